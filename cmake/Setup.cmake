@@ -35,7 +35,6 @@ function(setup_component name)
   set(host_sources ${sources})
   list(FILTER fw_sources EXCLUDE REGEX "/host/")
   list(FILTER host_sources EXCLUDE REGEX "/firmware/")
-  list(FILTER host_sources EXCLUDE REGEX "\\.S$")
 
   if(SETUP_FIRMWARE AND fw_sources)
     add_library(${name}_fw OBJECT ${fw_sources})
