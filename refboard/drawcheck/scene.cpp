@@ -30,7 +30,7 @@ struct Row {
 // Every character here is in the embedded face: its Latin and Cyrillic ranges, and the language names.
 constexpr Row kRows[] = {
     {"The quick brown fox jumps over the lazy dog 0123456789", 23},
-    {"English · Français · Deutsch · Español — «¿Qué?» ÄÖÜß ÆØÅ œ Ł", 22},
+    {"English · Français · Deutsch · Español — «¿Qué?» ÄÖÜß œ Ł", 22},
     {"Русский: Съешь же ещё этих мягких французских булок", 24},
     {"简体中文 · 繁體中文", 30},
     {"日本語 · 한국어", 30},
