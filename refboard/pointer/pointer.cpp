@@ -6,6 +6,7 @@
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/usb_io.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/pointer/hid_reports.h"
 #include "refboard/pointer/pointer_tracker.h"
 
@@ -194,11 +195,12 @@ efi::PointerProtocol protocol{
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status StartPointer(efi::Handle image, efi::SystemTable* table) {
   FollowDisplayMode();
-  efi::Status s = Boot().CreateEvent(efi::event_type::kNotifySignal, efi::kTplCallback,
-                                     &efi::EfiEntry<&OnUsbArrival>::Call, nullptr, usb_arrival.out());
+  efi::Status s =
+      platform::Boot().CreateEvent(efi::event_type::kNotifySignal, efi::kTplCallback,
+                                   &efi::EfiEntry<&OnUsbArrival>::Call, nullptr, usb_arrival.out());
   if (!efi::IsError(s))
     s = Boot().RegisterProtocolNotify(&efi::kUsbIoProtocolGuid, usb_arrival.get(), &usb_registration);
   if (efi::IsError(s)) {
@@ -208,9 +210,9 @@ efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
   board::HandleBuffer present(efi::kUsbIoProtocolGuid);  // the notification reports only later arrivals
   for (efi::Handle h : present) StartDevice(h);
   efi::Handle handle = nullptr;
-  s = Boot().InstallProtocolInterface(&handle, &efi::kPointerProtocolGuid, efi::InterfaceType::Native,
-                                      &protocol);
+  s = platform::Boot().InstallProtocolInterface(&handle, &efi::kPointerProtocolGuid,
+                                                efi::InterfaceType::Native, &protocol);
   Log("pointer: installed (status %llx)\n", (unsigned long long)s);
   return s;
 }
-}  // namespace platform
+}  // namespace board

@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "platform/uefi/graphics_output.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/display/mode_map.h"
 
 namespace {
@@ -122,8 +123,8 @@ void LogFirstDesignWidthMode() {
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status StartDisplay(efi::Handle image, efi::SystemTable* table) {
   for (int pass = 0; pass < kPasses; pass++) {
     board::HandleBuffer handles(efi::kGraphicsOutputProtocolGuid);
     for (efi::Handle h : handles)
@@ -132,4 +133,4 @@ efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
   LogFirstDesignWidthMode();
   return EFI_SUCCESS;
 }
-}  // namespace platform
+}  // namespace board

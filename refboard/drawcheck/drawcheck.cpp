@@ -14,6 +14,7 @@
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/status_code_router.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/drawcheck/scene.h"
 
 namespace {
@@ -170,10 +171,10 @@ efi::PostInterface post{.PostToBootFlow = efi::kPublished<&RunChecks>, .operatio
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status StartDrawCheck(efi::Handle image, efi::SystemTable* table) {
   efi::Handle handle = nullptr;
-  return Boot().InstallProtocolInterface(&handle, &efi::kPostInterfaceGuid, efi::InterfaceType::Native,
-                                         &post);
+  return platform::Boot().InstallProtocolInterface(&handle, &efi::kPostInterfaceGuid,
+                                                   efi::InterfaceType::Native, &post);
 }
-}  // namespace platform
+}  // namespace board
