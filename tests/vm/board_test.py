@@ -43,6 +43,8 @@ def main(build, screenshot=None):
             expect(vm, "drawcheck: console control mode 1 graphics 1 locked 0",
                    "drawcheck: graphics output: first 1024-wide mode", "drawcheck: set mode")
             log = vm.log()
+            serial = (vm.dir / "serial").read_text(errors="replace")
+            assert "drawcheck: graphics output: first 1024-wide mode" in serial, "debug reports miss the serial port"
             assert re.search(r"graphics output: first 1024-wide mode \d+ is 1024x768\n", log), log
             vm.wait("drawcheck: checksum ")
             vm_sum = vm.log()[vm._seen:vm._seen + 8]
