@@ -32,6 +32,8 @@
 
 namespace host {
 
+struct Parts;  // the implementation, one part per topic
+
 // An object that lives as long as the machine (HII Database, a fake device, ...). Attached with Add().
 class Service {
  public:
@@ -237,9 +239,7 @@ class Machine {
   size_t started_images() const;
   void* ConfigurationTable(const efi::Guid& guid) const;
 
-  // The implementation's parts, one per topic (internal).
-  struct Parts;
-  Parts& parts() { return *parts_; }
+  Parts& parts() { return *parts_; }  // internal
 
  private:
   template <class S>

@@ -49,7 +49,7 @@ class Volume {
   size_t open_files() const { return open_files_; }
 
   // Internal: the file system and its nodes.
-  Node& root() { return *root_; }
+  const std::shared_ptr<Node>& root() { return root_; }
   Node* Find(const std::u16string& path, bool parent_only = false);
   // Whether a write may go ahead; counts it. Returns the status to report.
   efi::Status CheckWrite();
@@ -60,7 +60,7 @@ class Volume {
  private:
   VolumeOptions options_;
   efi::Handle handle_ = nullptr;
-  std::unique_ptr<Node> root_;
+  std::shared_ptr<Node> root_;
   size_t writes_ = 0, fail_after_ = 0, fail_count_ = 0;
   size_t open_files_ = 0;
 };
