@@ -543,8 +543,10 @@ class Compiler:
         entries = listing.get("variables", []) if isinstance(listing, dict) else listing
         for entry in self.listing(entries, "variables", getattr(entries, "line", 1)):
             entry = self.mapping(entry, "a variable", getattr(entry, "line", 1))
-            if "name" not in entry or "guid" not in entry:
-                self.fail("a variable needs a name and a guid", entry.line)
+            if "name" not in entry:
+                continue  # an unused slot
+            if "guid" not in entry:
+                self.fail("a variable needs a guid", entry.line)
             variables[entry["name"]] = entry
         self.path = saved
         return variables
@@ -602,17 +604,26 @@ class Compiler:
 
     def store(self, entry):
         entry = self.mapping(entry, "a store")
-        self.check_keys(entry, ("name", "kind", "id", "guid", "size", "attributes"), "a store")
+        self.check_keys(entry, ("name", "kind", "id", "guid", "size", "attributes", "memory"), "a store")
         name = entry.get("name")
         if not isinstance(name, str) or not re.fullmatch(r"[A-Za-z_]\w*", name):
             self.fail(f"a store needs a name (letters, digits, _), not {name!r}", entry.line)
         if name in self.stores:
             self.fail(f"store {name} declared twice", entry.line)
         known = self.variables.get(name, {})
-        kind = entry.get("kind", known.get("kind", "buffer"))
+        flags = known.get("flags", []) or []
+        listed_kind = "efi" if "efi_store" in flags else "name_value" if "name_value" in flags else "buffer"
+        kind = entry.get("kind", listed_kind)
         if kind not in STORE_KINDS:
             self.fail(f"store kind must be one of {', '.join(STORE_KINDS)}", entry.at("kind"))
-        varstore_id = self.integer(entry.get("id"), "store id", entry.at("id"), 1, 0xFFFF)
+        if known and kind != listed_kind:
+            self.fail(f"store {name} is a {listed_kind} store in the variable list", entry.at("kind"))
+        if "id" not in entry and not known.get("store_id"):
+            self.fail(f"store {name} needs an id (the variable list gives none)", entry.line)
+        varstore_id = self.integer(entry.get("id", known.get("store_id")), "store id", entry.at("id"), 1, 0xFFFF)
+        if known.get("store_id") and varstore_id != known["store_id"]:
+            self.fail(f"store id {varstore_id:#x} differs from the variable list's {known['store_id']:#x}",
+                      entry.at("id"))
         if any(s.id == varstore_id for s in self.stores.values()):
             self.fail(f"store id {varstore_id} used twice", entry.at("id"))
         guid_text = entry.get("guid", known.get("guid"))
@@ -621,11 +632,11 @@ class Compiler:
         guid = self.guid(guid_text, "store guid", entry.at("guid"))
         size = 0
         if kind != "name_value":
-            size = self.integer(entry.get("size", known.get("size")), "store size", entry.at("size"), 1, 0xFFFF)
+            size = self.integer(entry.get("size", known.get("size") or None), "store size", entry.at("size"), 1, 0xFFFF)
         attributes = self.integer(entry.get("attributes", known.get("attributes", DEFAULT_EFI_ATTRIBUTES)),
                                   "attributes", entry.at("attributes"), high=0xFFFFFFFF)
         self.stores[name] = store = Store(name, kind, varstore_id, guid, size, attributes)
-        store.in_memory = bool(known.get("memory", False))
+        store.in_memory = bool(entry.get("memory", False))
         self.line = entry.line
         try:
             if kind == "buffer":

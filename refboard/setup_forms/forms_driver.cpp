@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/byte_reader.h"
 #include "platform/system.h"
 #include "refboard/board_forms.h"
 #include "refboard/setup_forms/config_string.h"
@@ -29,6 +30,9 @@ DriverDevicePath driver_path = {
     {efi::device_path::kEnd, efi::device_path::kEndEntire, {sizeof(efi::DevicePath), 0}},
 };
 
+constexpr uint32_t kPackageLengthMask = 0xFFFFFF;
+constexpr uint32_t kPackageTypeShift = 24;
+
 enum class Backing { Nvram, Memory };
 
 struct BoardStore {
@@ -45,14 +49,19 @@ struct BoardStore {
 uint8_t monitor_bytes[store_board_monitor::kSize];
 uint8_t action_bytes[store_setup_action::kSize];
 
+// The buffer stores of the form set that this driver serves. The setup core reads the language, the
+// password record and the other variables it owns by itself; a browser that sends passwords through here
+// would store them in the clear, so the password record is not served.
 const BoardStore kStores[] = {
     {store_setup::kName, store_setup::kGuid, store_setup::kSize, store_setup::kAttributes, Backing::Nvram,
      store_setup::kDefaults, nullptr},
-    {store_platform_lang_index::kName, store_platform_lang_index::kGuid, store_platform_lang_index::kSize,
-     store_platform_lang_index::kAttributes, Backing::Nvram, store_platform_lang_index::kDefaults, nullptr},
-    // The password record belongs to the setup core, which creates and scrambles it.
-    {store_orl_zul_setup::kName, store_orl_zul_setup::kGuid, store_orl_zul_setup::kSize,
-     store_orl_zul_setup::kAttributes, Backing::Nvram, nullptr, nullptr},
+    {store_oc_setup::kName, store_oc_setup::kGuid, store_oc_setup::kSize, store_oc_setup::kAttributes,
+     Backing::Nvram, store_oc_setup::kDefaults, nullptr},
+    {store_monitor_setup::kName, store_monitor_setup::kGuid, store_monitor_setup::kSize,
+     store_monitor_setup::kAttributes, Backing::Nvram, store_monitor_setup::kDefaults, nullptr},
+    // The platform's own time-out variable: the setup core writes it when it is missing.
+    {store_timeout::kName, store_timeout::kGuid, store_timeout::kSize, store_timeout::kAttributes, Backing::Nvram,
+     nullptr, nullptr},
     {store_board_monitor::kName, store_board_monitor::kGuid, store_board_monitor::kSize,
      store_board_monitor::kAttributes, Backing::Memory, nullptr, monitor_bytes},
     {store_setup_action::kName, store_setup_action::kGuid, store_setup_action::kSize,
@@ -156,14 +165,6 @@ bool BuildFullRequest(const BoardStore& store, ConfigText& out) {
                      {reinterpret_cast<const uint8_t*>(&driver_path), sizeof driver_path});
   out.Append(u"&OFFSET=0&WIDTH=");
   return out.AppendHexNumber(store.size);
-}
-
-efi::Status AllocateCopy(const char16_t* text, size_t length, char16_t** out) {
-  EFI_TRY(Boot().AllocatePool(efi::MemoryType::BootServicesData, (length + 1) * sizeof(char16_t),
-                              reinterpret_cast<void**>(out)));
-  std::memcpy(*out, text, length * sizeof(char16_t));
-  (*out)[length] = 0;
-  return EFI_SUCCESS;
 }
 
 // Joins two pool strings with '&' into a new pool string; both inputs are freed.
@@ -384,6 +385,60 @@ void CreateMissingVariables() {
   }
 }
 
+// The first package of `type` in a package list, as a span over its bytes (empty when there is none).
+std::span<const uint8_t> FindPackage(std::span<const uint8_t> list, uint8_t type) {
+  platform::ByteReader reader(list);
+  if (!reader.Skip(sizeof(efi::HiiPackageListHeader))) return {};
+  while (!reader.AtEnd()) {
+    size_t at = reader.position();
+    uint32_t word = reader.U32();
+    uint32_t length = word & kPackageLengthMask;
+    if (!reader.ok() || length < sizeof(efi::HiiPackageHeader) || !reader.Seek(at)) return {};
+    std::span<const uint8_t> package = reader.Bytes(length);
+    if (!reader.ok()) return {};
+    if (word >> kPackageTypeShift == type) return package;
+    if (type != efi::package_type::kEnd && word >> kPackageTypeShift == efi::package_type::kEnd) return {};
+  }
+  return {};
+}
+
+// Reads the list back: what the database holds is what a browser will parse.
+void CheckExport(const efi::HiiPackageListHeader* sent) {
+  uint64_t size = 0;
+  if (state.database->ExportPackageLists(state.database, state.hii_handle, &size, nullptr) != EFI_BUFFER_TOO_SMALL)
+    return;
+  uint8_t* exported = nullptr;
+  if (efi::IsError(Boot().AllocatePool(efi::MemoryType::BootServicesData, size, reinterpret_cast<void**>(&exported))))
+    return;
+  bool same = false;
+  if (!efi::IsError(state.database->ExportPackageLists(state.database, state.hii_handle, &size,
+                                                       reinterpret_cast<efi::HiiPackageListHeader*>(exported)))) {
+    std::span<const uint8_t> ours = FindPackage({reinterpret_cast<const uint8_t*>(sent), sent->package_length},
+                                                efi::package_type::kForms);
+    std::span<const uint8_t> theirs = FindPackage({exported, size}, efi::package_type::kForms);
+    same = !ours.empty() && ours.size() == theirs.size() && std::memcmp(ours.data(), theirs.data(), ours.size()) == 0;
+  }
+  LogLine() << "package list registered, " << Dec{sent->package_length} << " bytes; exported " << Dec{size}
+            << " bytes, forms package " << (same ? "identical" : "DIFFERENT");
+  efi::Ignore(Boot().FreePool(exported));
+}
+
+// Asks the platform's routing service for the main store, as a browser would: it finds this handle by its
+// device path and reaches our ExtractConfig.
+void CheckRouting() {
+  if (!state.routing) return;
+  ConfigText request;
+  if (!AppendConfigHeader(request, store_setup::kGuid, store_setup::kName,
+                          {reinterpret_cast<const uint8_t*>(&driver_path), sizeof driver_path}))
+    return;
+  char16_t* progress = nullptr;
+  char16_t* results = nullptr;
+  efi::Status status = state.routing->ExtractConfig(state.routing, request.text(), &progress, &results);
+  LogLine() << "routing extract of " << "Setup" << ": status " << Hex{uint64_t(status)} << ", "
+            << Dec{results ? BoundedLength(results) : 0} << " characters";
+  if (results) efi::Ignore(Boot().FreePool(results));
+}
+
 template <class T>
 T* Locate(const efi::Guid& guid) {
   void* found = nullptr;
@@ -413,11 +468,8 @@ efi::Status Start(const efi::HiiPackageListHeader* package_list) {
     Stop();
     return status;
   }
-  // Read it back: what the database holds is what the browser will parse.
-  uint64_t size = 0;
-  efi::Status exported = state.database->ExportPackageLists(state.database, state.hii_handle, &size, nullptr);
-  LogLine() << "package list registered, " << Dec{package_list->package_length} << " bytes; exported "
-            << Dec{exported == EFI_BUFFER_TOO_SMALL ? size : 0} << " bytes";
+  CheckExport(package_list);
+  CheckRouting();
   return EFI_SUCCESS;
 }
 
