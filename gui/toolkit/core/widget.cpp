@@ -194,9 +194,10 @@ void CWidget::RecomputeAbsolute() {
   CWidget* origin = origin_.get();
   absolute_x_ = (origin ? origin->absolute_x_ : 0) + left_;
   absolute_y_ = (origin ? origin->absolute_y_ : 0) + top_;
-  for (auto& child : children_) {
-    child->RecomputeAbsolute();
-    if (child->dirty_ && !child->OffScreenTest()) child->RequestRender();
+  for (auto& child : children_) child->RecomputeAbsolute();
+  // Off screen the surface goes; back on screen, content that lost it is rendered again.
+  if (dirty_ ? !OffScreenTest() : (surface_ && OffScreenTest())) {
+    if (dirty_) RequestRender();
   }
 }
 
@@ -512,8 +513,8 @@ void CWidget::Render() {
       cairo_surface_flush(surface->bitmap());
     }
     Invalidate();
-    dirty_ = false;
   }
+  dirty_ = false;
   // A child's drawing may remove children: walk a copy.
   std::vector<CRefPtr<CWidget>> children = children_;
   for (auto& child : children) child->Render();

@@ -45,7 +45,10 @@ class CFocusManager : public IKeyListener {
   CWidget* Find(Navigate code) const;
 
   CWidget* current() const;
-  size_t size() const { return entries_.size(); }
+  size_t size() const {
+    Prune();
+    return entries_.size();
+  }
   CWidget* At(size_t index) const;
 
  private:
