@@ -107,7 +107,8 @@ struct HiiFont {
                   const FontDisplayInfo*, ImageOutput**, uint64_t x, uint64_t y, RowInfo**,
                   uint64_t* row_count, uint64_t* column_info)>
       StringIdToImage;
-  Function<Status(const HiiFont*, Char16, const FontDisplayInfo*, ImageOutput**, uint64_t* baseline)> GetGlyph;
+  Function<Status(const HiiFont*, Char16, const FontDisplayInfo*, ImageOutput**, uint64_t* baseline)>
+      GetGlyph;
   Function<Status(const HiiFont*, Handle* font_handle, const FontDisplayInfo*, FontDisplayInfo**,
                   const Char16* string)>
       GetFontInfo;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "update/net/dns_message.h"
+#include "update/net/dns_client.h"
 
 namespace {
 
@@ -130,6 +130,40 @@ TEST(Dns, TransactionIdComesFromTheClock) {
   EXPECT_EQ(update::net::MakeDnsTransactionId(t), uint16_t((7 * 256 + 16) ^ (2026 * 128) ^ 123456789));
   t.second++;
   EXPECT_NE(update::net::MakeDnsTransactionId(t), uint16_t((7 * 256 + 16) ^ (2026 * 128) ^ 123456789));
+}
+
+}  // namespace
+
+namespace {
+
+class ScriptedResolver final : public update::net::DatagramChannel {
+ public:
+  bool silent = false;
+  Bytes sent;
+  efi::Status Send(std::span<const uint8_t> datagram) override {
+    sent.assign(datagram.begin(), datagram.end());
+    return EFI_SUCCESS;
+  }
+  efi::Status Receive(std::span<uint8_t> buffer, size_t* received, uint32_t) override {
+    if (silent) return EFI_NO_RESPONSE;
+    // Answers whatever was asked, with the id that was asked.
+    Bytes answer = Response({Record{}}, 0x8180, uint16_t(sent[0] << 8 | sent[1]));
+    memcpy(buffer.data(), answer.data(), answer.size());
+    *received = answer.size();
+    return EFI_SUCCESS;
+  }
+};
+
+TEST(Dns, ResolvesThroughTheChannel) {
+  efi::Time now{.year = 2026, .minute = 3, .second = 4, .nanosecond = 5};
+  ScriptedResolver resolver;
+  Ipv4Address out{};
+  EXPECT_EQ(update::net::ResolveHost(resolver, "bios.update.invalid", now, &out), EFI_SUCCESS);
+  EXPECT_EQ(out, (Ipv4Address{192, 0, 2, 80}));
+  EXPECT_EQ(resolver.sent[0] << 8 | resolver.sent[1], update::net::MakeDnsTransactionId(now));
+  resolver.silent = true;
+  EXPECT_EQ(update::net::ResolveHost(resolver, "bios.update.invalid", now, &out), EFI_NO_RESPONSE);
+  EXPECT_EQ(update::net::ResolveHost(resolver, "bad..name", now, &out), EFI_INVALID_PARAMETER);
 }
 
 }  // namespace
