@@ -1,4 +1,4 @@
-// The image entry: the module itself is plain UEFI code (see ../drawcheck.cpp), started the same way on the
+// The drawing check as a board driver in place of the setup driver: it publishes the post interface.
 // host.
 #include "refboard/common/modules.h"
 
