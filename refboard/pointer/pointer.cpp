@@ -30,7 +30,7 @@ size_t device_count;
 board::PointerTracker tracker;
 bool area_set_by_caller;
 efi::PointerCursorMode cursor_mode = efi::PointerCursorMode::kCaller;
-board::ScopedEvent usb_arrival;
+efi::Event usb_arrival;  // lives as long as the image: a driver is never unloaded
 void* usb_registration;
 
 efi::Status OnReport(void* data, uint64_t length, void* context, uint32_t result) {
@@ -198,11 +198,10 @@ efi::PointerProtocol protocol{
 namespace board {
 efi::Status StartPointer(efi::Handle image, efi::SystemTable* table) {
   FollowDisplayMode();
-  efi::Status s =
-      platform::Boot().CreateEvent(efi::event_type::kNotifySignal, efi::kTplCallback,
-                                   &efi::EfiEntry<&OnUsbArrival>::Call, nullptr, usb_arrival.out());
+  efi::Status s = platform::Boot().CreateEvent(efi::event_type::kNotifySignal, efi::kTplCallback,
+                                               &efi::EfiEntry<&OnUsbArrival>::Call, nullptr, &usb_arrival);
   if (!efi::IsError(s))
-    s = Boot().RegisterProtocolNotify(&efi::kUsbIoProtocolGuid, usb_arrival.get(), &usb_registration);
+    s = Boot().RegisterProtocolNotify(&efi::kUsbIoProtocolGuid, usb_arrival, &usb_registration);
   if (efi::IsError(s)) {
     Log("pointer: no USB notification (status %llx)\n", (unsigned long long)s);
     return s;

@@ -18,15 +18,18 @@ namespace {
 template <class T>
 T* Locate(const efi::Guid& guid) {
   void* p = nullptr;
-  return efi::IsError(host::Machine::Current().boot()->LocateProtocol(&guid, nullptr, &p)) ? nullptr
-                                                                                           : static_cast<T*>(p);
+  return efi::IsError(host::Machine::Current().boot()->LocateProtocol(&guid, nullptr, &p))
+             ? nullptr
+             : static_cast<T*>(p);
 }
 
 TEST(BoardModules, KeyCodeReadsTheConsoleAndHonoursTheInputLock) {
   host::Machine m;
-  ASSERT_EQ(m.Run([&] { return board::StartConsoleControl(m.driver_image(), m.table()); }).status, EFI_SUCCESS);
+  ASSERT_EQ(m.Run([&] { return board::StartConsoleControl(m.driver_image(), m.table()); }).status,
+            EFI_SUCCESS);
   ASSERT_EQ(m.Run([&] { return board::StartKeyCode(m.driver_image(), m.table()); }).status, EFI_SUCCESS);
-  auto* keys = static_cast<efi::KeyCodeProtocol*>(m.Protocol(m.console_in_handle(), efi::kKeyCodeProtocolGuid));
+  auto* keys =
+      static_cast<efi::KeyCodeProtocol*>(m.Protocol(m.console_in_handle(), efi::kKeyCodeProtocolGuid));
   auto* control = Locate<efi::ConsoleControl>(efi::kConsoleControlProtocolGuid);
   ASSERT_TRUE(keys && control);
   EXPECT_NE(keys->wait_for_key, nullptr);
@@ -65,9 +68,11 @@ TEST(BoardModules, DisplayPutsTheDesignModeFirstOnTheSameHandle) {
   options.graphics_modes = {{800, 600}, {1024, 600}, {1024, 768}, {1280, 800}};
   options.graphics_start_mode = 3;
   host::Machine m(options);
-  auto* stock = static_cast<efi::GraphicsOutput*>(m.Protocol(m.graphics_handle(), efi::kGraphicsOutputProtocolGuid));
+  auto* stock =
+      static_cast<efi::GraphicsOutput*>(m.Protocol(m.graphics_handle(), efi::kGraphicsOutputProtocolGuid));
   ASSERT_EQ(m.Run([&] { return board::StartDisplay(m.driver_image(), m.table()); }).status, EFI_SUCCESS);
-  auto* gop = static_cast<efi::GraphicsOutput*>(m.Protocol(m.graphics_handle(), efi::kGraphicsOutputProtocolGuid));
+  auto* gop =
+      static_cast<efi::GraphicsOutput*>(m.Protocol(m.graphics_handle(), efi::kGraphicsOutputProtocolGuid));
   ASSERT_NE(gop, stock);
   EXPECT_EQ(gop->mode->max_mode, 4u);
   EXPECT_EQ(gop->mode->mode, 3u);
@@ -83,8 +88,9 @@ TEST(BoardModules, DisplayPutsTheDesignModeFirstOnTheSameHandle) {
   EXPECT_EQ(stock->mode->mode, 2u);
 
   efi::BltPixel red{0, 0, 255, 0};
-  ASSERT_EQ(m.Run([&] { return gop->Blt(gop, &red, efi::BltOperation::VideoFill, 0, 0, 10, 20, 1, 1, 0); }).status,
-            EFI_SUCCESS);
+  ASSERT_EQ(
+      m.Run([&] { return gop->Blt(gop, &red, efi::BltOperation::VideoFill, 0, 0, 10, 20, 1, 1, 0); }).status,
+      EFI_SUCCESS);
   EXPECT_EQ(m.Pixel(10, 20).red, 255);
   EXPECT_EQ(gop->SetMode(gop, 4), EFI_UNSUPPORTED);
 }
