@@ -25,6 +25,9 @@ efi::Status GetMode(efi::ConsoleControl*, efi::ScreenMode* mode, bool* graphics_
 
 efi::Status SetMode(efi::ConsoleControl*, efi::ScreenMode mode) {
   if (mode != efi::ScreenMode::kText && mode != efi::ScreenMode::kGraphics) return EFI_INVALID_PARAMETER;
+  if (mode == efi::ScreenMode::kGraphics &&
+      !board::LocateProtocol<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid))
+    return EFI_UNSUPPORTED;  // nothing to show graphics on
   screen_mode = mode;
   return EFI_SUCCESS;
 }

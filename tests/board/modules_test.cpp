@@ -34,6 +34,18 @@ TEST(BoardModules, KeyCodeReadsTheConsoleAndHonoursTheInputLock) {
   ASSERT_TRUE(keys && control);
   EXPECT_NE(keys->wait_for_key, nullptr);
 
+  efi::ScreenMode mode = efi::ScreenMode::kGraphics;
+  bool graphics = false, locked = true;
+  ASSERT_EQ(control->GetMode(control, &mode, &graphics, &locked), EFI_SUCCESS);
+  EXPECT_EQ(mode, efi::ScreenMode::kText);
+  EXPECT_TRUE(graphics);
+  EXPECT_FALSE(locked);
+  ASSERT_EQ(control->SetMode(control, efi::ScreenMode::kGraphics), EFI_SUCCESS);
+  ASSERT_EQ(control->GetMode(control, &mode, nullptr, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(mode, efi::ScreenMode::kGraphics);
+  EXPECT_EQ(control->SetMode(control, efi::ScreenMode(2)), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(control->GetMode(control, nullptr, nullptr, nullptr), EFI_INVALID_PARAMETER);
+
   efi::KeyCodeRecord record;
   std::memset(&record, 0xAA, sizeof record);
   m.PressKey(efi::scan::kF2, 0, efi::shift_state::kValid | efi::shift_state::kLeftShift);
@@ -45,6 +57,8 @@ TEST(BoardModules, KeyCodeReadsTheConsoleAndHonoursTheInputLock) {
 
   // While console input is locked, keys are taken and dropped.
   ASSERT_EQ(control->LockStdIn(control, u"update"), EFI_SUCCESS);
+  ASSERT_EQ(control->GetMode(control, &mode, nullptr, &locked), EFI_SUCCESS);
+  EXPECT_TRUE(locked);
   m.PressKey(efi::scan::kNull, u'x');
   EXPECT_EQ(keys->ReadKey(keys, &record), EFI_NOT_READY);
   EXPECT_EQ(control->LockStdIn(control, u"other"), EFI_ACCESS_DENIED);
