@@ -10,11 +10,12 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import FIRMWARE, Machine
+from harness import BUILD, FIRMWARE, Machine
 
 HOST_TWIN = os.environ.get("SETUP_DRAWCHECK_HOST", "")
 VOLUMES = [FIRMWARE / name for name in ("loader.efi", "board.fv", "drawcheck.fv")]
 BOOT_ORDER = ("BootOrder", "8be4df61-93ca-11d2-aa0d-00e098032b8c")
+SCREENSHOT = BUILD / "vm" / "board_screen.png"  # kept for a look after the run
 
 
 def board_disk():
@@ -46,7 +47,8 @@ class Board(unittest.TestCase):
             self.assertRegex(m.wait_log("drawcheck: console output: first 1024-wide mode "), r"^\d+ is 1024x768$")
             self.assertEqual(m.wait_log("drawcheck: checksum "), self.host_sum)
             m.wait_log("drawcheck: echoing input")
-            screen = m.screenshot()
+            SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
+            screen = m.screenshot(SCREENSHOT)
             self.assertIn(f"drawcheck: checksum {self.host_sum}", m.serial.text(), "the debug log skips the serial port")
             m.keys("esc")
             m.wait_log("loader: the post-to-boot flow returned (status 0)")
