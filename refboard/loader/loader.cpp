@@ -100,6 +100,7 @@ void RemoveStockMenuFromBootOrder() {
 
 void Dispatch(efi::DxeServices* dxe, const char* when) {
   efi::Status s = dxe->Dispatch();
+  if (s == EFI_NOT_FOUND) return Log("loader: nothing more to dispatch %s\n", when);
   Log("loader: dispatched %s (status %llx)\n", when, (unsigned long long)s);
 }
 
