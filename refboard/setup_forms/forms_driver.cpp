@@ -60,8 +60,8 @@ const BoardStore kStores[] = {
     {store_monitor_setup::kName, store_monitor_setup::kGuid, store_monitor_setup::kSize,
      store_monitor_setup::kAttributes, Backing::Nvram, store_monitor_setup::kDefaults, nullptr},
     // The platform's own time-out variable: the setup core writes it when it is missing.
-    {store_timeout::kName, store_timeout::kGuid, store_timeout::kSize, store_timeout::kAttributes, Backing::Nvram,
-     nullptr, nullptr},
+    {store_timeout::kName, store_timeout::kGuid, store_timeout::kSize, store_timeout::kAttributes,
+     Backing::Nvram, nullptr, nullptr},
     {store_board_monitor::kName, store_board_monitor::kGuid, store_board_monitor::kSize,
      store_board_monitor::kAttributes, Backing::Memory, nullptr, monitor_bytes},
     {store_setup_action::kName, store_setup_action::kGuid, store_setup_action::kSize,
@@ -69,7 +69,8 @@ const BoardStore kStores[] = {
 };
 constexpr size_t kLargestStore = store_setup::kSize;
 
-// ---- debug log ----------------------------------------------------------------------------------------------
+// ---- debug log
+// ----------------------------------------------------------------------------------------------
 
 struct Hex {
   uint64_t value;
@@ -112,7 +113,8 @@ class LogLine {
   size_t length_ = sizeof "board-forms: " - 1;
 };
 
-// ---- state --------------------------------------------------------------------------------------------------
+// ---- state
+// --------------------------------------------------------------------------------------------------
 
 struct State {
   efi::Handle driver_handle = nullptr;
@@ -189,7 +191,8 @@ efi::Status JoinResults(char16_t** joined, char16_t* next) {
   return status;
 }
 
-efi::Status ExtractOne(const BoardStore& store, const char16_t* request, char16_t** progress, char16_t** results) {
+efi::Status ExtractOne(const BoardStore& store, const char16_t* request, char16_t** progress,
+                       char16_t** results) {
   if (!state.routing) return EFI_UNSUPPORTED;
   uint8_t block[kLargestStore] = {};
   EFI_TRY(ReadStore(store, block));
@@ -200,13 +203,14 @@ efi::Status ExtractOne(const BoardStore& store, const char16_t* request, char16_
     request = full.text();
   }
   char16_t* inner_progress = nullptr;
-  efi::Status status = state.routing->BlockToConfig(state.routing, request, block, store.size, results,
-                                                    &inner_progress);
+  efi::Status status =
+      state.routing->BlockToConfig(state.routing, request, block, store.size, results, &inner_progress);
   if (progress) *progress = inner_progress;
   return status;
 }
 
-// ---- Config Access ------------------------------------------------------------------------------------------
+// ---- Config Access
+// ------------------------------------------------------------------------------------------
 
 efi::Status ExtractConfig(const efi::HiiConfigAccess*, const char16_t* request, char16_t** progress,
                           char16_t** results) {
@@ -299,7 +303,9 @@ constexpr uint16_t kCpuTemperatureBase = 41, kBoardTemperatureBase = 34, kCpuFan
                    kChassisFanBase = 860, kCoreMillivoltsBase = 1196, kRail12MillivoltsBase = 12096;
 constexpr uint32_t kWanderPeriod = 5, kFanStep = 15, kMillivoltStep = 4;
 
-void PutReading(uint16_t offset, uint16_t value) { std::memcpy(monitor_bytes + offset, &value, sizeof value); }
+void PutReading(uint16_t offset, uint16_t value) {
+  std::memcpy(monitor_bytes + offset, &value, sizeof value);
+}
 
 void TakeReadings() {
   uint32_t wander = state.monitor_ticks++ % kWanderPeriod;
@@ -307,8 +313,10 @@ void TakeReadings() {
   PutReading(store_board_monitor::kBoardTemperatureOffset, uint16_t(kBoardTemperatureBase + wander / 2));
   PutReading(store_board_monitor::kCpuFanSpeedOffset, uint16_t(kCpuFanBase + kFanStep * wander));
   PutReading(store_board_monitor::kChassisFanSpeedOffset, uint16_t(kChassisFanBase + kFanStep * wander));
-  PutReading(store_board_monitor::kCoreVoltageReadingOffset, uint16_t(kCoreMillivoltsBase + kMillivoltStep * wander));
-  PutReading(store_board_monitor::kRail12VReadingOffset, uint16_t(kRail12MillivoltsBase + kMillivoltStep * wander));
+  PutReading(store_board_monitor::kCoreVoltageReadingOffset,
+             uint16_t(kCoreMillivoltsBase + kMillivoltStep * wander));
+  PutReading(store_board_monitor::kRail12VReadingOffset,
+             uint16_t(kRail12MillivoltsBase + kMillivoltStep * wander));
   char16_t text[48];
   size_t at = PutText(text, 0, u"Readings taken: ");
   at = PutDecimal(text, at, state.monitor_ticks);
@@ -318,15 +326,24 @@ void TakeReadings() {
 
 const char* ActionName(uint64_t action) {
   switch (action) {
-    case efi::browser_action::kChanging: return "changing";
-    case efi::browser_action::kChanged: return "changed";
-    case efi::browser_action::kRetrieve: return "retrieve";
-    case efi::browser_action::kFormOpen: return "form-open";
-    case efi::browser_action::kFormClose: return "form-close";
-    case efi::browser_action::kSubmitted: return "submitted";
-    case efi::browser_action::kDefaultStandard: return "default-standard";
-    case efi::browser_action::kDefaultManufacturing: return "default-manufacturing";
-    default: return "other";
+    case efi::browser_action::kChanging:
+      return "changing";
+    case efi::browser_action::kChanged:
+      return "changed";
+    case efi::browser_action::kRetrieve:
+      return "retrieve";
+    case efi::browser_action::kFormOpen:
+      return "form-open";
+    case efi::browser_action::kFormClose:
+      return "form-close";
+    case efi::browser_action::kSubmitted:
+      return "submitted";
+    case efi::browser_action::kDefaultStandard:
+      return "default-standard";
+    case efi::browser_action::kDefaultManufacturing:
+      return "default-manufacturing";
+    default:
+      return "other";
   }
 }
 
@@ -341,8 +358,8 @@ uint64_t NumberOf(uint8_t type, const efi::IfrTypeValue* value) {
 
 efi::Status Callback(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId question, uint8_t type,
                      efi::IfrTypeValue* value, uint64_t* action_request) {
-  LogLine() << "callback " << ActionName(action) << " question " << Hex{question} << " type "
-            << Dec{type} << " value " << Hex{NumberOf(type, value)};
+  LogLine() << "callback " << ActionName(action) << " question " << Hex{question} << " type " << Dec{type}
+            << " value " << Hex{NumberOf(type, value)};
   switch (action) {
     case efi::browser_action::kFormOpen:
     case efi::browser_action::kFormClose:
@@ -380,7 +397,8 @@ void CreateMissingVariables() {
     uint32_t attributes = 0;
     efi::Status status = Runtime().GetVariable(store.name, &store.guid, &attributes, &size, nullptr);
     if (status != EFI_NOT_FOUND) continue;
-    efi::Status written = Runtime().SetVariable(store.name, &store.guid, store.attributes, store.size, store.defaults);
+    efi::Status written =
+        Runtime().SetVariable(store.name, &store.guid, store.attributes, store.size, store.defaults);
     LogLine() << "variable created with its defaults: " << (efi::IsError(written) ? "failed" : "yes");
   }
 }
@@ -405,18 +423,21 @@ std::span<const uint8_t> FindPackage(std::span<const uint8_t> list, uint8_t type
 // Reads the list back: what the database holds is what a browser will parse.
 void CheckExport(const efi::HiiPackageListHeader* sent) {
   uint64_t size = 0;
-  if (state.database->ExportPackageLists(state.database, state.hii_handle, &size, nullptr) != EFI_BUFFER_TOO_SMALL)
+  if (state.database->ExportPackageLists(state.database, state.hii_handle, &size, nullptr) !=
+      EFI_BUFFER_TOO_SMALL)
     return;
   uint8_t* exported = nullptr;
-  if (efi::IsError(Boot().AllocatePool(efi::MemoryType::BootServicesData, size, reinterpret_cast<void**>(&exported))))
+  if (efi::IsError(
+          Boot().AllocatePool(efi::MemoryType::BootServicesData, size, reinterpret_cast<void**>(&exported))))
     return;
   bool same = false;
-  if (!efi::IsError(state.database->ExportPackageLists(state.database, state.hii_handle, &size,
-                                                       reinterpret_cast<efi::HiiPackageListHeader*>(exported)))) {
-    std::span<const uint8_t> ours = FindPackage({reinterpret_cast<const uint8_t*>(sent), sent->package_length},
-                                                efi::package_type::kForms);
+  if (!efi::IsError(state.database->ExportPackageLists(
+          state.database, state.hii_handle, &size, reinterpret_cast<efi::HiiPackageListHeader*>(exported)))) {
+    std::span<const uint8_t> ours = FindPackage(
+        {reinterpret_cast<const uint8_t*>(sent), sent->package_length}, efi::package_type::kForms);
     std::span<const uint8_t> theirs = FindPackage({exported, size}, efi::package_type::kForms);
-    same = !ours.empty() && ours.size() == theirs.size() && std::memcmp(ours.data(), theirs.data(), ours.size()) == 0;
+    same = !ours.empty() && ours.size() == theirs.size() &&
+           std::memcmp(ours.data(), theirs.data(), ours.size()) == 0;
   }
   LogLine() << "package list registered, " << Dec{sent->package_length} << " bytes; exported " << Dec{size}
             << " bytes, forms package " << (same ? "identical" : "DIFFERENT");
@@ -434,8 +455,10 @@ void CheckRouting() {
   char16_t* progress = nullptr;
   char16_t* results = nullptr;
   efi::Status status = state.routing->ExtractConfig(state.routing, request.text(), &progress, &results);
-  LogLine() << "routing extract of " << "Setup" << ": status " << Hex{uint64_t(status)} << ", "
-            << Dec{results ? BoundedLength(results) : 0} << " characters";
+  LogLine() << "routing extract of "
+            << "Setup"
+            << ": status " << Hex{uint64_t(status)} << ", " << Dec{results ? BoundedLength(results) : 0}
+            << " characters";
   if (results) efi::Ignore(Boot().FreePool(results));
 }
 
@@ -461,8 +484,8 @@ efi::Status Start(const efi::HiiPackageListHeader* package_list) {
   EFI_TRY(Boot().InstallMultipleProtocolInterfaces(
       &state.driver_handle, &efi::kDevicePathProtocolGuid, &driver_path, &efi::kHiiConfigAccessProtocolGuid,
       const_cast<efi::HiiConfigAccess*>(&kConfigAccess), nullptr, nullptr, nullptr));
-  efi::Status status = state.database->NewPackageList(state.database, package_list, state.driver_handle,
-                                                      &state.hii_handle);
+  efi::Status status =
+      state.database->NewPackageList(state.database, package_list, state.driver_handle, &state.hii_handle);
   if (efi::IsError(status)) {
     LogLine() << "package list refused: " << Hex{uint64_t(status)};
     Stop();
@@ -477,7 +500,8 @@ efi::HiiHandle PackageHandle() { return state.hii_handle; }
 const efi::HiiConfigAccess* ConfigAccess() { return &kConfigAccess; }
 
 void Stop() {
-  if (state.hii_handle && state.database) efi::Ignore(state.database->RemovePackageList(state.database, state.hii_handle));
+  if (state.hii_handle && state.database)
+    efi::Ignore(state.database->RemovePackageList(state.database, state.hii_handle));
   state.hii_handle = nullptr;
   if (state.driver_handle)
     efi::Ignore(Boot().UninstallMultipleProtocolInterfaces(
