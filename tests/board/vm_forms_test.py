@@ -11,12 +11,12 @@ sys.path.insert(0, str(ROOT / "tests" / "vm"))
 from harness import Machine  # noqa: E402
 
 BUILD = Path(sys.argv.pop(1)) if len(sys.argv) > 1 else ROOT / "build"
-# The firmware file of the forms driver in the test volume.
+# The forms driver's firmware file, as in board.fv.
 FORMS_FILE_GUID = "2E9C4B17-6D3A-4F58-B1E0-7A5C9D2F8E36"
 
 
 def board_volume(out):
-    efi = BUILD / "firmware" / "setup_forms.efi"
+    efi = BUILD / "firmware" / "board_setup_forms.efi"
     subprocess.run([sys.executable, ROOT / "tools" / "mkfv.py", out,
                     f"driver:{FORMS_FILE_GUID}:depex,pe32={efi},ui=BoardSetupForms"], check=True)
     return Path(out).read_bytes()
