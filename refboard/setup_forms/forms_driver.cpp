@@ -472,6 +472,7 @@ T* Locate(const efi::Guid& guid) {
 
 efi::Status Start(const efi::HiiPackageListHeader* package_list) {
   if (!package_list) return EFI_INVALID_PARAMETER;
+  state = State{};
   state.database = Locate<efi::HiiDatabase>(efi::kHiiDatabaseProtocolGuid);
   state.strings = Locate<efi::HiiString>(efi::kHiiStringProtocolGuid);
   state.routing = Locate<efi::HiiConfigRouting>(efi::kHiiConfigRoutingProtocolGuid);
