@@ -404,6 +404,8 @@ class Compiler:
         self.next_question_id = FIRST_AUTO_QUESTION_ID
         self.form_ids = set()
         self.line = 0
+        self.goto_targets = []  # (form id, line): checked once every form is known
+        self.goto_ids = set()
         self.strings[LANGUAGE_NAME_ID] = dict(LANGUAGE_NAMES)
 
     def fail(self, message, line=None):
@@ -988,7 +990,16 @@ class Compiler:
             if name not in QUESTION_FLAGS:
                 self.fail(f"unknown question flag {name!r}", item.at("flags"))
             flags |= QUESTION_FLAGS[name]
-        qid = self.integer(item.get("id", 0), "question id", item.at("id"), 0, 0xFFFF)
+        if "id" in item:
+            qid = self.integer(item["id"], "question id", item.at("id"), 1, 0xFFFF)
+            if qid in self.pending_questions.values() or qid in self.goto_ids:
+                self.fail(f"question id {qid:#x} used twice", item.at("id"))
+        else:
+            # A link is a question too: browsers tell questions apart by their ids.
+            while self.next_question_id in self.pending_questions.values() or self.next_question_id in self.goto_ids:
+                self.next_question_id += 1
+            qid = self.next_question_id
+        self.goto_ids.add(qid)
         payload = struct.pack("<HHHHHBH", prompt, help_, qid, NO_STORE, NO_STORAGE_OFFSET, flags, form_id)
         if "question" in item or "formset" in item:
             payload += struct.pack("<H", self.integer(item.get("question", 0), "question", item.at("question"),
@@ -996,8 +1007,6 @@ class Compiler:
         if "formset" in item:
             payload += self.guid(item["formset"], "formset", item.at("formset"))
         return op("REF", payload, scope=True) + END
-
-    goto_targets = None
 
     # -- output --
 
@@ -1050,7 +1059,6 @@ class Compiler:
 
 def compile_file(path):
     compiler = Compiler(path)
-    compiler.goto_targets = []
     compiler.compile(load_yaml(path))
     for form_id, line in compiler.goto_targets:
         if form_id and form_id not in compiler.form_ids:

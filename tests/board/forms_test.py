@@ -151,7 +151,11 @@ class Encodings(unittest.TestCase):
         self.assertEqual(opcodes(c, "DATE"), [bytes([0x1A, 0x80 | 14]) + header("Today", 0, 0xFFFF) + b"\x10"])
         self.assertEqual(opcodes(c, "TIME"), [bytes([0x1B, 0x80 | 14]) + header("Now", 0, 0xFFFF) + b"\x10"])
         self.assertEqual(opcodes(c, "ACTION"), [bytes([0x0C, 0x80 | 15]) + header("Go", 0, 0xFFFF) + struct.pack("<H", s("GUID=00"))])
-        self.assertEqual(opcodes(c, "REF"), [bytes([0x0F, 0x80 | 15]) + struct.pack("<HHHHHBH", s("Again"), s(""), 0, 0, 0xFFFF, 0, 10004)])
+        refs = opcodes(c, "REF")
+        link_id = struct.unpack_from("<H", refs[0], 6)[0]
+        self.assertNotIn(link_id, [qid for qid, _ in q.values()])  # a question id of its own
+        self.assertEqual(refs, [bytes([0x0F, 0x80 | 15]) + struct.pack("<HHHHHBH", s("Again"), s(""), link_id, 0,
+                                                                         0xFFFF, 0, 10004)])
         self.assertEqual(opcodes(c, "RESET_BUTTON"), [bytes([0x0D, 8]) + struct.pack("<HHH", s("Defaults"), s(""), 1)])
         # The store's default image takes the standard defaults at their offsets.
         self.assertEqual(bytes(c.stores["Setup"].defaults[4:12]), b"\x00\x00\x24\x00\x00\x00\x01\x00")
