@@ -893,8 +893,14 @@ class Compiler:
                 flags |= bit if item[key] else 0
         if item.get("default"):
             self.store_defaults(store, offset, 1, b"\x01")
+        # The flags can only say "on". A store given "off" gets a DEFAULT of its own, or a reader may take
+        # another store's "on" for it.
+        explicit = b""
+        for key, default_id in (("default", STANDARD_STORE), ("manufacturing", MANUFACTURING_STORE)):
+            if item.get(key) is False:
+                explicit += op("DEFAULT", struct.pack("<HBB", default_id, TYPE_BOOLEAN, 0))
         extras = self.scope_extras(self.without(item, "default", "manufacturing"), kind)
-        return op("CHECKBOX", header + bytes([flags]), scope=True) + extras + END
+        return op("CHECKBOX", header + bytes([flags]), scope=True) + explicit + extras + END
 
     def without(self, item, *keys):
         copy = LMap()

@@ -444,22 +444,56 @@ void CheckExport(const efi::HiiPackageListHeader* sent) {
   efi::Ignore(Boot().FreePool(exported));
 }
 
-// Asks the platform's routing service for the main store, as a browser would: it finds this handle by its
-// device path and reaches our ExtractConfig.
+// Compares the standard defaults that the routing service reads out of the forms with the image that the
+// form compiler made of them: two readings of the same IFR must agree.
+void CheckStandardDefaults(const BoardStore& store, const char16_t* results) {
+  constexpr char16_t kStandardStoreId = 0;  // a pointer to the 16-bit id, not to text
+  char16_t* alternative = nullptr;
+  if (efi::IsError(state.routing->GetAltConfig(state.routing, results, &store.guid, store.name,
+                                               &driver_path.vendor, &kStandardStoreId, &alternative)) ||
+      !alternative)
+    return;
+  uint8_t block[kLargestStore] = {};
+  uint64_t size = store.size;
+  char16_t* progress = nullptr;
+  efi::Status status = state.routing->ConfigToBlock(state.routing, alternative, block, &size, &progress);
+  size_t differ = store.size;
+  for (size_t i = 0; i < store.size && differ == store.size; i++)
+    if (block[i] != store.defaults[i]) differ = i;
+  if (efi::IsError(status))
+    LogLine() << "standard defaults unreadable: " << Hex{uint64_t(status)};
+  else if (differ == store.size)
+    LogLine() << "standard defaults agree with the generated image (" << Dec{store.size} << " bytes)";
+  else
+    LogLine() << "standard defaults differ at byte " << Dec{differ} << ": " << Hex{block[differ]}
+              << " against " << Hex{store.defaults[differ]};
+  efi::Ignore(Boot().FreePool(alternative));
+}
+
+// Asks the platform's routing service for each store with defaults, as a browser would: it finds this handle
+// by its device path and reaches our ExtractConfig. A routing service that reads the forms adds the defaults
+// of each default store ("&ALTCFG=").
 void CheckRouting() {
   if (!state.routing) return;
-  ConfigText request;
-  if (!AppendConfigHeader(request, store_setup::kGuid, store_setup::kName,
-                          {reinterpret_cast<const uint8_t*>(&driver_path), sizeof driver_path}))
-    return;
-  char16_t* progress = nullptr;
-  char16_t* results = nullptr;
-  efi::Status status = state.routing->ExtractConfig(state.routing, request.text(), &progress, &results);
-  LogLine() << "routing extract of "
-            << "Setup"
-            << ": status " << Hex{uint64_t(status)} << ", " << Dec{results ? BoundedLength(results) : 0}
-            << " characters";
-  if (results) efi::Ignore(Boot().FreePool(results));
+  for (const BoardStore& store : kStores) {
+    if (!store.defaults) continue;
+    ConfigText request;
+    if (!AppendConfigHeader(request, store.guid, store.name,
+                            {reinterpret_cast<const uint8_t*>(&driver_path), sizeof driver_path}))
+      continue;
+    char16_t* progress = nullptr;
+    char16_t* results = nullptr;
+    efi::Status status = state.routing->ExtractConfig(state.routing, request.text(), &progress, &results);
+    size_t length = results ? BoundedLength(results) : 0, alternatives = 0;
+    constexpr char16_t kAltConfig[] = u"&ALTCFG=";
+    constexpr size_t kAltConfigChars = sizeof kAltConfig / sizeof kAltConfig[0] - 1;
+    for (size_t i = 0; i + kAltConfigChars <= length; i++)
+      if (std::memcmp(results + i, kAltConfig, kAltConfigChars * sizeof(char16_t)) == 0) alternatives++;
+    LogLine() << "routing extract: status " << Hex{uint64_t(status)} << ", " << Dec{length} << " characters, "
+              << Dec{alternatives} << " default sets";
+    if (results && alternatives) CheckStandardDefaults(store, results);
+    if (results) efi::Ignore(Boot().FreePool(results));
+  }
 }
 
 template <class T>

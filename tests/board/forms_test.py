@@ -105,6 +105,10 @@ class Encodings(unittest.TestCase):
               var: Setup[10]
               default: true
               manufacturing: true
+            - checkbox: Pxe
+              var: Setup[11]
+              default: false
+              manufacturing: true
             - string: Host
               var: Setup[12]
               min: 1
@@ -143,7 +147,10 @@ class Encodings(unittest.TestCase):
                          struct.pack("<hhH", -200, 200, 0))
         self.assertIn(bytes([0x5B, 7]) + struct.pack("<HBH", 0, 1, 36), opcodes(c, "DEFAULT"))
         self.assertEqual(opcodes(c, "REFRESH"), [b"\x1D\x03\x03"])
-        self.assertEqual(opcodes(c, "CHECKBOX"), [bytes([0x06, 0x80 | 14]) + header("Fast", 1, 10) + b"\x03"])
+        self.assertEqual(opcodes(c, "CHECKBOX"), [bytes([0x06, 0x80 | 14]) + header("Fast", 1, 10) + b"\x03",
+                                                  bytes([0x06, 0x80 | 14]) + header("Pxe", 1, 11) + b"\x02"])
+        # Off in the standard store cannot be said with the flags: a boolean DEFAULT says it.
+        self.assertIn(bytes([0x5B, 6]) + struct.pack("<HBB", 0, 4, 0), opcodes(c, "DEFAULT"))
         self.assertEqual(opcodes(c, "STRING"), [bytes([0x1C, 0x80 | 16]) + header("Host", 1, 12) + b"\x01\x08\x00"])
         self.assertEqual(opcodes(c, "PASSWORD"), [bytes([0x08, 0x80 | 17]) + header("Admin", 1, 32) + struct.pack("<HH", 0, 8)])
         self.assertEqual(opcodes(c, "ORDERED_LIST"), [bytes([0x23, 0x80 | 15]) + header("Order", 1, 48) + b"\x02\x01"])

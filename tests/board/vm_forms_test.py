@@ -33,7 +33,14 @@ class FormsDriverInQemu(unittest.TestCase):
                 # The database adds the driver handle's device path package; the forms come back unchanged.
                 vm.wait_log("board-forms: package list registered", timeout=30)
                 vm.wait_log("forms package identical", timeout=5)
-                vm.wait_log("board-forms: routing extract of Setup: status 0x0,", timeout=30)
+                # The platform's routing reaches our Config Access by the device path, and reads the
+                # standard and manufacturing defaults out of the forms.
+                for _ in range(3):  # Setup, OcSetup, MonitorSetup
+                    vm.wait_log("board-forms: routing extract: status 0x0,", timeout=30)
+                    vm.wait_log("characters, 2 default sets", timeout=5)
+                    # The platform's reading of the forms' defaults and the compiler's image agree.
+                    vm.wait_log("board-forms: standard defaults agree with the generated image", timeout=5)
+                self.assertNotIn("differ at byte", vm.log())
                 vm.wait_log("loader: dispatched", timeout=60)
             # The second boot finds its variables.
             with Machine(disk=files, variables=variables) as vm:
