@@ -23,6 +23,8 @@ An ITEM is a mapping whose first key names its kind:
   resetbutton: TEXT (defaultstore: N)
   suppressif | grayoutif | disableif: EXPR  with items: [ITEM...]
 A question's var is STORE[OFFSET] for a buffer or EFI store and STORE.VALUE_NAME for a name/value store.
+A question's default is the standard store's; the manufacturing store takes it too unless the question gives
+one of its own (manufacturing: VALUE, or an option marked manufacturing).
 An EXPR is infix: question names, numbers, "strings", == != < <= > >= in [..], and or not, + - * / % & | ~ << >>,
 c ? a : b, true false one zero ones undefined version this, and functions (rule, touint, tostring, length ...).
 Errors name the file and line.
@@ -388,6 +390,7 @@ class Store:
         self.name, self.kind, self.id, self.guid, self.size = name, kind, varstore_id, guid, size
         self.attributes = attributes
         self.defaults = bytearray(size) if kind != "name_value" else None
+        self.manufacturing = bytearray(size) if kind != "name_value" else None
         self.fields = {}  # field name -> (offset, width)
         self.used = {}  # byte offset -> question name
 
@@ -795,22 +798,34 @@ class Compiler:
                     op("VALUE", scope=True) + self.expression(item["default_expr"], item.at("default_expr")) + END + END)
         return out
 
-    def store_defaults(self, store, offset, width, value):
+    def store_defaults(self, store, offset, width, value, stores=(STANDARD_STORE, MANUFACTURING_STORE)):
         if store is not None and store.defaults is not None and offset is not None:
-            store.defaults[offset:offset + width] = value[:width].ljust(width, b"\0")
+            for default_id in stores:
+                image = store.defaults if default_id == STANDARD_STORE else store.manufacturing
+                image[offset:offset + width] = value[:width].ljust(width, b"\0")
+
+    @staticmethod
+    def both_stores(type_code, data):
+        """DEFAULT opcodes that give the same value to the standard and the manufacturing store."""
+        return b"".join(op("DEFAULT", struct.pack("<HB", default_id, type_code) + data)
+                        for default_id in (STANDARD_STORE, MANUFACTURING_STORE))
 
     def numeric_defaults(self, item, size, store, offset, signed=False):
-        """DEFAULT opcodes for the standard and manufacturing stores; the standard one seeds the store."""
+        """DEFAULT opcodes for the standard and manufacturing stores; without a manufacturing value of its
+        own, the manufacturing store takes the standard one."""
         out = b""
         low = -(1 << (8 * size - 1)) if signed else 0
         high = (1 << (8 * size - 1)) - 1 if signed else (1 << (8 * size)) - 1
+        values = {}
         for key, default_id in (("default", STANDARD_STORE), ("manufacturing", MANUFACTURING_STORE)):
             if key in item:
-                value = self.integer(item[key], key, item.at(key), low, high) % (1 << (8 * size))
-                data = value.to_bytes(size, "little")
-                out += op("DEFAULT", struct.pack("<HB", default_id, TYPE_NUM[size]) + data)
-                if default_id == STANDARD_STORE:
-                    self.store_defaults(store, offset, size, data)
+                values[default_id] = self.integer(item[key], key, item.at(key), low, high) % (1 << (8 * size))
+        if STANDARD_STORE in values:
+            values.setdefault(MANUFACTURING_STORE, values[STANDARD_STORE])
+        for default_id, value in sorted(values.items()):
+            data = value.to_bytes(size, "little")
+            out += op("DEFAULT", struct.pack("<HB", default_id, TYPE_NUM[size]) + data)
+            self.store_defaults(store, offset, size, data, (default_id,))
         return out
 
     def q_numeric(self, item, kind):
@@ -842,7 +857,11 @@ class Compiler:
         options = self.listing(item.get(key, []), key, item.at(key))
         if not options:
             self.fail(f"a {next(iter(item))} needs options", item.line)
-        for option in options:
+        marked = [self.marks(o) for o in options]
+        # Without a manufacturing option of its own, the manufacturing store takes the standard option.
+        if not any("manufacturing" in m for m in marked):
+            marked = [m + ["manufacturing"] if "standard" in m else m for m in marked]
+        for option, marks in zip(options, marked):
             option = self.mapping(option, "an option", item.at(key))
             self.check_keys(option, ("text", "value", "default", "suppressif"), "an option")
             if "text" not in option or "value" not in option:
@@ -852,11 +871,7 @@ class Compiler:
                 self.fail(f"option value {value} given twice", option.at("value"))
             values.append(value)
             flags = 0
-            marks = option.get("default", [])
-            marks = [marks] if isinstance(marks, str) else marks
-            for mark in self.listing(marks, "default", option.at("default")):
-                if mark not in ("standard", "manufacturing"):
-                    self.fail("an option's default is standard and/or manufacturing", option.at("default"))
+            for mark in marks:
                 flags |= OPTION_DEFAULT if mark == "standard" else OPTION_DEFAULT_MFG
             body = op("ONE_OF_OPTION", struct.pack("<HBB", self.string(option["text"], option.at("text")), flags,
                                                    TYPE_NUM[size]) + value.to_bytes(size, "little"))
@@ -866,15 +881,29 @@ class Compiler:
             out += body
         return out, values
 
+    def marks(self, option):
+        if not isinstance(option, dict):
+            return []
+        marks = option.get("default", [])
+        marks = [marks] if isinstance(marks, str) else marks
+        for mark in self.listing(marks, "default", option.at("default")):
+            if mark not in ("standard", "manufacturing"):
+                self.fail("an option's default is standard and/or manufacturing", option.at("default"))
+        return list(marks)
+
     def q_oneof(self, item, kind):
         size = self.size(item)
         header, store, offset = self.header(item, kind, size)
         options, values = self.options(item, size)
-        standard = [o for o in item["options"] if "standard" in (o.get("default") or [])]
-        if len(standard) > 1 or len([o for o in item["options"] if "manufacturing" in (o.get("default") or [])]) > 1:
+        marked = [self.marks(o) for o in item["options"]]
+        standard = [o for o, m in zip(item["options"], marked) if "standard" in m]
+        manufacturing = [o for o, m in zip(item["options"], marked) if "manufacturing" in m] or standard
+        if len(standard) > 1 or len(manufacturing) > 1:
             self.fail("a one-of has at most one default option per store", item.line)
-        if standard:
-            self.store_defaults(store, offset, size, int(standard[0]["value"]).to_bytes(size, "little"))
+        for chosen, default_id in ((standard, STANDARD_STORE), (manufacturing, MANUFACTURING_STORE)):
+            if chosen:
+                data = int(chosen[0]["value"]).to_bytes(size, "little")
+                self.store_defaults(store, offset, size, data, (default_id,))
         for key in ("default", "manufacturing"):
             if key in item and self.integer(item[key], key, item.at(key)) not in values:
                 self.fail(f"{key} {item[key]} is not one of the option values", item.at(key))
@@ -885,19 +914,22 @@ class Compiler:
 
     def q_checkbox(self, item, kind):
         header, store, offset = self.header(item, kind, 1)
-        flags = 0
-        for key, bit in (("default", CHECKBOX_DEFAULT), ("manufacturing", CHECKBOX_DEFAULT_MFG)):
+        values = {}
+        for key, default_id in (("default", STANDARD_STORE), ("manufacturing", MANUFACTURING_STORE)):
             if key in item:
                 if not isinstance(item[key], bool):
                     self.fail(f"a checkbox's {key} is true or false", item.at(key))
-                flags |= bit if item[key] else 0
-        if item.get("default"):
-            self.store_defaults(store, offset, 1, b"\x01")
-        # The flags can only say "on". A store given "off" gets a DEFAULT of its own, or a reader may take
-        # another store's "on" for it.
-        explicit = b""
-        for key, default_id in (("default", STANDARD_STORE), ("manufacturing", MANUFACTURING_STORE)):
-            if item.get(key) is False:
+                values[default_id] = item[key]
+        if STANDARD_STORE in values:
+            values.setdefault(MANUFACTURING_STORE, values[STANDARD_STORE])
+        flags, explicit = 0, b""
+        for default_id, on in values.items():
+            self.store_defaults(store, offset, 1, b"\x01" if on else b"\x00", (default_id,))
+            if on:
+                flags |= CHECKBOX_DEFAULT if default_id == STANDARD_STORE else CHECKBOX_DEFAULT_MFG
+            else:
+                # The flags can only say "on". A store given "off" gets a DEFAULT of its own, or a reader
+                # may take another store's "on" for it.
                 explicit += op("DEFAULT", struct.pack("<HBB", default_id, TYPE_BOOLEAN, 0))
         extras = self.scope_extras(self.without(item, "default", "manufacturing"), kind)
         return op("CHECKBOX", header + bytes([flags]), scope=True) + explicit + extras + END
@@ -920,7 +952,7 @@ class Compiler:
             text = self.plain_text(item["default"], item.at("default"))
             if len(text) > maximum:
                 self.fail(f"default text is longer than max {maximum}", item.at("default"))
-            out += op("DEFAULT", struct.pack("<HBH", STANDARD_STORE, TYPE_STRING, self.string(text, item.at("default"))))
+            out += self.both_stores(TYPE_STRING, struct.pack("<H", self.string(text, item.at("default"))))
             self.store_defaults(store, offset, 2 * maximum, text.encode("utf-16le"))
         return out + self.scope_extras(self.without(item, "default"), kind) + END
 
@@ -945,7 +977,7 @@ class Compiler:
             if len(order) > containers or any(v not in values for v in order):
                 self.fail("an ordered list's default lists option values, at most one per container", item.at("default"))
             data = b"".join(int(v).to_bytes(size, "little") for v in order).ljust(size * containers, b"\0")
-            out += op("DEFAULT", struct.pack("<HB", STANDARD_STORE, TYPE_BUFFER) + data)
+            out += self.both_stores(TYPE_BUFFER, data)
             self.store_defaults(store, offset, size * containers, data)
         return out + self.scope_extras(self.without(item, "default"), kind) + END
 
@@ -974,7 +1006,7 @@ class Compiler:
                 self.fail(f"a {kind} default is written {'YYYY-MM-DD' if kind == 'date' else 'HH:MM:SS'}",
                           item.at("default"))
             data = struct.pack("<HBB", *parts) if kind == "date" else bytes(parts)
-            out += op("DEFAULT", struct.pack("<HB", STANDARD_STORE, value_type) + data)
+            out += self.both_stores(value_type, data)
             self.store_defaults(store, offset, width, data)
         return out + self.scope_extras(self.without(item, "default"), kind) + END
 
@@ -1054,10 +1086,11 @@ class Compiler:
                 lines.append(f"inline constexpr uint16_t kSize = {store.size};")
                 for name, (offset, width) in sorted(store.fields.items(), key=lambda f: f[1][0]):
                     lines.append(f"inline constexpr uint16_t {ident(name)}Offset = {offset};")
-                lines.append("inline constexpr uint8_t kDefaults[kSize] = {")
-                for at in range(0, len(store.defaults), 16):
-                    lines.append("    " + ", ".join(f"{b:#04x}" for b in store.defaults[at:at + 16]) + ",")
-                lines.append("};")
+                for label, image in (("kDefaults", store.defaults), ("kManufacturingDefaults", store.manufacturing)):
+                    lines.append(f"inline constexpr uint8_t {label}[kSize] = {{")
+                    for at in range(0, len(image), 16):
+                        lines.append("    " + ", ".join(f"{b:#04x}" for b in image[at:at + 16]) + ",")
+                    lines.append("};")
             lines += [f"}}  // namespace {ns}", ""]
         lines += [f"}}  // namespace {namespace}", ""]
         return "\n".join(lines)

@@ -31,6 +31,8 @@ DriverDevicePath driver_path = {
 };
 
 constexpr uint32_t kPackageLengthMask = 0xFFFFFF;
+// The default stores that the form set declares.
+constexpr char16_t kStandardStore = 0, kManufacturingStore = 1;
 constexpr uint32_t kPackageTypeShift = 24;
 
 enum class Backing { Nvram, Memory };
@@ -41,8 +43,9 @@ struct BoardStore {
   uint16_t size;
   uint32_t attributes;
   Backing backing;
-  const uint8_t* defaults;  // written when the variable is missing; null: another module creates it
-  uint8_t* memory;          // the bytes of a memory store
+  const uint8_t* defaults;  // standard defaults, written when the variable is missing; null: another module's
+  const uint8_t* manufacturing_defaults;
+  uint8_t* memory;  // the bytes of a memory store
 };
 
 // Monitor readings: what the sensors said at the last refresh.
@@ -54,18 +57,19 @@ uint8_t action_bytes[store_setup_action::kSize];
 // would store them in the clear, so the password record is not served.
 const BoardStore kStores[] = {
     {store_setup::kName, store_setup::kGuid, store_setup::kSize, store_setup::kAttributes, Backing::Nvram,
-     store_setup::kDefaults, nullptr},
+     store_setup::kDefaults, store_setup::kManufacturingDefaults, nullptr},
     {store_oc_setup::kName, store_oc_setup::kGuid, store_oc_setup::kSize, store_oc_setup::kAttributes,
-     Backing::Nvram, store_oc_setup::kDefaults, nullptr},
+     Backing::Nvram, store_oc_setup::kDefaults, store_oc_setup::kManufacturingDefaults, nullptr},
     {store_monitor_setup::kName, store_monitor_setup::kGuid, store_monitor_setup::kSize,
-     store_monitor_setup::kAttributes, Backing::Nvram, store_monitor_setup::kDefaults, nullptr},
+     store_monitor_setup::kAttributes, Backing::Nvram, store_monitor_setup::kDefaults,
+     store_monitor_setup::kManufacturingDefaults, nullptr},
     // The platform's own time-out variable: the setup core writes it when it is missing.
     {store_timeout::kName, store_timeout::kGuid, store_timeout::kSize, store_timeout::kAttributes,
-     Backing::Nvram, nullptr, nullptr},
+     Backing::Nvram, nullptr, nullptr, nullptr},
     {store_board_monitor::kName, store_board_monitor::kGuid, store_board_monitor::kSize,
-     store_board_monitor::kAttributes, Backing::Memory, nullptr, monitor_bytes},
+     store_board_monitor::kAttributes, Backing::Memory, nullptr, nullptr, monitor_bytes},
     {store_setup_action::kName, store_setup_action::kGuid, store_setup_action::kSize,
-     store_setup_action::kAttributes, Backing::Memory, nullptr, action_bytes},
+     store_setup_action::kAttributes, Backing::Memory, nullptr, nullptr, action_bytes},
 };
 constexpr size_t kLargestStore = store_setup::kSize;
 
@@ -444,29 +448,33 @@ void CheckExport(const efi::HiiPackageListHeader* sent) {
   efi::Ignore(Boot().FreePool(exported));
 }
 
-// Compares the standard defaults that the routing service reads out of the forms with the image that the
-// form compiler made of them: two readings of the same IFR must agree.
-void CheckStandardDefaults(const BoardStore& store, const char16_t* results) {
-  constexpr char16_t kStandardStoreId = 0;  // a pointer to the 16-bit id, not to text
+// Compares the defaults that the routing service reads out of the forms with the images that the form
+// compiler made of them: two readings of the same IFR must agree.
+void CheckDefaults(const BoardStore& store, const char16_t* results, char16_t default_store,
+                   const uint8_t* image) {
+  const char* label = default_store == kStandardStore ? "standard" : "manufacturing";
   char16_t* alternative = nullptr;
+  // The id is passed by address as a 16-bit number, not as text.
   if (efi::IsError(state.routing->GetAltConfig(state.routing, results, &store.guid, store.name,
-                                               &driver_path.vendor, &kStandardStoreId, &alternative)) ||
-      !alternative)
+                                               &driver_path.vendor, &default_store, &alternative)) ||
+      !alternative) {
+    LogLine() << label << " defaults missing";
     return;
+  }
   uint8_t block[kLargestStore] = {};
   uint64_t size = store.size;
   char16_t* progress = nullptr;
   efi::Status status = state.routing->ConfigToBlock(state.routing, alternative, block, &size, &progress);
   size_t differ = store.size;
   for (size_t i = 0; i < store.size && differ == store.size; i++)
-    if (block[i] != store.defaults[i]) differ = i;
+    if (block[i] != image[i]) differ = i;
   if (efi::IsError(status))
-    LogLine() << "standard defaults unreadable: " << Hex{uint64_t(status)};
+    LogLine() << label << " defaults unreadable: " << Hex{uint64_t(status)};
   else if (differ == store.size)
-    LogLine() << "standard defaults agree with the generated image (" << Dec{store.size} << " bytes)";
+    LogLine() << label << " defaults agree with the generated image (" << Dec{store.size} << " bytes)";
   else
-    LogLine() << "standard defaults differ at byte " << Dec{differ} << ": " << Hex{block[differ]}
-              << " against " << Hex{store.defaults[differ]};
+    LogLine() << label << " defaults differ at byte " << Dec{differ} << ": " << Hex{block[differ]}
+              << " against " << Hex{image[differ]};
   efi::Ignore(Boot().FreePool(alternative));
 }
 
@@ -491,7 +499,10 @@ void CheckRouting() {
       if (std::memcmp(results + i, kAltConfig, kAltConfigChars * sizeof(char16_t)) == 0) alternatives++;
     LogLine() << "routing extract: status " << Hex{uint64_t(status)} << ", " << Dec{length} << " characters, "
               << Dec{alternatives} << " default sets";
-    if (results && alternatives) CheckStandardDefaults(store, results);
+    if (results && alternatives) {
+      CheckDefaults(store, results, kStandardStore, store.defaults);
+      CheckDefaults(store, results, kManufacturingStore, store.manufacturing_defaults);
+    }
     if (results) efi::Ignore(Boot().FreePool(results));
   }
 }

@@ -145,7 +145,9 @@ class Encodings(unittest.TestCase):
         self.assertEqual(numerics[0], bytes([0x07, 0x80 | 20]) + header("Ratio", 1, 6) + b"\x11" + struct.pack("<HHH", 8, 60, 1))
         self.assertEqual(numerics[1], bytes([0x07, 0x80 | 20]) + header("Offset", 1, 8) + b"\x01" +
                          struct.pack("<hhH", -200, 200, 0))
+        # Without a manufacturing value of its own the manufacturing store takes the standard one.
         self.assertIn(bytes([0x5B, 7]) + struct.pack("<HBH", 0, 1, 36), opcodes(c, "DEFAULT"))
+        self.assertIn(bytes([0x5B, 7]) + struct.pack("<HBH", 1, 1, 36), opcodes(c, "DEFAULT"))
         self.assertEqual(opcodes(c, "REFRESH"), [b"\x1D\x03\x03"])
         self.assertEqual(opcodes(c, "CHECKBOX"), [bytes([0x06, 0x80 | 14]) + header("Fast", 1, 10) + b"\x03",
                                                   bytes([0x06, 0x80 | 14]) + header("Pxe", 1, 11) + b"\x02"])
@@ -167,6 +169,7 @@ class Encodings(unittest.TestCase):
         # The store's default image takes the standard defaults at their offsets.
         self.assertEqual(bytes(c.stores["Setup"].defaults[4:12]), b"\x00\x00\x24\x00\x00\x00\x01\x00")
         self.assertEqual(bytes(c.stores["Setup"].defaults[48:50]), b"\x02\x01")
+        self.assertEqual(bytes(c.stores["Setup"].manufacturing[4:12]), b"\x01\x00\x24\x00\x00\x00\x01\x01")
 
     def test_conditions_and_expressions(self):
         c = compile_source(form_items("""\

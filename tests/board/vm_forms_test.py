@@ -40,7 +40,8 @@ class FormsDriverInQemu(unittest.TestCase):
                     vm.wait_log("characters, 2 default sets", timeout=5)
                     # The platform's reading of the forms' defaults and the compiler's image agree.
                     vm.wait_log("board-forms: standard defaults agree with the generated image", timeout=5)
-                self.assertNotIn("differ at byte", vm.log())
+                    vm.wait_log("board-forms: manufacturing defaults agree with the generated image", timeout=5)
+                self.assertNotIn("defaults differ", vm.log())
                 vm.wait_log("loader: dispatched", timeout=60)
             # The second boot finds its variables.
             with Machine(disk=files, variables=variables) as vm:
