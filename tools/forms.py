@@ -586,7 +586,7 @@ class Compiler:
                     if name in self.pending_questions or name in CONSTANTS or name in FUNCTIONS:
                         self.fail(f"question name {name!r} used twice or reserved", item.line)
                     if "id" in item:
-                        qid = item["id"]
+                        qid = self.integer(item["id"], "question id", item.at("id"), 1, 0xFFFF)
                     else:
                         while self.next_question_id in given:
                             self.next_question_id += 1
@@ -652,7 +652,6 @@ class Compiler:
             return op("VARSTORE_NAME_VALUE", struct.pack("<H", varstore_id) + guid)
         except ValueError as e:
             self.fail(str(e))
-        return store
 
     def form(self, form):
         form = self.mapping(form, "a form")
