@@ -95,6 +95,8 @@ DEFAULT_EFI_ATTRIBUTES = 0x07
 QUESTION_KINDS = ("oneof", "numeric", "checkbox", "string", "password", "orderedlist", "date", "time", "action")
 CONDITION_KINDS = {"suppressif": "SUPPRESS_IF", "grayoutif": "GRAY_OUT_IF", "disableif": "DISABLE_IF"}
 FIRST_AUTO_QUESTION_ID = 0x1000
+# A variable name and its terminator fill at most 40 UCS-2 characters in the setup data's variable records.
+MAX_STORE_NAME = 39
 
 
 class SourceError(Exception):
@@ -615,6 +617,8 @@ class Compiler:
             self.fail(f"a store needs a name (letters, digits, _), not {name!r}", entry.line)
         if name in self.stores:
             self.fail(f"store {name} declared twice", entry.line)
+        if len(name) > MAX_STORE_NAME:
+            self.fail(f"store name {name} is longer than {MAX_STORE_NAME} characters", entry.line)
         known = self.variables.get(name, {})
         flags = known.get("flags", []) or []
         listed_kind = "efi" if "efi_store" in flags else "name_value" if "name_value" in flags else "buffer"

@@ -126,6 +126,12 @@ TEST_F(FormsDriver, ServesItsStoresThroughTheRoutingService) {
   ASSERT_EQ(uint64_t(Route(header + u"&OFFSET=1&WIDTH=1&VALUE=2a")), uint64_t(EFI_SUCCESS));
   EXPECT_EQ((*machine_.Variable(oc::kName, oc::kGuid))[oc::kCpuRatioOffset], 0x2A);
 
+  // A write that NVRAM refuses is reported, not taken for success.
+  machine_.FailVariableWrites(oc::kName);
+  EXPECT_EQ(uint64_t(Route(header + u"&OFFSET=1&WIDTH=1&VALUE=30")), uint64_t(EFI_DEVICE_ERROR));
+  machine_.StopFailingVariableWrites();
+  EXPECT_EQ((*machine_.Variable(oc::kName, oc::kGuid))[oc::kCpuRatioOffset], 0x2A);
+
   // A bare header asks for the whole store; the memory stores answer as well.
   ASSERT_EQ(uint64_t(Extract(header, results)), uint64_t(EFI_SUCCESS));
   EXPECT_NE(results.find(u"&OFFSET=0&WIDTH=40&VALUE="), std::u16string::npos);

@@ -289,6 +289,12 @@ class Malformed(unittest.TestCase):
                 self.assertRegex(message, rf"board\.yaml:{head_lines + line}: ")
                 self.assertIn(words, message)
 
+    def test_long_store_name_is_refused(self):
+        head = HEAD + "  - {name: " + "N" * 40 + ", kind: buffer, id: 9, guid: " + FORMSET + ", size: 1}\n"
+        with self.assertRaises(forms.SourceError) as raised:
+            compile_source("forms: []\n", head=head)
+        self.assertIn("longer than 39", str(raised.exception))
+
     def test_long_opcode_is_refused(self):
         long_list = ", ".join(str(v) for v in range(70))
         with self.assertRaises(forms.SourceError) as raised:
