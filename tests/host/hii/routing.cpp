@@ -29,7 +29,7 @@ std::u16string_view View(const efi::Char16* text) {
 efi::Char16* PoolString(std::u16string_view text) {
   auto* p = AllocateArray<efi::Char16>(text.size() + 1);
   if (!p) return nullptr;
-  std::memcpy(p, text.data(), text.size() * sizeof(char16_t));
+  if (!text.empty()) std::memcpy(p, text.data(), text.size() * sizeof(char16_t));
   p[text.size()] = 0;
   return p;
 }

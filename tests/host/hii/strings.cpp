@@ -35,7 +35,7 @@ efi::Status CopyOut(std::basic_string_view<Char> text, Char* buffer, uint64_t* s
     return EFI_BUFFER_TOO_SMALL;
   }
   *size = need;
-  std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
+  if (!text.empty()) std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
   buffer[text.size()] = 0;
   return EFI_SUCCESS;
 }
