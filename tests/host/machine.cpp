@@ -1,6 +1,7 @@
 // The machine: building the tables, the running scenario and its outcomes, services attached by tests.
 #include "tests/host/machine.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -144,6 +145,18 @@ size_t Length16(const efi::Char16* text) {
   size_t length = 0;
   while (text[length]) length++;
   return length;
+}
+
+std::string CaptureFailures(const std::function<void()>& body) {
+  testing::TestPartResultArray results;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    body();
+  }
+  std::string text;
+  for (int i = 0; i < results.size(); i++) text += std::string(results.GetTestPartResult(i).message()) + "\n";
+  return text;
 }
 
 const char* ToString(Outcome::Kind kind) {

@@ -251,6 +251,10 @@ class Machine {
   std::vector<std::pair<const void*, std::unique_ptr<Service>>> services_;
 };
 
+// Runs `body` and returns the messages of the test failures it reported (e.g. a broken TPL rule), which
+// then do not fail the test.
+std::string CaptureFailures(const std::function<void()>& body);
+
 // Device path bytes for tests: nodes joined, end node appended.
 std::vector<uint8_t> DevicePathOf(std::initializer_list<std::vector<uint8_t>> nodes);
 std::vector<uint8_t> PciNode(uint8_t function, uint8_t device);
