@@ -101,7 +101,7 @@ struct Options {
   // Non-volatile variables to start with (NonVolatileVariables() of an earlier machine).
   std::vector<VariableRecord> nvram;
   // Run() ends with Outcome::TimedOut when the virtual clock passes this.
-  uint64_t time_limit_us = 3600ull * 1000 * 1000;
+  uint64_t time_limit_us = 600ull * 1000 * 1000;
 };
 
 class Machine {
