@@ -36,7 +36,7 @@ efi::Status EFIAPI SetWatchdogTimer(uint64_t timeout, uint64_t, uint64_t, efi::C
   return EFI_SUCCESS;
 }
 
-efi::Status EFIAPI InstallConfigurationTable(const efi::Guid* guid, void* table) {
+efi::Status EFIAPI InstallTable(const efi::Guid* guid, void* table) {
   CheckTpl(efi::kTplNotify, "InstallConfigurationTable");
   if (!guid) return EFI_INVALID_PARAMETER;
   Parts& p = P();
@@ -196,7 +196,7 @@ Machine::Machine(Options options) {
   FillImageServices(p.boot_services);
   p.boot_services.GetNextMonotonicCount.pointer = &GetNextMonotonicCount;
   p.boot_services.SetWatchdogTimer.pointer = &SetWatchdogTimer;
-  p.boot_services.InstallConfigurationTable.pointer = &InstallConfigurationTable;
+  p.boot_services.InstallConfigurationTable.pointer = &InstallTable;
   FillVariableServices(p.runtime_services);
   FillTimeServices(p.runtime_services);
   SealHeader(p.boot_services.header, kBootServicesSignature, sizeof p.boot_services);
@@ -260,6 +260,13 @@ void* Machine::ConfigurationTable(const efi::Guid& guid) const {
   for (const efi::ConfigurationTable& entry : parts_->configuration)
     if (entry.vendor_guid == guid) return entry.vendor_table;
   return nullptr;
+}
+
+void Machine::InstallConfigurationTable(const efi::Guid& guid, void* table) {
+  efi::Status status = InstallTable(&guid, table);
+  if (efi::IsError(status))
+    Fail("InstallConfigurationTable(%s) failed with %#llx", GuidText(guid).c_str(),
+         (unsigned long long)status);
 }
 
 Outcome Machine::Run(std::function<efi::Status()> body) {

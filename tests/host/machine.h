@@ -93,6 +93,8 @@ struct Options {
   efi::Guid driver_file{};
   // Consoles (text in/out, graphics output) installed at construction; else call InstallConsoles() later.
   bool consoles = true;
+  // Graphics Output with the consoles; false: a machine with a text console only.
+  bool graphics = true;
   // Graphics modes, and the one current at start. Default: the VM's list (30 modes, 1280x800 current).
   std::vector<GraphicsMode> graphics_modes;
   uint32_t graphics_start_mode = 12;
@@ -237,7 +239,8 @@ class Machine {
                          ImageKind kind = ImageKind::Application);
   void RegisterFirmwareImage(const efi::Guid& file, ImageEntry entry, ImageKind kind = ImageKind::Driver);
   size_t started_images() const;
-  void* ConfigurationTable(const efi::Guid& guid) const;
+  void* ConfigurationTable(const efi::Guid& guid) const;               // null when absent
+  void InstallConfigurationTable(const efi::Guid& guid, void* table);  // as firmware's; null removes
 
   Parts& parts() { return *parts_; }  // internal
 

@@ -281,6 +281,27 @@ TEST(HostMachine, RunEndsWithResetPortHaltAndOsStart) {
   outcome = m.Run([&]() -> efi::Status { m.Halt(); });
   EXPECT_EQ(outcome.kind, Outcome::Kind::Halted);
 
+  // A reset from a timer's notification, inside an image that is waiting: the scenario ends there, the
+  // timer's event is gone and the machine is back at TPL_APPLICATION.
+  efi::Event timer;
+  auto reset = [](efi::Event, void*)
+                   EFIAPI { platform::Runtime().ResetSystem(efi::ResetType::Cold, EFI_SUCCESS, 0, nullptr); };
+  ASSERT_EQ(Bs().CreateEvent(et::kTimer | et::kNotifySignal, efi::kTplNotify, reset, nullptr, &timer),
+            EFI_SUCCESS);
+  ASSERT_EQ(Bs().SetTimer(timer, efi::TimerDelay::Relative, 5 * kUnitsPerMs), EFI_SUCCESS);
+  std::vector<uint8_t> app = host::DevicePathOf({host::FilePathNode(u"\\Wait.efi")});
+  m.RegisterImage(app, [](efi::Handle, efi::SystemTable* st) { return st->boot_services->Stall(1000000); });
+  outcome = m.Run([&] {
+    efi::Handle image = nullptr;
+    EFI_TRY(Bs().LoadImage(false, m.driver_image(), reinterpret_cast<efi::DevicePath*>(app.data()), nullptr,
+                           0, &image));
+    return Bs().StartImage(image, nullptr, nullptr);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Reset);
+  EXPECT_EQ(m.now_us(), 5000u);
+  EXPECT_EQ(m.live_events(), 0u);
+  EXPECT_EQ(m.tpl(), efi::kTplApplication);
+
   std::vector<uint8_t> loader = host::DevicePathOf({host::FilePathNode(u"\\EFI\\BOOT\\BOOTX64.EFI")});
   m.RegisterImage(
       loader, [](efi::Handle, efi::SystemTable*) { return EFI_SUCCESS; }, host::ImageKind::OsLoader);
