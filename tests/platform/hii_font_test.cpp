@@ -127,5 +127,29 @@ TEST_F(HiiTest, StringToImageWrapsAndClipsInsideTheGivenImage) {
   EXPECT_EQ(row_count, 0u);
 }
 
+TEST_F(HiiTest, StringToImageDrawsStraightToTheScreenAndFontInfoNamesTheCells) {
+  auto* gop = static_cast<efi::GraphicsOutput*>(
+      machine.Protocol(machine.graphics_handle(), efi::kGraphicsOutputProtocolGuid));
+  ASSERT_NE(gop, nullptr);
+  efi::ImageOutput screen{uint16_t(machine.screen_width()), uint16_t(machine.screen_height()), {}};
+  screen.screen = gop;
+  efi::ImageOutput* image = &screen;
+  efi::FontDisplayInfo info = Colors(kRed, kBlue);
+  ASSERT_EQ(font->StringToImage(font, efi::hii_out_flag::kDirectToScreen, u"AB", &info, &image, 16, 38,
+                                nullptr, nullptr, nullptr),
+            EFI_SUCCESS);
+  EXPECT_TRUE(Same(machine.Pixel(16 + 1, 38 + 2), kRed));  // the first box's corner
+  EXPECT_TRUE(Same(machine.Pixel(16 + 8 + 1, 38 + 2), kRed));
+  EXPECT_TRUE(Same(machine.Pixel(16, 38), kBlue));
+  EXPECT_FALSE(Same(machine.Pixel(15, 38), kBlue));
+
+  efi::FontDisplayInfo* out = nullptr;
+  efi::Handle handle = nullptr;
+  ASSERT_EQ(font->GetFontInfo(font, &handle, nullptr, &out, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(out->font_info.font_size, efi::kGlyphHeight);
+  EXPECT_EQ(font->GetFontInfo(font, &handle, nullptr, nullptr, nullptr), EFI_NOT_FOUND);  // only one font
+  EXPECT_EQ(platform::Boot().FreePool(out), EFI_SUCCESS);
+}
+
 }  // namespace
 }  // namespace hii_test

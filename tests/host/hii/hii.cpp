@@ -5,6 +5,7 @@
 #include "platform/byte_reader.h"
 #include "platform/system.h"
 #include "tests/host/hii/state.h"
+#include "tests/host/internal/common.h"
 
 namespace host {
 namespace {
@@ -18,6 +19,8 @@ constexpr size_t kDevicePathNodeHeader = sizeof(efi::DevicePath);
 }  // namespace
 
 namespace hii {
+
+void CheckCaller() { CheckTpl(efi::kTplNotify, "an HII protocol"); }
 
 void* AllocateCopy(const void* data, size_t size) {
   void* p = nullptr;

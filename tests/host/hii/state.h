@@ -126,9 +126,13 @@ efi::HiiString StringTable();
 efi::HiiFont FontTable();
 efi::HiiConfigRouting RoutingTable();
 
+// Every call enters through here: the firmware takes HII calls up to TPL_NOTIFY only.
+void CheckCaller();
+
 template <class Protocol, class Table>
 HiiServices::State* StateOf(const Table* table) {
   static_assert(std::is_standard_layout_v<Protocol> && offsetof(Protocol, table) == 0);
+  CheckCaller();
   return table ? reinterpret_cast<const Protocol*>(table)->state : nullptr;
 }
 }  // namespace hii
