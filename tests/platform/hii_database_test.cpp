@@ -131,6 +131,9 @@ TEST_F(HiiTest, NotificationsFollowPackageOrderAndRegistrationOrder) {
   };
   check(after_new);
 
+  // A malformed update changes nothing and announces nothing.
+  EXPECT_EQ(db->UpdatePackageList(db, h, AsList(List({forms}, false))), EFI_INVALID_PARAMETER);
+  EXPECT_TRUE(g_seen.empty());
   // An update replaces every package of the types it brings: the old forms go, the new ones come.
   EXPECT_EQ(db->UpdatePackageList(db, h, AsList(List({forms, forms}))), EFI_SUCCESS);
   check({{2, efi::package_type::kForms, K::RemovePack},

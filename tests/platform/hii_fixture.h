@@ -67,7 +67,7 @@ inline Bytes Skip2(uint16_t n) { return {efi::string_block::kSkip2, uint8_t(n), 
 inline Bytes Duplicate(uint16_t id) { return {efi::string_block::kDuplicate, uint8_t(id), uint8_t(id >> 8)}; }
 inline Bytes EndBlock() { return {efi::string_block::kEnd}; }
 
-// A string package for `language` (header as the standard lays it out) with these blocks.
+// A string package for `language` (the UEFI header: sizes, language window, name id, code) with these blocks.
 inline Bytes Strings(const std::string& language, std::initializer_list<Bytes> blocks) {
   uint32_t header_size = uint32_t(46 + language.size() + 1);
   Bytes payload;
