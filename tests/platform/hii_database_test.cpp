@@ -234,5 +234,31 @@ TEST_F(HiiTest, ListsAreCopiedListedAndExportedWithTheDriversDevicePath) {
   EXPECT_EQ(db->GetPackageListHandle(db, plain, &owner), EFI_INVALID_PARAMETER);
 }
 
+efi::Status EFIAPI ResetMachine(uint8_t, const efi::Guid*, const efi::HiiPackageHeader*, efi::HiiHandle,
+                                efi::DatabaseNotifyType) {
+  host::Machine::Current().Reset(efi::ResetType::Cold);
+}
+
+TEST_F(HiiTest, AResetInsideANotificationLeavesTheDatabaseWhole) {
+  // The reset jumps past our frames; nothing they held may leak, and the database goes on working.
+  efi::Handle notify = nullptr;
+  ASSERT_EQ(db->RegisterPackageNotify(db, efi::package_type::kForms, nullptr, ResetMachine,
+                                      efi::DatabaseNotifyType::NewPack, &notify),
+            EFI_SUCCESS);
+  const Bytes list = List({Forms({{0x0E, 0x82}, {0x29, 0x02}}), Strings("en-US", {Ucs2(u"a"), EndBlock()})});
+  host::Outcome outcome = machine.Run([&] {
+    efi::HiiHandle handle = nullptr;
+    return db->NewPackageList(db, AsList(list), nullptr, &handle);
+  });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(hii.package_lists(), 1u);
+  EXPECT_EQ(db->UnregisterPackageNotify(db, notify), EFI_SUCCESS);
+  Bytes other = list;
+  other[0] ^= 1;
+  efi::HiiHandle handle = Add(other);
+  std::u16string text;
+  EXPECT_EQ(Get(handle, "en-US", 1, &text), EFI_SUCCESS);
+}
+
 }  // namespace
 }  // namespace hii_test
