@@ -14,6 +14,8 @@ constexpr uintptr_t kHiiHandleBase = 0xA11C'0000'0000'0000;
 constexpr uintptr_t kNotifyHandleBase = 0xA11D'0000'0000'0000;
 constexpr size_t kPackageHeaderSize = sizeof(efi::HiiPackageHeader);
 constexpr size_t kListHeaderSize = sizeof(efi::HiiPackageListHeader);
+constexpr uint32_t kPackageLengthMask = 0xFFFFFF;  // a package header: length in bits 0..23, type above
+constexpr unsigned kPackageTypeShift = 24;
 constexpr uint8_t kSystemPackagesBegin = 0xE0;  // 0xE0..0xFF belong to the system, opaque to us
 constexpr uint64_t kNotifyTypes =
     uint64_t(efi::DatabaseNotifyType::NewPack) | uint64_t(efi::DatabaseNotifyType::RemovePack) |
@@ -317,8 +319,8 @@ efi::Status HiiServices::State::ReadPackageList(const efi::HiiPackageListHeader*
     platform::ByteReader header = r;
     uint32_t word = header.U32();
     if (!header.ok()) return EFI_INVALID_PARAMETER;  // no end package
-    uint32_t size = word & 0xFFFFFF;
-    uint8_t type = uint8_t(word >> 24);
+    uint32_t size = word & hii::kPackageLengthMask;
+    uint8_t type = uint8_t(word >> hii::kPackageTypeShift);
     if (size < hii::kPackageHeaderSize || !r.Fits(at, size)) return EFI_INVALID_PARAMETER;
     std::span<const uint8_t> bytes = r.Bytes(size);
     if (type == efi::package_type::kEnd) {
