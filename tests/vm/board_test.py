@@ -14,12 +14,12 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from machine import VM  # noqa: E402
+from harness import Machine  # noqa: E402
 
 
 def expect(vm, *lines, timeout=60):
     for line in lines:
-        vm.wait(line, timeout)
+        vm.wait_log(line, timeout)
 
 
 def main(build, screenshot=None):
@@ -35,7 +35,8 @@ def main(build, screenshot=None):
         host = subprocess.run([build / "host" / "drawcheck_host", host_png], check=True, capture_output=True, text=True)
         host_sum = re.search(r"checksum ([0-9a-f]{8})", host.stdout).group(1)
         screen = Path(screenshot) if screenshot else Path(d, "vm.png")
-        with VM(files, args=("-nic", "none", "-device", "qemu-xhci", "-device", "usb-tablet")) as vm:
+        screen.parent.mkdir(parents=True, exist_ok=True)
+        with Machine(disk=files) as vm:
             expect(vm, "debuglog: listening (status 0)", "consolecontrol: installed (status 0)",
                    "keycode: installed (status 0)", "display: first 1024-wide mode is", "pointer: tablet on endpoint",
                    "pointer: installed (status 0)", "loader: connected", "(the stock menu) out of BootOrder",
@@ -44,21 +45,20 @@ def main(build, screenshot=None):
                    "drawcheck: graphics output: first 1024-wide mode", "drawcheck: set mode")
             log = vm.log()
             assert re.search(r"graphics output: first 1024-wide mode \d+ is 1024x768\n", log), log
-            vm.wait("drawcheck: checksum ")
-            vm_sum = vm.log()[vm._seen:vm._seen + 8]
-            vm.wait("drawcheck: echoing input")
+            vm_sum = vm.wait_log("drawcheck: checksum ")[:8]
+            vm.wait_log("drawcheck: echoing input")
             vm.screenshot(screen)
             # A click: the left button reads as held (6) while down and as a plain move (0) once released.
-            vm.move_to(100, 200)
-            vm.wait("drawcheck: pointer 100 200 event 0 held 0")
+            vm.move(100, 200)
+            vm.wait_log("drawcheck: pointer 100 200 event 0 held 0")
             vm.click()
             expect(vm, "drawcheck: pointer 100 200 event 6 held 1", "drawcheck: pointer 100 200 event 0 held 0")
-            vm.move_to(1023, 767)
-            vm.wait("drawcheck: pointer 1023 767 event 0")
-            vm.click("right")
+            vm.move(1023, 767)
+            vm.wait_log("drawcheck: pointer 1023 767 event 0")
+            vm.click(button="right")
             expect(vm, "drawcheck: pointer 1023 767 event 1 held 1", "drawcheck: pointer 1023 767 event 0 held 0")
-            for notch in ("wheel-up", "wheel-up", "wheel-down"):
-                vm._send("btn", {"button": notch, "down": True}, {"button": notch, "down": False})
+            vm.wheel(2)
+            vm.wheel(-1)
             expect(vm, "event 7", "event 0", "event 7", "event 0", "event 10", "event 0")
             vm.keys("a", "shift-b", "f2", "esc")
             expect(vm, "drawcheck: key scan 0000 char 0061", "drawcheck: key scan 0000 char 0042",
