@@ -190,8 +190,9 @@ struct HiiConfigRouting {
       GetAltConfig;
 };
 
-// The value of a question, as the IFR and ConfigAccess callbacks carry it.
-union IfrTypeValue {
+// The value of a question, as the IFR and ConfigAccess callbacks carry it. Byte-packed like every IFR
+// structure: a reference is 22 bytes, not the 24 that the GUID's alignment would make.
+union __attribute__((packed)) IfrTypeValue {
   uint8_t u8;
   uint16_t u16;
   uint32_t u32;
@@ -205,7 +206,7 @@ union IfrTypeValue {
     uint8_t month, day;
   } date;
   StringId string;
-  struct {
+  struct __attribute__((packed)) {
     QuestionId question_id;
     FormId form_id;
     Guid formset_guid;
