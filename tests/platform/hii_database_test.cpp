@@ -260,5 +260,52 @@ TEST_F(HiiTest, AResetInsideANotificationLeavesTheDatabaseWhole) {
   EXPECT_EQ(Get(handle, "en-US", 1, &text), EFI_SUCCESS);
 }
 
+Bytes Export(efi::HiiDatabase* db, efi::HiiHandle handle) {
+  uint64_t size = 0;
+  EXPECT_EQ(db->ExportPackageLists(db, handle, &size, nullptr), EFI_BUFFER_TOO_SMALL);
+  Bytes out(size);
+  EXPECT_EQ(
+      db->ExportPackageLists(db, handle, &size, reinterpret_cast<efi::HiiPackageListHeader*>(out.data())),
+      EFI_SUCCESS);
+  return out;
+}
+
+TEST_F(HiiTest, EveryDamagedByteIsRefusedOrReadsBackTheSame) {
+  constexpr uint32_t kLargestDamagedList = 1 << 20;
+  Bytes guid_package;
+  PutGuid(guid_package, kOtherGuid);
+  Bytes font_block = {efi::string_block::kExt1, efi::string_block::kFont, 5, 1, 19};
+  const Bytes list = List({
+      Package(efi::package_type::kGuid, guid_package),
+      Forms({{0x0E, 0x82}, {0x29, 0x02}}),
+      Strings("en-US",
+              {Ucs2(u"ab"), Skip1(2), font_block, Duplicate(1), Skip2(0x120), Ucs2(u"c"), EndBlock()}),
+      Package(efi::package_type::kDevicePath, host::DevicePathOf({host::PciNode(0, 2)})),
+  });
+  size_t taken = 0;
+  for (size_t at = 0; at < list.size(); at++) {
+    for (uint8_t damage : {uint8_t(0x00), uint8_t(0xFF), uint8_t(list[at] ^ 0x80), uint8_t(list[at] + 1)}) {
+      Bytes bad = list;
+      bad[at] = damage;
+      // The declared length may now claim more than there is: the buffer is that long, as a caller's is.
+      uint32_t declared = AsList(bad)->package_length;
+      if (declared > kLargestDamagedList) continue;
+      bad.resize(std::max<size_t>(bad.size(), declared));
+      efi::HiiHandle handle = nullptr;
+      if (efi::IsError(db->NewPackageList(db, AsList(bad), nullptr, &handle))) continue;
+      taken++;
+      Bytes first = Export(db, handle);
+      first[0] ^= 1;  // a GUID of its own
+      efi::HiiHandle again = nullptr;
+      ASSERT_EQ(db->NewPackageList(db, AsList(first), nullptr, &again), EFI_SUCCESS) << at;
+      EXPECT_EQ(Export(db, again), first) << at;
+      EXPECT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
+      EXPECT_EQ(db->RemovePackageList(db, again), EFI_SUCCESS);
+    }
+  }
+  EXPECT_GT(taken, 0u);
+  EXPECT_EQ(hii.package_lists(), 0u);
+}
+
 }  // namespace
 }  // namespace hii_test
