@@ -56,8 +56,8 @@ efi::Status NewString(const efi::HiiString* self, efi::HiiHandle handle, efi::St
   FrameScope frame(*s);
   PackagePtr created;
   if (!PackageFor(list, language)) {
-    // A language the list lacks gets a package of its own, whose string 1 is the language's name, as in
-    // every package that names its language.
+    // A language the list lacks gets a package of its own. Its string 1 holds the language's name, as in
+    // the program's own packages.
     efi::StringId name_id = language_name ? kLanguageNameId : 0;
     if (name_id && next <= name_id) next = name_id + 1u;
     created = std::make_shared<Package>();
