@@ -212,6 +212,7 @@ Machine::Machine(Options options) {
 
   p.variables.Load(p.options.nvram);
   p.events.set_time_limit(p.options.time_limit_us * Events::kUnitsPerMicrosecond);
+  if (p.options.status_code) InstallStatusCode(p);
   if (p.options.consoles) InstallConsoles();
   p.driver_image = p.images.CreateDriverImage(p);
   platform::BindSystem(p.driver_image, &st);

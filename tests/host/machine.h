@@ -75,6 +75,12 @@ struct BltRecord {
       height;  // destination rectangle on the screen (source rectangle for VideoToBltBuffer)
 };
 
+// A report through the Status Code protocol; string and debug records keep their text.
+struct StatusCodeRecord {
+  uint32_t type, value, instance;
+  std::string text;
+};
+
 struct GraphicsMode {
   uint32_t width, height;
 };
@@ -95,6 +101,9 @@ struct Options {
   bool consoles = true;
   // Graphics Output with the consoles; false: a machine with a text console only.
   bool graphics = true;
+  // The Status Code protocol (as in the VM), and whether debug texts also go to standard error.
+  bool status_code = true;
+  bool echo_debug_log = false;
   // Graphics modes, and the one current at start. Default: the VM's list (30 modes, 1280x800 current).
   std::vector<GraphicsMode> graphics_modes;
   uint32_t graphics_start_mode = 12;
@@ -230,6 +239,11 @@ class Machine {
   Volume& AddVolume(VolumeOptions options);
   // A handle carrying Firmware Volume 2 over `image` (FFS2 as tools/mkfv.py writes it).
   efi::Handle AddFirmwareVolume(std::vector<uint8_t> image);
+
+  // --- Status codes and the debug log ---
+  const std::vector<StatusCodeRecord>& status_codes() const;
+  std::string DebugLog() const;  // the texts of the debug-code reports, in order
+  bool LogContains(std::string_view text) const;
 
   // --- Images and configuration tables ---
   // LoadImage of `path` (exact device path bytes) or of a file whose bytes equal `file` yields this image.

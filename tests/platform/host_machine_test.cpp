@@ -11,6 +11,7 @@
 #include "platform/uefi/file.h"
 #include "platform/uefi/firmware_volume.h"
 #include "platform/uefi/loaded_image.h"
+#include "platform/uefi/status_code.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -571,6 +572,31 @@ TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
   EXPECT_EQ(name, kDriverFile);
   type = 0;
   EXPECT_EQ(fv->GetNextFile(fv, &key, &type, &name, &attributes, &size), EFI_NOT_FOUND);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostMachine, StatusCodeStringReportsFormTheDebugLog) {
+  Machine m;
+  efi::StatusCodeProtocol* sink = nullptr;
+  ASSERT_EQ(Bs().LocateProtocol(&efi::kStatusCodeRuntimeProtocolGuid, nullptr, (void**)&sink), EFI_SUCCESS);
+  struct {
+    efi::StatusCodeData header;
+    uint32_t string_type;
+    const char* text;
+  } record{{sizeof(efi::StatusCodeData), 12, efi::kStatusCodeDataTypeStringGuid}, 0, "SetupCore: started\n"};
+  constexpr uint32_t kDebugValue = 0x03000000;
+  ASSERT_EQ(
+      sink->ReportStatusCode(efi::status_code_type::kDebugCode, kDebugValue, 0, nullptr, &record.header),
+      EFI_SUCCESS);
+  ASSERT_EQ(sink->ReportStatusCode(efi::status_code_type::kProgressCode, 0x03051001, 0, nullptr, nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(m.DebugLog(), "SetupCore: started\n");
+  EXPECT_TRUE(m.LogContains("started"));
+  ASSERT_EQ(m.status_codes().size(), 2u);
+  EXPECT_EQ(m.status_codes()[1].value, 0x03051001u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/uefi/status_code.h"
 #include "tests/host/hardware.h"
 #include "tests/host/internal/common.h"
 #include "tests/host/internal/console.h"
@@ -44,6 +45,8 @@ struct Parts {
   std::vector<std::unique_ptr<FirmwareVolumeDevice>> firmware_volumes;
   Images images;
   std::deque<std::vector<uint8_t>> owned_paths;
+  efi::StatusCodeProtocol status_code_protocol{};
+  std::vector<StatusCodeRecord> status_codes;
 
   efi::Handle driver_image = nullptr;
   int resets = 0;
@@ -69,5 +72,6 @@ void FillMemoryServices(efi::BootServices& bs);
 void FillImageServices(efi::BootServices& bs);
 void FillVariableServices(efi::RuntimeServices& rt);
 void FillTimeServices(efi::RuntimeServices& rt);
+void InstallStatusCode(Parts& parts);
 
 }  // namespace host
