@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/system.h"
+#include "platform/uefi/component_name.h"
 #include "tests/host/internal/parts.h"
 
 namespace host {
@@ -56,6 +57,23 @@ efi::Status EFIAPI InstallTable(const efi::Guid* guid, void* table) {
   // Firmware signals the event group named by the table's GUID.
   p.events.SignalGroup(*guid);
   return EFI_SUCCESS;
+}
+
+// The HOB list that a DXE driver finds in the configuration table: the hand-off block with the boot mode,
+// then the end of the list.
+void BuildHobList(Parts& p) {
+  constexpr uint16_t kHandoffLength = 56;
+  constexpr uint32_t kHandoffVersion = 0x0009;
+  uint8_t* at = p.hob_list;
+  efi::HobHeader handoff{efi::hob_type::kHandoff, kHandoffLength, 0};
+  std::memcpy(at, &handoff, sizeof handoff);
+  std::memcpy(at + 8, &kHandoffVersion, 4);
+  std::memcpy(at + 12, &p.options.boot_mode, 4);
+  uint64_t end = reinterpret_cast<uintptr_t>(at + kHandoffLength);
+  std::memcpy(at + 48, &end, sizeof end);
+  efi::HobHeader last{efi::hob_type::kEndOfList, sizeof(efi::HobHeader), 0};
+  std::memcpy(at + kHandoffLength, &last, sizeof last);
+  efi::Ignore(InstallTable(&efi::kHobListGuid, p.hob_list));
 }
 
 uint32_t HeaderCrc(const void* table, size_t size) {
@@ -212,6 +230,7 @@ Machine::Machine(Options options) {
 
   p.variables.Load(p.options.nvram);
   p.events.set_time_limit(p.options.time_limit_us * Events::kUnitsPerMicrosecond);
+  BuildHobList(p);
   if (p.options.status_code) InstallStatusCode(p);
   if (p.options.consoles) InstallConsoles();
   p.driver_image = p.images.CreateDriverImage(p);

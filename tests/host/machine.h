@@ -101,6 +101,9 @@ struct Options {
   bool consoles = true;
   // Graphics Output with the consoles; false: a machine with a text console only.
   bool graphics = true;
+  // The boot mode in the HOB list of the configuration table (0: full configuration; 0x20 recovery, 0x11
+  // flash update are the firmware's own values).
+  uint32_t boot_mode = 0;
   // The Status Code protocol (as in the VM), and whether debug texts also go to standard error.
   bool status_code = true;
   bool echo_debug_log = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/uefi/component_name.h"
 #include "platform/uefi/file.h"
 #include "platform/uefi/firmware_volume.h"
 #include "platform/uefi/loaded_image.h"
@@ -539,7 +540,16 @@ TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
                                   efi::file_type::kDriver,
                                   {{efi::section_type::kDxeDepex, {0x06, 0x08}},
                                    {efi::section_type::kFreeformSubtypeGuid, freeform}}}});
+  constexpr uint32_t kFlashUpdateBootMode = 0x11;
+  options.boot_mode = kFlashUpdateBootMode;
   Machine m(options);
+
+  // The boot mode sits in the hand-off block that starts the HOB list.
+  auto* hobs = static_cast<const uint8_t*>(m.ConfigurationTable(efi::kHobListGuid));
+  ASSERT_NE(hobs, nullptr);
+  uint32_t boot_mode = 0;
+  std::memcpy(&boot_mode, hobs + 12, sizeof boot_mode);
+  EXPECT_EQ(boot_mode, kFlashUpdateBootMode);
 
   efi::LoadedImage* loaded = nullptr;
   ASSERT_EQ(Bs().HandleProtocol(m.driver_image(), &efi::kLoadedImageProtocolGuid, (void**)&loaded),

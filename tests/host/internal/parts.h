@@ -46,6 +46,7 @@ struct Parts {
   Images images;
   std::deque<std::vector<uint8_t>> owned_paths;
   efi::StatusCodeProtocol status_code_protocol{};
+  alignas(8) uint8_t hob_list[64] = {};
   std::vector<StatusCodeRecord> status_codes;
 
   efi::Handle driver_image = nullptr;
