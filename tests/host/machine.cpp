@@ -306,6 +306,7 @@ Outcome Machine::Run(std::function<efi::Status()> body) {
   }
   p.run = nullptr;
   p.images.AbandonFrames();
+  p.handles.AbandonCalls();
   if (p.events.tpl() != efi::kTplApplication) {
     if (frame.outcome.kind == Outcome::Kind::Returned)
       Fail("Run body returned at TPL %llu (not restored to TPL_APPLICATION)",

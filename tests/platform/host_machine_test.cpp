@@ -403,6 +403,40 @@ TEST(HostMachine, OpenProtocolByDriverConflictsAndBlocksUninstall) {
   EXPECT_FALSE(m.HandleExists(controller));  // its last protocol went
 }
 
+TEST(HostMachine, ConnectControllerRecursesIntoChildren) {
+  Machine m;
+  int bus_interface = 0, child_interface = 0;
+  efi::Handle bus = m.Install(nullptr, kTestGuid, &bus_interface);
+  efi::Handle child = nullptr;
+  efi::Handle bus_driver = nullptr;
+  std::vector<std::string> calls;
+  bus_driver = m.AddDriver({[&](efi::Handle h) { return h == bus; },
+                            [&](efi::Handle h) {
+                              calls.push_back("start bus");
+                              child = m.Install(nullptr, kOtherGuid, &child_interface);
+                              void* parent = nullptr;
+                              return Bs().OpenProtocol(h, &kTestGuid, &parent, bus_driver, child,
+                                                       efi::open_protocol::kByChildController);
+                            },
+                            [&](efi::Handle) {
+                              calls.push_back("stop bus");
+                              return EFI_SUCCESS;
+                            }});
+  m.AddDriver({[&](efi::Handle h) { return h == child; },
+               [&](efi::Handle) {
+                 calls.push_back("start child");
+                 return EFI_SUCCESS;
+               },
+               nullptr});
+  EXPECT_EQ(Bs().ConnectController(bus, nullptr, nullptr, false), EFI_SUCCESS);
+  EXPECT_EQ(calls, (std::vector<std::string>{"start bus"}));
+  EXPECT_EQ(Bs().ConnectController(bus, nullptr, nullptr, true),
+            EFI_NOT_FOUND);  // started already; child next
+  EXPECT_EQ(calls, (std::vector<std::string>{"start bus", "start child"}));
+  EXPECT_EQ(Bs().DisconnectController(bus, nullptr, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(calls.back(), "stop bus");
+}
+
 TEST(HostMachine, LocateDevicePathTakesTheLongestPrefix) {
   Machine m;
   std::vector<uint8_t> stick = host::UsbStickPath(3);
