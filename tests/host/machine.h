@@ -68,11 +68,10 @@ struct DriverBinding {
   std::function<efi::Status(efi::Handle controller)> stop;  // optional
 };
 
-// A Blt that reached the screen.
+// A Blt that reached the screen: the destination rectangle (the source one for VideoToBltBuffer).
 struct BltRecord {
   efi::BltOperation operation;
-  uint32_t x, y, width,
-      height;  // destination rectangle on the screen (source rectangle for VideoToBltBuffer)
+  uint32_t x, y, width, height;
 };
 
 // A report through the Status Code protocol; string and debug records keep their text.
@@ -101,13 +100,14 @@ struct Options {
   bool consoles = true;
   // Graphics Output with the consoles; false: a machine with a text console only.
   bool graphics = true;
-  // The boot mode in the HOB list of the configuration table (0: full configuration; 0x20 recovery, 0x11
-  // flash update are the firmware's own values).
+  // The boot mode in the HOB list of the configuration table, in the firmware's numbering (0 full
+  // configuration, 0x12 flash update, 0x20 recovery).
   uint32_t boot_mode = 0;
   // The Status Code protocol (as in the VM), and whether debug texts also go to standard error.
   bool status_code = true;
   bool echo_debug_log = false;
-  // Graphics modes, and the one current at start. Default: the VM's list (30 modes, 1280x800 current).
+  // Graphics modes, and the one current at start (past the list: mode 0). Default: the VM's list (30 modes,
+  // 1280x800 current).
   std::vector<GraphicsMode> graphics_modes;
   uint32_t graphics_start_mode = 12;
   // Text mode at start: 0 (80x25) or 2 (100x31, as in the VM).
@@ -126,7 +126,7 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The machine alive now (fails the test when there is none).
+  // The machine alive now (the process stops with a message when there is none).
   static Machine& Current();
   static bool Exists();
 
@@ -203,7 +203,9 @@ class Machine {
   std::optional<uint32_t> VariableAttributes(std::u16string_view name, const efi::Guid& guid) const;
   // Writes directly (no failure injection); attributes default to NV + BS + RT.
   void SetVariable(std::u16string_view name, const efi::Guid& guid, std::span<const uint8_t> data,
-                   uint32_t attributes = 0x7);
+                   uint32_t attributes = efi::variable_attribute::kNonVolatile |
+                                         efi::variable_attribute::kBootServiceAccess |
+                                         efi::variable_attribute::kRuntimeAccess);
   void DeleteVariable(std::u16string_view name, const efi::Guid& guid);
   std::vector<VariableRecord> Variables() const;
   std::vector<VariableRecord> NonVolatileVariables() const;

@@ -574,7 +574,7 @@ TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
                                   efi::file_type::kDriver,
                                   {{efi::section_type::kDxeDepex, {0x06, 0x08}},
                                    {efi::section_type::kFreeformSubtypeGuid, freeform}}}});
-  constexpr uint32_t kFlashUpdateBootMode = 0x11;
+  constexpr uint32_t kFlashUpdateBootMode = 0x12;
   options.boot_mode = kFlashUpdateBootMode;
   Machine m(options);
 
