@@ -100,6 +100,8 @@ struct Options {
   bool consoles = true;
   // Graphics Output with the consoles; false: a machine with a text console only.
   bool graphics = true;
+  // Simple Pointer on the console input handle (the VM has one that never reports motion).
+  bool pointer = true;
   // The boot mode in the HOB list of the configuration table, in the firmware's numbering (0 full
   // configuration, 0x12 flash update, 0x20 recovery).
   uint32_t boot_mode = 0;
@@ -231,6 +233,10 @@ class Machine {
   void PressKey(uint16_t scan, char16_t character = 0, uint32_t shift_state = 0);
   void TypeText(std::u16string_view text);
   size_t queued_keys() const;
+
+  // Moves the Simple Pointer on the console input handle (Options::pointer); GetState reports the motion
+  // gathered since its last read and the buttons as given here.
+  void MovePointer(int32_t dx, int32_t dy, bool left = false, bool right = false, int32_t wheel = 0);
 
   // --- Graphics output ---
   uint32_t screen_width() const;

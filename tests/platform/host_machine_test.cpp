@@ -12,6 +12,7 @@
 #include "platform/uefi/file.h"
 #include "platform/uefi/firmware_volume.h"
 #include "platform/uefi/loaded_image.h"
+#include "platform/uefi/simple_pointer.h"
 #include "platform/uefi/status_code.h"
 #include "tests/host/machine.h"
 
@@ -468,6 +469,24 @@ TEST(HostMachine, TextOutputWrapsScrollsAndKeepsAttributes) {
   EXPECT_EQ(m.ScreenText(24), "C");
   EXPECT_EQ(m.CellAttribute(0, 24), 0x1Fu);
   EXPECT_TRUE(m.ScreenContains("AB"));
+}
+
+TEST(HostMachine, PointerReportsGatheredMotionOnce) {
+  Machine m;
+  efi::SimplePointer* pointer = nullptr;
+  ASSERT_EQ(Bs().HandleProtocol(m.console_in_handle(), &efi::kSimplePointerProtocolGuid, (void**)&pointer),
+            EFI_SUCCESS);
+  efi::SimplePointerState state{};
+  EXPECT_EQ(pointer->GetState(pointer, &state), EFI_NOT_READY);
+  m.MovePointer(5, -2);
+  m.MovePointer(3, 0, true);
+  uint64_t index = 9;
+  EXPECT_EQ(Bs().WaitForEvent(1, &pointer->wait_for_input, &index), EFI_SUCCESS);
+  ASSERT_EQ(pointer->GetState(pointer, &state), EFI_SUCCESS);
+  EXPECT_EQ(state.relative_x, 8);
+  EXPECT_EQ(state.relative_y, -2);
+  EXPECT_TRUE(state.left_button);
+  EXPECT_EQ(pointer->GetState(pointer, &state), EFI_NOT_READY);
 }
 
 TEST(HostMachine, BltChecksBoundsLogsRectanglesAndSavesPng) {

@@ -16,6 +16,7 @@
 #include "tests/host/internal/handles.h"
 #include "tests/host/internal/images.h"
 #include "tests/host/internal/memory.h"
+#include "tests/host/internal/pointer.h"
 #include "tests/host/internal/variables.h"
 #include "tests/host/machine.h"
 #include "tests/host/volume.h"
@@ -41,6 +42,7 @@ struct Parts {
   FakeHardware hardware;
   Console console;
   Graphics graphics;
+  Pointer pointer;
   std::vector<std::unique_ptr<VolumeDevice>> volumes;
   std::vector<std::unique_ptr<FirmwareVolumeDevice>> firmware_volumes;
   Images images;
