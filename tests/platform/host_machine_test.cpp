@@ -574,6 +574,19 @@ TEST(HostMachine, FilesFollowFatRulesAndFailOnDemand) {
   EXPECT_EQ(fs_info->free_space, 64u - 7u);
   EXPECT_EQ(std::u16string(fs_info->volume_label), u"STICK");
 
+  // A file deleted (and its folder after it) while another handle holds it: the handle leads nowhere.
+  efi::FileProtocol* held = nullptr;
+  ASSERT_EQ(root->Open(root, &held, u"Profiles\\Fast.CMO", efi::file_mode::kRead, 0), EFI_SUCCESS);
+  ASSERT_EQ(root->Open(root, &file, u"Profiles\\Fast.CMO", kCreate, 0), EFI_SUCCESS);
+  EXPECT_EQ(file->Delete(file), EFI_SUCCESS);
+  ASSERT_EQ(root->Open(root, &file, u"Profiles", efi::file_mode::kRead | efi::file_mode::kWrite, 0),
+            EFI_SUCCESS);
+  EXPECT_EQ(file->Delete(file), EFI_SUCCESS);
+  efi::FileProtocol* stale = nullptr;
+  EXPECT_EQ(held->Open(held, &stale, u"Other", efi::file_mode::kRead, 0), EFI_NOT_FOUND);
+  EXPECT_EQ(held->Close(held), EFI_SUCCESS);
+  EXPECT_FALSE(stick.Exists("\\Profiles"));
+
   stick.set_read_only(true);
   EXPECT_EQ(root->Open(root, &file, u"New.txt", kCreate, 0), EFI_WRITE_PROTECTED);
   EXPECT_EQ(root->Close(root), EFI_SUCCESS);
