@@ -185,7 +185,8 @@ efi::Status Events::Wait(uint64_t count, efi::Event* events, uint64_t* index) {
         "WaitForEvent on %llu event(s) can never end: no timer is armed, nothing is scheduled and no idle "
         "handler supplied an event (use Machine::Schedule, PressKey or OnIdle)",
         (unsigned long long)count);
-    P().Unwind(Outcome{Outcome::Kind::Stuck});
+    // Inside Run the scenario ends here; a test that called the service directly gets an error back.
+    if (P().running()) P().Unwind(Outcome{Outcome::Kind::Stuck});
     return EFI_DEVICE_ERROR;
   }
 }
