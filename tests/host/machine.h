@@ -203,7 +203,8 @@ class Machine {
   // --- Variables ---
   std::optional<std::vector<uint8_t>> Variable(std::u16string_view name, const efi::Guid& guid) const;
   std::optional<uint32_t> VariableAttributes(std::u16string_view name, const efi::Guid& guid) const;
-  // Writes directly (no failure injection); attributes default to NV + BS + RT.
+  // Writes directly, bypassing the store's rules and failures (authenticated attributes are fine here);
+  // attributes default to NV + BS + RT.
   void SetVariable(std::u16string_view name, const efi::Guid& guid, std::span<const uint8_t> data,
                    uint32_t attributes = efi::variable_attribute::kNonVolatile |
                                          efi::variable_attribute::kBootServiceAccess |
