@@ -16,7 +16,14 @@ namespace {
 constexpr uint32_t kLoadedImageRevision = 0x1000;
 constexpr efi::Guid kExitBootServicesGroup = efi::MakeGuid("27ABF055-B1B8-4C26-8048-748F37BAA2DF");
 
+// A malformed node (shorter than its header) ends the walk instead of looping on it.
+constexpr efi::DevicePath kEndNode{efi::device_path::kEnd, efi::device_path::kEndEntire, {4, 0}};
 const efi::DevicePath* NextNode(const efi::DevicePath* node) {
+  if (node->Length() < sizeof(efi::DevicePath)) {
+    Fail("device path node of length %u (type %u/%u): malformed path", node->Length(), node->type,
+         node->subtype);
+    return &kEndNode;
+  }
   return reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<const uint8_t*>(node) + node->Length());
 }
 bool IsEnd(const efi::DevicePath* node) { return node->type == efi::device_path::kEnd; }
