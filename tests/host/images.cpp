@@ -37,7 +37,8 @@ std::vector<uint8_t> Bytes(const efi::DevicePath* path) {
 std::u16string FileName(const efi::DevicePath* node) {
   std::u16string name;
   for (; !IsEnd(node); node = NextNode(node)) {
-    if (node->type != efi::device_path::kMedia || node->subtype != efi::device_path::kMediaFilePath)
+    if (node->type != efi::device_path::kMedia || node->subtype != efi::device_path::kMediaFilePath ||
+        node->Length() < sizeof(efi::DevicePath))
       return {};
     size_t chars = (node->Length() - sizeof(efi::DevicePath)) / sizeof(char16_t);
     std::u16string part(chars, u'\0');
