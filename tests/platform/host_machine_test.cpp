@@ -654,6 +654,24 @@ TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
 
 namespace {
 
+TEST(HostMachine, MalformedFirmwareVolumesAreRefusedWithAMessage) {
+  Machine m;
+  std::vector<uint8_t> good =
+      host::BuildFirmwareVolume({{kTestGuid, efi::file_type::kDriver, {{0x19, {1, 2}}}}});
+  std::vector<uint8_t> truncated(good.begin(), good.begin() + 40);
+  std::vector<uint8_t> unsigned_volume = good;
+  unsigned_volume[40] = 'X';
+  std::vector<uint8_t> oversized_file = good;
+  oversized_file[72 + 22] = 0x7F;  // the first file's size reaches past the volume
+  for (const auto* image : {&truncated, &unsigned_volume, &oversized_file}) {
+    efi::Handle handle = reinterpret_cast<efi::Handle>(1);
+    std::string failures = host::CaptureFailures([&] { handle = m.AddFirmwareVolume(*image); });
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_NE(failures, "");
+  }
+  EXPECT_NE(m.AddFirmwareVolume(good), nullptr);
+}
+
 TEST(HostMachine, StatusCodeStringReportsFormTheDebugLog) {
   Machine m;
   efi::StatusCodeProtocol* sink = nullptr;
