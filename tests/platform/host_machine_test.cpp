@@ -338,6 +338,37 @@ TEST(HostMachine, StartedImagesReturnThroughExit) {
   EXPECT_EQ(outcome.status, EFI_ABORTED);
 }
 
+TEST(HostMachine, ImagesOnAVolumeAreMatchedByTheirBytes) {
+  Machine m;
+  const std::vector<uint8_t> kLoaderBytes = {'M', 'Z', 0x90, 0x00, 0x42};
+  host::Volume& stick = m.AddVolume({});
+  ASSERT_TRUE(stick.WriteFile("\\EFI\\BOOT\\BOOTX64.EFI", kLoaderBytes));
+  m.RegisterImageFile(
+      kLoaderBytes, [](efi::Handle, efi::SystemTable*) { return EFI_SUCCESS; }, host::ImageKind::OsLoader);
+  // The stick's own path (UsbStickPath(1)) with the file's node; the name's case differs from the stored one.
+  std::vector<uint8_t> stick_path =
+      host::DevicePathOf({host::AcpiRootNode(), host::PciNode(0, 4), host::UsbNode(1),
+                          host::FilePathNode(u"\\efi\\boot\\bootx64.efi")});
+  std::vector<uint8_t> missing = host::DevicePathOf(
+      {host::AcpiRootNode(), host::PciNode(0, 4), host::UsbNode(1), host::FilePathNode(u"\\NONE.EFI")});
+
+  efi::Handle image = nullptr;
+  Outcome outcome = m.Run([&] {
+    EXPECT_EQ(Bs().LoadImage(true, m.driver_image(), reinterpret_cast<efi::DevicePath*>(missing.data()),
+                             nullptr, 0, &image),
+              EFI_NOT_FOUND);
+    EFI_TRY(Bs().LoadImage(true, m.driver_image(), reinterpret_cast<efi::DevicePath*>(stick_path.data()),
+                           nullptr, 0, &image));
+    efi::LoadedImage* loaded = nullptr;
+    EFI_TRY(Bs().HandleProtocol(image, &efi::kLoadedImageProtocolGuid, (void**)&loaded));
+    EXPECT_EQ(loaded->device_handle, stick.handle());
+    return Bs().StartImage(image, nullptr, nullptr);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::OsStarted);
+  EXPECT_EQ(outcome.os_image, image);
+  EXPECT_EQ(m.started_images(), 1u);
+}
+
 // --- Handles ---
 
 TEST(HostMachine, RegistrationKeysYieldEachNewHandleOnce) {
