@@ -219,6 +219,7 @@ std::optional<uint64_t> Events::NextDue() const {
     if (event->armed && (!next || event->trigger < *next)) next = event->trigger;
   for (const Scheduled& item : scheduled_)
     if (!next || item.at < *next) next = item.at;
+  if (watchdog_ && (!next || watchdog_ < *next)) next = watchdog_;
   return next;
 }
 
@@ -286,8 +287,12 @@ void Events::Schedule(uint64_t at, std::function<void()> action) {
 }
 
 void Events::CheckTimeLimit() {
-  if (now_ <= time_limit_ || !P().running()) return;
-  P().Unwind(Outcome{Outcome::Kind::TimedOut});
+  if (!P().running()) return;
+  if (watchdog_ && now_ >= watchdog_) {
+    watchdog_ = 0;
+    P().machine.Reset(efi::ResetType::Cold, EFI_TIMEOUT);
+  }
+  if (now_ > time_limit_) P().Unwind(Outcome{Outcome::Kind::TimedOut});
 }
 
 // --- Boot Services slots ---

@@ -24,6 +24,7 @@ constexpr uint64_t kRuntimeSignature = 0x56524553544e5552ull;       // "RUNTSERV
 constexpr uint32_t kRevision = (2 << 16) | 70;
 constexpr char16_t kVendor[] = u"Host test machine";
 constexpr uint32_t kFirmwareRevision = 0x00010000;
+constexpr uint64_t kUnitsPerSecond = 1000 * 1000 * Events::kUnitsPerMicrosecond;
 
 efi::Status EFIAPI GetNextMonotonicCount(uint64_t* count) {
   if (!count) return EFI_INVALID_PARAMETER;
@@ -33,7 +34,9 @@ efi::Status EFIAPI GetNextMonotonicCount(uint64_t* count) {
 
 efi::Status EFIAPI SetWatchdogTimer(uint64_t timeout, uint64_t, uint64_t, efi::Char16*) {
   CheckTpl(efi::kTplCallback, "SetWatchdogTimer");
-  P().watchdog_timeout = timeout;
+  Parts& p = P();
+  p.watchdog_timeout = timeout;
+  p.events.set_watchdog(timeout ? p.events.now() + timeout * kUnitsPerSecond : 0);
   return EFI_SUCCESS;
 }
 
@@ -327,6 +330,8 @@ void Parts::Unwind(Outcome outcome) {
     resets++;
     variables.DropVolatile();
     events.CloseAllForReset();
+    events.set_watchdog(0);
+    watchdog_timeout = 0;
     console.ResetInput();
   }
   events.ForceTpl(efi::kTplApplication);

@@ -185,7 +185,9 @@ class Machine {
   void SignalGroup(const efi::Guid& group);  // signals every event of an event group
   size_t live_events() const;
   void SetCalendar(const efi::Time& time);  // the calendar time at the current virtual instant
-  uint64_t watchdog_timeout_s() const;      // last SetWatchdogTimer timeout (0: off)
+  // The last SetWatchdogTimer timeout (0: off). An armed watchdog that expires inside Run resets the
+  // machine (Outcome::Reset with EFI_TIMEOUT), as firmware's does.
+  uint64_t watchdog_timeout_s() const;
 
   // --- Pool and pages ---
   size_t PoolInUse() const;  // bytes, all types, pool and pages

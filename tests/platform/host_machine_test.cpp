@@ -302,6 +302,21 @@ TEST(HostMachine, RunEndsWithResetPortHaltAndOsStart) {
   });
   EXPECT_EQ(outcome.kind, Outcome::Kind::Reset);
   EXPECT_EQ(m.now_us(), 5000u);
+
+  // An armed watchdog resets the machine when it expires; switched off, it does not.
+  outcome = m.Run([&] {
+    EFI_TRY(Bs().SetWatchdogTimer(3, 0, 0, nullptr));
+    return Bs().Stall(4 * 1000 * 1000);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Reset);
+  EXPECT_EQ(outcome.status, EFI_TIMEOUT);
+  EXPECT_EQ(m.now_us(), 5000u + 3 * 1000 * 1000);
+  outcome = m.Run([&] {
+    EFI_TRY(Bs().SetWatchdogTimer(3, 0, 0, nullptr));
+    EFI_TRY(Bs().SetWatchdogTimer(0, 0, 0, nullptr));
+    return Bs().Stall(4 * 1000 * 1000);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Returned);
   EXPECT_EQ(m.live_events(), 0u);
   EXPECT_EQ(m.tpl(), efi::kTplApplication);
 
