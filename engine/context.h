@@ -17,7 +17,7 @@ struct StartupState {
   efi::SystemTable* table = nullptr;
   efi::BootServices* boot = nullptr;
   efi::RuntimeServices* runtime = nullptr;
-  efi::HiiHandle own_hii = nullptr;      // the program's own package list; null when not registered
+  efi::HiiHandle own_hii = nullptr;       // the program's own package list; null when not registered
   efi::Handle protocol_handle = nullptr;  // carries the post interface, Form Browser 2, BGRT status
   uint8_t post_status = 0;
   bool post_interface_installed = false;

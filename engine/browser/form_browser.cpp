@@ -33,7 +33,8 @@ efi::Status RemoveOlderFormBrowser() {
     void* instance = nullptr;
     status = platform::Boot().HandleProtocol(handles[0], &efi::kFormBrowser2ProtocolGuid, &instance);
     if (!efi::IsError(status))
-      status = platform::Boot().UninstallProtocolInterface(handles[0], &efi::kFormBrowser2ProtocolGuid, instance);
+      status =
+          platform::Boot().UninstallProtocolInterface(handles[0], &efi::kFormBrowser2ProtocolGuid, instance);
   }
   FreePool(handles);
   return status;

@@ -76,8 +76,9 @@ void ToAscii(const efi::Char16* wide, char* out, size_t out_size) {
 }
 
 // Reads the string in the best language for the candidates; `answered` receives that language.
-efi::Status ReadString(efi::HiiHandle package, efi::StringId id, std::initializer_list<const char*> candidates,
-                       size_t* size, efi::Char16* buffer, char* answered) {
+efi::Status ReadString(efi::HiiHandle package, efi::StringId id,
+                       std::initializer_list<const char*> candidates, size_t* size, efi::Char16* buffer,
+                       char* answered) {
   EFI_TRY(LocateHiiProtocols());
   efi::HiiString* strings = State().protocols.string;
   const char* list = PackageLanguages(package);
@@ -190,7 +191,8 @@ const char* CachedPlatformLanguage(bool reread) {
   HiiState& s = State();
   if (reread || !s.cached_platform_language) {
     size_t size = 0;
-    char* value = static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
+    char* value =
+        static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
     if (value || !s.cached_platform_language) {
       FreePool(s.cached_platform_language);
       s.cached_platform_language = value ? value : DuplicateAsciiString(kFallbackLanguage);
@@ -216,7 +218,8 @@ const char* CurrentLanguage() {
   if (!s.platform_language_read) {
     s.platform_language_read = true;
     size_t size = 0;
-    char* value = static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
+    char* value =
+        static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
     if (value) {
       std::strncpy(s.platform_language, value, sizeof s.platform_language - 1);
       FreePool(value);
@@ -260,7 +263,8 @@ efi::Char16* GetHiiString(efi::HiiHandle package, efi::StringId id, const efi::C
     size = 0;
     for (const char* language_code : {kDefaultLanguage, kFallbackLanguage}) {
       uint64_t got = 0;
-      if (strings->GetString(strings, language_code, package, id, nullptr, &got, nullptr) == EFI_BUFFER_TOO_SMALL) {
+      if (strings->GetString(strings, language_code, package, id, nullptr, &got, nullptr) ==
+          EFI_BUFFER_TOO_SMALL) {
         size = size_t(got);
         CopyCode(answered, language_code);
         break;
@@ -358,10 +362,12 @@ void ClearTokenAllLanguages(efi::HiiHandle package, efi::StringId id) {
 void BuildLanguageList() {
   FreeLanguageList();
   size_t size = 0;
-  auto* codes = static_cast<char*>(GetVariableBuffer(kPlatformLangCodesName, efi::kGlobalVariableGuid, nullptr, &size));
+  auto* codes =
+      static_cast<char*>(GetVariableBuffer(kPlatformLangCodesName, efi::kGlobalVariableGuid, nullptr, &size));
   if (!codes || !*codes) {
     FreePool(codes);
-    codes = static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
+    codes =
+        static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
   }
   if (!codes || !*codes) {
     FreePool(codes);

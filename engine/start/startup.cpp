@@ -37,13 +37,12 @@ void RegisterOwnPackageList(StartupState& s) {
                                                    reinterpret_cast<void**>(&database))))
     return;
   efi::HiiHandle handle = nullptr;
-  if (efi::IsError(database->NewPackageList(database, static_cast<const efi::HiiPackageListHeader*>(package_list),
-                                            nullptr, &handle)))
+  if (efi::IsError(database->NewPackageList(
+          database, static_cast<const efi::HiiPackageListHeader*>(package_list), nullptr, &handle)))
     return;
   s.own_hii = handle;
   char* languages = ListPackageLanguages(handle);
-  DebugLog("SetupCore: own strings registered in %d languages\n",
-                       int(CountLanguages(languages)));
+  DebugLog("SetupCore: own strings registered in %d languages\n", int(CountLanguages(languages)));
   FreePool(languages);
 }
 
@@ -58,13 +57,15 @@ void UndoStart(StartupState& s) {
     efi::Ignore(boot.UninstallProtocolInterface(s.protocol_handle, &efi::kFormBrowser2ProtocolGuid,
                                                 OwnFormBrowser()));
   if (s.post_interface_installed)
-    efi::Ignore(boot.UninstallProtocolInterface(s.protocol_handle, &kPostInterfaceGuid, services.post_interface));
+    efi::Ignore(
+        boot.UninstallProtocolInterface(s.protocol_handle, &kPostInterfaceGuid, services.post_interface));
   s.bgrt_status_installed = s.form_browser_installed = s.post_interface_installed = false;
   s.protocol_handle = nullptr;
   if (services.cancel_console_notifies) services.cancel_console_notifies();
   if (services.undo_driver_entry) services.undo_driver_entry();
   if (s.own_hii && Hii().database) efi::Ignore(Hii().database->RemovePackageList(Hii().database, s.own_hii));
   s.own_hii = nullptr;
+  ForgetPackageLanguages();
 }
 
 efi::Status Fail(StartupState& s, efi::Status status) {
@@ -86,8 +87,9 @@ efi::Status Publish(StartupState& s) {
   s.form_browser_installed = !efi::IsError(boot.InstallProtocolInterface(
       &s.protocol_handle, &efi::kFormBrowser2ProtocolGuid, efi::InterfaceType::Native, OwnFormBrowser()));
   if (services.bgrt_status_interface)
-    s.bgrt_status_installed = !efi::IsError(boot.InstallProtocolInterface(
-        &s.protocol_handle, &kBgrtStatusInterfaceGuid, efi::InterfaceType::Native, services.bgrt_status_interface));
+    s.bgrt_status_installed = !efi::IsError(
+        boot.InstallProtocolInterface(&s.protocol_handle, &kBgrtStatusInterfaceGuid,
+                                      efi::InterfaceType::Native, services.bgrt_status_interface));
   return EFI_SUCCESS;
 }
 
@@ -121,8 +123,8 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
   const SetupTables& t = Tables();
   uint32_t controls = 0;
   for (uint32_t i = 0; i < t.pages.Count(); i++) controls += t.pages.At(i)->control_count;
-  DebugLog("SetupCore: setup data mapped: %d pages, %d controls, %d variables\n",
-                       int(t.pages.Count()), int(controls), int(t.variables.Count()));
+  DebugLog("SetupCore: setup data mapped: %d pages, %d controls, %d variables\n", int(t.pages.Count()),
+           int(controls), int(t.variables.Count()));
   if (t.title->title_string != kTitleStringId) t.title->title_string = kTitleStringId;
   if (t.title->version_string != kVersionStringId) t.title->version_string = kVersionStringId;
 
@@ -164,7 +166,8 @@ efi::Status RequestSetupKey() {
 }
 
 void SetSetupStartPage(uint16_t class_id, uint16_t subclass, uint16_t form_id) {
-  if (FindStartPage(class_id, subclass, form_id, nullptr) && Services().request_setup) Services().request_setup();
+  if (FindStartPage(class_id, subclass, form_id, nullptr) && Services().request_setup)
+    Services().request_setup();
 }
 
 }  // namespace engine
