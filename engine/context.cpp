@@ -23,6 +23,7 @@ void ResetContext() {
     FreeTextWidthCache();
     FreePool(hii.cached_platform_language);
     ReleaseSetupTables();
+    FreeTextScreenBuffers();
     current->~Context();
     current = nullptr;
   }

@@ -7,6 +7,7 @@
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/hii/strings.h"
+#include "engine/text/screen.h"
 #include "platform/uefi/status_code.h"
 #include "platform/uefi/system_table.h"
 
@@ -48,6 +49,7 @@ struct Context {
   StartupState startup;
   HiiState hii;
   SetupTables tables;
+  TextScreenState text;
 };
 
 Context& Ctx();

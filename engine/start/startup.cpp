@@ -10,6 +10,7 @@
 #include "engine/data/setup_data.h"
 #include "engine/hii/strings.h"
 #include "engine/start/services.h"
+#include "engine/text/screen.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
 
@@ -66,6 +67,7 @@ void UndoStart(StartupState& s) {
   if (s.own_hii && Hii().database) efi::Ignore(Hii().database->RemovePackageList(Hii().database, s.own_hii));
   s.own_hii = nullptr;
   ForgetPackageLanguages();
+  FreeTextScreenBuffers();
 }
 
 efi::Status Fail(StartupState& s, efi::Status status) {
@@ -116,6 +118,7 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
   efi::Status status = LocateHiiProtocols();
   if (efi::IsError(status)) return Fail(s, status);
 
+  efi::Ignore(AllocTextScreenBuffers(kDefaultTextAttribute));
   status = LoadSetupDataBlob(image);
   if (efi::IsError(status)) return Fail(s, SetupCoreRelease(status));
   status = MapSetupTables();

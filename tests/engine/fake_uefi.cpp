@@ -258,6 +258,40 @@ efi::Status ReadSection(const efi::FirmwareVolume2*, const efi::Guid* name, uint
   return EFI_NOT_FOUND;
 }
 
+// The text console records its calls.
+void Record(std::string entry) { Get().console.push_back(std::move(entry)); }
+efi::Status OutReset(efi::SimpleTextOutput*, bool) { return EFI_SUCCESS; }
+efi::Status OutString(efi::SimpleTextOutput*, const efi::Char16* text) {
+  std::string s = "S";
+  for (const efi::Char16* c = text; *c; c++) s += *c < 0x80 ? char(*c) : '?';
+  Record(s);
+  return EFI_SUCCESS;
+}
+efi::Status OutQueryMode(efi::SimpleTextOutput*, uint64_t mode, uint64_t* columns, uint64_t* rows) {
+  static const uint64_t kModes[][2] = {{80, 25}, {80, 50}, {100, 31}};
+  if (mode >= 3) return EFI_UNSUPPORTED;
+  *columns = kModes[mode][0];
+  *rows = kModes[mode][1];
+  return EFI_SUCCESS;
+}
+efi::Status OutSetMode(efi::SimpleTextOutput*, uint64_t mode) {
+  Record("M" + std::to_string(mode));
+  return EFI_SUCCESS;
+}
+efi::Status OutAttribute(efi::SimpleTextOutput*, uint64_t attribute) {
+  Record("A" + std::to_string(attribute));
+  return EFI_SUCCESS;
+}
+efi::Status OutClear(efi::SimpleTextOutput*) {
+  Record("X");
+  return EFI_SUCCESS;
+}
+efi::Status OutCursor(efi::SimpleTextOutput*, uint64_t column, uint64_t row) {
+  Record("C" + std::to_string(column) + "," + std::to_string(row));
+  return EFI_SUCCESS;
+}
+efi::Status OutEnableCursor(efi::SimpleTextOutput*, bool) { return EFI_SUCCESS; }
+
 }  // namespace
 
 Handle* Uefi::NewHandle() {
@@ -304,6 +338,18 @@ Uefi& Reset() {
   u.runtime.GetVariable = efi::kPublished<&GetVariable>;
   u.runtime.SetVariable = efi::kPublished<&SetVariable>;
   u.table.boot_services = &u.boot;
+  u.con_out = {efi::kPublished<&OutReset>,
+               efi::kPublished<&OutString>,
+               {},
+               efi::kPublished<&OutQueryMode>,
+               efi::kPublished<&OutSetMode>,
+               efi::kPublished<&OutAttribute>,
+               efi::kPublished<&OutClear>,
+               efi::kPublished<&OutCursor>,
+               efi::kPublished<&OutEnableCursor>,
+               &u.con_out_mode};
+  u.con_out_mode.max_mode = 3;
+  u.table.con_out = &u.con_out;
   u.table.runtime_services = &u.runtime;
   u.status_code.ReportStatusCode = efi::kPublished<&ReportStatusCode>;
   u.hii_string = {efi::kPublished<&NewString>,

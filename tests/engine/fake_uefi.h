@@ -10,6 +10,7 @@
 #include "platform/uefi/firmware_volume.h"
 #include "platform/uefi/hii.h"
 #include "platform/uefi/loaded_image.h"
+#include "platform/uefi/simple_text.h"
 #include "platform/uefi/status_code.h"
 #include "platform/uefi/system_table.h"
 
@@ -59,6 +60,10 @@ struct Uefi {
   efi::HiiDatabase hii_database{};
   efi::HiiFont hii_font{};
   efi::HiiConfigRouting hii_routing{};
+  // The text console: what was asked of it, one entry per call ("A<attr>", "C<col>,<row>", "S<text>", "X").
+  efi::SimpleTextOutput con_out{};
+  efi::SimpleTextOutputMode con_out_mode{};
+  std::vector<std::string> console;
   // Firmware volume files: file GUID -> sections.
   std::map<std::string, std::vector<Section>> files;
   efi::FirmwareVolume2 volume{};
