@@ -24,6 +24,10 @@ void ResetContext() {
     FreePool(hii.cached_platform_language);
     ReleaseSetupTables();
     FreeTextScreenBuffers();
+    FreeVariableCache();
+    FreeWorkingCache();
+    FreeDefaultsCaches();
+    FreePool(current->variables.saved_language.data);
     current->~Context();
     current = nullptr;
   }

@@ -8,6 +8,7 @@
 #include "engine/data/setup_data.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
+#include "engine/vars/cache.h"
 #include "platform/uefi/status_code.h"
 #include "platform/uefi/system_table.h"
 
@@ -50,6 +51,8 @@ struct Context {
   HiiState hii;
   SetupTables tables;
   TextScreenState text;
+  VariableCacheState variables;
+  BootListServices boot_lists;
 };
 
 Context& Ctx();

@@ -11,6 +11,7 @@
 #include "engine/hii/strings.h"
 #include "engine/start/services.h"
 #include "engine/text/screen.h"
+#include "engine/vars/cache.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
 
@@ -68,6 +69,8 @@ void UndoStart(StartupState& s) {
   s.own_hii = nullptr;
   ForgetPackageLanguages();
   FreeTextScreenBuffers();
+  FreeVariableCache();
+  FreeWorkingCache();
 }
 
 efi::Status Fail(StartupState& s, efi::Status status) {
@@ -131,6 +134,8 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
   if (t.title->title_string != kTitleStringId) t.title->title_string = kTitleStringId;
   if (t.title->version_string != kVersionStringId) t.title->version_string = kVersionStringId;
 
+  status = LoadVariableCache(nullptr);
+  if (efi::IsError(status)) return Fail(s, status);
   RunHook(HookId::DriverEntry);
   SetPostStatus(post_status::kStart);
   EFI_TRY(Publish(s));
@@ -145,6 +150,9 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
 }
 
 efi::Status SetupCoreRelease(efi::Status status) {
+  // Copes with a start that never got as far as the tables or the cache.
+  FreeVariableCache();
+  FreeWorkingCache();
   FreeTextWidthCache();
   efi::SystemTable* table = Ctx().startup.table;
   if (table && table->con_out) {
