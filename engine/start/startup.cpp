@@ -43,7 +43,12 @@ void RegisterOwnPackageList(StartupState& s) {
           database, static_cast<const efi::HiiPackageListHeader*>(package_list), nullptr, &handle)))
     return;
   s.own_hii = handle;
-  char* languages = ListPackageLanguages(handle);
+}
+
+// Reported once the start-up has its data, so that a start that fails says only why.
+void ReportOwnStrings(const StartupState& s) {
+  if (!s.own_hii) return;
+  char* languages = ListPackageLanguages(s.own_hii);
   DebugLog("SetupCore: own strings registered in %d languages\n", int(CountLanguages(languages)));
   FreePool(languages);
 }
@@ -131,6 +136,7 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
   for (uint32_t i = 0; i < t.pages.Count(); i++) controls += t.pages.At(i)->control_count;
   DebugLog("SetupCore: setup data mapped: %d pages, %d controls, %d variables\n", int(t.pages.Count()),
            int(controls), int(t.variables.Count()));
+  ReportOwnStrings(s);
   if (t.title->title_string != kTitleStringId) t.title->title_string = kTitleStringId;
   if (t.title->version_string != kVersionStringId) t.title->version_string = kVersionStringId;
 

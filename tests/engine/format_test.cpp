@@ -58,7 +58,7 @@ TEST(DebugLog, LongMessagesAreCutAndMarked) {
   EXPECT_EQ(u.log[0], exact);
   EXPECT_EQ(u.log[1], std::string(1978, 'b') + "... DEBUG BUFFER OVERFLOW!!!\n");
   engine::DebugLog("SetupCore: %r %u %s\n", EFI_ABORTED, 7u, u"w");
-  EXPECT_EQ(u.log[2], "SetupCore: EFI_ABORTED 7 w\n");
+  EXPECT_EQ(u.log[2], "SetupCore: Aborted 7 w\n");
   fake::TearDown();
 }
 

@@ -99,8 +99,9 @@ TEST_F(Startup, WithoutItsSectionTheEntryFailsAndLeavesNothing) {
     size_t handles_before = fake::Get().handles.size();
     efi::Status status = Enter();
     EXPECT_TRUE(efi::IsError(status));
-    EXPECT_TRUE(Logged(short_blob ? "SetupCore: entry failed: EFI_VOLUME_CORRUPTED\n"
-                                  : "SetupCore: entry failed: EFI_NOT_FOUND\n"));
+    EXPECT_FALSE(Logged("SetupCore: own strings registered in 9 languages\n"));
+    EXPECT_TRUE(Logged(short_blob ? "SetupCore: entry failed: Volume Corrupt\n"
+                                  : "SetupCore: entry failed: Not Found\n"));
     fake::Uefi& u = fake::Get();
     EXPECT_FALSE(u.HasProtocol(engine::kPostInterfaceGuid));
     EXPECT_FALSE(u.HasProtocol(engine::kBgrtStatusInterfaceGuid));
