@@ -228,7 +228,7 @@ efi::Handle Handles::AddDriver(DriverBinding binding) {
 }
 
 efi::Status Handles::Connect(efi::Handle controller, efi::Handle* only, bool recursive) {
-  static int depth = 0;
+  int& depth = connect_depth_;
   HandleRecord* record = Get(controller);
   if (!record) return EFI_INVALID_PARAMETER;
   if (depth > kMaxConnectDepth) {
