@@ -35,7 +35,7 @@ efi::Status CopyOut(std::basic_string_view<Char> text, Char* buffer, uint64_t* s
     return EFI_BUFFER_TOO_SMALL;
   }
   *size = need;
-  std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
+  if (!text.empty()) std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
   buffer[text.size()] = 0;
   return EFI_SUCCESS;
 }
@@ -52,6 +52,7 @@ efi::Status NewString(const efi::HiiString* self, efi::HiiHandle handle, efi::St
   // The new id is one past every id that any language of the list describes, and is taken in all of them.
   uint32_t next = 1;
   for (Package* p : StringPackages(list)) next = std::max<uint32_t>(next, p->strings->last_id() + 1u);
+  FrameScope frame(*s);
   PackagePtr created;
   if (!PackageFor(list, language)) {
     // A language the list lacks gets a package of its own; its name takes an id of its own first.
@@ -73,7 +74,10 @@ efi::Status NewString(const efi::HiiString* self, efi::HiiHandle handle, efi::St
     p->Refresh();
   }
   *id = efi::StringId(next);
-  if (created) s->Deliver({Notice{created, handle, efi::DatabaseNotifyType::NewPack}});
+  if (created) {
+    frame->notices.push_back(Notice{std::move(created), handle, efi::DatabaseNotifyType::NewPack});
+    s->Deliver(frame->notices);
+  }
   return EFI_SUCCESS;
 }
 
