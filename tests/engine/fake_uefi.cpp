@@ -315,6 +315,8 @@ Uefi& Get() { return *current; }
 
 void TearDown() {
   if (!current) return;
+  // The engine gives back what it holds while its pool is still there.
+  engine::ResetContext();
   for (Handle* h : current->handles) delete h;
   for (auto& [handle, list] : current->hii) std::free(handle);
   for (auto& [pointer, size] : current->live) std::free(pointer);

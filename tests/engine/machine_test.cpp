@@ -1,0 +1,42 @@
+// The driver's start-up on the host machine, from the build's own firmware volume.
+#include <gtest/gtest.h>
+
+#include "driver/wiring.h"
+#include "engine/context.h"
+#include "engine/start/startup.h"
+#include "platform/system.h"
+#include "platform/uefi/form_browser.h"
+#include "tests/engine/fake_uefi.h"
+#include "tests/host/hii/hii.h"
+#include "tests/host/machine.h"
+
+namespace {
+
+constexpr efi::Guid kDriverFile = efi::MakeGuid("5C3A9E71-2B84-4D6F-8E19-0A7B6C4D3E21");
+
+TEST(DriverOnMachine, StartsFromItsVolumeAndPublishesItsInterfaces) {
+  host::Options options;
+  options.driver_volume = fake::ReadFile("firmware/setup.fv");
+  ASSERT_FALSE(options.driver_volume.empty());
+  options.driver_file = kDriverFile;
+  host::Machine m(options);
+  host::InstallHii(m);
+  std::vector<uint8_t> strings = fake::ReadFile("generated/strings.hii");
+  m.Install(m.driver_image(), efi::kHiiPackageListProtocolGuid, strings.data());
+  engine::ResetContext();
+  host::Outcome outcome = m.Run([&] { return platform::ImageMain(m.driver_image(), m.table()); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome.status, EFI_SUCCESS);
+  std::string log = m.DebugLog();
+  EXPECT_NE(log.find("SetupCore: setup data mapped: 12 pages, 0 controls, 55 variables\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("SetupCore: own strings registered in 9 languages\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("SetupCore: started\n"), std::string::npos) << log;
+  void* browser = nullptr;
+  EXPECT_EQ(m.boot()->HandleProtocol(engine::Ctx().startup.protocol_handle, &efi::kFormBrowser2ProtocolGuid,
+                                     &browser),
+            EFI_SUCCESS);
+  engine::ResetContext();
+}
+
+}  // namespace
