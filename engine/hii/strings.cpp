@@ -437,6 +437,54 @@ uint32_t GetTextWidth(const efi::Char16* text) {
   return pixels / kNarrowGlyphPixels * kCellWidthUnits;
 }
 
+efi::Status StringToBitmap(const efi::Char16* text, efi::BltPixel foreground, efi::BltPixel background,
+                           uint32_t* width, efi::BltPixel** pixels, uint32_t* height) {
+  if (!text || !width || !pixels || !height) return EFI_INVALID_PARAMETER;
+  EFI_TRY(LocateHiiProtocols());
+  efi::HiiFont* font = State().protocols.font;
+  efi::FontDisplayInfo info{};
+  info.foreground_color = foreground;
+  info.background_color = background;
+  info.font_info_mask =
+      efi::font_info_mask::kSysFont | efi::font_info_mask::kSysSize | efi::font_info_mask::kSysStyle;
+  // A first rendering sizes the line.
+  efi::ImageOutput* sized = nullptr;
+  efi::RowInfo* rows = nullptr;
+  uint64_t row_count = 0;
+  EFI_TRY(font->StringToImage(font, efi::hii_out_flag::kWrap, text, &info, &sized, 0, 0, &rows, &row_count,
+                              nullptr));
+  uint32_t w = sized ? sized->width : 0, h = sized ? sized->height : 0;
+  if (rows && row_count) {
+    w = uint32_t(rows[0].line_width);
+    h = uint32_t(rows[0].line_height);
+  }
+  if (sized) FreePool(sized->bitmap);
+  FreePool(sized);
+  FreePool(rows);
+  if (!w || !h) return EFI_NOT_FOUND;
+  auto* bitmap = static_cast<efi::BltPixel*>(PoolAllocZero(size_t(w) * h * sizeof(efi::BltPixel)));
+  auto* image = static_cast<efi::ImageOutput*>(PoolAllocZero(sizeof(efi::ImageOutput)));
+  if (!bitmap || !image) {
+    FreePool(bitmap);
+    FreePool(image);
+    return EFI_OUT_OF_RESOURCES;
+  }
+  image->width = uint16_t(w);
+  image->height = uint16_t(h);
+  image->bitmap = bitmap;
+  efi::Status status = font->StringToImage(font, efi::hii_out_flag::kWrap, text, &info, &image, 0, 0, nullptr,
+                                           nullptr, nullptr);
+  FreePool(image);
+  if (efi::IsError(status)) {
+    FreePool(bitmap);
+    return status;
+  }
+  *width = w;
+  *height = h;
+  *pixels = bitmap;
+  return EFI_SUCCESS;
+}
+
 void FreeTextWidthCache() { efi::Ignore(FreePoolAndClear(&State().glyph_widths)); }
 
 void ForgetPackageLanguages() {

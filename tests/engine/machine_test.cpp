@@ -3,6 +3,8 @@
 
 #include "driver/wiring.h"
 #include "engine/context.h"
+#include "engine/core/pool.h"
+#include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "platform/system.h"
 #include "platform/uefi/form_browser.h"
@@ -37,6 +39,30 @@ TEST(DriverOnMachine, StartsFromItsVolumeAndPublishesItsInterfaces) {
                                      &browser),
             EFI_SUCCESS);
   engine::ResetContext();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverOnMachine, TextIsMeasuredAndRenderedThroughTheFont) {
+  host::Machine m;
+  host::InstallHii(m);
+  engine::ResetContext();
+  size_t pool_before = m.PoolInUse();
+  EXPECT_EQ(engine::GetTextWidth(u"Ab\u4e2d"), 4 * engine::kCellWidthUnits);
+  uint32_t width = 0, height = 0;
+  efi::BltPixel* pixels = nullptr;
+  ASSERT_EQ(engine::StringToBitmap(u"Hi", {255, 255, 255, 0}, {0, 0, 0, 0}, &width, &pixels, &height),
+            EFI_SUCCESS);
+  EXPECT_EQ(width, 16u);
+  EXPECT_EQ(height, 19u);
+  bool lit = false;
+  for (uint32_t i = 0; i < width * height; i++) lit |= pixels[i].blue != 0;
+  EXPECT_TRUE(lit);
+  engine::FreePool(pixels);
+  engine::ResetContext();
+  EXPECT_EQ(m.PoolInUse(), pool_before);
 }
 
 }  // namespace
