@@ -7,6 +7,7 @@
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/hii/strings.h"
+#include "engine/start/services.h"
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "platform/uefi/status_code.h"
@@ -53,6 +54,7 @@ struct Context {
   TextScreenState text;
   VariableCacheState variables;
   BootListServices boot_lists;
+  StartupServices services;
 };
 
 Context& Ctx();

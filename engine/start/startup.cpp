@@ -18,10 +18,7 @@
 namespace engine {
 namespace {
 
-StartupServices& MutableServices() {
-  static StartupServices services;
-  return services;
-}
+StartupServices& MutableServices() { return Ctx().services; }
 
 size_t CountLanguages(const char* list) {
   if (!list || !*list) return 0;

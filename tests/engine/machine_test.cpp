@@ -3,6 +3,7 @@
 
 #include "driver/wiring.h"
 #include "engine/context.h"
+#include "engine/core/firmware.h"
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
@@ -63,6 +64,44 @@ TEST(DriverOnMachine, TextIsMeasuredAndRenderedThroughTheFont) {
   engine::FreePool(pixels);
   engine::ResetContext();
   EXPECT_EQ(m.PoolInUse(), pool_before);
+}
+
+}  // namespace
+
+namespace {
+
+uint8_t step_seen = 0;
+void CountStep(efi::Event, void*) { step_seen++; }
+
+TEST(DriverOnMachine, StepsAnnounceOnceAndTimersSetTheirFlags) {
+  host::Machine m;
+  engine::ResetContext();
+  efi::Event watcher = nullptr;
+  void* registration = nullptr;
+  ASSERT_EQ(m.boot()->CreateEvent(efi::event_type::kNotifySignal, efi::kTplCallback,
+                                  &efi::EfiEntry<&CountStep>::Call, nullptr, &watcher),
+            EFI_SUCCESS);
+  ASSERT_EQ(m.boot()->RegisterProtocolNotify(&engine::step::kAfterSave, watcher, &registration), EFI_SUCCESS);
+  step_seen = 0;
+  EXPECT_EQ(engine::SignalProtocolNotify(engine::step::kAfterSave), EFI_SUCCESS);
+  EXPECT_EQ(step_seen, 1);
+  void* left = nullptr;
+  EXPECT_EQ(m.boot()->LocateProtocol(&engine::step::kAfterSave, nullptr, &left), EFI_NOT_FOUND);
+
+  // A periodic timer of 0.5 s with the flag-setting notification.
+  uint8_t flag = 0;
+  efi::Event timer = nullptr;
+  constexpr uint64_t kHalfSecond100ns = 5000000;
+  ASSERT_EQ(engine::StartTimerEvent(&timer, &efi::EfiEntry<&engine::SetFlagOnSignal>::Call, &flag,
+                                    efi::TimerDelay::Periodic, kHalfSecond100ns, efi::kTplCallback),
+            EFI_SUCCESS);
+  m.Advance(400000);
+  EXPECT_EQ(flag, 0);
+  m.Advance(200000);
+  EXPECT_EQ(flag, 1);
+  engine::CloseTimerEvent(&timer);
+  EXPECT_EQ(timer, nullptr);
+  EXPECT_EQ(m.boot()->CloseEvent(watcher), EFI_SUCCESS);
 }
 
 }  // namespace
