@@ -26,6 +26,9 @@ struct StartupState {
   bool post_interface_installed = false;
   bool form_browser_installed = false;
   bool bgrt_status_installed = false;
+  // The other driver's Form Browser 2 that ours replaced; a failed start puts it back.
+  efi::Handle replaced_browser_handle = nullptr;
+  void* replaced_browser = nullptr;
 };
 
 struct HiiState {

@@ -63,6 +63,13 @@ void UndoStart(StartupState& s) {
   if (s.post_interface_installed)
     efi::Ignore(
         boot.UninstallProtocolInterface(s.protocol_handle, &kPostInterfaceGuid, services.post_interface));
+  if (s.replaced_browser_handle) {
+    efi::Handle handle = s.replaced_browser_handle;
+    efi::Ignore(boot.InstallProtocolInterface(&handle, &efi::kFormBrowser2ProtocolGuid,
+                                              efi::InterfaceType::Native, s.replaced_browser));
+  }
+  s.replaced_browser_handle = nullptr;
+  s.replaced_browser = nullptr;
   s.bgrt_status_installed = s.form_browser_installed = s.post_interface_installed = false;
   s.protocol_handle = nullptr;
   if (services.cancel_console_notifies) services.cancel_console_notifies();
@@ -71,6 +78,8 @@ void UndoStart(StartupState& s) {
   s.own_hii = nullptr;
   ForgetPackageLanguages();
   FreeTextScreenBuffers();
+  ReleaseSetupTables();
+  FreeTextWidthCache();
   FreeVariableCache();
   FreeWorkingCache();
 }
@@ -90,7 +99,10 @@ efi::Status Publish(StartupState& s) {
                                                  efi::InterfaceType::Native, services.post_interface)))
     return EFI_SUCCESS;
   s.post_interface_installed = true;
-  efi::Ignore(RemoveOlderFormBrowser());
+  RemovedFormBrowser removed;
+  efi::Ignore(RemoveOlderFormBrowser(&removed));
+  s.replaced_browser_handle = removed.handle;
+  s.replaced_browser = removed.instance;
   s.form_browser_installed = !efi::IsError(boot.InstallProtocolInterface(
       &s.protocol_handle, &efi::kFormBrowser2ProtocolGuid, efi::InterfaceType::Native, OwnFormBrowser()));
   if (services.bgrt_status_interface)

@@ -62,6 +62,11 @@ efi::Status PrintPostMessage(const efi::Char16* text, bool new_line) {
       std::memcpy(piece, p, length * sizeof(efi::Char16));
       piece[length] = 0;
       size_t take = room ? CountCharsInWidth(piece, room) : 0;
+      if (!take && column == 0) {
+        FreePool(piece);  // not one character fits a whole row: the rest of the text is dropped
+        p = end;
+        break;
+      }
       piece[take] = 0;
       if (take) WriteStringAt(column, row, piece, m.attribute);
       column = uint16_t(column + TextCells(piece));

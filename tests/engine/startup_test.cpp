@@ -112,6 +112,24 @@ TEST_F(Startup, WithoutItsSectionTheEntryFailsAndLeavesNothing) {
   }
 }
 
+TEST_F(Startup, AFailureAfterPublishingTakesItAllBack) {
+  static efi::FormBrowser2 older{};
+  fake::Get().Install(fake::Get().NewHandle(), efi::kFormBrowser2ProtocolGuid, &older);
+  AddSection(engine::kSetupDataSectionGuid, blob_);
+  engine::StartupServices services = engine::Services();
+  services.register_console_notifies = [] { return EFI_OUT_OF_RESOURCES; };
+  engine::BindStartupServices(services);
+  EXPECT_EQ(Enter(), EFI_OUT_OF_RESOURCES);
+  fake::Uefi& u = fake::Get();
+  EXPECT_FALSE(u.HasProtocol(engine::kPostInterfaceGuid));
+  EXPECT_FALSE(u.HasProtocol(engine::kBgrtStatusInterfaceGuid));
+  ASSERT_EQ(u.CountProtocol(efi::kFormBrowser2ProtocolGuid), 1u);
+  void* browser = nullptr;
+  EXPECT_EQ(u.boot.LocateProtocol(&efi::kFormBrowser2ProtocolGuid, nullptr, &browser), EFI_SUCCESS);
+  EXPECT_EQ(browser, &older);  // the other driver's browser is back
+  EXPECT_TRUE(u.live.empty()) << u.live.size() << " pool buffers left";
+}
+
 TEST_F(Startup, MalformedBlobsAreRefused) {
   // Each case breaks one field of a good blob; none may be mapped.
   auto u32 = [&](std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
