@@ -115,6 +115,19 @@ TEST_F(Screen, WrappingEndsAndCarriesColours) {
   EXPECT_EQ(std::u16string(escape), u"\x1b[1;2;3m");
 }
 
+TEST_F(Screen, TextModeIsTheOneOfTheScreenSizeElse80By24) {
+  fake::Get().console.clear();
+  engine::SelectTextMode();
+  EXPECT_EQ(fake::Get().console, (std::vector<std::string>{"M2"}));
+  EXPECT_EQ(S().columns, engine::kDefaultTextColumns);
+  S().columns = 120;  // a size the console does not have
+  fake::Get().console.clear();
+  engine::SelectTextMode();
+  EXPECT_EQ(fake::Get().console, (std::vector<std::string>{"M0"}));
+  EXPECT_EQ(S().columns, engine::kFallbackTextColumns);
+  EXPECT_EQ(S().rows, engine::kFallbackTextRows);
+}
+
 TEST_F(Screen, PostMessagesContinueOnTheirRow) {
   EXPECT_EQ(engine::PrintPostMessage(u"One ", false), EFI_SUCCESS);
   EXPECT_EQ(engine::PrintPostMessage(u"two", false), EFI_SUCCESS);
