@@ -103,14 +103,16 @@ TEST_F(HiiTest, StringBlocksSkipsDuplicatesAndBufferSizing) {
   // A new id comes after every id described, skipped ones included, and a new language gets a package.
   efi::StringId id = 0;
   ASSERT_EQ(strings->NewString(strings, h, &id, "ja-JP", u"日本語", u"新", nullptr), EFI_SUCCESS);
-  EXPECT_EQ(id, 265);  // 264: the new package's language name
+  EXPECT_EQ(id, 264);
   EXPECT_EQ(Languages(strings, h), "en-US;en-GB;de-DE;ja-JP");
   EXPECT_EQ(Get(h, "ja-JP", id, &text), EFI_SUCCESS);
   EXPECT_EQ(text, u"新");
-  EXPECT_EQ(Get(h, "ja-JP", 264, &text), EFI_SUCCESS);
-  EXPECT_EQ(text, u"日本語");
   EXPECT_EQ(Get(h, "de-DE", id, &text), EFI_SUCCESS);
-  EXPECT_EQ(Get(h, "ja-JP", 1, &text), EFI_INVALID_LANGUAGE);
+  EXPECT_EQ(text, u"新");
+  // The new package names its language in string 1 and has none of the older ones.
+  EXPECT_EQ(Get(h, "ja-JP", 1, &text), EFI_SUCCESS);
+  EXPECT_EQ(text, u"日本語");
+  EXPECT_EQ(Get(h, "ja-JP", 261, &text), EFI_INVALID_LANGUAGE);
   EXPECT_EQ(strings->SetString(strings, h, 3, "en-US", u"gap", nullptr), EFI_NOT_FOUND);
   EXPECT_EQ(strings->SetString(strings, h, 1, "fr-FR", u"un", nullptr), EFI_NOT_FOUND);
 
@@ -126,7 +128,7 @@ TEST_F(HiiTest, StringBlocksSkipsDuplicatesAndBufferSizing) {
   EXPECT_EQ(Get(back, "en-US", 263, &text), EFI_SUCCESS);
   EXPECT_EQ(text, u"one");
   EXPECT_EQ(Get(back, "en-US", 4, &text), EFI_NOT_FOUND);
-  EXPECT_EQ(Get(back, "ja-JP", 265, &text), EFI_SUCCESS);
+  EXPECT_EQ(Get(back, "ja-JP", 264, &text), EFI_SUCCESS);
   EXPECT_EQ(text, u"新");
   EXPECT_EQ(Languages(strings, back), "en-US;en-GB;de-DE;ja-JP");
 }

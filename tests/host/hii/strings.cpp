@@ -10,6 +10,7 @@ namespace {
 using State = HiiServices::State;
 
 constexpr uint32_t kStringIdLimit = 0xFFFF;
+constexpr efi::StringId kLanguageNameId = 1;
 
 State* Of(const efi::HiiString* self) { return StateOf<State::StringProtocol>(self); }
 
@@ -55,14 +56,14 @@ efi::Status NewString(const efi::HiiString* self, efi::HiiHandle handle, efi::St
   FrameScope frame(*s);
   PackagePtr created;
   if (!PackageFor(list, language)) {
-    // A language the list lacks gets a package of its own; its name takes an id of its own first.
-    efi::StringId name_id = 0;
-    if (language_name) name_id = efi::StringId(next++);
-    if (next > kStringIdLimit) return EFI_OUT_OF_RESOURCES;
+    // A language the list lacks gets a package of its own. Its string 1 holds the language's name, as in
+    // the program's own packages.
+    efi::StringId name_id = language_name ? kLanguageNameId : 0;
+    if (name_id && next <= name_id) next = name_id + 1u;
     created = std::make_shared<Package>();
     created->type = efi::package_type::kStrings;
     created->strings = StringPackage::Empty(language, name_id);
-    if (language_name) created->strings->Set(name_id, language_name);
+    if (name_id) created->strings->Set(name_id, language_name);
   }
   if (next > kStringIdLimit) return EFI_OUT_OF_RESOURCES;
   if (created) {
