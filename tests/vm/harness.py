@@ -118,10 +118,10 @@ class _Qmp:
         return reply["return"]
 
 
-def _socket_for_qemu(args, name, extra):
-    """A connected socket pair: ours to read, QEMU's passed as a chardev."""
+def _socket_for_qemu(args, name):
+    """A connected socket pair: ours to read, QEMU's passed to it as the character device `name`."""
     ours, theirs = socket.socketpair()
-    args += ["-chardev", f"socket,id={name},fd={theirs.fileno()}{extra}"]
+    args += ["-chardev", f"socket,id={name},fd={theirs.fileno()}"]
     return ours, theirs
 
 
@@ -149,19 +149,24 @@ class Machine:
         self.qmp = None
         self.keep_on_shutdown = keep_on_shutdown
         self.variables_path = Path(variables) if variables else self.dir / "vars.fd"
-        if not self.variables_path.exists():
-            shutil.copyfile(qemu.VARIABLES_TEMPLATE, self.variables_path)
-        sticks = [self._stick(usb)] if usb is not None else []
-        args = qemu.command(self._disk(disk), self.variables_path, "debug", "serial",
+        try:
+            if not self.variables_path.exists():
+                shutil.copyfile(qemu.VARIABLES_TEMPLATE, self.variables_path)
+            sticks = [self._stick(usb)] if usb is not None else []
+            boot_disk = self._disk(disk)
+        except BaseException:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            raise
+        args = qemu.command(boot_disk, self.variables_path, "debug", "serial",
                             kvm=qemu.kvm_usable(), usb=sticks, network=network, extra=devices)
         args += ["-display", "none"]
         if keep_on_shutdown:
             args += ["-no-shutdown"]
-        sockets = [_socket_for_qemu(args, n, "") for n in ("debug", "serial", "qmp")]
+        sockets = [_socket_for_qemu(args, n) for n in ("debug", "serial", "qmp")]
         args += ["-mon", "chardev=qmp,mode=control"]
-        self.process = subprocess.Popen(args, pass_fds=[theirs.fileno() for _, theirs in sockets],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=open(self.dir / "qemu.err", "wb"))
+        with open(self.dir / "qemu.err", "wb") as errors:
+            self.process = subprocess.Popen(args, pass_fds=[theirs.fileno() for _, theirs in sockets],
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
         self.started = time.monotonic()
         for _, theirs in sockets:
             theirs.close()

@@ -1,5 +1,6 @@
 """The harness itself: the variable store reader on made-up stores, and machines driven for real."""
 import struct
+import subprocess
 import tempfile
 import unittest
 import uuid
@@ -116,7 +117,7 @@ class Machines(unittest.TestCase):
             shot = m.screenshot()
             self.assertEqual(shot.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
             # The stick is in the machine's folder, as a FAT image with the file in it.
-            listing = harness.subprocess.run(["mdir", "-b", "-i", str(m.dir / "stick.img"), "::/PROFILE"],
+            listing = subprocess.run(["mdir", "-b", "-i", str(m.dir / "stick.img"), "::/PROFILE"],
                                              capture_output=True, text=True, check=True).stdout
             self.assertIn("A.CMO", listing)
 
