@@ -20,7 +20,7 @@ if [ "$status" -ne 0 ]; then
     echo
     echo "build: FAILED. What failed:"
     grep '^FAILED: ' $log | sed 's/^FAILED: /  /' | head -10
-    first=$(grep -m1 -E '(error|Error|ERROR)[: ]' $log || true)
+    first=$(grep -m1 -E ': (fatal )?error:|^CMake Error|Error:' $log || true)
     [ -n "$first" ] && echo "First error: $first"
     echo "Full output: $log"
   } >&2

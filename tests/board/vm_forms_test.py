@@ -8,7 +8,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "vm"))
-from machine import VM  # noqa: E402
+from harness import Machine  # noqa: E402
 
 BUILD = Path(sys.argv.pop(1)) if len(sys.argv) > 1 else ROOT / "build"
 # The firmware file of the forms driver in the test volume.
@@ -28,16 +28,16 @@ class FormsDriverInQemu(unittest.TestCase):
             files = {"EFI/BOOT/BOOTX64.EFI": (BUILD / "firmware" / "loader.efi").read_bytes(),
                      "BOARD.FV": board_volume(Path(d, "board.fv"))}
             variables = Path(d, "vars.fd")
-            with VM(files, variables=variables) as vm:
-                vm.wait("board-forms: variable created with its defaults: yes", timeout=120)
+            with Machine(files, variables=variables) as vm:
+                vm.wait_log("board-forms: variable created with its defaults: yes", timeout=120)
                 # The database adds the driver handle's device path package; the forms come back unchanged.
-                vm.wait("board-forms: package list registered", timeout=30)
-                vm.wait("forms package identical", timeout=5)
-                vm.wait("board-forms: routing extract of Setup: status 0x0,", timeout=30)
-                vm.wait("loader: dispatched", timeout=60)
+                vm.wait_log("board-forms: package list registered", timeout=30)
+                vm.wait_log("forms package identical", timeout=5)
+                vm.wait_log("board-forms: routing extract of Setup: status 0x0,", timeout=30)
+                vm.wait_log("loader: dispatched", timeout=60)
             # The second boot finds its variables.
-            with VM(files, variables=variables) as vm:
-                vm.wait("board-forms: package list registered", timeout=120)
+            with Machine(files, variables=variables) as vm:
+                vm.wait_log("board-forms: package list registered", timeout=120)
                 self.assertNotIn("variable created", vm.log())
 
 
