@@ -214,7 +214,7 @@ union __attribute__((packed)) IfrTypeValue {
   } ref;
   uint8_t buffer[1];
 };
-static_assert(sizeof(IfrTypeValue) == 24);  // the 22-byte reference, padded to the union's 8-byte alignment
+static_assert(sizeof(IfrTypeValue) == 22);  // packed, as in the IFR opcodes that carry it
 
 namespace browser_action {
 inline constexpr uint64_t kChanging = 0, kChanged = 1, kRetrieve = 2, kFormOpen = 3, kFormClose = 4,

@@ -28,7 +28,7 @@ class FormsDriverInQemu(unittest.TestCase):
             files = {"EFI/BOOT/BOOTX64.EFI": (BUILD / "firmware" / "loader.efi").read_bytes(),
                      "BOARD.FV": board_volume(Path(d, "board.fv"))}
             variables = Path(d, "vars.fd")
-            with Machine(files, variables=variables) as vm:
+            with Machine(disk=files, variables=variables) as vm:
                 vm.wait_log("board-forms: variable created with its defaults: yes", timeout=120)
                 # The database adds the driver handle's device path package; the forms come back unchanged.
                 vm.wait_log("board-forms: package list registered", timeout=30)
@@ -36,7 +36,7 @@ class FormsDriverInQemu(unittest.TestCase):
                 vm.wait_log("board-forms: routing extract of Setup: status 0x0,", timeout=30)
                 vm.wait_log("loader: dispatched", timeout=60)
             # The second boot finds its variables.
-            with Machine(files, variables=variables) as vm:
+            with Machine(disk=files, variables=variables) as vm:
                 vm.wait_log("board-forms: package list registered", timeout=120)
                 self.assertNotIn("variable created", vm.log())
 
