@@ -253,6 +253,7 @@ class Machine:
                     return result
                 reason = None
                 if EXCEPTION_MARK in self.serial.text():
+                    self._let_report_finish()
                     reason = "the processor took an exception"
                 elif ending_fails and self.process.poll() is not None:
                     reason = f"QEMU ended with status {self.process.returncode}"
@@ -263,6 +264,15 @@ class Machine:
                 if reason:
                     raise MachineError(f"waiting for {what}: {reason}\n{self._tail()}")
                 self._changed.wait(min(1.0, max(0.01, end - time.monotonic())))
+
+    def _let_report_finish(self, quiet=0.5, longest=5.0):
+        """The exception report arrives over several lines: wait until the serial port falls quiet."""
+        end = time.monotonic() + longest
+        while time.monotonic() < end:
+            size = len(self.serial.data)
+            self._changed.wait(quiet)
+            if len(self.serial.data) == size:
+                return
 
     def wait_log(self, text, timeout=DEFAULT_TIMEOUT):
         """Waits for `text` on the debug console after the previous match; returns the rest of its line."""
