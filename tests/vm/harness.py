@@ -55,6 +55,7 @@ class _Stream:
 
     def __init__(self, sock, path, changed):
         self.data = bytearray()
+        self.closed = False  # QEMU's end closed it and everything it sent is in `data`
         self._sock, self._path, self._changed = sock, path, changed
         self._thread = threading.Thread(target=self._read, daemon=True)
         self._thread.start()
@@ -68,6 +69,7 @@ class _Stream:
                     self.data += chunk
                     self._changed.notify_all()
         with self._changed:
+            self.closed = True
             self._changed.notify_all()
 
     def _recv(self):
@@ -224,6 +226,10 @@ class Machine:
     def running(self):
         return self.process.poll() is None and not self._powered_off()
 
+    def _ended(self):
+        """QEMU has ended and all it wrote has been read."""
+        return self.process.poll() is not None and self.debug.closed and self.serial.closed
+
     def _powered_off(self):
         return (self.keep_on_shutdown and self.qmp is not None
                 and any(e["event"] == "SHUTDOWN" for e in self.qmp.events[self._off_from:]))
@@ -237,7 +243,8 @@ class Machine:
     def _tail(self, lines=40):
         log = "\n".join(self.log().splitlines()[-lines:])
         serial = self.serial.text()
-        crash = serial[serial.find(EXCEPTION_MARK) - 10:][:1200] if EXCEPTION_MARK in serial else ""
+        at = serial.find(EXCEPTION_MARK)
+        crash = serial[serial.rfind("\n", 0, at) + 1:][:1500] if at >= 0 else ""
         errors = (self.dir / "qemu.err").read_text(errors="replace").strip()
         return (f"--- debug console, last {lines} lines:\n{log}\n" + (f"--- processor exception:\n{crash}\n" if crash else "")
                 + (f"--- QEMU:\n{errors}\n" if errors else ""))
@@ -255,7 +262,7 @@ class Machine:
                 if EXCEPTION_MARK in self.serial.text():
                     self._let_report_finish()
                     reason = "the processor took an exception"
-                elif ending_fails and self.process.poll() is not None:
+                elif ending_fails and self._ended():
                     reason = f"QEMU ended with status {self.process.returncode}"
                 elif ending_fails and self._powered_off():
                     reason = "the machine powered off"
@@ -283,7 +290,7 @@ class Machine:
             if at < 0:
                 return None
             end = self.debug.data.find(b"\n", at + len(data))
-            if end < 0 and self.process.poll() is None:
+            if end < 0 and not self.debug.closed:
                 return None  # the line is still being written
             end = len(self.debug.data) if end < 0 else end
             self._seen = at + len(data)
@@ -294,7 +301,7 @@ class Machine:
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the guest to power off; returns QEMU's exit status (0 while keep_on_shutdown holds it)."""
         def off():
-            if self.process.poll() is not None:
+            if self._ended():
                 return self.process.returncode
             return 0 if self._powered_off() else None
 
