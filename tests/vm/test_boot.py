@@ -13,6 +13,8 @@ class Start(unittest.TestCase):
     def test_driver_maps_its_data_and_registers_nine_languages(self):
         with Machine() as m:
             m.wait_log("loader: start")
+            # The driver's lines are debug status codes: they reach the console through the board's debug log.
+            m.wait_log("debuglog: listening (status 0)")
             m.wait_log("SetupCore: entry")
             self.assertEqual(m.wait_log("SetupCore: own strings registered in "), "9 languages")
             mapped = m.wait_log("SetupCore: setup data mapped: ")

@@ -111,8 +111,8 @@ class Machines(unittest.TestCase):
             for m in first, second:
                 self.assertIn(("BootOrder", GLOBAL_VARIABLE), m.variables())
 
-    def test_screenshot_and_stick(self):
-        with Machine(ECHO, usb={"PROFILE/A.CMO": b"profile"}) as m:
+    def test_screenshot_stick_and_network(self):
+        with Machine(ECHO, usb={"PROFILE/A.CMO": b"profile"}, network=True) as m:
             m.wait_log("echo: ready")
             shot = m.screenshot()
             self.assertEqual(shot.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
