@@ -71,6 +71,28 @@ class VariableStore(unittest.TestCase):
         self.assertEqual(harness.read_variable_store(harness.qemu.VARIABLES_TEMPLATE.read_bytes()), {})
 
 
+def read_file(image, name):
+    return subprocess.run(["mtype", "-i", str(image), "::" + name], capture_output=True, check=True).stdout
+
+
+class FatImages(unittest.TestCase):
+    def test_folder_and_files_with_long_names_and_subfolders(self):
+        with tempfile.TemporaryDirectory() as d:
+            folder = Path(d, "stick")
+            (folder / "Profiles").mkdir(parents=True)
+            (folder / "Profiles" / "overclock profile 1.CMO").write_bytes(b"\x01" * 3000)
+            (folder / "BIOS.CAP").write_bytes(b"image")
+            image = harness.fatimage.make(Path(d, "stick.img"), {"EFI/BOOT/BOOTX64.EFI": b"MZ"}, folder=folder)
+            self.assertEqual(read_file(image, "/Profiles/overclock profile 1.CMO"), b"\x01" * 3000)
+            self.assertEqual(read_file(image, "/BIOS.CAP"), b"image")
+            self.assertEqual(read_file(image, "/EFI/BOOT/BOOTX64.EFI"), b"MZ")
+
+    def test_sized_to_its_contents(self):
+        with tempfile.TemporaryDirectory() as d:
+            image = harness.fatimage.make(Path(d, "big.img"), {"BIG.BIN": b"\x5a" * (40 << 20)})
+            self.assertEqual(read_file(image, "/BIG.BIN"), b"\x5a" * (40 << 20))
+
+
 ECHO = {"EFI/BOOT/BOOTX64.EFI": FIRMWARE / "vm-echo.efi"}
 
 
