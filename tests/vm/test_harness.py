@@ -101,8 +101,10 @@ class Machines(unittest.TestCase):
         with Machine(ECHO) as m:
             m.wait_log("echo: ready")
             m.keys("a", "shift-b", "f2", "esc")
+            m.type("Hi 1.")
             # scan code, character: the console's view of each key
-            for expected in ("0000 0061", "0000 0042", "000c 0000", "0017 0000"):
+            for expected in ("0000 0061", "0000 0042", "000c 0000", "0017 0000",
+                             "0000 0048", "0000 0069", "0000 0020", "0000 0031", "0000 002e"):
                 self.assertEqual(m.wait_log("echo: key ", timeout=30), expected)
 
     def test_processor_exception_ends_the_wait_at_once(self):
