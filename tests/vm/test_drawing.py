@@ -63,6 +63,11 @@ class Drawing(unittest.TestCase):
             m.wheel(-1)
             for event in ("event 7", "event 0", "event 7", "event 0", "event 10", "event 0"):
                 m.wait_log(event)
+            # A drag: held from the press, along the way, up to the release at its end.
+            m.drag((300, 300), (400, 350))
+            m.wait_log("drawcheck: pointer 300 300 event 6 held 1")
+            m.wait_log("drawcheck: pointer 400 350 event 6 held 1")
+            m.wait_log("drawcheck: pointer 400 350 event 0 held 0")
             m.keys("a", "shift-b", "f2", "esc")
             for line in ("drawcheck: key scan 0000 char 0061", "drawcheck: key scan 0000 char 0042",
                          "drawcheck: key scan 000c char 0000", "drawcheck: key scan 0017 char 0000",
