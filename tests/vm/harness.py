@@ -166,6 +166,8 @@ class Machine:
             args += ["-no-shutdown"]
         sockets = [_socket_for_qemu(args, n) for n in ("debug", "serial", "qmp")]
         args += ["-mon", "chardev=qmp,mode=control"]
+        # QEMU dies with the test process, even when a time-out kills that without a chance to clean up.
+        args = ["setpriv", "--pdeathsig", "KILL", "--", *args]
         with open(self.dir / "qemu.err", "wb") as errors:
             self.process = subprocess.Popen(args, pass_fds=[theirs.fileno() for _, theirs in sockets],
                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
