@@ -87,6 +87,15 @@ class FatImages(unittest.TestCase):
             self.assertEqual(read_file(image, "/BIOS.CAP"), b"image")
             self.assertEqual(read_file(image, "/EFI/BOOT/BOOTX64.EFI"), b"MZ")
 
+    def test_names_that_fat_cannot_hold_are_refused(self):
+        cases = [("a forbidden character", {"what?.txt": b"1"}, "cannot hold"),
+                 ("names that differ only in case", {"A.TXT": b"1", "a.txt": b"2"}, "ignores case")]
+        for what, files, message in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as d:
+                with self.assertRaisesRegex(SystemExit, message):
+                    harness.fatimage.make(Path(d, "stick.img"), files)
+                self.assertEqual(list(Path(d).iterdir()), [])  # no half-made image is left
+
     def test_sized_to_its_contents(self):
         with tempfile.TemporaryDirectory() as d:
             image = harness.fatimage.make(Path(d, "big.img"), {"BIG.BIN": b"\x5a" * (40 << 20)})
