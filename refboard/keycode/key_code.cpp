@@ -4,6 +4,7 @@
 #include "platform/system.h"
 #include "platform/uefi/console_control.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/keycode/key_record.h"
 
 namespace {
@@ -38,8 +39,8 @@ efi::KeyCodeProtocol protocol{
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status StartKeyCode(efi::Handle image, efi::SystemTable* table) {
   efi::Handle console = table->console_in_handle;
   text_input =
       console ? board::HandleProtocol<efi::SimpleTextInputEx>(console, efi::kSimpleTextInputExProtocolGuid)
@@ -49,9 +50,9 @@ efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
     return EFI_NOT_FOUND;
   }
   protocol.wait_for_key = text_input->wait_for_key_ex;
-  efi::Status s = Boot().InstallProtocolInterface(&console, &efi::kKeyCodeProtocolGuid,
-                                                  efi::InterfaceType::Native, &protocol);
+  efi::Status s = platform::Boot().InstallProtocolInterface(&console, &efi::kKeyCodeProtocolGuid,
+                                                            efi::InterfaceType::Native, &protocol);
   board::Log("keycode: installed (status %llx)\n", (unsigned long long)s);
   return s;
 }
-}  // namespace platform
+}  // namespace board

@@ -1,10 +1,11 @@
 // The board's console control protocol: the stock firmware lacks it. It records whether the screen is meant
 // to show text or graphics, reports whether a graphics output exists, and keeps the console-input lock, which
 // the key-code protocol honours.
-#include "platform/system.h"
 #include "platform/uefi/console_control.h"
+#include "platform/system.h"
 #include "platform/uefi/graphics_output.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/consolecontrol/input_lock.h"
 
 namespace {
@@ -24,6 +25,9 @@ efi::Status GetMode(efi::ConsoleControl*, efi::ScreenMode* mode, bool* graphics_
 
 efi::Status SetMode(efi::ConsoleControl*, efi::ScreenMode mode) {
   if (mode != efi::ScreenMode::kText && mode != efi::ScreenMode::kGraphics) return EFI_INVALID_PARAMETER;
+  if (mode == efi::ScreenMode::kGraphics &&
+      !board::LocateProtocol<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid))
+    return EFI_UNSUPPORTED;  // nothing to show graphics on
   screen_mode = mode;
   return EFI_SUCCESS;
 }
@@ -40,12 +44,12 @@ efi::ConsoleControl protocol{
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status StartConsoleControl(efi::Handle image, efi::SystemTable* table) {
   efi::Handle handle = nullptr;
-  efi::Status s = Boot().InstallProtocolInterface(&handle, &efi::kConsoleControlProtocolGuid,
-                                                  efi::InterfaceType::Native, &protocol);
+  efi::Status s = platform::Boot().InstallProtocolInterface(&handle, &efi::kConsoleControlProtocolGuid,
+                                                            efi::InterfaceType::Native, &protocol);
   board::Log("consolecontrol: installed (status %llx)\n", (unsigned long long)s);
   return s;
 }
-}  // namespace platform
+}  // namespace board

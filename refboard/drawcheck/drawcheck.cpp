@@ -1,7 +1,8 @@
 // The board's self-check, run in place of the setup driver: it publishes a post interface whose post-to-boot
 // flow checks the board's modules as the setup driver will use them, draws the fixed scene and logs its
 // checksum, then echoes keys and pointer events until Esc. Every line goes out as a debug status code, so the
-// board's debug log carries it to the VM test.
+// board's debug log carries it to the VM test. Started as a boot application without the board, it draws at
+// once, writes its lines to the debug console itself and shuts the machine down.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/status_code_router.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/drawcheck/scene.h"
 
 namespace {
@@ -26,6 +28,9 @@ constexpr size_t kMessageSize = 256;
 constexpr uint64_t kPollMicroseconds = 10000;
 constexpr uint64_t kEchoSeconds = 120;
 constexpr uint64_t kPollsPerSecond = 1000000 / kPollMicroseconds;
+
+// Without the board nobody listens to status codes.
+bool report_through_status_codes = true;
 
 // The string record of a debug report, as the setup driver sends it.
 struct DebugStringRecord {
@@ -44,6 +49,7 @@ void Report(const char* format, ...) {
   va_start(arguments, format);
   vsnprintf(message, sizeof message, format, arguments);
   va_end(arguments);
+  if (!report_through_status_codes) return platform::DebugConsoleWrite(message);
   auto* status = board::LocateProtocol<efi::StatusCodeProtocol>(efi::kStatusCodeRuntimeProtocolGuid);
   if (!status) return platform::DebugConsoleWrite("drawcheck: no status code protocol\n");
   DebugStringRecord record{
@@ -83,9 +89,10 @@ efi::GraphicsOutput* SetDesignMode() {
     uint64_t size;
     efi::GraphicsOutputModeInformation* info;
     if (efi::IsError(gop->QueryMode(gop, i, &size, &info))) continue;
-    bool wide = info->horizontal_resolution == uint32_t(dc::kWidth);
+    bool design = info->horizontal_resolution == uint32_t(dc::kWidth) &&
+                  info->vertical_resolution == uint32_t(dc::kHeight);
     efi::Ignore(Boot().FreePool(info));
-    if (!wide) continue;
+    if (!design) continue;
     efi::Status s = gop->SetMode(gop, i);
     Report("drawcheck: set mode %u (status %llx), now %ux%u\n", i, (unsigned long long)s,
            gop->mode->info->horizontal_resolution, gop->mode->info->vertical_resolution);
@@ -124,6 +131,7 @@ void Echo() {
   auto* pointer = board::LocateProtocol<efi::PointerProtocol>(efi::kPointerProtocolGuid);
   Report("drawcheck: key-code protocol %s, pointer protocol %s\n", keys ? "found" : "missing",
          pointer ? "found" : "missing");
+  if (!keys && !pointer) return;
   if (pointer) {
     efi::Ignore(pointer->SetArea(pointer, 0, 0, dc::kWidth, dc::kHeight));
     efi::Ignore(pointer->SetInputMask(pointer, efi::pointer_input::kAll));
@@ -166,14 +174,24 @@ efi::Status RunChecks(efi::PostInterface*) {
   return EFI_SUCCESS;
 }
 
+// Runs the checks now, without a post interface call (no board: nothing to echo), and shuts down.
+efi::Status RunNow() {
+  report_through_status_codes = false;
+  efi::Status s = RunChecks(nullptr);
+  Report("drawcheck: shutting down\n");
+  platform::Runtime().ResetSystem(efi::ResetType::Shutdown, EFI_SUCCESS, 0, nullptr);
+  return s;
+}
+
 efi::PostInterface post{.PostToBootFlow = efi::kPublished<&RunChecks>, .operations = {}};
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status StartDrawCheck(efi::Handle image, efi::SystemTable* table) {
   efi::Handle handle = nullptr;
-  return Boot().InstallProtocolInterface(&handle, &efi::kPostInterfaceGuid, efi::InterfaceType::Native,
-                                         &post);
+  return platform::Boot().InstallProtocolInterface(&handle, &efi::kPostInterfaceGuid,
+                                                   efi::InterfaceType::Native, &post);
 }
-}  // namespace platform
+efi::Status RunDrawCheck(efi::Handle image, efi::SystemTable* table) { return RunNow(); }
+}  // namespace board

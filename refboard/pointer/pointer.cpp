@@ -6,6 +6,7 @@
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/usb_io.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/pointer/hid_reports.h"
 #include "refboard/pointer/pointer_tracker.h"
 
@@ -29,7 +30,7 @@ size_t device_count;
 board::PointerTracker tracker;
 bool area_set_by_caller;
 efi::PointerCursorMode cursor_mode = efi::PointerCursorMode::kCaller;
-board::ScopedEvent usb_arrival;
+efi::Event usb_arrival;  // lives as long as the image: a driver is never unloaded
 void* usb_registration;
 
 efi::Status OnReport(void* data, uint64_t length, void* context, uint32_t result) {
@@ -194,13 +195,13 @@ efi::PointerProtocol protocol{
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status StartPointer(efi::Handle image, efi::SystemTable* table) {
   FollowDisplayMode();
-  efi::Status s = Boot().CreateEvent(efi::event_type::kNotifySignal, efi::kTplCallback,
-                                     &efi::EfiEntry<&OnUsbArrival>::Call, nullptr, usb_arrival.out());
+  efi::Status s = platform::Boot().CreateEvent(efi::event_type::kNotifySignal, efi::kTplCallback,
+                                               &efi::EfiEntry<&OnUsbArrival>::Call, nullptr, &usb_arrival);
   if (!efi::IsError(s))
-    s = Boot().RegisterProtocolNotify(&efi::kUsbIoProtocolGuid, usb_arrival.get(), &usb_registration);
+    s = Boot().RegisterProtocolNotify(&efi::kUsbIoProtocolGuid, usb_arrival, &usb_registration);
   if (efi::IsError(s)) {
     Log("pointer: no USB notification (status %llx)\n", (unsigned long long)s);
     return s;
@@ -208,9 +209,9 @@ efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
   board::HandleBuffer present(efi::kUsbIoProtocolGuid);  // the notification reports only later arrivals
   for (efi::Handle h : present) StartDevice(h);
   efi::Handle handle = nullptr;
-  s = Boot().InstallProtocolInterface(&handle, &efi::kPointerProtocolGuid, efi::InterfaceType::Native,
-                                      &protocol);
+  s = platform::Boot().InstallProtocolInterface(&handle, &efi::kPointerProtocolGuid,
+                                                efi::InterfaceType::Native, &protocol);
   Log("pointer: installed (status %llx)\n", (unsigned long long)s);
   return s;
 }
-}  // namespace platform
+}  // namespace board

@@ -4,6 +4,7 @@
 #include "platform/hardware.h"
 #include "platform/system.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/debuglog/report_text.h"
 
 namespace {
@@ -48,8 +49,8 @@ efi::Status OnReport(uint32_t type, uint32_t value, uint32_t instance, const efi
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status StartDebugLog(efi::Handle image, efi::SystemTable* table) {
   auto* router = board::LocateProtocol<efi::StatusCodeRouter>(efi::kStatusCodeRouterProtocolGuid);
   if (!router) {
     board::Log("debuglog: no status code router\n");
@@ -59,4 +60,4 @@ efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
   board::Log("debuglog: listening (status %llx)\n", (unsigned long long)s);
   return s;
 }
-}  // namespace platform
+}  // namespace board

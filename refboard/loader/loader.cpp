@@ -9,6 +9,7 @@
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/post_interface.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/loader/boot_options.h"
 
 namespace {
@@ -99,6 +100,7 @@ void RemoveStockMenuFromBootOrder() {
 
 void Dispatch(efi::DxeServices* dxe, const char* when) {
   efi::Status s = dxe->Dispatch();
+  if (s == EFI_NOT_FOUND) return Log("loader: nothing more to dispatch %s\n", when);
   Log("loader: dispatched %s (status %llx)\n", when, (unsigned long long)s);
 }
 
@@ -110,8 +112,8 @@ void Dispatch(efi::DxeServices* dxe, const char* when) {
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status RunLoader(efi::Handle image, efi::SystemTable* table) {
   Log("loader: start\n");
   efi::Ignore(Boot().SetWatchdogTimer(0, 0, 0, nullptr));
   Log("loader: watchdog off\n");
@@ -143,4 +145,4 @@ efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
   Log("loader: the post-to-boot flow returned (status %llx)\n", (unsigned long long)s);
   ShutDown();
 }
-}  // namespace platform
+}  // namespace board

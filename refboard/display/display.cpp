@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "platform/uefi/graphics_output.h"
 #include "refboard/common/board.h"
+#include "refboard/common/modules.h"
 #include "refboard/display/mode_map.h"
 
 namespace {
@@ -34,7 +35,8 @@ Wrapper* WrapperOf(efi::GraphicsOutput* interface) {
   return nullptr;
 }
 
-// Mirrors the real mode record; callers read it without calling us.
+// Mirrors the real mode record; callers read it without calling us. A driver that kept the real interface may
+// switch modes behind our back, so every call refreshes the mirror.
 void Sync(Wrapper& w) {
   const efi::GraphicsOutputMode& real = *w.real->mode;
   w.mode = real;
@@ -44,6 +46,7 @@ void Sync(Wrapper& w) {
 efi::Status QueryMode(efi::GraphicsOutput* self, uint32_t mode, uint64_t* size,
                       efi::GraphicsOutputModeInformation** info) {
   Wrapper& w = *WrapperOf(self);
+  Sync(w);
   if (mode >= w.real->mode->max_mode) return EFI_INVALID_PARAMETER;
   return w.real->QueryMode(w.real, w.map.ToReal(mode), size, info);
 }
@@ -60,6 +63,7 @@ efi::Status Blt(efi::GraphicsOutput* self, efi::BltPixel* buffer, efi::BltOperat
                 uint64_t source_x, uint64_t source_y, uint64_t destination_x, uint64_t destination_y,
                 uint64_t width, uint64_t height, uint64_t delta) {
   Wrapper& w = *WrapperOf(self);
+  Sync(w);
   return w.real->Blt(w.real, buffer, operation, source_x, source_y, destination_x, destination_y, width,
                      height, delta);
 }
@@ -81,12 +85,12 @@ board::ModeMap MapOf(efi::GraphicsOutput* gop) {
   return board::ModeMap({modes, count});
 }
 
-// Returns true when it wrapped the interface on `handle`.
-bool WrapHandle(efi::Handle handle) {
+// Returns the wrapper when it wrapped the interface on `handle`.
+const Wrapper* WrapHandle(efi::Handle handle) {
   auto* gop = board::HandleProtocol<efi::GraphicsOutput>(handle, efi::kGraphicsOutputProtocolGuid);
-  if (!gop || WrapperOf(gop) || !gop->mode) return false;
+  if (!gop || WrapperOf(gop) || !gop->mode) return nullptr;
   board::ModeMap map = MapOf(gop);
-  if (map.identity() || wrapper_count == kMaxWrappers) return false;
+  if (map.identity() || wrapper_count == kMaxWrappers) return nullptr;
   auto* w = new (wrapper_storage[wrapper_count]) Wrapper{
       .interface = {.QueryMode = efi::kPublished<&QueryMode>,
                     .SetMode = efi::kPublished<&SetMode>,
@@ -104,9 +108,9 @@ bool WrapHandle(efi::Handle handle) {
   if (efi::IsError(s)) {
     wrapper_count--;
     Log("display: the wrapper could not be installed (status %llx)\n", (unsigned long long)s);
-    return false;
+    return nullptr;
   }
-  return true;
+  return w;
 }
 
 void LogFirstDesignWidthMode() {
@@ -122,14 +126,16 @@ void LogFirstDesignWidthMode() {
 
 }  // namespace
 
-namespace platform {
-efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
+namespace board {
+efi::Status StartDisplay(efi::Handle image, efi::SystemTable* table) {
   for (int pass = 0; pass < kPasses; pass++) {
     board::HandleBuffer handles(efi::kGraphicsOutputProtocolGuid);
     for (efi::Handle h : handles)
-      if (WrapHandle(h)) Log("display: wrapped the graphics output of handle %p\n", h);
+      if (const Wrapper* w = WrapHandle(h))
+        Log("display: wrapped the graphics output of handle %p: real modes %u and %u trade places\n", h,
+            w->map.swapped_wide(), w->map.swapped_design());
   }
   LogFirstDesignWidthMode();
   return EFI_SUCCESS;
 }
-}  // namespace platform
+}  // namespace board
