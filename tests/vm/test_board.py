@@ -14,6 +14,7 @@ from harness import BUILD, FIRMWARE, Machine
 
 HOST_TWIN = os.environ.get("SETUP_DRAWCHECK_HOST", "")
 VOLUMES = [FIRMWARE / name for name in ("loader.efi", "board.fv", "drawcheck.fv")]
+APPLICATION = FIRMWARE / "drawcheck.efi"
 BOOT_ORDER = ("BootOrder", "8be4df61-93ca-11d2-aa0d-00e098032b8c")
 SCREENSHOT = BUILD / "vm" / "board_screen.png"  # kept for a look after the run
 
@@ -23,7 +24,7 @@ def board_disk():
     return {"EFI/BOOT/BOOTX64.EFI": loader, "BOARD.FV": board, "SETUP.FV": drawcheck}
 
 
-@unittest.skipUnless(all(p.exists() for p in VOLUMES) and HOST_TWIN, "the board and its drawing check are not built")
+@unittest.skipUnless(all(p.exists() for p in (*VOLUMES, APPLICATION)) and HOST_TWIN, "the board and its drawing check are not built")
 class Board(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()
@@ -61,6 +62,13 @@ class Board(unittest.TestCase):
             self.assertIsNone(difference.getbbox(), "the screen differs from the host frame")
             order = m.variables()[BOOT_ORDER][1]
             self.assertTrue(order, "BootOrder is empty")
+
+    def test_drawing_check_alone_draws_the_host_frame(self):
+        # The boot application on the stock firmware, without the board: only the runtime and the kit.
+        with Machine({"EFI/BOOT/BOOTX64.EFI": APPLICATION}) as m:
+            self.assertEqual(m.wait_log("drawcheck: checksum ", timeout=120), self.host_sum)
+            m.wait_log("drawcheck: shutting down")
+            self.assertEqual(m.wait_exit(), 0)
 
     def test_keys_and_tablet_events_come_through_as_the_driver_reads_them(self):
         with Machine(board_disk()) as m:
