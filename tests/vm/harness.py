@@ -248,7 +248,8 @@ class Machine:
         at = serial.find(EXCEPTION_MARK)
         crash = serial[serial.rfind("\n", 0, at) + 1:][:1500] if at >= 0 else ""
         errors = (self.dir / "qemu.err").read_text(errors="replace").strip()
-        return (f"--- debug console, last {lines} lines:\n{log}\n" + (f"--- processor exception:\n{crash}\n" if crash else "")
+        return (f"--- debug console, last {lines} lines:\n{log}\n"
+                + (f"--- processor exception:\n{crash}\n" if crash else "")
                 + (f"--- QEMU:\n{errors}\n" if errors else ""))
 
     def _wait(self, what, done, timeout, ending_fails=True):

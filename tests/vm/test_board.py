@@ -24,7 +24,8 @@ def board_disk():
     return {"EFI/BOOT/BOOTX64.EFI": loader, "BOARD.FV": board, "SETUP.FV": drawcheck}
 
 
-@unittest.skipUnless(all(p.exists() for p in (*VOLUMES, APPLICATION)) and HOST_TWIN, "the board and its drawing check are not built")
+@unittest.skipUnless(all(p.exists() for p in (*VOLUMES, APPLICATION)) and HOST_TWIN,
+                     "the board and its drawing check are not built")
 class Board(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()

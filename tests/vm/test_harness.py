@@ -40,11 +40,13 @@ class VariableStore(unittest.TestCase):
     def test_live_records(self):
         cases = [
             ("added", [record("Lang", b"eng")], {("Lang", VENDOR): (7, b"eng")}),
-            ("deleted ones are gone", [record("Old", b"x", state=0x3C), record("New", b"y")], {("New", VENDOR): (7, b"y")}),
+            ("deleted ones are gone", [record("Old", b"x", state=0x3C), record("New", b"y")],
+             {("New", VENDOR): (7, b"y")}),
             ("the added copy wins over the one in transition",
              [record("Boot", b"old", state=0x3E), record("Boot", b"new")], {("Boot", VENDOR): (7, b"new")}),
             ("a copy in transition holds when the new one never came",
-             [record("Boot", b"old", state=0x3E), record("Boot", b"half", state=0x7F)], {("Boot", VENDOR): (7, b"old")}),
+             [record("Boot", b"old", state=0x3E), record("Boot", b"half", state=0x7F)],
+             {("Boot", VENDOR): (7, b"old")}),
             ("same name, other vendor", [record("A", b"1"), record("A", b"2", guid=OTHER)],
              {("A", VENDOR): (7, b"1"), ("A", OTHER): (7, b"2")}),
             ("odd sizes keep the 4-byte alignment", [record("Ab", b"12345"), record("C", b"")],
