@@ -24,7 +24,6 @@ if [ "$status" -ne 0 ]; then
     echo "Its first message:"
     awk '/^FAILED: /{found=1; getline; next} found && /^\[[0-9]+\/[0-9]+\]|^ninja: /{exit} found' $log \
       | grep -v '^In file included from\|^ *from ' | head -12 | sed 's/^/  /'
-
     echo "Full output: $log"
   } >&2
   exit "$status"
