@@ -219,29 +219,31 @@ efi::Status Images::Start(efi::Handle handle, uint64_t* exit_size, efi::Char16**
     outcome.os_image = handle;
     P().Unwind(outcome);
   }
-  auto frame = std::make_unique<Frame>();
+  // The frame belongs to frames_, not to this stack frame: an outcome that unwinds past StartImage (a reset
+  // inside the image) must not leave it unreachable.
+  frames_.push_back(std::make_unique<Frame>());
+  Frame* frame = frames_.back().get();
   frame->image = handle;
   frame->exit_size = 0;
   frame->exit_data = nullptr;
-  frames_.push_back(frame.get());
   if (setjmp(frame->jump) == 0) frame->status = record->image->entry(handle, &P().system_table);
+  Frame done = *frame;
   frames_.pop_back();
-  if (exit_size) *exit_size = frame->exit_size;
+  if (exit_size) *exit_size = done.exit_size;
   if (exit_data) {
-    *exit_data = frame->exit_data;
-  } else if (frame->exit_data) {
-    efi::Ignore(P().memory.FreePool(frame->exit_data));
+    *exit_data = done.exit_data;
+  } else if (done.exit_data) {
+    efi::Ignore(P().memory.FreePool(done.exit_data));
   }
   record = Find(handle);
   // Applications go away when they return; drivers stay unless they failed.
-  if (record && (record->image->kind == ImageKind::Application || efi::IsError(frame->status)))
-    Remove(record);
-  return frame->status;
+  if (record && (record->image->kind == ImageKind::Application || efi::IsError(done.status))) Remove(record);
+  return done.status;
 }
 
 efi::Status Images::Exit(efi::Handle handle, efi::Status status, uint64_t exit_size, efi::Char16* exit_data) {
   if (!frames_.empty() && frames_.back()->image == handle) {
-    Frame* frame = frames_.back();
+    Frame* frame = frames_.back().get();
     frame->status = status;
     frame->exit_size = exit_size;
     frame->exit_data = exit_data;

@@ -1,6 +1,7 @@
 // The machine: building the tables, the running scenario and its outcomes, services attached by tests.
 #include "tests/host/machine.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,7 +36,7 @@ efi::Status EFIAPI SetWatchdogTimer(uint64_t timeout, uint64_t, uint64_t, efi::C
   return EFI_SUCCESS;
 }
 
-efi::Status EFIAPI InstallConfigurationTable(const efi::Guid* guid, void* table) {
+efi::Status EFIAPI InstallTable(const efi::Guid* guid, void* table) {
   CheckTpl(efi::kTplNotify, "InstallConfigurationTable");
   if (!guid) return EFI_INVALID_PARAMETER;
   Parts& p = P();
@@ -146,6 +147,18 @@ size_t Length16(const efi::Char16* text) {
   return length;
 }
 
+std::string CaptureFailures(const std::function<void()>& body) {
+  testing::TestPartResultArray results;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    body();
+  }
+  std::string text;
+  for (int i = 0; i < results.size(); i++) text += std::string(results.GetTestPartResult(i).message()) + "\n";
+  return text;
+}
+
 const char* ToString(Outcome::Kind kind) {
   switch (kind) {
     case Outcome::Kind::Returned:
@@ -183,7 +196,7 @@ Machine::Machine(Options options) {
   FillImageServices(p.boot_services);
   p.boot_services.GetNextMonotonicCount.pointer = &GetNextMonotonicCount;
   p.boot_services.SetWatchdogTimer.pointer = &SetWatchdogTimer;
-  p.boot_services.InstallConfigurationTable.pointer = &InstallConfigurationTable;
+  p.boot_services.InstallConfigurationTable.pointer = &InstallTable;
   FillVariableServices(p.runtime_services);
   FillTimeServices(p.runtime_services);
   SealHeader(p.boot_services.header, kBootServicesSignature, sizeof p.boot_services);
@@ -247,6 +260,13 @@ void* Machine::ConfigurationTable(const efi::Guid& guid) const {
   for (const efi::ConfigurationTable& entry : parts_->configuration)
     if (entry.vendor_guid == guid) return entry.vendor_table;
   return nullptr;
+}
+
+void Machine::InstallConfigurationTable(const efi::Guid& guid, void* table) {
+  efi::Status status = InstallTable(&guid, table);
+  if (efi::IsError(status))
+    Fail("InstallConfigurationTable(%s) failed with %#llx", GuidText(guid).c_str(),
+         (unsigned long long)status);
 }
 
 Outcome Machine::Run(std::function<efi::Status()> body) {

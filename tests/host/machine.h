@@ -93,6 +93,8 @@ struct Options {
   efi::Guid driver_file{};
   // Consoles (text in/out, graphics output) installed at construction; else call InstallConsoles() later.
   bool consoles = true;
+  // Graphics Output with the consoles; false: a machine with a text console only.
+  bool graphics = true;
   // Graphics modes, and the one current at start. Default: the VM's list (30 modes, 1280x800 current).
   std::vector<GraphicsMode> graphics_modes;
   uint32_t graphics_start_mode = 12;
@@ -101,7 +103,7 @@ struct Options {
   // Non-volatile variables to start with (NonVolatileVariables() of an earlier machine).
   std::vector<VariableRecord> nvram;
   // Run() ends with Outcome::TimedOut when the virtual clock passes this.
-  uint64_t time_limit_us = 3600ull * 1000 * 1000;
+  uint64_t time_limit_us = 600ull * 1000 * 1000;
 };
 
 class Machine {
@@ -237,7 +239,8 @@ class Machine {
                          ImageKind kind = ImageKind::Application);
   void RegisterFirmwareImage(const efi::Guid& file, ImageEntry entry, ImageKind kind = ImageKind::Driver);
   size_t started_images() const;
-  void* ConfigurationTable(const efi::Guid& guid) const;
+  void* ConfigurationTable(const efi::Guid& guid) const;               // null when absent
+  void InstallConfigurationTable(const efi::Guid& guid, void* table);  // as firmware's; null removes
 
   Parts& parts() { return *parts_; }  // internal
 
@@ -250,6 +253,10 @@ class Machine {
   std::unique_ptr<Parts> parts_;
   std::vector<std::pair<const void*, std::unique_ptr<Service>>> services_;
 };
+
+// Runs `body` and returns the messages of the test failures it reported (e.g. a broken TPL rule), which
+// then do not fail the test.
+std::string CaptureFailures(const std::function<void()>& body);
 
 // Device path bytes for tests: nodes joined, end node appended.
 std::vector<uint8_t> DevicePathOf(std::initializer_list<std::vector<uint8_t>> nodes);

@@ -84,6 +84,7 @@ class Events {
     std::function<void()> action;
   };
   std::vector<Scheduled> scheduled_;
+  std::function<void()> running_action_;
   uint64_t sequence_ = 0;
   std::function<bool()> idle_;
 };
