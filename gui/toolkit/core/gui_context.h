@@ -13,6 +13,7 @@
 #include "gui/toolkit/input/pointer_dispatcher.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/render/screen.h"
+#include "gui/toolkit/text/font_library.h"
 
 namespace gui {
 
@@ -32,6 +33,7 @@ class CGuiContext : public CRefCounted {
   CAnimationManager& animations() { return animations_; }
   CFocusManager& focus() { return focus_; }
   CPointerDispatcher& pointer() { return dispatcher_; }
+  CFontLibrary& fonts() { return fonts_; }
 
   // Builds the screen root (as large as the display) with the content layer in it, gives it to the
   // compositor and makes the content layer the hit root.
@@ -46,6 +48,7 @@ class CGuiContext : public CRefCounted {
   ~CGuiContext() override;
 
  private:
+  CFontLibrary fonts_;
   CGuiApplication application_;
   CUpdateList updates_;
   CScreen screen_;

@@ -81,6 +81,9 @@ class CWidget : public CRefCounted {
   void SetMargins(int32_t horizontal, int32_t vertical);
   void ApplyAnchors();
   void SetAutoSize(bool both, bool width_only, bool height_only);
+  bool AutoSize() const { return auto_size_; }
+  bool AutoWidth() const { return auto_width_; }
+  bool AutoHeight() const { return auto_height_; }
   void SetPadding(int32_t left, int32_t right);
   void SetKeepInside(bool keep) { keep_inside_ = keep; }
   void SetNoParentRelayout(bool fixed) { no_parent_relayout_ = fixed; }
