@@ -9,6 +9,7 @@
 #include "gui/toolkit/app/timer_manager.h"
 #include "gui/toolkit/core/ref_counted.h"
 #include "gui/toolkit/core/update_list.h"
+#include "gui/toolkit/image/image_cache.h"
 #include "gui/toolkit/input/focus_manager.h"
 #include "gui/toolkit/input/pointer_dispatcher.h"
 #include "gui/toolkit/render/compositor.h"
@@ -34,6 +35,9 @@ class CGuiContext : public CRefCounted {
   CFocusManager& focus() { return focus_; }
   CPointerDispatcher& pointer() { return dispatcher_; }
   CFontLibrary& fonts() { return fonts_; }
+  CImageCache& images() { return *images_; }
+  // Where the pictures come from (null: nowhere); the cache starts again empty.
+  void SetImageSource(IImageSource* source) { images_ = std::make_unique<CImageCache>(source); }
 
   // Builds the screen root (as large as the display) with the content layer in it, gives it to the
   // compositor and makes the content layer the hit root.
@@ -49,6 +53,7 @@ class CGuiContext : public CRefCounted {
 
  private:
   CFontLibrary fonts_;
+  std::unique_ptr<CImageCache> images_ = std::make_unique<CImageCache>(nullptr);
   CGuiApplication application_;
   CUpdateList updates_;
   CScreen screen_;
