@@ -14,7 +14,7 @@ using PhysicalAddress = uint64_t;
 using Char16 = char16_t;
 
 // Status codes keep their UEFI encoding: errors have the top bit set.
-enum class [[nodiscard]] Status : uint64_t {};
+enum class [[nodiscard]] Status : uint64_t{};
 inline constexpr uint64_t kErrorBit = 1ull << 63;
 constexpr Status ErrorCode(uint64_t code) { return Status{kErrorBit | code}; }
 constexpr bool IsError(Status s) { return (uint64_t(s) & kErrorBit) != 0; }
@@ -97,8 +97,8 @@ inline constexpr efi::Status EFI_INVALID_LANGUAGE = efi::ErrorCode(32);
 inline constexpr efi::Status EFI_COMPROMISED_DATA = efi::ErrorCode(33);
 
 // Propagates a failing status to the caller.
-#define EFI_TRY(expression)                                     \
-  do {                                                          \
-    ::efi::Status efi_try_status_ = (expression);               \
+#define EFI_TRY(expression)                                      \
+  do {                                                           \
+    ::efi::Status efi_try_status_ = (expression);                \
     if (::efi::IsError(efi_try_status_)) return efi_try_status_; \
   } while (0)

@@ -8,7 +8,8 @@ namespace file_mode {
 inline constexpr uint64_t kRead = 0x1, kWrite = 0x2, kCreate = 0x8000000000000000ull;
 }
 namespace file_attribute {
-inline constexpr uint64_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kDirectory = 0x10, kArchive = 0x20;
+inline constexpr uint64_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kDirectory = 0x10,
+                          kArchive = 0x20;
 }
 
 struct FileInfo {
@@ -29,7 +30,8 @@ struct FileSystemInfo {
 
 struct FileProtocol {
   uint64_t revision;
-  Function<Status(FileProtocol*, FileProtocol** opened, const Char16* name, uint64_t mode, uint64_t attributes)>
+  Function<Status(FileProtocol*, FileProtocol** opened, const Char16* name, uint64_t mode,
+                  uint64_t attributes)>
       Open;
   Function<Status(FileProtocol*)> Close;
   Function<Status(FileProtocol*)> Delete;

@@ -29,8 +29,8 @@ struct KeyState {
 namespace shift_state {
 inline constexpr uint32_t kValid = 0x80000000;
 inline constexpr uint32_t kRightShift = 0x01, kLeftShift = 0x02, kRightControl = 0x04, kLeftControl = 0x08,
-                          kRightAlt = 0x10, kLeftAlt = 0x20, kRightLogo = 0x40, kLeftLogo = 0x80, kMenu = 0x100,
-                          kSysReq = 0x200;
+                          kRightAlt = 0x10, kLeftAlt = 0x20, kRightLogo = 0x40, kLeftLogo = 0x80,
+                          kMenu = 0x100, kSysReq = 0x200;
 }  // namespace shift_state
 
 struct KeyData {

@@ -16,7 +16,8 @@ inline constexpr uint32_t kErrorMinor = 0x40000000, kErrorMajor = 0x80000000, kE
 }  // namespace status_code_type
 
 struct StatusCodeProtocol {
-  Function<Status(uint32_t type, uint32_t value, uint32_t instance, const Guid* caller, const StatusCodeData*)>
+  Function<Status(uint32_t type, uint32_t value, uint32_t instance, const Guid* caller,
+                  const StatusCodeData*)>
       ReportStatusCode;
 };
 

@@ -73,7 +73,8 @@ struct BootServices {
   Function<void(Tpl)> RestoreTPL;
   Function<Status(AllocateType, MemoryType, uint64_t pages, PhysicalAddress*)> AllocatePages;
   Function<Status(PhysicalAddress, uint64_t pages)> FreePages;
-  Function<Status(uint64_t* size, MemoryDescriptor*, uint64_t* key, uint64_t* descriptor_size, uint32_t* version)>
+  Function<Status(uint64_t* size, MemoryDescriptor*, uint64_t* key, uint64_t* descriptor_size,
+                  uint32_t* version)>
       GetMemoryMap;
   Function<Status(MemoryType, uint64_t size, void** buffer)> AllocatePool;
   Function<Status(void* buffer)> FreePool;
@@ -101,12 +102,15 @@ struct BootServices {
   Function<Status(uint64_t*)> GetNextMonotonicCount;
   Function<Status(uint64_t microseconds)> Stall;
   Function<Status(uint64_t timeout, uint64_t code, uint64_t size, Char16* data)> SetWatchdogTimer;
-  Function<Status(Handle controller, Handle* drivers, DevicePath* remaining, bool recursive)> ConnectController;
+  Function<Status(Handle controller, Handle* drivers, DevicePath* remaining, bool recursive)>
+      ConnectController;
   Function<Status(Handle controller, Handle driver, Handle child)> DisconnectController;
-  Function<Status(Handle, const Guid*, void** interface, Handle agent, Handle controller, uint32_t attributes)>
+  Function<Status(Handle, const Guid*, void** interface, Handle agent, Handle controller,
+                  uint32_t attributes)>
       OpenProtocol;
   Function<Status(Handle, const Guid*, Handle agent, Handle controller)> CloseProtocol;
-  Function<Status(Handle, const Guid*, OpenProtocolInformationEntry**, uint64_t* count)> OpenProtocolInformation;
+  Function<Status(Handle, const Guid*, OpenProtocolInformationEntry**, uint64_t* count)>
+      OpenProtocolInformation;
   Function<Status(Handle, Guid*** protocols, uint64_t* count)> ProtocolsPerHandle;
   Function<Status(LocateSearch, const Guid*, void* key, uint64_t* count, Handle** buffer)> LocateHandleBuffer;
   Function<Status(const Guid*, void* registration, void** interface)> LocateProtocol;
@@ -118,7 +122,8 @@ struct BootServices {
   Function<Status(const void*, uint64_t, uint32_t*)> CalculateCrc32;
   Function<void(void*, const void*, uint64_t)> CopyMem;
   Function<void(void*, uint64_t, uint8_t)> SetMem;
-  Function<Status(uint32_t type, Tpl, EventNotify, const void* context, const Guid* group, Event*)> CreateEventEx;
+  Function<Status(uint32_t type, Tpl, EventNotify, const void* context, const Guid* group, Event*)>
+      CreateEventEx;
 };
 static_assert(offsetof(BootServices, AllocatePool) == 24 + 5 * 8);
 static_assert(offsetof(BootServices, LocateProtocol) == 24 + 37 * 8);
@@ -139,7 +144,8 @@ struct RuntimeServices {
   Function<Status(bool enable, Time*)> SetWakeupTime;
   Function<Status(uint64_t, uint64_t, uint32_t, MemoryDescriptor*)> SetVirtualAddressMap;
   Function<Status(uint64_t, void**)> ConvertPointer;
-  Function<Status(const Char16* name, const Guid*, uint32_t* attributes, uint64_t* size, void* data)> GetVariable;
+  Function<Status(const Char16* name, const Guid*, uint32_t* attributes, uint64_t* size, void* data)>
+      GetVariable;
   Function<Status(uint64_t* name_size, Char16* name, Guid*)> GetNextVariableName;
   Function<Status(const Char16* name, const Guid*, uint32_t attributes, uint64_t size, const void* data)>
       SetVariable;
