@@ -50,10 +50,13 @@ bool ParseHex(std::string_view text, uint8_t* value) {
   return true;
 }
 
-std::u16string Widen(std::string_view text) {
-  std::u16string out;
+// The file part as a UEFI path with its terminator; an empty one is the root.
+std::vector<char16_t> Widen(std::string_view text) {
+  std::vector<char16_t> out;
+  out.reserve(text.size() + 2);
   for (char c : text) out.push_back(c == '/' ? u'\\' : char16_t(uint8_t(c)));
-  if (out.empty()) out = u"\\";
+  if (out.empty()) out.push_back(u'\\');
+  out.push_back(0);
   return out;
 }
 
@@ -206,8 +209,8 @@ std::unique_ptr<CFileSource> CFileAccess::OpenOnVolume(size_t index, std::string
   void* interface = nullptr;
   if (efi::IsError(boot_->HandleProtocol(volumes_[index], &efi::kSimpleFileSystemProtocolGuid, &interface)))
     return nullptr;
-  std::u16string wide = Widen(file);
-  return CVolumeFileSource::Open(static_cast<efi::SimpleFileSystem*>(interface), wide.c_str());
+  std::vector<char16_t> wide = Widen(file);
+  return CVolumeFileSource::Open(static_cast<efi::SimpleFileSystem*>(interface), wide.data());
 }
 
 std::unique_ptr<CFileSource> CFileAccess::OpenInFirmwareVolume(size_t index, std::string_view file,
