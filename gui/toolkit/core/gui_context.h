@@ -45,6 +45,9 @@ class CGuiContext : public CRefCounted {
   CWidget* ScreenRoot() const { return screen_root_.get(); }
   CWidget* ContentLayer() const;
   CRootContainer* RootContainer() const { return root_container_.get(); }
+  // The widget of the control that took the focus last (lists bring it into view).
+  CWidget* FocusRelay() const;
+  void SetFocusRelay(CWidget* widget);
   // Releases the trees now (the rest goes with the context).
   void ReleaseTrees();
 
@@ -64,6 +67,7 @@ class CGuiContext : public CRefCounted {
   CPointerDispatcher dispatcher_;
   CRefPtr<CRootContainer> root_container_;
   CRefPtr<CWidget> screen_root_;
+  CWeakPtr<CWidget> focus_relay_;
 };
 
 }  // namespace gui
