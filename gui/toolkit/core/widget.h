@@ -41,6 +41,8 @@ class CWidget : public CRefCounted {
   // Removes this widget from its parent (which may destroy it once the caller's references are gone).
   void RemoveFromParent();
   void MoveChildToFront(CWidget* child);
+  // Puts the given children in the given order in the places they hold now; other children stay put.
+  void ReorderChildren(const std::vector<CWidget*>& order);
   void MoveChildToBack(CWidget* child);
   void BringToFront();
   void SendToBack();
@@ -87,6 +89,7 @@ class CWidget : public CRefCounted {
   void SetPadding(int32_t left, int32_t right);
   void SetKeepInside(bool keep) { keep_inside_ = keep; }
   void SetNoParentRelayout(bool fixed) { no_parent_relayout_ = fixed; }
+  bool NoParentRelayout() const { return no_parent_relayout_; }
   void MoveInsideClippingAncestor();
   CWidget* ClippingAncestor();
   bool OnScreen();
