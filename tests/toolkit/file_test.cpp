@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "gui/toolkit/file/file_access.h"
+#include "gui/toolkit/image/firmware_image_source.h"
+#include "gui/toolkit/input/console_key_source.h"
 #include "platform/system.h"
 #include "platform/uefi/firmware_volume.h"
 #include "tests/host/machine.h"
@@ -89,6 +91,32 @@ TEST_F(FileTest, FirmwareVolumeFilesBySectionAndName) {
   EXPECT_EQ(files.Open("fv0:nothing"), nullptr);
   EXPECT_EQ(files.Open("fv0:logo:zz"), nullptr);
   EXPECT_EQ(files.Open("fv0:"), nullptr);
+}
+
+TEST_F(FileTest, PicturesByFirmwareFileGuid) {
+  constexpr efi::Guid kPicture = efi::MakeGuid("5C3A9E71-0000-4D6F-8E19-0A7B6C4D3E21");
+  machine.AddFirmwareVolume(host::BuildFirmwareVolume(
+      {{kPicture, efi::file_type::kFreeform, {{efi::section_type::kRaw, Bytes{4, 5}}}}}));
+  CFileAccess files = Files();
+  CFirmwareImageSource source(machine.boot(), files);
+  EXPECT_EQ(source.ReadVolumeFile(kPicture), (Bytes{4, 5}));
+  EXPECT_TRUE(source.ReadVolumeFile(efi::MakeGuid("00000000-0000-0000-0000-000000000001")).empty());
+  EXPECT_EQ(source.ReadFile("file://b.bin").size(), 1000u);
+}
+
+// Without the key-code protocol keys come from Simple Text Input Ex and stay queued between passes.
+TEST_F(FileTest, ConsoleKeysFallBackToTextInputEx) {
+  auto keys = CConsoleKeySource::Open(machine.boot(), machine.console_in_handle());
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(keys->burst(), KeyBurst::KeepQueued);
+  machine.PressKey(efi::scan::kDown);
+  machine.PressKey(0, u'a');
+  KeyRecord key;
+  ASSERT_TRUE(keys->ReadKey(key));
+  EXPECT_EQ(key.scan_code, efi::scan::kDown);
+  ASSERT_TRUE(keys->ReadKey(key));
+  EXPECT_EQ(key.character, u'a');
+  EXPECT_FALSE(keys->ReadKey(key));
 }
 
 }  // namespace
