@@ -273,3 +273,33 @@ TEST(Md5, RfcVectors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outcomes that come at the wrong time change nothing.
+TEST(Pppoe, LateOutcomesAndAddressesDoNotUndoTheSession) {
+  for (Auth auth : {Auth::kPap, Auth::kChap}) {
+    ScriptedPeer peer({.auth = auth});
+    PppoeClient client(peer, kClientMac, kBios, MakeLogin("user", kPassword));
+    ASSERT_TRUE(Connect(peer, client).up);
+    auto send = [&](std::initializer_list<uint8_t> ppp) {
+      Bytes f(kClientMac.begin(), kClientMac.end());
+      f.insert(f.end(), kServerMac.begin(), kServerMac.end());
+      f.insert(f.end(), {0x88, 0x64, 0x11, 0x00, kSessionId >> 8, kSessionId & 0xFF, 0, uint8_t(ppp.size())});
+      f.insert(f.end(), ppp);
+      client.OnFrame(f);
+      peer.Pump();
+    };
+    send({0xC0, 0x23, 2, 9, 0, 5, 0});           // a PAP Ack nobody waits for
+    send({0xC2, 0x23, 1, 8, 0, 8, 3, 1, 2, 3});  // a CHAP re-challenge
+    send({0xC2, 0x23, 3, 8, 0, 4});              // and its Success
+    send({0xC2, 0x23, 4, 8, 0, 4});              // or a Failure
+    EXPECT_EQ(client.failure(), PppFailure::kNone);
+    EXPECT_EQ(client.ipcp_state(), PppState::kOpened);
+    // The peer's own address in a later request never replaces the one its Nak gave us.
+    send({0x80, 0x21, 1, 0x62, 0, 10, 3, 6, 10, 0, 0, 1});
+    EXPECT_EQ(client.result().own.addr[3], 20);
+  }
+}
+
+}  // namespace
