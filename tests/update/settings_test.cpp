@@ -35,7 +35,7 @@ TEST(UpdateSettings, TextToIpv4) {
   for (const Case& c : cases) {
     Ipv4Address out{7, 7, 7, 7};
     EXPECT_EQ(update::net::ParseIpv4(c.text, &out), c.ok) << c.text;
-    EXPECT_EQ(out, c.ok ? c.address : Ipv4Address{7, 7, 7, 7}) << c.text;
+    EXPECT_EQ(out, (c.ok ? c.address : Ipv4Address{7, 7, 7, 7})) << c.text;
   }
 }
 
