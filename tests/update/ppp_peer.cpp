@@ -157,10 +157,14 @@ void ScriptedPeer::LcpMaybeUp() {
 void ScriptedPeer::OnSession(const Bytes& f) {
   uint16_t protocol = Get16(f, 20);
   uint8_t code = f[22], id = f[23];
+  if (b_.silent_after_pads) {
+    lcp_requests += protocol == 0xC021 && code == 1;
+    return;
+  }
   if (protocol == 0xC021) {
     if (code == 1) {  // the client's Configure-Request
       lcp_requests++;
-      if (b_.silent_after_pads || (b_.loses_first_lcp_request && lcp_requests == 1)) return;
+      if (b_.loses_first_lcp_request && lcp_requests == 1) return;
       std::vector<Bytes> options = Options(f);
       if (b_.rejects_magic_and_mru && !options.empty()) return SendPpp(0xC021, 4, id, Join(options));
       SendPpp(0xC021, 2, id, Bytes(f.begin() + 26, f.begin() + 22 + Get16(f, 24)));

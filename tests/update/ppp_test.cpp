@@ -303,3 +303,137 @@ TEST(Pppoe, LateOutcomesAndAddressesDoNotUndoTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// One peer packet in, the client's answer out, as PPP bytes (protocol, code, identifier, length, data).
+class Exchange {
+ public:
+  Exchange()
+      : peer_({.silent_after_pads = true}), client_(peer_, kClientMac, kBios, MakeLogin("user", kPassword)) {
+    peer_.Attach(&client_);
+    client_.StartDiscovery();
+    for (int i = 0; i < 3; i++) peer_.Pump();
+  }
+  PppoeClient& client() { return client_; }
+  // The PPP bytes of every frame the client sent in answer.
+  std::vector<Bytes> Send(const Bytes& ppp) {
+    Bytes f(kClientMac.begin(), kClientMac.end());
+    f.insert(f.end(), kServerMac.begin(), kServerMac.end());
+    f.insert(f.end(), {0x88, 0x64, 0x11, 0x00, kSessionId >> 8, kSessionId & 0xFF, uint8_t(ppp.size() >> 8),
+                       uint8_t(ppp.size())});
+    f.insert(f.end(), ppp.begin(), ppp.end());
+    Drain();
+    client_.OnFrame(f);
+    return Drain();
+  }
+  // What the client sent since the last call.
+  std::vector<Bytes> Drain() {
+    peer_.Pump();
+    std::vector<Bytes> out;
+    for (; seen_ < peer_.all_sent.size(); seen_++) {
+      const Bytes& s = peer_.all_sent[seen_];
+      out.emplace_back(s.begin() + 20, s.begin() + 20 + (s[18] << 8 | s[19]));
+    }
+    return out;
+  }
+
+ private:
+  ScriptedPeer peer_;
+  PppoeClient client_;
+  size_t seen_ = 0;
+};
+
+TEST(Ppp, AnswersToPeerRequests) {
+  struct Case {
+    const char* what;
+    Bytes request;
+    Bytes answer;
+    PppState lcp;
+  } cases[] = {
+      {"acceptable: acked unchanged",
+       {0xC0, 0x21, 1, 5, 0, 18, 1, 4, 5, 0xD4, 3, 4, 0xC0, 0x23, 5, 6, 1, 2, 3, 4},
+       {0xC0, 0x21, 2, 5, 0, 18, 1, 4, 5, 0xD4, 3, 4, 0xC0, 0x23, 5, 6, 1, 2, 3, 4},
+       PppState::kAckSent},
+      {"unknown authentication: PAP proposed",
+       {0xC0, 0x21, 1, 6, 0, 8, 3, 4, 0xC2, 0x27},
+       {0xC0, 0x21, 3, 6, 0, 8, 3, 4, 0xC0, 0x23},
+       PppState::kReqSent},
+      {"CHAP with MS algorithm: MD5 asked",
+       {0xC0, 0x21, 1, 7, 0, 9, 3, 5, 0xC2, 0x23, 0x81},
+       {0xC0, 0x21, 3, 7, 0, 9, 3, 5, 0xC2, 0x23, 5},
+       PppState::kReqSent},
+      {"unknown option and bad authentication: the Nak only",
+       {0xC0, 0x21, 1, 8, 0, 12, 13, 4, 0, 0, 3, 4, 0xC2, 0x27},
+       {0xC0, 0x21, 3, 8, 0, 8, 3, 4, 0xC0, 0x23},
+       PppState::kReqSent},
+      {"quality protocol: rejected",
+       {0xC0, 0x21, 1, 9, 0, 12, 4, 8, 0xC0, 0x25, 0, 0, 0, 1},
+       {0xC0, 0x21, 4, 9, 0, 12, 4, 8, 0xC0, 0x25, 0, 0, 0, 1},
+       PppState::kReqSent},
+      {"unknown code: Code-Reject",
+       {0xC0, 0x21, 0x20, 3, 0, 5, 0xAB},
+       {0xC0, 0x21, 7, 1, 0, 9, 0x20, 3, 0, 5, 0xAB},
+       PppState::kReqSent},
+      {"echo",
+       {0xC0, 0x21, 9, 4, 0, 10, 9, 9, 9, 9, 'h', 'i'},
+       {0xC0, 0x21, 10, 4, 0, 10, 0x0B, 0xAD, 0xC0, 0xDE, 'h', 'i'},
+       PppState::kReqSent},
+      {"terminate: acked with its data",
+       {0xC0, 0x21, 5, 0x33, 0, 6, 'b', 'y'},
+       {0xC0, 0x21, 6, 0x33, 0, 6, 'b', 'y'},
+       PppState::kReqSent},
+      {"unknown protocol before LCP opens: nothing", {0x00, 0x57, 1, 1, 0, 4}, {}, PppState::kReqSent},
+      {"IP: nothing", {0x00, 0x21, 0x45, 0, 0, 20}, {}, PppState::kReqSent},
+      {"IPCP before LCP opens: nothing",
+       {0x80, 0x21, 1, 1, 0, 10, 3, 6, 10, 0, 0, 1},
+       {},
+       PppState::kReqSent},
+  };
+  for (const Case& c : cases) {
+    Exchange x;
+    std::vector<Bytes> answers = x.Send(c.request);
+    if (c.answer.empty()) {
+      EXPECT_TRUE(answers.empty()) << c.what;
+    } else {
+      ASSERT_EQ(answers.size(), 1u) << c.what;
+      EXPECT_EQ(answers[0], c.answer) << c.what;
+    }
+    EXPECT_EQ(x.client().lcp_state(), c.lcp) << c.what;
+  }
+}
+
+// With LCP open (and no authentication asked), IPCP requests of the peer and its Nak of ours.
+TEST(Ppp, IpcpAnswersAndOurFollowingRequests) {
+  Exchange x;
+  x.Send({0xC0, 0x21, 1, 1, 0, 4});  // the peer asks for nothing: Ack
+  ASSERT_TRUE(x.client().StartSession());
+  ASSERT_EQ(x.Drain().size(), 1u);  // our LCP request
+  std::vector<Bytes> sent = x.Send({0xC0, 0x21, 2, 1, 0, 14, 1, 4, 5, 0xD4, 5, 6, 0x0B, 0xAD, 0xC0, 0xDE});
+  ASSERT_EQ(x.client().lcp_state(), PppState::kOpened);
+  ASSERT_EQ(sent.size(), 1u);  // no authentication: our IPCP request at once
+  EXPECT_EQ(sent[0],
+            (Bytes{0x80, 0x21, 1, 2, 0, 22, 3, 6, 0, 0, 0, 0, 129, 6, 0, 0, 0, 0, 131, 6, 0, 0, 0, 0}));
+  // An IP-Compression option is rejected whole.
+  EXPECT_EQ(x.Send({0x80, 0x21, 1, 0x70, 0, 16, 2, 6, 0, 0x2D, 0x0F, 1, 3, 6, 10, 0, 0, 1}),
+            (std::vector<Bytes>{{0x80, 0x21, 4, 0x70, 0, 10, 2, 6, 0, 0x2D, 0x0F, 1}}));
+  // A 2-byte address option spoils the packet: no answer at all.
+  EXPECT_TRUE(x.Send({0x80, 0x21, 1, 0x71, 0, 6, 3, 2}).empty());
+  // Our request rejected for the secondary DNS: the next one goes without it.
+  EXPECT_EQ(x.Send({0x80, 0x21, 4, 2, 0, 10, 131, 6, 0, 0, 0, 0}),
+            (std::vector<Bytes>{{0x80, 0x21, 1, 3, 0, 16, 3, 6, 0, 0, 0, 0, 129, 6, 0, 0, 0, 0}}));
+  // The Nak's address and DNS server are proposed next.
+  EXPECT_EQ(x.Send({0x80, 0x21, 3, 3, 0, 16, 3, 6, 10, 0, 0, 20, 129, 6, 10, 0, 0, 53}),
+            (std::vector<Bytes>{{0x80, 0x21, 1, 4, 0, 16, 3, 6, 10, 0, 0, 20, 129, 6, 10, 0, 0, 53}}));
+  // An unknown protocol once LCP is open: Protocol-Reject with the protocol and the packet.
+  EXPECT_EQ(x.Send({0x00, 0x57, 1, 1, 0, 4}),
+            (std::vector<Bytes>{{0xC0, 0x21, 8, 5, 0, 10, 0x00, 0x57, 1, 1, 0, 4}}));
+  EXPECT_FALSE(x.client().session_up());
+  x.Send({0x80, 0x21, 1, 0x72, 0, 10, 3, 6, 10, 0, 0, 1});  // acked: Ack-Sent
+  x.Send({0x80, 0x21, 2, 4, 0, 16, 3, 6, 10, 0, 0, 20, 129, 6, 10, 0, 0, 53});
+  EXPECT_TRUE(x.client().session_up());
+  EXPECT_EQ(x.client().result().own.addr[3], 20);
+  EXPECT_EQ(x.client().result().peer.addr[3], 1);
+}
+
+}  // namespace

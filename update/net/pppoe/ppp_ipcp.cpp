@@ -59,6 +59,8 @@ PppoeClient::Reply PppoeClient::CheckIpcpRequest(const PppPacket& p) {
   Log("NCP_Configure_Req_Check\n");
   if (!AddressOptionsAreSized(p.data)) return Log("IPCP request with a malformed option\n"), Reply::kDropped;
   OptionBuffer reject;
+  // What the request carries counts only once it is acknowledged.
+  SessionResult learned = result_;
   OptionReader options(p.data);
   Option o;
   while (options.Next(&o)) {
@@ -70,15 +72,15 @@ PppoeClient::Reply PppoeClient::CheckIpcpRequest(const PppPacket& p) {
     if (o.type == ipcp_option::kIpAddress) {
       LogAddress("NCP_IP_ADDRESS", a);
       if (IsZero(a)) continue;
-      result_.peer = a;
-      if (!address_from_nak_) result_.own = a;
+      learned.peer = a;
+      if (!address_from_nak_) learned.own = a;
     } else if (IsZero(a)) {
       reject.Add(o.whole);
     } else {
       LogAddress(
           o.type == ipcp_option::kPrimaryDnsAddress ? "NCP_PRIMARY_DNS_ADDRESS" : "NCP_SECONDARY_DNS_ADDRESS",
           a);
-      (o.type == ipcp_option::kPrimaryDnsAddress ? result_.primary_dns : result_.secondary_dns) = a;
+      (o.type == ipcp_option::kPrimaryDnsAddress ? learned.primary_dns : learned.secondary_dns) = a;
     }
   }
   if (!reject.empty()) {
@@ -86,6 +88,7 @@ PppoeClient::Reply PppoeClient::CheckIpcpRequest(const PppPacket& p) {
     return Reply::kReject;
   }
   SendPpp(protocol::kIpcp, code::kConfigureAck, p.identifier, p.data);
+  result_ = learned;
   return Reply::kAck;
 }
 
