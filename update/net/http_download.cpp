@@ -1,7 +1,7 @@
 #include "update/net/http_download.h"
 
 #include <cstring>
-#include <new>
+#include "update/net/heap_object.h"
 
 #include "platform/system.h"
 #include "platform/uefi/device_path.h"
@@ -60,7 +60,7 @@ HttpData::~HttpData() {
 efi::Status HttpInit(efi::Handle image, efi::Handle interface, const efi::Ipv4Address& station,
                      const efi::Ipv4Address& mask, HttpData** out) {
   Log("HTTP Init Start\n");
-  auto* data = new (std::nothrow) HttpData;
+  auto* data = NewObject<HttpData>();
   if (!data) {
     Log("Allocate memory fail\n");
     return EFI_OUT_OF_RESOURCES;
@@ -73,7 +73,7 @@ efi::Status HttpInit(efi::Handle image, efi::Handle interface, const efi::Ipv4Ad
   return EFI_SUCCESS;
 }
 
-void DestroyHttpData(HttpData* data) { delete data; }
+void DestroyHttpData(HttpData* data) { DeleteObject(data); }
 
 efi::Status HttpConnect(HttpData* data, efi::Handle device, const CableIpConfig* routes,
                         const efi::Ipv4Address& server) {

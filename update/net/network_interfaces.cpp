@@ -1,7 +1,7 @@
 #include "update/net/network_interfaces.h"
 
 #include <cstring>
-#include <new>
+#include "update/net/heap_object.h"
 
 #include "platform/system.h"
 #include "platform/uefi/dhcp4.h"
@@ -28,7 +28,7 @@ Status DnsDeviceHandle(VornDns*, uint64_t* count, Handle** buffer) {
   return LocateDevices(efi::kUdp4ServiceBindingProtocolGuid, count, buffer, "DNS : Locate Handle Buffer");
 }
 Status DnsInit(VornDns* self, DnsData** out, const efi::Ipv4Address* mask) {
-  auto* data = new (std::nothrow) DnsData;
+  auto* data = NewObject<DnsData>();
   if (!data) {
     Log("Allocate memory fail\n");
     return EFI_OUT_OF_RESOURCES;
@@ -125,7 +125,7 @@ Status PppoeDeviceHandle(VornPppoe*, uint64_t* count, Handle** buffer) {
 Status PppoeInit(VornPppoe* self, Handle controller, pppoe::PppoeService** out, PppoeConfigData* config) {
   if (!controller) return EFI_ABORTED;
   if (!out || !config) return EFI_INVALID_PARAMETER;
-  auto* service = new (std::nothrow) pppoe::PppoeService;
+  auto* service = NewObject<pppoe::PppoeService>();
   if (!service) return EFI_OUT_OF_RESOURCES;
   pppoe::Login login{};
   memcpy(login.name, config->login_name, strnlen(config->login_name, pppoe::kLoginChars));
@@ -137,7 +137,7 @@ Status PppoeInit(VornPppoe* self, Handle controller, pppoe::PppoeService** out, 
   Status status = service->Init(self->image, controller, login);
   pppoe::Wipe(&login, sizeof login);
   if (efi::IsError(status)) {
-    delete service;
+    DeleteObject(service);
     return status;
   }
   *out = service;
