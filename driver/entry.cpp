@@ -1,9 +1,11 @@
-// The driver's image entry: hands the system table to the setup core.
+// The driver's image entry: wires the subsystems and hands the system table to the setup core.
+#include "driver/wiring.h"
+#include "engine/start/startup.h"
 #include "platform/system.h"
 
 namespace platform {
 efi::Status ImageMain(efi::Handle image, efi::SystemTable* table) {
-  DebugConsoleWrite("setup: entry\n");
-  return EFI_SUCCESS;
+  driver::WireSubsystems();
+  return engine::SetupCoreEntry(image, table);
 }
 }  // namespace platform

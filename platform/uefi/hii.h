@@ -89,15 +89,75 @@ struct HiiString {
       GetSecondaryLanguages;
 };
 
-// EFI_IMAGE_OUTPUT
+struct GraphicsOutput;
+
+// EFI_IMAGE_OUTPUT: a bitmap of its own, or the screen itself (out flag kDirectToScreen).
 struct ImageOutput {
   uint16_t width, height;
-  BltPixel* bitmap;
+  union {
+    BltPixel* bitmap;
+    GraphicsOutput* screen;
+  };
 };
+static_assert(sizeof(ImageOutput) == 16 && offsetof(ImageOutput, bitmap) == 8);
 
-struct GlyphInfo;
-struct FontDisplayInfo;
-struct RowInfo;
+// EFI_FONT_INFO: a font named by style, size and family name (variable length).
+struct FontInfo {
+  uint32_t font_style;
+  uint16_t font_size;
+  Char16 font_name[1];
+};
+static_assert(offsetof(FontInfo, font_name) == 6);
+
+// EFI_FONT_DISPLAY_INFO
+struct FontDisplayInfo {
+  BltPixel foreground_color, background_color;
+  uint32_t font_info_mask;
+  FontInfo font_info;
+};
+static_assert(offsetof(FontDisplayInfo, font_info) == 12 &&
+              offsetof(FontDisplayInfo, font_info.font_name) == 18);
+
+namespace font_info_mask {
+inline constexpr uint32_t kSysFont = 0x01, kSysSize = 0x02, kSysStyle = 0x04, kSysForeground = 0x10,
+                          kSysBackground = 0x20, kResize = 0x1000, kRestyle = 0x2000, kAnyFont = 0x10000,
+                          kAnySize = 0x20000, kAnyStyle = 0x40000;
+}
+
+// EFI_HII_ROW_INFO: one line of a StringToImage result. end_index is the row's last character.
+struct RowInfo {
+  uint64_t start_index, end_index, line_height, line_width, baseline_offset;
+};
+static_assert(sizeof(RowInfo) == 40);
+
+// EFI_HII_OUT_FLAGS of StringToImage.
+namespace hii_out_flag {
+inline constexpr uint32_t kClip = 0x01, kWrap = 0x02, kClipCleanY = 0x04, kClipCleanX = 0x08,
+                          kTransparent = 0x10, kIgnoreIfNoGlyph = 0x20, kIgnoreLineBreak = 0x40,
+                          kDirectToScreen = 0x80;
+}
+
+// The standard glyph cell: narrow characters are 8 pixels wide, wide ones 16; all are 19 high.
+inline constexpr uint16_t kGlyphWidth = 8, kGlyphHeight = 19;
+
+// EFI_HII_SIMPLE_FONT_PACKAGE_HDR and its glyphs.
+struct HiiSimpleFontPackageHeader {
+  HiiPackageHeader header;
+  uint16_t number_of_narrow_glyphs, number_of_wide_glyphs;
+};
+static_assert(sizeof(HiiSimpleFontPackageHeader) == 8);
+inline constexpr size_t kNarrowGlyphSize = 22, kWideGlyphSize = 44;
+
+// EFI_HII_FONT_PACKAGE_HDR (the family name follows), EFI_HII_IMAGE_PACKAGE_HDR.
+inline constexpr size_t kFontPackageFixedHeaderSize = 4 + 4 + 4 + 10 + 4;
+inline constexpr size_t kImagePackageHeaderSize = 4 + 4 + 4;
+
+// EFI_HII_GUID_PACKAGE_HDR
+struct HiiGuidPackageHeader {
+  HiiPackageHeader header;
+  Guid guid;
+};
+static_assert(sizeof(HiiGuidPackageHeader) == 20);
 
 struct HiiFont {
   Function<Status(const HiiFont*, uint32_t flags, const Char16* text, const FontDisplayInfo*, ImageOutput**,
@@ -130,8 +190,9 @@ struct HiiConfigRouting {
       GetAltConfig;
 };
 
-// The value of a question, as the IFR and ConfigAccess callbacks carry it.
-union IfrTypeValue {
+// The value of a question, as the IFR and ConfigAccess callbacks carry it. Byte-packed like every IFR
+// structure: a reference is 22 bytes, not the 24 that the GUID's alignment would make.
+union __attribute__((packed)) IfrTypeValue {
   uint8_t u8;
   uint16_t u16;
   uint32_t u32;
@@ -145,7 +206,7 @@ union IfrTypeValue {
     uint8_t month, day;
   } date;
   StringId string;
-  struct {
+  struct __attribute__((packed)) {
     QuestionId question_id;
     FormId form_id;
     Guid formset_guid;
@@ -153,7 +214,7 @@ union IfrTypeValue {
   } ref;
   uint8_t buffer[1];
 };
-static_assert(sizeof(IfrTypeValue) == 22);
+static_assert(sizeof(IfrTypeValue) == 22);  // packed, as in the IFR opcodes that carry it
 
 namespace browser_action {
 inline constexpr uint64_t kChanging = 0, kChanged = 1, kRetrieve = 2, kFormOpen = 3, kFormClose = 4,

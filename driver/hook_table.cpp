@@ -1,0 +1,109 @@
+// Each hook lists its members in the order in which they run, the core's default first. The members of
+// the boot flow, the board and the front end join their hooks as those subsystems become part of the image;
+// until then a hook whose members are all theirs stands here with an empty list.
+#include "driver/hook_table.h"
+
+namespace driver {
+namespace {
+
+using engine::HookEmpty;
+using engine::HookId;
+using engine::HookMarker;
+using engine::HookMember;
+using engine::ReturnZero;
+
+constexpr engine::HookEntry kEntries[] = {
+    HookMarker(HookId::PostScreen),
+    HookMarker(HookId::PostPassword),
+    HookMarker(HookId::SetupEntry),
+    HookMarker(HookId::BeforeBoot),
+    HookMember(HookEmpty),
+    HookMarker(HookId::DriverEntry),
+    HookMarker(HookId::PostFlowStart),
+    HookMember(HookEmpty),
+    HookMarker(HookId::KeyToAction),
+    HookMarker(HookId::PostKeyPoll),
+    HookMarker(HookId::BeforeLegacyBoot),
+    HookMember(HookEmpty),
+    HookMarker(HookId::AfterLegacyBoot),
+    HookMember(HookEmpty),
+    HookMarker(HookId::BeforeUefiBoot),
+    HookMarker(HookId::AfterUefiBoot),
+    HookMember(HookEmpty),
+    HookMarker(HookId::AfterSave),
+    HookMember(HookEmpty),
+    HookMarker(HookId::AfterDefaults),
+    HookMember(HookEmpty),
+    HookMarker(HookId::PostFlowWait),
+    HookMember(HookEmpty),
+    HookMarker(HookId::Reserved16),
+    HookMember(ReturnZero),
+    HookMarker(HookId::Reserved17),
+    HookMember(ReturnZero),
+    HookMarker(HookId::Reserved18),
+    HookMember(ReturnZero),
+    HookMarker(HookId::Reserved19),
+    HookMember(ReturnZero),
+    HookMarker(HookId::EnteredTextConversion),
+    HookMarker(HookId::TextColors),
+    HookMarker(HookId::EditKey),
+    HookMember(HookEmpty),
+    HookMarker(HookId::AfterUserDefaults),
+    HookMember(HookEmpty),
+    HookMarker(HookId::DefaultBootOrders),
+    HookMember(HookEmpty),
+    HookMarker(HookId::AfterLoadPrevious),
+    HookMember(HookEmpty),
+    HookMarker(HookId::VariableWritten),
+    HookMember(HookEmpty),
+    HookMarker(HookId::BootMenu),
+    HookMarker(HookId::BootPopup),
+    HookMarker(HookId::DefaultsCommand),
+    HookMarker(HookId::BeforeSetupReset),
+    HookMember(HookEmpty),
+    HookMember(HookEmpty),
+    HookMember(HookEmpty),
+    HookMarker(HookId::MouseToAction),
+    HookMarker(HookId::BootByIndex),
+    HookMember(HookEmpty),
+    HookMarker(HookId::PostScreenEnd),
+    HookMember(HookEmpty),
+    HookMarker(HookId::SetupStart),
+    HookMarker(HookId::TextPostScreen),
+    HookMember(HookEmpty),
+    HookMarker(HookId::Reserved36),
+    HookMember(HookEmpty),
+    HookMarker(HookId::ExtraKeyPoll),
+    HookMember(HookEmpty),
+    HookMarker(HookId::SetupStartLate),
+    HookMember(HookEmpty),
+    HookMember(HookEmpty),
+    HookMarker(HookId::Reserved39),
+    // The end of the lists, a placeholder, the end of the table.
+    HookMarker(HookId::None),
+    HookMember(HookEmpty),
+    engine::HookTableEnd(),
+};
+
+engine::HookTableView MakeView() {
+  engine::HookTableView view{kEntries, {}};
+  for (HookId id : {HookId::BeforeBoot, HookId::PostFlowStart, HookId::BeforeLegacyBoot, HookId::AfterLegacyBoot,
+                    HookId::AfterUefiBoot, HookId::AfterSave, HookId::AfterDefaults, HookId::PostFlowWait,
+                    HookId::EditKey, HookId::AfterUserDefaults, HookId::DefaultBootOrders,
+                    HookId::AfterLoadPrevious, HookId::VariableWritten, HookId::BeforeSetupReset,
+                    HookId::BootByIndex, HookId::PostScreenEnd, HookId::TextPostScreen, HookId::Reserved36,
+                    HookId::ExtraKeyPoll, HookId::SetupStartLate, HookId::Reserved39})
+    view.fallbacks[size_t(id)] = HookEmpty;
+  for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
+    view.fallbacks[size_t(id)] = ReturnZero;
+  return view;
+}
+
+}  // namespace
+
+const engine::HookTableView& HookTable() {
+  static const engine::HookTableView view = MakeView();
+  return view;
+}
+
+}  // namespace driver

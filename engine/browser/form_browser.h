@@ -1,0 +1,12 @@
+// This system's Form Browser 2 protocol. Any driver can show its forms through it.
+#pragma once
+#include "platform/uefi/form_browser.h"
+
+namespace engine {
+
+// The published instance.
+efi::FormBrowser2* OwnFormBrowser();
+// The first handle that carries a Form Browser 2 loses it.
+efi::Status RemoveOlderFormBrowser();
+
+}  // namespace engine

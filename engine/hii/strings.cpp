@@ -1,0 +1,443 @@
+#include "engine/hii/strings.h"
+
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/core/nvram.h"
+#include "engine/core/pool.h"
+#include "engine/core/text.h"
+#include "platform/system.h"
+
+namespace engine {
+namespace {
+
+constexpr efi::Guid kUnicodeCollation2Guid = efi::MakeGuid("A4C751FC-23AE-4C3E-92E9-4964CF63F349");
+constexpr efi::Guid kUnicodeCollationGuid = efi::MakeGuid("1D85CD7F-F43D-11D2-9A0C-0090273FC14D");
+constexpr char16_t kPlatformLangName[] = u"PlatformLang";
+constexpr char16_t kPlatformLangCodesName[] = u"PlatformLangCodes";
+constexpr efi::StringId kLanguageNameString = 1;
+constexpr size_t kLanguageCodeMax = 40;
+constexpr size_t kGlyphWidthEntries = 0x10000;
+
+HiiState& State() { return Ctx().hii; }
+
+efi::HiiHandle Resolve(efi::HiiHandle package) {
+  return package == kOwnPackage ? Ctx().startup.own_hii : package;
+}
+
+template <class T>
+efi::Status Locate(const efi::Guid& guid, T** out) {
+  return platform::Boot().LocateProtocol(&guid, nullptr, reinterpret_cast<void**>(out));
+}
+
+// Entry `index` of a ';'-separated list, copied into `out`; false past the end.
+bool ListEntry(const char* list, size_t index, char* out, size_t out_size) {
+  for (size_t i = 0; list && *list; i++) {
+    const char* end = std::strchr(list, ';');
+    size_t n = end ? size_t(end - list) : std::strlen(list);
+    if (i == index) {
+      if (n >= out_size) n = out_size - 1;
+      std::memcpy(out, list, n);
+      out[n] = 0;
+      return true;
+    }
+    if (!end) break;
+    list = end + 1;
+  }
+  return false;
+}
+
+// The package's languages, remembered per package: the list does not change while the package exists.
+const char* PackageLanguages(efi::HiiHandle package) {
+  HiiState& s = State();
+  for (auto& r : s.remembered)
+    if (r.list && r.package == package) return r.list;
+  char* list = ListPackageLanguages(package);
+  if (!list) return nullptr;
+  auto& slot = s.remembered[s.next_remembered];
+  FreePool(slot.list);
+  slot = {package, list};
+  s.next_remembered = (s.next_remembered + 1) % HiiState::kRememberedPackages;
+  return list;
+}
+
+// Copies a language code into a buffer of kLanguageCodeMax characters.
+void CopyCode(char* out, const char* code) {
+  size_t n = std::strlen(code);
+  if (n >= kLanguageCodeMax) n = kLanguageCodeMax - 1;
+  std::memcpy(out, code, n);
+  out[n] = 0;
+}
+
+void ToAscii(const efi::Char16* wide, char* out, size_t out_size) {
+  size_t i = 0;
+  for (; wide && wide[i] && i + 1 < out_size; i++) out[i] = char(wide[i] & 0x7F);
+  out[i] = 0;
+}
+
+// Reads the string in the best language for the candidates; `answered` receives that language.
+efi::Status ReadString(efi::HiiHandle package, efi::StringId id, std::initializer_list<const char*> candidates,
+                       size_t* size, efi::Char16* buffer, char* answered) {
+  EFI_TRY(LocateHiiProtocols());
+  efi::HiiString* strings = State().protocols.string;
+  const char* list = PackageLanguages(package);
+  if (!list || !*list) return EFI_NOT_FOUND;
+  char first[kLanguageCodeMax];
+  if (!ListEntry(list, 0, first, sizeof first)) return EFI_NOT_FOUND;
+  char* best = nullptr;
+  for (const char* candidate : candidates) {
+    if (candidate && *candidate && (best = PickBestLanguage(list, {candidate}))) break;
+  }
+  if (!best) best = DuplicateAsciiString(first);
+  if (!best) return EFI_OUT_OF_RESOURCES;
+  uint64_t got = *size;
+  efi::Status status = strings->GetString(strings, best, package, id, buffer, &got, nullptr);
+  if (answered) CopyCode(answered, best);
+  FreePool(best);
+  if (status == EFI_INVALID_LANGUAGE) {
+    char language[kLanguageCodeMax];
+    for (size_t i = 0; ListEntry(list, i, language, sizeof language); i++) {
+      got = *size;
+      status = strings->GetString(strings, language, package, id, buffer, &got, nullptr);
+      if (status != EFI_INVALID_LANGUAGE) {
+        if (answered) CopyCode(answered, language);
+        break;
+      }
+    }
+  }
+  *size = size_t(got);
+  return status;
+}
+
+}  // namespace
+
+efi::Status LocateHiiProtocols() {
+  HiiState& s = State();
+  if (!platform::Sys().boot) return EFI_NOT_READY;
+  HiiProtocols& p = s.protocols;
+  if (!p.font) EFI_TRY(Locate(efi::kHiiFontProtocolGuid, &p.font));
+  if (!p.database) EFI_TRY(Locate(efi::kHiiDatabaseProtocolGuid, &p.database));
+  if (!p.string) EFI_TRY(Locate(efi::kHiiStringProtocolGuid, &p.string));
+  if (!s.routing_located) {
+    EFI_TRY(Locate(efi::kHiiConfigRoutingProtocolGuid, &p.routing));
+    s.routing_located = true;
+  }
+  return EFI_SUCCESS;
+}
+
+const HiiProtocols& Hii() { return State().protocols; }
+
+efi::Status LocateUnicodeCollation(void** collation) {
+  if (!efi::IsError(platform::Boot().LocateProtocol(&kUnicodeCollation2Guid, nullptr, collation)))
+    return EFI_SUCCESS;
+  return platform::Boot().LocateProtocol(&kUnicodeCollationGuid, nullptr, collation);
+}
+
+char* ListPackageLanguages(efi::HiiHandle package) {
+  if (efi::IsError(LocateHiiProtocols())) return nullptr;
+  efi::HiiString* strings = State().protocols.string;
+  uint64_t size = 0;
+  char probe = 0;
+  if (strings->GetLanguages(strings, package, &probe, &size) != EFI_BUFFER_TOO_SMALL || !size) return nullptr;
+  auto* list = static_cast<char*>(PoolAllocZero(size + 1));
+  if (!list) return nullptr;
+  if (efi::IsError(strings->GetLanguages(strings, package, list, &size))) {
+    FreePool(list);
+    return nullptr;
+  }
+  return list;
+}
+
+char* PickBestLanguage(const char* supported, std::initializer_list<const char*> candidates) {
+  for (const char* candidate : candidates) {
+    if (!candidate || !*candidate || !supported) continue;
+    size_t whole = std::strlen(candidate);
+    const char* dash = std::strchr(candidate, '-');
+    size_t primary = dash ? size_t(dash - candidate) : whole;
+    char entry[kLanguageCodeMax];
+    char match[kLanguageCodeMax] = {};
+    for (size_t i = 0; ListEntry(supported, i, entry, sizeof entry); i++) {
+      if (std::strncmp(entry, candidate, whole) == 0) {
+        std::memcpy(match, entry, sizeof match);
+        break;
+      }
+      // Agreement on the primary subtag also matches; a later such entry replaces an earlier one.
+      if (primary && std::strncmp(entry, candidate, primary) == 0 &&
+          (entry[primary] == 0 || entry[primary] == '-'))
+        std::memcpy(match, entry, sizeof match);
+    }
+    if (match[0]) return DuplicateAsciiString(match);
+  }
+  return nullptr;
+}
+
+efi::Status GetStringAnyLanguage(const char* supported, efi::HiiHandle package, efi::StringId id,
+                                 efi::Char16* buffer, size_t* size) {
+  EFI_TRY(LocateHiiProtocols());
+  efi::HiiString* strings = State().protocols.string;
+  efi::Status status = EFI_NOT_FOUND;
+  char language[kLanguageCodeMax];
+  for (size_t i = 0; ListEntry(supported, i, language, sizeof language); i++) {
+    uint64_t got = *size;
+    status = strings->GetString(strings, language, package, id, buffer, &got, nullptr);
+    *size = size_t(got);
+    if (status != EFI_INVALID_LANGUAGE) break;
+  }
+  return status;
+}
+
+const char* CachedPlatformLanguage(bool reread) {
+  HiiState& s = State();
+  if (reread || !s.cached_platform_language) {
+    size_t size = 0;
+    char* value = static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
+    if (value || !s.cached_platform_language) {
+      FreePool(s.cached_platform_language);
+      s.cached_platform_language = value ? value : DuplicateAsciiString(kFallbackLanguage);
+    }
+  }
+  return s.cached_platform_language ? s.cached_platform_language : kFallbackLanguage;
+}
+
+void SetCurrentLanguage(const char* code) {
+  HiiState& s = State();
+  if (!code) return;
+  std::strncpy(s.platform_language, code, sizeof s.platform_language - 1);
+  s.platform_language[sizeof s.platform_language - 1] = 0;
+  s.platform_language_read = true;
+  if (char* copy = DuplicateAsciiString(code)) {
+    FreePool(s.cached_platform_language);
+    s.cached_platform_language = copy;
+  }
+}
+
+const char* CurrentLanguage() {
+  HiiState& s = State();
+  if (!s.platform_language_read) {
+    s.platform_language_read = true;
+    size_t size = 0;
+    char* value = static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
+    if (value) {
+      std::strncpy(s.platform_language, value, sizeof s.platform_language - 1);
+      FreePool(value);
+    }
+  }
+  return s.platform_language[0] ? s.platform_language : nullptr;
+}
+
+efi::Status GetPackageString(efi::HiiHandle package, efi::StringId id, size_t* size, efi::Char16* buffer) {
+  return ReadString(Resolve(package), id, {CachedPlatformLanguage(true), kFallbackLanguage}, size, buffer,
+                    nullptr);
+}
+
+efi::Status GetPackageStringIn(efi::HiiHandle package, efi::StringId id, const char* language, size_t* size,
+                               efi::Char16* buffer) {
+  return ReadString(Resolve(package), id, {language, CachedPlatformLanguage(false), kFallbackLanguage}, size,
+                    buffer, nullptr);
+}
+
+efi::Char16* GetHiiString(efi::HiiHandle package, efi::StringId id, const efi::Char16* language) {
+  if (efi::IsError(LocateHiiProtocols())) return nullptr;
+  package = Resolve(package);
+  if (!package) return nullptr;
+  char wanted[kLanguageCodeMax] = {};
+  if (language)
+    ToAscii(language, wanted, sizeof wanted);
+  else if (const char* current = CurrentLanguage())
+    CopyCode(wanted, current);
+  char answered[kLanguageCodeMax] = {};
+  size_t size = 0;
+  efi::Char16 probe[1];
+  efi::Status status = ReadString(package, id, {wanted, CachedPlatformLanguage(false), kFallbackLanguage},
+                                  &size, nullptr, answered);
+  if (status == EFI_INVALID_PARAMETER) {
+    size = sizeof probe;
+    status = ReadString(package, id, {wanted, CachedPlatformLanguage(false), kFallbackLanguage}, &size, probe,
+                        answered);
+  }
+  efi::HiiString* strings = State().protocols.string;
+  if (status != EFI_BUFFER_TOO_SMALL && status != EFI_SUCCESS) {
+    size = 0;
+    for (const char* language_code : {kDefaultLanguage, kFallbackLanguage}) {
+      uint64_t got = 0;
+      if (strings->GetString(strings, language_code, package, id, nullptr, &got, nullptr) == EFI_BUFFER_TOO_SMALL) {
+        size = size_t(got);
+        CopyCode(answered, language_code);
+        break;
+      }
+    }
+    if (!size) return nullptr;
+  }
+  if (!size) return nullptr;
+  auto* text = static_cast<efi::Char16*>(PoolAllocZero(size + sizeof(efi::Char16)));
+  if (!text) return nullptr;
+  uint64_t got = size;
+  if (efi::IsError(strings->GetString(strings, answered, package, id, text, &got, nullptr))) {
+    FreePool(text);
+    return nullptr;
+  }
+  return text;
+}
+
+uint64_t SetPackageString(efi::HiiHandle package, efi::StringId id, const efi::Char16* language,
+                          const efi::Char16* text) {
+  efi::Status status = LocateHiiProtocols();
+  if (efi::IsError(status) || !text) return (uint64_t(status) << 16) | kNoString;
+  package = Resolve(package);
+  const char* list = PackageLanguages(package);
+  if (!list || !*list) return kNoString;
+  char wanted[kLanguageCodeMax] = {};
+  ToAscii(language, wanted, sizeof wanted);
+  char* best = PickBestLanguage(list, {wanted});
+  if (!best) return kNoString;
+  efi::HiiString* strings = State().protocols.string;
+  if (id)
+    status = strings->SetString(strings, package, id, best, text, nullptr);
+  else
+    status = strings->NewString(strings, package, &id, best, nullptr, text, nullptr);
+  FreePool(best);
+  return efi::IsError(status) ? kNoString : id;
+}
+
+efi::StringId NewTokenAllLanguages(efi::HiiHandle package, const efi::Char16* text) {
+  package = Resolve(package);
+  if (efi::IsError(LocateHiiProtocols()) || !text) return kNoString;
+  const char* list = PackageLanguages(package);
+  if (!list) return kNoString;
+  efi::Char16 wide[kLanguageCodeMax];
+  auto widen = [&](const char* code) {
+    size_t i = 0;
+    for (; code[i] && i + 1 < kLanguageCodeMax; i++) wide[i] = efi::Char16(uint8_t(code[i]));
+    wide[i] = 0;
+    return wide;
+  };
+  char language[kLanguageCodeMax];
+  size_t languages = 0;
+  while (ListEntry(list, languages, language, sizeof language)) languages++;
+  if (!languages) return kNoString;
+  ListEntry(list, 0, language, sizeof language);
+  uint64_t created = SetPackageString(package, 0, widen(language), text);
+  if (efi::StringId(created) == kNoString) return kNoString;
+  efi::StringId first_id = efi::StringId(created), id = first_id;
+  // A package whose languages have different string counts can refuse the id in one of them; that
+  // language then makes a new id, which must hold the text in every language again. Each language makes
+  // at most one id, so the restarts end.
+  bool made[64] = {};
+  made[0] = true;
+  for (size_t restarts = 0; restarts <= languages; restarts++) {
+    bool complete = true;
+    for (size_t i = 0; i < languages && i < std::size(made); i++) {
+      ListEntry(list, i, language, sizeof language);
+      if (efi::StringId(SetPackageString(package, id, widen(language), text)) != kNoString) continue;
+      if (made[i]) return first_id;
+      uint64_t fresh = SetPackageString(package, 0, widen(language), text);
+      if (efi::StringId(fresh) == kNoString) return first_id;
+      made[i] = true;
+      id = efi::StringId(fresh);
+      complete = false;
+      break;
+    }
+    if (complete) return id;
+  }
+  return first_id;
+}
+
+void ClearTokenAllLanguages(efi::HiiHandle package, efi::StringId id) {
+  package = Resolve(package);
+  const char* list = PackageLanguages(package);
+  char language[kLanguageCodeMax];
+  efi::Char16 wide[kLanguageCodeMax];
+  for (size_t i = 0; id && id != kNoString && ListEntry(list, i, language, sizeof language); i++) {
+    size_t k = 0;
+    for (; language[k]; k++) wide[k] = efi::Char16(uint8_t(language[k]));
+    wide[k] = 0;
+    efi::Ignore(efi::Status{SetPackageString(package, id, wide, u"") >> 16});
+  }
+}
+
+void BuildLanguageList() {
+  FreeLanguageList();
+  size_t size = 0;
+  auto* codes = static_cast<char*>(GetVariableBuffer(kPlatformLangCodesName, efi::kGlobalVariableGuid, nullptr, &size));
+  if (!codes || !*codes) {
+    FreePool(codes);
+    codes = static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
+  }
+  if (!codes || !*codes) {
+    FreePool(codes);
+    codes = DuplicateAsciiString(kFallbackLanguage);
+  }
+  if (!codes) return;
+  char code[kLanguageCodeMax];
+  size_t count = 0;
+  while (ListEntry(codes, count, code, sizeof code)) count++;
+  LanguageList& list = State().languages;
+  list.records = static_cast<LanguageRecord*>(PoolAllocZero(sizeof(LanguageRecord) * (count ? count : 1)));
+  if (!list.records) {
+    FreePool(codes);
+    return;
+  }
+  list.count = count;
+  for (size_t i = 0; i < count; i++) {
+    ListEntry(codes, i, code, sizeof code);
+    LanguageRecord& r = list.records[i];
+    r.code = DuplicateAsciiString(code);
+    r.wide_code = AsciiToWide(code);
+    r.display_name = GetHiiString(kOwnPackage, kLanguageNameString, r.wide_code);
+    r.name_id = r.display_name ? NewTokenAllLanguages(kOwnPackage, r.display_name) : kNoString;
+  }
+  FreePool(codes);
+}
+
+const LanguageList& Languages() { return State().languages; }
+
+void FreeLanguageList() {
+  LanguageList& list = State().languages;
+  for (size_t i = 0; list.records && i < list.count; i++) {
+    FreePool(list.records[i].code);
+    FreePool(list.records[i].wide_code);
+    FreePool(list.records[i].display_name);
+  }
+  FreePool(list.records);
+  list = {};
+}
+
+uint32_t GetTextWidth(const efi::Char16* text) {
+  if (!text) return 0;
+  HiiState& s = State();
+  if (!s.glyph_widths) s.glyph_widths = static_cast<uint8_t*>(PoolAllocZero(kGlyphWidthEntries));
+  if (!s.glyph_widths || efi::IsError(LocateHiiProtocols())) return 0;
+  efi::HiiFont* font = s.protocols.font;
+  uint32_t pixels = 0;
+  for (const efi::Char16* c = text; *c; c++) {
+    uint8_t& width = s.glyph_widths[*c];
+    if (!width) {
+      efi::ImageOutput* image = nullptr;
+      efi::Status status = font->GetGlyph(font, *c, nullptr, &image, nullptr);
+      if (efi::IsError(status)) break;
+      if (image) {
+        width = uint8_t(image->width);
+        FreePool(image->bitmap);
+        FreePool(image);
+      } else {
+        // No glyph in the font: it is drawn as a blank.
+        uint8_t& blank = s.glyph_widths[u' '];
+        if (!blank) blank = kNarrowGlyphPixels;
+        width = blank;
+      }
+    }
+    pixels += width;
+  }
+  return pixels / kNarrowGlyphPixels * kCellWidthUnits;
+}
+
+void FreeTextWidthCache() { efi::Ignore(FreePoolAndClear(&State().glyph_widths)); }
+
+void ForgetPackageLanguages() {
+  for (auto& r : State().remembered) {
+    FreePool(r.list);
+    r = {};
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,236 @@
+#include "gui/toolkit/app/gui_application.h"
+
+#include <algorithm>
+
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/core/update_list.h"
+#include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/input/pointer_dispatcher.h"
+#include "gui/toolkit/render/compositor.h"
+
+namespace gui {
+
+namespace {
+constexpr uint16_t kScanUp = 0x01, kScanDown = 0x02;
+// A record with the key-state-exposed toggle bit and neither scan code nor character is no key.
+constexpr uint8_t kKeyStateExposed = 0x40;
+// Press point that CancelPointerInput gives the dispatcher, far enough from (0, 0) that no click results.
+constexpr int32_t kCancelPressPoint = 100;
+}  // namespace
+
+CGuiApplication::CGuiApplication(CGuiContext& context, IClock& clock) : context_(context), clock_(clock) {}
+
+void CGuiApplication::RunEventLoop() {
+  quit_ = false;
+  do RunPass(LoopKind::Main);
+  while (!quit_);
+}
+
+void CGuiApplication::RunModalLoop() {
+  modal_done_ = false;
+  do {
+    RunPass(LoopKind::Modal);
+    if (one_pass_ == OnePass::On) modal_done_ = true;
+  } while (!modal_done_);
+}
+
+void CGuiApplication::RunPass(LoopKind kind) {
+  if (layout_pending_) {
+    layout_pending_ = false;
+    FireEventHooks(EventHookType::Layout);
+  }
+  if (paint_pending_) {
+    paint_pending_ = false;
+    FireEventHooks(EventHookType::Paint);
+  }
+  if (animation_pending_) {
+    animation_pending_ = false;
+    FireEventHooks(EventHookType::Animation);
+  }
+  PollKeys();
+  PollPointer();
+  RunPeriodicTimers();
+  if (kind == LoopKind::Main && client_) {
+    client_->ReshowPageIfAsked();
+    client_->ApplyQueuedFormChanges();
+  }
+  context_.updates().Run();
+  if (kind == LoopKind::Main && pointer_) pointer_->PerPass();
+}
+
+int32_t CGuiApplication::AddEventHook(IEventHook* hook, EventHookType type, uint32_t value) {
+  for (size_t i = 0; i < hooks_.size(); i++)
+    if (hooks_[i].hook == hook && hooks_[i].type == type) return int32_t(i);
+  hooks_.push_back({hook, type, value});
+  return int32_t(hooks_.size() - 1);
+}
+
+void CGuiApplication::RemoveEventHooks(IEventHook* hook) {
+  for (Hook& entry : hooks_)
+    if (entry.hook == hook) entry.hook = nullptr;
+}
+
+void CGuiApplication::FireEventHooks(EventHookType type) {
+  for (size_t i = 0; i < hooks_.size(); i++)
+    if (hooks_[i].hook && hooks_[i].type == type) hooks_[i].hook->OnHook(type, hooks_[i].value);
+}
+
+void CGuiApplication::RequestPass(EventHookType type) {
+  switch (type) {
+    case EventHookType::Layout:
+      layout_pending_ = true;
+      break;
+    case EventHookType::Paint:
+      paint_pending_ = true;
+      break;
+    case EventHookType::Animation:
+      animation_pending_ = true;
+      break;
+  }
+}
+
+bool CGuiApplication::PollKeys() {
+  if (!keys_) return false;
+  KeyRecord key;
+  bool got = keys_->ReadKey(key);
+  if (got && (key.toggle_state & kKeyStateExposed) && key.scan_code == 0 && key.character == 0) got = false;
+  if (!got) return false;
+  if (keys_->burst() == KeyBurst::DropQueued) {
+    KeyRecord dropped;
+    while (keys_->ReadKey(dropped)) {
+    }
+  }
+  key_ = key;
+  DispatchKey();
+  return true;
+}
+
+void CGuiApplication::DispatchKey() {
+  KeyRecord copy = key_;
+  ActionCode action = mapper_ ? mapper_->Map(copy) : action::kNone;
+  std::vector<IKeyListener*> listeners = key_listeners_;
+  for (IKeyListener* listener : listeners)
+    if (std::find(key_listeners_.begin(), key_listeners_.end(), listener) != key_listeners_.end())
+      listener->OnAction(action);
+}
+
+bool CGuiApplication::PollPointer() {
+  if (!pointer_) return false;
+  PointerState state;
+  efi::Status status = pointer_->Poll(state);
+  if (status != EFI_SUCCESS) return false;
+  if (state.wheel_up || state.wheel_down) {
+    // A wheel turn is an Up or Down key without modifiers, whatever the last key held.
+    key_ = KeyRecord{};
+    key_.scan_code = state.wheel_up ? kScanUp : kScanDown;
+    DispatchKey();
+    return true;
+  }
+  pointer_x_ = state.x, pointer_y_ = state.y;
+  RunButtonStateMachine(state);
+  MoveCursor();
+  return true;
+}
+
+template <class F>
+void CGuiApplication::EachPointerListener(F&& call) {
+  std::vector<IPointerListener*> listeners = pointer_listeners_;
+  for (IPointerListener* listener : listeners)
+    if (HasPointerListener(listener)) call(*listener);
+}
+
+void CGuiApplication::RunButtonStateMachine(const PointerState& state) {
+  int32_t x = pointer_x_, y = pointer_y_;
+  if (state.left) {
+    bool was_left = left_held_, was_right = right_held_;
+    left_held_ = true, right_held_ = false, other_held_ = false;
+    EachPointerListener([&](IPointerListener& l) { was_left ? l.OnMove(x, y) : l.OnLeftPress(x, y); });
+    if (was_right) EachPointerListener([&](IPointerListener& l) { l.OnRightRelease(x, y); });
+  } else if (state.right) {
+    bool was_left = left_held_, was_right = right_held_;
+    right_held_ = true, left_held_ = false, other_held_ = false;
+    EachPointerListener([&](IPointerListener& l) { was_right ? l.OnMove(x, y) : l.OnRightPress(x, y); });
+    if (was_left) EachPointerListener([&](IPointerListener& l) { l.OnLeftRelease(x, y); });
+  } else if (state.other) {
+    bool was_left = left_held_, was_right = right_held_;
+    other_held_ = true, left_held_ = false, right_held_ = false;
+    EachPointerListener([&](IPointerListener& l) { l.OnOtherHeld(x, y); });
+    // The left button is let go here too, so that a capture or a drag cannot stick.
+    if (was_left) EachPointerListener([&](IPointerListener& l) { l.OnLeftRelease(x, y); });
+    if (was_right) EachPointerListener([&](IPointerListener& l) { l.OnRightRelease(x, y); });
+  } else {
+    bool was_left = left_held_, was_right = right_held_;
+    left_held_ = right_held_ = other_held_ = false;
+    if (was_left) EachPointerListener([&](IPointerListener& l) { l.OnLeftRelease(x, y); });
+    if (was_right) EachPointerListener([&](IPointerListener& l) { l.OnRightRelease(x, y); });
+    EachPointerListener([&](IPointerListener& l) { l.OnMove(x, y); });
+  }
+}
+
+void CGuiApplication::MoveCursor() {
+  CRefPtr<CWidget> cursor(context_.compositor().cursor());
+  if (cursor) cursor->SetPosition(pointer_x_, pointer_y_);
+}
+
+void CGuiApplication::RunPeriodicTimers() {
+  uint32_t now = uint32_t(clock_.NowMs());
+  for (size_t i = 0; i < timers_.size(); i++) {
+    if (!timers_[i].timer || timers_[i].period_ms == 0) continue;
+    int32_t elapsed = int32_t(now - uint32_t(timers_[i].last_run_ms));
+    if (elapsed < int32_t(timers_[i].period_ms)) continue;
+    int32_t n = elapsed / int32_t(timers_[i].period_ms);
+    for (int32_t k = 0; k < n && i < timers_.size() && timers_[i].timer; k++) timers_[i].timer->Tick();
+    if (i < timers_.size()) timers_[i].last_run_ms += uint64_t(n) * timers_[i].period_ms;
+  }
+}
+
+void CGuiApplication::AddKeyListener(IKeyListener* listener) {
+  if (std::find(key_listeners_.begin(), key_listeners_.end(), listener) == key_listeners_.end())
+    key_listeners_.push_back(listener);
+}
+
+void CGuiApplication::RemoveKeyListener(IKeyListener* listener) { std::erase(key_listeners_, listener); }
+
+void CGuiApplication::AddPointerListener(IPointerListener* listener) {
+  if (!HasPointerListener(listener)) pointer_listeners_.push_back(listener);
+}
+
+void CGuiApplication::RemovePointerListener(IPointerListener* listener) {
+  std::erase(pointer_listeners_, listener);
+}
+
+bool CGuiApplication::HasPointerListener(const IPointerListener* listener) const {
+  return std::find(pointer_listeners_.begin(), pointer_listeners_.end(), listener) !=
+         pointer_listeners_.end();
+}
+
+void CGuiApplication::AddPeriodicTimer(IPeriodicTimer* timer, uint32_t period_ms) {
+  if (period_ms == 0) return;
+  timers_.push_back({timer, period_ms, clock_.NowMs()});
+}
+
+void CGuiApplication::RemovePeriodicTimer(IPeriodicTimer* timer) {
+  for (Timer& entry : timers_)
+    if (entry.timer == timer) entry.timer = nullptr;
+}
+
+void CGuiApplication::CancelPointerInput() {
+  CPointerDispatcher& dispatcher = context_.pointer();
+  dispatcher.SetPressPoint(kCancelPressPoint, kCancelPressPoint);
+  dispatcher.OnLeftRelease(0, 0);
+  // Every other listener is a drag behaviour: it is let go and cut off.
+  std::vector<IPointerListener*> others = pointer_listeners_;
+  for (IPointerListener* listener : others) {
+    if (listener == &dispatcher || !HasPointerListener(listener)) continue;
+    listener->OnLeftRelease(0, 0);
+    RemovePointerListener(listener);
+  }
+  dispatcher.ClearPressPoint();
+  left_held_ = false;
+}
+
+void CGuiApplication::ResetPointerHover() {
+  EachPointerListener([](IPointerListener& l) { l.ForgetHover(); });
+}
+
+}  // namespace gui

@@ -1,0 +1,62 @@
+// CTimerManager: widget timers and callback timers on a 100 ms tick, itself one periodic timer of the
+// application. Widget timers hold their widget weakly; a session's timers go with its context.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/core/ref_counted.h"
+
+namespace gui {
+
+class CGuiApplication;
+class CWidget;
+
+inline constexpr uint32_t kTimerTickMs = 100;
+
+// A timer as its owner keeps it; kNoTimer means none.
+using TimerId = int32_t;
+inline constexpr TimerId kNoTimer = -1;
+
+class ITimerCallback {
+ public:
+  virtual void OnTimerTick() = 0;
+
+ protected:
+  ~ITimerCallback() = default;
+};
+
+class CTimerManager : public IPeriodicTimer {
+ public:
+  explicit CTimerManager(CGuiApplication& application);
+  ~CTimerManager();
+
+  // Calls widget->Timer(id) every `period_ticks` ticks.
+  TimerId AddWidgetTimer(CWidget* widget, int32_t period_ticks, int32_t id);
+  TimerId AddCallbackTimer(ITimerCallback* callback, int32_t period_ticks);
+  // Cancelling kNoTimer or an unknown id does nothing.
+  void Cancel(TimerId id);
+  void CancelCallback(ITimerCallback* callback);
+  void Tick() override;
+  size_t active() const;
+
+ private:
+  static constexpr TimerId kCallbackBit = TimerId(0x40000000);
+  struct WidgetTimer {
+    bool active;
+    CWeakPtr<CWidget> widget;
+    int32_t period, countdown, id;
+  };
+  struct CallbackTimer {
+    bool active;
+    ITimerCallback* callback;
+    int32_t period, countdown;
+  };
+
+  CGuiApplication& application_;
+  std::vector<WidgetTimer> widget_timers_;
+  std::vector<CallbackTimer> callback_timers_;
+};
+
+}  // namespace gui

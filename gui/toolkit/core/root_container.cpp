@@ -1,0 +1,7 @@
+#include "gui/toolkit/core/root_container.h"
+
+namespace gui {
+
+const ContainerKind CRootContainer::kKind{"root"};
+
+}  // namespace gui

@@ -1,0 +1,69 @@
+// CFocusManager: the focus chain of a page (the widgets that take keyboard focus, oldest first) with its
+// current entry. It is the application's key listener: actions go to the focused widget, then up its
+// ancestors. Entries point at their widgets weakly, so a destroyed widget simply drops out.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/core/ref_counted.h"
+
+namespace gui {
+
+class CGuiContext;
+class CWidget;
+
+enum class FocusState { Disabled, Enabled };
+
+// Focus navigation requests: where to go from the current entry.
+enum class Navigate : uint32_t {
+  Previous = 1,
+  Next = 2,
+  Oldest = 3,
+  Newest = 4,
+  NewestEnabled = 5,
+  OldestEnabled = 6,
+  Current = 7,
+};
+
+class CFocusManager : public IKeyListener {
+ public:
+  explicit CFocusManager(CGuiContext& context) : context_(context) {}
+
+  void OnAction(ActionCode action) override;
+  void Add(CWidget* widget, FocusState state);
+  void FocusFirst();
+  void SetFocus(CWidget* widget);
+  void DropFocus(CWidget* widget);
+  void Clear();
+  CWidget* EnsureFocus();
+  void InsertAfter(CWidget* anchor, std::span<CWidget* const> widgets);
+  void RemoveAfter(CWidget* anchor, std::span<CWidget* const> widgets);
+  void Reorder(std::span<CWidget* const> widgets);
+  // The widget a navigation request leads to, or null.
+  CWidget* Find(Navigate code) const;
+
+  CWidget* current() const;
+  size_t size() const {
+    Prune();
+    return entries_.size();
+  }
+  CWidget* At(size_t index) const;
+
+ private:
+  struct Entry {
+    CWeakPtr<CWidget> widget;
+    FocusState state;
+  };
+  // Entries whose widgets are gone are dropped before the chain is used.
+  void Prune() const;
+  ptrdiff_t IndexOf(const CWidget* widget) const;
+  bool Usable(size_t i) const { return entries_[i].state == FocusState::Enabled && entries_[i].widget; }
+
+  CGuiContext& context_;
+  mutable std::vector<Entry> entries_;
+  CWeakPtr<CWidget> current_;
+};
+
+}  // namespace gui

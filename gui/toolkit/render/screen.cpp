@@ -1,0 +1,25 @@
+#include "gui/toolkit/render/screen.h"
+
+namespace gui {
+
+void CScreen::BlitRects(std::span<const Rect> areas, const uint32_t* pixels, uint32_t stride) {
+  Rect screen = Rect::At(0, 0, int32_t(width()), int32_t(height()));
+  for (const Rect& area : areas) {
+    Rect r = area.Intersect(screen);
+    if (!r.empty()) display_.Blit(pixels, stride, r);
+  }
+}
+
+void CScreen::Save() {
+  saved_.clear();
+  std::vector<uint32_t> copy(size_t(width()) * height());
+  if (copy.empty() || !display_.ReadBack(copy.data())) return;
+  saved_ = std::move(copy);
+}
+
+void CScreen::Restore() {
+  if (saved_.empty()) return;
+  display_.Blit(saved_.data(), width(), Rect::At(0, 0, int32_t(width()), int32_t(height())));
+}
+
+}  // namespace gui

@@ -1,0 +1,489 @@
+#include "refboard/setup_forms/forms_driver.h"
+
+#include <cstring>
+
+#include "platform/byte_reader.h"
+#include "platform/system.h"
+#include "refboard/board_forms.h"
+#include "refboard/setup_forms/config_string.h"
+
+namespace board_forms {
+namespace {
+
+using platform::Boot;
+using platform::DebugConsoleWrite;
+using platform::Runtime;
+
+// The driver handle's device path: one vendor node under our own GUID, so the routing service can find us.
+inline constexpr efi::Guid kDriverPathGuid = efi::MakeGuid("D6A3C8E2-47B1-4F5A-9E0D-3B8C1F7A2E64");
+inline constexpr uint8_t kHardwareVendorSubtype = 0x04;
+struct DriverDevicePath {
+  efi::DevicePath vendor;
+  efi::Guid guid;
+  efi::DevicePath end;
+};
+static_assert(sizeof(DriverDevicePath) == 24);
+
+DriverDevicePath driver_path = {
+    {efi::device_path::kHardware, kHardwareVendorSubtype, {sizeof(efi::DevicePath) + sizeof(efi::Guid), 0}},
+    kDriverPathGuid,
+    {efi::device_path::kEnd, efi::device_path::kEndEntire, {sizeof(efi::DevicePath), 0}},
+};
+
+constexpr uint32_t kPackageLengthMask = 0xFFFFFF;
+constexpr uint32_t kPackageTypeShift = 24;
+
+enum class Backing { Nvram, Memory };
+
+struct BoardStore {
+  const char16_t* name;
+  efi::Guid guid;
+  uint16_t size;
+  uint32_t attributes;
+  Backing backing;
+  const uint8_t* defaults;  // written when the variable is missing; null: another module creates it
+  uint8_t* memory;          // the bytes of a memory store
+};
+
+// Monitor readings: what the sensors said at the last refresh.
+uint8_t monitor_bytes[store_board_monitor::kSize];
+uint8_t action_bytes[store_setup_action::kSize];
+
+// The buffer stores of the form set that this driver serves. The setup core reads the language, the
+// password record and the other variables it owns by itself; a browser that sends passwords through here
+// would store them in the clear, so the password record is not served.
+const BoardStore kStores[] = {
+    {store_setup::kName, store_setup::kGuid, store_setup::kSize, store_setup::kAttributes, Backing::Nvram,
+     store_setup::kDefaults, nullptr},
+    {store_oc_setup::kName, store_oc_setup::kGuid, store_oc_setup::kSize, store_oc_setup::kAttributes,
+     Backing::Nvram, store_oc_setup::kDefaults, nullptr},
+    {store_monitor_setup::kName, store_monitor_setup::kGuid, store_monitor_setup::kSize,
+     store_monitor_setup::kAttributes, Backing::Nvram, store_monitor_setup::kDefaults, nullptr},
+    // The platform's own time-out variable: the setup core writes it when it is missing.
+    {store_timeout::kName, store_timeout::kGuid, store_timeout::kSize, store_timeout::kAttributes, Backing::Nvram,
+     nullptr, nullptr},
+    {store_board_monitor::kName, store_board_monitor::kGuid, store_board_monitor::kSize,
+     store_board_monitor::kAttributes, Backing::Memory, nullptr, monitor_bytes},
+    {store_setup_action::kName, store_setup_action::kGuid, store_setup_action::kSize,
+     store_setup_action::kAttributes, Backing::Memory, nullptr, action_bytes},
+};
+constexpr size_t kLargestStore = store_setup::kSize;
+
+// ---- debug log ----------------------------------------------------------------------------------------------
+
+struct Hex {
+  uint64_t value;
+};
+struct Dec {
+  uint64_t value;
+};
+
+class LogLine {
+ public:
+  LogLine& operator<<(const char* text) {
+    while (*text && length_ + 1 < sizeof text_) text_[length_++] = *text++;
+    text_[length_] = 0;
+    return *this;
+  }
+  LogLine& operator<<(Hex hex) {
+    char digits[19] = "0x";
+    int shift = 60, at = 2;
+    while (shift > 0 && (hex.value >> shift) == 0) shift -= 4;
+    for (; shift >= 0; shift -= 4) digits[at++] = "0123456789abcdef"[(hex.value >> shift) & 0xF];
+    digits[at] = 0;
+    return *this << digits;
+  }
+  LogLine& operator<<(Dec dec) {
+    char digits[21];
+    int at = sizeof digits - 1;
+    digits[at] = 0;
+    uint64_t value = dec.value;
+    do digits[--at] = char('0' + value % 10);
+    while ((value /= 10) != 0);
+    return *this << digits + at;
+  }
+  ~LogLine() {
+    *this << "\n";
+    DebugConsoleWrite(text_);
+  }
+
+ private:
+  char text_[160] = "board-forms: ";
+  size_t length_ = sizeof "board-forms: " - 1;
+};
+
+// ---- state --------------------------------------------------------------------------------------------------
+
+struct State {
+  efi::Handle driver_handle = nullptr;
+  efi::HiiHandle hii_handle = nullptr;
+  efi::HiiDatabase* database = nullptr;
+  efi::HiiString* strings = nullptr;
+  efi::HiiConfigRouting* routing = nullptr;
+  uint32_t monitor_ticks = 0;
+};
+State state;
+
+const BoardStore* FindStore(const char16_t* config) {
+  for (const BoardStore& store : kStores)
+    if (ConfigHeaderMatches(config, store.guid, store.name)) return &store;
+  return nullptr;
+}
+
+efi::Status ReadStore(const BoardStore& store, uint8_t* block) {
+  if (store.backing == Backing::Memory) {
+    std::memcpy(block, store.memory, store.size);
+    return EFI_SUCCESS;
+  }
+  uint64_t size = store.size;
+  uint32_t attributes = 0;
+  efi::Status status = Runtime().GetVariable(store.name, &store.guid, &attributes, &size, block);
+  // A variable that grew or shrank since (an older layout) is read as far as both reach.
+  if (status == EFI_BUFFER_TOO_SMALL) {
+    uint8_t* whole = nullptr;
+    EFI_TRY(Boot().AllocatePool(efi::MemoryType::BootServicesData, size, reinterpret_cast<void**>(&whole)));
+    status = Runtime().GetVariable(store.name, &store.guid, &attributes, &size, whole);
+    std::memcpy(block, whole, store.size);
+    efi::Ignore(Boot().FreePool(whole));
+  } else if (!efi::IsError(status) && size < store.size) {
+    std::memset(block + size, 0, store.size - size);
+  }
+  return status;
+}
+
+efi::Status WriteStore(const BoardStore& store, const uint8_t* block) {
+  if (store.backing == Backing::Memory) {
+    std::memcpy(store.memory, block, store.size);
+    return EFI_SUCCESS;
+  }
+  return Runtime().SetVariable(store.name, &store.guid, store.attributes, store.size, block);
+}
+
+// The full request for one store: its header and one block over all of it.
+bool BuildFullRequest(const BoardStore& store, ConfigText& out) {
+  AppendConfigHeader(out, store.guid, store.name,
+                     {reinterpret_cast<const uint8_t*>(&driver_path), sizeof driver_path});
+  out.Append(u"&OFFSET=0&WIDTH=");
+  return out.AppendHexNumber(store.size);
+}
+
+// Joins two pool strings with '&' into a new pool string; both inputs are freed.
+efi::Status JoinResults(char16_t** joined, char16_t* next) {
+  if (!*joined) {
+    *joined = next;
+    return EFI_SUCCESS;
+  }
+  size_t a = BoundedLength(*joined), b = BoundedLength(next);
+  char16_t* both = nullptr;
+  efi::Status status = Boot().AllocatePool(efi::MemoryType::BootServicesData, (a + b + 2) * sizeof(char16_t),
+                                           reinterpret_cast<void**>(&both));
+  if (!efi::IsError(status)) {
+    std::memcpy(both, *joined, a * sizeof(char16_t));
+    both[a] = u'&';
+    std::memcpy(both + a + 1, next, b * sizeof(char16_t));
+    both[a + b + 1] = 0;
+  }
+  efi::Ignore(Boot().FreePool(*joined));
+  efi::Ignore(Boot().FreePool(next));
+  *joined = both;
+  return status;
+}
+
+efi::Status ExtractOne(const BoardStore& store, const char16_t* request, char16_t** progress, char16_t** results) {
+  if (!state.routing) return EFI_UNSUPPORTED;
+  uint8_t block[kLargestStore] = {};
+  EFI_TRY(ReadStore(store, block));
+  ConfigText full;
+  // A bare header asks for the whole store.
+  if (!HasBlockElements(request)) {
+    if (!BuildFullRequest(store, full)) return EFI_OUT_OF_RESOURCES;
+    request = full.text();
+  }
+  char16_t* inner_progress = nullptr;
+  efi::Status status = state.routing->BlockToConfig(state.routing, request, block, store.size, results,
+                                                    &inner_progress);
+  if (progress) *progress = inner_progress;
+  return status;
+}
+
+// ---- Config Access ------------------------------------------------------------------------------------------
+
+efi::Status ExtractConfig(const efi::HiiConfigAccess*, const char16_t* request, char16_t** progress,
+                          char16_t** results) {
+  if (!results || !progress) return EFI_INVALID_PARAMETER;
+  *results = nullptr;
+  *progress = const_cast<char16_t*>(request);
+  if (!request) {
+    // Everything we serve, one <ConfigAltResp> per store.
+    for (const BoardStore& store : kStores) {
+      ConfigText full;
+      if (!BuildFullRequest(store, full)) return EFI_OUT_OF_RESOURCES;
+      char16_t* one = nullptr;
+      char16_t* ignored = nullptr;
+      if (efi::IsError(ExtractOne(store, full.text(), &ignored, &one))) continue;
+      EFI_TRY(JoinResults(results, one));
+    }
+    return *results ? EFI_SUCCESS : EFI_NOT_FOUND;
+  }
+  const BoardStore* store = FindStore(request);
+  if (!store) return EFI_NOT_FOUND;
+  efi::Status status = ExtractOne(*store, request, progress, results);
+  if (efi::IsError(status)) *progress = const_cast<char16_t*>(request);
+  return status;
+}
+
+efi::Status RouteConfig(const efi::HiiConfigAccess*, const char16_t* configuration, char16_t** progress) {
+  if (!configuration || !progress) return EFI_INVALID_PARAMETER;
+  *progress = const_cast<char16_t*>(configuration);
+  const BoardStore* store = FindStore(configuration);
+  if (!store) return EFI_NOT_FOUND;
+  if (!state.routing) return EFI_UNSUPPORTED;
+  uint8_t block[kLargestStore] = {};
+  efi::Status read = ReadStore(*store, block);
+  if (efi::IsError(read) && read != EFI_NOT_FOUND) return read;
+  uint64_t size = store->size;
+  EFI_TRY(state.routing->ConfigToBlock(state.routing, configuration, block, &size, progress));
+  efi::Status status = WriteStore(*store, block);
+  LogLine() << "route config " << (efi::IsError(status) ? "failed" : "stored");
+  return status;
+}
+
+// Sets one string of our package in every language it has.
+void SetStringAllLanguages(efi::StringId id, const char16_t* text) {
+  if (!state.strings || !state.hii_handle) return;
+  char languages[128];
+  uint64_t size = sizeof languages - 1;
+  if (efi::IsError(state.strings->GetLanguages(state.strings, state.hii_handle, languages, &size))) return;
+  languages[size < sizeof languages ? size : sizeof languages - 1] = 0;
+  for (char* language = languages; *language;) {
+    char* end = language;
+    while (*end && *end != ';') end++;
+    char saved = *end;
+    *end = 0;
+    efi::Ignore(state.strings->SetString(state.strings, state.hii_handle, id, language, text, nullptr));
+    if (!saved) break;
+    language = end + 1;
+  }
+}
+
+// Appends the decimal digits of `value` to `out` at `at`.
+size_t PutDecimal(char16_t* out, size_t at, uint32_t value) {
+  char16_t digits[10];
+  int n = 0;
+  do digits[n++] = char16_t(u'0' + value % 10);
+  while ((value /= 10) != 0);
+  while (n) out[at++] = digits[--n];
+  return at;
+}
+
+size_t PutText(char16_t* out, size_t at, const char16_t* text) {
+  while (*text) out[at++] = *text++;
+  return at;
+}
+
+constexpr uint32_t kReferenceClockMhz = 100;
+
+void ShowTargetFrequency(uint8_t ratio) {
+  char16_t text[64];
+  size_t at = PutText(text, 0, u"100 MHz x ");
+  at = PutDecimal(text, at, ratio);
+  at = PutText(text, at, u" = ");
+  at = PutDecimal(text, at, kReferenceClockMhz * ratio);
+  at = PutText(text, at, u" MHz");
+  text[at] = 0;
+  SetStringAllLanguages(string::kTargetFrequency, text);
+}
+
+// Sensor readings of the reference board: a slow, believable wander around fixed points.
+constexpr uint16_t kCpuTemperatureBase = 41, kBoardTemperatureBase = 34, kCpuFanBase = 1180,
+                   kChassisFanBase = 860, kCoreMillivoltsBase = 1196, kRail12MillivoltsBase = 12096;
+constexpr uint32_t kWanderPeriod = 5, kFanStep = 15, kMillivoltStep = 4;
+
+void PutReading(uint16_t offset, uint16_t value) { std::memcpy(monitor_bytes + offset, &value, sizeof value); }
+
+void TakeReadings() {
+  uint32_t wander = state.monitor_ticks++ % kWanderPeriod;
+  PutReading(store_board_monitor::kCpuTemperatureOffset, uint16_t(kCpuTemperatureBase + wander));
+  PutReading(store_board_monitor::kBoardTemperatureOffset, uint16_t(kBoardTemperatureBase + wander / 2));
+  PutReading(store_board_monitor::kCpuFanSpeedOffset, uint16_t(kCpuFanBase + kFanStep * wander));
+  PutReading(store_board_monitor::kChassisFanSpeedOffset, uint16_t(kChassisFanBase + kFanStep * wander));
+  PutReading(store_board_monitor::kCoreVoltageReadingOffset, uint16_t(kCoreMillivoltsBase + kMillivoltStep * wander));
+  PutReading(store_board_monitor::kRail12VReadingOffset, uint16_t(kRail12MillivoltsBase + kMillivoltStep * wander));
+  char16_t text[48];
+  size_t at = PutText(text, 0, u"Readings taken: ");
+  at = PutDecimal(text, at, state.monitor_ticks);
+  text[at] = 0;
+  SetStringAllLanguages(string::kMonitorStatus, text);
+}
+
+const char* ActionName(uint64_t action) {
+  switch (action) {
+    case efi::browser_action::kChanging: return "changing";
+    case efi::browser_action::kChanged: return "changed";
+    case efi::browser_action::kRetrieve: return "retrieve";
+    case efi::browser_action::kFormOpen: return "form-open";
+    case efi::browser_action::kFormClose: return "form-close";
+    case efi::browser_action::kSubmitted: return "submitted";
+    case efi::browser_action::kDefaultStandard: return "default-standard";
+    case efi::browser_action::kDefaultManufacturing: return "default-manufacturing";
+    default: return "other";
+  }
+}
+
+constexpr uint8_t kIfrTypeUint8 = 0, kIfrTypeUint64 = 3;
+
+uint64_t NumberOf(uint8_t type, const efi::IfrTypeValue* value) {
+  if (!value || type > kIfrTypeUint64) return 0;
+  uint64_t number = 0;
+  std::memcpy(&number, value, size_t(1) << type);
+  return number;
+}
+
+efi::Status Callback(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId question, uint8_t type,
+                     efi::IfrTypeValue* value, uint64_t* action_request) {
+  LogLine() << "callback " << ActionName(action) << " question " << Hex{question} << " type "
+            << Dec{type} << " value " << Hex{NumberOf(type, value)};
+  switch (action) {
+    case efi::browser_action::kFormOpen:
+    case efi::browser_action::kFormClose:
+    case efi::browser_action::kRetrieve:
+    case efi::browser_action::kSubmitted:
+      if (question == question::kMonitorTick) TakeReadings();
+      return EFI_SUCCESS;
+    case efi::browser_action::kChanging:
+      // Every change is welcome; the board acts once it is made.
+      if (question == question::kMonitorTick) TakeReadings();
+      return EFI_SUCCESS;
+    case efi::browser_action::kChanged:
+      if (question == question::kCpuRatio && type == kIfrTypeUint8 && value) ShowTargetFrequency(value->u8);
+      if (question == question::kMonitorTick) TakeReadings();
+      if (question == question::kAbove4GDecoding && action_request)
+        LogLine() << "above 4G decoding takes effect after a reset";
+      return EFI_SUCCESS;
+    default:
+      // Defaults come from the forms themselves.
+      return EFI_UNSUPPORTED;
+  }
+}
+
+const efi::HiiConfigAccess kConfigAccess = {
+    .ExtractConfig = efi::kPublished<&ExtractConfig>,
+    .RouteConfig = efi::kPublished<&RouteConfig>,
+    .Callback = efi::kPublished<&Callback>,
+};
+
+// Writes the defaults of every store that has none yet.
+void CreateMissingVariables() {
+  for (const BoardStore& store : kStores) {
+    if (store.backing != Backing::Nvram || !store.defaults) continue;
+    uint64_t size = 0;
+    uint32_t attributes = 0;
+    efi::Status status = Runtime().GetVariable(store.name, &store.guid, &attributes, &size, nullptr);
+    if (status != EFI_NOT_FOUND) continue;
+    efi::Status written = Runtime().SetVariable(store.name, &store.guid, store.attributes, store.size, store.defaults);
+    LogLine() << "variable created with its defaults: " << (efi::IsError(written) ? "failed" : "yes");
+  }
+}
+
+// The first package of `type` in a package list, as a span over its bytes (empty when there is none).
+std::span<const uint8_t> FindPackage(std::span<const uint8_t> list, uint8_t type) {
+  platform::ByteReader reader(list);
+  if (!reader.Skip(sizeof(efi::HiiPackageListHeader))) return {};
+  while (!reader.AtEnd()) {
+    size_t at = reader.position();
+    uint32_t word = reader.U32();
+    uint32_t length = word & kPackageLengthMask;
+    if (!reader.ok() || length < sizeof(efi::HiiPackageHeader) || !reader.Seek(at)) return {};
+    std::span<const uint8_t> package = reader.Bytes(length);
+    if (!reader.ok()) return {};
+    if (word >> kPackageTypeShift == type) return package;
+    if (type != efi::package_type::kEnd && word >> kPackageTypeShift == efi::package_type::kEnd) return {};
+  }
+  return {};
+}
+
+// Reads the list back: what the database holds is what a browser will parse.
+void CheckExport(const efi::HiiPackageListHeader* sent) {
+  uint64_t size = 0;
+  if (state.database->ExportPackageLists(state.database, state.hii_handle, &size, nullptr) != EFI_BUFFER_TOO_SMALL)
+    return;
+  uint8_t* exported = nullptr;
+  if (efi::IsError(Boot().AllocatePool(efi::MemoryType::BootServicesData, size, reinterpret_cast<void**>(&exported))))
+    return;
+  bool same = false;
+  if (!efi::IsError(state.database->ExportPackageLists(state.database, state.hii_handle, &size,
+                                                       reinterpret_cast<efi::HiiPackageListHeader*>(exported)))) {
+    std::span<const uint8_t> ours = FindPackage({reinterpret_cast<const uint8_t*>(sent), sent->package_length},
+                                                efi::package_type::kForms);
+    std::span<const uint8_t> theirs = FindPackage({exported, size}, efi::package_type::kForms);
+    same = !ours.empty() && ours.size() == theirs.size() && std::memcmp(ours.data(), theirs.data(), ours.size()) == 0;
+  }
+  LogLine() << "package list registered, " << Dec{sent->package_length} << " bytes; exported " << Dec{size}
+            << " bytes, forms package " << (same ? "identical" : "DIFFERENT");
+  efi::Ignore(Boot().FreePool(exported));
+}
+
+// Asks the platform's routing service for the main store, as a browser would: it finds this handle by its
+// device path and reaches our ExtractConfig.
+void CheckRouting() {
+  if (!state.routing) return;
+  ConfigText request;
+  if (!AppendConfigHeader(request, store_setup::kGuid, store_setup::kName,
+                          {reinterpret_cast<const uint8_t*>(&driver_path), sizeof driver_path}))
+    return;
+  char16_t* progress = nullptr;
+  char16_t* results = nullptr;
+  efi::Status status = state.routing->ExtractConfig(state.routing, request.text(), &progress, &results);
+  LogLine() << "routing extract of " << "Setup" << ": status " << Hex{uint64_t(status)} << ", "
+            << Dec{results ? BoundedLength(results) : 0} << " characters";
+  if (results) efi::Ignore(Boot().FreePool(results));
+}
+
+template <class T>
+T* Locate(const efi::Guid& guid) {
+  void* found = nullptr;
+  return efi::IsError(Boot().LocateProtocol(&guid, nullptr, &found)) ? nullptr : static_cast<T*>(found);
+}
+
+}  // namespace
+
+efi::Status Start(const efi::HiiPackageListHeader* package_list) {
+  if (!package_list) return EFI_INVALID_PARAMETER;
+  state.database = Locate<efi::HiiDatabase>(efi::kHiiDatabaseProtocolGuid);
+  state.strings = Locate<efi::HiiString>(efi::kHiiStringProtocolGuid);
+  state.routing = Locate<efi::HiiConfigRouting>(efi::kHiiConfigRoutingProtocolGuid);
+  if (!state.database) {
+    LogLine() << "no HII database";
+    return EFI_NOT_FOUND;
+  }
+  CreateMissingVariables();
+  TakeReadings();
+  EFI_TRY(Boot().InstallMultipleProtocolInterfaces(
+      &state.driver_handle, &efi::kDevicePathProtocolGuid, &driver_path, &efi::kHiiConfigAccessProtocolGuid,
+      const_cast<efi::HiiConfigAccess*>(&kConfigAccess), nullptr, nullptr, nullptr));
+  efi::Status status = state.database->NewPackageList(state.database, package_list, state.driver_handle,
+                                                      &state.hii_handle);
+  if (efi::IsError(status)) {
+    LogLine() << "package list refused: " << Hex{uint64_t(status)};
+    Stop();
+    return status;
+  }
+  CheckExport(package_list);
+  CheckRouting();
+  return EFI_SUCCESS;
+}
+
+efi::HiiHandle PackageHandle() { return state.hii_handle; }
+const efi::HiiConfigAccess* ConfigAccess() { return &kConfigAccess; }
+
+void Stop() {
+  if (state.hii_handle && state.database) efi::Ignore(state.database->RemovePackageList(state.database, state.hii_handle));
+  state.hii_handle = nullptr;
+  if (state.driver_handle)
+    efi::Ignore(Boot().UninstallMultipleProtocolInterfaces(
+        state.driver_handle, &efi::kDevicePathProtocolGuid, &driver_path, &efi::kHiiConfigAccessProtocolGuid,
+        const_cast<efi::HiiConfigAccess*>(&kConfigAccess), nullptr, nullptr, nullptr));
+  state.driver_handle = nullptr;
+}
+
+}  // namespace board_forms

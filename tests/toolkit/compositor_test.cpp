@@ -1,0 +1,142 @@
+// Rendering, composing and what reaches the display.
+#include <gtest/gtest.h>
+
+#include "tests/toolkit/fixture.h"
+
+namespace gui::test {
+namespace {
+
+using CompositorTest = Session;
+
+constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kHalfGreen = 0x8000FF00;
+
+TEST_F(CompositorTest, OverlappingInvalidationsMergeAndOffScreenAddsNothing) {
+  CCompositor& c = context->compositor();
+  c.InvalidateArea(Rect{10, 10, 50, 50});
+  c.InvalidateArea(Rect{40, 40, 80, 80});
+  ASSERT_EQ(c.DirtyRects().size(), 1u);
+  EXPECT_EQ(c.DirtyRects()[0], (Rect{10, 10, 80, 80}));
+  c.InvalidateArea(Rect{-100, -100, -10, -10});
+  EXPECT_EQ(c.DirtyRects().size(), 1u);
+}
+
+TEST_F(CompositorTest, TooManySeparateAreasRepaintTheWholeScreen) {
+  CCompositor& c = context->compositor();
+  for (int32_t i = 0; i <= int32_t(kDirtyRectLimit); i++) c.InvalidateArea(Rect::At(i * 7, 0, 3, 3));
+  ASSERT_EQ(c.DirtyRects().size(), 1u);
+  EXPECT_EQ(c.DirtyRects()[0], (Rect{0, 0, int32_t(kWidth), int32_t(kHeight)}));
+}
+
+TEST_F(CompositorTest, RotatedAndGlowingWidgetsWidenTheirArea) {
+  CWidget* w = new CWidget(content());
+  w->SetPosition(100, 100);
+  w->SetSize(40, 20);
+  Passes(1);
+  w->SetGlow(true, 6);
+  ASSERT_EQ(context->compositor().DirtyRects().size(), 1u);
+  EXPECT_EQ(context->compositor().DirtyRects()[0], (Rect{94, 94, 146, 126}));
+  Passes(1);
+  w->SetGlow(false, 0);
+  Passes(1);
+  w->SetPivot(20, 10);
+  Passes(1);
+  w->SetAngle(90);
+  // Turned a quarter about its centre, the 40 x 20 box spans 20 x 40 around (120, 110), plus a pixel.
+  Rect dirty = context->compositor().DirtyRects()[0];
+  EXPECT_LE(dirty.top, 89);
+  EXPECT_GE(dirty.bottom, 131);
+}
+
+TEST_F(CompositorTest, IdlePassBlitsNothing) {
+  Probe(10, 10, 50, 50, kRed);
+  Passes(2);
+  display.blits.clear();
+  Passes(5);
+  EXPECT_TRUE(display.blits.empty());
+}
+
+TEST_F(CompositorTest, ContentIsDrawnAndOnlyTheChangedAreaIsSent) {
+  ProbeContainer* a = Probe(10, 10, 50, 50, kRed);
+  Probe(100, 10, 50, 50, kBlue);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(20, 20), kRed);
+  EXPECT_EQ(display.Pixel(120, 20), kBlue);
+  display.blits.clear();
+  a->colour = kBlue;
+  a->widget()->RequestRender();
+  Passes(1);
+  EXPECT_EQ(display.Pixel(20, 20), kBlue);
+  EXPECT_EQ(display.BlittedPixels(), 50u * 50u);
+}
+
+// Two dirty rectangles that overlap a translucent widget must not blend it twice.
+TEST_F(CompositorTest, TranslucentPixelsBlendOnceWhereDirtyAreasOverlap) {
+  Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
+  Probe(50, 50, 100, 100, kHalfGreen);
+  Passes(1);
+  uint32_t once = display.Pixel(100, 100);
+  display.blits.clear();
+  context->compositor().InvalidateArea(Rect{60, 60, 120, 120});
+  context->compositor().InvalidateArea(Rect{100, 100, 140, 140});
+  context->compositor().InvalidateArea(Rect{90, 90, 110, 110});
+  Passes(1);
+  EXPECT_EQ(display.Pixel(100, 100), once);
+  EXPECT_LE(display.BlittedPixels(), 80u * 80u);
+  display.SavePng("toolkit_translucent.png");
+}
+
+TEST_F(CompositorTest, HidingOrRemovingAWidgetClearsItsPixels) {
+  Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
+  ProbeContainer* red = Probe(10, 10, 30, 30, kRed);
+  ProbeContainer* other = Probe(60, 10, 30, 30, kRed);
+  Passes(1);
+  red->widget()->SetVisible(false);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(20, 20), kBlue);
+  other->widget()->RemoveFromParent();
+  Passes(1);
+  EXPECT_EQ(display.Pixel(70, 20), kBlue);
+}
+
+TEST_F(CompositorTest, ChildrenOutsideAClippingParentAreNotPainted) {
+  Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
+  CWidget* clip = new CWidget(content());
+  clip->SetPosition(100, 100);
+  clip->SetSize(20, 20);
+  clip->SetClipChildren(true);
+  Probe(0, 0, 60, 60, kRed, clip);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(110, 110), kRed);
+  EXPECT_EQ(display.Pixel(130, 130), kBlue);
+}
+
+TEST_F(CompositorTest, WidgetsOffScreenGiveUpTheirSurfacesAndComeBack) {
+  ProbeContainer* p = Probe(10, 10, 30, 30, kRed);
+  Passes(1);
+  ASSERT_NE(p->widget()->surface(), nullptr);
+  p->widget()->SetLeft(-100);
+  Passes(1);
+  EXPECT_EQ(p->widget()->surface(), nullptr);
+  p->widget()->SetLeft(200);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(210, 20), kRed);
+}
+
+TEST_F(CompositorTest, NestedAlphaMultiplies) {
+  CWidget* outer = new CWidget(content());
+  outer->SetAlpha(128);
+  CWidget* inner = new CWidget(outer);
+  inner->SetAlpha(128);
+  EXPECT_EQ(inner->EffectiveAlpha(), 64);
+}
+
+// A widget with a negative or huge size gets no surface and draws nothing; the pass goes on.
+TEST_F(CompositorTest, ImpossibleSizesDrawNothing) {
+  Probe(10, 10, -5, 40, kRed);
+  Probe(10, 10, 100000, 4, kRed);
+  Passes(2);
+  EXPECT_NE(display.Pixel(12, 12), kRed);
+}
+
+}  // namespace
+}  // namespace gui::test

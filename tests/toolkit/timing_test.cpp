@@ -1,0 +1,127 @@
+// Periodic timers, widget timers, animations and the modal loop.
+#include <gtest/gtest.h>
+
+#include "gui/toolkit/app/animation.h"
+#include "gui/toolkit/app/tsc_clock.h"
+#include "tests/toolkit/fixture.h"
+
+namespace gui::test {
+namespace {
+
+using TimingTest = Session;
+
+struct Ticker : IPeriodicTimer {
+  void Tick() override { ticks++; }
+  int ticks = 0;
+};
+
+TEST_F(TimingTest, LatePassesCatchUpMissedPeriodsAndKeepThePhase) {
+  Ticker t;
+  app().AddPeriodicTimer(&t, 100);
+  clock.now += 350;
+  Passes(1);
+  EXPECT_EQ(t.ticks, 3);
+  clock.now += 50;
+  Passes(1);
+  EXPECT_EQ(t.ticks, 4);
+  app().RemovePeriodicTimer(&t);
+}
+
+TEST_F(TimingTest, WidgetTimerFiresEveryPeriodUntilItsWidgetGoes) {
+  ProbeContainer* p = Probe(0, 0, 10, 10);
+  TimerId id = context->timers().AddWidgetTimer(p->widget(), 10, 5);
+  for (int i = 0; i < 20; i++) {
+    clock.now += kTimerTickMs;
+    Passes(1);
+  }
+  EXPECT_EQ(p->events, (std::vector<std::string>{"timer 5", "timer 5"}));
+  p->widget()->RemoveFromParent();
+  clock.now += 20 * kTimerTickMs;
+  Passes(1);
+  EXPECT_EQ(context->timers().active(), 0u);
+  // Cancelling what is already gone, or nothing at all, is harmless.
+  context->timers().Cancel(id);
+  context->timers().Cancel(kNoTimer);
+}
+
+struct Recorder : IAnimationClient {
+  void OnAnimationStarted(uint32_t id) override { started++; }
+  void OnAnimationFinished(uint32_t id) override {
+    finished++;
+    if (on_finish) on_finish();
+  }
+  void OnAnimationStep(uint32_t id, double eased) override { last = eased; }
+  int started = 0, finished = 0;
+  double last = -1;
+  std::function<void()> on_finish;
+};
+
+TEST_F(TimingTest, AnimationRunsResumesAndRestarts) {
+  Recorder r;
+  CAnimation a(context->animations(), r, 1, 400);
+  a.Start();
+  Passes(1);
+  clock.now += 100;
+  Passes(1);
+  EXPECT_DOUBLE_EQ(r.last, 0.25);
+  a.Stop();
+  Passes(1);
+  clock.now += 1000;
+  Passes(1);
+  a.Resume();
+  context->animations().Wake();
+  Passes(1);
+  EXPECT_DOUBLE_EQ(r.last, 0.25);
+  a.Start();
+  Passes(1);
+  EXPECT_DOUBLE_EQ(r.last, 0.0);
+  EXPECT_EQ(context->animations().registered(), 1u);
+  clock.now += 400;
+  Passes(2);
+  EXPECT_DOUBLE_EQ(r.last, 1.0);
+  EXPECT_EQ(r.finished, 1);
+  EXPECT_FALSE(a.running());
+}
+
+TEST_F(TimingTest, AnimationDestroyedByItsOwnClientWhenItEnds) {
+  Recorder r;
+  auto* a = new CAnimation(context->animations(), r, 1, 100);
+  r.on_finish = [&] { delete a; };
+  a->Start();
+  clock.now += 200;
+  Passes(3);
+  EXPECT_EQ(r.finished, 1);
+  EXPECT_EQ(context->animations().registered(), 0u);
+}
+
+TEST_F(TimingTest, NoMoreThanTheSlotLimitRun) {
+  Recorder r;
+  std::vector<std::unique_ptr<CAnimation>> all;
+  for (size_t i = 0; i <= kAnimationSlots; i++) {
+    all.push_back(std::make_unique<CAnimation>(context->animations(), r, uint32_t(i), 100));
+    all.back()->Start();
+  }
+  EXPECT_FALSE(all.back()->HasSlot());
+  EXPECT_TRUE(all.front()->HasSlot());
+}
+
+TEST_F(TimingTest, OnePassModalLoopReturnsAfterOnePass) {
+  Ticker t;
+  app().AddPeriodicTimer(&t, 1);
+  app().SetOnePass(OnePass::On);
+  clock.now += 1;
+  app().RunModalLoop();
+  EXPECT_EQ(t.ticks, 1);
+  app().SetOnePass(OnePass::Off);
+  app().RemovePeriodicTimer(&t);
+}
+
+TEST(TscClock, ConvertsWithoutOverflow) {
+  constexpr uint64_t kRate = 3'000'000'000;
+  EXPECT_EQ(CTscClock::ToMilliseconds(kRate * 5 + kRate / 2, kRate), 5500u);
+  EXPECT_EQ(CTscClock::ToMilliseconds(~0ull, kRate), ~0ull / kRate * 1000 + (~0ull % kRate) * 1000 / kRate);
+  EXPECT_EQ(CTscClock::ToMilliseconds(12345, 0), 0u);
+}
+
+}  // namespace
+}  // namespace gui::test

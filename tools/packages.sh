@@ -1,0 +1,38 @@
+# Sourced by ./run, ./test and .ci/run: the Debian packages the project needs, and the one step that installs
+# those that are missing (with sudo when not root), saying so first.
+
+# Compilers, the graphics libraries the firmware images link statically, generators and their fonts.
+SETUP_BUILD_PACKAGES=(
+  g++ cmake ninja-build ccache pkg-config clang-format
+  libcairo2-dev libpixman-1-dev libfreetype-dev libpng-dev zlib1g-dev liblzma-dev libbrotli-dev libsodium-dev
+  musl-dev uthash-dev
+  python3 python3-pil python3-fonttools python3-yaml
+  fonts-open-sans fonts-droid-fallback fonts-wqy-microhei libharfbuzz-bin
+  mtools ovmf
+)
+# The machine: QEMU with its display modules (a window when there is a display).
+SETUP_MACHINE_PACKAGES=(qemu-system-x86 qemu-system-gui ovmf mtools)
+# The tests: GoogleTest for the host programs, QEMU for the VM scenarios.
+SETUP_TEST_PACKAGES=(libgtest-dev googletest "${SETUP_MACHINE_PACKAGES[@]}")
+# Network peers for the update tests (iproute2 dnsmasq-base pppoe socat slirp nginx tshark): listed here
+# once a test starts them.
+SETUP_NETWORK_PACKAGES=()
+
+# setup_install_packages PACKAGE...: installs the missing ones; returns at once when none is missing.
+setup_install_packages() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Missing packages: ${missing[*]}; install them as root." >&2; return 1; }
+    sudo=(sudo)
+  fi
+  echo "Installing missing Debian packages${sudo:+ with sudo}: ${missing[*]}"
+  # Without a terminal (CI) nothing may stop to ask a question.
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q || return 1
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null || return 1
+}
