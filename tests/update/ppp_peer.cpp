@@ -56,7 +56,7 @@ void ScriptedPeer::SendDiscovery(const MacAddress& from, uint8_t code, uint16_t 
   f.push_back(0x11), f.push_back(code);
   Put16(f, session), Put16(f, uint16_t(tags.size()));
   f.insert(f.end(), tags.begin(), tags.end());
-  client_->OnFrame(f);
+  deliver_(f);
 }
 
 void ScriptedPeer::SendPpp(uint16_t protocol, uint8_t code, uint8_t id, const Bytes& data) {
@@ -69,7 +69,7 @@ void ScriptedPeer::SendPpp(uint16_t protocol, uint8_t code, uint8_t id, const By
   f.push_back(code), f.push_back(id);
   Put16(f, uint16_t(data.size() + 4));
   f.insert(f.end(), data.begin(), data.end());
-  client_->OnFrame(f);
+  deliver_(f);
 }
 
 void ScriptedPeer::OnDiscovery(const Bytes& f) {
@@ -130,14 +130,14 @@ void ScriptedPeer::LcpMaybeUp() {
     f.insert(f.end(), kServerMac.begin(), kServerMac.end());
     Put16(f, 0x8864), f.push_back(0x11), f.push_back(0), Put16(f, kSessionId), Put16(f, 10);
     f.insert(f.end(), {0xC0, 0x21, 9, 0x50, 0xFF, 0xFF, 0x11, 0x22, 0x33, 0x44});
-    client_->OnFrame(f);
+    deliver_(f);
     SendPpp(0xC021, 9, 0x51, {0x11, 0x22, 0x33, 0x44, 'p', 'i', 'n', 'g'});
   }
   if (b_.sends_padt_after_lcp) {
     Bytes f(kClientMac.begin(), kClientMac.end());
     f.insert(f.end(), kServerMac.begin(), kServerMac.end());
     Put16(f, 0x8863), f.push_back(0x11), f.push_back(0xA7), Put16(f, kSessionId), Put16(f, 0);
-    client_->OnFrame(f);
+    deliver_(f);
     return;
   }
   if (b_.auth == Auth::kChap || b_.auth == Auth::kChapMsFirst) {

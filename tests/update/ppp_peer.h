@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,11 @@ struct Behaviour {
 class ScriptedPeer final : public update::net::pppoe::PppoeHost {
  public:
   explicit ScriptedPeer(const Behaviour& b) : b_(b) {}
-  void Attach(update::net::pppoe::PppoeClient* client) { client_ = client; }
+  void Attach(update::net::pppoe::PppoeClient* client) {
+    deliver_ = [client](std::span<const uint8_t> f) { client->OnFrame(f); };
+  }
+  // Frames for the client go here instead (a fake network card's receive queue).
+  void DeliverTo(std::function<void(std::span<const uint8_t>)> deliver) { deliver_ = std::move(deliver); }
 
   void SendFrame(std::span<const uint8_t> frame) override {
     from_client_.emplace_back(frame.begin(), frame.end());
@@ -62,7 +67,7 @@ class ScriptedPeer final : public update::net::pppoe::PppoeHost {
   void LcpMaybeUp();
 
   Behaviour b_;
-  update::net::pppoe::PppoeClient* client_ = nullptr;
+  std::function<void(std::span<const uint8_t>)> deliver_;
   std::deque<Bytes> from_client_;
   uint32_t clock_ = 0;
   bool entered_session_ = false;

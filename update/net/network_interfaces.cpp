@@ -149,7 +149,13 @@ Status PppoeSession(VornPppoe*, pppoe::PppoeService* service, efi::Ipv4Address* 
   if (!efi::IsError(status)) Addresses().ppp_local = *own, Addresses().primary_dns = *dns;
   return status;
 }
-Status PppoeStop(VornPppoe*, pppoe::PppoeService* service) { return service->Stop(); }
+// Ends the attempt and releases its service: the pointer is not valid afterwards.
+Status PppoeStop(VornPppoe*, pppoe::PppoeService* service) {
+  if (!service) return EFI_INVALID_PARAMETER;
+  Status status = service->Stop();
+  DeleteObject(service);
+  return status;
+}
 
 VornDns g_dns{nullptr,
               nullptr,
@@ -196,6 +202,11 @@ Status InstallNetworkProtocols(Handle image, NetworkInterfaces* out) {
                  {&kVornPppoeGuid, &g_pppoe},
                  {&kVornCableGuid, &g_cable},
                  {&kVornDownloadGuid, &g_download}};
+  // Installed once per boot; a handle that no longer carries them is not ours any more.
+  void* installed = nullptr;
+  if (g_interface_handle &&
+      efi::IsError(platform::Boot().HandleProtocol(g_interface_handle, &kVornDnsGuid, &installed)))
+    g_interface_handle = nullptr;
   // A second call finds them installed already: that is no failure.
   for (const Entry& e : entries)
     efi::Ignore(platform::Boot().InstallProtocolInterface(&g_interface_handle, e.guid,

@@ -87,6 +87,7 @@ struct VornPppoe {
   Function<Status(VornPppoe*, Handle controller, pppoe::PppoeService** out, PppoeConfigData*)> PPPOEInit;
   Function<Status(VornPppoe*, pppoe::PppoeService*)> Discovery;
   Function<Status(VornPppoe*, pppoe::PppoeService*, efi::Ipv4Address* own, efi::Ipv4Address* dns)> Session;
+  // Also releases the service: a new attempt starts with PPPOEInit.
   Function<Status(VornPppoe*, pppoe::PppoeService*)> PPPOE_Stop;
 };
 static_assert(sizeof(VornPppoe) == 7 * 8);

@@ -28,7 +28,12 @@ class RaisedTpl {
   efi::Tpl old_;
 };
 
-VornPppoeData* g_link_data = nullptr;  // created once per boot, installed on the image handle
+// The published record: created once per boot, installed on the image handle, found again by its GUID.
+VornPppoeData* FindLinkData() {
+  void* record = nullptr;
+  if (efi::IsError(platform::Boot().LocateProtocol(&kVornPppoeDataGuid, nullptr, &record))) return nullptr;
+  return static_cast<VornPppoeData*>(record);
+}
 
 }  // namespace
 
@@ -95,10 +100,9 @@ efi::Status PppoeService::ConfigureMnp(uint16_t ether_type) {
 
 void PppoeService::EnterSessionStage() {
   efi::Status status = ConfigureMnp(kEtherTypeSession);
+  // The receive stays posted across the reconfiguration; the PADS handler runs inside it and it is posted
+  // again when the handler returns.
   if (efi::IsError(status)) Log("Mnp Configuration Data Fail = %llx\n", (unsigned long long)status);
-  // Reconfiguring flushes what was posted: post the receive again.
-  receiving_ = false;
-  efi::Ignore(ArmReceive());
 }
 
 uint32_t PppoeService::TimeValue() {
@@ -223,29 +227,23 @@ efi::Status PppoeService::Session(efi::Ipv4Address* own, efi::Ipv4Address* dns) 
 }
 
 efi::Status PppoeService::PublishLinkData() {
-  if (!g_link_data) {
+  VornPppoeData* link = FindLinkData();
+  if (!link) {
     void* record = nullptr;
-    efi::Status status = platform::Boot().LocateProtocol(&kVornPppoeDataGuid, nullptr, &record);
-    if (status == EFI_NOT_FOUND) {
-      EFI_TRY(
-          platform::Boot().AllocatePool(efi::MemoryType::BootServicesData, sizeof(VornPppoeData), &record));
-      memset(record, 0, sizeof(VornPppoeData));
-      efi::Handle handle = image_;
-      status = platform::Boot().InstallProtocolInterface(&handle, &kVornPppoeDataGuid,
-                                                         efi::InterfaceType::Native, record);
-      Log("VornPppoeData InstallProtocolInterface Status=%llx\n", (unsigned long long)status);
-      if (efi::IsError(status)) {
-        efi::Ignore(platform::Boot().FreePool(record));
-        return status;
-      }
-    } else if (efi::IsError(status)) {
-      Log("VornPppoeData LocateProtocol fail Status=%llx\n", (unsigned long long)status);
+    EFI_TRY(platform::Boot().AllocatePool(efi::MemoryType::BootServicesData, sizeof(VornPppoeData), &record));
+    memset(record, 0, sizeof(VornPppoeData));
+    efi::Handle handle = image_;
+    efi::Status status = platform::Boot().InstallProtocolInterface(&handle, &kVornPppoeDataGuid,
+                                                                   efi::InterfaceType::Native, record);
+    Log("VornPppoeData InstallProtocolInterface Status=%llx\n", (unsigned long long)status);
+    if (efi::IsError(status)) {
+      efi::Ignore(platform::Boot().FreePool(record));
       return status;
     }
-    g_link_data = static_cast<VornPppoeData*>(record);
+    link = static_cast<VornPppoeData*>(record);
   }
   const SessionResult& r = client_->result();
-  VornPppoeData& d = *g_link_data;
+  VornPppoeData& d = *link;
   memcpy(d.client_address, r.own_mac.data(), 6);
   memcpy(d.server_address, r.concentrator_mac.data(), 6);
   d.ether_type = kEtherTypeSession;
@@ -269,7 +267,7 @@ void PppoeService::StopReceive() {
 efi::Status PppoeService::Stop() {
   if (!mnp_) return EFI_NOT_STARTED;
   Log("PPPOE_Stop start\n");
-  if (g_link_data) g_link_data->valid = 0;
+  if (VornPppoeData* link = FindLinkData()) link->valid = 0;
   efi::Status status = ConfigureMnp(kEtherTypeDiscovery);
   if (efi::IsError(status)) Log("Change Discovery Mode = %llx\n", (unsigned long long)status);
   // Nothing of this attempt may run into the next one: the timer, the receive and the transmits end here.

@@ -1,0 +1,183 @@
+#include "tests/update/fake_network.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace fake_network {
+
+using ppp_test::Bytes;
+
+MnpCard::MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer) : machine_(machine), peer_(peer) {
+  binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
+  child_ = {{{&GetModeData}, {&Configure}, {nullptr}, {nullptr}, {&Transmit}, {&Receive}, {&Cancel}, {&Poll}},
+            this};
+  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
+  machine.Install(controller_, efi::kManagedNetworkServiceBindingProtocolGuid, &binding_);
+  machine.Install(controller_, efi::kIp4ServiceBindingProtocolGuid, &ip4_binding_);
+}
+
+efi::Status MnpCard::CreateChild(efi::ServiceBinding* self, efi::Handle* child) {
+  MnpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (card->child_handle_) return EFI_OUT_OF_RESOURCES;  // one child is all this card has
+  card->child_handle_ = card->machine_.Install(nullptr, efi::kManagedNetworkProtocolGuid, &card->child_);
+  card->children_++;
+  *child = card->child_handle_;
+  return EFI_SUCCESS;
+}
+
+efi::Status MnpCard::DestroyChild(efi::ServiceBinding* self, efi::Handle child) {
+  MnpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (child != card->child_handle_) return EFI_INVALID_PARAMETER;
+  EXPECT_EQ(card->receive_, nullptr) << "a receive is still posted when the child goes";
+  card->machine_.Uninstall(child, efi::kManagedNetworkProtocolGuid, &card->child_);
+  card->child_handle_ = nullptr;
+  card->children_--;
+  return EFI_SUCCESS;
+}
+
+efi::Status MnpCard::GetModeData(efi::ManagedNetwork*, efi::ManagedNetworkConfigData*,
+                                 efi::SimpleNetworkMode* mode) {
+  if (mode) {
+    *mode = {};
+    mode->media_header_size = 14;
+    mode->hw_address_size = 6;
+    memcpy(mode->current_address.addr, ppp_test::kClientMac.data(), 6);
+  }
+  return EFI_SUCCESS;
+}
+
+efi::Status MnpCard::Configure(efi::ManagedNetwork* self, const efi::ManagedNetworkConfigData* config) {
+  reinterpret_cast<Child*>(self)->card->filter_ = config ? config->protocol_type_filter : 0;
+  return EFI_SUCCESS;
+}
+
+efi::Status MnpCard::Transmit(efi::ManagedNetwork* self, efi::ManagedNetworkCompletionToken* token) {
+  MnpCard* card = reinterpret_cast<Child*>(self)->card;
+  const efi::ManagedNetworkTransmitData* tx = token->packet.tx_data;
+  EXPECT_EQ(tx->fragment_count, 1);
+  EXPECT_EQ(tx->header_length + tx->data_length, tx->fragment_table[0].fragment_length);
+  card->peer_.SendFrame({static_cast<const uint8_t*>(tx->fragment_table[0].fragment_buffer),
+                         tx->fragment_table[0].fragment_length});
+  token->status = EFI_SUCCESS;
+  return card->machine_.boot()->SignalEvent(token->event);
+}
+
+efi::Status MnpCard::Receive(efi::ManagedNetwork* self, efi::ManagedNetworkCompletionToken* token) {
+  MnpCard* card = reinterpret_cast<Child*>(self)->card;
+  if (card->receive_) return EFI_ACCESS_DENIED;
+  card->receive_ = token;
+  card->Complete();
+  return EFI_SUCCESS;
+}
+
+efi::Status MnpCard::Cancel(efi::ManagedNetwork* self, efi::ManagedNetworkCompletionToken* token) {
+  MnpCard* card = reinterpret_cast<Child*>(self)->card;
+  if (!token || token != card->receive_) return EFI_NOT_FOUND;
+  card->receive_ = nullptr;
+  token->status = EFI_ABORTED;
+  return card->machine_.boot()->SignalEvent(token->event);
+}
+
+efi::Status MnpCard::Poll(efi::ManagedNetwork* self) {
+  MnpCard* card = reinterpret_cast<Child*>(self)->card;
+  card->peer_.Pump();
+  card->Complete();
+  return EFI_SUCCESS;
+}
+
+void MnpCard::Deliver(std::span<const uint8_t> frame) {
+  uint16_t ether = uint16_t(frame[12] << 8 | frame[13]);
+  if (filter_ && ether != filter_) return;
+  queue_.emplace_back(frame.begin(), frame.end());
+  Complete();
+}
+
+void MnpCard::Complete() {
+  if (!receive_ || queue_.empty()) return;
+  rx_frame_ = std::move(queue_.front());
+  queue_.pop_front();
+  rx_ = {};
+  rx_.packet_length = uint32_t(rx_frame_.size());
+  rx_.header_length = 14;
+  rx_.data_length = uint32_t(rx_frame_.size() - 14);
+  rx_.protocol_type = uint16_t(rx_frame_[12] << 8 | rx_frame_[13]);
+  rx_.media_header = rx_frame_.data();
+  rx_.destination_address = rx_frame_.data();
+  rx_.source_address = rx_frame_.data() + 6;
+  rx_.packet_data = rx_frame_.data() + 14;
+  efi::ManagedNetworkCompletionToken* token = receive_;
+  receive_ = nullptr;
+  token->status = EFI_SUCCESS;
+  token->packet.rx_data = &rx_;
+  efi::Ignore(machine_.boot()->SignalEvent(token->event));
+}
+
+DhcpCard::DhcpCard(host::Machine& machine, End end) : machine_(machine), end_(end) {
+  binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
+  child_ = {
+      {{&GetModeData}, {&Configure}, {&Start}, {nullptr}, {nullptr}, {&Stop}, nullptr, nullptr, nullptr},
+      this};
+  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 4)}));
+  machine.Install(controller_, efi::kDhcp4ServiceBindingProtocolGuid, &binding_);
+}
+
+efi::Status DhcpCard::CreateChild(efi::ServiceBinding* self, efi::Handle* child) {
+  DhcpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (card->child_handle_) return EFI_OUT_OF_RESOURCES;
+  card->child_handle_ = card->machine_.Install(nullptr, efi::kDhcp4ProtocolGuid, &card->child_);
+  card->children_++;
+  card->state_ = efi::Dhcp4State::Stopped;
+  *child = card->child_handle_;
+  return EFI_SUCCESS;
+}
+
+efi::Status DhcpCard::DestroyChild(efi::ServiceBinding* self, efi::Handle child) {
+  DhcpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (child != card->child_handle_) return EFI_INVALID_PARAMETER;
+  card->machine_.Uninstall(child, efi::kDhcp4ProtocolGuid, &card->child_);
+  card->child_handle_ = nullptr;
+  card->children_--;
+  return EFI_SUCCESS;
+}
+
+efi::Status DhcpCard::GetModeData(efi::Dhcp4* self, efi::Dhcp4ModeData* mode) {
+  DhcpCard* card = reinterpret_cast<Child*>(self)->card;
+  *mode = {};
+  mode->state = card->state_;
+  if (card->state_ == efi::Dhcp4State::Bound) {
+    mode->client_address = {{192, 0, 2, 10}};
+    mode->subnet_mask = {{255, 255, 255, 0}};
+    mode->router_address = {{192, 0, 2, 1}};
+  }
+  return EFI_SUCCESS;
+}
+
+efi::Status DhcpCard::Configure(efi::Dhcp4* self, const efi::Dhcp4ConfigData* config) {
+  DhcpCard* card = reinterpret_cast<Child*>(self)->card;
+  card->state_ = efi::Dhcp4State::Init;
+  for (uint32_t i = 0; config && i < config->option_count; i++)
+    if (config->option_list[i]->op_code == 55 && config->option_list[i]->length == 3)
+      card->asked_router_ = config->option_list[i]->data[1] == 3;
+  return EFI_SUCCESS;
+}
+
+efi::Status DhcpCard::Start(efi::Dhcp4* self, efi::Event done) {
+  DhcpCard* card = reinterpret_cast<Child*>(self)->card;
+  EXPECT_TRUE(card->asked_router_);
+  if (card->end_ == End::kNever) return EFI_SUCCESS;
+  // The exchange takes two seconds of the machine's time.
+  card->machine_.Schedule(2000000, [card, done] {
+    if (!card->child_handle_) return;
+    card->state_ = card->end_ == End::kBound ? efi::Dhcp4State::Bound : efi::Dhcp4State::Init;
+    efi::Ignore(card->machine_.boot()->SignalEvent(done));
+  });
+  return EFI_SUCCESS;
+}
+
+efi::Status DhcpCard::Stop(efi::Dhcp4* self) {
+  reinterpret_cast<Child*>(self)->card->state_ = efi::Dhcp4State::Stopped;
+  return EFI_SUCCESS;
+}
+
+}  // namespace fake_network

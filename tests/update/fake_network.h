@@ -1,0 +1,94 @@
+// Fake network cards for the update clients' glue, on the host machine: Managed Network frames go to and come
+// from a scripted PPPoE peer; a DHCP4 service ends its exchange as the test says.
+#pragma once
+#include <deque>
+#include <vector>
+
+#include "platform/uefi/dhcp4.h"
+#include "platform/uefi/managed_network.h"
+#include "tests/host/machine.h"
+#include "tests/update/ppp_peer.h"
+
+namespace fake_network {
+
+class MnpCard final : public host::Service {
+ public:
+  MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer);
+  efi::Handle controller() const { return controller_; }
+  int children() const { return children_; }
+  bool receive_posted() const { return receive_ != nullptr; }
+  uint16_t filter() const { return filter_; }
+  // A frame from the peer; dropped unless the filter takes its EtherType.
+  void Deliver(std::span<const uint8_t> frame);
+
+ private:
+  struct Binding {
+    efi::ServiceBinding binding;
+    MnpCard* card;
+  };
+  struct Child {
+    efi::ManagedNetwork mnp;
+    MnpCard* card;
+  };
+  static efi::Status EFIAPI CreateChild(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI DestroyChild(efi::ServiceBinding* self, efi::Handle child);
+  static efi::Status EFIAPI GetModeData(efi::ManagedNetwork*, efi::ManagedNetworkConfigData*,
+                                        efi::SimpleNetworkMode*);
+  static efi::Status EFIAPI Configure(efi::ManagedNetwork*, const efi::ManagedNetworkConfigData*);
+  static efi::Status EFIAPI Transmit(efi::ManagedNetwork*, efi::ManagedNetworkCompletionToken*);
+  static efi::Status EFIAPI Receive(efi::ManagedNetwork*, efi::ManagedNetworkCompletionToken*);
+  static efi::Status EFIAPI Cancel(efi::ManagedNetwork*, efi::ManagedNetworkCompletionToken*);
+  static efi::Status EFIAPI Poll(efi::ManagedNetwork*);
+  void Complete();
+
+  host::Machine& machine_;
+  ppp_test::ScriptedPeer& peer_;
+  efi::Handle controller_ = nullptr;
+  Binding binding_;
+  efi::ServiceBinding ip4_binding_{};
+  Child child_;
+  efi::Handle child_handle_ = nullptr;
+  int children_ = 0;
+  uint16_t filter_ = 0;
+  std::deque<ppp_test::Bytes> queue_;
+  efi::ManagedNetworkCompletionToken* receive_ = nullptr;
+  efi::ManagedNetworkReceiveData rx_{};
+  ppp_test::Bytes rx_frame_;
+};
+
+// DHCP4 on a controller; each exchange ends as `end` says.
+class DhcpCard final : public host::Service {
+ public:
+  enum class End { kBound, kUnbound, kNever };
+  DhcpCard(host::Machine& machine, End end);
+  efi::Handle controller() const { return controller_; }
+  int children() const { return children_; }
+
+ private:
+  struct Binding {
+    efi::ServiceBinding binding;
+    DhcpCard* card;
+  };
+  struct Child {
+    efi::Dhcp4 dhcp;
+    DhcpCard* card;
+  };
+  static efi::Status EFIAPI CreateChild(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI DestroyChild(efi::ServiceBinding* self, efi::Handle child);
+  static efi::Status EFIAPI GetModeData(efi::Dhcp4*, efi::Dhcp4ModeData*);
+  static efi::Status EFIAPI Configure(efi::Dhcp4*, const efi::Dhcp4ConfigData*);
+  static efi::Status EFIAPI Start(efi::Dhcp4*, efi::Event);
+  static efi::Status EFIAPI Stop(efi::Dhcp4*);
+
+  host::Machine& machine_;
+  End end_;
+  efi::Handle controller_ = nullptr;
+  Binding binding_;
+  Child child_;
+  efi::Handle child_handle_ = nullptr;
+  int children_ = 0;
+  efi::Dhcp4State state_ = efi::Dhcp4State::Stopped;
+  bool asked_router_ = false;
+};
+
+}  // namespace fake_network
