@@ -181,3 +181,125 @@ efi::Status DhcpCard::Stop(efi::Dhcp4* self) {
 }
 
 }  // namespace fake_network
+
+namespace fake_network {
+
+TcpCard::TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections)
+    : machine_(machine), connections_(std::move(connections)) {
+  binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
+  child_ = {{{nullptr},
+             {&Configure},
+             {&Routes},
+             {&Connect},
+             {nullptr},
+             {&Transmit},
+             {&Receive},
+             {&Close},
+             {&Cancel},
+             {&Poll}},
+            this};
+  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 5)}));
+  machine.Install(controller_, efi::kTcp4ServiceBindingProtocolGuid, &binding_);
+}
+
+efi::Status TcpCard::CreateChild(efi::ServiceBinding* self, efi::Handle* child) {
+  TcpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (card->child_handle_) return EFI_OUT_OF_RESOURCES;
+  card->child_handle_ = card->machine_.Install(nullptr, efi::kTcp4ProtocolGuid, &card->child_);
+  card->children_++;
+  *child = card->child_handle_;
+  return EFI_SUCCESS;
+}
+
+efi::Status TcpCard::DestroyChild(efi::ServiceBinding* self, efi::Handle child) {
+  TcpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (child != card->child_handle_) return EFI_INVALID_PARAMETER;
+  EXPECT_EQ(card->receive_, nullptr) << "a receive is still posted when the child goes";
+  card->machine_.Uninstall(child, efi::kTcp4ProtocolGuid, &card->child_);
+  card->child_handle_ = nullptr;
+  card->children_--;
+  card->segments_.clear();
+  return EFI_SUCCESS;
+}
+
+efi::Status TcpCard::Configure(efi::Tcp4*, const efi::Tcp4ConfigData* config) {
+  EXPECT_EQ(config->access_point.remote_port, 80);
+  EXPECT_TRUE(config->access_point.active_flag);
+  return EFI_SUCCESS;
+}
+
+efi::Status TcpCard::Routes(efi::Tcp4*, bool, const efi::Ipv4Address*, const efi::Ipv4Address*,
+                            const efi::Ipv4Address*) {
+  return EFI_SUCCESS;
+}
+
+efi::Status TcpCard::Connect(efi::Tcp4* self, efi::Tcp4CompletionToken* token) {
+  TcpCard* card = reinterpret_cast<Child*>(self)->card;
+  bool refused = size_t(card->connects_) >= card->connections_.size();
+  card->answered_ = 0;
+  if (!refused) card->connects_++;
+  token->status = refused ? efi::Status(efi::ErrorCode(106)) : EFI_SUCCESS;
+  return card->machine_.boot()->SignalEvent(token->event);
+}
+
+efi::Status TcpCard::Transmit(efi::Tcp4* self, efi::Tcp4IoToken* token) {
+  TcpCard* card = reinterpret_cast<Child*>(self)->card;
+  const efi::Tcp4TransmitData* tx = token->packet.tx_data;
+  card->requests_.emplace_back(static_cast<const char*>(tx->fragment_table[0].fragment_buffer),
+                               tx->fragment_table[0].fragment_length);
+  const std::vector<Answer>& answers = card->connections_[card->connects_ - 1];
+  if (card->answered_ < answers.size())
+    for (const std::string& s : answers[card->answered_]) card->segments_.push_back(s);
+  card->answered_++;
+  // The transmit completes at once, before the caller gets to poll.
+  token->completion_token.status = EFI_SUCCESS;
+  return card->machine_.boot()->SignalEvent(token->completion_token.event);
+}
+
+efi::Status TcpCard::Receive(efi::Tcp4* self, efi::Tcp4IoToken* token) {
+  TcpCard* card = reinterpret_cast<Child*>(self)->card;
+  if (card->receive_) return EFI_ACCESS_DENIED;
+  card->receive_ = token;
+  return EFI_SUCCESS;
+}
+
+efi::Status TcpCard::Close(efi::Tcp4* self, efi::Tcp4CloseToken* token) {
+  TcpCard* card = reinterpret_cast<Child*>(self)->card;
+  token->completion_token.status = EFI_SUCCESS;
+  return card->machine_.boot()->SignalEvent(token->completion_token.event);
+}
+
+efi::Status TcpCard::Cancel(efi::Tcp4* self, efi::Tcp4CompletionToken* token) {
+  TcpCard* card = reinterpret_cast<Child*>(self)->card;
+  if (!card->receive_ || token != &card->receive_->completion_token) return EFI_NOT_FOUND;
+  card->receive_ = nullptr;
+  token->status = EFI_ABORTED;
+  return card->machine_.boot()->SignalEvent(token->event);
+}
+
+efi::Status TcpCard::Poll(efi::Tcp4* self) {
+  reinterpret_cast<Child*>(self)->card->Complete();
+  return EFI_SUCCESS;
+}
+
+void TcpCard::Complete() {
+  if (!receive_ || segments_.empty()) return;
+  efi::Tcp4IoToken* token = receive_;
+  receive_ = nullptr;
+  std::string& next = segments_.front();
+  if (next.empty()) {
+    token->completion_token.status = efi::ErrorCode(104);  // the server closed the connection
+  } else {
+    efi::Tcp4ReceiveData* rx = token->packet.rx_data;
+    size_t n = std::min<size_t>(next.size(), rx->fragment_table[0].fragment_length);
+    memcpy(rx->fragment_table[0].fragment_buffer, next.data(), n);
+    rx->data_length = uint32_t(n);
+    rx->fragment_table[0].fragment_length = uint32_t(n);
+    next.erase(0, n);
+    if (next.empty()) segments_.pop_front();
+    token->completion_token.status = EFI_SUCCESS;
+  }
+  efi::Ignore(machine_.boot()->SignalEvent(token->completion_token.event));
+}
+
+}  // namespace fake_network

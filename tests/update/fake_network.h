@@ -6,6 +6,7 @@
 
 #include "platform/uefi/dhcp4.h"
 #include "platform/uefi/managed_network.h"
+#include "platform/uefi/tcp4.h"
 #include "tests/host/machine.h"
 #include "tests/update/ppp_peer.h"
 
@@ -89,6 +90,56 @@ class DhcpCard final : public host::Service {
   int children_ = 0;
   efi::Dhcp4State state_ = efi::Dhcp4State::Stopped;
   bool asked_router_ = false;
+};
+
+}  // namespace fake_network
+
+namespace fake_network {
+
+// TCP4 to a scripted web server: per connection, per request, the segments it answers with; an empty
+// segment closes the connection, a request without a scripted answer meets silence.
+class TcpCard final : public host::Service {
+ public:
+  using Answer = std::vector<std::string>;
+  TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections);
+  efi::Handle controller() const { return controller_; }
+  int children() const { return children_; }
+  int connects() const { return connects_; }
+  const std::vector<std::string>& requests() const { return requests_; }
+
+ private:
+  struct Binding {
+    efi::ServiceBinding binding;
+    TcpCard* card;
+  };
+  struct Child {
+    efi::Tcp4 tcp;
+    TcpCard* card;
+  };
+  static efi::Status EFIAPI CreateChild(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI DestroyChild(efi::ServiceBinding* self, efi::Handle child);
+  static efi::Status EFIAPI Configure(efi::Tcp4*, const efi::Tcp4ConfigData*);
+  static efi::Status EFIAPI Routes(efi::Tcp4*, bool, const efi::Ipv4Address*, const efi::Ipv4Address*,
+                                   const efi::Ipv4Address*);
+  static efi::Status EFIAPI Connect(efi::Tcp4*, efi::Tcp4CompletionToken*);
+  static efi::Status EFIAPI Transmit(efi::Tcp4*, efi::Tcp4IoToken*);
+  static efi::Status EFIAPI Receive(efi::Tcp4*, efi::Tcp4IoToken*);
+  static efi::Status EFIAPI Close(efi::Tcp4*, efi::Tcp4CloseToken*);
+  static efi::Status EFIAPI Cancel(efi::Tcp4*, efi::Tcp4CompletionToken*);
+  static efi::Status EFIAPI Poll(efi::Tcp4*);
+  void Complete();
+
+  host::Machine& machine_;
+  std::vector<std::vector<Answer>> connections_;
+  efi::Handle controller_ = nullptr;
+  Binding binding_;
+  Child child_;
+  efi::Handle child_handle_ = nullptr;
+  int children_ = 0, connects_ = 0;
+  size_t answered_ = 0;
+  std::deque<std::string> segments_;
+  efi::Tcp4IoToken* receive_ = nullptr;
+  std::vector<std::string> requests_;
 };
 
 }  // namespace fake_network

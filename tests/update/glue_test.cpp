@@ -148,3 +148,88 @@ TEST(CableGlue, DhcpStart) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Reply(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+struct HttpRun {
+  efi::Status index = EFI_NOT_STARTED, download = EFI_NOT_STARTED;
+  uint64_t index_version = 0;
+  std::string zip;
+  uint64_t download_us = 0;
+};
+
+HttpRun RunHttp(host::Machine& m, fake_network::TcpCard& card) {
+  HttpRun run;
+  host::Outcome outcome = m.Run([&]() -> efi::Status {
+    NetworkInterfaces ifs{};
+    EFI_TRY(update::net::InstallNetworkProtocols(m.driver_image(), &ifs));
+    update::net::HttpData* http = nullptr;
+    efi::Ipv4Address station{{192, 0, 2, 10}}, mask{{255, 255, 255, 0}};
+    EFI_TRY(ifs.http->HTTPInit(ifs.http, &http, &station, &mask));
+    EFI_TRY(ifs.http->HTTPConnect(ifs.http, card.controller(), nullptr, http));
+    run.index = ifs.http->GET_Idx(ifs.http, http, "bios.update.invalid", "/K770T-LYNXES.idx");
+    if (http->index) run.index_version = http->index->summary.version;
+    ifs.download->record = http;
+    void* image = nullptr;
+    uint64_t size = 0;
+    uint64_t start = m.now_us();
+    run.download = ifs.download->Download_File(ifs.download, "bios.update.invalid", "/b/4902.zip", false,
+                                               false, &image, &size);
+    run.download_us = m.now_us() - start;
+    run.zip.assign(static_cast<const char*>(image ? image : ""), image ? size : 0);
+    efi::Ignore(ifs.http->Disconnect(ifs.http, http));
+    update::net::DestroyHttpData(http);
+    return EFI_SUCCESS;
+  });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(card.children(), 0);
+  return run;
+}
+
+const std::string kIndex = "<version> 4902\r\n<release-date> 06/01/2020\r\n<path> \\b\\4902.zip\r\n";
+
+TEST(HttpGlue, IndexAndDownloadOverOneConnectionAndAReconnect) {
+  using Answer = fake_network::TcpCard::Answer;
+  using Connection = std::vector<Answer>;
+  using Script = std::vector<Connection>;
+  const std::string index = Reply(kIndex);
+  struct Case {
+    const char* what;
+    Script script;
+    efi::Status download;
+    int connects;
+  } cases[] = {
+      {"kept alive", Script{Connection{Answer{index}, Answer{Reply("PK-archive")}}}, EFI_SUCCESS, 1},
+      {"split segments",
+       Script{Connection{Answer{index.substr(0, 30), index.substr(30)},
+                         Answer{"HTTP/1.1 200 OK\r\nCont", "ent-Length: 10\r\n\r\nPK-", "archive"}}},
+       EFI_SUCCESS, 1},
+      {"closed while idle", Script{Connection{Answer{index, ""}}, Connection{Answer{Reply("PK-archive")}}},
+       EFI_SUCCESS, 2},
+      {"closed twice", Script{Connection{Answer{index, ""}}, Connection{Answer{""}}},
+       update::net::EFI_CONNECTION_FIN, 2},
+      {"silent", Script{Connection{Answer{index}}}, EFI_TIMEOUT, 1},
+  };
+  for (const Case& c : cases) {
+    host::Machine m;
+    auto& card = m.Add<fake_network::TcpCard>(m, c.script);
+    HttpRun run = RunHttp(m, card);
+    EXPECT_EQ(run.index, EFI_SUCCESS) << c.what;
+    EXPECT_EQ(run.index_version, 4902u) << c.what;
+    EXPECT_EQ(run.download, c.download) << c.what;
+    EXPECT_EQ(card.connects(), c.connects) << c.what;
+    if (c.download == EFI_SUCCESS) {
+      EXPECT_EQ(run.zip, "PK-archive") << c.what;
+    }
+    if (c.download == EFI_TIMEOUT) {
+      EXPECT_GE(run.download_us, 15000000u) << c.what;
+      EXPECT_LE(run.download_us, 16000000u) << c.what;
+    }
+  }
+}
+
+}  // namespace
