@@ -303,3 +303,87 @@ void TcpCard::Complete() {
 }
 
 }  // namespace fake_network
+
+namespace fake_network {
+
+UdpCard::UdpCard(host::Machine& machine, bool silent) : machine_(machine), silent_(silent) {
+  binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
+  child_ = {{{nullptr}, {&Configure}, {nullptr}, {nullptr}, {&Transmit}, {&Receive}, {&Cancel}, {&Poll}},
+            this};
+  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 6)}));
+  machine.Install(controller_, efi::kUdp4ServiceBindingProtocolGuid, &binding_);
+}
+
+efi::Status UdpCard::CreateChild(efi::ServiceBinding* self, efi::Handle* child) {
+  UdpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (card->child_handle_) return EFI_OUT_OF_RESOURCES;
+  card->child_handle_ = card->machine_.Install(nullptr, efi::kUdp4ProtocolGuid, &card->child_);
+  card->children_++;
+  *child = card->child_handle_;
+  return EFI_SUCCESS;
+}
+
+efi::Status UdpCard::DestroyChild(efi::ServiceBinding* self, efi::Handle child) {
+  UdpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (child != card->child_handle_) return EFI_INVALID_PARAMETER;
+  EXPECT_EQ(card->receive_, nullptr) << "a receive is still posted when the child goes";
+  card->machine_.Uninstall(child, efi::kUdp4ProtocolGuid, &card->child_);
+  card->child_handle_ = nullptr;
+  card->children_--;
+  return EFI_SUCCESS;
+}
+
+efi::Status UdpCard::Configure(efi::Udp4*, const efi::Udp4ConfigData* config) {
+  EXPECT_EQ(config->remote_port, 53);
+  return EFI_SUCCESS;
+}
+
+efi::Status UdpCard::Transmit(efi::Udp4* self, efi::Udp4CompletionToken* token) {
+  UdpCard* card = reinterpret_cast<Child*>(self)->card;
+  const efi::Udp4FragmentData& f = token->packet.tx_data->fragment_table[0];
+  Bytes answer(static_cast<const uint8_t*>(f.fragment_buffer),
+               static_cast<const uint8_t*>(f.fragment_buffer) + f.fragment_length);
+  card->queries_++;
+  answer[2] = 0x81, answer[3] = 0x80, answer[7] = 1;
+  answer.insert(answer.end(), {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 192, 0, 2, 80});
+  if (!card->silent_) card->answers_.push_back(answer);
+  token->status = EFI_SUCCESS;
+  return card->machine_.boot()->SignalEvent(token->event);
+}
+
+efi::Status UdpCard::Receive(efi::Udp4* self, efi::Udp4CompletionToken* token) {
+  UdpCard* card = reinterpret_cast<Child*>(self)->card;
+  if (card->receive_) return EFI_ACCESS_DENIED;
+  card->receive_ = token;
+  return EFI_SUCCESS;
+}
+
+efi::Status UdpCard::Cancel(efi::Udp4* self, efi::Udp4CompletionToken* token) {
+  UdpCard* card = reinterpret_cast<Child*>(self)->card;
+  if (token != card->receive_) return EFI_NOT_FOUND;
+  card->receive_ = nullptr;
+  token->status = EFI_ABORTED;
+  return card->machine_.boot()->SignalEvent(token->event);
+}
+
+efi::Status UdpCard::Poll(efi::Udp4* self) {
+  reinterpret_cast<Child*>(self)->card->Complete();
+  return EFI_SUCCESS;
+}
+
+void UdpCard::Complete() {
+  if (!receive_ || answers_.empty()) return;
+  rx_bytes_ = std::move(answers_.front());
+  answers_.pop_front();
+  rx_ = {};
+  rx_.data_length = uint32_t(rx_bytes_.size());
+  rx_.fragment_count = 1;
+  rx_.fragment_table[0] = {uint32_t(rx_bytes_.size()), rx_bytes_.data()};
+  efi::Udp4CompletionToken* token = receive_;
+  receive_ = nullptr;
+  token->status = EFI_SUCCESS;
+  token->packet.rx_data = &rx_;
+  efi::Ignore(machine_.boot()->SignalEvent(token->event));
+}
+
+}  // namespace fake_network

@@ -7,6 +7,7 @@
 #include "platform/uefi/dhcp4.h"
 #include "platform/uefi/managed_network.h"
 #include "platform/uefi/tcp4.h"
+#include "platform/uefi/udp4.h"
 #include "tests/host/machine.h"
 #include "tests/update/ppp_peer.h"
 
@@ -140,6 +141,49 @@ class TcpCard final : public host::Service {
   std::deque<std::string> segments_;
   efi::Tcp4IoToken* receive_ = nullptr;
   std::vector<std::string> requests_;
+};
+
+}  // namespace fake_network
+
+namespace fake_network {
+
+// UDP4 to a resolver that answers every A query with 192.0.2.80, or stays silent.
+class UdpCard final : public host::Service {
+ public:
+  UdpCard(host::Machine& machine, bool silent);
+  efi::Handle controller() const { return controller_; }
+  int children() const { return children_; }
+  int queries() const { return queries_; }
+
+ private:
+  struct Binding {
+    efi::ServiceBinding binding;
+    UdpCard* card;
+  };
+  struct Child {
+    efi::Udp4 udp;
+    UdpCard* card;
+  };
+  static efi::Status EFIAPI CreateChild(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI DestroyChild(efi::ServiceBinding* self, efi::Handle child);
+  static efi::Status EFIAPI Configure(efi::Udp4*, const efi::Udp4ConfigData*);
+  static efi::Status EFIAPI Transmit(efi::Udp4*, efi::Udp4CompletionToken*);
+  static efi::Status EFIAPI Receive(efi::Udp4*, efi::Udp4CompletionToken*);
+  static efi::Status EFIAPI Cancel(efi::Udp4*, efi::Udp4CompletionToken*);
+  static efi::Status EFIAPI Poll(efi::Udp4*);
+  void Complete();
+
+  host::Machine& machine_;
+  bool silent_;
+  efi::Handle controller_ = nullptr;
+  Binding binding_;
+  Child child_;
+  efi::Handle child_handle_ = nullptr;
+  int children_ = 0, queries_ = 0;
+  std::deque<ppp_test::Bytes> answers_;
+  efi::Udp4CompletionToken* receive_ = nullptr;
+  efi::Udp4ReceiveData rx_{};
+  ppp_test::Bytes rx_bytes_;
 };
 
 }  // namespace fake_network

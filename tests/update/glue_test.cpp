@@ -6,6 +6,7 @@
 #include "platform/system.h"
 #include "tests/update/fake_network.h"
 #include "tests/update/log_capture.h"
+#include "update/net/heap_object.h"
 #include "update/net/network_interfaces.h"
 
 namespace {
@@ -228,6 +229,79 @@ TEST(HttpGlue, IndexAndDownloadOverOneConnectionAndAReconnect) {
     if (c.download == EFI_TIMEOUT) {
       EXPECT_GE(run.download_us, 15000000u) << c.what;
       EXPECT_LE(run.download_us, 16000000u) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CopyToUsb, EverySticksInARootPortGetsTheWholeImage) {
+  host::Machine m;
+  host::Volume& first = m.AddVolume({.label = "ONE"});
+  host::Volume& second = m.AddVolume({.label = "TWO"});
+  host::Volume& bridged =
+      m.AddVolume({.label = "HUB",
+                   .device_path = host::DevicePathOf(
+                       {host::AcpiRootNode(), host::PciNode(0, 1), host::PciNode(0, 0), host::UsbNode(1)})});
+  ASSERT_TRUE(second.WriteText("\\4902.CAP", std::string(5000, 'o')));  // an older, longer file
+  update::net::HttpData http;
+  ASSERT_TRUE(http.unzipped.image.Allocate(3));
+  memcpy(http.unzipped.image.data(), "new", 3);
+  std::u16string name = u"4902.CAP";
+  std::copy(name.begin(), name.end(), http.unzipped.file_name);
+  host::Outcome outcome = m.Run([&] { return update::net::CopyFileToUsb(&http); });
+  EXPECT_EQ(outcome.status, EFI_SUCCESS);
+  for (host::Volume* v : {&first, &second})
+    EXPECT_EQ(v->ReadFile("\\4902.CAP"), (std::vector<uint8_t>{'n', 'e', 'w'})) << v->options().label;
+  EXPECT_FALSE(bridged.Exists("\\4902.CAP"));
+
+  first.FailFileWrites();
+  outcome = m.Run([&] { return update::net::CopyFileToUsb(&http); });
+  EXPECT_TRUE(efi::IsError(outcome.status));
+  EXPECT_EQ(first.open_files() + second.open_files(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DnsGlue, ResolvesAndGivesUpOnASilentResolver) {
+  for (bool silent : {false, true}) {
+    host::Machine m;
+    auto& card = m.Add<fake_network::UdpCard>(m, silent);
+    efi::Status status = EFI_NOT_STARTED;
+    uint64_t elapsed = 0;
+    update::net::Addresses() = {};
+    host::Outcome outcome = m.Run([&]() -> efi::Status {
+      NetworkInterfaces ifs{};
+      EFI_TRY(update::net::InstallNetworkProtocols(m.driver_image(), &ifs));
+      update::net::Addresses().dns_server = {{192, 0, 2, 53}};
+      efi::Ipv4Address mask{{255, 255, 255, 0}};
+      update::net::DnsData* dns = nullptr;
+      EFI_TRY(ifs.dns->DNSInit(ifs.dns, &dns, &mask));
+      // Two rounds, as after a silent resolver: the second connect replaces the first child.
+      for (int round = 0; round < 2; round++) {
+        EFI_TRY(ifs.dns->DNSConnect(ifs.dns, card.controller(), nullptr, dns));
+        uint64_t start = m.now_us();
+        status = ifs.dns->GetIPbyName(ifs.dns, dns, "bios.update.invalid");
+        elapsed = m.now_us() - start;
+      }
+      dns->channel.Close();
+      update::net::DeleteObject(dns);
+      return EFI_SUCCESS;
+    });
+    EXPECT_EQ(outcome.status, EFI_SUCCESS);
+    EXPECT_EQ(card.children(), 0);
+    EXPECT_EQ(card.queries(), 2);
+    if (silent) {
+      EXPECT_EQ(status, EFI_NO_RESPONSE);
+      EXPECT_GE(elapsed, 10000000u);
+      EXPECT_LE(elapsed, 10100000u);
+    } else {
+      EXPECT_EQ(status, EFI_SUCCESS);
+      EXPECT_EQ(update::net::Addresses().resolved_server.addr[3], 80);
     }
   }
 }
