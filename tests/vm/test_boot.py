@@ -6,7 +6,7 @@ import unittest
 from harness import Machine
 
 # The status of a missing section, as the debug log names it.
-NOT_FOUND = r"^EFI_NOT_FOUND$"
+NOT_FOUND = r"^Not Found$"  # the debug log prints status names as words
 
 
 class Start(unittest.TestCase):
@@ -16,9 +16,9 @@ class Start(unittest.TestCase):
             # The driver's lines are debug status codes: they reach the console through the board's debug log.
             m.wait_log("debuglog: listening (status 0)")
             m.wait_log("SetupCore: entry")
-            self.assertEqual(m.wait_log("SetupCore: own strings registered in "), "9 languages")
             mapped = m.wait_log("SetupCore: setup data mapped: ")
             self.assertRegex(mapped, r"^[1-9]\d* pages, \d+ controls, [1-9]\d* variables$")
+            self.assertEqual(m.wait_log("SetupCore: own strings registered in "), "9 languages")
             m.wait_log("SetupCore: started")
             m.wait_log("loader: dispatched")
             self.assertNotIn("SetupCore: entry failed", m.log())
