@@ -28,6 +28,8 @@ void ResetContext() {
     FreeWorkingCache();
     FreeDefaultsCaches();
     FreePool(current->variables.saved_language.data);
+    ClearVisitedPages();
+    FreePool(current->browser.send_form.handles);
     current->~Context();
     current = nullptr;
   }
