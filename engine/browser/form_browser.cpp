@@ -96,7 +96,7 @@ efi::Status ApplyElements(const efi::Char16* text, uint8_t* copy, size_t size) {
     std::memset(at, 0, got);
     if (efi::IsError(DecodeHexNumber(at, &got, text, &digits)) || !digits) return EFI_INVALID_PARAMETER;
     text += digits;
-    if (*text && *text++ != u'&') return EFI_INVALID_PARAMETER;
+    if (*text && (*text++ != u'&' || !*text)) return EFI_INVALID_PARAMETER;
   }
   return EFI_SUCCESS;
 }
