@@ -29,6 +29,7 @@ void ResetContext() {
     FreeDefaultsCaches();
     FreePool(current->variables.saved_language.data);
     ClearVisitedPages();
+    FreeHealthNodes();
     FreePool(current->browser.send_form.handles);
     current->~Context();
     current = nullptr;

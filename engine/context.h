@@ -7,6 +7,7 @@
 #include "engine/browser/form_browser.h"
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
+#include "engine/health/driver_health.h"
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/start/services.h"
@@ -62,6 +63,7 @@ struct Context {
   StartupServices services;
   SaveState save;
   BrowserState browser;
+  HealthState health;
 };
 
 Context& Ctx();
