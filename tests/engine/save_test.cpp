@@ -352,4 +352,93 @@ TEST_F(Save, UserDefaultsBlobsAreMatchedByNameAndRefusedWhenMalformed) {
   }
 }
 
+// Pages built in memory: each a list of controls (a REF leads to a page, anything else is a question).
+class PageTables {
+ public:
+  struct Control {
+    uint16_t type;
+    uint32_t variable;
+    uint16_t target = 0xFFFF;
+  };
+  explicit PageTables(std::vector<std::vector<Control>> pages) {
+    size_t list_words = (1 + pages.size() + 1) / 2 + 1;
+    size_t at = list_words;
+    std::vector<size_t> page_at;
+    for (auto& p : pages) {
+      page_at.push_back(at);
+      at += sizeof(engine::SetupPageRecord) / 8 + (p.size() + 1) / 2;
+    }
+    words_.assign(at, 0);
+    auto* list = reinterpret_cast<uint32_t*>(words_.data());
+    list[0] = uint32_t(pages.size());
+    for (auto& p : pages)
+      for (auto& c : p) {
+        engine::SetupControlRecord r{};
+        r.hii_handle = 1;
+        r.control_type = c.type;
+        r.variable_id = c.variable;
+        r.ref_page = c.target;
+        r.opcode = 1;
+        r.question_id = uint16_t(controls_.size());
+        controls_.push_back(r);
+      }
+    uint32_t next = 0;
+    for (size_t i = 0; i < pages.size(); i++) {
+      list[1 + i] = uint32_t(page_at[i] * 8);
+      auto* page = reinterpret_cast<engine::SetupPageRecord*>(&words_[page_at[i]]);
+      page->hii_handle = 1;
+      page->page_index = uint16_t(i);
+      page->control_count = uint32_t(pages[i].size());
+      for (size_t c = 0; c < pages[i].size(); c++)
+        page->controls()[c] = uint32_t(next++ * sizeof(engine::SetupControlRecord));
+    }
+    engine::SetupTables& t = engine::MutableTables();
+    kept_ = t;
+    t.pages = {reinterpret_cast<uint8_t*>(words_.data()), list};
+    t.control_table = reinterpret_cast<uint8_t*>(controls_.data());
+  }
+  ~PageTables() { engine::MutableTables() = kept_; }
+
+ private:
+  std::vector<uint64_t> words_;
+  std::vector<engine::SetupControlRecord> controls_;
+  engine::SetupTables kept_;
+};
+
+// Offsets and widths by question: the time-out at 0, a question without storage, one past its variable.
+constexpr uint32_t kQuestionOffsets[] = {0, 0, 0xFFFF, 1, 0};
+constexpr uint32_t kQuestionWidths[] = {0, 2, 2, 2, 2};
+
+TEST_F(Save, FormSubmitAndDiscardWalkRefsOnceAndLeaveSpecialStoresToTheFullSave) {
+  constexpr uint16_t kRef = 1, kNumeric = 7;
+  PageTables pages(
+      {{{kRef, 0, 1}, {kNumeric, id::kTimeout}, {kNumeric, id::kTimeout}, {kNumeric, id::kTimeout}},
+       {{kNumeric, id::kBootOrder}, {kRef, 0, 0}}});
+  engine::SaveServices services;
+  services.question_width = [](const engine::SetupControlRecord& c) {
+    return kQuestionWidths[c.question_id];
+  };
+  services.question_offset = [](const engine::SetupControlRecord& c) {
+    return kQuestionOffsets[c.question_id];
+  };
+  services.current_page = [](uint32_t* page) {
+    *page = 0;
+    return true;
+  };
+  engine::BindSaveServices(services);
+  m.SetVariable(u"Timeout", kGlobal, Bytes{5, 0});
+  m.SetVariable(u"BootOrder", kGlobal, Bytes{1, 0});
+  Load();
+  Edit(id::kTimeout, 0, {7, 0});
+  PutCached(id::kBootOrder, {0xFE, 0xFF});
+  EXPECT_EQ(engine::HandleActionRequest(engine::browser_action_request::kFormApply), EFI_SUCCESS);
+  EXPECT_EQ(Stored(u"Timeout", kGlobal), (Bytes{7, 0}));
+  EXPECT_EQ(Stored(u"BootOrder", kGlobal), (Bytes{1, 0}));  // never the cached form with its marker
+  EXPECT_FALSE(engine::IsVisitedPage(0));
+  Edit(id::kTimeout, 0, {9, 0});
+  EXPECT_EQ(engine::HandleActionRequest(engine::browser_action_request::kFormDiscard), EFI_SUCCESS);
+  EXPECT_EQ(Cached(id::kTimeout), (Bytes{7, 0}));
+  EXPECT_EQ(Cached(id::kBootOrder), (Bytes{0xFE, 0xFF}));
+}
+
 }  // namespace
