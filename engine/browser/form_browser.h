@@ -21,6 +21,10 @@ struct BrowserServices {
   // top of the callback context.
   bool (*in_callback)() = nullptr;
   bool (*callback_store)(uint32_t* variable_id, uint64_t* hii_handle) = nullptr;
+  // Around a session: the power-on screen started when it was not, the own title strings filled, the
+  // setup-request flag kept and the POST key timer closed; then the flag put back.
+  void (*enter_session)() = nullptr;
+  void (*leave_session)() = nullptr;
   // Drops the HII changes queued during a session.
   void (*drop_queued_hii_changes)() = nullptr;
 };

@@ -87,12 +87,22 @@ void SaveOptionOrder(SaveOutcome& outcome, uint32_t id, const OptionListView& li
   std::memcpy(order, entry.data, count * sizeof(uint16_t));
   const uint16_t disabled = list.disabled_number();
   const size_t options = list.count();
+  // Which options may fill a disabled entry: visible and not named by the order.
+  auto* spare = static_cast<bool*>(PoolAllocZero(options ? options : 1));
+  if (!spare) {
+    FreePool(order);
+    outcome.failed++;
+    return;
+  }
   for (size_t i = 0; i < options; i++) {
     uint16_t number = 0;
     uint32_t attributes = 0;
     if (!list.at(i, &number, &attributes) || (attributes & kOptionHidden)) continue;
     attributes &= ~kOptionActive;
-    if (OrderNames(order, count, number)) attributes |= kOptionActive;
+    if (OrderNames(order, count, number))
+      attributes |= kOptionActive;
+    else
+      spare[i] = true;
     if (list.set_attributes) list.set_attributes(i, attributes);
     efi::Char16 name[16];
     OptionVariableName(name, prefix, number);
@@ -114,13 +124,14 @@ void SaveOptionOrder(SaveOutcome& outcome, uint32_t id, const OptionListView& li
     for (; next < options; next++) {
       uint16_t number = 0;
       uint32_t attributes = 0;
-      if (list.at(next, &number, &attributes) && !(attributes & (kOptionActive | kOptionHidden))) {
+      if (spare[next] && list.at(next, &number, &attributes)) {
         order[kept++] = number;
         next++;
         break;
       }
     }
   }
+  FreePool(spare);
   size_t bytes = kept * sizeof(uint16_t);
   if (announce_change && !StorageHolds(order_name, efi::kGlobalVariableGuid, order, bytes))
     efi::Ignore(SignalProtocolNotify(step::kBootOrderChanged));
