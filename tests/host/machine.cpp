@@ -180,6 +180,20 @@ std::string CaptureFailures(const std::function<void()>& body) {
   return text;
 }
 
+std::vector<uint8_t> ReadBuildFile(const std::string& relative_path) {
+  std::vector<uint8_t> bytes;
+  FILE* file = std::fopen(relative_path.c_str(), "rb");
+  if (!file) {
+    Fail("ReadBuildFile: no %s in the build folder (is its target built?)", relative_path.c_str());
+    return bytes;
+  }
+  uint8_t chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(file);
+  return bytes;
+}
+
 const char* ToString(Outcome::Kind kind) {
   switch (kind) {
     case Outcome::Kind::Returned:
