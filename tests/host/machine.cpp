@@ -67,13 +67,14 @@ efi::Status EFIAPI InstallTable(const efi::Guid* guid, void* table) {
 void BuildHobList(Parts& p) {
   constexpr uint16_t kHandoffLength = 56;
   constexpr uint32_t kHandoffVersion = 0x0009;
+  constexpr size_t kVersionOffset = 8, kBootModeOffset = 12, kEndOfListOffset = 48;
   uint8_t* at = p.hob_list;
   efi::HobHeader handoff{efi::hob_type::kHandoff, kHandoffLength, 0};
   std::memcpy(at, &handoff, sizeof handoff);
-  std::memcpy(at + 8, &kHandoffVersion, 4);
-  std::memcpy(at + 12, &p.options.boot_mode, 4);
+  std::memcpy(at + kVersionOffset, &kHandoffVersion, sizeof kHandoffVersion);
+  std::memcpy(at + kBootModeOffset, &p.options.boot_mode, sizeof p.options.boot_mode);
   uint64_t end = reinterpret_cast<uintptr_t>(at + kHandoffLength);
-  std::memcpy(at + 48, &end, sizeof end);
+  std::memcpy(at + kEndOfListOffset, &end, sizeof end);
   efi::HobHeader last{efi::hob_type::kEndOfList, sizeof(efi::HobHeader), 0};
   std::memcpy(at + kHandoffLength, &last, sizeof last);
   efi::Ignore(InstallTable(&efi::kHobListGuid, p.hob_list));
