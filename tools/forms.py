@@ -23,6 +23,8 @@ An ITEM is a mapping whose first key names its kind:
   resetbutton: TEXT (defaultstore: N)
   suppressif | grayoutif | disableif: EXPR  with items: [ITEM...]
 A question's var is STORE[OFFSET] for a buffer or EFI store and STORE.VALUE_NAME for a name/value store.
+A question's default is the standard store's; the manufacturing store takes it too unless the question gives
+one of its own (manufacturing: VALUE, or an option marked manufacturing).
 An EXPR is infix: question names, numbers, "strings", == != < <= > >= in [..], and or not, + - * / % & | ~ << >>,
 c ? a : b, true false one zero ones undefined version this, and functions (rule, touint, tostring, length ...).
 Errors name the file and line.
@@ -93,6 +95,8 @@ DEFAULT_EFI_ATTRIBUTES = 0x07
 QUESTION_KINDS = ("oneof", "numeric", "checkbox", "string", "password", "orderedlist", "date", "time", "action")
 CONDITION_KINDS = {"suppressif": "SUPPRESS_IF", "grayoutif": "GRAY_OUT_IF", "disableif": "DISABLE_IF"}
 FIRST_AUTO_QUESTION_ID = 0x1000
+# A variable name and its terminator fill at most 40 UCS-2 characters in the setup data's variable records.
+MAX_STORE_NAME = 39
 
 
 class SourceError(Exception):
@@ -388,6 +392,7 @@ class Store:
         self.name, self.kind, self.id, self.guid, self.size = name, kind, varstore_id, guid, size
         self.attributes = attributes
         self.defaults = bytearray(size) if kind != "name_value" else None
+        self.manufacturing = bytearray(size) if kind != "name_value" else None
         self.fields = {}  # field name -> (offset, width)
         self.used = {}  # byte offset -> question name
 
@@ -404,6 +409,8 @@ class Compiler:
         self.next_question_id = FIRST_AUTO_QUESTION_ID
         self.form_ids = set()
         self.line = 0
+        self.goto_targets = []  # (form id, line): checked once every form is known
+        self.goto_ids = set()
         self.strings[LANGUAGE_NAME_ID] = dict(LANGUAGE_NAMES)
 
     def fail(self, message, line=None):
@@ -581,7 +588,7 @@ class Compiler:
                     if name in self.pending_questions or name in CONSTANTS or name in FUNCTIONS:
                         self.fail(f"question name {name!r} used twice or reserved", item.line)
                     if "id" in item:
-                        qid = item["id"]
+                        qid = self.integer(item["id"], "question id", item.at("id"), 1, 0xFFFF)
                     else:
                         while self.next_question_id in given:
                             self.next_question_id += 1
@@ -610,6 +617,8 @@ class Compiler:
             self.fail(f"a store needs a name (letters, digits, _), not {name!r}", entry.line)
         if name in self.stores:
             self.fail(f"store {name} declared twice", entry.line)
+        if len(name) > MAX_STORE_NAME:
+            self.fail(f"store name {name} is longer than {MAX_STORE_NAME} characters", entry.line)
         known = self.variables.get(name, {})
         flags = known.get("flags", []) or []
         listed_kind = "efi" if "efi_store" in flags else "name_value" if "name_value" in flags else "buffer"
@@ -647,7 +656,6 @@ class Compiler:
             return op("VARSTORE_NAME_VALUE", struct.pack("<H", varstore_id) + guid)
         except ValueError as e:
             self.fail(str(e))
-        return store
 
     def form(self, form):
         form = self.mapping(form, "a form")
@@ -793,22 +801,34 @@ class Compiler:
                     op("VALUE", scope=True) + self.expression(item["default_expr"], item.at("default_expr")) + END + END)
         return out
 
-    def store_defaults(self, store, offset, width, value):
+    def store_defaults(self, store, offset, width, value, stores=(STANDARD_STORE, MANUFACTURING_STORE)):
         if store is not None and store.defaults is not None and offset is not None:
-            store.defaults[offset:offset + width] = value[:width].ljust(width, b"\0")
+            for default_id in stores:
+                image = store.defaults if default_id == STANDARD_STORE else store.manufacturing
+                image[offset:offset + width] = value[:width].ljust(width, b"\0")
+
+    @staticmethod
+    def both_stores(type_code, data):
+        """DEFAULT opcodes that give the same value to the standard and the manufacturing store."""
+        return b"".join(op("DEFAULT", struct.pack("<HB", default_id, type_code) + data)
+                        for default_id in (STANDARD_STORE, MANUFACTURING_STORE))
 
     def numeric_defaults(self, item, size, store, offset, signed=False):
-        """DEFAULT opcodes for the standard and manufacturing stores; the standard one seeds the store."""
+        """DEFAULT opcodes for the standard and manufacturing stores; without a manufacturing value of its
+        own, the manufacturing store takes the standard one."""
         out = b""
         low = -(1 << (8 * size - 1)) if signed else 0
         high = (1 << (8 * size - 1)) - 1 if signed else (1 << (8 * size)) - 1
+        values = {}
         for key, default_id in (("default", STANDARD_STORE), ("manufacturing", MANUFACTURING_STORE)):
             if key in item:
-                value = self.integer(item[key], key, item.at(key), low, high) % (1 << (8 * size))
-                data = value.to_bytes(size, "little")
-                out += op("DEFAULT", struct.pack("<HB", default_id, TYPE_NUM[size]) + data)
-                if default_id == STANDARD_STORE:
-                    self.store_defaults(store, offset, size, data)
+                values[default_id] = self.integer(item[key], key, item.at(key), low, high) % (1 << (8 * size))
+        if STANDARD_STORE in values:
+            values.setdefault(MANUFACTURING_STORE, values[STANDARD_STORE])
+        for default_id, value in sorted(values.items()):
+            data = value.to_bytes(size, "little")
+            out += op("DEFAULT", struct.pack("<HB", default_id, TYPE_NUM[size]) + data)
+            self.store_defaults(store, offset, size, data, (default_id,))
         return out
 
     def q_numeric(self, item, kind):
@@ -840,7 +860,11 @@ class Compiler:
         options = self.listing(item.get(key, []), key, item.at(key))
         if not options:
             self.fail(f"a {next(iter(item))} needs options", item.line)
-        for option in options:
+        marked = [self.marks(o) for o in options]
+        # Without a manufacturing option of its own, the manufacturing store takes the standard option.
+        if not any("manufacturing" in m for m in marked):
+            marked = [m + ["manufacturing"] if "standard" in m else m for m in marked]
+        for option, marks in zip(options, marked):
             option = self.mapping(option, "an option", item.at(key))
             self.check_keys(option, ("text", "value", "default", "suppressif"), "an option")
             if "text" not in option or "value" not in option:
@@ -850,11 +874,7 @@ class Compiler:
                 self.fail(f"option value {value} given twice", option.at("value"))
             values.append(value)
             flags = 0
-            marks = option.get("default", [])
-            marks = [marks] if isinstance(marks, str) else marks
-            for mark in self.listing(marks, "default", option.at("default")):
-                if mark not in ("standard", "manufacturing"):
-                    self.fail("an option's default is standard and/or manufacturing", option.at("default"))
+            for mark in marks:
                 flags |= OPTION_DEFAULT if mark == "standard" else OPTION_DEFAULT_MFG
             body = op("ONE_OF_OPTION", struct.pack("<HBB", self.string(option["text"], option.at("text")), flags,
                                                    TYPE_NUM[size]) + value.to_bytes(size, "little"))
@@ -864,15 +884,29 @@ class Compiler:
             out += body
         return out, values
 
+    def marks(self, option):
+        if not isinstance(option, dict):
+            return []
+        marks = option.get("default", [])
+        marks = [marks] if isinstance(marks, str) else marks
+        for mark in self.listing(marks, "default", option.at("default")):
+            if mark not in ("standard", "manufacturing"):
+                self.fail("an option's default is standard and/or manufacturing", option.at("default"))
+        return list(marks)
+
     def q_oneof(self, item, kind):
         size = self.size(item)
         header, store, offset = self.header(item, kind, size)
         options, values = self.options(item, size)
-        standard = [o for o in item["options"] if "standard" in (o.get("default") or [])]
-        if len(standard) > 1 or len([o for o in item["options"] if "manufacturing" in (o.get("default") or [])]) > 1:
+        marked = [self.marks(o) for o in item["options"]]
+        standard = [o for o, m in zip(item["options"], marked) if "standard" in m]
+        manufacturing = [o for o, m in zip(item["options"], marked) if "manufacturing" in m] or standard
+        if len(standard) > 1 or len(manufacturing) > 1:
             self.fail("a one-of has at most one default option per store", item.line)
-        if standard:
-            self.store_defaults(store, offset, size, int(standard[0]["value"]).to_bytes(size, "little"))
+        for chosen, default_id in ((standard, STANDARD_STORE), (manufacturing, MANUFACTURING_STORE)):
+            if chosen:
+                data = int(chosen[0]["value"]).to_bytes(size, "little")
+                self.store_defaults(store, offset, size, data, (default_id,))
         for key in ("default", "manufacturing"):
             if key in item and self.integer(item[key], key, item.at(key)) not in values:
                 self.fail(f"{key} {item[key]} is not one of the option values", item.at(key))
@@ -883,16 +917,25 @@ class Compiler:
 
     def q_checkbox(self, item, kind):
         header, store, offset = self.header(item, kind, 1)
-        flags = 0
-        for key, bit in (("default", CHECKBOX_DEFAULT), ("manufacturing", CHECKBOX_DEFAULT_MFG)):
+        values = {}
+        for key, default_id in (("default", STANDARD_STORE), ("manufacturing", MANUFACTURING_STORE)):
             if key in item:
                 if not isinstance(item[key], bool):
                     self.fail(f"a checkbox's {key} is true or false", item.at(key))
-                flags |= bit if item[key] else 0
-        if item.get("default"):
-            self.store_defaults(store, offset, 1, b"\x01")
+                values[default_id] = item[key]
+        if STANDARD_STORE in values:
+            values.setdefault(MANUFACTURING_STORE, values[STANDARD_STORE])
+        flags, explicit = 0, b""
+        for default_id, on in values.items():
+            self.store_defaults(store, offset, 1, b"\x01" if on else b"\x00", (default_id,))
+            if on:
+                flags |= CHECKBOX_DEFAULT if default_id == STANDARD_STORE else CHECKBOX_DEFAULT_MFG
+            else:
+                # The flags can only say "on". A store given "off" gets a DEFAULT of its own, or a reader
+                # may take another store's "on" for it.
+                explicit += op("DEFAULT", struct.pack("<HBB", default_id, TYPE_BOOLEAN, 0))
         extras = self.scope_extras(self.without(item, "default", "manufacturing"), kind)
-        return op("CHECKBOX", header + bytes([flags]), scope=True) + extras + END
+        return op("CHECKBOX", header + bytes([flags]), scope=True) + explicit + extras + END
 
     def without(self, item, *keys):
         copy = LMap()
@@ -912,7 +955,7 @@ class Compiler:
             text = self.plain_text(item["default"], item.at("default"))
             if len(text) > maximum:
                 self.fail(f"default text is longer than max {maximum}", item.at("default"))
-            out += op("DEFAULT", struct.pack("<HBH", STANDARD_STORE, TYPE_STRING, self.string(text, item.at("default"))))
+            out += self.both_stores(TYPE_STRING, struct.pack("<H", self.string(text, item.at("default"))))
             self.store_defaults(store, offset, 2 * maximum, text.encode("utf-16le"))
         return out + self.scope_extras(self.without(item, "default"), kind) + END
 
@@ -937,7 +980,7 @@ class Compiler:
             if len(order) > containers or any(v not in values for v in order):
                 self.fail("an ordered list's default lists option values, at most one per container", item.at("default"))
             data = b"".join(int(v).to_bytes(size, "little") for v in order).ljust(size * containers, b"\0")
-            out += op("DEFAULT", struct.pack("<HB", STANDARD_STORE, TYPE_BUFFER) + data)
+            out += self.both_stores(TYPE_BUFFER, data)
             self.store_defaults(store, offset, size * containers, data)
         return out + self.scope_extras(self.without(item, "default"), kind) + END
 
@@ -966,7 +1009,7 @@ class Compiler:
                 self.fail(f"a {kind} default is written {'YYYY-MM-DD' if kind == 'date' else 'HH:MM:SS'}",
                           item.at("default"))
             data = struct.pack("<HBB", *parts) if kind == "date" else bytes(parts)
-            out += op("DEFAULT", struct.pack("<HB", STANDARD_STORE, value_type) + data)
+            out += self.both_stores(value_type, data)
             self.store_defaults(store, offset, width, data)
         return out + self.scope_extras(self.without(item, "default"), kind) + END
 
@@ -988,7 +1031,16 @@ class Compiler:
             if name not in QUESTION_FLAGS:
                 self.fail(f"unknown question flag {name!r}", item.at("flags"))
             flags |= QUESTION_FLAGS[name]
-        qid = self.integer(item.get("id", 0), "question id", item.at("id"), 0, 0xFFFF)
+        if "id" in item:
+            qid = self.integer(item["id"], "question id", item.at("id"), 1, 0xFFFF)
+            if qid in self.pending_questions.values() or qid in self.goto_ids:
+                self.fail(f"question id {qid:#x} used twice", item.at("id"))
+        else:
+            # A link is a question too: browsers tell questions apart by their ids.
+            while self.next_question_id in self.pending_questions.values() or self.next_question_id in self.goto_ids:
+                self.next_question_id += 1
+            qid = self.next_question_id
+        self.goto_ids.add(qid)
         payload = struct.pack("<HHHHHBH", prompt, help_, qid, NO_STORE, NO_STORAGE_OFFSET, flags, form_id)
         if "question" in item or "formset" in item:
             payload += struct.pack("<H", self.integer(item.get("question", 0), "question", item.at("question"),
@@ -996,8 +1048,6 @@ class Compiler:
         if "formset" in item:
             payload += self.guid(item["formset"], "formset", item.at("formset"))
         return op("REF", payload, scope=True) + END
-
-    goto_targets = None
 
     # -- output --
 
@@ -1039,10 +1089,11 @@ class Compiler:
                 lines.append(f"inline constexpr uint16_t kSize = {store.size};")
                 for name, (offset, width) in sorted(store.fields.items(), key=lambda f: f[1][0]):
                     lines.append(f"inline constexpr uint16_t {ident(name)}Offset = {offset};")
-                lines.append("inline constexpr uint8_t kDefaults[kSize] = {")
-                for at in range(0, len(store.defaults), 16):
-                    lines.append("    " + ", ".join(f"{b:#04x}" for b in store.defaults[at:at + 16]) + ",")
-                lines.append("};")
+                for label, image in (("kDefaults", store.defaults), ("kManufacturingDefaults", store.manufacturing)):
+                    lines.append(f"inline constexpr uint8_t {label}[kSize] = {{")
+                    for at in range(0, len(image), 16):
+                        lines.append("    " + ", ".join(f"{b:#04x}" for b in image[at:at + 16]) + ",")
+                    lines.append("};")
             lines += [f"}}  // namespace {ns}", ""]
         lines += [f"}}  // namespace {namespace}", ""]
         return "\n".join(lines)
@@ -1050,7 +1101,6 @@ class Compiler:
 
 def compile_file(path):
     compiler = Compiler(path)
-    compiler.goto_targets = []
     compiler.compile(load_yaml(path))
     for form_id, line in compiler.goto_targets:
         if form_id and form_id not in compiler.form_ids:

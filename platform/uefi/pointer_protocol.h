@@ -3,6 +3,10 @@
 //
 // Members 19 and 20 are called with the caller's own pointer object first, not with the interface, so an
 // implementation must not take their first argument for itself.
+//
+// A session: SetArea(0, 0, screen width, height), SetInputMask(kAll), SetCursorMode(kCaller); then each poll
+// Sample, ReadPosition, ReadEvent, and Service once per loop pass; Release at the end. Around a boot attempt
+// Hide, then Release or Stop; SetInputMask(kAll) and Start switch it on again.
 #pragma once
 #include "platform/uefi/system_table.h"
 

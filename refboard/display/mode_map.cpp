@@ -13,6 +13,8 @@ ModeMap::ModeMap(std::span<const Resolution> modes) {
   if (first_wide == count || first_design == count || first_wide == first_design) return;
   map_[first_wide] = uint32_t(first_design);
   map_[first_design] = uint32_t(first_wide);
+  swapped_[0] = uint32_t(first_wide);
+  swapped_[1] = uint32_t(first_design);
   identity_ = false;
 }
 

@@ -26,9 +26,13 @@ class ModeMap {
   uint32_t ToReal(uint32_t ours) const { return ours < kMaxModes ? map_[ours] : ours; }
   uint32_t FromReal(uint32_t real) const { return ToReal(real); }
   bool identity() const { return identity_; }
+  // The two real modes that trade places (both 0 for the identity).
+  uint32_t swapped_wide() const { return swapped_[0]; }
+  uint32_t swapped_design() const { return swapped_[1]; }
 
  private:
   uint32_t map_[kMaxModes];
+  uint32_t swapped_[2] = {0, 0};
   bool identity_ = true;
 };
 

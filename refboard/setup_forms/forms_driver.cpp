@@ -31,6 +31,8 @@ DriverDevicePath driver_path = {
 };
 
 constexpr uint32_t kPackageLengthMask = 0xFFFFFF;
+// The default stores that the form set declares.
+constexpr char16_t kStandardStore = 0, kManufacturingStore = 1;
 constexpr uint32_t kPackageTypeShift = 24;
 
 enum class Backing { Nvram, Memory };
@@ -41,8 +43,9 @@ struct BoardStore {
   uint16_t size;
   uint32_t attributes;
   Backing backing;
-  const uint8_t* defaults;  // written when the variable is missing; null: another module creates it
-  uint8_t* memory;          // the bytes of a memory store
+  const uint8_t* defaults;  // standard defaults, written when the variable is missing; null: another module's
+  const uint8_t* manufacturing_defaults;
+  uint8_t* memory;  // the bytes of a memory store
 };
 
 // Monitor readings: what the sensors said at the last refresh.
@@ -54,22 +57,24 @@ uint8_t action_bytes[store_setup_action::kSize];
 // would store them in the clear, so the password record is not served.
 const BoardStore kStores[] = {
     {store_setup::kName, store_setup::kGuid, store_setup::kSize, store_setup::kAttributes, Backing::Nvram,
-     store_setup::kDefaults, nullptr},
+     store_setup::kDefaults, store_setup::kManufacturingDefaults, nullptr},
     {store_oc_setup::kName, store_oc_setup::kGuid, store_oc_setup::kSize, store_oc_setup::kAttributes,
-     Backing::Nvram, store_oc_setup::kDefaults, nullptr},
+     Backing::Nvram, store_oc_setup::kDefaults, store_oc_setup::kManufacturingDefaults, nullptr},
     {store_monitor_setup::kName, store_monitor_setup::kGuid, store_monitor_setup::kSize,
-     store_monitor_setup::kAttributes, Backing::Nvram, store_monitor_setup::kDefaults, nullptr},
+     store_monitor_setup::kAttributes, Backing::Nvram, store_monitor_setup::kDefaults,
+     store_monitor_setup::kManufacturingDefaults, nullptr},
     // The platform's own time-out variable: the setup core writes it when it is missing.
-    {store_timeout::kName, store_timeout::kGuid, store_timeout::kSize, store_timeout::kAttributes, Backing::Nvram,
-     nullptr, nullptr},
+    {store_timeout::kName, store_timeout::kGuid, store_timeout::kSize, store_timeout::kAttributes,
+     Backing::Nvram, nullptr, nullptr, nullptr},
     {store_board_monitor::kName, store_board_monitor::kGuid, store_board_monitor::kSize,
-     store_board_monitor::kAttributes, Backing::Memory, nullptr, monitor_bytes},
+     store_board_monitor::kAttributes, Backing::Memory, nullptr, nullptr, monitor_bytes},
     {store_setup_action::kName, store_setup_action::kGuid, store_setup_action::kSize,
-     store_setup_action::kAttributes, Backing::Memory, nullptr, action_bytes},
+     store_setup_action::kAttributes, Backing::Memory, nullptr, nullptr, action_bytes},
 };
 constexpr size_t kLargestStore = store_setup::kSize;
 
-// ---- debug log ----------------------------------------------------------------------------------------------
+// ---- debug log
+// ----------------------------------------------------------------------------------------------
 
 struct Hex {
   uint64_t value;
@@ -112,7 +117,8 @@ class LogLine {
   size_t length_ = sizeof "board-forms: " - 1;
 };
 
-// ---- state --------------------------------------------------------------------------------------------------
+// ---- state
+// --------------------------------------------------------------------------------------------------
 
 struct State {
   efi::Handle driver_handle = nullptr;
@@ -189,7 +195,8 @@ efi::Status JoinResults(char16_t** joined, char16_t* next) {
   return status;
 }
 
-efi::Status ExtractOne(const BoardStore& store, const char16_t* request, char16_t** progress, char16_t** results) {
+efi::Status ExtractOne(const BoardStore& store, const char16_t* request, char16_t** progress,
+                       char16_t** results) {
   if (!state.routing) return EFI_UNSUPPORTED;
   uint8_t block[kLargestStore] = {};
   EFI_TRY(ReadStore(store, block));
@@ -200,13 +207,14 @@ efi::Status ExtractOne(const BoardStore& store, const char16_t* request, char16_
     request = full.text();
   }
   char16_t* inner_progress = nullptr;
-  efi::Status status = state.routing->BlockToConfig(state.routing, request, block, store.size, results,
-                                                    &inner_progress);
+  efi::Status status =
+      state.routing->BlockToConfig(state.routing, request, block, store.size, results, &inner_progress);
   if (progress) *progress = inner_progress;
   return status;
 }
 
-// ---- Config Access ------------------------------------------------------------------------------------------
+// ---- Config Access
+// ------------------------------------------------------------------------------------------
 
 efi::Status ExtractConfig(const efi::HiiConfigAccess*, const char16_t* request, char16_t** progress,
                           char16_t** results) {
@@ -299,7 +307,9 @@ constexpr uint16_t kCpuTemperatureBase = 41, kBoardTemperatureBase = 34, kCpuFan
                    kChassisFanBase = 860, kCoreMillivoltsBase = 1196, kRail12MillivoltsBase = 12096;
 constexpr uint32_t kWanderPeriod = 5, kFanStep = 15, kMillivoltStep = 4;
 
-void PutReading(uint16_t offset, uint16_t value) { std::memcpy(monitor_bytes + offset, &value, sizeof value); }
+void PutReading(uint16_t offset, uint16_t value) {
+  std::memcpy(monitor_bytes + offset, &value, sizeof value);
+}
 
 void TakeReadings() {
   uint32_t wander = state.monitor_ticks++ % kWanderPeriod;
@@ -307,8 +317,10 @@ void TakeReadings() {
   PutReading(store_board_monitor::kBoardTemperatureOffset, uint16_t(kBoardTemperatureBase + wander / 2));
   PutReading(store_board_monitor::kCpuFanSpeedOffset, uint16_t(kCpuFanBase + kFanStep * wander));
   PutReading(store_board_monitor::kChassisFanSpeedOffset, uint16_t(kChassisFanBase + kFanStep * wander));
-  PutReading(store_board_monitor::kCoreVoltageReadingOffset, uint16_t(kCoreMillivoltsBase + kMillivoltStep * wander));
-  PutReading(store_board_monitor::kRail12VReadingOffset, uint16_t(kRail12MillivoltsBase + kMillivoltStep * wander));
+  PutReading(store_board_monitor::kCoreVoltageReadingOffset,
+             uint16_t(kCoreMillivoltsBase + kMillivoltStep * wander));
+  PutReading(store_board_monitor::kRail12VReadingOffset,
+             uint16_t(kRail12MillivoltsBase + kMillivoltStep * wander));
   char16_t text[48];
   size_t at = PutText(text, 0, u"Readings taken: ");
   at = PutDecimal(text, at, state.monitor_ticks);
@@ -318,15 +330,24 @@ void TakeReadings() {
 
 const char* ActionName(uint64_t action) {
   switch (action) {
-    case efi::browser_action::kChanging: return "changing";
-    case efi::browser_action::kChanged: return "changed";
-    case efi::browser_action::kRetrieve: return "retrieve";
-    case efi::browser_action::kFormOpen: return "form-open";
-    case efi::browser_action::kFormClose: return "form-close";
-    case efi::browser_action::kSubmitted: return "submitted";
-    case efi::browser_action::kDefaultStandard: return "default-standard";
-    case efi::browser_action::kDefaultManufacturing: return "default-manufacturing";
-    default: return "other";
+    case efi::browser_action::kChanging:
+      return "changing";
+    case efi::browser_action::kChanged:
+      return "changed";
+    case efi::browser_action::kRetrieve:
+      return "retrieve";
+    case efi::browser_action::kFormOpen:
+      return "form-open";
+    case efi::browser_action::kFormClose:
+      return "form-close";
+    case efi::browser_action::kSubmitted:
+      return "submitted";
+    case efi::browser_action::kDefaultStandard:
+      return "default-standard";
+    case efi::browser_action::kDefaultManufacturing:
+      return "default-manufacturing";
+    default:
+      return "other";
   }
 }
 
@@ -341,8 +362,8 @@ uint64_t NumberOf(uint8_t type, const efi::IfrTypeValue* value) {
 
 efi::Status Callback(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId question, uint8_t type,
                      efi::IfrTypeValue* value, uint64_t* action_request) {
-  LogLine() << "callback " << ActionName(action) << " question " << Hex{question} << " type "
-            << Dec{type} << " value " << Hex{NumberOf(type, value)};
+  LogLine() << "callback " << ActionName(action) << " question " << Hex{question} << " type " << Dec{type}
+            << " value " << Hex{NumberOf(type, value)};
   switch (action) {
     case efi::browser_action::kFormOpen:
     case efi::browser_action::kFormClose:
@@ -380,7 +401,8 @@ void CreateMissingVariables() {
     uint32_t attributes = 0;
     efi::Status status = Runtime().GetVariable(store.name, &store.guid, &attributes, &size, nullptr);
     if (status != EFI_NOT_FOUND) continue;
-    efi::Status written = Runtime().SetVariable(store.name, &store.guid, store.attributes, store.size, store.defaults);
+    efi::Status written =
+        Runtime().SetVariable(store.name, &store.guid, store.attributes, store.size, store.defaults);
     LogLine() << "variable created with its defaults: " << (efi::IsError(written) ? "failed" : "yes");
   }
 }
@@ -405,38 +427,84 @@ std::span<const uint8_t> FindPackage(std::span<const uint8_t> list, uint8_t type
 // Reads the list back: what the database holds is what a browser will parse.
 void CheckExport(const efi::HiiPackageListHeader* sent) {
   uint64_t size = 0;
-  if (state.database->ExportPackageLists(state.database, state.hii_handle, &size, nullptr) != EFI_BUFFER_TOO_SMALL)
+  if (state.database->ExportPackageLists(state.database, state.hii_handle, &size, nullptr) !=
+      EFI_BUFFER_TOO_SMALL)
     return;
   uint8_t* exported = nullptr;
-  if (efi::IsError(Boot().AllocatePool(efi::MemoryType::BootServicesData, size, reinterpret_cast<void**>(&exported))))
+  if (efi::IsError(
+          Boot().AllocatePool(efi::MemoryType::BootServicesData, size, reinterpret_cast<void**>(&exported))))
     return;
   bool same = false;
-  if (!efi::IsError(state.database->ExportPackageLists(state.database, state.hii_handle, &size,
-                                                       reinterpret_cast<efi::HiiPackageListHeader*>(exported)))) {
-    std::span<const uint8_t> ours = FindPackage({reinterpret_cast<const uint8_t*>(sent), sent->package_length},
-                                                efi::package_type::kForms);
+  if (!efi::IsError(state.database->ExportPackageLists(
+          state.database, state.hii_handle, &size, reinterpret_cast<efi::HiiPackageListHeader*>(exported)))) {
+    std::span<const uint8_t> ours = FindPackage(
+        {reinterpret_cast<const uint8_t*>(sent), sent->package_length}, efi::package_type::kForms);
     std::span<const uint8_t> theirs = FindPackage({exported, size}, efi::package_type::kForms);
-    same = !ours.empty() && ours.size() == theirs.size() && std::memcmp(ours.data(), theirs.data(), ours.size()) == 0;
+    same = !ours.empty() && ours.size() == theirs.size() &&
+           std::memcmp(ours.data(), theirs.data(), ours.size()) == 0;
   }
   LogLine() << "package list registered, " << Dec{sent->package_length} << " bytes; exported " << Dec{size}
             << " bytes, forms package " << (same ? "identical" : "DIFFERENT");
   efi::Ignore(Boot().FreePool(exported));
 }
 
-// Asks the platform's routing service for the main store, as a browser would: it finds this handle by its
-// device path and reaches our ExtractConfig.
+// Compares the defaults that the routing service reads out of the forms with the images that the form
+// compiler made of them: two readings of the same IFR must agree.
+void CheckDefaults(const BoardStore& store, const char16_t* results, char16_t default_store,
+                   const uint8_t* image) {
+  const char* label = default_store == kStandardStore ? "standard" : "manufacturing";
+  char16_t* alternative = nullptr;
+  // The id is passed by address as a 16-bit number, not as text.
+  if (efi::IsError(state.routing->GetAltConfig(state.routing, results, &store.guid, store.name,
+                                               &driver_path.vendor, &default_store, &alternative)) ||
+      !alternative) {
+    LogLine() << label << " defaults missing";
+    return;
+  }
+  uint8_t block[kLargestStore] = {};
+  uint64_t size = store.size;
+  char16_t* progress = nullptr;
+  efi::Status status = state.routing->ConfigToBlock(state.routing, alternative, block, &size, &progress);
+  size_t differ = store.size;
+  for (size_t i = 0; i < store.size && differ == store.size; i++)
+    if (block[i] != image[i]) differ = i;
+  if (efi::IsError(status))
+    LogLine() << label << " defaults unreadable: " << Hex{uint64_t(status)};
+  else if (differ == store.size)
+    LogLine() << label << " defaults agree with the generated image (" << Dec{store.size} << " bytes)";
+  else
+    LogLine() << label << " defaults differ at byte " << Dec{differ} << ": " << Hex{block[differ]}
+              << " against " << Hex{image[differ]};
+  efi::Ignore(Boot().FreePool(alternative));
+}
+
+// Asks the platform's routing service for each store with defaults, as a browser would: it finds this handle
+// by its device path and reaches our ExtractConfig. A routing service that reads the forms adds the defaults
+// of each default store ("&ALTCFG=").
 void CheckRouting() {
   if (!state.routing) return;
-  ConfigText request;
-  if (!AppendConfigHeader(request, store_setup::kGuid, store_setup::kName,
-                          {reinterpret_cast<const uint8_t*>(&driver_path), sizeof driver_path}))
-    return;
-  char16_t* progress = nullptr;
-  char16_t* results = nullptr;
-  efi::Status status = state.routing->ExtractConfig(state.routing, request.text(), &progress, &results);
-  LogLine() << "routing extract of " << "Setup" << ": status " << Hex{uint64_t(status)} << ", "
-            << Dec{results ? BoundedLength(results) : 0} << " characters";
-  if (results) efi::Ignore(Boot().FreePool(results));
+  for (const BoardStore& store : kStores) {
+    if (!store.defaults) continue;
+    ConfigText request;
+    if (!AppendConfigHeader(request, store.guid, store.name,
+                            {reinterpret_cast<const uint8_t*>(&driver_path), sizeof driver_path}))
+      continue;
+    char16_t* progress = nullptr;
+    char16_t* results = nullptr;
+    efi::Status status = state.routing->ExtractConfig(state.routing, request.text(), &progress, &results);
+    size_t length = results ? BoundedLength(results) : 0, alternatives = 0;
+    constexpr char16_t kAltConfig[] = u"&ALTCFG=";
+    constexpr size_t kAltConfigChars = sizeof kAltConfig / sizeof kAltConfig[0] - 1;
+    for (size_t i = 0; i + kAltConfigChars <= length; i++)
+      if (std::memcmp(results + i, kAltConfig, kAltConfigChars * sizeof(char16_t)) == 0) alternatives++;
+    LogLine() << "routing extract: status " << Hex{uint64_t(status)} << ", " << Dec{length} << " characters, "
+              << Dec{alternatives} << " default sets";
+    if (results && alternatives) {
+      CheckDefaults(store, results, kStandardStore, store.defaults);
+      CheckDefaults(store, results, kManufacturingStore, store.manufacturing_defaults);
+    }
+    if (results) efi::Ignore(Boot().FreePool(results));
+  }
 }
 
 template <class T>
@@ -449,6 +517,7 @@ T* Locate(const efi::Guid& guid) {
 
 efi::Status Start(const efi::HiiPackageListHeader* package_list) {
   if (!package_list) return EFI_INVALID_PARAMETER;
+  state = State{};
   state.database = Locate<efi::HiiDatabase>(efi::kHiiDatabaseProtocolGuid);
   state.strings = Locate<efi::HiiString>(efi::kHiiStringProtocolGuid);
   state.routing = Locate<efi::HiiConfigRouting>(efi::kHiiConfigRoutingProtocolGuid);
@@ -461,8 +530,8 @@ efi::Status Start(const efi::HiiPackageListHeader* package_list) {
   EFI_TRY(Boot().InstallMultipleProtocolInterfaces(
       &state.driver_handle, &efi::kDevicePathProtocolGuid, &driver_path, &efi::kHiiConfigAccessProtocolGuid,
       const_cast<efi::HiiConfigAccess*>(&kConfigAccess), nullptr, nullptr, nullptr));
-  efi::Status status = state.database->NewPackageList(state.database, package_list, state.driver_handle,
-                                                      &state.hii_handle);
+  efi::Status status =
+      state.database->NewPackageList(state.database, package_list, state.driver_handle, &state.hii_handle);
   if (efi::IsError(status)) {
     LogLine() << "package list refused: " << Hex{uint64_t(status)};
     Stop();
@@ -477,7 +546,8 @@ efi::HiiHandle PackageHandle() { return state.hii_handle; }
 const efi::HiiConfigAccess* ConfigAccess() { return &kConfigAccess; }
 
 void Stop() {
-  if (state.hii_handle && state.database) efi::Ignore(state.database->RemovePackageList(state.database, state.hii_handle));
+  if (state.hii_handle && state.database)
+    efi::Ignore(state.database->RemovePackageList(state.database, state.hii_handle));
   state.hii_handle = nullptr;
   if (state.driver_handle)
     efi::Ignore(Boot().UninstallMultipleProtocolInterfaces(

@@ -1,4 +1,5 @@
-// The reference board's setup forms driver: its form set, its variables and the Config Access that serves them.
+// The reference board's setup forms driver: its form set, its variables and the Config Access that serves
+// them.
 //
 // On a handle of its own it installs a device path and the HII Config Access protocol, then registers the
 // package list that tools/forms.py built from refboard/setup/forms.yaml. Buffer stores are served through

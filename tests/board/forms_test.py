@@ -105,6 +105,10 @@ class Encodings(unittest.TestCase):
               var: Setup[10]
               default: true
               manufacturing: true
+            - checkbox: Pxe
+              var: Setup[11]
+              default: false
+              manufacturing: true
             - string: Host
               var: Setup[12]
               min: 1
@@ -141,9 +145,14 @@ class Encodings(unittest.TestCase):
         self.assertEqual(numerics[0], bytes([0x07, 0x80 | 20]) + header("Ratio", 1, 6) + b"\x11" + struct.pack("<HHH", 8, 60, 1))
         self.assertEqual(numerics[1], bytes([0x07, 0x80 | 20]) + header("Offset", 1, 8) + b"\x01" +
                          struct.pack("<hhH", -200, 200, 0))
+        # Without a manufacturing value of its own the manufacturing store takes the standard one.
         self.assertIn(bytes([0x5B, 7]) + struct.pack("<HBH", 0, 1, 36), opcodes(c, "DEFAULT"))
+        self.assertIn(bytes([0x5B, 7]) + struct.pack("<HBH", 1, 1, 36), opcodes(c, "DEFAULT"))
         self.assertEqual(opcodes(c, "REFRESH"), [b"\x1D\x03\x03"])
-        self.assertEqual(opcodes(c, "CHECKBOX"), [bytes([0x06, 0x80 | 14]) + header("Fast", 1, 10) + b"\x03"])
+        self.assertEqual(opcodes(c, "CHECKBOX"), [bytes([0x06, 0x80 | 14]) + header("Fast", 1, 10) + b"\x03",
+                                                  bytes([0x06, 0x80 | 14]) + header("Pxe", 1, 11) + b"\x02"])
+        # Off in the standard store cannot be said with the flags: a boolean DEFAULT says it.
+        self.assertIn(bytes([0x5B, 6]) + struct.pack("<HBB", 0, 4, 0), opcodes(c, "DEFAULT"))
         self.assertEqual(opcodes(c, "STRING"), [bytes([0x1C, 0x80 | 16]) + header("Host", 1, 12) + b"\x01\x08\x00"])
         self.assertEqual(opcodes(c, "PASSWORD"), [bytes([0x08, 0x80 | 17]) + header("Admin", 1, 32) + struct.pack("<HH", 0, 8)])
         self.assertEqual(opcodes(c, "ORDERED_LIST"), [bytes([0x23, 0x80 | 15]) + header("Order", 1, 48) + b"\x02\x01"])
@@ -151,11 +160,16 @@ class Encodings(unittest.TestCase):
         self.assertEqual(opcodes(c, "DATE"), [bytes([0x1A, 0x80 | 14]) + header("Today", 0, 0xFFFF) + b"\x10"])
         self.assertEqual(opcodes(c, "TIME"), [bytes([0x1B, 0x80 | 14]) + header("Now", 0, 0xFFFF) + b"\x10"])
         self.assertEqual(opcodes(c, "ACTION"), [bytes([0x0C, 0x80 | 15]) + header("Go", 0, 0xFFFF) + struct.pack("<H", s("GUID=00"))])
-        self.assertEqual(opcodes(c, "REF"), [bytes([0x0F, 0x80 | 15]) + struct.pack("<HHHHHBH", s("Again"), s(""), 0, 0, 0xFFFF, 0, 10004)])
+        refs = opcodes(c, "REF")
+        link_id = struct.unpack_from("<H", refs[0], 6)[0]
+        self.assertNotIn(link_id, [qid for qid, _ in q.values()])  # a question id of its own
+        self.assertEqual(refs, [bytes([0x0F, 0x80 | 15]) + struct.pack("<HHHHHBH", s("Again"), s(""), link_id, 0,
+                                                                         0xFFFF, 0, 10004)])
         self.assertEqual(opcodes(c, "RESET_BUTTON"), [bytes([0x0D, 8]) + struct.pack("<HHH", s("Defaults"), s(""), 1)])
         # The store's default image takes the standard defaults at their offsets.
         self.assertEqual(bytes(c.stores["Setup"].defaults[4:12]), b"\x00\x00\x24\x00\x00\x00\x01\x00")
         self.assertEqual(bytes(c.stores["Setup"].defaults[48:50]), b"\x02\x01")
+        self.assertEqual(bytes(c.stores["Setup"].manufacturing[4:12]), b"\x01\x00\x24\x00\x00\x00\x01\x01")
 
     def test_conditions_and_expressions(self):
         c = compile_source(form_items("""\
@@ -274,6 +288,12 @@ class Malformed(unittest.TestCase):
                 message = str(raised.exception)
                 self.assertRegex(message, rf"board\.yaml:{head_lines + line}: ")
                 self.assertIn(words, message)
+
+    def test_long_store_name_is_refused(self):
+        head = HEAD + "  - {name: " + "N" * 40 + ", kind: buffer, id: 9, guid: " + FORMSET + ", size: 1}\n"
+        with self.assertRaises(forms.SourceError) as raised:
+            compile_source("forms: []\n", head=head)
+        self.assertIn("longer than 39", str(raised.exception))
 
     def test_long_opcode_is_refused(self):
         long_list = ", ".join(str(v) for v in range(70))

@@ -15,6 +15,8 @@ TEST(ModeMap, PutsTheDesignResolutionFirstAmongItsWidth) {
                                 {1024, 600}, {1024, 768}, {1152, 864}, {1280, 800}};
   ModeMap map(modes);
   EXPECT_FALSE(map.identity());
+  EXPECT_EQ(map.swapped_wide(), 5u);
+  EXPECT_EQ(map.swapped_design(), 6u);
   uint32_t first_wide = 0;
   while (modes[map.ToReal(first_wide)].width != 1024) first_wide++;
   EXPECT_EQ(first_wide, 5u);

@@ -11,12 +11,12 @@ sys.path.insert(0, str(ROOT / "tests" / "vm"))
 from harness import Machine  # noqa: E402
 
 BUILD = Path(sys.argv.pop(1)) if len(sys.argv) > 1 else ROOT / "build"
-# The firmware file of the forms driver in the test volume.
+# The forms driver's firmware file, as in board.fv.
 FORMS_FILE_GUID = "2E9C4B17-6D3A-4F58-B1E0-7A5C9D2F8E36"
 
 
 def board_volume(out):
-    efi = BUILD / "firmware" / "setup_forms.efi"
+    efi = BUILD / "firmware" / "board_setup_forms.efi"
     subprocess.run([sys.executable, ROOT / "tools" / "mkfv.py", out,
                     f"driver:{FORMS_FILE_GUID}:depex,pe32={efi},ui=BoardSetupForms"], check=True)
     return Path(out).read_bytes()
@@ -33,7 +33,15 @@ class FormsDriverInQemu(unittest.TestCase):
                 # The database adds the driver handle's device path package; the forms come back unchanged.
                 vm.wait_log("board-forms: package list registered", timeout=30)
                 vm.wait_log("forms package identical", timeout=5)
-                vm.wait_log("board-forms: routing extract of Setup: status 0x0,", timeout=30)
+                # The platform's routing reaches our Config Access by the device path, and reads the
+                # standard and manufacturing defaults out of the forms.
+                for _ in range(3):  # Setup, OcSetup, MonitorSetup
+                    vm.wait_log("board-forms: routing extract: status 0x0,", timeout=30)
+                    vm.wait_log("characters, 2 default sets", timeout=5)
+                    # The platform's reading of the forms' defaults and the compiler's image agree.
+                    vm.wait_log("board-forms: standard defaults agree with the generated image", timeout=5)
+                    vm.wait_log("board-forms: manufacturing defaults agree with the generated image", timeout=5)
+                self.assertNotIn("defaults differ", vm.log())
                 vm.wait_log("loader: dispatched", timeout=60)
             # The second boot finds its variables.
             with Machine(disk=files, variables=variables) as vm:

@@ -3,6 +3,7 @@
 #include "tests/host/internal/console.h"
 
 #include <algorithm>
+#include <array>
 
 #include "tests/host/internal/parts.h"
 
@@ -149,7 +150,8 @@ void Console::Install(Parts& p) {
   efi::Ignore(p.handles.Install(&in_handle, efi::kSimpleTextInputProtocolGuid, &text_in));
   efi::Ignore(p.handles.Install(&in_handle, efi::kSimpleTextInputExProtocolGuid, &text_in_ex));
   efi::Ignore(p.handles.Install(&out_handle, efi::kSimpleTextOutputProtocolGuid, &text_out));
-  p.graphics.Install(p, out_handle);
+  if (p.options.pointer) p.pointer.Install(p, in_handle);
+  if (p.options.graphics) p.graphics.Install(p, out_handle);
 
   efi::SystemTable& st = p.system_table;
   st.console_in_handle = in_handle;
@@ -269,15 +271,18 @@ void Console::Press(const efi::KeyData& key) {
     efi::Ignore(P().events.Signal(text_in.wait_for_key));
     efi::Ignore(P().events.Signal(text_in_ex.wait_for_key_ex));
   }
-  // Registered notifications see the key at once, at callback level, and it stays queued for readers.
-  std::vector<efi::KeyNotifyFunction> due;
+  // Registered notifications see the key at once, at callback level, and it stays queued for readers. The
+  // due list lives on the stack without heap memory: a notification may reset the machine.
+  constexpr size_t kMaxDueNotifications = 64;
+  std::array<efi::KeyNotifyFunction, kMaxDueNotifications> due{};
+  size_t count = 0;
   for (auto& notify : notifies)
-    if (KeyMatches(notify->key, key)) due.push_back(notify->function);
-  if (due.empty()) return;
+    if (KeyMatches(notify->key, key) && count < due.size()) due[count++] = notify->function;
+  if (!count) return;
   efi::Tpl old = P().events.Raise(std::max(P().events.tpl(), efi::kTplCallback));
-  for (efi::KeyNotifyFunction function : due) {
+  for (size_t i = 0; i < count; i++) {
     efi::KeyData copy = key;
-    efi::Ignore(function(&copy));
+    efi::Ignore(due[i](&copy));
   }
   P().events.Restore(old);
 }

@@ -185,7 +185,8 @@ efi::Status Events::Wait(uint64_t count, efi::Event* events, uint64_t* index) {
         "WaitForEvent on %llu event(s) can never end: no timer is armed, nothing is scheduled and no idle "
         "handler supplied an event (use Machine::Schedule, PressKey or OnIdle)",
         (unsigned long long)count);
-    P().Unwind(Outcome{Outcome::Kind::Stuck});
+    // Inside Run the scenario ends here; a test that called the service directly gets an error back.
+    if (P().running()) P().Unwind(Outcome{Outcome::Kind::Stuck});
     return EFI_DEVICE_ERROR;
   }
 }
@@ -218,38 +219,46 @@ std::optional<uint64_t> Events::NextDue() const {
     if (event->armed && (!next || event->trigger < *next)) next = event->trigger;
   for (const Scheduled& item : scheduled_)
     if (!next || item.at < *next) next = item.at;
+  if (watchdog_ && (!next || watchdog_ < *next)) next = watchdog_;
   return next;
 }
 
 bool Events::FireDue() {
   bool fired = false;
-  // Snapshot: a notification may create or close events.
-  std::vector<EventRecord*> due;
-  for (EventRecord* event : order_)
-    if (event->armed && event->trigger <= now_) due.push_back(event);
-  std::sort(due.begin(), due.end(), [](EventRecord* a, EventRecord* b) { return a->trigger < b->trigger; });
-  for (EventRecord* event : due) {
-    if (!Valid(event) || !event->armed) continue;
-    if (event->period) {
-      event->trigger += event->period;
-      if (event->trigger <= now_) event->trigger = now_ + event->period;
-    } else {
-      event->armed = false;
+  {
+    // Snapshot: a notification may create or close events. Signalling runs no notification, so nothing can
+    // unwind while the snapshot lives.
+    std::vector<EventRecord*> due;
+    for (EventRecord* event : order_)
+      if (event->armed && event->trigger <= now_) due.push_back(event);
+    std::sort(due.begin(), due.end(), [](EventRecord* a, EventRecord* b) { return a->trigger < b->trigger; });
+    for (EventRecord* event : due) {
+      if (!Valid(event) || !event->armed) continue;
+      if (event->period) {
+        event->trigger += event->period;
+        if (event->trigger <= now_) event->trigger = now_ + event->period;
+      } else {
+        event->armed = false;
+      }
+      fired = true;
+      SignalOne(event);
+      if (event->group)
+        for (EventRecord* member : order_)
+          if (member->group && *member->group == *event->group) SignalOne(member);
     }
-    fired = true;
-    SignalOne(event);
-    if (event->group) SignalGroup(*event->group);
   }
-  // Scheduled test actions due now, in order.
+  // Scheduled test actions due now, in order. The running one is held by the machine, not by this frame,
+  // because it may end the scenario.
   for (;;) {
     auto it =
         std::min_element(scheduled_.begin(), scheduled_.end(), [](const Scheduled& a, const Scheduled& b) {
           return a.at != b.at ? a.at < b.at : a.sequence < b.sequence;
         });
     if (it == scheduled_.end() || it->at > now_) break;
-    std::function<void()> action = std::move(it->action);
+    running_action_ = std::move(it->action);
     scheduled_.erase(it);
-    action();
+    running_action_();
+    running_action_ = nullptr;
     fired = true;
   }
   return fired;
@@ -278,8 +287,12 @@ void Events::Schedule(uint64_t at, std::function<void()> action) {
 }
 
 void Events::CheckTimeLimit() {
-  if (now_ <= time_limit_ || !P().running()) return;
-  P().Unwind(Outcome{Outcome::Kind::TimedOut});
+  if (!P().running()) return;
+  if (watchdog_ && now_ >= watchdog_) {
+    watchdog_ = 0;
+    P().machine.Reset(efi::ResetType::Cold, EFI_TIMEOUT);
+  }
+  if (now_ > time_limit_) P().Unwind(Outcome{Outcome::Kind::TimedOut});
 }
 
 // --- Boot Services slots ---

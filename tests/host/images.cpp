@@ -16,7 +16,14 @@ namespace {
 constexpr uint32_t kLoadedImageRevision = 0x1000;
 constexpr efi::Guid kExitBootServicesGroup = efi::MakeGuid("27ABF055-B1B8-4C26-8048-748F37BAA2DF");
 
+// A malformed node (shorter than its header) ends the walk instead of looping on it.
+constexpr efi::DevicePath kEndNode{efi::device_path::kEnd, efi::device_path::kEndEntire, {4, 0}};
 const efi::DevicePath* NextNode(const efi::DevicePath* node) {
+  if (node->Length() < sizeof(efi::DevicePath)) {
+    Fail("device path node of length %u (type %u/%u): malformed path", node->Length(), node->type,
+         node->subtype);
+    return &kEndNode;
+  }
   return reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<const uint8_t*>(node) + node->Length());
 }
 bool IsEnd(const efi::DevicePath* node) { return node->type == efi::device_path::kEnd; }
@@ -30,7 +37,8 @@ std::vector<uint8_t> Bytes(const efi::DevicePath* path) {
 std::u16string FileName(const efi::DevicePath* node) {
   std::u16string name;
   for (; !IsEnd(node); node = NextNode(node)) {
-    if (node->type != efi::device_path::kMedia || node->subtype != efi::device_path::kMediaFilePath)
+    if (node->type != efi::device_path::kMedia || node->subtype != efi::device_path::kMediaFilePath ||
+        node->Length() < sizeof(efi::DevicePath))
       return {};
     size_t chars = (node->Length() - sizeof(efi::DevicePath)) / sizeof(char16_t);
     std::u16string part(chars, u'\0');
@@ -219,29 +227,31 @@ efi::Status Images::Start(efi::Handle handle, uint64_t* exit_size, efi::Char16**
     outcome.os_image = handle;
     P().Unwind(outcome);
   }
-  auto frame = std::make_unique<Frame>();
+  // The frame belongs to frames_, not to this stack frame: an outcome that unwinds past StartImage (a reset
+  // inside the image) must not leave it unreachable.
+  frames_.push_back(std::make_unique<Frame>());
+  Frame* frame = frames_.back().get();
   frame->image = handle;
   frame->exit_size = 0;
   frame->exit_data = nullptr;
-  frames_.push_back(frame.get());
   if (setjmp(frame->jump) == 0) frame->status = record->image->entry(handle, &P().system_table);
+  Frame done = *frame;
   frames_.pop_back();
-  if (exit_size) *exit_size = frame->exit_size;
+  if (exit_size) *exit_size = done.exit_size;
   if (exit_data) {
-    *exit_data = frame->exit_data;
-  } else if (frame->exit_data) {
-    efi::Ignore(P().memory.FreePool(frame->exit_data));
+    *exit_data = done.exit_data;
+  } else if (done.exit_data) {
+    efi::Ignore(P().memory.FreePool(done.exit_data));
   }
   record = Find(handle);
   // Applications go away when they return; drivers stay unless they failed.
-  if (record && (record->image->kind == ImageKind::Application || efi::IsError(frame->status)))
-    Remove(record);
-  return frame->status;
+  if (record && (record->image->kind == ImageKind::Application || efi::IsError(done.status))) Remove(record);
+  return done.status;
 }
 
 efi::Status Images::Exit(efi::Handle handle, efi::Status status, uint64_t exit_size, efi::Char16* exit_data) {
   if (!frames_.empty() && frames_.back()->image == handle) {
-    Frame* frame = frames_.back();
+    Frame* frame = frames_.back().get();
     frame->status = status;
     frame->exit_size = exit_size;
     frame->exit_data = exit_data;

@@ -94,14 +94,15 @@ bool ReadElement(std::u16string_view text, size_t* pos, bool leading_amp, bool w
   NumberPair number;
   if (!ReadNumberPair(text, &p, kOffsetKey, kMaxNumberDigits, &number)) return false;
   element->offset = number.value;
-  *fault = p;
+  // An element cut short fails as a whole.
+  *fault = p < text.size() ? p : element->begin;
   if (p >= text.size()) return false;
   p++;
   if (!ReadNumberPair(text, &p, kWidthKey, kMaxNumberDigits, &number) || number.value == 0) return false;
   element->width = number.value;
   if (element->offset > UINT64_MAX - element->width) return false;
   if (with_value) {
-    *fault = p;
+    *fault = p < text.size() ? p : element->begin;
     if (p >= text.size()) return false;
     p++;
     // A VALUE holds at most the width's bytes; fewer digits are a smaller number.

@@ -14,6 +14,8 @@ constexpr uintptr_t kHiiHandleBase = 0xA11C'0000'0000'0000;
 constexpr uintptr_t kNotifyHandleBase = 0xA11D'0000'0000'0000;
 constexpr size_t kPackageHeaderSize = sizeof(efi::HiiPackageHeader);
 constexpr size_t kListHeaderSize = sizeof(efi::HiiPackageListHeader);
+constexpr uint32_t kPackageLengthMask = 0xFFFFFF;  // a package header: length in bits 0..23, type above
+constexpr unsigned kPackageTypeShift = 24;
 constexpr uint8_t kSystemPackagesBegin = 0xE0;  // 0xE0..0xFF belong to the system, opaque to us
 constexpr uint64_t kNotifyTypes =
     uint64_t(efi::DatabaseNotifyType::NewPack) | uint64_t(efi::DatabaseNotifyType::RemovePack) |
@@ -97,8 +99,9 @@ efi::Status NewPackageList(const efi::HiiDatabase* self, const efi::HiiPackageLi
   State* s = Of(self);
   if (!s || !package_list || !handle) return EFI_INVALID_PARAMETER;
   if (auto failure = s->TakeFailure(HiiCall::NewPackageList)) return *failure;
+  FrameScope frame(*s);
+  std::vector<PackagePtr>& packages = frame->added;
   efi::Guid guid;
-  std::vector<PackagePtr> packages;
   EFI_TRY(s->ReadPackageList(package_list, &guid, &packages));
   for (const auto& list : s->lists)
     if (list->guid == guid && list->driver == driver) return EFI_INVALID_PARAMETER;
@@ -120,7 +123,8 @@ efi::Status NewPackageList(const efi::HiiDatabase* self, const efi::HiiPackageLi
   list->packages = packages;
   *handle = list->handle;
   s->lists.push_back(std::move(list));
-  s->Deliver(NoticesFor(packages, *handle, efi::DatabaseNotifyType::NewPack));
+  frame->notices = NoticesFor(packages, *handle, efi::DatabaseNotifyType::NewPack);
+  s->Deliver(frame->notices);
   return EFI_SUCCESS;
 }
 
@@ -131,7 +135,9 @@ efi::Status RemovePackageList(const efi::HiiDatabase* self, efi::HiiHandle handl
   if (!list || list->removing) return EFI_NOT_FOUND;
   list->removing = true;
   // Each package is announced while it is still in the database.
-  s->Deliver(NoticesFor(list->packages, handle, efi::DatabaseNotifyType::RemovePack));
+  FrameScope frame(*s);
+  frame->notices = NoticesFor(list->packages, handle, efi::DatabaseNotifyType::RemovePack);
+  s->Deliver(frame->notices);
   std::erase_if(s->lists, [&](const auto& l) { return l->handle == handle; });
   return EFI_SUCCESS;
 }
@@ -143,18 +149,20 @@ efi::Status UpdatePackageList(const efi::HiiDatabase* self, efi::HiiHandle handl
   PackageList* list = s->Find(handle);
   if (!list || list->removing) return EFI_NOT_FOUND;
   if (auto failure = s->TakeFailure(HiiCall::UpdatePackageList)) return *failure;
+  FrameScope frame(*s);
+  std::vector<PackagePtr>& added = frame->added;
+  std::vector<PackagePtr>& removed = frame->removed;
   efi::Guid guid;
-  std::vector<PackagePtr> added;
   EFI_TRY(s->ReadPackageList(package_list, &guid, &added));
 
   // Every package of a type that the update brings is replaced.
-  std::vector<PackagePtr> removed;
   for (const PackagePtr& p : list->packages) {
     bool replaced = false;
     for (const PackagePtr& a : added) replaced |= a->type == p->type;
     if (replaced) removed.push_back(p);
   }
-  s->Deliver(NoticesFor(removed, handle, efi::DatabaseNotifyType::RemovePack));
+  frame->notices = NoticesFor(removed, handle, efi::DatabaseNotifyType::RemovePack);
+  s->Deliver(frame->notices);
   list = s->Find(handle);  // a callback may have removed it
   if (!list) return EFI_NOT_FOUND;
   std::erase_if(list->packages, [&](const PackagePtr& p) {
@@ -163,7 +171,8 @@ efi::Status UpdatePackageList(const efi::HiiDatabase* self, efi::HiiHandle handl
     return false;
   });
   list->packages.insert(list->packages.end(), added.begin(), added.end());
-  s->Deliver(NoticesFor(added, handle, efi::DatabaseNotifyType::AddPack));
+  frame->notices = NoticesFor(added, handle, efi::DatabaseNotifyType::AddPack);
+  s->Deliver(frame->notices);
   return EFI_SUCCESS;
 }
 
@@ -194,29 +203,30 @@ efi::Status ExportPackageLists(const efi::HiiDatabase* self, efi::HiiHandle hand
                                efi::HiiPackageListHeader* buffer) {
   State* s = Of(self);
   if (!s || !buffer_size || (*buffer_size && !buffer)) return EFI_INVALID_PARAMETER;
-  std::vector<const PackageList*> lists;
-  if (handle) {
-    const PackageList* list = s->Find(handle);
-    if (!list) return EFI_NOT_FOUND;
-    lists.push_back(list);
-  } else {
-    for (const auto& list : s->lists) lists.push_back(list.get());
-  }
-  std::vector<uint8_t> out;
-  std::vector<Notice> notices;
-  for (const PackageList* list : lists) {
-    std::vector<uint8_t> bytes = ExportList(*list);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    auto more = NoticesFor(list->packages, list->handle, efi::DatabaseNotifyType::ExportPack);
-    notices.insert(notices.end(), more.begin(), more.end());
-  }
-  if (*buffer_size < out.size()) {
+  if (handle && !s->Find(handle)) return EFI_NOT_FOUND;
+  FrameScope frame(*s);
+  {
+    std::vector<const PackageList*> lists;
+    if (handle) {
+      lists.push_back(s->Find(handle));
+    } else {
+      for (const auto& list : s->lists) lists.push_back(list.get());
+    }
+    std::vector<uint8_t> out;
+    for (const PackageList* list : lists) {
+      std::vector<uint8_t> bytes = ExportList(*list);
+      out.insert(out.end(), bytes.begin(), bytes.end());
+      auto more = NoticesFor(list->packages, list->handle, efi::DatabaseNotifyType::ExportPack);
+      frame->notices.insert(frame->notices.end(), more.begin(), more.end());
+    }
+    if (*buffer_size < out.size()) {
+      *buffer_size = out.size();
+      return EFI_BUFFER_TOO_SMALL;
+    }
     *buffer_size = out.size();
-    return EFI_BUFFER_TOO_SMALL;
+    if (!out.empty()) std::memcpy(buffer, out.data(), out.size());
   }
-  *buffer_size = out.size();
-  if (!out.empty()) std::memcpy(buffer, out.data(), out.size());
-  s->Deliver(notices);
+  s->Deliver(frame->notices);
   return EFI_SUCCESS;
 }
 
@@ -309,8 +319,8 @@ efi::Status HiiServices::State::ReadPackageList(const efi::HiiPackageListHeader*
     platform::ByteReader header = r;
     uint32_t word = header.U32();
     if (!header.ok()) return EFI_INVALID_PARAMETER;  // no end package
-    uint32_t size = word & 0xFFFFFF;
-    uint8_t type = uint8_t(word >> 24);
+    uint32_t size = word & hii::kPackageLengthMask;
+    uint8_t type = uint8_t(word >> hii::kPackageTypeShift);
     if (size < hii::kPackageHeaderSize || !r.Fits(at, size)) return EFI_INVALID_PARAMETER;
     std::span<const uint8_t> bytes = r.Bytes(size);
     if (type == efi::package_type::kEnd) {

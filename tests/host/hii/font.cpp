@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/system.h"
 #include "platform/uefi/graphics_output.h"
 #include "tests/host/hii/state.h"
 
@@ -23,6 +24,9 @@ constexpr uint16_t kBoxTop = 2, kBoxBottom = 16, kBoxInset = 1;
 constexpr efi::BltPixel kWhite{0xFF, 0xFF, 0xFF, 0};
 constexpr efi::BltPixel kBlack{0, 0, 0, 0};
 constexpr uint64_t kNoColumn = ~uint64_t{0};
+constexpr char16_t kPlatformLangName[] = u"PlatformLang";
+constexpr char kFallbackLanguage[] = "en-US";
+constexpr size_t kLanguageCodeMax = 32;
 
 // Half-open ranges of characters that take two cells.
 struct Range {
@@ -238,18 +242,27 @@ efi::Status StringToImage(const efi::HiiFont* self, uint32_t flags, const efi::C
   return EFI_SUCCESS;
 }
 
+// The platform's current language, for a string asked for without one.
+std::string PlatformLanguage() {
+  char code[kLanguageCodeMax] = {};
+  uint64_t size = sizeof code - 1;
+  if (efi::IsError(platform::Runtime().GetVariable(kPlatformLangName, &efi::kGlobalVariableGuid, nullptr,
+                                                   &size, code)))
+    return kFallbackLanguage;
+  return std::string(code, strnlen(code, size));
+}
+
 efi::Status StringIdToImage(const efi::HiiFont* self, uint32_t flags, const efi::HiiString* strings,
                             efi::HiiHandle handle, efi::StringId id, const char* language,
                             const efi::FontDisplayInfo* info, efi::ImageOutput** blt, uint64_t x, uint64_t y,
                             efi::RowInfo** row_info, uint64_t* row_count, uint64_t* column_info) {
   if (!Of(self) || !strings || !blt) return EFI_INVALID_PARAMETER;
+  std::string code = language ? std::string(language) : PlatformLanguage();
   uint64_t size = 0;
-  efi::Status s =
-      strings->GetString(strings, language ? language : "en-US", handle, id, nullptr, &size, nullptr);
+  efi::Status s = strings->GetString(strings, code.c_str(), handle, id, nullptr, &size, nullptr);
   if (s != EFI_BUFFER_TOO_SMALL) return efi::IsError(s) ? s : EFI_NOT_FOUND;
   std::u16string text(size / sizeof(char16_t), u'\0');
-  EFI_TRY(
-      strings->GetString(strings, language ? language : "en-US", handle, id, text.data(), &size, nullptr));
+  EFI_TRY(strings->GetString(strings, code.c_str(), handle, id, text.data(), &size, nullptr));
   return StringToImage(self, flags, text.c_str(), info, blt, x, y, row_info, row_count, column_info);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/byte_reader.h"
 #include "platform/system.h"
 #include "tests/host/hii/state.h"
+#include "tests/host/internal/common.h"
 
 namespace host {
 namespace {
@@ -18,6 +19,8 @@ constexpr size_t kDevicePathNodeHeader = sizeof(efi::DevicePath);
 }  // namespace
 
 namespace hii {
+
+void CheckCaller() { CheckTpl(efi::kTplNotify, "an HII protocol"); }
 
 void* AllocateCopy(const void* data, size_t size) {
   void* p = nullptr;
@@ -101,11 +104,12 @@ efi::Handle HiiServices::State::NewToken(uintptr_t base) {
 }
 
 void HiiServices::State::Deliver(const std::vector<hii::Notice>& notices) {
+  hii::FrameScope frame(*this);
   for (const hii::Notice& n : notices) {
     // Registrations made or removed by a callback take effect from the next call on: walk a copy, and skip
     // the ones that are gone.
-    std::vector<hii::Registration> now = registrations;
-    for (const hii::Registration& r : now) {
+    frame->registrations = registrations;
+    for (const hii::Registration& r : frame->registrations) {
       bool registered = false;
       for (const hii::Registration& live : registrations) registered |= live.handle == r.handle;
       if (!registered) continue;
@@ -114,10 +118,10 @@ void HiiServices::State::Deliver(const std::vector<hii::Notice>& notices) {
       if (r.package_type == efi::package_type::kGuid && !(r.guid == n.package->guid)) continue;
       hii::PackageList* list = Find(n.list);
       if (!list || !list->Holds(n.package.get())) break;
+      // The notice keeps the package alive through the callback, even if the callback takes it away.
       const efi::Guid* guid = n.package->type == efi::package_type::kGuid ? &n.package->guid : nullptr;
-      hii::PackagePtr keep = n.package;
       delivered++;
-      efi::Ignore(r.function(keep->type, guid, keep->header(), n.list, n.type));
+      efi::Ignore(r.function(n.package->type, guid, n.package->header(), n.list, n.type));
     }
   }
 }

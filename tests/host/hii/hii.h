@@ -4,7 +4,11 @@
 // string packages are read block by block, notifications reach every matching registration in package order,
 // configuration strings are routed by their PATH to the Config Access of the driver that published the forms.
 // Forms packages are stored as given: reading IFR is the browser's job, and tests feed it malformed forms
-// through here.
+// through here. Fonts are standard cells (8 x 19, CJK 16 x 19) that every character has.
+//
+//   host::Machine m;
+//   host::HiiServices& hii = host::InstallHii(m);     // before the driver locates the protocols
+//   hii.FailNext(host::HiiCall::RouteConfig);           // the next RouteConfig fails with EFI_DEVICE_ERROR
 #pragma once
 #include <cstddef>
 #include <memory>

@@ -29,7 +29,7 @@ std::u16string_view View(const efi::Char16* text) {
 efi::Char16* PoolString(std::u16string_view text) {
   auto* p = AllocateArray<efi::Char16>(text.size() + 1);
   if (!p) return nullptr;
-  std::memcpy(p, text.data(), text.size() * sizeof(char16_t));
+  if (!text.empty()) std::memcpy(p, text.data(), text.size() * sizeof(char16_t));
   p[text.size()] = 0;
   return p;
 }
@@ -72,12 +72,14 @@ efi::HiiConfigAccess* FindConfigAccess(State* s, std::span<const uint8_t> path) 
 efi::Status Route(State* s, const efi::Char16* text, efi::Char16** progress, std::u16string* results) {
   std::u16string_view all(text);
   *progress = const_cast<efi::Char16*>(text);
-  std::vector<ConfigSpan> spans = SplitConfigs(all);
-  if (spans.empty()) return EFI_INVALID_PARAMETER;
-  for (ConfigSpan span : spans) {
-    std::u16string part(all.substr(span.begin, span.end - span.begin));
+  FrameScope frame(*s);
+  frame->spans = SplitConfigs(all);
+  if (frame->spans.empty()) return EFI_INVALID_PARAMETER;
+  for (ConfigSpan span : frame->spans) {
+    std::u16string& part = frame->part;
+    part = all.substr(span.begin, span.end - span.begin);
     size_t opening = span.begin == 0 ? 0 : span.begin - 1;  // the '&' before this GUID=
-    ConfigHeader header;
+    ConfigHeader& header = frame->header;
     size_t fault;
     if (!ParseConfigHeader(part, 0, &header, &fault)) {
       *progress = const_cast<efi::Char16*>(text + (fault == 0 ? opening : span.begin + fault));
@@ -121,9 +123,9 @@ efi::Status ExtractConfig(const efi::HiiConfigRouting* self, const efi::Char16* 
   *progress = const_cast<efi::Char16*>(request);
   *results = nullptr;
   if (auto failure = s->TakeFailure(HiiCall::ExtractConfig)) return *failure;
-  std::u16string answer;
-  EFI_TRY(Route(s, request, progress, &answer));
-  *results = PoolString(answer);
+  FrameScope frame(*s);
+  EFI_TRY(Route(s, request, progress, &frame->answer));
+  *results = PoolString(frame->answer);
   return *results ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
@@ -172,19 +174,18 @@ efi::Status ExportConfig(const efi::HiiConfigRouting* self, efi::Char16** result
   *results = nullptr;
   if (auto failure = s->TakeFailure(HiiCall::ExportConfig)) return *failure;
   // Every store of every driver that answers; a store that fails to answer is left out.
-  std::vector<std::u16string> headers;
+  FrameScope frame(*s);
   for (const auto& list : s->lists)
-    for (auto& h : StoreHeaders(*list)) headers.push_back(std::move(h));
-  std::u16string all;
-  for (const std::u16string& h : headers) {
+    for (auto& h : StoreHeaders(*list)) frame->headers.push_back(std::move(h));
+  for (const std::u16string& h : frame->headers) {
     efi::Char16* progress = nullptr;
-    std::u16string answer;
-    if (!efi::IsError(Route(s, h.c_str(), &progress, &answer)) && !answer.empty()) {
-      if (!all.empty()) all += u'&';
-      all += answer;
+    frame->answer.clear();
+    if (!efi::IsError(Route(s, h.c_str(), &progress, &frame->answer)) && !frame->answer.empty()) {
+      if (!frame->all.empty()) frame->all += u'&';
+      frame->all += frame->answer;
     }
   }
-  *results = PoolString(all);
+  *results = PoolString(frame->all);
   return *results ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 

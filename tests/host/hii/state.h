@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/hii/config_string.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/hii/string_package.h"
 
@@ -54,6 +55,18 @@ struct Notice {
   efi::DatabaseNotifyType type;
 };
 
+// What a call keeps while driver code runs inside it (notifications, Config Access). The state owns it: an
+// outcome that jumps past our frame (a reset inside a driver's callback) then abandons nothing on the heap.
+struct CallFrame {
+  std::vector<Notice> notices;
+  std::vector<Registration> registrations;
+  std::vector<PackagePtr> added, removed;
+  std::vector<ConfigSpan> spans;
+  ConfigHeader header;
+  std::u16string part, answer, all;
+  std::vector<std::u16string> headers;
+};
+
 // Pool memory for buffers handed to callers, who free them.
 void* AllocateCopy(const void* data, size_t size);
 efi::Status Allocate(size_t size, void** buffer);
@@ -96,6 +109,7 @@ struct HiiServices::State {
 
   std::vector<std::unique_ptr<hii::PackageList>> lists;
   std::vector<hii::Registration> registrations;
+  std::vector<std::unique_ptr<hii::CallFrame>> frames;
   uint64_t next_serial = 1;
   size_t delivered = 0;
 
@@ -120,15 +134,39 @@ struct HiiServices::State {
 };
 
 namespace hii {
+
+// A call frame of the state for the length of a scope.
+class FrameScope {
+ public:
+  explicit FrameScope(HiiServices::State& state) : state_(state) {
+    state_.frames.push_back(std::make_unique<CallFrame>());
+    frame_ = state_.frames.back().get();
+  }
+  ~FrameScope() {
+    std::erase_if(state_.frames, [&](const auto& f) { return f.get() == frame_; });
+  }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+  CallFrame* operator->() { return frame_; }
+
+ private:
+  HiiServices::State& state_;
+  CallFrame* frame_;
+};
+
 // The protocol tables, filled by each protocol's source file.
 efi::HiiDatabase DatabaseTable();
 efi::HiiString StringTable();
 efi::HiiFont FontTable();
 efi::HiiConfigRouting RoutingTable();
 
+// Every call enters through here: the firmware takes HII calls up to TPL_NOTIFY only.
+void CheckCaller();
+
 template <class Protocol, class Table>
 HiiServices::State* StateOf(const Table* table) {
   static_assert(std::is_standard_layout_v<Protocol> && offsetof(Protocol, table) == 0);
+  CheckCaller();
   return table ? reinterpret_cast<const Protocol*>(table)->state : nullptr;
 }
 }  // namespace hii

@@ -10,6 +10,7 @@ namespace {
 using State = HiiServices::State;
 
 constexpr uint32_t kStringIdLimit = 0xFFFF;
+constexpr efi::StringId kLanguageNameId = 1;
 
 State* Of(const efi::HiiString* self) { return StateOf<State::StringProtocol>(self); }
 
@@ -35,7 +36,7 @@ efi::Status CopyOut(std::basic_string_view<Char> text, Char* buffer, uint64_t* s
     return EFI_BUFFER_TOO_SMALL;
   }
   *size = need;
-  std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
+  if (!text.empty()) std::memcpy(buffer, text.data(), text.size() * sizeof(Char));
   buffer[text.size()] = 0;
   return EFI_SUCCESS;
 }
@@ -52,16 +53,17 @@ efi::Status NewString(const efi::HiiString* self, efi::HiiHandle handle, efi::St
   // The new id is one past every id that any language of the list describes, and is taken in all of them.
   uint32_t next = 1;
   for (Package* p : StringPackages(list)) next = std::max<uint32_t>(next, p->strings->last_id() + 1u);
+  FrameScope frame(*s);
   PackagePtr created;
   if (!PackageFor(list, language)) {
-    // A language the list lacks gets a package of its own; its name takes an id of its own first.
-    efi::StringId name_id = 0;
-    if (language_name) name_id = efi::StringId(next++);
-    if (next > kStringIdLimit) return EFI_OUT_OF_RESOURCES;
+    // A language the list lacks gets a package of its own. Its string 1 holds the language's name, as in
+    // the program's own packages.
+    efi::StringId name_id = language_name ? kLanguageNameId : 0;
+    if (name_id && next <= name_id) next = name_id + 1u;
     created = std::make_shared<Package>();
     created->type = efi::package_type::kStrings;
     created->strings = StringPackage::Empty(language, name_id);
-    if (language_name) created->strings->Set(name_id, language_name);
+    if (name_id) created->strings->Set(name_id, language_name);
   }
   if (next > kStringIdLimit) return EFI_OUT_OF_RESOURCES;
   if (created) {
@@ -73,7 +75,10 @@ efi::Status NewString(const efi::HiiString* self, efi::HiiHandle handle, efi::St
     p->Refresh();
   }
   *id = efi::StringId(next);
-  if (created) s->Deliver({Notice{created, handle, efi::DatabaseNotifyType::NewPack}});
+  if (created) {
+    frame->notices.push_back(Notice{std::move(created), handle, efi::DatabaseNotifyType::NewPack});
+    s->Deliver(frame->notices);
+  }
   return EFI_SUCCESS;
 }
 

@@ -53,7 +53,7 @@ class Images {
     efi::Char16* exit_data;
   };
   std::vector<std::unique_ptr<LoadedImageRecord>> loaded_;
-  std::vector<Frame*> frames_;
+  std::vector<std::unique_ptr<Frame>> frames_;
 };
 
 }  // namespace host

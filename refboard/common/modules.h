@@ -1,0 +1,19 @@
+// The board's modules as functions: each firmware image's entry calls its module's, and a host test can start
+// a module the same way over the UEFI stand-in. Each returns what the image entry returns.
+#pragma once
+#include "platform/system.h"
+
+namespace board {
+
+efi::Status StartDebugLog(efi::Handle image, efi::SystemTable* table);
+efi::Status StartConsoleControl(efi::Handle image, efi::SystemTable* table);
+efi::Status StartKeyCode(efi::Handle image, efi::SystemTable* table);
+efi::Status StartDisplay(efi::Handle image, efi::SystemTable* table);
+efi::Status StartPointer(efi::Handle image, efi::SystemTable* table);
+efi::Status StartDrawCheck(efi::Handle image, efi::SystemTable* table);
+// The drawing check as a boot application without the board: draws at once, then shuts down.
+efi::Status RunDrawCheck(efi::Handle image, efi::SystemTable* table);
+// The boot application: never returns on firmware (it ends with a shutdown).
+efi::Status RunLoader(efi::Handle image, efi::SystemTable* table);
+
+}  // namespace board

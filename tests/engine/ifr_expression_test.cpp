@@ -1,0 +1,229 @@
+// The IFR expression evaluator over hand-assembled expressions and a fake host: results by the UEFI
+// standard, the failures that must not crash or loop, and rules on their own bounded stack.
+#include "engine/ifr/expression.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/ifr/opcodes.h"
+
+namespace {
+
+using engine::ifr::Evaluation;
+using engine::ifr::Op;
+using engine::ifr::Text;
+using engine::ifr::Value;
+using engine::ifr::ValueType;
+using Bytes = std::vector<uint8_t>;
+
+// One opcode: its number, its length with the scope bit, its payload.
+Bytes O(Op code, std::initializer_list<uint8_t> payload = {}, bool scope = false) {
+  Bytes b{uint8_t(code), uint8_t((2 + payload.size()) | (scope ? 0x80 : 0))};
+  b.insert(b.end(), payload);
+  return b;
+}
+Bytes U8(uint8_t v) { return O(Op::Uint8, {v}); }
+Bytes U64(uint64_t v) {
+  Bytes b{uint8_t(Op::Uint64), 10};
+  for (int i = 0; i < 8; i++) b.push_back(uint8_t(v >> (8 * i)));
+  return b;
+}
+Bytes Str(uint16_t id) { return O(Op::StringRef1, {uint8_t(id), uint8_t(id >> 8)}); }
+Bytes EqIdVal(uint16_t q, uint16_t v) {
+  return O(Op::EqIdVal, {uint8_t(q), uint8_t(q >> 8), uint8_t(v), uint8_t(v >> 8)});
+}
+
+// SUPPRESS_IF <parts> END
+Bytes Condition(std::initializer_list<Bytes> parts) {
+  Bytes b = O(Op::SuppressIf, {}, true);
+  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  Bytes end = O(Op::End);
+  b.insert(b.end(), end.begin(), end.end());
+  return b;
+}
+
+class FakeHost final : public engine::ifr::ExpressionHost {
+ public:
+  std::map<uint16_t, uint64_t> questions{{1, 3}, {2, 0x10005}};
+  std::map<uint16_t, std::u16string> strings{{10, u"ABAB"},  {11, u"B"},    {12, u"0x1F"}, {13, u"12"},
+                                             {14, u"x"},     {15, u"abc1"}, {16, u"09"},   {17, u"az"},
+                                             {18, u"ab1-"},  {19, u"az09"}, {20, u"abc"},  {21, u"abd"},
+                                             {22, u"a,b,c"}, {23, u","},    {24, u"hello"}};
+  std::map<uint8_t, Bytes> rules;
+  uint16_t next_string = 100;
+
+  efi::Status QuestionValue(uint16_t id, Value& out) override {
+    auto it = questions.find(id);
+    if (it == questions.end()) return EFI_NOT_FOUND;
+    out = {ValueType::Uint64, it->second};
+    return EFI_SUCCESS;
+  }
+  efi::Status ThisValue(Value& out) override { return QuestionValue(1, out); }
+  std::span<const uint8_t> RuleExpression(uint8_t id) override {
+    auto it = rules.find(id);
+    return it == rules.end() ? std::span<const uint8_t>{} : std::span<const uint8_t>(it->second);
+  }
+  efi::Status StringText(uint16_t id, Text& out) override {
+    auto it = strings.find(id);
+    if (it == strings.end()) return EFI_NOT_FOUND;
+    out = {};
+    for (char16_t c : it->second) out.chars[out.length++] = c;
+    return EFI_SUCCESS;
+  }
+  efi::Status NewString(const Text& text, uint16_t& id) override {
+    id = next_string++;
+    strings[id] = std::u16string(text.chars, text.length);
+    return EFI_SUCCESS;
+  }
+  std::u16string TextOf(const Value& v) {
+    return v.type == ValueType::String ? strings[uint16_t(v.number)] : u"?";
+  }
+};
+
+struct Case {
+  const char* name;
+  Bytes expression;
+  efi::Status status;
+  ValueType type;
+  uint64_t number;  // for numbers and booleans
+};
+
+TEST(IfrExpression, Operators) {
+  const uint64_t kOnes = ~0ull;
+  const Case cases[] = {
+      {"eq-id-val then not", Condition({EqIdVal(1, 3), O(Op::Not)}), EFI_SUCCESS, ValueType::Boolean, 0},
+      {"eq-id-val list takes the low 16 bits", Condition({O(Op::EqIdValList, {2, 0, 2, 0, 9, 0, 5, 0})}),
+       EFI_SUCCESS, ValueType::Boolean, 1},
+      {"0 - 1 wraps", Condition({U8(0), U8(1), O(Op::Subtract)}), EFI_SUCCESS, ValueType::Uint64, kOnes},
+      {"shift by 65 shifts by 1", Condition({U8(1), U8(65), O(Op::ShiftLeft)}), EFI_SUCCESS,
+       ValueType::Uint64, 2},
+      {"multiply takes all 64 bits", Condition({U8(3), U64(0x100000002), O(Op::Multiply)}), EFI_SUCCESS,
+       ValueType::Uint64, 0x300000006},
+      {"divide takes all 64 bits", Condition({U64(5ull << 32), U64(1ull << 32), O(Op::Divide)}), EFI_SUCCESS,
+       ValueType::Uint64, 5},
+      {"modulo takes all 64 bits", Condition({U64(7), U64(0x100000000), O(Op::Modulo)}), EFI_SUCCESS,
+       ValueType::Uint64, 7},
+      {"divide by zero fails", Condition({U8(5), U8(0), O(Op::Divide)}), EFI_INVALID_PARAMETER,
+       ValueType::Other, 0},
+      {"modulo by zero fails", Condition({U8(5), U8(0), O(Op::Modulo)}), EFI_INVALID_PARAMETER,
+       ValueType::Other, 0},
+      {"numbers compare unsigned", Condition({O(Op::Ones), O(Op::One), O(Op::GreaterThan)}), EFI_SUCCESS,
+       ValueType::Boolean, 1},
+      {"texts compare by character", Condition({Str(20), Str(21), O(Op::LessThan)}), EFI_SUCCESS,
+       ValueType::Boolean, 1},
+      {"a text and a number do not compare", Condition({Str(20), U8(1), O(Op::Equal)}), EFI_INVALID_PARAMETER,
+       ValueType::Other, 0},
+      {"and wants booleans", Condition({O(Op::True), U8(1), O(Op::And)}), EFI_INVALID_PARAMETER,
+       ValueType::Other, 0},
+      {"conditional takes the last pushed when it holds",
+       Condition({O(Op::True), U8(1), U8(2), O(Op::Conditional)}), EFI_SUCCESS, ValueType::Uint8, 2},
+      {"to-uint of hex text", Condition({Str(12), O(Op::ToUint)}), EFI_SUCCESS, ValueType::Uint64, 31},
+      {"to-uint of decimal text", Condition({Str(13), O(Op::ToUint)}), EFI_SUCCESS, ValueType::Uint64, 12},
+      {"to-uint of other text is undefined", Condition({Str(14), O(Op::ToUint)}), EFI_SUCCESS,
+       ValueType::Other, 0},
+      {"find from an index", Condition({Str(10), Str(11), U8(2), O(Op::Find, {0})}), EFI_SUCCESS,
+       ValueType::Uint64, 3},
+      {"find nothing", Condition({Str(10), Str(20), U8(0), O(Op::Find, {0})}), EFI_SUCCESS, ValueType::Uint64,
+       kOnes},
+      {"span to the first matching character", Condition({Str(15), Str(16), U8(0), O(Op::Span, {0})}),
+       EFI_SUCCESS, ValueType::Uint64, 3},
+      {"span to the first character outside every range",
+       Condition({Str(18), Str(19), U8(0), O(Op::Span, {1})}), EFI_SUCCESS, ValueType::Uint64, 3},
+      {"span from beyond the text", Condition({Str(15), Str(16), U8(9), O(Op::Span, {0})}), EFI_UNSUPPORTED,
+       ValueType::Other, 0},
+      {"length", Condition({Str(24), O(Op::Length)}), EFI_SUCCESS, ValueType::Uint64, 5},
+      {"two values left", Condition({U8(1), U8(2)}), EFI_INVALID_PARAMETER, ValueType::Other, 0},
+      {"nothing left", Condition({}), EFI_ACCESS_DENIED, ValueType::Other, 0},
+      {"an unknown question", Condition({EqIdVal(77, 1)}), EFI_NOT_FOUND, ValueType::Other, 0},
+      {"question-ref2 beyond 16 bits", Condition({U64(0x10001), O(Op::QuestionRef2)}), EFI_NOT_FOUND,
+       ValueType::Other, 0},
+      {"this", Condition({O(Op::This)}), EFI_SUCCESS, ValueType::Uint64, 3},
+      {"version", Condition({O(Op::Version)}), EFI_SUCCESS, ValueType::Uint16, 0x0231},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    Evaluation e = engine::ifr::EvaluateExpression(c.expression, host);
+    EXPECT_EQ(uint64_t(e.status), uint64_t(c.status)) << c.name;
+    EXPECT_EQ(int(e.value.type), int(c.type)) << c.name;
+    EXPECT_EQ(e.value.number, c.number) << c.name;
+    if (!efi::IsError(e.status)) {
+      EXPECT_EQ(e.length, c.expression.size()) << c.name;
+    }
+  }
+}
+
+TEST(IfrExpression, StringResults) {
+  struct TextCase {
+    const char* name;
+    Bytes expression;
+    std::u16string text;
+  };
+  const TextCase cases[] = {
+      {"to-string lower hex", Condition({U8(255), O(Op::ToString, {2})}), u"ff"},
+      {"to-string upper hex", Condition({U8(255), O(Op::ToString, {3})}), u"FF"},
+      {"to-string decimal", Condition({U8(42), O(Op::ToString, {0})}), u"42"},
+      {"to-string of a boolean", Condition({O(Op::True), O(Op::ToString, {0})}), u"True"},
+      {"catenate", Condition({Str(20), Str(24), O(Op::Catenate)}), u"abchello"},
+      {"mid", Condition({Str(24), U8(1), U8(3), O(Op::Mid)}), u"ell"},
+      {"mid beyond the end", Condition({Str(24), U8(9), U8(3), O(Op::Mid)}), u""},
+      {"token", Condition({Str(22), Str(23), U8(1), O(Op::Token)}), u"b"},
+      {"token past the last delimiter", Condition({Str(22), Str(23), U8(5), O(Op::Token)}), u""},
+      {"to-upper", Condition({Str(24), O(Op::ToUpper)}), u"HELLO"},
+  };
+  for (const TextCase& c : cases) {
+    FakeHost host;
+    Evaluation e = engine::ifr::EvaluateExpression(c.expression, host);
+    ASSERT_FALSE(efi::IsError(e.status)) << c.name;
+    EXPECT_EQ(host.TextOf(e.value), c.text) << c.name;
+  }
+}
+
+TEST(IfrExpression, MalformedBytesFailWithoutReadingPast) {
+  FakeHost host;
+  const Bytes cases[] = {
+      {0x0A, 0x82, uint8_t(Op::Uint8), 0x00},                                // a zero-length opcode
+      {0x0A, 0x82, uint8_t(Op::Uint16), 0x04, 0x01},                         // runs past the end
+      {0x0A, 0x82, uint8_t(Op::EqIdVal), 0x04, 0x01, 0x00},                  // too short for its fields
+      {0x0A, 0x82, uint8_t(Op::EqIdValList), 0x06, 0x01, 0x00, 0xFF, 0xFF},  // a list longer than the opcode
+      {0x0A, 0x09},  // an opener longer than the bytes
+  };
+  for (const Bytes& bytes : cases) {
+    // An exact-size copy, so that the sanitizer sees any read past it.
+    std::vector<uint8_t> exact(bytes);
+    Evaluation e =
+        engine::ifr::EvaluateExpression(std::span<const uint8_t>(exact.data(), exact.size()), host);
+    EXPECT_TRUE(efi::IsError(e.status));
+  }
+  // Not a condition: nothing consumed, undefined.
+  Bytes text = O(Op::Text, {0, 0, 0, 0, 0, 0});
+  Evaluation e = engine::ifr::EvaluateExpression(text, host);
+  EXPECT_EQ(uint64_t(e.status), uint64_t(EFI_SUCCESS));
+  EXPECT_EQ(e.length, 0u);
+  EXPECT_EQ(int(e.value.type), int(engine::ifr::kUndefinedMarker));
+  // A stack deeper than the evaluator keeps fails instead of growing without end.
+  Bytes deep = O(Op::SuppressIf, {}, true);
+  for (size_t i = 0; i <= engine::ifr::kMaxStackDepth; i++)
+    deep.push_back(uint8_t(Op::One)), deep.push_back(2);
+  EXPECT_EQ(uint64_t(engine::ifr::EvaluateExpression(deep, host).status), uint64_t(EFI_OUT_OF_RESOURCES));
+}
+
+TEST(IfrExpression, RulesRunOnTheirOwnBoundedStack) {
+  FakeHost host;
+  host.rules[1] = U8(7);
+  host.rules[2] = O(Op::RuleRef, {2});  // refers to itself
+  host.questions[5] = 99;               // a question with the number of a rule is not a rule
+  Bytes add = Condition({U8(1), O(Op::RuleRef, {1}), O(Op::Add)});
+  Evaluation e = engine::ifr::EvaluateExpression(add, host);
+  EXPECT_EQ(uint64_t(e.status), uint64_t(EFI_SUCCESS));
+  EXPECT_EQ(e.value.number, 8u);  // the outer operand survived the rule's evaluation
+  EXPECT_EQ(uint64_t(engine::ifr::EvaluateExpression(Condition({O(Op::RuleRef, {2})}), host).status),
+            uint64_t(EFI_ABORTED));
+  EXPECT_EQ(uint64_t(engine::ifr::EvaluateExpression(Condition({O(Op::RuleRef, {5})}), host).status),
+            uint64_t(EFI_NOT_FOUND));
+}
+
+}  // namespace
