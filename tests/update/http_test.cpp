@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "update/net/http_client.h"
+#include "update/net/http/http_client.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "update/firmware_volume_search.h"
-#include "update/net/dns_message.h"
-#include "update/net/http_message.h"
+#include "update/net/dns/dns_message.h"
+#include "update/net/http/http_message.h"
 #include "update/net/net_log.h"
 #include "update/net/unzip.h"
 #include "update/net/update_index.h"

@@ -1,4 +1,4 @@
-#include "update/net/http_client.h"
+#include "update/net/http/http_client.h"
 
 #include "update/net/net_log.h"
 

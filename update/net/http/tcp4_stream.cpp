@@ -1,4 +1,4 @@
-#include "update/net/tcp4_stream.h"
+#include "update/net/http/tcp4_stream.h"
 
 #include "update/net/net_log.h"
 
