@@ -6,7 +6,7 @@ import unittest
 from harness import Machine
 
 # The status of a missing section, as the debug log names it.
-NOT_FOUND = r"^(EFI_NOT_FOUND|Not Found)$"
+NOT_FOUND = r"^EFI_NOT_FOUND$"
 
 
 class Start(unittest.TestCase):
