@@ -150,10 +150,15 @@ std::vector<CWidget*> CStackLayout::SortByPosition() const {
   std::vector<CWidget*> order;
   CWidget* parent = parent_.get();
   if (!parent) return order;
-  for (auto& child : parent->children()) order.push_back(child.get());
-  std::stable_sort(order.begin(), order.end(), [this](CWidget* a, CWidget* b) {
-    return vertical_ ? a->top() < b->top() : a->left() < b->left();
-  });
+  // By position, ties in child order (a plain sort over the pair: no temporary buffer is taken).
+  std::vector<std::pair<int64_t, CWidget*>> keyed;
+  const auto& children = parent->children();
+  for (size_t i = 0; i < children.size(); i++) {
+    int64_t position = vertical_ ? children[i]->top() : children[i]->left();
+    keyed.push_back({position * int64_t(children.size() + 1) + int64_t(i), children[i].get()});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& k : keyed) order.push_back(k.second);
   return order;
 }
 
