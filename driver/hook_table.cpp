@@ -87,12 +87,13 @@ constexpr engine::HookEntry kEntries[] = {
 
 engine::HookTableView MakeView() {
   engine::HookTableView view{kEntries, {}};
-  for (HookId id : {HookId::BeforeBoot, HookId::PostFlowStart, HookId::BeforeLegacyBoot, HookId::AfterLegacyBoot,
-                    HookId::AfterUefiBoot, HookId::AfterSave, HookId::AfterDefaults, HookId::PostFlowWait,
-                    HookId::EditKey, HookId::AfterUserDefaults, HookId::DefaultBootOrders,
-                    HookId::AfterLoadPrevious, HookId::VariableWritten, HookId::BeforeSetupReset,
-                    HookId::BootByIndex, HookId::PostScreenEnd, HookId::TextPostScreen, HookId::Reserved36,
-                    HookId::ExtraKeyPoll, HookId::SetupStartLate, HookId::Reserved39})
+  for (HookId id : {HookId::BeforeBoot,        HookId::PostFlowStart,     HookId::BeforeLegacyBoot,
+                    HookId::AfterLegacyBoot,   HookId::AfterUefiBoot,     HookId::AfterSave,
+                    HookId::AfterDefaults,     HookId::PostFlowWait,      HookId::EditKey,
+                    HookId::AfterUserDefaults, HookId::DefaultBootOrders, HookId::AfterLoadPrevious,
+                    HookId::VariableWritten,   HookId::BeforeSetupReset,  HookId::BootByIndex,
+                    HookId::PostScreenEnd,     HookId::TextPostScreen,    HookId::Reserved36,
+                    HookId::ExtraKeyPoll,      HookId::SetupStartLate,    HookId::Reserved39})
     view.fallbacks[size_t(id)] = HookEmpty;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
     view.fallbacks[size_t(id)] = ReturnZero;

@@ -20,8 +20,10 @@ if [ "$status" -ne 0 ]; then
     echo
     echo "build: FAILED. What failed:"
     grep '^FAILED: ' $log | sed 's/^FAILED: /  /' | head -10
-    first=$(grep -m1 -E '(error|Error|ERROR)[: ]' $log || true)
-    [ -n "$first" ] && echo "First error: $first"
+    # The first failed step's own output, without the command line that ninja prints before it.
+    echo "Its first message:"
+    awk '/^FAILED: /{found=1; getline; next} found && /^\[[0-9]+\/[0-9]+\]|^ninja: /{exit} found' $log \
+      | grep -v '^In file included from\|^ *from ' | head -12 | sed 's/^/  /'
     echo "Full output: $log"
   } >&2
   exit "$status"

@@ -150,6 +150,7 @@ void Console::Install(Parts& p) {
   efi::Ignore(p.handles.Install(&in_handle, efi::kSimpleTextInputProtocolGuid, &text_in));
   efi::Ignore(p.handles.Install(&in_handle, efi::kSimpleTextInputExProtocolGuid, &text_in_ex));
   efi::Ignore(p.handles.Install(&out_handle, efi::kSimpleTextOutputProtocolGuid, &text_out));
+  if (p.options.pointer) p.pointer.Install(p, in_handle);
   if (p.options.graphics) p.graphics.Install(p, out_handle);
 
   efi::SystemTable& st = p.system_table;

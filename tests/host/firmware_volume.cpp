@@ -152,9 +152,7 @@ void Put24(std::vector<uint8_t>& out, size_t value) {
 
 bool FirmwareVolumeDevice::Parse() {
   platform::ByteReader volume(image);
-  efi::Guid system{};
-  std::memcpy(&system, volume.bytes().data() + kFileSystemGuidOffset,
-              volume.Fits(16, 16) ? sizeof system : 0);
+  efi::Guid system = volume.PeekAt<efi::Guid>(kFileSystemGuidOffset);
   if (volume.PeekAt<uint32_t>(kSignatureOffset) != kVolumeSignature || system != kFfs2Guid) return false;
   uint64_t length = std::min<uint64_t>(volume.PeekAt<uint64_t>(kLengthOffset), image.size());
   size_t at = Align(volume.PeekAt<uint16_t>(kHeaderLengthOffset), 8);

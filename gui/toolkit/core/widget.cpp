@@ -1,5 +1,6 @@
 #include "gui/toolkit/core/widget.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/toolkit/core/container.h"
@@ -92,6 +93,20 @@ void CWidget::MoveChildToFront(CWidget* child) {
   children_.erase(children_.begin() + ptrdiff_t(i));
   children_.push_back(hold);
   child->Invalidate();
+}
+
+void CWidget::ReorderChildren(const std::vector<CWidget*>& order) {
+  std::vector<size_t> places;
+  std::vector<CRefPtr<CWidget>> moved;
+  for (CWidget* w : order) {
+    size_t i = IndexOf(w);
+    if (i == children_.size()) continue;
+    places.push_back(i);
+    moved.push_back(children_[i]);
+  }
+  std::sort(places.begin(), places.end());
+  for (size_t k = 0; k < places.size(); k++) children_[places[k]] = moved[k];
+  Invalidate();
 }
 
 void CWidget::MoveChildToBack(CWidget* child) {

@@ -41,6 +41,8 @@ class CWidget : public CRefCounted {
   // Removes this widget from its parent (which may destroy it once the caller's references are gone).
   void RemoveFromParent();
   void MoveChildToFront(CWidget* child);
+  // Puts the given children in the given order in the places they hold now; other children stay put.
+  void ReorderChildren(const std::vector<CWidget*>& order);
   void MoveChildToBack(CWidget* child);
   void BringToFront();
   void SendToBack();
@@ -81,9 +83,13 @@ class CWidget : public CRefCounted {
   void SetMargins(int32_t horizontal, int32_t vertical);
   void ApplyAnchors();
   void SetAutoSize(bool both, bool width_only, bool height_only);
+  bool AutoSize() const { return auto_size_; }
+  bool AutoWidth() const { return auto_width_; }
+  bool AutoHeight() const { return auto_height_; }
   void SetPadding(int32_t left, int32_t right);
   void SetKeepInside(bool keep) { keep_inside_ = keep; }
   void SetNoParentRelayout(bool fixed) { no_parent_relayout_ = fixed; }
+  bool NoParentRelayout() const { return no_parent_relayout_; }
   void MoveInsideClippingAncestor();
   CWidget* ClippingAncestor();
   bool OnScreen();

@@ -61,7 +61,9 @@ class Events {
   void Schedule(uint64_t at, std::function<void()> action);
   void OnIdle(std::function<bool()> idle) { idle_ = std::move(idle); }
   void set_time_limit(uint64_t units) { time_limit_ = units; }
-  // Ends the running scenario when the clock has passed the limit.
+  // The watchdog's expiry (0: disarmed); passing it resets the machine, as firmware's watchdog does.
+  void set_watchdog(uint64_t deadline) { watchdog_ = deadline; }
+  // Ends the running scenario when the clock has passed the limit or the watchdog has expired.
   void CheckTimeLimit();
 
  private:
@@ -78,6 +80,7 @@ class Events {
   efi::Tpl tpl_ = efi::kTplApplication;
   uint64_t now_ = 0;
   uint64_t time_limit_ = UINT64_MAX;
+  uint64_t watchdog_ = 0;
   struct Scheduled {
     uint64_t at;
     uint64_t sequence;
