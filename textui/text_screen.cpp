@@ -4,126 +4,48 @@
 #include <cstring>
 
 #include "engine/core/pool.h"
-#include "platform/system.h"
-#include "platform/uefi/simple_text.h"
 
 namespace textui {
-namespace {
 
-TextScreenBuffer active;
-TextScreenBuffer flushed;
-bool flushed_known = false;
-int dirty_first = kMaxScreenRows, dirty_last = -1;
-
-efi::SimpleTextOutput* Console() {
-  efi::SystemTable* t = platform::Sys().table;
-  return t ? t->con_out : nullptr;
-}
-
-void QuerySize(uint16_t* columns, uint16_t* rows) {
-  *columns = kMaxScreenColumns;
-  *rows = kMaxScreenRows;
-  efi::SimpleTextOutput* out = Console();
-  if (!out || !out->mode) return;
-  uint64_t c = 0, r = 0;
-  if (efi::IsError(out->QueryMode(out, uint64_t(out->mode->mode), &c, &r))) return;
-  *columns = uint16_t(std::min<uint64_t>(c, kMaxScreenColumns));
-  *rows = uint16_t(std::min<uint64_t>(r, kMaxScreenRows));
-}
-
-}  // namespace
-
-uint16_t ScreenColumns() {
-  uint16_t c, r;
-  QuerySize(&c, &r);
-  return c;
-}
-uint16_t ScreenRows() {
-  uint16_t c, r;
-  QuerySize(&c, &r);
-  return r;
-}
-
-TextScreenBuffer& ActiveScreen() { return active; }
+uint16_t ScreenColumns() { return engine::TextScreen().columns; }
+uint16_t ScreenRows() { return engine::TextScreen().rows; }
 
 void MarkRowsDirty(int first, int last) {
   first = std::max(first, 0);
-  last = std::min(last, int(kMaxScreenRows) - 1);
-  if (first > last) return;
-  dirty_first = std::min(dirty_first, first);
-  dirty_last = std::max(dirty_last, last);
+  last = std::min(last, int(ScreenRows()) - 1);
+  if (first <= last) engine::MarkRowsDirty(uint16_t(first), uint16_t(last));
 }
-void MarkScreenDirty() { MarkRowsDirty(0, kMaxScreenRows - 1); }
-void ForgetFlushedScreen() { flushed_known = false; }
+void MarkScreenDirty() { MarkRowsDirty(0, ScreenRows() - 1); }
 
-void FlushTextScreen() {
-  efi::SimpleTextOutput* out = Console();
-  if (!out || dirty_last < 0) return;
-  uint16_t columns, rows;
-  QuerySize(&columns, &rows);
-  int last_row = std::min(dirty_last, int(rows) - 1);
-  efi::Char16 run[kMaxScreenColumns + 1];
-  for (int r = dirty_first; r <= last_row; r++) {
-    // The bottom-right cell is never written: the console would scroll.
-    int width = r == rows - 1 ? columns - 1 : columns;
-    int c = 0;
-    while (c < width) {
-      if (flushed_known && active.chars[r][c] == flushed.chars[r][c] &&
-          active.attributes[r][c] == flushed.attributes[r][c]) {
-        c++;
-        continue;
-      }
-      uint8_t attribute = active.attributes[r][c];
-      int n = 0;
-      while (c + n < width && active.attributes[r][c + n] == attribute) {
-        efi::Char16 ch = active.chars[r][c + n];
-        run[n] = ch ? ch : u' ';
-        n++;
-      }
-      run[n] = 0;
-      efi::Ignore(out->SetAttribute(out, attribute));
-      efi::Ignore(out->SetCursorPosition(out, uint64_t(c), uint64_t(r)));
-      efi::Ignore(out->OutputString(out, run));
-      c += n;
-    }
-  }
-  std::memcpy(flushed.chars[dirty_first], active.chars[dirty_first],
-              sizeof(active.chars[0]) * size_t(dirty_last - dirty_first + 1));
-  std::memcpy(flushed.attributes[dirty_first], active.attributes[dirty_first],
-              sizeof(active.attributes[0]) * size_t(dirty_last - dirty_first + 1));
-  if (dirty_first == 0 && dirty_last == kMaxScreenRows - 1) flushed_known = true;
-  dirty_first = kMaxScreenRows;
-  dirty_last = -1;
-}
-
-TextScreenBuffer* SaveScreenBuffer() {
-  auto* copy = static_cast<TextScreenBuffer*>(engine::PoolAlloc(sizeof(TextScreenBuffer)));
-  if (copy) std::memcpy(copy, &active, sizeof(active));
-  return copy;
-}
-
-void CopyScreenBuffer(const TextScreenBuffer* saved) {
-  if (!saved) return;
-  std::memcpy(&active, saved, sizeof(active));
-  MarkScreenDirty();
-}
+TextScreenBuffer* SaveScreenBuffer() { return engine::SaveScreenBuffer(); }
 
 void RestoreScreenBuffer(TextScreenBuffer** saved) {
   if (!saved || !*saved) return;
-  CopyScreenBuffer(*saved);
-  efi::Ignore(engine::FreePoolAndClear(saved));
+  engine::RestoreScreenBuffer(*saved);  // frees the copy
+  *saved = nullptr;
+}
+
+void CopyScreenBuffer(const TextScreenBuffer* saved) {
+  TextScreenBuffer* active = engine::TextScreen().active;
+  if (!saved || !active) return;
+  std::memcpy(active->attributes, saved->attributes, sizeof active->attributes);
+  std::memcpy(active->cells, saved->cells, sizeof active->cells);
+  MarkScreenDirty();
 }
 
 void PutCell(int column, int row, efi::Char16 c, int attribute) {
-  if (column < 0 || row < 0 || column >= kMaxScreenColumns || row >= kMaxScreenRows) return;
-  active.chars[row][column] = c;
-  if (attribute != kKeepAttribute) active.attributes[row][column] = uint8_t(attribute);
+  engine::TextScreenState& s = engine::TextScreen();
+  if (!s.active || column < 0 || row < 0 || column >= s.columns || row >= s.rows) return;
+  size_t cell = size_t(row) * s.columns + size_t(column);
+  if (cell >= engine::kTextScreenCells) return;
+  s.active->cells[cell] = c;
+  if (attribute != kKeepAttribute) s.active->attributes[cell] = uint8_t(attribute);
 }
 
 int WriteStringAt(int column, int row, const efi::Char16* text, int attribute, int max_cells) {
   if (!text) return 0;
   int n = 0;
-  for (; text[n] && (max_cells < 0 || n < max_cells) && column + n < kMaxScreenColumns; n++)
+  for (; text[n] && (max_cells < 0 || n < max_cells) && column + n < ScreenColumns(); n++)
     PutCell(column + n, row, text[n], attribute);
   return n;
 }
@@ -162,19 +84,13 @@ void DrawBoxFrame(int column, int row, int width, int height, int attribute) {
 }
 
 void DrawShadowBox(int column, int row, int width, int height, uint8_t attribute, bool frame, bool shadow) {
-  FillScreenRect(column, row, width, height, u' ', attribute);
-  if (frame) DrawBoxFrame(column, row, width, height, attribute);
-  if (shadow) {
-    FillScreenRect(column + width, row + 1, 1, height, u' ', kPlainAttribute & 0x0F);
-    FillScreenRect(column + 1, row + height, width, 1, u' ', kPlainAttribute & 0x0F);
-  }
+  if (column < 0 || row < 0 || width <= 0 || height <= 0) return;
+  engine::DrawShadowBox(uint16_t(column), uint16_t(row), uint16_t(width), uint16_t(height), attribute, frame,
+                        shadow);
   MarkRowsDirty(row, row + height);
 }
 
-void ClearTextScreen(uint8_t attribute) {
-  FillScreenRect(0, 0, kMaxScreenColumns, kMaxScreenRows, u' ', attribute);
-  MarkScreenDirty();
-}
+void ClearTextScreen(uint8_t) { engine::ClearTextScreen(); }
 
 size_t WrapText(const efi::Char16* text, size_t width, TextLine* lines, size_t max_lines) {
   if (!text || width == 0 || max_lines == 0) return 0;

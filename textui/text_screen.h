@@ -1,37 +1,31 @@
-// The text screen the dialogs draw on: an active buffer of cells with attributes that every drawing routine
-// writes, and the copy of what was last flushed to the console, which the flush compares with. Nothing writes
-// the console directly.
+// The dialogs' drawing on the setup core's text screen: cell writes clipped to the screen, lines of a text
+// written by span, and the wrapping into line spans that the boxes size themselves by.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/text/screen.h"
 #include "platform/uefi/base.h"
 
 namespace textui {
 
-inline constexpr uint16_t kMaxScreenColumns = 100, kMaxScreenRows = 31;
-inline constexpr uint8_t kPlainAttribute = 0x07;  // light grey on black
-inline constexpr uint8_t kHighlightAttribute = 0x0F;
+inline constexpr uint16_t kMaxScreenColumns = engine::kDefaultTextColumns,
+                          kMaxScreenRows = engine::kDefaultTextRows;
+inline constexpr uint8_t kPlainAttribute = engine::kDefaultTextAttribute;
+inline constexpr uint8_t kHighlightAttribute = engine::kBrightWhiteAttribute;
 inline constexpr int kKeepAttribute = -1;  // write characters, keep the cells' attributes
 
-struct TextScreenBuffer {
-  efi::Char16 chars[kMaxScreenRows][kMaxScreenColumns];
-  uint8_t attributes[kMaxScreenRows][kMaxScreenColumns];
-};
+using engine::FlushTextScreen;
+using engine::TextScreenBuffer;
 
-// The console's size in cells, limited to the buffer.
+// The screen's size in cells.
 uint16_t ScreenColumns();
 uint16_t ScreenRows();
 
-TextScreenBuffer& ActiveScreen();
 void MarkRowsDirty(int first, int last);
 void MarkScreenDirty();
-// Writes the dirty rows' changed cells to the console.
-void FlushTextScreen();
-// Forgets what the console shows, so that the next flush writes every dirty cell.
-void ForgetFlushedScreen();
 TextScreenBuffer* SaveScreenBuffer();                  // a pool copy of the active buffer, null on failure
-void RestoreScreenBuffer(TextScreenBuffer** saved);    // copies it back, marks all dirty, frees it
+void RestoreScreenBuffer(TextScreenBuffer** saved);    // copies it back, flushes, frees it
 void CopyScreenBuffer(const TextScreenBuffer* saved);  // copies it back and keeps it
 
 // Drawing; everything is clipped to the screen.
