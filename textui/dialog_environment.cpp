@@ -11,4 +11,9 @@ void ClearGraphicsScreen() {
   if (bound.clear_graphics_screen) bound.clear_graphics_screen();
 }
 
+bool MatchShiftState(uint32_t state, uint32_t pattern) {
+  if (bound.match_shift_state) return bound.match_shift_state(state, pattern);
+  return (state & pattern) == pattern;
+}
+
 }  // namespace textui
