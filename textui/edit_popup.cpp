@@ -80,7 +80,8 @@ efi::Status Initialize(UiObject* object, const void* record) {
     EFI_TRY(s);
   }
   uint16_t columns = ScreenColumns();
-  uint16_t w = std::max<uint16_t>(uint16_t(std::min<size_t>(engine::StrLen(e->popup.title), columns)), maximum);
+  uint16_t w =
+      std::max<uint16_t>(uint16_t(std::min<size_t>(engine::StrLen(e->popup.title), columns)), maximum);
   uint16_t width = uint16_t(w + kTitleMargin), height = 0;
   uint16_t limit = uint16_t(columns - kScreenMargin);
   if (width > limit) {
@@ -110,7 +111,8 @@ efi::Status Draw(UiObject* object) {
   int attribute = Attribute(c);
   uint16_t inner = c.width > 2 ? uint16_t(c.width - 2) : 1;
   int first_row = c.row + c.height - e->maximum_length / c.width - 2;
-  for (int r = first_row; r <= c.row + c.height - 2; r++) WriteStringAt(c.column + 1, r, e->blank_line, attribute);
+  for (int r = first_row; r <= c.row + c.height - 2; r++)
+    WriteStringAt(c.column + 1, r, e->blank_line, attribute);
   TextLine lines[kMaxEditLines];
   size_t count = 1;
   size_t length = engine::StrLen(e->text);
@@ -223,11 +225,13 @@ const ControlMethodTable kEditTable = {
     .Initialize = Initialize,
     .Draw = Draw,
     .OnAction = OnAction,
-    .SetNotify = [](UiObject* o, void* x, NotifyCallback cb, void* k) { return UiObjectTable().SetNotify(o, x, cb, k); },
-    .SetFocus = [](UiObject* o, uint8_t f) {
-      AsEdit(o)->popup.control.focused = f;
-      return efi::Status(EFI_SUCCESS);
-    },
+    .SetNotify = [](UiObject* o, void* x, NotifyCallback cb,
+                    void* k) { return UiObjectTable().SetNotify(o, x, cb, k); },
+    .SetFocus =
+        [](UiObject* o, uint8_t f) {
+          AsEdit(o)->popup.control.focused = f;
+          return efi::Status(EFI_SUCCESS);
+        },
     .MoveTo = [](UiObject* o, uint16_t c, uint16_t r) { return PopupWindowTable().MoveTo(o, c, r); },
     .Resize = Resize,
     .SetColors = [](UiObject* o, uint8_t f, uint8_t b) { return UiControlTable().SetColors(o, f, b); },

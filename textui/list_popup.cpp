@@ -11,8 +11,8 @@
 namespace textui {
 namespace {
 
-inline constexpr uint16_t kSideMargin = 6;       // columns kept free beside the widest label
-inline constexpr uint16_t kPaddingColumns = 4;   // frame and a blank each side
+inline constexpr uint16_t kSideMargin = 6;      // columns kept free beside the widest label
+inline constexpr uint16_t kPaddingColumns = 4;  // frame and a blank each side
 inline constexpr uint16_t kFrameRows = 2;
 inline constexpr uint16_t kScreenMarginRows = 10;
 inline constexpr uint16_t kScrollBarRows = 12;
@@ -42,7 +42,9 @@ efi::Status Destroy(UiObject* object, bool free_object) {
   return EFI_SUCCESS;
 }
 
-efi::Char16* Label(const ListPopup* l, efi::StringId id) { return id ? engine::GetHiiString(l->package, id) : nullptr; }
+efi::Char16* Label(const ListPopup* l, efi::StringId id) {
+  return id ? engine::GetHiiString(l->package, id) : nullptr;
+}
 
 void Size(ListPopup* l) {
   UiControl& c = l->popup.control;
@@ -60,7 +62,8 @@ void Size(ListPopup* l) {
   if (!l->saved_screen) l->saved_screen = SaveScreenBuffer();
 }
 
-// Moves the selection one step (up or down) to the next selectable item, wrapping; stays put when there is none.
+// Moves the selection one step (up or down) to the next selectable item, wrapping; stays put when there is
+// none.
 void Step(ListPopup* l, bool down) {
   uint16_t n = Ordinary(l);
   if (n == 0) return;
@@ -102,7 +105,8 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
       if (!l->items) l->selected = l->selected < page ? 0 : uint16_t(l->selected - page);
       return EFI_SUCCESS;
     case action::kPageDown:
-      if (!l->items && l->count) l->selected = std::min<uint16_t>(uint16_t(l->count - 1), uint16_t(l->selected + page));
+      if (!l->items && l->count)
+        l->selected = std::min<uint16_t>(uint16_t(l->count - 1), uint16_t(l->selected + page));
       return EFI_SUCCESS;
     case action::kEnter:
       Report(l, &l->selected);
@@ -160,7 +164,8 @@ efi::Status Draw(UiObject* object) {
     int thumb_top = c.row + 2 + (c.height - 2) * l->first_visible / n;
     int thumb_bottom = c.row + 2 + (c.height - 2) * l->last_visible / n;
     for (int r = c.row + 2; r <= c.row + c.height - 3; r++)
-      PutCell(bar, r, r >= thumb_top && r <= thumb_bottom ? glyph::kFullBlock : glyph::kLightShade, attribute);
+      PutCell(bar, r, r >= thumb_top && r <= thumb_bottom ? glyph::kFullBlock : glyph::kLightShade,
+              attribute);
   } else {
     l->first_visible = 0;
     l->last_visible = n ? uint16_t(n - 1) : 0;
@@ -195,11 +200,13 @@ const ControlMethodTable kListTable = {
     .Initialize = [](UiObject* o, const void* r) { return PopupWindowTable().Initialize(o, r); },
     .Draw = Draw,
     .OnAction = OnAction,
-    .SetNotify = [](UiObject* o, void* x, NotifyCallback cb, void* k) { return UiObjectTable().SetNotify(o, x, cb, k); },
-    .SetFocus = [](UiObject* o, uint8_t f) {
-      AsList(o)->popup.control.focused = f;
-      return efi::Status(EFI_SUCCESS);
-    },
+    .SetNotify = [](UiObject* o, void* x, NotifyCallback cb,
+                    void* k) { return UiObjectTable().SetNotify(o, x, cb, k); },
+    .SetFocus =
+        [](UiObject* o, uint8_t f) {
+          AsList(o)->popup.control.focused = f;
+          return efi::Status(EFI_SUCCESS);
+        },
     .MoveTo = [](UiObject* o, uint16_t c, uint16_t r) { return UiControlTable().MoveTo(o, c, r); },
     .Resize = [](UiObject* o, uint16_t w, uint16_t h) { return UiControlTable().Resize(o, w, h); },
     .SetColors = [](UiObject* o, uint8_t f, uint8_t b) { return UiControlTable().SetColors(o, f, b); },

@@ -33,7 +33,7 @@ struct ListDescriptor {
   uint16_t title;  // 0: keep
   uint16_t count;
   const ListItem* items;
-  uint16_t legend;  // 0: keep
+  uint16_t legend;              // 0: keep
   const ControlRecord* record;  // null: keep
   uint16_t trailing;
 };
