@@ -146,9 +146,9 @@ void FirstChange(EditPopup* e) {
 void Report(EditPopup* e, bool cancelled) {
   UiObject& o = e->popup.control.base;
   if (!o.notify || !o.cookie) return;
-  if (o.cookie->kind == CookieKind::ValueChange) {
+  auto* question = reinterpret_cast<const StringRecord*>(uintptr_t(e->popup.control.record.opcode));
+  if (o.cookie->kind == CookieKind::ValueChange && question) {
     auto* cookie = reinterpret_cast<ValueChangeCookie*>(o.cookie);
-    auto* question = reinterpret_cast<const StringRecord*>(uintptr_t(e->popup.control.record.opcode));
     cookie->variable_id = e->popup.control.record.variable_id;
     cookie->storage_offset = question->variable_offset;
     cookie->storage_width = uint32_t(e->maximum_length) * sizeof(efi::Char16);
