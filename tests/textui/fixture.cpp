@@ -50,12 +50,29 @@ uint64_t MapKey(void* record, uint64_t) {
   return a::kNone;
 }
 
-const std::vector<std::pair<uint16_t, std::u16string>> kOwnStrings = {
-    {56, u"Ok"}, {57, u"Cancel"}, {58, u"Yes"}, {59, u"No"}, {118, u"Progress"}, {119, u"Please wait"}};
+std::vector<std::pair<uint16_t, std::u16string>> OwnStrings() {
+  std::vector<std::pair<uint16_t, std::u16string>> strings = {{56, u"Ok"},
+                                                              {57, u"Cancel"},
+                                                              {58, u"Yes"},
+                                                              {59, u"No"},
+                                                              {118, u"Progress"},
+                                                              {119, u"Please wait"},
+                                                              {kMenuTitle, u"Boot Menu"},
+                                                              {kNameLabel, u"Name"},
+                                                              {kPinLabel, u"PIN"},
+                                                              {kFormTitle, u"Enter"}};
+  for (uint16_t i = 0; i < kItemCount; i++) {
+    std::u16string label = u"Item ";
+    label += char16_t(u'A' + i % 26);
+    label += char16_t(u'0' + i / 26);
+    strings.push_back({uint16_t(kFirstItem + i), label});
+  }
+  return strings;
+}
 
 std::vector<uint8_t> OwnPackageList() {
   host::hii::StringPackage strings = host::hii::StringPackage::Empty("en-US", 0);
-  for (const auto& [id, text] : kOwnStrings) strings.Set(id, text);
+  for (const auto& [id, text] : OwnStrings()) strings.Set(id, text);
   std::vector<uint8_t> package = strings.Encode();
   const uint8_t end[4] = {4, 0, 0, 0xDF};
   efi::HiiPackageListHeader header{};

@@ -11,6 +11,11 @@
 
 namespace textui_test {
 
+// Strings of the test's own package beside the dialogs' labels: item i reads "Item " + letter + digit
+// ("Item A0", "Item B0" ...).
+inline constexpr uint16_t kMenuTitle = 200, kNameLabel = 201, kPinLabel = 202, kFormTitle = 203,
+                          kFirstItem = 210, kItemCount = 40;
+
 class DialogTest : public ::testing::Test {
  public:
   struct Key {
