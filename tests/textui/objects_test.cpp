@@ -3,6 +3,7 @@
 
 #include "engine/core/pool.h"
 #include "tests/textui/fixture.h"
+#include "textui/day_of_week.h"
 #include "textui/edit_popup.h"
 #include "textui/text_routines.h"
 #include "textui/ui_object.h"
@@ -167,6 +168,26 @@ TEST_F(ObjectTest, StripColorEscapes) {
     engine::FreePool(out);
   }
   EXPECT_EQ(StripColorEscapes(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace textui_test
+
+namespace textui_test {
+namespace {
+
+TEST(DayOfWeek, KnownDates) {
+  struct Case {
+    uint16_t year;
+    uint8_t month, day, weekday;
+  } cases[] = {{2024, 1, 1, 1}, {2000, 2, 29, 2}, {2025, 12, 31, 3}, {1900, 1, 7, 0}, {2026, 12, 29, 2}};
+  for (const Case& c : cases) {
+    efi::Time t{};
+    t.year = c.year;
+    t.month = c.month;
+    t.day = c.day;
+    EXPECT_EQ(textui::DayOfWeek(&t), c.weekday) << c.year << "-" << int(c.month) << "-" << int(c.day);
+  }
 }
 
 }  // namespace
