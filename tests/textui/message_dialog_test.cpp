@@ -99,6 +99,21 @@ TEST_F(MessageBoxTest, LongLinesWrapInAFortyFiveCellBoxAndLongTextsStayOnTheScre
   });
 }
 
+TEST_F(MessageBoxTest, RecordsNameTheirStringsAndEveryBoxReadsItsOwnKeys) {
+  // Title 0xFFFF is one blank; the text is own string 119. No shared input source needs to exist first.
+  MessageRecord record{0, sizeof(MessageRecord), 0xFFFF, 0, kOwnPackageHandle, 119};
+  uint8_t choice = kNoChoice;
+  bool shown = false;
+  RunWithKeys([&] { choice = RunMessageDialog(&record, kMessageOkCancel); }, {kRight, kEnter},
+              [&](size_t key) {
+                shown = shown || (key == 0 && FindRow("Please wait") != -1 && FindRow("Cancel") != -1);
+              });
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(choice, kChoiceSecond);
+  EXPECT_EQ(RunMessageDialog(nullptr, kMessageOk), kNoChoice);
+  EXPECT_EQ(m.PoolInUse(), pool_at_start);
+}
+
 TEST_F(MessageBoxTest, ProgressBarLengthAndFill) {
   struct Progress {
     uint64_t percent;
