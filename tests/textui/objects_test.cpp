@@ -5,6 +5,7 @@
 #include "tests/textui/fixture.h"
 #include "textui/day_of_week.h"
 #include "textui/edit_popup.h"
+#include "textui/key_binding.h"
 #include "textui/text_routines.h"
 #include "textui/ui_object.h"
 
@@ -34,6 +35,27 @@ TEST_F(ObjectTest, ControlsKeepTheirColoursOnZeroAndDestroyAcceptsNull) {
   EXPECT_EQ(CreateObject(EditPopupTable(), &control), EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(control, nullptr);
   m.StopFailingAllocations();
+  EXPECT_EQ(m.PoolInUse(), pool_at_start);
+}
+
+TEST_F(ObjectTest, KeyBindingTakesOnlyItsKey) {
+  KeyBinding* binding = nullptr;
+  ASSERT_EQ(CreateObject(KeyBindingTable(), &binding), EFI_SUCCESS);
+  HotKeyRow f2{0x0C, 0, 0, nullptr, 0x1'0000'0001};
+  ASSERT_EQ(Obj(binding)->table->Initialize(Obj(binding), &f2), EFI_SUCCESS);
+  EXPECT_EQ(binding->flag, 1u);
+  int calls = 0;
+  efi::Ignore(Obj(binding)->table->SetNotify(
+      Obj(binding), &calls, [](void* c, UiObject*, void*) { ++*static_cast<int*>(c); }, nullptr));
+  InputSource source{&InputSourceClass(), {}, 0, nullptr};
+  source.action.kind = ActionKind::Key;
+  source.action.key.key = {0x0D, 0};  // F3
+  EXPECT_EQ(Obj(binding)->table->OnAction(Obj(binding), &source), EFI_UNSUPPORTED);
+  source.action.key.key = {0x0C, 0};
+  EXPECT_EQ(Obj(binding)->table->OnAction(Obj(binding), &source), EFI_SUCCESS);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(source.action.kind, ActionKind::None);  // the action was taken
+  DestroyObject(&binding);
   EXPECT_EQ(m.PoolInUse(), pool_at_start);
 }
 
