@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
+if [ -f $build/CMakeCache.txt ] && [ ! -f $build/build.ninja ]; then
+  echo "build: $build/ was configured for another generator than Ninja; remove it and run again" >&2; exit 1
+fi
 if [ ! -f $build/build.ninja ]; then
   cmake -G Ninja -B $build -S . || { echo "build: configuring $build/ failed (CMake's message is above)" >&2; exit 1; }
 fi

@@ -336,7 +336,10 @@ efi::Status EFIAPI CloseEvent(efi::Event event) {
 
 efi::Status EFIAPI CheckEvent(efi::Event event) {
   CheckTpl(efi::kTplNotify, "CheckEvent");
-  return E().Check(event);
+  efi::Status status = E().Check(event);
+  // A poll takes time, so that a loop polling a timer's event sees it fire.
+  if (status == EFI_NOT_READY) E().AdvanceTo(E().now() + Events::kPollUnits);
+  return status;
 }
 
 efi::Status EFIAPI Stall(uint64_t microseconds) {

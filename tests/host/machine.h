@@ -286,6 +286,10 @@ class Machine {
 // then do not fail the test.
 std::string CaptureFailures(const std::function<void()>& body);
 
+// A file that the build made, relative to the build folder (where the tests run), e.g. "firmware/setup.fv";
+// a missing file fails the test and gives an empty vector.
+std::vector<uint8_t> ReadBuildFile(const std::string& relative_path);
+
 // Device path bytes for tests: nodes joined, end node appended.
 std::vector<uint8_t> DevicePathOf(std::initializer_list<std::vector<uint8_t>> nodes);
 std::vector<uint8_t> PciNode(uint8_t function, uint8_t device);

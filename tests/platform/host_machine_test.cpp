@@ -641,7 +641,7 @@ TEST(HostMachine, FilesFollowFatRulesAndFailOnDemand) {
 
 TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
   constexpr efi::Guid kDriverFile = efi::MakeGuid("5C3A9E71-2B84-4D6F-8E19-0A7B6C4D3E21");
-  constexpr efi::Guid kDataGuid = efi::MakeGuid("9F27D4B3-6E18-4A5C-B0D2-71C8E3F64A95");
+  constexpr efi::Guid kDataGuid = kOtherGuid;
   std::vector<uint8_t> freeform(reinterpret_cast<const uint8_t*>(&kDataGuid),
                                 reinterpret_cast<const uint8_t*>(&kDataGuid) + sizeof kDataGuid);
   freeform.insert(freeform.end(), {0xDE, 0xAD, 0xBE, 0xEF, 0x01});
@@ -699,6 +699,56 @@ TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
 }  // namespace
 
 namespace {
+
+TEST(HostMachine, ReadsTheVolumesThatTheBuildWrites) {
+  // generated/host_test.fv: a driver file {depex, freeform (kTestGuid + payload), raw payload, UI} and a
+  // freeform file {raw payload}, written by tools/mkfv.py.
+  constexpr efi::Guid kDriverFile = kOtherGuid;
+  constexpr efi::Guid kFreeformFile = efi::MakeGuid("2D7A6C3E-9F41-4A58-BCA3-E6125F4D8A79");
+  std::vector<uint8_t> payload = host::ReadBuildFile(HOST_TEST_PAYLOAD);
+  host::Options options;
+  options.driver_volume = host::ReadBuildFile("generated/host_test.fv");
+  options.driver_file = kDriverFile;
+  Machine m(options);
+  efi::LoadedImage* loaded = nullptr;
+  ASSERT_EQ(Bs().HandleProtocol(m.driver_image(), &efi::kLoadedImageProtocolGuid, (void**)&loaded),
+            EFI_SUCCESS);
+  efi::FirmwareVolume2* fv = nullptr;
+  ASSERT_EQ(Bs().HandleProtocol(loaded->device_handle, &efi::kFirmwareVolume2ProtocolGuid, (void**)&fv),
+            EFI_SUCCESS);
+
+  auto section = [&](const efi::Guid& file, uint8_t type, uint64_t instance) {
+    void* data = nullptr;
+    uint64_t size = 0;
+    uint32_t authentication = 0;
+    std::vector<uint8_t> bytes;
+    if (fv->ReadSection(fv, &file, type, instance, &data, &size, &authentication) == EFI_SUCCESS) {
+      bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      EXPECT_EQ(Bs().FreePool(data), EFI_SUCCESS);
+    }
+    return bytes;
+  };
+  std::vector<uint8_t> freeform(reinterpret_cast<const uint8_t*>(&kTestGuid),
+                                reinterpret_cast<const uint8_t*>(&kTestGuid) + sizeof kTestGuid);
+  freeform.insert(freeform.end(), payload.begin(), payload.end());
+  EXPECT_EQ(section(kDriverFile, efi::section_type::kFreeformSubtypeGuid, 0), freeform);
+  EXPECT_EQ(section(kDriverFile, efi::section_type::kRaw, 0), payload);
+  EXPECT_EQ(section(kDriverFile, efi::section_type::kDxeDepex, 0), (std::vector<uint8_t>{0x06, 0x08}));
+  EXPECT_EQ(section(kFreeformFile, efi::section_type::kRaw, 0), payload);
+  EXPECT_TRUE(section(kFreeformFile, efi::section_type::kRaw, 1).empty());
+
+  // The whole file, into a buffer that is too small: the first bytes and the warning, with the full size.
+  uint8_t head[8];
+  void* buffer = head;
+  uint64_t size = sizeof head;
+  uint8_t type = 0;
+  uint32_t attributes = 0, authentication = 0;
+  constexpr efi::Status kWarnBufferTooSmall{4};
+  EXPECT_EQ(fv->ReadFile(fv, &kFreeformFile, &buffer, &size, &type, &attributes, &authentication),
+            kWarnBufferTooSmall);
+  EXPECT_EQ(type, efi::file_type::kFreeform);
+  EXPECT_EQ(size, 4 + payload.size());
+}
 
 TEST(HostMachine, MalformedFirmwareVolumesAreRefusedWithAMessage) {
   Machine m;

@@ -181,7 +181,7 @@ void ScriptedPeer::OnSession(const Bytes& f) {
       echo_reply_packets.emplace_back(f.begin() + 22, f.begin() + 22 + Get16(f, 24));
     }
   } else if (protocol == 0xC023 && code == 1) {
-    pap_requests++;
+    if (++pap_requests == 1 && b_.loses_first_pap_request) return;
     size_t name_length = f[26];
     std::string password(f.begin() + 27 + name_length + 1,
                          f.begin() + 27 + name_length + 1 + f[27 + name_length]);
@@ -206,6 +206,7 @@ void ScriptedPeer::OnSession(const Bytes& f) {
       SendPpp(0x8021, 1, 0x61, {3, 6, 10, 0, 0, 1});
     }
   } else if (protocol == 0x8021 && code == 1) {
+    if (++ipcp_requests == 1 && b_.loses_first_ipcp_request) return;
     std::vector<Bytes> options = Options(f);
     std::vector<Bytes> rejected;
     for (const Bytes& o : options)

@@ -27,6 +27,8 @@ struct Behaviour {
   Auth auth = Auth::kPap;
   std::string password = kPassword;  // what the server accepts
   bool loses_first_lcp_request = false;
+  bool loses_first_pap_request = false;
+  bool loses_first_ipcp_request = false;
   bool rejects_magic_and_mru = false;
   bool rejects_secondary_dns = false;
   bool rejects_ip_address = false;
@@ -54,7 +56,7 @@ class ScriptedPeer final : public update::net::pppoe::PppoeHost {
   // Hands every frame the client sent to the server script; the script's answers go straight back.
   void Pump();
 
-  int padi_count = 0, lcp_requests = 0, pap_requests = 0, echo_replies = 0;
+  int padi_count = 0, lcp_requests = 0, pap_requests = 0, ipcp_requests = 0, echo_replies = 0;
   std::vector<Bytes> echo_reply_packets;
   std::vector<Bytes> all_sent;  // every frame the client sent
 

@@ -6,7 +6,7 @@ import unittest
 from harness import Machine
 
 # The status of a missing section, as the debug log names it.
-NOT_FOUND = r"^Not Found$"  # the debug log prints status names as words
+NOT_FOUND = r"^Not Found$"
 
 
 class Start(unittest.TestCase):
@@ -16,10 +16,12 @@ class Start(unittest.TestCase):
             # The driver's lines are debug status codes: they reach the console through the board's debug log.
             m.wait_log("debuglog: listening (status 0)")
             m.wait_log("SetupCore: entry")
-            mapped = m.wait_log("SetupCore: setup data mapped: ")
-            self.assertRegex(mapped, r"^[1-9]\d* pages, \d+ controls, [1-9]\d* variables$")
-            self.assertEqual(m.wait_log("SetupCore: own strings registered in "), "9 languages")
             m.wait_log("SetupCore: started")
+            # Between entry and start, in either order: the blob's tables and the own string packages.
+            start_up = m.log().partition("SetupCore: entry")[2].partition("SetupCore: started")[0]
+            self.assertRegex(start_up,
+                             r"\nSetupCore: setup data mapped: [1-9]\d* pages, \d+ controls, [1-9]\d* variables\n")
+            self.assertRegex(start_up, r"\nSetupCore: own strings registered in 9 languages\n")
             m.wait_log("loader: dispatched")
             self.assertNotIn("SetupCore: entry failed", m.log())
             self.assertNotIn("loader: no post interface", m.log())

@@ -2,11 +2,11 @@
 // "vorndns", "vornhttp" and the download interface. Each record is a table of 8-byte fields, and its layout
 // is the interface's layout. The update front end reaches the clients only through these.
 #pragma once
-#include "update/net/dns_client.h"
-#include "update/net/http_download.h"
+#include "update/net/dns/dns_client.h"
+#include "update/net/dns/udp4_channel.h"
+#include "update/net/http/http_download.h"
 #include "update/net/network_addresses.h"
 #include "update/net/pppoe/pppoe_service.h"
-#include "update/net/udp4_channel.h"
 
 namespace update::net {
 

@@ -1,6 +1,6 @@
 // The update hosts and the fallback resolver: build settings.
 #pragma once
-#include "update/net/dns_message.h"
+#include "update/net/dns/dns_message.h"
 
 namespace update::net {
 

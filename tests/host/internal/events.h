@@ -30,6 +30,8 @@ class Events {
   static constexpr uint64_t kUnitsPerMicrosecond = 10;
   // Firmware's timer tick: a periodic timer of period 0 fires at this rate.
   static constexpr uint64_t kTickUnits = 100000;
+  // What an unsuccessful poll (CheckEvent, an empty keyboard) costs: 10 us.
+  static constexpr uint64_t kPollUnits = 10 * kUnitsPerMicrosecond;
 
   ~Events();
 

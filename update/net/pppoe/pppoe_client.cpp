@@ -21,7 +21,7 @@ PppoeClient::PppoeClient(PppoeHost& host, const MacAddress& own_mac, std::span<c
                          const Login& login)
     : host_(host), own_mac_(own_mac) {
   service_name_size_ = service_name.size() < kMaxNameBytes ? service_name.size() : kMaxNameBytes;
-  memcpy(service_name_, service_name.data(), service_name_size_);
+  if (service_name_size_) memcpy(service_name_, service_name.data(), service_name_size_);
   memset(&login_, 0, sizeof login_);
   name_size_ = strnlen(login.name, kLoginChars);
   password_size_ = strnlen(login.password, kLoginChars);

@@ -152,7 +152,7 @@ void PppoeClient::OnPado(const FrameView& v) {
   if (!uniq_matches) return Log("HostUniq differs from PPPOEHostUniq = %x\n", host_uniq_);
   if (!service_matched) return Log("CheckPassFlag = 0\n");
   if (cookie.size() > sizeof ac_cookie_) return Log("AC-Cookie too long\n");
-  memcpy(ac_cookie_, cookie.data(), cookie.size());
+  if (!cookie.empty()) memcpy(ac_cookie_, cookie.data(), cookie.size());
   ac_cookie_size_ = cookie.size();
   concentrator_ = v.source;
   result_.concentrator_mac = v.source;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/system.h"
-#include "update/net/dns_message.h"
+#include "update/net/dns/dns_message.h"
 #include "update/net/net_log.h"
 #include "update/net/pppoe/ppp_constants.h"
 

@@ -1,4 +1,4 @@
-#include "update/net/dns_message.h"
+#include "update/net/dns/dns_message.h"
 
 #include <algorithm>
 

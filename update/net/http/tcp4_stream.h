@@ -1,7 +1,7 @@
 // The HTTP client's connection: one TCP4 child of a device's network stack, active open to port 80.
 #pragma once
 #include "platform/uefi/tcp4.h"
-#include "update/net/byte_stream.h"
+#include "update/net/http/byte_stream.h"
 #include "update/net/network_addresses.h"
 #include "update/net/network_wait.h"
 

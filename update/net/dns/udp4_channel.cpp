@@ -1,4 +1,4 @@
-#include "update/net/udp4_channel.h"
+#include "update/net/dns/udp4_channel.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "update/net/http_client.h"
+#include "update/net/http/http_client.h"
 
 #include "update/net/net_log.h"
 
@@ -65,8 +65,9 @@ efi::Status HttpGet(ByteStream& stream, std::string_view host, std::string_view 
     }
     // Whatever went wrong, this connection is no longer in a known state.
     stream.Close();
-    bool closed_before_reply =
-        !reader.started() && (status == EFI_CONNECTION_FIN || status == EFI_CONNECTION_RESET);
+    // A kept connection that the server has closed fails the send or the first receive, in whatever way the
+    // stack reports it; a silent server is not that.
+    bool closed_before_reply = !reader.started() && status != EFI_TIMEOUT;
     if (!closed_before_reply) return status;
     Log("HTTP: connection closed by the server, connecting again\n");
   }

@@ -1,4 +1,4 @@
-#include "update/net/http_download.h"
+#include "update/net/http/http_download.h"
 
 #include <cstring>
 #include "update/net/heap_object.h"

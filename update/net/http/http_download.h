@@ -3,8 +3,8 @@
 #pragma once
 #include <optional>
 
-#include "update/net/http_client.h"
-#include "update/net/tcp4_stream.h"
+#include "update/net/http/http_client.h"
+#include "update/net/http/tcp4_stream.h"
 #include "update/net/unzip.h"
 #include "update/net/update_index.h"
 

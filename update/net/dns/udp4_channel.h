@@ -2,7 +2,7 @@
 // resolver.
 #pragma once
 #include "platform/uefi/udp4.h"
-#include "update/net/datagram_channel.h"
+#include "update/net/dns/datagram_channel.h"
 #include "update/net/network_addresses.h"
 #include "update/net/network_wait.h"
 

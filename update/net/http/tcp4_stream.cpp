@@ -1,4 +1,4 @@
-#include "update/net/tcp4_stream.h"
+#include "update/net/http/tcp4_stream.h"
 
 #include "update/net/net_log.h"
 
@@ -100,8 +100,11 @@ efi::Status Tcp4Stream::Connect() {
   Log("TCP Connect\n");
   connect_token_ = {connect_done_.event(), EFI_NOT_READY};
   status = tcp_->Connect(tcp_, &connect_token_);
-  if (!efi::IsError(status)) status = WaitForSignal(connect_done_, kConnectWaitMs, [&] { Poll(); });
-  if (status == EFI_TIMEOUT) CancelPending(connect_token_, connect_done_);
+  if (!efi::IsError(status)) {
+    // However the wait ends, nothing stays posted.
+    status = WaitForSignal(connect_done_, kConnectWaitMs, [&] { Poll(); });
+    if (efi::IsError(status)) CancelPending(connect_token_, connect_done_);
+  }
   if (!efi::IsError(status)) status = connect_token_.status;
   if (efi::IsError(status)) {
     Log("Connect to Server Fail %llx\n", (unsigned long long)status);
@@ -128,9 +131,9 @@ efi::Status Tcp4Stream::Send(std::span<const uint8_t> bytes) {
   Log("HttpTransmit Status = %llx\n", (unsigned long long)status);
   if (efi::IsError(status)) return status;
   status = WaitForSignal(transmit_done_, kSendWaitMs, [&] { Poll(); });
-  if (status == EFI_TIMEOUT) {
+  if (efi::IsError(status)) {
     CancelPending(transmit_token_.completion_token, transmit_done_);
-    return EFI_TIMEOUT;
+    return status;
   }
   return transmit_token_.completion_token.status;
 }
@@ -149,10 +152,10 @@ efi::Status Tcp4Stream::Receive(std::span<uint8_t> buffer, size_t* received, uin
   efi::Status status = tcp_->Receive(tcp_, &receive_token_);
   if (efi::IsError(status)) return status;
   status = WaitForSignal(receive_done_, idle_ms, [&] { Poll(); });
-  if (status == EFI_TIMEOUT) {
+  if (efi::IsError(status)) {
     Log("HTTP: no data for %u ms\n", idle_ms);
     CancelPending(receive_token_.completion_token, receive_done_);
-    return EFI_TIMEOUT;
+    return status;
   }
   status = receive_token_.completion_token.status;
   if (efi::IsError(status)) return status;

@@ -1,4 +1,4 @@
-#include "update/net/http_message.h"
+#include "update/net/http/http_message.h"
 
 #include <cstring>
 

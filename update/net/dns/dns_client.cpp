@@ -1,4 +1,4 @@
-#include "update/net/dns_client.h"
+#include "update/net/dns/dns_client.h"
 
 #include "update/net/net_log.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "update/net/byte_stream.h"
-#include "update/net/http_message.h"
+#include "update/net/http/byte_stream.h"
+#include "update/net/http/http_message.h"
 
 namespace update::net {
 

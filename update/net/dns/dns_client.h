@@ -2,8 +2,8 @@
 #pragma once
 #include <string_view>
 
-#include "update/net/datagram_channel.h"
-#include "update/net/dns_message.h"
+#include "update/net/dns/datagram_channel.h"
+#include "update/net/dns/dns_message.h"
 
 namespace update::net {
 
