@@ -6,6 +6,7 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "engine/hii/strings.h"
+#include "engine/text/screen.h"
 
 namespace textui {
 namespace {
@@ -109,19 +110,34 @@ efi::Status Draw(UiObject* object) {
   int attribute = Attribute(c);
   for (uint16_t r = 0; r < c.height; r++)
     if (p->blank_line) WriteStringAt(c.column, c.row + r, p->blank_line, attribute, c.width);
-  TextLine lines[kMaxParagraphLines];
-  size_t count = WrapText(p->text, c.width, lines, kMaxParagraphLines);
-  if (count == 0) return EFI_OUT_OF_RESOURCES;
+  uint16_t count = 0;
+  // The core's wrapping measures cells (wide glyphs, colour escapes) and puts one line end between lines.
+  efi::Char16* wrapped = engine::WrapTextToWidth(p->text, c.width, &count);
+  if (!wrapped || count == 0) {
+    engine::FreePool(wrapped);
+    return EFI_OUT_OF_RESOURCES;
+  }
   bool scrolling = c.pane_type == kItemHelpPane && count > c.height;
   if (scrolling)
-    p->first_line = uint16_t(std::min<size_t>(p->first_line, count - c.height));
+    p->first_line = std::min<uint16_t>(p->first_line, uint16_t(count - c.height));
   else
     p->first_line = 0;
   size_t shown = 0;
+  efi::Char16* line = wrapped;
   // Lines past the rectangle are clipped: a text longer than the box never draws outside it.
-  for (size_t i = p->first_line; i < count && shown < c.height; i++, shown++)
-    WriteAlignedString(c.column, c.column + c.width, c.row + int(shown), p->text + lines[i].start,
-                       lines[i].length, p->justification, attribute);
+  for (uint16_t i = 0; line && i < count && shown < c.height; i++) {
+    efi::Char16* end = line;
+    while (*end && *end != u'\n') end++;
+    efi::Char16* next = *end ? end + 1 : nullptr;
+    *end = 0;
+    if (i >= p->first_line) {
+      engine::WriteAlignedString(c.column, uint16_t(c.column + c.width - 1), uint16_t(c.row + shown),
+                                 uint8_t(p->justification), line, uint8_t(attribute));
+      shown++;
+    }
+    line = next;
+  }
+  engine::FreePool(wrapped);
   p->lines_shown = uint16_t(shown);
   MarkRowsDirty(c.row, c.row + c.height - 1);
   if (scrolling) FlushTextScreen();
@@ -161,8 +177,9 @@ efi::Status ParagraphSetText(ParagraphControl* paragraph, const efi::Char16* tex
 }
 
 uint16_t ParagraphLineCount(const ParagraphControl* paragraph, uint16_t width) {
-  TextLine lines[kMaxParagraphLines];
-  return uint16_t(WrapText(paragraph->text, width, lines, kMaxParagraphLines));
+  uint16_t count = 0;
+  engine::FreePool(engine::WrapTextToWidth(paragraph->text, width, &count));
+  return count;
 }
 
 }  // namespace textui
