@@ -35,6 +35,5 @@ efi::Status ParagraphSetText(ParagraphControl* paragraph, const efi::Char16* tex
 // The number of lines the text takes at the paragraph's width.
 uint16_t ParagraphLineCount(const ParagraphControl* paragraph, uint16_t width);
 
-inline constexpr size_t kMaxParagraphLines = kMaxScreenRows * 4;
 
 }  // namespace textui
