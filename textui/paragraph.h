@@ -35,5 +35,4 @@ efi::Status ParagraphSetText(ParagraphControl* paragraph, const efi::Char16* tex
 // The number of lines the text takes at the paragraph's width.
 uint16_t ParagraphLineCount(const ParagraphControl* paragraph, uint16_t width);
 
-
 }  // namespace textui
