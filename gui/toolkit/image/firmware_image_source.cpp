@@ -1,5 +1,7 @@
 #include "gui/toolkit/image/firmware_image_source.h"
 
+#include "platform/uefi/image_resource.h"
+
 #include "platform/uefi/firmware_volume.h"
 
 namespace gui {
@@ -30,6 +32,28 @@ std::vector<uint8_t> CFirmwareImageSource::ReadVolumeFile(const efi::Guid& file)
   }
   efi::Ignore(boot_->FreePool(handles));
   return bytes;
+}
+
+std::vector<uint8_t> CFirmwareImageSource::ReadResource(const efi::Guid& package, uint16_t id) {
+  void* interface = nullptr;
+  if (!boot_ || efi::IsError(boot_->LocateProtocol(&efi::kImageResourceProtocolGuid, nullptr, &interface)) ||
+      !interface)
+    return {};
+  auto* resources = static_cast<efi::ImageResourceProtocol*>(interface);
+  const void* data = nullptr;
+  uint64_t size = 0;
+  efi::Status status;
+  // The two series of pictures are asked for by their index within the series.
+  if (id >= efi::kFirstSeriesImage && id <= efi::kLastSeriesImage) {
+    uint16_t first = id >= efi::kSecondSeriesImage ? efi::kSecondSeriesImage : efi::kFirstSeriesImage;
+    status = resources->GetSeriesImage(&package, id, efi::kImageSeries, uint64_t(id - first), &data, &size);
+  } else {
+    status = resources->GetImage(&package, id, &data, &size);
+  }
+  if (efi::IsError(status) || !data || size == 0 || size > CFileAccess::kLargestWholeFile) return {};
+  // The bytes stay the protocol's: a copy is decoded.
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  return std::vector<uint8_t>(bytes, bytes + size);
 }
 
 }  // namespace gui
