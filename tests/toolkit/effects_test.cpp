@@ -110,9 +110,9 @@ TEST(EffectsTest, ColourMatrixWorksOnPlainColour) {
   }
 }
 
-class HaloTest : public Session {};
+class EffectsSession : public Session {};
 
-TEST_F(HaloTest, BoxWithHaloGlowsOutside) {
+TEST_F(EffectsSession, BoxWithHaloGlowsOutside) {
   Probe(0, 0, kWidth, kHeight, 0xFFFFFFFF);
   auto* box = new CStyledContainer(content());
   box->widget()->SetPosition(50, 50);
@@ -123,6 +123,21 @@ TEST_F(HaloTest, BoxWithHaloGlowsOutside) {
   // Inside the inset, just outside the box, the white backdrop is darkened; far away it is not.
   EXPECT_NE(display.Pixel(50 + CStyledContainer::kDefaultInset - 2, 80) & 0xFF, 0xFFu);
   EXPECT_EQ(display.Pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(EffectsSession, ColourMatrixFiltersTheWidgetAsComposited) {
+  constexpr ColourMatrix kSwapRedAndBlue = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  ProbeContainer* probe = Probe(10, 10, 50, 50, 0xFFFF0000);
+  Probe(5, 5, 10, 10, 0xFFFF0000, probe->widget());
+  Passes(2);
+  EXPECT_EQ(display.Pixel(40, 40), 0xFFFF0000u);
+  probe->widget()->SetColourMatrix(kSwapRedAndBlue);
+  Passes(2);
+  EXPECT_EQ(display.Pixel(40, 40), 0xFF0000FFu);
+  EXPECT_EQ(display.Pixel(18, 18), 0xFFFF0000u);  // the child is not filtered
+  probe->widget()->ClearColourMatrix();
+  Passes(2);
+  EXPECT_EQ(display.Pixel(40, 40), 0xFFFF0000u);
 }
 
 }  // namespace
