@@ -24,6 +24,7 @@ TEST(PictureSourceTest, CursorsComeFromTheBoard) {
   CFileAccess files(m.boot(), m.driver_image(), {});
   CFirmwareImageSource source(m.boot(), files);
   CImageCache cache(&source);
+  EXPECT_EQ(source.OpenPackage(kImagePackageGuid), EFI_SUCCESS);
   for (uint16_t id : {kArrowCursor, kHandCursor}) {
     CImage* image = cache.ById(kImagePackageGuid, id);
     ASSERT_NE(image, nullptr) << id;
@@ -34,6 +35,7 @@ TEST(PictureSourceTest, CursorsComeFromTheBoard) {
   EXPECT_TRUE(source.ReadResource(kImagePackageGuid, efi::kSecondSeriesImage + 3).empty());
   EXPECT_TRUE(source.ReadResource(efi::kImageResourceProtocolGuid, kArrowCursor).empty());
   EXPECT_TRUE(source.ReadResource(kImagePackageGuid, 1).empty());
+  EXPECT_EQ(source.ClosePackage(kImagePackageGuid), EFI_SUCCESS);
 }
 
 TEST(PictureSourceTest, NoProtocolNoPicture) {
@@ -41,6 +43,7 @@ TEST(PictureSourceTest, NoProtocolNoPicture) {
   CFileAccess files(m.boot(), m.driver_image(), {});
   CFirmwareImageSource source(m.boot(), files);
   EXPECT_TRUE(source.ReadResource(kImagePackageGuid, kArrowCursor).empty());
+  EXPECT_EQ(source.OpenPackage(kImagePackageGuid), EFI_NOT_FOUND);
 }
 
 TEST(PictureSourceTest, TableChecksItsArguments) {

@@ -34,12 +34,27 @@ std::vector<uint8_t> CFirmwareImageSource::ReadVolumeFile(const efi::Guid& file)
   return bytes;
 }
 
-std::vector<uint8_t> CFirmwareImageSource::ReadResource(const efi::Guid& package, uint16_t id) {
+void* CFirmwareImageSource::Locate(efi::BootServices* boot) {
+  // Looked up at each use: the board's driver may come and go between sessions.
   void* interface = nullptr;
-  if (!boot_ || efi::IsError(boot_->LocateProtocol(&efi::kImageResourceProtocolGuid, nullptr, &interface)) ||
-      !interface)
-    return {};
-  auto* resources = static_cast<efi::ImageResourceProtocol*>(interface);
+  if (!boot || efi::IsError(boot->LocateProtocol(&efi::kImageResourceProtocolGuid, nullptr, &interface)))
+    return nullptr;
+  return interface;
+}
+
+efi::Status CFirmwareImageSource::OpenPackage(const efi::Guid& package) {
+  auto* resources = static_cast<efi::ImageResourceProtocol*>(Locate(boot_));
+  return resources ? resources->Open(&package) : EFI_NOT_FOUND;
+}
+
+efi::Status CFirmwareImageSource::ClosePackage(const efi::Guid& package) {
+  auto* resources = static_cast<efi::ImageResourceProtocol*>(Locate(boot_));
+  return resources ? resources->Close(&package) : EFI_NOT_FOUND;
+}
+
+std::vector<uint8_t> CFirmwareImageSource::ReadResource(const efi::Guid& package, uint16_t id) {
+  auto* resources = static_cast<efi::ImageResourceProtocol*>(Locate(boot_));
+  if (!resources) return {};
   const void* data = nullptr;
   uint64_t size = 0;
   efi::Status status;

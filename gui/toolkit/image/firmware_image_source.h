@@ -12,8 +12,12 @@ class CFirmwareImageSource : public IImageSource {
   std::vector<uint8_t> ReadFile(std::string_view name) override { return files_.ReadAll(name); }
   std::vector<uint8_t> ReadVolumeFile(const efi::Guid& file) override;
   std::vector<uint8_t> ReadResource(const efi::Guid& package, uint16_t id) override;
+  // Around a setup session the launch opens and closes the cursor package; without the protocol, nothing.
+  efi::Status OpenPackage(const efi::Guid& package);
+  efi::Status ClosePackage(const efi::Guid& package);
 
  private:
+  static void* Locate(efi::BootServices* boot);
   efi::BootServices* boot_;
   CFileAccess& files_;
 };
