@@ -39,7 +39,8 @@ void BlurA8(uint8_t* data, int32_t width, int32_t height, int32_t stride, int32_
   if (radius <= 0) return;
   std::vector<uint8_t> scratch;
   for (int pass = 0; pass < kBoxPasses; pass++) {
-    for (int32_t y = 0; y < height; y++) BoxLine(data + std::ptrdiff_t(y) * stride, width, 1, radius, scratch);
+    for (int32_t y = 0; y < height; y++)
+      BoxLine(data + std::ptrdiff_t(y) * stride, width, 1, radius, scratch);
     for (int32_t x = 0; x < width; x++) BoxLine(data + x, height, stride, radius, scratch);
   }
 }
