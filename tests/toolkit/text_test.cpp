@@ -177,5 +177,39 @@ TEST(TextFonts, MissingOrCorruptFontDrawsNothing) {
   context->application().RunPass(LoopKind::Main);
 }
 
+// A halo is a soft shadow of the text, shifted down and right, in its own colour; blurred text has no sharp
+// ink left.
+TEST_F(TextTest, HaloAndBlur) {
+  constexpr uint32_t kRed = 0xFFFF0000;
+  CTextLabel* plain = Label(0, 0, 160, 40);
+  CTextLabel* halo = Label(0, 60, 160, 40);
+  CTextLabel* blurred = Label(0, 120, 160, 40);
+  for (CTextLabel* label : {plain, halo, blurred}) {
+    label->SetAlignment(HorizontalAlign::Left, VerticalAlign::Top);
+    label->SetFontSize(24);
+    label->SetText(u"Halo");
+  }
+  halo->widget()->SetHalo(true);
+  halo->SetHaloColour(kRed);
+  blurred->SetBlur(4, BlurStyle::Normal);
+  Passes(1);
+  display.SavePng("toolkit_halo.png");
+  auto reddish = [&](int32_t top) {
+    int n = 0;
+    for (int32_t y = top; y < top + 40; y++)
+      for (int32_t x = 0; x < 160; x++) {
+        uint32_t p = display.Pixel(x, y);
+        if ((p >> 16 & 0xFF) > (p & 0xFF) + 40) n++;
+      }
+    return n;
+  };
+  EXPECT_EQ(reddish(0), 0);
+  EXPECT_GT(reddish(60), 20);
+  Rect sharp = InkBounds(Rect{0, 0, 160, 40});
+  EXPECT_GT(sharp.width(), 20);
+  Rect soft = InkBounds(Rect{0, 120, 160, 160});
+  EXPECT_LT(soft.width(), sharp.width());  // blurred, hardly a pixel is dark enough to count as ink
+}
+
 }  // namespace
 }  // namespace gui::test

@@ -60,6 +60,7 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   static constexpr uint64_t kNoOwner = 0, kNoOwnerToo = ~uint64_t(0);
 
   explicit CControlContainer(CWidget* parent);
+  CControlContainer* AsControl() override { return this; }
 
   // Binding, in the order the widget factory uses.
   void SetOwnerValue(uint64_t value) { owner_value_ = value; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/render/effects.h"
 
 namespace gui {
 
@@ -16,18 +17,10 @@ void SetColour(cairo_t* canvas, uint32_t argb) {
 }
 
 void BoxPath(cairo_t* canvas, double x, double y, double w, double h, double r) {
-  if (r <= 0) {
-    cairo_rectangle(canvas, x, y, w, h);
-    return;
-  }
-  r = std::min({r, w / 2, h / 2});
-  cairo_new_sub_path(canvas);
-  cairo_arc(canvas, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(canvas, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(canvas, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(canvas, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(canvas);
+  RoundedRectangle(canvas, x, y, w, h, r);
 }
+// The glow reaches into the inset, two pixels short of the widget's edge.
+constexpr int32_t kGlowShortOfEdge = 2;
 }  // namespace
 
 CStyledContainer::CStyledContainer(CWidget* parent) : CContainer(parent) {
@@ -58,7 +51,15 @@ void CStyledContainer::Draw(cairo_t* canvas) {
   CWidget* w = widget();
   double width = w->width() - 2.0 * inset_, height = w->height() - 2.0 * inset_;
   if (width <= 0 || height <= 0) return;
-  // The soft shadow is not drawn yet: a box with shadow on shows its border and fill only.
+  // The halo: a soft glow outside the box, the box itself cut out of it.
+  if (w->halo() && inset_ > kGlowShortOfEdge) {
+    CBlurMask glow(canvas, inset_ - kGlowShortOfEdge);
+    if (cairo_t* mask = glow.mask()) {
+      BoxPath(mask, inset_, inset_, width, height, corner_radius_);
+      cairo_fill(mask);
+    }
+    glow.Paint(BlurStyle::Outer, shadow_colour_);
+  }
   if (w->fill()) {
     BoxPath(canvas, inset_, inset_, width, height, corner_radius_);
     SetColour(canvas, fill_colour_);

@@ -51,6 +51,7 @@ class CContainer : public CRefCounted {
 
   // The styled base of a control, for the layouts that switch its drag behaviour on (null otherwise).
   virtual class CStyledContainer* AsStyled() { return nullptr; }
+  virtual class CControlContainer* AsControl() { return nullptr; }
 
   bool IsKind(const ContainerKind& kind) const { return kind_ == &kind; }
   void SetKind(const ContainerKind& kind) { kind_ = &kind; }

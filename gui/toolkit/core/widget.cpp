@@ -371,6 +371,16 @@ void CWidget::SetAlpha(uint8_t alpha) {
   Invalidate();
 }
 
+void CWidget::SetColourMatrix(const ColourMatrix& matrix) {
+  colour_matrix_ = std::make_unique<ColourMatrix>(matrix);
+  Invalidate();
+}
+
+void CWidget::ClearColourMatrix() {
+  colour_matrix_.reset();
+  Invalidate();
+}
+
 uint8_t CWidget::EffectiveAlpha() const {
   uint32_t alpha = alpha_;
   for (CWidget* w = parent_; w; w = w->parent_) alpha = alpha * w->alpha_ / kOpaqueAlpha;
@@ -565,15 +575,30 @@ void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t
     cairo_save(canvas);
     cairo_rectangle(canvas, b.left - origin_x, b.top - origin_y, b.width(), b.height());
     cairo_clip(canvas);
-    cairo_set_source_surface(canvas, surface_->bitmap(), absolute_x_ - origin_x, absolute_y_ - origin_y);
+    cairo_surface_t* filtered = nullptr;
+    if (colour_matrix_) {
+      // The matrix works on a copy of the part being drawn: the widget's own pixels stay as drawn.
+      int32_t fx = b.left - absolute_x_, fy = b.top - absolute_y_;
+      filtered = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width(), b.height());
+      cairo_t* copy = cairo_create(filtered);
+      cairo_set_source_surface(copy, surface_->bitmap(), -fx, -fy);
+      cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(copy);
+      cairo_destroy(copy);
+      ApplyColourMatrix(filtered, *colour_matrix_);
+      cairo_set_source_surface(canvas, filtered, b.left - origin_x, b.top - origin_y);
+    } else {
+      cairo_set_source_surface(canvas, surface_->bitmap(), absolute_x_ - origin_x, absolute_y_ - origin_y);
+    }
     uint8_t alpha = EffectiveAlpha();
-    if (alpha < kOpaqueAlpha) {
+    if (alpha < kOpaqueAlpha || filtered) {
       cairo_paint_with_alpha(canvas, alpha / kByteScale);
     } else {
       if (surface_covered_ && angle_ == 0) cairo_set_operator(canvas, CAIRO_OPERATOR_SOURCE);
       cairo_paint(canvas);
     }
     cairo_restore(canvas);
+    if (filtered) cairo_surface_destroy(filtered);
   }
   for (auto& child : children_) child->Paint(canvas, child_clip, origin_x, origin_y);
   cairo_restore(canvas);

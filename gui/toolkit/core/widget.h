@@ -13,6 +13,7 @@
 #include "gui/toolkit/core/geometry.h"
 #include "gui/toolkit/core/ref_counted.h"
 #include "gui/toolkit/core/widget_types.h"
+#include "gui/toolkit/render/effects.h"
 
 namespace gui {
 
@@ -110,6 +111,9 @@ class CWidget : public CRefCounted {
   uint8_t alpha() const { return alpha_; }
   void SetAlpha(uint8_t alpha);
   uint8_t EffectiveAlpha() const;
+  // A colour matrix applied to the widget's own drawing as it is composited (its children are not filtered).
+  void SetColourMatrix(const ColourMatrix& matrix);
+  void ClearColourMatrix();
   bool visible() const { return visible_; }
   void SetVisible(bool visible);
   uint32_t background() const { return background_; }
@@ -231,6 +235,7 @@ class CWidget : public CRefCounted {
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   int32_t angle_ = 0, pivot_x_ = 0, pivot_y_ = 0;
   uint8_t alpha_ = 255;
+  std::unique_ptr<ColourMatrix> colour_matrix_;
   uint32_t background_ = 0, foreground_ = 0;
   Anchor horizontal_anchor_ = Anchor::None, vertical_anchor_ = Anchor::None;
   int32_t horizontal_margin_ = 0, vertical_margin_ = 0;

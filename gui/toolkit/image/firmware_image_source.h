@@ -1,5 +1,5 @@
-// Pictures on firmware: files through the file layer and RAW sections of firmware files by GUID. The board's
-// image resource protocol is not reached yet, so picture ids give no picture.
+// Pictures on firmware: files through the file layer, RAW sections of firmware files by GUID, and pictures by
+// id from the board's image resource protocol (no protocol, no picture).
 #pragma once
 #include "gui/toolkit/file/file_access.h"
 #include "gui/toolkit/image/image_cache.h"
@@ -11,9 +11,13 @@ class CFirmwareImageSource : public IImageSource {
   CFirmwareImageSource(efi::BootServices* boot, CFileAccess& files) : boot_(boot), files_(files) {}
   std::vector<uint8_t> ReadFile(std::string_view name) override { return files_.ReadAll(name); }
   std::vector<uint8_t> ReadVolumeFile(const efi::Guid& file) override;
-  std::vector<uint8_t> ReadResource(const efi::Guid& package, uint16_t id) override { return {}; }
+  std::vector<uint8_t> ReadResource(const efi::Guid& package, uint16_t id) override;
+  // Around a setup session the launch opens and closes the cursor package; without the protocol, nothing.
+  efi::Status OpenPackage(const efi::Guid& package);
+  efi::Status ClosePackage(const efi::Guid& package);
 
  private:
+  static void* Locate(efi::BootServices* boot);
   efi::BootServices* boot_;
   CFileAccess& files_;
 };

@@ -137,9 +137,9 @@ bool CStackLayout::Swap(bool forward, int32_t edge) {
     if (!hit) continue;
     // The dragged child takes the neighbour's place and the neighbour its home; the front notification that
     // the move raises then records the new home.
-    int32_t old_left = q->left(), old_top = q->top();
+    displaced_x_ = q->left(), displaced_y_ = q->top();
     swapped_ = true;
-    d->SetPosition(old_left, old_top);
+    d->SetPosition(displaced_x_, displaced_y_);
     q->SetPosition(home_x_, home_y_);
     return true;
   }
@@ -163,7 +163,9 @@ std::vector<CWidget*> CStackLayout::SortByPosition() const {
 }
 
 std::vector<CWidget*> CStackLayout::FinishDrag() {
-  if (CRefPtr<CWidget> d = dragged_.Lock()) d->SetPosition(home_x_, home_y_);
+  // A swap whose front notification has not run yet has not moved the home: the slot is the displaced place.
+  if (CRefPtr<CWidget> d = dragged_.Lock())
+    swapped_ ? d->SetPosition(displaced_x_, displaced_y_) : d->SetPosition(home_x_, home_y_);
   std::vector<CWidget*> order = SortByPosition();
   if (CWidget* parent = parent_.get()) parent->ReorderChildren(order);
   rehome_ = true;

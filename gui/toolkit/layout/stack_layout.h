@@ -53,7 +53,7 @@ class CStackLayout : public CLayout {
   bool vertical_ = true;
   int32_t start_ = 0, spacing_ = 0, extent_ = kNoExtent;
   CWeakPtr<CWidget> parent_, dragged_;
-  int32_t home_x_ = 0, home_y_ = 0;
+  int32_t home_x_ = 0, home_y_ = 0, displaced_x_ = 0, displaced_y_ = 0;
   bool rehome_ = true, swapped_ = false;
   std::vector<CRefPtr<Watch>> watches_;
 };

@@ -121,6 +121,16 @@ void CTextLabel::SetCaret(Caret caret, uint16_t index) {
   widget()->RequestRender();
 }
 
+void CTextLabel::SetHaloColour(uint32_t argb) {
+  halo_colour_ = argb;
+  widget()->RequestRender();
+}
+
+void CTextLabel::SetBlur(double radius, BlurStyle style) {
+  blur_radius_ = radius, blur_style_ = style;
+  widget()->RequestRender();
+}
+
 void CTextLabel::DrawLine(cairo_t* canvas, CFontFace& face, const StyledText& styled, const TextLine& line,
                           double x, double baseline, uint32_t* colour) {
   // Runs of one colour are drawn with one call; the positions come from our own measuring.
@@ -172,41 +182,61 @@ void CTextLabel::Draw(cairo_t* canvas) {
   if (vertical_ == VerticalAlign::Bottom) top += height - block;
   double ascent = face->Ascent(font_size_), descent = face->Descent(font_size_);
   // The face's ascent and descent are centred in each line box, the spacing shared above and below.
-  double baseline = top + line_height / 2 + (ascent - descent) / 2;
+  const double first_baseline = top + line_height / 2 + (ascent - descent) / 2;
 
-  cairo_save(canvas);
-  cairo_set_font_face(canvas, face->cairo_face());
-  cairo_set_font_size(canvas, font_size_);
-  uint32_t colour = w->foreground();
-  size_t drawn = 0;
-  for (const TextLine& line : lines) {
-    if (drawn > 0 && baseline - ascent + line_height > vertical_inset_ + height + line_height) break;
-    double line_width =
-        double(MeasureText(glyphs,
-                           std::u16string_view(styled.plain).substr(line.start, line.end - line.start))) /
-        kFixedOne;
-    double x = left;
-    if (horizontal_ == HorizontalAlign::Centre) x = left + (width - line_width) / 2;
-    if (horizontal_ == HorizontalAlign::Right) x = left + width - line_width;
-    DrawLine(canvas, *face, styled, line, x, baseline, &colour);
-    if (caret_ == Caret::Shown && caret_index_ >= line.start && caret_index_ <= line.end) {
-      double caret_x =
-          x + double(MeasureText(
-                  glyphs, std::u16string_view(styled.plain).substr(line.start, caret_index_ - line.start))) /
-                  kFixedOne;
+  // The text is painted by one routine onto the canvas or into a blur's mask, moved by (dx, dy).
+  auto paint = [&](cairo_t* canvas, double dx, double dy) {
+    cairo_save(canvas);
+    cairo_translate(canvas, dx, dy);
+    cairo_set_font_face(canvas, face->cairo_face());
+    cairo_set_font_size(canvas, font_size_);
+    uint32_t colour = w->foreground();
+    size_t drawn = 0;
+    double baseline = first_baseline;
+    for (const TextLine& line : lines) {
+      if (drawn > 0 && baseline - ascent + line_height > vertical_inset_ + height + line_height) break;
+      double line_width =
+          double(MeasureText(glyphs,
+                             std::u16string_view(styled.plain).substr(line.start, line.end - line.start))) /
+          kFixedOne;
+      double x = left;
+      if (horizontal_ == HorizontalAlign::Centre) x = left + (width - line_width) / 2;
+      if (horizontal_ == HorizontalAlign::Right) x = left + width - line_width;
+      DrawLine(canvas, *face, styled, line, x, baseline, &colour);
+      if (caret_ == Caret::Shown && caret_index_ >= line.start && caret_index_ <= line.end) {
+        double caret_x =
+            x +
+            double(MeasureText(
+                glyphs, std::u16string_view(styled.plain).substr(line.start, caret_index_ - line.start))) /
+                kFixedOne;
+        SetColour(canvas, w->foreground());
+        cairo_rectangle(canvas, std::floor(caret_x), baseline - kCaretHeight, kCaretWidth, kCaretHeight);
+        cairo_fill(canvas);
+      }
+      baseline += line_height;
+      drawn++;
+    }
+    if (lines.empty() && caret_ == Caret::Shown) {
       SetColour(canvas, w->foreground());
-      cairo_rectangle(canvas, std::floor(caret_x), baseline - kCaretHeight, kCaretWidth, kCaretHeight);
+      cairo_rectangle(canvas, left, baseline - kCaretHeight, kCaretWidth, kCaretHeight);
       cairo_fill(canvas);
     }
-    baseline += line_height;
-    drawn++;
+    cairo_restore(canvas);
+  };
+
+  if (w->halo() && padding_ > kHaloShortOfPadding) {
+    double reach = padding_ - kHaloShortOfPadding;
+    CBlurMask halo(canvas, reach);
+    if (cairo_t* mask = halo.mask()) paint(mask, reach, reach);
+    halo.Paint(BlurStyle::Normal, halo_colour_);
   }
-  if (lines.empty() && caret_ == Caret::Shown) {
-    SetColour(canvas, w->foreground());
-    cairo_rectangle(canvas, left, baseline - kCaretHeight, kCaretWidth, kCaretHeight);
-    cairo_fill(canvas);
+  if (blur_radius_ > 0) {
+    CBlurMask blurred(canvas, blur_radius_);
+    if (cairo_t* mask = blurred.mask()) paint(mask, 0, 0);
+    blurred.Paint(blur_style_, w->foreground());
+    return;
   }
-  cairo_restore(canvas);
+  paint(canvas, 0, 0);
 }
 
 }  // namespace gui

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "gui/toolkit/core/container.h"
+#include "gui/toolkit/render/effects.h"
 #include "gui/toolkit/text/font_library.h"
 #include "gui/toolkit/text/text_layout.h"
 
@@ -36,6 +37,10 @@ class CTextLabel : public CContainer {
   void SetInsets(int32_t horizontal, int32_t vertical);
   void SetLineSpacing(float factor, float spacing);
   void SetCaret(Caret caret, uint16_t index);
+  // The colour of the soft halo drawn behind the text while the widget's halo switch is on.
+  void SetHaloColour(uint32_t argb);
+  // Draws the text itself blurred (a radius of 0 draws it sharp).
+  void SetBlur(double radius, BlurStyle style);
 
   void Draw(cairo_t* canvas) override;
 
@@ -51,6 +56,9 @@ class CTextLabel : public CContainer {
  private:
   CFontFace* Face() const;
   void Resize();
+  static constexpr uint32_t kDefaultHaloColour = 0xFF000000;
+  // The halo reaches two pixels short of the padding.
+  static constexpr int32_t kHaloShortOfPadding = 2;
   void DrawLine(cairo_t* canvas, CFontFace& face, const StyledText& styled, const TextLine& line, double x,
                 double baseline, uint32_t* colour);
 
@@ -66,6 +74,9 @@ class CTextLabel : public CContainer {
   float line_factor_ = 1.0f, line_spacing_ = 4.0f;
   Caret caret_ = Caret::Hidden;
   uint16_t caret_index_ = 0;
+  uint32_t halo_colour_ = kDefaultHaloColour;
+  double blur_radius_ = 0;
+  BlurStyle blur_style_ = BlurStyle::Normal;
 };
 
 }  // namespace gui

@@ -1,0 +1,159 @@
+#include "gui/toolkit/layout/flow_layout.h"
+
+#include <algorithm>
+
+#include "gui/toolkit/control/styled_container.h"
+#include "gui/toolkit/core/gui_context.h"
+
+namespace gui {
+
+CFlowLayout::CFlowLayout() = default;
+
+CFlowLayout::~CFlowLayout() {
+  for (auto& watch : watches_) watch->Forget();
+}
+
+namespace {
+void MakeDraggable(CWidget& child, PointerBehaviour behaviour) {
+  if (CContainer* container = child.container())
+    if (CStyledContainer* styled = container->AsStyled()) {
+      styled->SetBehaviour(behaviour);
+      styled->drag().SetAxis(DragAxis::Both);
+    }
+}
+}  // namespace
+
+void CFlowLayout::Layout(CWidget& widget) {
+  int32_t x = start_x_, y = start_y_, row_height = 0;
+  std::vector<CRefPtr<CWidget>> children = widget.children();
+  for (auto& child : children) {
+    MakeDraggable(*child, PointerBehaviour::Drag);
+    if (!child->visible()) continue;
+    // A child that does not fit begins a new row (even the first of a row, which then sits one gap lower).
+    if (widget.width() < x + child->width() + gap_x_) {
+      x = start_x_;
+      y += row_height + gap_y_;
+      row_height = 0;
+    }
+    if (child->left() != x || child->top() != y) child->SetPosition(x, y);
+    row_height = std::max(row_height, child->height());
+    x += child->width() + gap_x_;
+  }
+}
+
+void CFlowLayout::ChildAdded(CWidget& widget, CWidget& child) {
+  child.SetAcceptsPointer(true);
+  child.SetNoParentRelayout(true);
+  widget.Relayout();
+  dragged_ = &child;
+  parent_ = &widget;
+  CGuiContext* context = widget.context();
+  CUpdateList* updates = context ? &context->updates() : nullptr;
+  for (uint64_t mask : {observe::kX, observe::kY, observe::kCameToFront}) {
+    CRefPtr<Watch> watch = new Watch(updates, this, mask);
+    child.AddObserver(watch.get(), mask);
+    watches_.push_back(watch);
+  }
+}
+
+void CFlowLayout::ChildRemoved(CWidget& widget, CWidget& child) {
+  child.SetAcceptsPointer(false);
+  child.SetNoParentRelayout(false);
+  MakeDraggable(child, PointerBehaviour::None);
+  widget.Relayout();
+}
+
+void CFlowLayout::OnChildChanged(uint64_t mask) {
+  // Masks are tested bitwise: the front notification also arrives after horizontal moves.
+  if (mask == observe::kCameToFront) return OnFront();
+  if (mask == observe::kX) return OnXMoved();
+  OnYMoved();
+}
+
+void CFlowLayout::OnFront() {
+  CWidget* parent = parent_.get();
+  if (!parent) return;
+  CWidget* last = nullptr;
+  for (size_t i = parent->children().size(); i-- > 0;)
+    if (parent->children()[i]->visible()) {
+      last = parent->children()[i].get();
+      break;
+    }
+  if (!last) return;
+  if (last != dragged_.get()) {
+    dragged_ = last;
+    rehome_ = true;
+  } else if (swapped_) {
+    swapped_ = false;
+    rehome_ = true;
+  }
+  if (!rehome_) return;
+  home_x_ = last->left(), home_y_ = last->top();
+  rehome_ = false;
+}
+
+void CFlowLayout::OnXMoved() {
+  CWidget* parent = parent_.get();
+  CRefPtr<CWidget> d = dragged_.Lock();
+  if (!parent || !d) return;
+  // Clamped once, the near edge first.
+  int32_t low = start_x_, high = parent->width() - start_x_ - d->width();
+  if (d->left() < low) return d->SetLeft(low);
+  if (d->left() > high) return d->SetLeft(std::max(high, low));
+  if (d->left() >= home_x_ + d->width() / 2)
+    Swap(true, d->left() + d->width());
+  else if (d->left() + d->width() / 2 <= home_x_)
+    Swap(false, d->left());
+}
+
+void CFlowLayout::OnYMoved() {
+  CWidget* parent = parent_.get();
+  CRefPtr<CWidget> d = dragged_.Lock();
+  if (!parent || !d) return;
+  // Vertical moves only clamp; they never swap.
+  int32_t low = start_y_, high = parent->height() - start_y_ - d->height();
+  if (d->top() < low)
+    d->SetTop(low);
+  else if (d->top() > high)
+    d->SetTop(std::max(high, low));
+}
+
+void CFlowLayout::Swap(bool rightward, int32_t edge) {
+  CWidget* parent = parent_.get();
+  CRefPtr<CWidget> d = dragged_.Lock();
+  std::vector<CRefPtr<CWidget>> children = parent->children();
+  for (auto& q : children) {
+    if (q == d) break;
+    if (!q->visible()) continue;
+    int32_t middle = q->left() + q->width() / 2;
+    bool hit = rightward ? q->left() > home_x_ && edge >= middle : q->left() < home_x_ && edge <= middle;
+    if (!hit) continue;
+    displaced_x_ = q->left(), displaced_y_ = q->top();
+    swapped_ = true;
+    d->SetPosition(displaced_x_, displaced_y_);
+    q->SetPosition(home_x_, home_y_);
+    return;
+  }
+}
+
+std::vector<CWidget*> CFlowLayout::FinishDrag() {
+  std::vector<CWidget*> order;
+  CWidget* parent = parent_.get();
+  if (!parent) return order;
+  // A swap whose front notification has not run yet has not moved the home: the slot is the displaced place.
+  if (CRefPtr<CWidget> d = dragged_.Lock())
+    swapped_ ? d->SetPosition(displaced_x_, displaced_y_) : d->SetPosition(home_x_, home_y_);
+  // By left edge only, ties in child order (a plain sort over the pair: no temporary buffer is taken).
+  std::vector<std::pair<int64_t, CWidget*>> keyed;
+  const auto& children = parent->children();
+  for (size_t i = 0; i < children.size(); i++)
+    if (children[i]->visible())
+      keyed.push_back(
+          {int64_t(children[i]->left()) * int64_t(children.size() + 1) + int64_t(i), children[i].get()});
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& k : keyed) order.push_back(k.second);
+  rehome_ = true;
+  return order;
+}
+
+}  // namespace gui
