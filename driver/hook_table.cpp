@@ -3,6 +3,8 @@
 // until then a hook whose members are all theirs stands here with an empty list.
 #include "driver/hook_table.h"
 
+#include "boot/post/hot_keys.h"
+
 namespace driver {
 namespace {
 
@@ -19,10 +21,12 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::BeforeBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::DriverEntry),
+    HookMember(boot::ApplyOsIndicationsHook),
     HookMarker(HookId::PostFlowStart),
     HookMember(HookEmpty),
     HookMarker(HookId::KeyToAction),
     HookMarker(HookId::PostKeyPoll),
+    HookMember(boot::PollPostKeysHook),
     HookMarker(HookId::BeforeLegacyBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterLegacyBoot),
@@ -87,12 +91,13 @@ constexpr engine::HookEntry kEntries[] = {
 
 engine::HookTableView MakeView() {
   engine::HookTableView view{kEntries, {}};
-  for (HookId id : {HookId::BeforeBoot, HookId::PostFlowStart, HookId::BeforeLegacyBoot, HookId::AfterLegacyBoot,
-                    HookId::AfterUefiBoot, HookId::AfterSave, HookId::AfterDefaults, HookId::PostFlowWait,
-                    HookId::EditKey, HookId::AfterUserDefaults, HookId::DefaultBootOrders,
-                    HookId::AfterLoadPrevious, HookId::VariableWritten, HookId::BeforeSetupReset,
-                    HookId::BootByIndex, HookId::PostScreenEnd, HookId::TextPostScreen, HookId::Reserved36,
-                    HookId::ExtraKeyPoll, HookId::SetupStartLate, HookId::Reserved39})
+  for (HookId id : {HookId::BeforeBoot,        HookId::PostFlowStart,     HookId::BeforeLegacyBoot,
+                    HookId::AfterLegacyBoot,   HookId::AfterUefiBoot,     HookId::AfterSave,
+                    HookId::AfterDefaults,     HookId::PostFlowWait,      HookId::EditKey,
+                    HookId::AfterUserDefaults, HookId::DefaultBootOrders, HookId::AfterLoadPrevious,
+                    HookId::VariableWritten,   HookId::BeforeSetupReset,  HookId::BootByIndex,
+                    HookId::PostScreenEnd,     HookId::TextPostScreen,    HookId::Reserved36,
+                    HookId::ExtraKeyPoll,      HookId::SetupStartLate,    HookId::Reserved39})
     view.fallbacks[size_t(id)] = HookEmpty;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
     view.fallbacks[size_t(id)] = ReturnZero;
