@@ -52,7 +52,8 @@ efi::Status SignalReadyToBoot() {
 }
 
 void ReportError(uint32_t value) {
-  efi::Ignore(engine::ReportStatusValue(boot_code::kErrorType | boot_code::kErrorMajor, value));
+  efi::Ignore(engine::ReportStatusValue(
+      efi::status_code_type::kErrorCode | efi::status_code_type::kErrorMajor, value));
 }
 
 // Loads the image of the path; an image that the firmware refused but still gave a handle for (a security
@@ -239,7 +240,7 @@ efi::Status LaunchDevicePath(const efi::DevicePath* path, const void* optional_d
   PostStatus kept = GetPostStatus();
   SetPostStatus(PostStatus::Booting);
   EFI_TRY(SignalReadyToBoot());
-  efi::Ignore(engine::ReportStatusValue(boot_code::kProgressType, boot_code::kReadyToBoot));
+  efi::Ignore(engine::ReportStatusValue(efi::status_code_type::kProgressCode, boot_code::kReadyToBoot));
   size_t path_size = engine::DevicePathByteSize(path);
   bool legacy = StartsWith(path, path_size, efi::device_path::kBbs, kBbsSubtype);
 

@@ -14,7 +14,6 @@ inline constexpr const efi::Char16* kRemovableMediaFile = u"\\EFI\\BOOT\\BOOTX64
 
 // Status codes of a boot.
 namespace boot_code {
-inline constexpr uint32_t kProgressType = 0x01, kErrorType = 0x02, kErrorMajor = 0x80000000;
 inline constexpr uint32_t kReadyToBoot = 0x03051001, kLoadError = 0x03051002, kStartFailed = 0x03051003;
 }  // namespace boot_code
 

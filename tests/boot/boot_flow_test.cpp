@@ -13,6 +13,7 @@
 #include "driver/wiring.h"
 #include "engine/context.h"
 #include "platform/uefi/loaded_image.h"
+#include "platform/uefi/status_code.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -220,6 +221,55 @@ TEST_F(BootFlow, KeyOptionBootsItsOptionBeforeTheTimeout) {
   EXPECT_EQ(first.runs, 0);
   EXPECT_EQ(hot.runs, 1);
   EXPECT_LT(hot.at_us, 2'000'000u);
+}
+
+// Records the status codes that the flow reports.
+std::vector<std::pair<uint32_t, uint32_t>>* reported_codes = nullptr;
+efi::Status RecordStatusCode(uint32_t type, uint32_t value, uint32_t, const efi::Guid*,
+                             const efi::StatusCodeData*) {
+  if (reported_codes) reported_codes->push_back({type, value});
+  return EFI_SUCCESS;
+}
+
+TEST_F(BootFlow, AMissingDiskFailsItsOptionAndAVolumePathStartsTheRemovableMediaFile) {
+  std::vector<std::pair<uint32_t, uint32_t>> codes;
+  reported_codes = &codes;
+  efi::StatusCodeProtocol sink{efi::kPublished<&RecordStatusCode>};
+  m.Install(nullptr, efi::kStatusCodeRuntimeProtocolGuid, &sink);
+
+  // A short-form path: the partition node of a disk that is not there, then the file.
+  Bytes partition{4, 1, 42, 0, 1, 0, 0, 0};
+  partition.resize(42, 0x5A);
+  partition[40] = 2;  // GPT partition table
+  partition[41] = 2;  // GUID signature
+  AddOption(1,
+            LoadOption(1, u"Gone", Join({partition, host::FilePathNode(u"\\EFI\\BOOT\\BOOTX64.EFI"), kEnd})));
+  // A path that ends at a FAT volume.
+  host::Volume& stick = m.AddVolume({.label = "STICK"});
+  Bytes loader{'M', 'Z', 'b', 'o', 'o', 't'};
+  stick.WriteFile("\\EFI\\BOOT\\BOOTX64.EFI", loader);
+  int started = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> codes_at_start;
+  m.RegisterImageFile(loader, [&](efi::Handle, efi::SystemTable*) {
+    started++;
+    codes_at_start = codes;
+    m.Halt();
+    return EFI_SUCCESS;
+  });
+  Bytes volume_path = host::UsbStickPath(1);
+  AddOption(2, LoadOption(1, u"Stick", Join({volume_path, kEnd})));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{0, 0});
+
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  reported_codes = nullptr;
+  EXPECT_EQ(started, 1);
+  constexpr uint32_t kLoadError = 0x03051002, kReadyToBoot = 0x03051001;
+  const std::vector<std::pair<uint32_t, uint32_t>> expected{
+      {efi::status_code_type::kProgressCode, kReadyToBoot},
+      {efi::status_code_type::kErrorCode | efi::status_code_type::kErrorMajor, kLoadError},
+      {efi::status_code_type::kProgressCode, kReadyToBoot}};
+  EXPECT_EQ(codes_at_start, expected);
 }
 
 TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
