@@ -1,5 +1,6 @@
 #include "boot/context.h"
 
+#include "boot/post/power_on_screen.h"
 #include "engine/start/startup.h"
 
 namespace boot {
@@ -11,6 +12,7 @@ BootContext& BootCtx() { return context; }
 
 void ResetBootContext() {
   FreeOptionLists();
+  CancelConsoleNotifies();
   context = BootContext{};
 }
 

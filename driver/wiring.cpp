@@ -6,6 +6,7 @@
 
 #include "boot/context.h"
 #include "boot/post/post_interface.h"
+#include "boot/post/power_on_screen.h"
 #include "boot/services.h"
 #include "driver/hook_table.h"
 #include "engine/start/services.h"
@@ -31,6 +32,8 @@ void WireSubsystems() {
   engine::StartupServices services;
   services.post_interface = boot::PostInterfaceTable();
   services.bgrt_status_interface = &bgrt_status;
+  services.register_console_notifies = &boot::RegisterConsoleNotifies;
+  services.cancel_console_notifies = &boot::CancelConsoleNotifies;
   services.access_level = &AccessLevel;
   services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);

@@ -4,6 +4,7 @@
 #include "boot/launch/launch.h"
 #include "boot/options/boot_options.h"
 #include "boot/post/hot_keys.h"
+#include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "boot/services.h"
 #include "boot/variables.h"
@@ -194,6 +195,8 @@ efi::Status PostToBootFlow() {
   OwnedVariable pim = ReadVariable(u"EnterPimUpdate", kEnterPimUpdateGuid);
   if (pim.data && pim.size >= 1 && pim.data.get()[0] == 1) c.pending_boot_flow = boot_flow::kPimUpdate;
   engine::RunHook(engine::HookId::PostFlowStart);
+  if (!PostScreenStartedOnce()) StartPostScreen();
+  StopPostKeyTimer();
 
   efi::Tpl caller = platform::Boot().RaiseTPL(efi::kTplHighLevel);
   (void)caller;

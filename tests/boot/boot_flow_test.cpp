@@ -10,8 +10,10 @@
 #include "boot/options/load_option.h"
 #include "boot/post/flow.h"
 #include "boot/post/hot_keys.h"
+#include "boot/post/power_on_screen.h"
 #include "driver/wiring.h"
 #include "engine/context.h"
+#include "platform/uefi/console_control.h"
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/status_code.h"
 #include "tests/host/machine.h"
@@ -270,6 +272,37 @@ TEST_F(BootFlow, AMissingDiskFailsItsOptionAndAVolumePathStartsTheRemovableMedia
       {efi::status_code_type::kErrorCode | efi::status_code_type::kErrorMajor, kLoadError},
       {efi::status_code_type::kProgressCode, kReadyToBoot}};
   EXPECT_EQ(codes_at_start, expected);
+}
+
+efi::ScreenMode last_screen_mode = efi::ScreenMode::kGraphics;
+efi::Status SetScreenModeOf(efi::ConsoleControl*, efi::ScreenMode mode) {
+  last_screen_mode = mode;
+  return EFI_SUCCESS;
+}
+
+TEST_F(BootFlow, ThePowerOnScreenStartsOnceTheFourthConsoleArrives) {
+  efi::Handle console_in = m.table()->console_in_handle;
+  ASSERT_EQ(boot::RegisterConsoleNotifies(), EFI_SUCCESS);
+  using boot::console_bit::kConsoleControl;
+  EXPECT_EQ(boot::ConsoleBits() & boot::console_bit::kScreenConsoles,
+            boot::console_bit::kScreenConsoles & ~kConsoleControl);
+  EXPECT_FALSE(boot::PostScreenStartedOnce());
+
+  efi::ConsoleControl control{};
+  control.SetMode = efi::kPublished<&SetScreenModeOf>;
+  m.Run([&] {
+    m.Install(nullptr, efi::kConsoleControlProtocolGuid, &control);
+    return EFI_SUCCESS;
+  });
+  EXPECT_TRUE(boot::PostScreenStartedOnce());
+  EXPECT_EQ(boot::GetPostStatus(), boot::PostStatus::TextScreen);
+  EXPECT_EQ(last_screen_mode, efi::ScreenMode::kText);
+  // The console-input handle stays the one the firmware gave.
+  EXPECT_EQ(m.table()->console_in_handle, console_in);
+  // The hot keys are polled from the 0.5 s timer.
+  m.PressKey(efi::scan::kDelete);
+  m.Advance(600'000);
+  EXPECT_EQ(boot::BootCtx().enter_setup_request, 1);
 }
 
 TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
