@@ -11,6 +11,7 @@
 #include "boot/post/flow.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/power_on_screen.h"
+#include "boot/services.h"
 #include "driver/wiring.h"
 #include "engine/context.h"
 #include "platform/uefi/console_control.h"
@@ -303,6 +304,47 @@ TEST_F(BootFlow, ThePowerOnScreenStartsOnceTheFourthConsoleArrives) {
   m.PressKey(efi::scan::kDelete);
   m.Advance(600'000);
   EXPECT_EQ(boot::BootCtx().enter_setup_request, 1);
+}
+
+int setup_sessions = 0;
+boot::PostStatus status_in_setup = boot::PostStatus::Start;
+uint8_t active_in_setup = 0;
+efi::Status CountSetupSession() {
+  setup_sessions++;
+  status_in_setup = boot::GetPostStatus();
+  active_in_setup = boot::BootCtx().setup_active;
+  return EFI_SUCCESS;
+}
+
+TEST_F(BootFlow, DeleteDuringTheWaitEntersSetupThenTheOrderBoots) {
+  setup_sessions = 0;
+  boot::BindBootFlowServices({.run_setup = &CountSetupSession});
+  Seen seen;
+  AddImage(u"\\a.efi", &seen);
+  AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{5, 0});
+  m.Schedule(2'000'000, [&] { m.PressKey(efi::scan::kDelete); });
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  boot::BindBootFlowServices({});
+  EXPECT_EQ(setup_sessions, 1);
+  EXPECT_EQ(status_in_setup, boot::PostStatus::InSetup);
+  EXPECT_EQ(active_in_setup, 1);
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_LT(seen.at_us, 3'000'000u);
+}
+
+TEST_F(BootFlow, WhenNothingBootsAndSetupCannotOpenTheMachineSaysSoAndWaitsForAKey) {
+  // An option that cannot be loaded: the order is exhausted, setup is refused, the flow boots again.
+  AddOption(1, LoadOption(1, u"Nothing", PathOf(u"\\missing.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{0, 0});
+  size_t writes_at_start = 0;
+  m.Schedule(0, [&] { writes_at_start = m.variable_writes(); });
+  m.Schedule(30'000'000, [&] { m.Halt(); });
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  // Without a key the flow waits rather than spinning through the order (each round sets BootCurrent).
+  EXPECT_LT(m.variable_writes() - writes_at_start, 12u);
 }
 
 TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
