@@ -3,6 +3,7 @@
 // until then a hook whose members are all theirs stands here with an empty list.
 #include "driver/hook_table.h"
 
+#include "boot/password/password.h"
 #include "boot/post/hot_keys.h"
 
 namespace driver {
@@ -17,7 +18,9 @@ using engine::ReturnZero;
 constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreen),
     HookMarker(HookId::PostPassword),
+    HookMember(boot::CheckPostPasswordHook),
     HookMarker(HookId::SetupEntry),
+    HookMember(boot::CheckSetupEntryPasswordHook),
     HookMarker(HookId::BeforeBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::DriverEntry),

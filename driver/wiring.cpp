@@ -5,6 +5,7 @@
 #include "driver/wiring.h"
 
 #include "boot/context.h"
+#include "boot/password/password.h"
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/services.h"
@@ -23,6 +24,7 @@ struct BgrtStatusTable {
 BgrtStatusTable bgrt_status{efi::kPublished<&NotYetServed>};
 
 uint8_t AccessLevel() { return uint8_t(boot::BootCtx().access_level); }
+uint8_t PasswordInstalledFlags() { return uint8_t(boot::GetPasswordInstalledFlags()); }
 void RequestSetup() { boot::BootCtx().enter_setup_request = 1; }
 
 }  // namespace
@@ -35,6 +37,7 @@ void WireSubsystems() {
   services.register_console_notifies = &boot::RegisterConsoleNotifies;
   services.cancel_console_notifies = &boot::CancelConsoleNotifies;
   services.access_level = &AccessLevel;
+  services.password_installed_flags = &PasswordInstalledFlags;
   services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
   boot::BindBootFlowServices(boot::BootFlowServices{});

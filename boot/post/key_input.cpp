@@ -44,6 +44,8 @@ efi::Status ReadOnce(efi::KeyCodeRecord* key) {
 
 }  // namespace
 
+efi::Status ReadKeyRecord(efi::KeyCodeRecord* key) { return ReadOnce(key); }
+
 efi::Status ReadPostKey(efi::KeyCodeRecord* key) {
   efi::Status status = ReadOnce(key);
   if (efi::IsError(status)) return status;

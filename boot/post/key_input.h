@@ -9,4 +9,7 @@ namespace boot {
 // none). The keys queued behind it are read and dropped.
 efi::Status ReadPostKey(efi::KeyCodeRecord* key);
 
+// One key without dropping the ones behind it (typed lines keep every key).
+efi::Status ReadKeyRecord(efi::KeyCodeRecord* key);
+
 }  // namespace boot
