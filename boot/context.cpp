@@ -12,6 +12,7 @@ BootContext& BootCtx() { return context; }
 
 void ResetBootContext() {
   FreeOptionLists();
+  FreeBootNowList();
   CancelConsoleNotifies();
   context = BootContext{};
 }

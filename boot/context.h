@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "boot/options/boot_list.h"
 #include "boot/options/boot_options.h"
 #include "platform/uefi/graphics_output.h"
 
@@ -61,6 +62,10 @@ struct BootContext {
   uint64_t message_column = 0, message_row = 0;
   uint8_t message_color = 0;
   ProgressBarRecord progress_bar;
+
+  // The boot menu.
+  BootNowList boot_now;
+  uint16_t boot_menu_selection = 0;
 
   // The launch.
   efi::Handle last_started_image = nullptr;

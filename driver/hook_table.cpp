@@ -3,6 +3,7 @@
 // until then a hook whose members are all theirs stands here with an empty list.
 #include "driver/hook_table.h"
 
+#include "boot/options/boot_list.h"
 #include "boot/password/password.h"
 #include "boot/post/hot_keys.h"
 
@@ -65,6 +66,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(HookEmpty),
     HookMarker(HookId::BootMenu),
     HookMarker(HookId::BootPopup),
+    HookMember(boot::MarkBootMenuCalledHook),
     HookMarker(HookId::DefaultsCommand),
     HookMarker(HookId::BeforeSetupReset),
     HookMember(HookEmpty),
@@ -102,6 +104,9 @@ engine::HookTableView MakeView() {
                     HookId::PostScreenEnd,     HookId::TextPostScreen,    HookId::Reserved36,
                     HookId::ExtraKeyPoll,      HookId::SetupStartLate,    HookId::Reserved39})
     view.fallbacks[size_t(id)] = HookEmpty;
+  view.fallbacks[size_t(HookId::PostPassword)] = boot::CheckPostPasswordHook;
+  view.fallbacks[size_t(HookId::PostKeyPoll)] = boot::PollPostKeysHook;
+  view.fallbacks[size_t(HookId::BootPopup)] = boot::BootMenuSelectionBootHook;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
     view.fallbacks[size_t(id)] = ReturnZero;
   return view;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boot/context.h"
+#include "boot/options/boot_list.h"
 #include "boot/options/load_option.h"
 #include "boot/post/flow.h"
 #include "boot/post/hot_keys.h"
@@ -14,6 +15,7 @@
 #include "boot/services.h"
 #include "driver/wiring.h"
 #include "engine/context.h"
+#include "engine/core/hooks.h"
 #include "platform/uefi/console_control.h"
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/status_code.h"
@@ -345,6 +347,33 @@ TEST_F(BootFlow, WhenNothingBootsAndSetupCannotOpenTheMachineSaysSoAndWaitsForAK
   EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
   // Without a key the flow waits rather than spinning through the order (each round sets BootCurrent).
   EXPECT_LT(m.variable_writes() - writes_at_start, 12u);
+}
+
+TEST_F(BootFlow, TheBootMenuBootsTheItemItNamedInTheBootOrder) {
+  std::vector<std::string> runs;
+  for (const char16_t* file : {u"\\a.efi", u"\\b.efi"})
+    m.RegisterImage(PathOf(file), [&runs, file](efi::Handle, efi::SystemTable*) {
+      runs.push_back(file[1] == u'a' ? "A" : "B");
+      return EFI_SUCCESS;
+    });
+  AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi")));
+  AddOption(2, LoadOption(1, u"B", PathOf(u"\\b.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{2, 0, 1, 0});
+  m.Run([&] {
+    EXPECT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+    EXPECT_EQ(boot::PrepareBootMenuList(), EFI_SUCCESS);
+    const boot::BootNowList& items = boot::BootNow();
+    EXPECT_EQ(items.count, 2u);
+    EXPECT_EQ(std::u16string(items.items[0].text), u"B");
+    EXPECT_EQ(std::u16string(items.items[1].text), u"A");
+    boot::SetBootMenuSelection(0);
+    engine::RunHook(engine::HookId::BootPopup);
+    return EFI_SUCCESS;
+  });
+  // The chosen item first, then the other enabled one.
+  EXPECT_EQ(runs, (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(m.Variable(u"BbsPopupCalled", boot::kBootMenuStateGuid), (Bytes{0xAA, 0x55, 0xAA, 0x55}));
+  EXPECT_EQ(m.Variable(u"BootNowCount", boot::vars::kBootNowCountGuid), (Bytes{2, 0}));
 }
 
 TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
