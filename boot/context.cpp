@@ -1,5 +1,6 @@
 #include "boot/context.h"
 
+#include "boot/image/logo.h"
 #include "boot/post/power_on_screen.h"
 #include "engine/start/startup.h"
 
@@ -13,6 +14,7 @@ BootContext& BootCtx() { return context; }
 void ResetBootContext() {
   FreeOptionLists();
   FreeBootNowList();
+  ResetLogoState();
   CancelConsoleNotifies();
   context = BootContext{};
 }

@@ -3,6 +3,7 @@
 // until then a hook whose members are all theirs stands here with an empty list.
 #include "driver/hook_table.h"
 
+#include "boot/image/logo.h"
 #include "boot/options/boot_list.h"
 #include "boot/password/password.h"
 #include "boot/post/hot_keys.h"
@@ -18,6 +19,7 @@ using engine::ReturnZero;
 
 constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreen),
+    HookMember(boot::ShowPostScreenHook),
     HookMarker(HookId::PostPassword),
     HookMember(boot::CheckPostPasswordHook),
     HookMarker(HookId::SetupEntry),
@@ -104,6 +106,7 @@ engine::HookTableView MakeView() {
                     HookId::PostScreenEnd,     HookId::TextPostScreen,    HookId::Reserved36,
                     HookId::ExtraKeyPoll,      HookId::SetupStartLate,    HookId::Reserved39})
     view.fallbacks[size_t(id)] = HookEmpty;
+  view.fallbacks[size_t(HookId::PostScreen)] = boot::ShowPostScreenHook;
   view.fallbacks[size_t(HookId::PostPassword)] = boot::CheckPostPasswordHook;
   view.fallbacks[size_t(HookId::PostKeyPoll)] = boot::PollPostKeysHook;
   view.fallbacks[size_t(HookId::BootPopup)] = boot::BootMenuSelectionBootHook;

@@ -1,10 +1,10 @@
 // The services that the start-up needs of the boot flow: the post interface with its 18 operations, the
-// boot flow's state for the boot-flow table's callbacks, and the flow's own services. The BGRT-status
-// interface answers EFI_UNSUPPORTED until the logo is part of the image; the front end's "run setup" is
-// not part of it yet, so the flow boots.
+// BGRT-status interface, the console watches, the boot flow's state for the boot-flow table's callbacks,
+// and the flow's own services. The front end's "run setup" is not part of the image yet, so the flow boots.
 #include "driver/wiring.h"
 
 #include "boot/context.h"
+#include "boot/image/logo.h"
 #include "boot/password/password.h"
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
@@ -16,12 +16,15 @@
 namespace driver {
 namespace {
 
-efi::Status NotYetServed() { return EFI_UNSUPPORTED; }
+efi::Status MarkBgrtNotDisplayed() {
+  boot::InvalidateBgrt();
+  return EFI_SUCCESS;
+}
 
 struct BgrtStatusTable {
   efi::Function<efi::Status()> invalidate;
 };
-BgrtStatusTable bgrt_status{efi::kPublished<&NotYetServed>};
+BgrtStatusTable bgrt_status{efi::kPublished<&MarkBgrtNotDisplayed>};
 
 uint8_t AccessLevel() { return uint8_t(boot::BootCtx().access_level); }
 uint8_t PasswordInstalledFlags() { return uint8_t(boot::GetPasswordInstalledFlags()); }

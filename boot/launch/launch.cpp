@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "boot/context.h"
+#include "boot/image/logo.h"
 #include "boot/options/boot_options.h"
 #include "boot/options/load_option.h"
 #include "boot/post/screen.h"
@@ -169,6 +170,8 @@ efi::Status LaunchUefiPath(const efi::DevicePath* given, size_t given_size, cons
     if (efi::IsError(status)) {
       if (report_errors) ReportError(boot_code::kStartFailed);
       RestoreConsoleAfterFailedStart();
+    } else {
+      InvalidateBgrt();
     }
   }
   if (caller > efi::kTplApplication) platform::Boot().RaiseTPL(caller);
@@ -247,6 +250,7 @@ efi::Status LaunchDevicePath(const efi::DevicePath* path, const void* optional_d
   efi::Status status = EFI_SUCCESS;
   if (BootCtx().pending_boot_flow == kFastBootFlow) {
     engine::RunHook(legacy ? engine::HookId::BeforeLegacyBoot : engine::HookId::BeforeUefiBoot);
+    if (legacy) RemoveBgrt();
     if (!legacy) efi::Ignore(engine::SignalProtocolNotify(engine::step::kBeforeBootOption));
     FastBootLaunch* fast = nullptr;
     status = efi::IsError(platform::Boot().LocateProtocol(&kFastBootLaunchGuid, nullptr,
@@ -256,6 +260,7 @@ efi::Status LaunchDevicePath(const efi::DevicePath* path, const void* optional_d
                  : fast->Launch();
   } else if (legacy) {
     engine::RunHook(engine::HookId::BeforeLegacyBoot);
+    RemoveBgrt();
     LegacyBios* bios = nullptr;
     status =
         platform::Boot().LocateProtocol(&kLegacyBiosProtocolGuid, nullptr, reinterpret_cast<void**>(&bios));

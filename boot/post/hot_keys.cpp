@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "boot/context.h"
+#include "boot/image/logo.h"
 #include "boot/launch/launch.h"
 #include "boot/options/boot_options.h"
 #include "boot/post/key_input.h"
 #include "boot/post/post_interface.h"
+#include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
 #include "engine/core/firmware.h"
@@ -187,7 +189,9 @@ efi::Status PollPostKeys() {
     if (character == u'\t' && !scan && c.quiet_boot_active) {
       c.quiet_boot_active = 0;
       ClearGopScreen();
+      InvalidateBgrt();
       engine::RunHook(engine::HookId::ExtraKeyPoll);
+      DrawTextPostScreen();
     }
   }
 }

@@ -1,7 +1,9 @@
 #include "boot/post/post_interface.h"
 
 #include "boot/context.h"
+#include "boot/image/logo.h"
 #include "boot/post/flow.h"
+#include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
@@ -24,12 +26,13 @@ efi::Status DrawGraphicTextNotServed(const efi::Char16*, uint64_t, uint64_t, uin
   return EFI_UNSUPPORTED;
 }
 
-// The quiet-boot logo is not drawn by this image yet, so there is no quiet boot to leave.
 efi::Status PostLeaveQuietBoot() {
   if (!BootCtx().post_drawing_allowed) return EFI_UNSUPPORTED;
   if (!BootCtx().quiet_boot_active || !LocateGraphicsOutput()) return EFI_UNSUPPORTED;
   BootCtx().quiet_boot_active = 0;
   ClearGopScreen();
+  InvalidateBgrt();
+  DrawTextPostScreen();
   return EFI_SUCCESS;
 }
 

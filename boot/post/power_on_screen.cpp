@@ -1,6 +1,7 @@
 #include "boot/post/power_on_screen.h"
 
 #include "boot/context.h"
+#include "boot/image/logo.h"
 #include "boot/options/boot_options.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/post_interface.h"
@@ -179,6 +180,7 @@ void StartPostScreen() {
   }
   if (out && (!c.quiet_boot_active || !graphics)) {
     ClearGopScreen();
+    InvalidateBgrt();
     DrawTextPostScreen();
   }
   if (out) engine::RunHook(engine::HookId::PostScreenEnd);
@@ -193,7 +195,10 @@ void DrawTextPostScreen() {
   efi::Ignore(out->EnableCursor(out, false));
   efi::Ignore(out->SetAttribute(out, kLightGrey));
   efi::Ignore(out->ClearScreen(out));
-  if (uint8_t(GetPostStatus()) > uint8_t(PostStatus::FrontEndRunning)) return;
+  if (uint8_t(GetPostStatus()) > uint8_t(PostStatus::FrontEndRunning)) {
+    InvalidateBgrt();
+    return;
+  }
   BootCtx().message_column = BootCtx().message_row = 0;
   engine::RunHook(engine::HookId::TextPostScreen);
 }

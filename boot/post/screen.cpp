@@ -28,3 +28,38 @@ void ClearGopScreen() {
 }
 
 }  // namespace boot
+
+namespace boot {
+
+bool GetScreenResolution(uint64_t* width, uint64_t* height) {
+  efi::GraphicsOutput* gop = LocateGraphicsOutput();
+  if (!gop || !gop->mode || !gop->mode->info) return false;
+  *width = gop->mode->info->horizontal_resolution;
+  *height = gop->mode->info->vertical_resolution;
+  return true;
+}
+
+efi::Status SetClosestGopMode(uint64_t width, uint64_t height) {
+  efi::GraphicsOutput* gop = LocateGraphicsOutput();
+  if (!gop || !gop->mode) return EFI_NOT_FOUND;
+  uint64_t best_distance = ~uint64_t(0);
+  uint32_t best = 0;
+  bool found = false;
+  for (uint32_t mode = 0; mode < gop->mode->max_mode; mode++) {
+    uint64_t size = 0;
+    efi::GraphicsOutputModeInformation* info = nullptr;
+    if (efi::IsError(gop->QueryMode(gop, mode, &size, &info)) || !info) continue;
+    auto distance = [](uint64_t a, uint64_t b) { return a > b ? a - b : b - a; };
+    uint64_t d = distance(info->horizontal_resolution, width) + distance(info->vertical_resolution, height);
+    efi::Ignore(platform::Boot().FreePool(info));
+    if (d <= best_distance) {
+      best_distance = d;
+      best = mode;
+      found = true;
+    }
+  }
+  if (!found) return EFI_NOT_FOUND;
+  return gop->SetMode(gop, best);
+}
+
+}  // namespace boot

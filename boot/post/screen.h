@@ -10,3 +10,10 @@ efi::GraphicsOutput* LocateGraphicsOutput();
 void ClearGopScreen();
 
 }  // namespace boot
+
+namespace boot {
+// The mode nearest to width x height (|dw| + |dh|; on a tie the later mode); EFI_NOT_FOUND without one.
+efi::Status SetClosestGopMode(uint64_t width, uint64_t height);
+// The current resolution; false without a graphics output.
+bool GetScreenResolution(uint64_t* width, uint64_t* height);
+}  // namespace boot
