@@ -3,6 +3,7 @@
 #include "boot/context.h"
 #include "boot/launch/launch.h"
 #include "boot/options/boot_options.h"
+#include "boot/password/password.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
@@ -11,6 +12,7 @@
 #include "engine/core/firmware.h"
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
+#include "platform/hardware.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
 
@@ -23,9 +25,38 @@ constexpr uint64_t kTenthIn100ns = 1'000'000;
 constexpr uint64_t kWaitPollStallUs = 1'000;
 constexpr uint64_t kKeyWaitStallUs = 10'000;
 constexpr size_t kMaxOrderEntries = 0x10000;
+constexpr uint16_t kKeyboardStatusPort = 0x64, kPostCodePort = 0x80;
+constexpr uint8_t kOutputBufferFull = 0x01;
+constexpr uint64_t kFastKeyPollPeriod100ns = 1'000'000;  // 0.1 s
+constexpr uint64_t kFastKeyWaitUs = 1'000'000;
 
 // Runs at callback priority while the flow polls: only the byte is written.
 void EFIAPI MarkWaitDone(efi::Event, void* context) { *static_cast<volatile uint8_t*>(context) = 1; }
+
+void PollHotKeys() { engine::CallHook(engine::HookId::PostKeyPoll, &PollPostKeysHook); }
+
+void EFIAPI PollKeysOnTimer(efi::Event, void*) {
+  platform::runtime::Enter([] {
+    engine::CallHook(engine::HookId::PostKeyPoll, &PollPostKeysHook);
+    return 0;
+  });
+}
+
+// In the fast flow a key already waiting in the keyboard controller gets a second to arrive as a hot key.
+void CatchEarlyKeyInFastFlow() {
+  if (BootCtx().enter_setup_request ||
+      ReadU32Variable(u"BootFlow", vars::kBootFlowGuid, 0) != boot_flow::kFast)
+    return;
+  uint8_t status = platform::Hw().In8(kKeyboardStatusPort);
+  if (!(status & kOutputBufferFull)) return;
+  efi::Event timer = nullptr;
+  efi::Ignore(engine::StartTimerEvent(&timer, &PollKeysOnTimer, nullptr, efi::TimerDelay::Periodic,
+                                      kFastKeyPollPeriod100ns, efi::kTplCallback));
+  platform::Hw().Out8(kPostCodePort, status);
+  efi::Ignore(platform::Boot().Stall(kFastKeyWaitUs));
+  PollHotKeys();
+  engine::CloseTimerEvent(&timer);
+}
 
 BootFlowServices& MutableServices() {
   static BootFlowServices services;
@@ -42,8 +73,6 @@ void ClearBootFlow() {
   c.post_flow_depth--;
   WriteBootFlow(0);
 }
-
-void PollHotKeys() { engine::CallHook(engine::HookId::PostKeyPoll, &PollPostKeysHook); }
 
 // One setup session, when asked for and allowed. The status of the session, or EFI_UNSUPPORTED when none ran.
 efi::Status SetupStep(uint8_t request) {
@@ -197,6 +226,7 @@ efi::Status PostToBootFlow() {
   engine::RunHook(engine::HookId::PostFlowStart);
   if (!PostScreenStartedOnce()) StartPostScreen();
   StopPostKeyTimer();
+  CatchEarlyKeyInFastFlow();
 
   efi::Tpl caller = platform::Boot().RaiseTPL(efi::kTplHighLevel);
   (void)caller;
@@ -240,7 +270,15 @@ efi::Status PostToBootFlow() {
   } else if (entry.status == EFI_NOT_STARTED) {
     wait_done = true;
   }
-  if (c.pending_boot_flow != boot_flow::kFast) c.pending_boot_flow = 0;
+  if (c.pending_boot_flow == boot_flow::kFast) {
+    // The fast flow skips the power-on password: not while a user password is set and nobody logged in.
+    if (c.access_level == AccessLevel::None && (GetPasswordInstalledFlags() & password_installed::kUser)) {
+      ClearBootFlow();
+      return EFI_UNSUPPORTED;
+    }
+  } else {
+    c.pending_boot_flow = 0;
+  }
 
   WaitOutTimeout(tenths, wait_done);
   if (!c.stay_in_setup && c.pending_boot_flow) {

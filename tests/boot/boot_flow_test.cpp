@@ -376,6 +376,20 @@ TEST_F(BootFlow, TheBootMenuBootsTheItemItNamedInTheBootOrder) {
   EXPECT_EQ(m.Variable(u"BootNowCount", boot::vars::kBootNowCountGuid), (Bytes{2, 0}));
 }
 
+TEST_F(BootFlow, TheFastFlowLeavesBootNextForTheFullBootThatFollows) {
+  Seen next;
+  AddImage(u"\\next.efi", &next);
+  AddOption(2, LoadOption(1, u"Next", PathOf(u"\\next.efi")));
+  m.SetVariable(u"BootNext", efi::kGlobalVariableGuid, Bytes{2, 0});
+  m.SetVariable(u"BootFlow", boot::vars::kBootFlowGuid, Bytes{7, 0, 0, 0}, boot::vars::kBootService);
+  host::Outcome outcome = RunFlow();
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(next.runs, 0);
+  EXPECT_EQ(m.Variable(u"BootNext", efi::kGlobalVariableGuid), (Bytes{2, 0}));
+  EXPECT_EQ(m.Variable(u"BootFlow", boot::vars::kBootFlowGuid), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(boot::BootCtx().post_flow_depth, 0u);
+}
+
 TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
   m.SetVariable(u"OsIndications", efi::kGlobalVariableGuid, Bytes{1, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(boot::ApplyOsIndications(), EFI_SUCCESS);
