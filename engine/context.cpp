@@ -23,6 +23,11 @@ void ResetContext() {
     FreeTextWidthCache();
     FreePool(hii.cached_platform_language);
     ReleaseSetupTables();
+    FreeTextScreenBuffers();
+    FreeVariableCache();
+    FreeWorkingCache();
+    FreeDefaultsCaches();
+    FreePool(current->variables.saved_language.data);
     current->~Context();
     current = nullptr;
   }

@@ -7,6 +7,9 @@
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/hii/strings.h"
+#include "engine/start/services.h"
+#include "engine/text/screen.h"
+#include "engine/vars/cache.h"
 #include "platform/uefi/status_code.h"
 #include "platform/uefi/system_table.h"
 
@@ -17,12 +20,15 @@ struct StartupState {
   efi::SystemTable* table = nullptr;
   efi::BootServices* boot = nullptr;
   efi::RuntimeServices* runtime = nullptr;
-  efi::HiiHandle own_hii = nullptr;      // the program's own package list; null when not registered
+  efi::HiiHandle own_hii = nullptr;       // the program's own package list; null when not registered
   efi::Handle protocol_handle = nullptr;  // carries the post interface, Form Browser 2, BGRT status
   uint8_t post_status = 0;
   bool post_interface_installed = false;
   bool form_browser_installed = false;
   bool bgrt_status_installed = false;
+  // The other driver's Form Browser 2 that ours replaced; a failed start puts it back.
+  efi::Handle replaced_browser_handle = nullptr;
+  void* replaced_browser = nullptr;
 };
 
 struct HiiState {
@@ -48,6 +54,10 @@ struct Context {
   StartupState startup;
   HiiState hii;
   SetupTables tables;
+  TextScreenState text;
+  VariableCacheState variables;
+  BootListServices boot_lists;
+  StartupServices services;
 };
 
 Context& Ctx();

@@ -23,7 +23,7 @@ efi::FormBrowser2 browser{efi::kPublished<&SendForm>, efi::kPublished<&BrowserCa
 
 efi::FormBrowser2* OwnFormBrowser() { return &browser; }
 
-efi::Status RemoveOlderFormBrowser() {
+efi::Status RemoveOlderFormBrowser(RemovedFormBrowser* removed) {
   efi::Handle* handles = nullptr;
   uint64_t count = 0;
   EFI_TRY(platform::Boot().LocateHandleBuffer(efi::LocateSearch::ByProtocol, &efi::kFormBrowser2ProtocolGuid,
@@ -33,7 +33,9 @@ efi::Status RemoveOlderFormBrowser() {
     void* instance = nullptr;
     status = platform::Boot().HandleProtocol(handles[0], &efi::kFormBrowser2ProtocolGuid, &instance);
     if (!efi::IsError(status))
-      status = platform::Boot().UninstallProtocolInterface(handles[0], &efi::kFormBrowser2ProtocolGuid, instance);
+      status =
+          platform::Boot().UninstallProtocolInterface(handles[0], &efi::kFormBrowser2ProtocolGuid, instance);
+    if (!efi::IsError(status) && removed) *removed = {handles[0], instance};
   }
   FreePool(handles);
   return status;

@@ -6,7 +6,12 @@ namespace engine {
 
 // The published instance.
 efi::FormBrowser2* OwnFormBrowser();
-// The first handle that carries a Form Browser 2 loses it.
-efi::Status RemoveOlderFormBrowser();
+// The first handle that carries a Form Browser 2 loses it; `removed` (when given) learns which, so that a
+// failed start can put it back.
+struct RemovedFormBrowser {
+  efi::Handle handle = nullptr;
+  void* instance = nullptr;
+};
+efi::Status RemoveOlderFormBrowser(RemovedFormBrowser* removed = nullptr);
 
 }  // namespace engine

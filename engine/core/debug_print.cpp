@@ -10,11 +10,11 @@ namespace engine {
 
 efi::Status StatusCodeDebugPrintList(const char* format, va_list arguments) {
   char message[kDebugMessageChars];
-  DebugStringRecord record{{sizeof(efi::StatusCodeData), sizeof(efi::StatusCodeData),
-                            efi::kStatusCodeDataTypeStringGuid},
-                           kDebugStringAscii,
-                           message,
-                           0};
+  DebugStringRecord record{
+      {sizeof(efi::StatusCodeData), sizeof(efi::StatusCodeData), efi::kStatusCodeDataTypeStringGuid},
+      kDebugStringAscii,
+      message,
+      0};
   int length = FormatAsciiList(message, sizeof message, format ? format : "", arguments);
   // A message that filled the buffer is cut and marked, so that the log shows where.
   if (length >= int(kDebugMessageChars - 1))

@@ -40,8 +40,8 @@ struct TextBuilder {
     size_t n = StrLen(piece);
     if (length + n + 1 > capacity) {
       size_t grown = (length + n + 1) * 2;
-      auto* bigger = static_cast<efi::Char16*>(ResizePool(text, capacity * sizeof(efi::Char16),
-                                                          grown * sizeof(efi::Char16)));
+      auto* bigger = static_cast<efi::Char16*>(
+          ResizePool(text, capacity * sizeof(efi::Char16), grown * sizeof(efi::Char16)));
       if (!bigger) {
         failed = true;
         FreePool(piece);
@@ -127,7 +127,8 @@ efi::Char16* DevicePathText(const efi::DevicePath* path) {
       else if (signature_type == kSignatureGuid)
         t.Append(FormatWideAlloc(u"HD(Part%d,Sig%g)", partition, &signature));
       else
-        t.Append(FormatWideAlloc(u"HD(Part%d,MBRType=%02x,SigType=%02x)", partition, mbr_type, signature_type));
+        t.Append(
+            FormatWideAlloc(u"HD(Part%d,MBRType=%02x,SigType=%02x)", partition, mbr_type, signature_type));
     } else if (type == dp::kMedia && subtype == kMediaCdRom) {
       t.Append(FormatWideAlloc(u"CDROM(Entry%x)\\", Field<uint32_t>(node, 4)));
     } else if (type == dp::kMedia && subtype == kMediaVendor) {

@@ -118,8 +118,8 @@ efi::Status GetControllerNameByDriver(efi::Handle controller, efi::Handle child,
 
 efi::Status SignalProtocolNotify(const efi::Guid& step) {
   efi::Handle handle = nullptr;
-  if (efi::IsError(platform::Boot().InstallProtocolInterface(&handle, &step, efi::InterfaceType::Native,
-                                                             nullptr)))
+  if (efi::IsError(
+          platform::Boot().InstallProtocolInterface(&handle, &step, efi::InterfaceType::Native, nullptr)))
     return EFI_SUCCESS;
   efi::Ignore(platform::Boot().UninstallProtocolInterface(handle, &step, nullptr));
   return EFI_SUCCESS;

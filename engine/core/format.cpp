@@ -151,7 +151,8 @@ size_t Format(Output<CharT>& o, const CharT* format, va_list arguments, Dialect 
         break;
       case 'r': {
         efi::Status status = va_arg(arguments, efi::Status);
-        if (const char* name = StatusCodeName(status)) {
+        const char* name = dialect == Dialect::Debug ? StatusCodeText(status) : StatusCodeName(status);
+        if (name) {
           PutString(o, name, width);
         } else {
           PutString(o, "Status Code(", 0);
@@ -274,6 +275,60 @@ int32_t ParseFormatWidth(const efi::Char16* text, const efi::Char16** end) {
   if (end) *end = text;
   if (negative) return value > INT32_MAX ? INT32_MIN : int32_t(-value);
   return value > INT32_MAX ? INT32_MAX : int32_t(value);
+}
+
+const char* StatusCodeText(efi::Status status) {
+  static const char* const kErrors[] = {
+      nullptr,
+      "Load Error",
+      "Invalid Parameter",
+      "Unsupported",
+      "Bad Buffer Size",
+      "Buffer Too Small",
+      "Not Ready",
+      "Device Error",
+      "Write Protected",
+      "Out of Resources",
+      "Volume Corrupt",
+      "Volume Full",
+      "No Media",
+      "Media Changed",
+      "Not Found",
+      "Access Denied",
+      "No Response",
+      "No Mapping",
+      "Time Out",
+      "Not Started",
+      "Already Started",
+      "Aborted",
+      "ICMP Error",
+      "TFTP Error",
+      "Protocol Error",
+      "Incompatible Version",
+      "Security Violation",
+      "CRC Error",
+      "End of Media",
+      nullptr,
+      nullptr,
+      "End of File",
+      "Invalid Language",
+      "Compromised Data",
+      "IP Address Conflict",
+      "HTTP Error",
+  };
+  static const char* const kWarnings[] = {
+      "Success",
+      "Warning Unknown Glyph",
+      "Warning Delete Failure",
+      "Warning Write Failure",
+      "Warning Buffer Too Small",
+      "Warning Stale Data",
+      "Warning File System",
+      "Warning Reset Required",
+  };
+  uint64_t code = uint64_t(status) & ~efi::kErrorBit;
+  if (efi::IsError(status)) return code < std::size(kErrors) ? kErrors[code] : nullptr;
+  return code < std::size(kWarnings) ? kWarnings[code] : nullptr;
 }
 
 const char* StatusCodeName(efi::Status status) {

@@ -23,8 +23,8 @@ int FormatWideList(efi::Char16* out, size_t size, const efi::Char16* format, va_
 // A new pool text that holds the whole output, however long; use it where arguments come from outside.
 efi::Char16* FormatWideAlloc(const efi::Char16* format, ...);
 
-// The debug log's ASCII print: the same language, where 's' and 'S' are UCS-2 strings and 'a' is ASCII,
-// plus 'u' (unsigned decimal) and 'p' (pointer).
+// The debug log's ASCII print, in the platform's print language: 's' and 'S' are UCS-2 strings and 'a' is
+// ASCII, 'r' prints a status as words ("Not Found"), and 'u' (unsigned decimal) and 'p' (pointer) exist.
 int FormatAsciiList(char* out, size_t size, const char* format, va_list arguments);
 int FormatAscii(char* out, size_t size, const char* format, ...);
 
@@ -36,5 +36,7 @@ int32_t ParseFormatWidth(const efi::Char16* text, const efi::Char16** end);
 
 // "EFI_SUCCESS", "EFI_NOT_FOUND", "EFI_WARN_STALE_DATA" ...; null for a value without a name.
 const char* StatusCodeName(efi::Status status);
+// The same status in words, as the debug log prints it: "Success", "Not Found" ...
+const char* StatusCodeText(efi::Status status);
 
 }  // namespace engine

@@ -56,7 +56,8 @@ efi::Status DecodeHexWords(uint8_t* buffer, size_t* size, const efi::Char16* tex
   if (needed) std::memset(buffer, 0, needed);
   for (size_t group = 0; group * 4 < n; group++) {
     uint16_t word = 0;
-    for (size_t k = group * 4; k < n && k < group * 4 + 4; k++) word = uint16_t(word << 4 | HexDigit(text[k]));
+    for (size_t k = group * 4; k < n && k < group * 4 + 4; k++)
+      word = uint16_t(word << 4 | HexDigit(text[k]));
     size_t at = group * 2;
     buffer[at] = uint8_t(word);
     if (at + 1 < needed) buffer[at + 1] = uint8_t(word >> 8);
@@ -66,7 +67,8 @@ efi::Status DecodeHexWords(uint8_t* buffer, size_t* size, const efi::Char16* tex
   return EFI_SUCCESS;
 }
 
-efi::Status EncodeHexReversed(std::span<efi::Char16> text, size_t* length, const uint8_t* bytes, size_t count) {
+efi::Status EncodeHexReversed(std::span<efi::Char16> text, size_t* length, const uint8_t* bytes,
+                              size_t count) {
   size_t needed = count * 2 + 1;
   if (length) *length = needed;
   if (text.size() < needed) return EFI_BUFFER_TOO_SMALL;

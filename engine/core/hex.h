@@ -17,7 +17,8 @@ efi::Status DecodeHexNumber(uint8_t* buffer, size_t* size, const efi::Char16* te
 efi::Status DecodeHexWords(uint8_t* buffer, size_t* size, const efi::Char16* text, size_t* digits);
 // The bytes as upper-case digits, last byte first, then a terminator; `length` counts the terminator.
 // EFI_BUFFER_TOO_SMALL when the text does not hold them.
-efi::Status EncodeHexReversed(std::span<efi::Char16> text, size_t* length, const uint8_t* bytes, size_t count);
+efi::Status EncodeHexReversed(std::span<efi::Char16> text, size_t* length, const uint8_t* bytes,
+                              size_t count);
 // A new pool text of a value: up to 8 bytes as a number (last byte first); a longer value as UCS-2 text,
 // four digits per character, up to its terminator or the end of the bytes, whichever comes first.
 efi::Status EncodeHexValue(efi::Char16** text, size_t* text_size, const uint8_t* bytes, size_t count);

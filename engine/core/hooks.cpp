@@ -88,8 +88,12 @@ uint64_t RunKeyMapHookBytes(const void* record, size_t size) {
   return result;
 }
 
-uint64_t RunColorHook(ColorSetPointers& colors) { return RunHookWithResult(HookId::TextColors, colors.data()); }
+uint64_t RunColorHook(ColorSetPointers& colors) {
+  return RunHookWithResult(HookId::TextColors, colors.data());
+}
 
-uint64_t RunMouseMapHook(void* mouse_record) { return RunHookWithResult(HookId::MouseToAction, mouse_record); }
+uint64_t RunMouseMapHook(void* mouse_record) {
+  return RunHookWithResult(HookId::MouseToAction, mouse_record);
+}
 
 }  // namespace engine

@@ -106,7 +106,8 @@ efi::Status LoadSetupDataBlob(efi::Handle image) {
   // The file name: the firmware-file node that begins the image's file path.
   const efi::DevicePath* path = loaded->file_path;
   if (!path || path->type != efi::device_path::kMedia ||
-      path->subtype != efi::device_path::kMediaFirmwareFile || path->Length() < sizeof(efi::FirmwareFileDevicePath))
+      path->subtype != efi::device_path::kMediaFirmwareFile ||
+      path->Length() < sizeof(efi::FirmwareFileDevicePath))
     return EFI_NOT_FOUND;
   efi::Guid file;
   std::memcpy(&file, reinterpret_cast<const uint8_t*>(path) + sizeof(efi::DevicePath), sizeof file);
@@ -144,9 +145,10 @@ efi::Status MapSetupTables() {
   t.specials = {b + header.special_list_offset, reinterpret_cast<uint32_t*>(b + header.special_list_offset)};
   t.formset_class_list = reinterpret_cast<uint32_t*>(b + header.formset_class_list_offset);
   t.formset_class_count = t.formset_class_list[0];
-  t.formset_classes = t.formset_class_count ? reinterpret_cast<FormsetClassEntry*>(
-                                                  b + header.formset_class_list_offset + t.formset_class_list[1])
-                                            : nullptr;
+  t.formset_classes = t.formset_class_count
+                          ? reinterpret_cast<FormsetClassEntry*>(b + header.formset_class_list_offset +
+                                                                 t.formset_class_list[1])
+                          : nullptr;
   return EFI_SUCCESS;
 }
 
@@ -201,7 +203,8 @@ bool FindStartPage(uint16_t class_id, uint16_t subclass, uint16_t form_id, uint1
   for (uint32_t i = 0; i < t.pages.Count(); i++) {
     SetupPageRecord* page = t.pages.At(i);
     FormsetClassEntry* formset = GetFormsetClass(page->formset_index);
-    if (formset && formset->class_id == class_id && formset->subclass == subclass && page->form_id == form_id) {
+    if (formset && formset->class_id == class_id && formset->subclass == subclass &&
+        page->form_id == form_id) {
       MutableTables().start_page = uint16_t(i);
       if (page_index) *page_index = uint16_t(i);
       return true;

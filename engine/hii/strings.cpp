@@ -76,8 +76,9 @@ void ToAscii(const efi::Char16* wide, char* out, size_t out_size) {
 }
 
 // Reads the string in the best language for the candidates; `answered` receives that language.
-efi::Status ReadString(efi::HiiHandle package, efi::StringId id, std::initializer_list<const char*> candidates,
-                       size_t* size, efi::Char16* buffer, char* answered) {
+efi::Status ReadString(efi::HiiHandle package, efi::StringId id,
+                       std::initializer_list<const char*> candidates, size_t* size, efi::Char16* buffer,
+                       char* answered) {
   EFI_TRY(LocateHiiProtocols());
   efi::HiiString* strings = State().protocols.string;
   const char* list = PackageLanguages(package);
@@ -190,7 +191,8 @@ const char* CachedPlatformLanguage(bool reread) {
   HiiState& s = State();
   if (reread || !s.cached_platform_language) {
     size_t size = 0;
-    char* value = static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
+    char* value =
+        static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
     if (value || !s.cached_platform_language) {
       FreePool(s.cached_platform_language);
       s.cached_platform_language = value ? value : DuplicateAsciiString(kFallbackLanguage);
@@ -216,7 +218,8 @@ const char* CurrentLanguage() {
   if (!s.platform_language_read) {
     s.platform_language_read = true;
     size_t size = 0;
-    char* value = static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
+    char* value =
+        static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
     if (value) {
       std::strncpy(s.platform_language, value, sizeof s.platform_language - 1);
       FreePool(value);
@@ -260,7 +263,8 @@ efi::Char16* GetHiiString(efi::HiiHandle package, efi::StringId id, const efi::C
     size = 0;
     for (const char* language_code : {kDefaultLanguage, kFallbackLanguage}) {
       uint64_t got = 0;
-      if (strings->GetString(strings, language_code, package, id, nullptr, &got, nullptr) == EFI_BUFFER_TOO_SMALL) {
+      if (strings->GetString(strings, language_code, package, id, nullptr, &got, nullptr) ==
+          EFI_BUFFER_TOO_SMALL) {
         size = size_t(got);
         CopyCode(answered, language_code);
         break;
@@ -358,10 +362,12 @@ void ClearTokenAllLanguages(efi::HiiHandle package, efi::StringId id) {
 void BuildLanguageList() {
   FreeLanguageList();
   size_t size = 0;
-  auto* codes = static_cast<char*>(GetVariableBuffer(kPlatformLangCodesName, efi::kGlobalVariableGuid, nullptr, &size));
+  auto* codes =
+      static_cast<char*>(GetVariableBuffer(kPlatformLangCodesName, efi::kGlobalVariableGuid, nullptr, &size));
   if (!codes || !*codes) {
     FreePool(codes);
-    codes = static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
+    codes =
+        static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size));
   }
   if (!codes || !*codes) {
     FreePool(codes);
@@ -429,6 +435,54 @@ uint32_t GetTextWidth(const efi::Char16* text) {
     pixels += width;
   }
   return pixels / kNarrowGlyphPixels * kCellWidthUnits;
+}
+
+efi::Status StringToBitmap(const efi::Char16* text, efi::BltPixel foreground, efi::BltPixel background,
+                           uint32_t* width, efi::BltPixel** pixels, uint32_t* height) {
+  if (!text || !width || !pixels || !height) return EFI_INVALID_PARAMETER;
+  EFI_TRY(LocateHiiProtocols());
+  efi::HiiFont* font = State().protocols.font;
+  efi::FontDisplayInfo info{};
+  info.foreground_color = foreground;
+  info.background_color = background;
+  info.font_info_mask =
+      efi::font_info_mask::kSysFont | efi::font_info_mask::kSysSize | efi::font_info_mask::kSysStyle;
+  // A first rendering sizes the line.
+  efi::ImageOutput* sized = nullptr;
+  efi::RowInfo* rows = nullptr;
+  uint64_t row_count = 0;
+  EFI_TRY(font->StringToImage(font, efi::hii_out_flag::kWrap, text, &info, &sized, 0, 0, &rows, &row_count,
+                              nullptr));
+  uint32_t w = sized ? sized->width : 0, h = sized ? sized->height : 0;
+  if (rows && row_count) {
+    w = uint32_t(rows[0].line_width);
+    h = uint32_t(rows[0].line_height);
+  }
+  if (sized) FreePool(sized->bitmap);
+  FreePool(sized);
+  FreePool(rows);
+  if (!w || !h) return EFI_NOT_FOUND;
+  auto* bitmap = static_cast<efi::BltPixel*>(PoolAllocZero(size_t(w) * h * sizeof(efi::BltPixel)));
+  auto* image = static_cast<efi::ImageOutput*>(PoolAllocZero(sizeof(efi::ImageOutput)));
+  if (!bitmap || !image) {
+    FreePool(bitmap);
+    FreePool(image);
+    return EFI_OUT_OF_RESOURCES;
+  }
+  image->width = uint16_t(w);
+  image->height = uint16_t(h);
+  image->bitmap = bitmap;
+  efi::Status status = font->StringToImage(font, efi::hii_out_flag::kWrap, text, &info, &image, 0, 0, nullptr,
+                                           nullptr, nullptr);
+  FreePool(image);
+  if (efi::IsError(status)) {
+    FreePool(bitmap);
+    return status;
+  }
+  *width = w;
+  *height = h;
+  *pixels = bitmap;
+  return EFI_SUCCESS;
 }
 
 void FreeTextWidthCache() { efi::Ignore(FreePoolAndClear(&State().glyph_widths)); }

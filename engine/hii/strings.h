@@ -80,6 +80,10 @@ inline constexpr uint32_t kNarrowGlyphPixels = 8;
 uint32_t GetTextWidth(const efi::Char16* text);
 void FreeTextWidthCache();
 
+// Renders a text in the system font: a new pool image of width x height pixels.
+efi::Status StringToBitmap(const efi::Char16* text, efi::BltPixel foreground, efi::BltPixel background,
+                           uint32_t* width, efi::BltPixel** pixels, uint32_t* height);
+
 // Drops the remembered language lists of packages (after the database changed).
 void ForgetPackageLanguages();
 

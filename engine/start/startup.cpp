@@ -10,16 +10,15 @@
 #include "engine/data/setup_data.h"
 #include "engine/hii/strings.h"
 #include "engine/start/services.h"
+#include "engine/text/screen.h"
+#include "engine/vars/cache.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
 
 namespace engine {
 namespace {
 
-StartupServices& MutableServices() {
-  static StartupServices services;
-  return services;
-}
+StartupServices& MutableServices() { return Ctx().services; }
 
 size_t CountLanguages(const char* list) {
   if (!list || !*list) return 0;
@@ -37,13 +36,17 @@ void RegisterOwnPackageList(StartupState& s) {
                                                    reinterpret_cast<void**>(&database))))
     return;
   efi::HiiHandle handle = nullptr;
-  if (efi::IsError(database->NewPackageList(database, static_cast<const efi::HiiPackageListHeader*>(package_list),
-                                            nullptr, &handle)))
+  if (efi::IsError(database->NewPackageList(
+          database, static_cast<const efi::HiiPackageListHeader*>(package_list), nullptr, &handle)))
     return;
   s.own_hii = handle;
-  char* languages = ListPackageLanguages(handle);
-  DebugLog("SetupCore: own strings registered in %d languages\n",
-                       int(CountLanguages(languages)));
+}
+
+// Reported once the start-up has its data, so that a start that fails says only why.
+void ReportOwnStrings(const StartupState& s) {
+  if (!s.own_hii) return;
+  char* languages = ListPackageLanguages(s.own_hii);
+  DebugLog("SetupCore: own strings registered in %d languages\n", int(CountLanguages(languages)));
   FreePool(languages);
 }
 
@@ -58,13 +61,27 @@ void UndoStart(StartupState& s) {
     efi::Ignore(boot.UninstallProtocolInterface(s.protocol_handle, &efi::kFormBrowser2ProtocolGuid,
                                                 OwnFormBrowser()));
   if (s.post_interface_installed)
-    efi::Ignore(boot.UninstallProtocolInterface(s.protocol_handle, &kPostInterfaceGuid, services.post_interface));
+    efi::Ignore(
+        boot.UninstallProtocolInterface(s.protocol_handle, &kPostInterfaceGuid, services.post_interface));
+  if (s.replaced_browser_handle) {
+    efi::Handle handle = s.replaced_browser_handle;
+    efi::Ignore(boot.InstallProtocolInterface(&handle, &efi::kFormBrowser2ProtocolGuid,
+                                              efi::InterfaceType::Native, s.replaced_browser));
+  }
+  s.replaced_browser_handle = nullptr;
+  s.replaced_browser = nullptr;
   s.bgrt_status_installed = s.form_browser_installed = s.post_interface_installed = false;
   s.protocol_handle = nullptr;
   if (services.cancel_console_notifies) services.cancel_console_notifies();
   if (services.undo_driver_entry) services.undo_driver_entry();
   if (s.own_hii && Hii().database) efi::Ignore(Hii().database->RemovePackageList(Hii().database, s.own_hii));
   s.own_hii = nullptr;
+  ForgetPackageLanguages();
+  FreeTextScreenBuffers();
+  ReleaseSetupTables();
+  FreeTextWidthCache();
+  FreeVariableCache();
+  FreeWorkingCache();
 }
 
 efi::Status Fail(StartupState& s, efi::Status status) {
@@ -82,12 +99,16 @@ efi::Status Publish(StartupState& s) {
                                                  efi::InterfaceType::Native, services.post_interface)))
     return EFI_SUCCESS;
   s.post_interface_installed = true;
-  efi::Ignore(RemoveOlderFormBrowser());
+  RemovedFormBrowser removed;
+  efi::Ignore(RemoveOlderFormBrowser(&removed));
+  s.replaced_browser_handle = removed.handle;
+  s.replaced_browser = removed.instance;
   s.form_browser_installed = !efi::IsError(boot.InstallProtocolInterface(
       &s.protocol_handle, &efi::kFormBrowser2ProtocolGuid, efi::InterfaceType::Native, OwnFormBrowser()));
   if (services.bgrt_status_interface)
-    s.bgrt_status_installed = !efi::IsError(boot.InstallProtocolInterface(
-        &s.protocol_handle, &kBgrtStatusInterfaceGuid, efi::InterfaceType::Native, services.bgrt_status_interface));
+    s.bgrt_status_installed = !efi::IsError(
+        boot.InstallProtocolInterface(&s.protocol_handle, &kBgrtStatusInterfaceGuid,
+                                      efi::InterfaceType::Native, services.bgrt_status_interface));
   return EFI_SUCCESS;
 }
 
@@ -114,6 +135,7 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
   efi::Status status = LocateHiiProtocols();
   if (efi::IsError(status)) return Fail(s, status);
 
+  efi::Ignore(AllocTextScreenBuffers(kDefaultTextAttribute));
   status = LoadSetupDataBlob(image);
   if (efi::IsError(status)) return Fail(s, SetupCoreRelease(status));
   status = MapSetupTables();
@@ -121,11 +143,14 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
   const SetupTables& t = Tables();
   uint32_t controls = 0;
   for (uint32_t i = 0; i < t.pages.Count(); i++) controls += t.pages.At(i)->control_count;
-  DebugLog("SetupCore: setup data mapped: %d pages, %d controls, %d variables\n",
-                       int(t.pages.Count()), int(controls), int(t.variables.Count()));
+  DebugLog("SetupCore: setup data mapped: %d pages, %d controls, %d variables\n", int(t.pages.Count()),
+           int(controls), int(t.variables.Count()));
+  ReportOwnStrings(s);
   if (t.title->title_string != kTitleStringId) t.title->title_string = kTitleStringId;
   if (t.title->version_string != kVersionStringId) t.title->version_string = kVersionStringId;
 
+  status = LoadVariableCache(nullptr);
+  if (efi::IsError(status)) return Fail(s, status);
   RunHook(HookId::DriverEntry);
   SetPostStatus(post_status::kStart);
   EFI_TRY(Publish(s));
@@ -140,6 +165,9 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
 }
 
 efi::Status SetupCoreRelease(efi::Status status) {
+  // Copes with a start that never got as far as the tables or the cache.
+  FreeVariableCache();
+  FreeWorkingCache();
   FreeTextWidthCache();
   efi::SystemTable* table = Ctx().startup.table;
   if (table && table->con_out) {
@@ -164,7 +192,8 @@ efi::Status RequestSetupKey() {
 }
 
 void SetSetupStartPage(uint16_t class_id, uint16_t subclass, uint16_t form_id) {
-  if (FindStartPage(class_id, subclass, form_id, nullptr) && Services().request_setup) Services().request_setup();
+  if (FindStartPage(class_id, subclass, form_id, nullptr) && Services().request_setup)
+    Services().request_setup();
 }
 
 }  // namespace engine

@@ -55,6 +55,23 @@ efi::Time Stamp() {
 
 }  // namespace
 
+// Takes `node` out of its folder. Open files may still hold it or its contents; none of them may then reach
+// a folder that is gone, so the parent links of the whole subtree are cut.
+static void Detach(Volume::Node* node) {
+  auto& siblings = node->parent->children;
+  auto owned =
+      std::find_if(siblings.begin(), siblings.end(), [&](auto& child) { return child.get() == node; });
+  std::shared_ptr<Volume::Node> keep = *owned;
+  siblings.erase(owned);
+  std::vector<Volume::Node*> stack{node};
+  while (!stack.empty()) {
+    Volume::Node* at = stack.back();
+    stack.pop_back();
+    at->parent = nullptr;
+    for (auto& child : at->children) stack.push_back(child.get());
+  }
+}
+
 bool SameName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); i++)
@@ -183,9 +200,7 @@ bool Volume::Exists(const std::string& path) const { return const_cast<Volume*>(
 bool Volume::Remove(const std::string& path) {
   Node* node = Find(Utf16(path));
   if (!node || !node->parent) return false;
-  auto& siblings = node->parent->children;
-  siblings.erase(
-      std::find_if(siblings.begin(), siblings.end(), [&](auto& child) { return child.get() == node; }));
+  Detach(node);
   return true;
 }
 
@@ -220,6 +235,9 @@ efi::Status EFIAPI FileOpen(efi::FileProtocol* self, efi::FileProtocol** opened,
   Volume& volume = *base->device->volume;
   if ((mode & fm::kWrite) && volume.options().read_only) return EFI_WRITE_PROTECTED;
   std::u16string_view path(name, Length16(name));
+  // A file whose folder was deleted under it leads nowhere.
+  bool detached = base->node != volume.root() && !base->node->parent;
+  if (detached) return EFI_NOT_FOUND;
   Volume::Node* node = base->node->folder ? base->node.get() : base->node->parent;
   if (!path.empty() && path[0] == kSeparator) node = volume.root().get();
   std::vector<std::u16string> parts = Split(path);
@@ -275,11 +293,7 @@ efi::Status EFIAPI FileDelete(efi::FileProtocol* self) {
   Volume::Node* node = file->node.get();
   bool removable = node->parent && !(node->folder && !node->children.empty()) && (file->mode & fm::kWrite) &&
                    !efi::IsError(volume.CheckWrite());
-  if (removable) {
-    auto& siblings = node->parent->children;
-    siblings.erase(
-        std::find_if(siblings.begin(), siblings.end(), [&](auto& child) { return child.get() == node; }));
-  }
+  if (removable) Detach(node);
   efi::Ignore(FileClose(self));
   return removable ? EFI_SUCCESS : kWarnDeleteFailure;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/system.h"
+#include "platform/uefi/component_name.h"
 #include "tests/host/internal/parts.h"
 
 namespace host {
@@ -23,6 +24,7 @@ constexpr uint64_t kRuntimeSignature = 0x56524553544e5552ull;       // "RUNTSERV
 constexpr uint32_t kRevision = (2 << 16) | 70;
 constexpr char16_t kVendor[] = u"Host test machine";
 constexpr uint32_t kFirmwareRevision = 0x00010000;
+constexpr uint64_t kUnitsPerSecond = 1000 * 1000 * Events::kUnitsPerMicrosecond;
 
 efi::Status EFIAPI GetNextMonotonicCount(uint64_t* count) {
   if (!count) return EFI_INVALID_PARAMETER;
@@ -32,7 +34,9 @@ efi::Status EFIAPI GetNextMonotonicCount(uint64_t* count) {
 
 efi::Status EFIAPI SetWatchdogTimer(uint64_t timeout, uint64_t, uint64_t, efi::Char16*) {
   CheckTpl(efi::kTplCallback, "SetWatchdogTimer");
-  P().watchdog_timeout = timeout;
+  Parts& p = P();
+  p.watchdog_timeout = timeout;
+  p.events.set_watchdog(timeout ? p.events.now() + timeout * kUnitsPerSecond : 0);
   return EFI_SUCCESS;
 }
 
@@ -56,6 +60,24 @@ efi::Status EFIAPI InstallTable(const efi::Guid* guid, void* table) {
   // Firmware signals the event group named by the table's GUID.
   p.events.SignalGroup(*guid);
   return EFI_SUCCESS;
+}
+
+// The HOB list that a DXE driver finds in the configuration table: the hand-off block with the boot mode,
+// then the end of the list.
+void BuildHobList(Parts& p) {
+  constexpr uint16_t kHandoffLength = 56;
+  constexpr uint32_t kHandoffVersion = 0x0009;
+  constexpr size_t kVersionOffset = 8, kBootModeOffset = 12, kEndOfListOffset = 48;
+  uint8_t* at = p.hob_list;
+  efi::HobHeader handoff{efi::hob_type::kHandoff, kHandoffLength, 0};
+  std::memcpy(at, &handoff, sizeof handoff);
+  std::memcpy(at + kVersionOffset, &kHandoffVersion, sizeof kHandoffVersion);
+  std::memcpy(at + kBootModeOffset, &p.options.boot_mode, sizeof p.options.boot_mode);
+  uint64_t end = reinterpret_cast<uintptr_t>(at + kHandoffLength);
+  std::memcpy(at + kEndOfListOffset, &end, sizeof end);
+  efi::HobHeader last{efi::hob_type::kEndOfList, sizeof(efi::HobHeader), 0};
+  std::memcpy(at + kHandoffLength, &last, sizeof last);
+  efi::Ignore(InstallTable(&efi::kHobListGuid, p.hob_list));
 }
 
 uint32_t HeaderCrc(const void* table, size_t size) {
@@ -159,6 +181,20 @@ std::string CaptureFailures(const std::function<void()>& body) {
   return text;
 }
 
+std::vector<uint8_t> ReadBuildFile(const std::string& relative_path) {
+  std::vector<uint8_t> bytes;
+  FILE* file = std::fopen(relative_path.c_str(), "rb");
+  if (!file) {
+    Fail("ReadBuildFile: no %s in the build folder (is its target built?)", relative_path.c_str());
+    return bytes;
+  }
+  uint8_t chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(file);
+  return bytes;
+}
+
 const char* ToString(Outcome::Kind kind) {
   switch (kind) {
     case Outcome::Kind::Returned:
@@ -212,6 +248,8 @@ Machine::Machine(Options options) {
 
   p.variables.Load(p.options.nvram);
   p.events.set_time_limit(p.options.time_limit_us * Events::kUnitsPerMicrosecond);
+  BuildHobList(p);
+  if (p.options.status_code) InstallStatusCode(p);
   if (p.options.consoles) InstallConsoles();
   p.driver_image = p.images.CreateDriverImage(p);
   platform::BindSystem(p.driver_image, &st);
@@ -286,6 +324,7 @@ Outcome Machine::Run(std::function<efi::Status()> body) {
   }
   p.run = nullptr;
   p.images.AbandonFrames();
+  p.handles.AbandonCalls();
   if (p.events.tpl() != efi::kTplApplication) {
     if (frame.outcome.kind == Outcome::Kind::Returned)
       Fail("Run body returned at TPL %llu (not restored to TPL_APPLICATION)",
@@ -306,6 +345,8 @@ void Parts::Unwind(Outcome outcome) {
     resets++;
     variables.DropVolatile();
     events.CloseAllForReset();
+    events.set_watchdog(0);
+    watchdog_timeout = 0;
     console.ResetInput();
   }
   events.ForceTpl(efi::kTplApplication);

@@ -68,11 +68,16 @@ struct DriverBinding {
   std::function<efi::Status(efi::Handle controller)> stop;  // optional
 };
 
-// A Blt that reached the screen.
+// A Blt that reached the screen: the destination rectangle (the source one for VideoToBltBuffer).
 struct BltRecord {
   efi::BltOperation operation;
-  uint32_t x, y, width,
-      height;  // destination rectangle on the screen (source rectangle for VideoToBltBuffer)
+  uint32_t x, y, width, height;
+};
+
+// A report through the Status Code protocol; string and debug records keep their text.
+struct StatusCodeRecord {
+  uint32_t type, value, instance;
+  std::string text;
 };
 
 struct GraphicsMode {
@@ -95,7 +100,16 @@ struct Options {
   bool consoles = true;
   // Graphics Output with the consoles; false: a machine with a text console only.
   bool graphics = true;
-  // Graphics modes, and the one current at start. Default: the VM's list (30 modes, 1280x800 current).
+  // Simple Pointer on the console input handle (the VM has one that never reports motion).
+  bool pointer = true;
+  // The boot mode in the HOB list of the configuration table, in the firmware's numbering (0 full
+  // configuration, 0x12 flash update, 0x20 recovery).
+  uint32_t boot_mode = 0;
+  // The Status Code protocol (as in the VM), and whether debug texts also go to standard error.
+  bool status_code = true;
+  bool echo_debug_log = false;
+  // Graphics modes, and the one current at start (past the list: mode 0). Default: the VM's list (30 modes,
+  // 1280x800 current).
   std::vector<GraphicsMode> graphics_modes;
   uint32_t graphics_start_mode = 12;
   // Text mode at start: 0 (80x25) or 2 (100x31, as in the VM).
@@ -114,7 +128,7 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The machine alive now (fails the test when there is none).
+  // The machine alive now (the process stops with a message when there is none).
   static Machine& Current();
   static bool Exists();
 
@@ -171,7 +185,9 @@ class Machine {
   void SignalGroup(const efi::Guid& group);  // signals every event of an event group
   size_t live_events() const;
   void SetCalendar(const efi::Time& time);  // the calendar time at the current virtual instant
-  uint64_t watchdog_timeout_s() const;      // last SetWatchdogTimer timeout (0: off)
+  // The last SetWatchdogTimer timeout (0: off). An armed watchdog that expires inside Run resets the
+  // machine (Outcome::Reset with EFI_TIMEOUT), as firmware's does.
+  uint64_t watchdog_timeout_s() const;
 
   // --- Pool and pages ---
   size_t PoolInUse() const;  // bytes, all types, pool and pages
@@ -189,9 +205,12 @@ class Machine {
   // --- Variables ---
   std::optional<std::vector<uint8_t>> Variable(std::u16string_view name, const efi::Guid& guid) const;
   std::optional<uint32_t> VariableAttributes(std::u16string_view name, const efi::Guid& guid) const;
-  // Writes directly (no failure injection); attributes default to NV + BS + RT.
+  // Writes directly, bypassing the store's rules and failures (authenticated attributes are fine here);
+  // attributes default to NV + BS + RT.
   void SetVariable(std::u16string_view name, const efi::Guid& guid, std::span<const uint8_t> data,
-                   uint32_t attributes = 0x7);
+                   uint32_t attributes = efi::variable_attribute::kNonVolatile |
+                                         efi::variable_attribute::kBootServiceAccess |
+                                         efi::variable_attribute::kRuntimeAccess);
   void DeleteVariable(std::u16string_view name, const efi::Guid& guid);
   std::vector<VariableRecord> Variables() const;
   std::vector<VariableRecord> NonVolatileVariables() const;
@@ -218,6 +237,10 @@ class Machine {
   void TypeText(std::u16string_view text);
   size_t queued_keys() const;
 
+  // Moves the Simple Pointer on the console input handle (Options::pointer); GetState reports the motion
+  // gathered since its last read and the buttons as given here.
+  void MovePointer(int32_t dx, int32_t dy, bool left = false, bool right = false, int32_t wheel = 0);
+
   // --- Graphics output ---
   uint32_t screen_width() const;
   uint32_t screen_height() const;
@@ -230,6 +253,11 @@ class Machine {
   Volume& AddVolume(VolumeOptions options);
   // A handle carrying Firmware Volume 2 over `image` (FFS2 as tools/mkfv.py writes it).
   efi::Handle AddFirmwareVolume(std::vector<uint8_t> image);
+
+  // --- Status codes and the debug log ---
+  const std::vector<StatusCodeRecord>& status_codes() const;
+  std::string DebugLog() const;  // the texts of the debug-code reports, in order
+  bool LogContains(std::string_view text) const;
 
   // --- Images and configuration tables ---
   // LoadImage of `path` (exact device path bytes) or of a file whose bytes equal `file` yields this image.
@@ -257,6 +285,10 @@ class Machine {
 // Runs `body` and returns the messages of the test failures it reported (e.g. a broken TPL rule), which
 // then do not fail the test.
 std::string CaptureFailures(const std::function<void()>& body);
+
+// A file that the build made, relative to the build folder (where the tests run), e.g. "firmware/setup.fv";
+// a missing file fails the test and gives an empty vector.
+std::vector<uint8_t> ReadBuildFile(const std::string& relative_path);
 
 // Device path bytes for tests: nodes joined, end node appended.
 std::vector<uint8_t> DevicePathOf(std::initializer_list<std::vector<uint8_t>> nodes);

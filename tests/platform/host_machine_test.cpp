@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/uefi/component_name.h"
 #include "platform/uefi/file.h"
 #include "platform/uefi/firmware_volume.h"
 #include "platform/uefi/loaded_image.h"
+#include "platform/uefi/simple_pointer.h"
+#include "platform/uefi/status_code.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -299,6 +302,21 @@ TEST(HostMachine, RunEndsWithResetPortHaltAndOsStart) {
   });
   EXPECT_EQ(outcome.kind, Outcome::Kind::Reset);
   EXPECT_EQ(m.now_us(), 5000u);
+
+  // An armed watchdog resets the machine when it expires; switched off, it does not.
+  outcome = m.Run([&] {
+    EFI_TRY(Bs().SetWatchdogTimer(3, 0, 0, nullptr));
+    return Bs().Stall(4 * 1000 * 1000);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Reset);
+  EXPECT_EQ(outcome.status, EFI_TIMEOUT);
+  EXPECT_EQ(m.now_us(), 5000u + 3 * 1000 * 1000);
+  outcome = m.Run([&] {
+    EFI_TRY(Bs().SetWatchdogTimer(3, 0, 0, nullptr));
+    EFI_TRY(Bs().SetWatchdogTimer(0, 0, 0, nullptr));
+    return Bs().Stall(4 * 1000 * 1000);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Returned);
   EXPECT_EQ(m.live_events(), 0u);
   EXPECT_EQ(m.tpl(), efi::kTplApplication);
 
@@ -333,6 +351,37 @@ TEST(HostMachine, StartedImagesReturnThroughExit) {
   });
   EXPECT_EQ(outcome.kind, Outcome::Kind::Returned);
   EXPECT_EQ(outcome.status, EFI_ABORTED);
+}
+
+TEST(HostMachine, ImagesOnAVolumeAreMatchedByTheirBytes) {
+  Machine m;
+  const std::vector<uint8_t> kLoaderBytes = {'M', 'Z', 0x90, 0x00, 0x42};
+  host::Volume& stick = m.AddVolume({});
+  ASSERT_TRUE(stick.WriteFile("\\EFI\\BOOT\\BOOTX64.EFI", kLoaderBytes));
+  m.RegisterImageFile(
+      kLoaderBytes, [](efi::Handle, efi::SystemTable*) { return EFI_SUCCESS; }, host::ImageKind::OsLoader);
+  // The stick's own path (UsbStickPath(1)) with the file's node; the name's case differs from the stored one.
+  std::vector<uint8_t> stick_path =
+      host::DevicePathOf({host::AcpiRootNode(), host::PciNode(0, 4), host::UsbNode(1),
+                          host::FilePathNode(u"\\efi\\boot\\bootx64.efi")});
+  std::vector<uint8_t> missing = host::DevicePathOf(
+      {host::AcpiRootNode(), host::PciNode(0, 4), host::UsbNode(1), host::FilePathNode(u"\\NONE.EFI")});
+
+  efi::Handle image = nullptr;
+  Outcome outcome = m.Run([&] {
+    EXPECT_EQ(Bs().LoadImage(true, m.driver_image(), reinterpret_cast<efi::DevicePath*>(missing.data()),
+                             nullptr, 0, &image),
+              EFI_NOT_FOUND);
+    EFI_TRY(Bs().LoadImage(true, m.driver_image(), reinterpret_cast<efi::DevicePath*>(stick_path.data()),
+                           nullptr, 0, &image));
+    efi::LoadedImage* loaded = nullptr;
+    EFI_TRY(Bs().HandleProtocol(image, &efi::kLoadedImageProtocolGuid, (void**)&loaded));
+    EXPECT_EQ(loaded->device_handle, stick.handle());
+    return Bs().StartImage(image, nullptr, nullptr);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::OsStarted);
+  EXPECT_EQ(outcome.os_image, image);
+  EXPECT_EQ(m.started_images(), 1u);
 }
 
 // --- Handles ---
@@ -401,6 +450,40 @@ TEST(HostMachine, OpenProtocolByDriverConflictsAndBlocksUninstall) {
   EXPECT_FALSE(m.HandleExists(controller));  // its last protocol went
 }
 
+TEST(HostMachine, ConnectControllerRecursesIntoChildren) {
+  Machine m;
+  int bus_interface = 0, child_interface = 0;
+  efi::Handle bus = m.Install(nullptr, kTestGuid, &bus_interface);
+  efi::Handle child = nullptr;
+  efi::Handle bus_driver = nullptr;
+  std::vector<std::string> calls;
+  bus_driver = m.AddDriver({[&](efi::Handle h) { return h == bus; },
+                            [&](efi::Handle h) {
+                              calls.push_back("start bus");
+                              child = m.Install(nullptr, kOtherGuid, &child_interface);
+                              void* parent = nullptr;
+                              return Bs().OpenProtocol(h, &kTestGuid, &parent, bus_driver, child,
+                                                       efi::open_protocol::kByChildController);
+                            },
+                            [&](efi::Handle) {
+                              calls.push_back("stop bus");
+                              return EFI_SUCCESS;
+                            }});
+  m.AddDriver({[&](efi::Handle h) { return h == child; },
+               [&](efi::Handle) {
+                 calls.push_back("start child");
+                 return EFI_SUCCESS;
+               },
+               nullptr});
+  EXPECT_EQ(Bs().ConnectController(bus, nullptr, nullptr, false), EFI_SUCCESS);
+  EXPECT_EQ(calls, (std::vector<std::string>{"start bus"}));
+  EXPECT_EQ(Bs().ConnectController(bus, nullptr, nullptr, true),
+            EFI_NOT_FOUND);  // started already; child next
+  EXPECT_EQ(calls, (std::vector<std::string>{"start bus", "start child"}));
+  EXPECT_EQ(Bs().DisconnectController(bus, nullptr, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(calls.back(), "stop bus");
+}
+
 TEST(HostMachine, LocateDevicePathTakesTheLongestPrefix) {
   Machine m;
   std::vector<uint8_t> stick = host::UsbStickPath(3);
@@ -432,6 +515,24 @@ TEST(HostMachine, TextOutputWrapsScrollsAndKeepsAttributes) {
   EXPECT_EQ(m.ScreenText(24), "C");
   EXPECT_EQ(m.CellAttribute(0, 24), 0x1Fu);
   EXPECT_TRUE(m.ScreenContains("AB"));
+}
+
+TEST(HostMachine, PointerReportsGatheredMotionOnce) {
+  Machine m;
+  efi::SimplePointer* pointer = nullptr;
+  ASSERT_EQ(Bs().HandleProtocol(m.console_in_handle(), &efi::kSimplePointerProtocolGuid, (void**)&pointer),
+            EFI_SUCCESS);
+  efi::SimplePointerState state{};
+  EXPECT_EQ(pointer->GetState(pointer, &state), EFI_NOT_READY);
+  m.MovePointer(5, -2);
+  m.MovePointer(3, 0, true);
+  uint64_t index = 9;
+  EXPECT_EQ(Bs().WaitForEvent(1, &pointer->wait_for_input, &index), EFI_SUCCESS);
+  ASSERT_EQ(pointer->GetState(pointer, &state), EFI_SUCCESS);
+  EXPECT_EQ(state.relative_x, 8);
+  EXPECT_EQ(state.relative_y, -2);
+  EXPECT_TRUE(state.left_button);
+  EXPECT_EQ(pointer->GetState(pointer, &state), EFI_NOT_READY);
 }
 
 TEST(HostMachine, BltChecksBoundsLogsRectanglesAndSavesPng) {
@@ -519,6 +620,19 @@ TEST(HostMachine, FilesFollowFatRulesAndFailOnDemand) {
   EXPECT_EQ(fs_info->free_space, 64u - 7u);
   EXPECT_EQ(std::u16string(fs_info->volume_label), u"STICK");
 
+  // A file deleted (and its folder after it) while another handle holds it: the handle leads nowhere.
+  efi::FileProtocol* held = nullptr;
+  ASSERT_EQ(root->Open(root, &held, u"Profiles\\Fast.CMO", efi::file_mode::kRead, 0), EFI_SUCCESS);
+  ASSERT_EQ(root->Open(root, &file, u"Profiles\\Fast.CMO", kCreate, 0), EFI_SUCCESS);
+  EXPECT_EQ(file->Delete(file), EFI_SUCCESS);
+  ASSERT_EQ(root->Open(root, &file, u"Profiles", efi::file_mode::kRead | efi::file_mode::kWrite, 0),
+            EFI_SUCCESS);
+  EXPECT_EQ(file->Delete(file), EFI_SUCCESS);
+  efi::FileProtocol* stale = nullptr;
+  EXPECT_EQ(held->Open(held, &stale, u"Other", efi::file_mode::kRead, 0), EFI_NOT_FOUND);
+  EXPECT_EQ(held->Close(held), EFI_SUCCESS);
+  EXPECT_FALSE(stick.Exists("\\Profiles"));
+
   stick.set_read_only(true);
   EXPECT_EQ(root->Open(root, &file, u"New.txt", kCreate, 0), EFI_WRITE_PROTECTED);
   EXPECT_EQ(root->Close(root), EFI_SUCCESS);
@@ -527,7 +641,7 @@ TEST(HostMachine, FilesFollowFatRulesAndFailOnDemand) {
 
 TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
   constexpr efi::Guid kDriverFile = efi::MakeGuid("5C3A9E71-2B84-4D6F-8E19-0A7B6C4D3E21");
-  constexpr efi::Guid kDataGuid = efi::MakeGuid("9F27D4B3-6E18-4A5C-B0D2-71C8E3F64A95");
+  constexpr efi::Guid kDataGuid = kOtherGuid;
   std::vector<uint8_t> freeform(reinterpret_cast<const uint8_t*>(&kDataGuid),
                                 reinterpret_cast<const uint8_t*>(&kDataGuid) + sizeof kDataGuid);
   freeform.insert(freeform.end(), {0xDE, 0xAD, 0xBE, 0xEF, 0x01});
@@ -538,7 +652,16 @@ TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
                                   efi::file_type::kDriver,
                                   {{efi::section_type::kDxeDepex, {0x06, 0x08}},
                                    {efi::section_type::kFreeformSubtypeGuid, freeform}}}});
+  constexpr uint32_t kFlashUpdateBootMode = 0x12;
+  options.boot_mode = kFlashUpdateBootMode;
   Machine m(options);
+
+  // The boot mode sits in the hand-off block that starts the HOB list.
+  auto* hobs = static_cast<const uint8_t*>(m.ConfigurationTable(efi::kHobListGuid));
+  ASSERT_NE(hobs, nullptr);
+  uint32_t boot_mode = 0;
+  std::memcpy(&boot_mode, hobs + 12, sizeof boot_mode);
+  EXPECT_EQ(boot_mode, kFlashUpdateBootMode);
 
   efi::LoadedImage* loaded = nullptr;
   ASSERT_EQ(Bs().HandleProtocol(m.driver_image(), &efi::kLoadedImageProtocolGuid, (void**)&loaded),
@@ -571,6 +694,99 @@ TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
   EXPECT_EQ(name, kDriverFile);
   type = 0;
   EXPECT_EQ(fv->GetNextFile(fv, &key, &type, &name, &attributes, &size), EFI_NOT_FOUND);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostMachine, ReadsTheVolumesThatTheBuildWrites) {
+  // generated/host_test.fv: a driver file {depex, freeform (kTestGuid + payload), raw payload, UI} and a
+  // freeform file {raw payload}, written by tools/mkfv.py.
+  constexpr efi::Guid kDriverFile = kOtherGuid;
+  constexpr efi::Guid kFreeformFile = efi::MakeGuid("2D7A6C3E-9F41-4A58-BCA3-E6125F4D8A79");
+  std::vector<uint8_t> payload = host::ReadBuildFile(HOST_TEST_PAYLOAD);
+  host::Options options;
+  options.driver_volume = host::ReadBuildFile("generated/host_test.fv");
+  options.driver_file = kDriverFile;
+  Machine m(options);
+  efi::LoadedImage* loaded = nullptr;
+  ASSERT_EQ(Bs().HandleProtocol(m.driver_image(), &efi::kLoadedImageProtocolGuid, (void**)&loaded),
+            EFI_SUCCESS);
+  efi::FirmwareVolume2* fv = nullptr;
+  ASSERT_EQ(Bs().HandleProtocol(loaded->device_handle, &efi::kFirmwareVolume2ProtocolGuid, (void**)&fv),
+            EFI_SUCCESS);
+
+  auto section = [&](const efi::Guid& file, uint8_t type, uint64_t instance) {
+    void* data = nullptr;
+    uint64_t size = 0;
+    uint32_t authentication = 0;
+    std::vector<uint8_t> bytes;
+    if (fv->ReadSection(fv, &file, type, instance, &data, &size, &authentication) == EFI_SUCCESS) {
+      bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      EXPECT_EQ(Bs().FreePool(data), EFI_SUCCESS);
+    }
+    return bytes;
+  };
+  std::vector<uint8_t> freeform(reinterpret_cast<const uint8_t*>(&kTestGuid),
+                                reinterpret_cast<const uint8_t*>(&kTestGuid) + sizeof kTestGuid);
+  freeform.insert(freeform.end(), payload.begin(), payload.end());
+  EXPECT_EQ(section(kDriverFile, efi::section_type::kFreeformSubtypeGuid, 0), freeform);
+  EXPECT_EQ(section(kDriverFile, efi::section_type::kRaw, 0), payload);
+  EXPECT_EQ(section(kDriverFile, efi::section_type::kDxeDepex, 0), (std::vector<uint8_t>{0x06, 0x08}));
+  EXPECT_EQ(section(kFreeformFile, efi::section_type::kRaw, 0), payload);
+  EXPECT_TRUE(section(kFreeformFile, efi::section_type::kRaw, 1).empty());
+
+  // The whole file, into a buffer that is too small: the first bytes and the warning, with the full size.
+  uint8_t head[8];
+  void* buffer = head;
+  uint64_t size = sizeof head;
+  uint8_t type = 0;
+  uint32_t attributes = 0, authentication = 0;
+  constexpr efi::Status kWarnBufferTooSmall{4};
+  EXPECT_EQ(fv->ReadFile(fv, &kFreeformFile, &buffer, &size, &type, &attributes, &authentication),
+            kWarnBufferTooSmall);
+  EXPECT_EQ(type, efi::file_type::kFreeform);
+  EXPECT_EQ(size, 4 + payload.size());
+}
+
+TEST(HostMachine, MalformedFirmwareVolumesAreRefusedWithAMessage) {
+  Machine m;
+  std::vector<uint8_t> good =
+      host::BuildFirmwareVolume({{kTestGuid, efi::file_type::kDriver, {{0x19, {1, 2}}}}});
+  std::vector<uint8_t> truncated(good.begin(), good.begin() + 40);
+  std::vector<uint8_t> unsigned_volume = good;
+  unsigned_volume[40] = 'X';
+  std::vector<uint8_t> oversized_file = good;
+  oversized_file[72 + 22] = 0x7F;  // the first file's size reaches past the volume
+  for (const auto* image : {&truncated, &unsigned_volume, &oversized_file}) {
+    efi::Handle handle = reinterpret_cast<efi::Handle>(1);
+    std::string failures = host::CaptureFailures([&] { handle = m.AddFirmwareVolume(*image); });
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_NE(failures, "");
+  }
+  EXPECT_NE(m.AddFirmwareVolume(good), nullptr);
+}
+
+TEST(HostMachine, StatusCodeStringReportsFormTheDebugLog) {
+  Machine m;
+  efi::StatusCodeProtocol* sink = nullptr;
+  ASSERT_EQ(Bs().LocateProtocol(&efi::kStatusCodeRuntimeProtocolGuid, nullptr, (void**)&sink), EFI_SUCCESS);
+  struct {
+    efi::StatusCodeData header;
+    uint32_t string_type;
+    const char* text;
+  } record{{sizeof(efi::StatusCodeData), 12, efi::kStatusCodeDataTypeStringGuid}, 0, "SetupCore: started\n"};
+  constexpr uint32_t kDebugValue = 0x03000000;
+  ASSERT_EQ(
+      sink->ReportStatusCode(efi::status_code_type::kDebugCode, kDebugValue, 0, nullptr, &record.header),
+      EFI_SUCCESS);
+  ASSERT_EQ(sink->ReportStatusCode(efi::status_code_type::kProgressCode, 0x03051001, 0, nullptr, nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(m.DebugLog(), "SetupCore: started\n");
+  EXPECT_TRUE(m.LogContains("started"));
+  ASSERT_EQ(m.status_codes().size(), 2u);
+  EXPECT_EQ(m.status_codes()[1].value, 0x03051001u);
 }
 
 }  // namespace

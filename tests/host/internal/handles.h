@@ -68,6 +68,8 @@ class Handles {
 
   efi::Handle AddDriver(DriverBinding binding);
   std::vector<std::unique_ptr<RegisteredDriver>>& drivers() { return drivers_; }
+  // An outcome that unwinds through ConnectController leaves no recursion behind.
+  void AbandonCalls() { connect_depth_ = 0; }
 
  private:
   void Destroy(HandleRecord* record);
@@ -76,6 +78,7 @@ class Handles {
   std::vector<std::unique_ptr<Registration>> registrations_;
   std::vector<std::unique_ptr<RegisteredDriver>> drivers_;
   int driver_tag_ = 0;
+  int connect_depth_ = 0;
 };
 
 size_t DevicePathSize(const efi::DevicePath* path);  // bytes, end node included

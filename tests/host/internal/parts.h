@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/uefi/status_code.h"
 #include "tests/host/hardware.h"
 #include "tests/host/internal/common.h"
 #include "tests/host/internal/console.h"
@@ -15,6 +16,7 @@
 #include "tests/host/internal/handles.h"
 #include "tests/host/internal/images.h"
 #include "tests/host/internal/memory.h"
+#include "tests/host/internal/pointer.h"
 #include "tests/host/internal/variables.h"
 #include "tests/host/machine.h"
 #include "tests/host/volume.h"
@@ -40,10 +42,14 @@ struct Parts {
   FakeHardware hardware;
   Console console;
   Graphics graphics;
+  Pointer pointer;
   std::vector<std::unique_ptr<VolumeDevice>> volumes;
   std::vector<std::unique_ptr<FirmwareVolumeDevice>> firmware_volumes;
   Images images;
   std::deque<std::vector<uint8_t>> owned_paths;
+  efi::StatusCodeProtocol status_code_protocol{};
+  alignas(8) uint8_t hob_list[64] = {};
+  std::vector<StatusCodeRecord> status_codes;
 
   efi::Handle driver_image = nullptr;
   int resets = 0;
@@ -69,5 +75,6 @@ void FillMemoryServices(efi::BootServices& bs);
 void FillImageServices(efi::BootServices& bs);
 void FillVariableServices(efi::RuntimeServices& rt);
 void FillTimeServices(efi::RuntimeServices& rt);
+void InstallStatusCode(Parts& parts);
 
 }  // namespace host

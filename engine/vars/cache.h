@@ -1,0 +1,90 @@
+// The variable cache: the values being edited, one buffer per variable id, written back only on a save;
+// with the values as read from storage (the snapshot) and the standard and manufacturing defaults.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/uefi/base.h"
+
+namespace engine {
+
+// Handed out by address to the board's modules: fixed layout, and the array does not move.
+struct VariableCacheEntry {
+  void* data;
+  uint64_t size;
+};
+static_assert(sizeof(VariableCacheEntry) == 16);
+
+// Variable ids with a fixed role.
+namespace variable_id {
+inline constexpr uint32_t kMainSetup = 0, kLanguage = 1, kTimeout = 2, kUserDefaults = 3, kDynamicPages = 4,
+                          kPasswords = 5, kHddSecurity = 6, kBootOrder = 7, kLegacyDevOrder = 8,
+                          kLegacyGroupCount = 15, kDynamicPageCount = 18, kDriverOrder = 23;
+}
+// The two 40-byte password fields at the start of the password record.
+inline constexpr size_t kPasswordFieldsSize = 80;
+// A question without storage has this offset.
+inline constexpr uint32_t kNoQuestionOffset = 0xFFFF;
+// The post status up to which the snapshot is read from storage again at each load.
+inline constexpr uint8_t kSnapshotRereadPostStatus = 4;
+
+struct VariableCacheState {
+  VariableCacheEntry* cache = nullptr;  // the working values
+  uint32_t cache_count = 0;
+  VariableCacheEntry* snapshot = nullptr;
+  uint32_t snapshot_count = 0;
+  VariableCacheEntry* std_defaults = nullptr;
+  VariableCacheEntry* mfg_defaults = nullptr;
+  uint32_t defaults_count = 0;
+  uint8_t modified = 0;  // set when a setup value changes
+  VariableCacheEntry saved_language{};
+};
+
+// What the cache needs of the boot options (the boot flow's lists); a null member: no such list.
+struct BootListServices {
+  bool (*boot_option_attributes)(uint16_t number, uint32_t* attributes) = nullptr;
+  bool (*driver_option_attributes)(uint16_t number, uint32_t* attributes) = nullptr;
+  uint16_t (*boot_disabled_number)() = nullptr;
+  uint16_t (*driver_disabled_number)() = nullptr;
+  uint32_t (*bbs_device_count)() = nullptr;
+  // Turns a control value into the whole stored order (ids 7, 23 and 8).
+  efi::Status (*apply_order_change)(uint32_t id, const void* value, size_t value_size, void** image,
+                                    size_t* image_size) = nullptr;
+};
+void BindBootListServices(const BootListServices& services);
+
+// Whether a variable is read and written directly (GetVariable/SetVariable) rather than through
+// configuration strings: ids 1 to 15, 22 to 25 and 47 to 54, and any EFI variable store.
+bool IsNvramVariable(uint32_t id);
+
+void* GetVariableById(uint32_t id, size_t* size);
+efi::Status SetVariableById(uint32_t id, const void* data, size_t size);
+void* GetVariableValue(uint32_t id, size_t* size);
+
+efi::Status ReadAllVariables(VariableCacheEntry** working, uint32_t* count);
+void FreeVariableCache();  // the snapshot
+void FreeWorkingCache();   // the working values
+void FreeDefaultsCaches();
+efi::Status LoadVariableCache(const VariableCacheEntry* fallback);
+efi::Status CopyCachedVariableBytes(bool write, VariableCacheEntry* cache, uint32_t count, uint32_t id,
+                                    uint32_t offset, uint32_t size, void* buffer);
+efi::Status GetCachedVariableBytes(uint32_t id, uint32_t offset, uint32_t size, void* buffer,
+                                   bool from_defaults);
+efi::Status SetCachedVariableBytes(uint32_t id, uint32_t offset, uint32_t size, const void* data);
+efi::Status SetCachedVariableBytesQuiet(uint32_t id, uint32_t offset, uint32_t size, const void* data);
+void* GetCachedVariableCopy(uint32_t id, size_t* size);
+void RefreshCacheEntry(VariableCacheEntry* entry, uint32_t id);
+void ReloadCachedVariable(uint32_t id);
+efi::Status MapLanguageVariable(uint32_t id, uint32_t offset, uint32_t size, void* buffer);
+efi::Status BuildSpecialVariable(uint32_t id, uint32_t* offset, uint32_t* size, const void* value,
+                                 void** out);
+
+efi::Status LoadNvramDefaults();
+struct NvarStore;
+void LoadDefaultFromStoreImage(uint32_t id, const NvarStore& store, VariableCacheEntry* entry);
+efi::Status ApplyDefaultCachesAndOrders();
+bool IsUsbDevicePath(const void* device_path);
+
+const VariableCacheState& VariableCaches();
+
+}  // namespace engine

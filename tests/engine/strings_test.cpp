@@ -1,0 +1,90 @@
+#include "engine/hii/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/context.h"
+#include "engine/core/pool.h"
+#include "tests/engine/fake_uefi.h"
+
+namespace {
+
+constexpr efi::StringId kLanguageName = 1, kEnabled = 5, kSubmitError = 77;
+
+// The program's own package list, as the build makes it, registered as the own package.
+class OwnStrings : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Uefi& u = fake::Reset();
+    auto list = fake::ParseStringPackages(fake::ReadFile("generated/strings.hii"));
+    ASSERT_EQ(list.packages.size(), 9u);
+    handle_ = std::malloc(1);
+    u.hii[handle_] = list;
+    engine::Ctx().startup.own_hii = handle_;
+  }
+  void TearDown() override {
+    engine::ResetContext();
+    EXPECT_TRUE(fake::Get().live.empty());
+    fake::TearDown();
+  }
+  std::u16string Get(efi::StringId id, const char16_t* language) {
+    efi::Char16* s = engine::GetHiiString(engine::kOwnPackage, id, language);
+    std::u16string text = s ? s : u"<null>";
+    engine::FreePool(s);
+    return text;
+  }
+  void* handle_ = nullptr;
+};
+
+TEST_F(OwnStrings, EachLanguageAndTheFallbacks) {
+  EXPECT_EQ(Get(kEnabled, u"fr-FR"), u"Activé");
+  EXPECT_EQ(Get(kEnabled, u"de-DE"), u"Aktiviert");
+  EXPECT_EQ(Get(kEnabled, u"fr"), u"Activé");               // the primary subtag matches
+  EXPECT_EQ(Get(kSubmitError, u"xx-YY"), u"Submit error");  // a language the package lacks
+  EXPECT_EQ(Get(kLanguageName, u"ja-JP"), Get(kLanguageName, u"ja-JP"));
+  EXPECT_EQ(Get(999, u"en-US"), u"<null>");
+  // The front end's language choice is what later look-ups without a language use.
+  EXPECT_EQ(Get(kEnabled, nullptr), u"Enabled");
+  engine::SetCurrentLanguage("de-DE");
+  EXPECT_EQ(Get(kEnabled, nullptr), u"Aktiviert");
+}
+
+TEST_F(OwnStrings, NewTokenHoldsTheTextInEveryLanguage) {
+  // French knows fewer strings than English; the new id must still carry the text in both.
+  auto& packages = fake::Get().hii[handle_].packages;
+  packages[1].strings.erase(std::prev(packages[1].strings.end()));
+  efi::StringId id = engine::NewTokenAllLanguages(engine::kOwnPackage, u"Demo");
+  ASSERT_NE(id, engine::kNoString);
+  for (auto& p : packages) {
+    ASSERT_TRUE(p.strings.count(id)) << p.language;
+    EXPECT_EQ(p.strings[id], u"Demo") << p.language;
+  }
+  engine::ClearTokenAllLanguages(engine::kOwnPackage, id);
+  for (auto& p : packages) EXPECT_EQ(p.strings[id], u"") << p.language;
+
+  // A database that gives each language its own new ids can never hold one id everywhere: the restarts
+  // end, and the first id (with the text in the first language) is returned.
+  fake::Get().reserve_new_ids = false;
+  efi::StringId first = engine::NewTokenAllLanguages(engine::kOwnPackage, u"Other");
+  ASSERT_NE(first, engine::kNoString);
+  EXPECT_EQ(packages[0].strings[first], u"Other");
+}
+
+TEST_F(OwnStrings, LanguageListWithoutPlatformVariables) {
+  engine::BuildLanguageList();
+  const engine::LanguageList& list = engine::Languages();
+  ASSERT_EQ(list.count, 1u);
+  EXPECT_STREQ(list.records[0].code, "en-US");
+  EXPECT_EQ(std::u16string(list.records[0].display_name), u"English");
+  EXPECT_NE(list.records[0].name_id, engine::kNoString);
+}
+
+TEST_F(OwnStrings, TextWidthInCellUnits) {
+  EXPECT_EQ(engine::GetTextWidth(u""), 0u);
+  EXPECT_EQ(engine::GetTextWidth(u"A"), engine::kCellWidthUnits);
+  EXPECT_EQ(engine::GetTextWidth(u"A\u4e2d"), 3 * engine::kCellWidthUnits);
+  EXPECT_EQ(engine::GetTextWidth(u"\ufffe"), engine::kCellWidthUnits);  // no glyph: drawn as a blank
+}
+
+}  // namespace
