@@ -78,7 +78,8 @@ void TakeNewHandles(ConsoleWatch& watch) {
       return;
     efi::Handle handle = count ? handles[0] : nullptr;
     efi::Ignore(platform::Boot().FreePool(handles));
-    if (!handle) return;
+    // Each new handle is reported once; one seen again means there is nothing new.
+    if (!handle || handle == watch.handle) return;
     (void)TakeHandle(watch, handle);
   }
 }

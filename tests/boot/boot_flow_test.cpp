@@ -228,20 +228,15 @@ TEST_F(BootFlow, KeyOptionBootsItsOptionBeforeTheTimeout) {
   EXPECT_LT(hot.at_us, 2'000'000u);
 }
 
-// Records the status codes that the flow reports.
-std::vector<std::pair<uint32_t, uint32_t>>* reported_codes = nullptr;
-efi::Status RecordStatusCode(uint32_t type, uint32_t value, uint32_t, const efi::Guid*,
-                             const efi::StatusCodeData*) {
-  if (reported_codes) reported_codes->push_back({type, value});
-  return EFI_SUCCESS;
+// The progress and error codes reported so far (the debug log left out).
+std::vector<std::pair<uint32_t, uint32_t>> ReportedCodes(const host::Machine& m) {
+  std::vector<std::pair<uint32_t, uint32_t>> codes;
+  for (const host::StatusCodeRecord& r : m.status_codes())
+    if ((r.type & 0xFF) != efi::status_code_type::kDebugCode) codes.push_back({r.type, r.value});
+  return codes;
 }
 
 TEST_F(BootFlow, AMissingDiskFailsItsOptionAndAVolumePathStartsTheRemovableMediaFile) {
-  std::vector<std::pair<uint32_t, uint32_t>> codes;
-  reported_codes = &codes;
-  efi::StatusCodeProtocol sink{efi::kPublished<&RecordStatusCode>};
-  m.Install(nullptr, efi::kStatusCodeRuntimeProtocolGuid, &sink);
-
   // A short-form path: the partition node of a disk that is not there, then the file.
   Bytes partition{4, 1, 42, 0, 1, 0, 0, 0};
   partition.resize(42, 0x5A);
@@ -257,7 +252,7 @@ TEST_F(BootFlow, AMissingDiskFailsItsOptionAndAVolumePathStartsTheRemovableMedia
   std::vector<std::pair<uint32_t, uint32_t>> codes_at_start;
   m.RegisterImageFile(loader, [&](efi::Handle, efi::SystemTable*) {
     started++;
-    codes_at_start = codes;
+    codes_at_start = ReportedCodes(m);
     m.Halt();
     return EFI_SUCCESS;
   });
@@ -267,7 +262,6 @@ TEST_F(BootFlow, AMissingDiskFailsItsOptionAndAVolumePathStartsTheRemovableMedia
   m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{0, 0});
 
   EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
-  reported_codes = nullptr;
   EXPECT_EQ(started, 1);
   constexpr uint32_t kLoadError = 0x03051002, kReadyToBoot = 0x03051001;
   const std::vector<std::pair<uint32_t, uint32_t>> expected{

@@ -26,14 +26,6 @@ Bytes Record(const std::u16string& user, const std::u16string& admin) {
   return record;
 }
 
-std::vector<uint32_t>* reported = nullptr;
-efi::Status RecordCode(uint32_t type, uint32_t value, uint32_t, const efi::Guid*,
-                       const efi::StatusCodeData*) {
-  if (reported && type == (efi::status_code_type::kErrorCode | efi::status_code_type::kErrorMajor))
-    reported->push_back(value);
-  return EFI_SUCCESS;
-}
-
 class Password : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,17 +82,16 @@ TEST_F(Password, EscapeDoesNotUseUpATry) {
 }
 
 TEST_F(Password, ThreeWrongOnesHaltWithTheErrorCode) {
-  std::vector<uint32_t> codes;
-  reported = &codes;
-  efi::StatusCodeProtocol sink{efi::kPublished<&RecordCode>};
-  m.Install(nullptr, efi::kStatusCodeRuntimeProtocolGuid, &sink);
   // Three wrong passwords, each but the last acknowledged with Enter.
   m.Schedule(200'000, [&] { m.TypeText(u"x\r\ry\r\rADMINX\r"); });
   m.Schedule(60'000'000, [&] { m.Halt(); });
   host::Outcome outcome = m.Run([] { return boot::CheckPostPassword() ? EFI_SUCCESS : EFI_ABORTED; });
-  reported = nullptr;
   EXPECT_EQ(outcome.kind, host::Outcome::Kind::Halted);
-  EXPECT_EQ(codes, (std::vector<uint32_t>{0x03051001}));
+  std::vector<uint32_t> errors;
+  for (const host::StatusCodeRecord& r : m.status_codes())
+    if (r.type == (efi::status_code_type::kErrorCode | efi::status_code_type::kErrorMajor))
+      errors.push_back(r.value);
+  EXPECT_EQ(errors, (std::vector<uint32_t>{0x03051001}));
   EXPECT_EQ(boot::BootCtx().access_level, boot::AccessLevel::None);
   EXPECT_EQ(m.Variable(u"SystemAccess", boot::kSystemAccessGuid), std::nullopt);
 }
