@@ -4,6 +4,7 @@
 
 #include "engine/core/nvram.h"
 #include "engine/data/setup_data.h"
+#include "engine/vars/cache.h"
 #include "platform/system.h"
 
 namespace boot {
@@ -42,6 +43,10 @@ bool LookUp(uint32_t id, const efi::Char16** name, efi::Guid* guid, uint32_t* at
       return true;
     }
   return false;
+}
+
+bool InVariableTable(uint32_t id) {
+  return engine::Tables().variables.Count() > id && engine::GetVariableRecord(id);
 }
 
 }  // namespace
@@ -91,6 +96,12 @@ void OptionVariableName(OptionKind kind, uint16_t number, efi::Char16* name) {
 }
 
 OwnedVariable ReadSetupVariable(uint32_t id) {
+  if (InVariableTable(id)) {
+    OwnedVariable v;
+    v.data.reset(static_cast<uint8_t*>(engine::GetVariableById(id, &v.size)));
+    if (!v.data) v.size = 0;
+    return v;
+  }
   const efi::Char16* name = nullptr;
   efi::Guid guid{};
   uint32_t attributes = 0;
@@ -99,11 +110,16 @@ OwnedVariable ReadSetupVariable(uint32_t id) {
 }
 
 efi::Status WriteSetupVariable(uint32_t id, const void* data, size_t size) {
+  if (InVariableTable(id)) return engine::SetVariableById(id, data, size);
   const efi::Char16* name = nullptr;
   efi::Guid guid{};
   uint32_t attributes = 0;
   if (!LookUp(id, &name, &guid, &attributes)) return EFI_NOT_FOUND;
   return WriteVariable(name, guid, attributes ? attributes : kStoredAttributes, data, size);
+}
+
+void ReloadSetupVariable(uint32_t id) {
+  if (InVariableTable(id)) engine::ReloadCachedVariable(id);
 }
 
 }  // namespace boot

@@ -37,9 +37,12 @@ void OptionVariableName(OptionKind kind, uint16_t number, efi::Char16* name);
 // The setup variables with a fixed role: the flow names them by id. Their name and GUID come from the
 // variable table when the setup data is mapped, else from the standard variable of that role.
 namespace setup_variable {
-inline constexpr uint32_t kTimeout = 2, kPasswords = 5, kBootOrder = 7, kLegacyDevOrder = 8;
+inline constexpr uint32_t kTimeout = 2, kPasswords = 5, kBootOrder = 7, kLegacyDevOrder = 8,
+                          kDriverOrder = 23;
 }
 OwnedVariable ReadSetupVariable(uint32_t id);
 efi::Status WriteSetupVariable(uint32_t id, const void* data, size_t size);
+// Refreshes the cached copy after the variable was written directly.
+void ReloadSetupVariable(uint32_t id);
 
 }  // namespace boot

@@ -11,6 +11,7 @@
 #include "boot/services.h"
 #include "driver/hook_table.h"
 #include "engine/start/services.h"
+#include "engine/vars/cache.h"
 #include "platform/uefi/function.h"
 
 namespace driver {
@@ -30,6 +31,18 @@ uint8_t AccessLevel() { return uint8_t(boot::BootCtx().access_level); }
 uint8_t PasswordInstalledFlags() { return uint8_t(boot::GetPasswordInstalledFlags()); }
 void RequestSetup() { boot::BootCtx().enter_setup_request = 1; }
 
+bool OptionAttributes(boot::BootOptionEntry* entry, uint32_t* attributes) {
+  if (!entry) return false;
+  *attributes = entry->attributes;
+  return true;
+}
+bool BootOptionAttributes(uint16_t number, uint32_t* attributes) {
+  return OptionAttributes(boot::FindBootOption(number), attributes);
+}
+bool DriverOptionAttributes(uint16_t number, uint32_t* attributes) {
+  return OptionAttributes(boot::FindDriverOption(number), attributes);
+}
+
 }  // namespace
 
 void WireSubsystems() {
@@ -44,6 +57,12 @@ void WireSubsystems() {
   services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
   boot::BindBootFlowServices(boot::BootFlowServices{});
+  engine::BootListServices lists;
+  lists.boot_option_attributes = &BootOptionAttributes;
+  lists.driver_option_attributes = &DriverOptionAttributes;
+  lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
+  lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
+  engine::BindBootListServices(lists);
 }
 
 }  // namespace driver

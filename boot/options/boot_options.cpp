@@ -230,6 +230,8 @@ uint16_t DisabledDriverOptionNumber() { return BootCtx().disabled_driver_number;
 efi::Status RebuildBootOrder() {
   const BootOptionList& list = BootCtx().boot_options;
   efi::Status status = WriteOrder(list, u"BootOrder");
+  ReloadSetupVariable(setup_variable::kBootOrder);
+  ReloadSetupVariable(setup_variable::kLegacyDevOrder);
   uint16_t count = uint16_t(list.count);
   efi::Ignore(WriteVariableIfChanged(u"BootManager", vars::kBootManagerGuid, vars::kBootService, &count,
                                      sizeof(count)));
@@ -245,6 +247,7 @@ efi::Status RebuildBootOrder() {
 efi::Status RebuildDriverOrder() {
   const BootOptionList& list = BootCtx().driver_options;
   efi::Status status = WriteOrder(list, u"DriverOrder");
+  ReloadSetupVariable(setup_variable::kDriverOrder);
   uint16_t count = uint16_t(list.count);
   efi::Ignore(WriteVariableIfChanged(u"DriverManager", vars::kDriverManagerGuid, vars::kBootService, &count,
                                      sizeof(count)));
