@@ -384,6 +384,20 @@ TEST_F(BootFlow, TheFastFlowLeavesBootNextForTheFullBootThatFollows) {
   EXPECT_EQ(boot::BootCtx().post_flow_depth, 0u);
 }
 
+TEST_F(BootFlow, OnlyGlobalVariablesMakeOptionsAndEachNumberOnce) {
+  constexpr efi::Guid kOtherVendor = efi::MakeGuid("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+  m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LoadOption(1, u"A", PathOf(u"\\a.efi")));
+  m.SetVariable(u"boot0001", efi::kGlobalVariableGuid, LoadOption(1, u"a again", PathOf(u"\\a.efi")));
+  m.SetVariable(u"Boot0002", kOtherVendor, LoadOption(1, u"Not ours", PathOf(u"\\b.efi")));
+  m.SetVariable(u"Boot001", efi::kGlobalVariableGuid, LoadOption(1, u"Short name", PathOf(u"\\c.efi")));
+  m.Run([] { return boot::BuildOptionLists(); });
+  ASSERT_EQ(boot::BootCtx().boot_options.count, 1u);
+  EXPECT_EQ(boot::BootCtx().boot_options.entries[0].number, 1);
+  EXPECT_EQ(boot::FindBootOption(2), nullptr);
+  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{1, 0}));
+  EXPECT_EQ(boot::DisabledBootOptionNumber(), 0xFFFF);
+}
+
 TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
   m.SetVariable(u"OsIndications", efi::kGlobalVariableGuid, Bytes{1, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(boot::ApplyOsIndications(), EFI_SUCCESS);
