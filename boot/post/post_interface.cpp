@@ -17,6 +17,15 @@ efi::Status DialogNotServed(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, ui
   return EFI_UNSUPPORTED;
 }
 
+// The popup menu also waits until the flow has built the option lists.
+efi::Status PopupMenuNotServed(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f,
+                               uint64_t g, uint64_t h) {
+  efi::Status status = DialogNotServed(a, b, c, d, e, f, g, h);
+  if (status == EFI_NOT_READY || uint8_t(GetPostStatus()) < uint8_t(PostStatus::Waiting))
+    return EFI_NOT_READY;
+  return status;
+}
+
 efi::Status MessageBoxNotServed(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) {
   return DialogNotServed(0, 0, 0, 0, 0, 0, 0, 0);
 }
@@ -83,7 +92,7 @@ efi::PostInterface MakeTable() {
   t.PostQueryStatus = efi::kPublished<&PostQueryStatus>;
   t.PostInfoBox = efi::kPublished<&DialogNotServed>;
   t.PostSetMessageColor = efi::kPublished<&PostSetMessageColor>;
-  t.PostPopupMenu = efi::kPublished<&DialogNotServed>;
+  t.PostPopupMenu = efi::kPublished<&PopupMenuNotServed>;
   t.PostMessageBoxEx = efi::kPublished<&DialogNotServed>;
   t.PostProgressBox = efi::kPublished<&DialogNotServed>;
   t.PostGetMessageColor = efi::kPublished<&PostGetMessageColor>;
