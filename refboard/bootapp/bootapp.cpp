@@ -1,10 +1,13 @@
 // The board's small boot application. The loader lists it twice in front of BootOrder (as \BOARD\FIRST.EFI
 // and \BOARD\SECOND.EFI), with load options that say which one it is; each start logs the option it was
 // started as and its load options, so that the boot order can be read from the log. The one whose load
-// options say "last" shuts the machine down; the other returns, and the next option boots.
+// options say "last" shuts the machine down; the other returns, and the next option boots. The stock
+// firmware's boot manager reads the same BootOrder at the next power-on, before the loader has run: started
+// that way (no post interface yet) the application returns at once, so that the loader further on boots.
 #include <string>
 
 #include "platform/uefi/loaded_image.h"
+#include "platform/uefi/post_interface.h"
 #include "refboard/common/board.h"
 #include "refboard/common/modules.h"
 
@@ -35,6 +38,10 @@ std::u16string LoadOptionsText(const efi::LoadedImage* self) {
 }  // namespace
 
 efi::Status RunBootApp(efi::Handle image, efi::SystemTable*) {
+  if (!LocateProtocol<void>(efi::kPostInterfaceGuid)) {
+    Log("bootapp: started before the setup driver, returning\n");
+    return EFI_NOT_STARTED;
+  }
   auto* self = HandleProtocol<efi::LoadedImage>(image, efi::kLoadedImageProtocolGuid);
   std::u16string options = LoadOptionsText(self);
   uint16_t current = 0;
