@@ -3,6 +3,11 @@
 // until then a hook whose members are all theirs stands here with an empty list.
 #include "driver/hook_table.h"
 
+#include "boot/image/logo.h"
+#include "boot/options/boot_list.h"
+#include "boot/password/password.h"
+#include "boot/post/hot_keys.h"
+
 namespace driver {
 namespace {
 
@@ -14,15 +19,20 @@ using engine::ReturnZero;
 
 constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreen),
+    HookMember(boot::ShowPostScreenHook),
     HookMarker(HookId::PostPassword),
+    HookMember(boot::CheckPostPasswordHook),
     HookMarker(HookId::SetupEntry),
+    HookMember(boot::CheckSetupEntryPasswordHook),
     HookMarker(HookId::BeforeBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::DriverEntry),
+    HookMember(boot::ApplyOsIndicationsHook),
     HookMarker(HookId::PostFlowStart),
     HookMember(HookEmpty),
     HookMarker(HookId::KeyToAction),
     HookMarker(HookId::PostKeyPoll),
+    HookMember(boot::PollPostKeysHook),
     HookMarker(HookId::BeforeLegacyBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterLegacyBoot),
@@ -58,6 +68,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(HookEmpty),
     HookMarker(HookId::BootMenu),
     HookMarker(HookId::BootPopup),
+    HookMember(boot::MarkBootMenuCalledHook),
     HookMarker(HookId::DefaultsCommand),
     HookMarker(HookId::BeforeSetupReset),
     HookMember(HookEmpty),
@@ -95,6 +106,10 @@ engine::HookTableView MakeView() {
                     HookId::PostScreenEnd,     HookId::TextPostScreen,    HookId::Reserved36,
                     HookId::ExtraKeyPoll,      HookId::SetupStartLate,    HookId::Reserved39})
     view.fallbacks[size_t(id)] = HookEmpty;
+  view.fallbacks[size_t(HookId::PostScreen)] = boot::ShowPostScreenHook;
+  view.fallbacks[size_t(HookId::PostPassword)] = boot::CheckPostPasswordHook;
+  view.fallbacks[size_t(HookId::PostKeyPoll)] = boot::PollPostKeysHook;
+  view.fallbacks[size_t(HookId::BootPopup)] = boot::BootMenuSelectionBootHook;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
     view.fallbacks[size_t(id)] = ReturnZero;
   return view;

@@ -1,58 +1,79 @@
-// The services that the start-up needs of the boot flow. The post interface belongs to the boot flow,
-// which fills its 18 operations; until that subsystem is part of the image, the interface and the
-// BGRT-status interface are published with operations that answer EFI_UNSUPPORTED, so that callers learn
-// that the service is not there rather than finding no interface at all. Not yet done: both tables.
+// The services that the start-up needs of the boot flow: the post interface with its 18 operations, the
+// BGRT-status interface, the console watches, the boot flow's state for the boot-flow table's callbacks,
+// and the flow's own services.
 //
 // Saving, the browser protocol and driver health reach the boot flow's option lists, the confirm and
-// message boxes, the front end and the callback machinery through their service tables. None of those
-// subsystems is part of the image yet, so every member stays empty: a save then leaves BootOrder and the
-// option variables alone, SendForm answers EFI_UNSUPPORTED and BrowserCallback is refused outside a
-// callback, which is always.
+// message boxes, the front end and the callback machinery through their service tables. Those are not
+// wired yet, so every member stays empty: a save then leaves BootOrder and the option variables alone,
+// SendForm answers EFI_UNSUPPORTED and BrowserCallback is refused outside a callback, which is always.
 #include "driver/wiring.h"
 
+#include "boot/context.h"
+#include "boot/image/logo.h"
+#include "boot/password/password.h"
+#include "boot/post/post_interface.h"
+#include "boot/post/power_on_screen.h"
+#include "boot/services.h"
 #include "driver/hook_table.h"
 #include "engine/browser/form_browser.h"
 #include "engine/health/driver_health.h"
 #include "engine/save/services.h"
 #include "engine/start/services.h"
+#include "engine/vars/cache.h"
 #include "platform/uefi/function.h"
 
 namespace driver {
 namespace {
 
-inline constexpr size_t kPostOperations = 18;
-
-efi::Status NotYetServed() { return EFI_UNSUPPORTED; }
-
-struct PostInterfaceTable {
-  efi::Function<efi::Status()> operations[kPostOperations];
-};
-static_assert(sizeof(PostInterfaceTable) == kPostOperations * sizeof(void*));
+efi::Status MarkBgrtNotDisplayed() {
+  boot::InvalidateBgrt();
+  return EFI_SUCCESS;
+}
 
 struct BgrtStatusTable {
   efi::Function<efi::Status()> invalidate;
 };
+BgrtStatusTable bgrt_status{efi::kPublished<&MarkBgrtNotDisplayed>};
 
-PostInterfaceTable MakePostInterface() {
-  PostInterfaceTable table;
-  for (auto& operation : table.operations) operation = efi::kPublished<&NotYetServed>;
-  return table;
+uint8_t AccessLevel() { return uint8_t(boot::BootCtx().access_level); }
+uint8_t PasswordInstalledFlags() { return uint8_t(boot::GetPasswordInstalledFlags()); }
+void RequestSetup() { boot::BootCtx().enter_setup_request = 1; }
+
+bool OptionAttributes(boot::BootOptionEntry* entry, uint32_t* attributes) {
+  if (!entry) return false;
+  *attributes = entry->attributes;
+  return true;
 }
-
-PostInterfaceTable post_interface = MakePostInterface();
-BgrtStatusTable bgrt_status{efi::kPublished<&NotYetServed>};
+bool BootOptionAttributes(uint16_t number, uint32_t* attributes) {
+  return OptionAttributes(boot::FindBootOption(number), attributes);
+}
+bool DriverOptionAttributes(uint16_t number, uint32_t* attributes) {
+  return OptionAttributes(boot::FindDriverOption(number), attributes);
+}
 
 }  // namespace
 
 void WireSubsystems() {
   engine::BindHookTable(HookTable());
   engine::StartupServices services;
-  services.post_interface = &post_interface;
+  services.post_interface = boot::PostInterfaceTable();
   services.bgrt_status_interface = &bgrt_status;
+  services.register_console_notifies = &boot::RegisterConsoleNotifies;
+  services.cancel_console_notifies = &boot::CancelConsoleNotifies;
+  services.access_level = &AccessLevel;
+  services.password_installed_flags = &PasswordInstalledFlags;
+  services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
   engine::BindSaveServices(engine::SaveServices{});
   engine::BindBrowserServices(engine::BrowserServices{});
   engine::BindHealthServices(engine::HealthServices{});
+  boot::BindBootFlowServices(boot::BootFlowServices{});
+  engine::BootListServices lists;
+  lists.boot_option_attributes = &BootOptionAttributes;
+  lists.driver_option_attributes = &DriverOptionAttributes;
+  lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
+  lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
+  engine::BindBootListServices(lists);
 }
 
 }  // namespace driver

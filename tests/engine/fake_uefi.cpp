@@ -100,6 +100,20 @@ efi::Status LocateHandleBuffer(efi::LocateSearch, const efi::Guid* guid, void*, 
   return EFI_SUCCESS;
 }
 
+// Events exist only as tokens: nothing is ever signalled, so no notification runs.
+efi::Status CreateEvent(uint32_t, efi::Tpl, efi::EventNotify, void*, efi::Event* event) {
+  static uint8_t tokens[256];
+  static size_t next = 0;
+  *event = &tokens[next++ % sizeof(tokens)];
+  return EFI_SUCCESS;
+}
+efi::Status RegisterProtocolNotify(const efi::Guid*, efi::Event event, void** registration) {
+  *registration = event;
+  return EFI_SUCCESS;
+}
+efi::Status SignalEvent(efi::Event) { return EFI_SUCCESS; }
+efi::Status CloseEvent(efi::Event) { return EFI_SUCCESS; }
+
 // Runtime services.
 efi::Status GetVariable(const efi::Char16* name, const efi::Guid* guid, uint32_t* attributes, uint64_t* size,
                         void* data) {
@@ -337,6 +351,10 @@ Uefi& Reset() {
   u.boot.OpenProtocol = efi::kPublished<&OpenProtocol>;
   u.boot.LocateProtocol = efi::kPublished<&LocateProtocol>;
   u.boot.LocateHandleBuffer = efi::kPublished<&LocateHandleBuffer>;
+  u.boot.CreateEvent = efi::kPublished<&CreateEvent>;
+  u.boot.RegisterProtocolNotify = efi::kPublished<&RegisterProtocolNotify>;
+  u.boot.SignalEvent = efi::kPublished<&SignalEvent>;
+  u.boot.CloseEvent = efi::kPublished<&CloseEvent>;
   u.runtime.GetVariable = efi::kPublished<&GetVariable>;
   u.runtime.SetVariable = efi::kPublished<&SetVariable>;
   u.table.boot_services = &u.boot;

@@ -1,0 +1,177 @@
+#include "boot/options/boot_list.h"
+
+#include "boot/context.h"
+#include "boot/launch/launch.h"
+#include "boot/variables.h"
+#include "engine/core/hooks.h"
+#include "engine/core/pool.h"
+#include "platform/system.h"
+
+namespace boot {
+namespace {
+
+constexpr uint16_t kMissingBootNowCount = 2;
+
+size_t ItemsOf(const BootOptionEntry& entry) { return IsBbsOption(entry) ? entry.legacy_device_count : 1; }
+
+// The stored boot order, each number once.
+struct StoredOrder {
+  engine::PoolPtr<uint16_t> numbers;
+  size_t count = 0;
+  bool read = false;
+};
+StoredOrder ReadStoredOrder() {
+  StoredOrder order;
+  OwnedVariable stored = ReadVariable(u"BootOrder", efi::kGlobalVariableGuid);
+  if (!stored.data) return order;
+  order.read = true;
+  size_t capacity = stored.size / sizeof(uint16_t);
+  if (!capacity) return order;
+  order.numbers.reset(static_cast<uint16_t*>(engine::PoolAllocZero(capacity * sizeof(uint16_t))));
+  if (order.numbers) order.count = ParseOrder(stored.bytes(), {order.numbers.get(), capacity});
+  return order;
+}
+
+}  // namespace
+
+uint16_t CountBootListItems() {
+  const BootOptionList& list = BootCtx().boot_options;
+  size_t items = 0;
+  for (size_t i = 0; i < list.count; i++) items += ItemsOf(list.entries[i]);
+  return uint16_t(items);
+}
+
+bool ResolveBootListItem(size_t n, ItemOrder order, BootOptionEntry** entry, size_t* device) {
+  BootOptionList& list = BootCtx().boot_options;
+  auto take = [&](BootOptionEntry& option) {
+    size_t items = ItemsOf(option);
+    if (n < items) {
+      *entry = &option;
+      *device = n;
+      return true;
+    }
+    n -= items;
+    return false;
+  };
+  if (order == ItemOrder::OptionList) {
+    for (size_t i = 0; i < list.count; i++)
+      if (take(list.entries[i])) return true;
+    return false;
+  }
+  StoredOrder stored = ReadStoredOrder();
+  if (!stored.read) return false;
+  // An entry that names no option ends the walk.
+  for (size_t i = 0; i < stored.count; i++) {
+    BootOptionEntry* option = FindBootOption(stored.numbers.get()[i]);
+    if (!option) return false;
+    if (take(*option)) return true;
+  }
+  return false;
+}
+
+const efi::Char16* GetBootListItemName(size_t n, ItemOrder order) {
+  BootOptionEntry* entry = nullptr;
+  size_t device = 0;
+  if (!ResolveBootListItem(n, order, &entry, &device)) return nullptr;
+  if (IsBbsOption(*entry)) return entry->legacy_devices ? entry->legacy_devices[device].name : nullptr;
+  return entry->description;
+}
+
+bool IsBootOptionOutOfOrder(const BootOptionEntry& entry, bool check_order) {
+  if (!check_order) return !IsActive(entry);
+  StoredOrder stored = ReadStoredOrder();
+  if (!stored.read) return true;
+  size_t limit = BootCtx().boot_options.count;
+  for (size_t i = 0; i < stored.count && i < limit; i++)
+    if (stored.numbers.get()[i] == entry.number) return false;
+  return true;
+}
+
+bool IsBootListItemDisabled(size_t n, ItemOrder order, bool check_order) {
+  if (order == ItemOrder::BootOrder && !ReadStoredOrder().read) return true;
+  BootOptionEntry* entry = nullptr;
+  size_t device = 0;
+  if (!ResolveBootListItem(n, order, &entry, &device)) return false;
+  return IsBootOptionOutOfOrder(*entry, check_order);
+}
+
+efi::Status LaunchBootListItem(size_t n, ItemOrder order) {
+  engine::RunHook(engine::HookId::BootByIndex);
+  if (!BootCtx().boot_options.count) return EFI_NOT_FOUND;
+  BootOptionEntry* entry = nullptr;
+  size_t device = 0;
+  if (!ResolveBootListItem(n, order, &entry, &device)) return EFI_OUT_OF_RESOURCES;
+  // A legacy device is put first among its option's devices by the Legacy BIOS, which this platform lacks.
+  if (IsBbsOption(*entry)) return EFI_UNSUPPORTED;
+  uint16_t number = entry->number;
+  efi::Ignore(WriteVariable(u"BootCurrent", efi::kGlobalVariableGuid, vars::kVolatileRuntime, &number,
+                            sizeof(number)));
+  efi::Handle marker = nullptr;
+  efi::Status installed = platform::Boot().InstallProtocolInterface(&marker, &kBootListLaunchMarkerGuid,
+                                                                    efi::InterfaceType::Native, nullptr);
+  efi::Status status =
+      LaunchDevicePath(entry->file_path, entry->optional_data, entry->optional_data_size, true);
+  if (!efi::IsError(installed))
+    efi::Ignore(platform::Boot().UninstallProtocolInterface(marker, &kBootListLaunchMarkerGuid, nullptr));
+  efi::Ignore(DeleteVariable(u"BootCurrent", efi::kGlobalVariableGuid));
+  return status;
+}
+
+efi::Status PrepareBootMenuList() {
+  BootContext& c = BootCtx();
+  FreeBootNowList();
+  uint16_t items = CountBootListItems();
+  efi::Ignore(WriteVariableIfChanged(u"BootNowCount", vars::kBootNowCountGuid, vars::kBootService, &items,
+                                     sizeof(items)));
+  OwnedVariable stored = ReadVariable(u"BootNowCount", vars::kBootNowCountGuid);
+  uint16_t count = kMissingBootNowCount;
+  if (stored.data && stored.size >= sizeof(uint16_t))
+    count = platform::ByteReader(stored.bytes()).PeekAt<uint16_t>(0);
+  if (!count) return EFI_SUCCESS;
+  c.boot_now.items = static_cast<BootNowItem*>(engine::PoolAllocZero(count * sizeof(BootNowItem)));
+  if (!c.boot_now.items) return EFI_OUT_OF_RESOURCES;
+  c.boot_now.count = count;
+  for (uint32_t i = 0; i < count; i++)
+    c.boot_now.items[i] = {GetBootListItemName(i, ItemOrder::BootOrder), i};
+  return EFI_SUCCESS;
+}
+
+const BootNowList& BootNow() { return BootCtx().boot_now; }
+
+void FreeBootNowList() {
+  BootNowList& list = BootCtx().boot_now;
+  efi::Ignore(engine::FreePoolAndClear(&list.items));
+  list.count = 0;
+}
+
+void SetBootMenuSelection(uint16_t index) { BootCtx().boot_menu_selection = index; }
+
+void BootMenuSelectionBoot() {
+  BootContext& c = BootCtx();
+  if (c.enter_setup_request) return;
+  // The menu listed the items in the boot order: the chosen number is resolved there.
+  uint16_t chosen = c.boot_menu_selection;
+  efi::Ignore(LaunchBootListItem(chosen, ItemOrder::BootOrder));
+  for (size_t i = 0; i < c.boot_now.count; i++)
+    if (i != chosen && !IsBootListItemDisabled(i, ItemOrder::BootOrder, false))
+      efi::Ignore(LaunchBootListItem(i, ItemOrder::BootOrder));
+}
+
+void MarkBootMenuCalled() {
+  constexpr uint32_t kBootMenuCalled = 0x55AA55AA;
+  efi::Ignore(WriteVariable(u"BbsPopupCalled", kBootMenuStateGuid, vars::kBootService, &kBootMenuCalled,
+                            sizeof(kBootMenuCalled)));
+  BootMenuSelectionBoot();
+}
+
+uint64_t MarkBootMenuCalledHook(void*, uint64_t) {
+  MarkBootMenuCalled();
+  return 0;
+}
+
+uint64_t BootMenuSelectionBootHook(void*, uint64_t) {
+  BootMenuSelectionBoot();
+  return 0;
+}
+
+}  // namespace boot

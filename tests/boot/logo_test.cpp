@@ -1,0 +1,147 @@
+// The quiet-boot logo on the host machine's 1280 x 800 screen: where it lands, and the BGRT it leaves.
+#include "boot/image/logo.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "boot/context.h"
+#include "engine/context.h"
+#include "platform/uefi/acpi_table.h"
+#include "platform/uefi/firmware_volume.h"
+#include "tests/host/machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr efi::Guid kPasswordRecordGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-60E94EDDFB34");
+
+// A w x h 24-bit BMP of one colour.
+Bytes SolidBmp(uint32_t w, uint32_t h, uint8_t blue, uint8_t green, uint8_t red) {
+  uint32_t row = (w * 3 + 3) / 4 * 4;
+  Bytes b(54 + size_t(row) * h, 0);
+  auto put = [&](size_t at, uint32_t v, size_t n) {
+    for (size_t i = 0; i < n; i++) b[at + i] = uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, uint32_t(b.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, w, 4);
+  put(22, h, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (uint32_t y = 0; y < h; y++)
+    for (uint32_t x = 0; x < w; x++) {
+      size_t at = 54 + size_t(y) * row + x * 3;
+      b[at] = blue, b[at + 1] = green, b[at + 2] = red;
+    }
+  return b;
+}
+
+// The ACPI tables installed, by key.
+struct FakeAcpi {
+  efi::AcpiTableProtocol protocol{efi::kPublished<&Install>, efi::kPublished<&Uninstall>};
+  static inline std::map<uint64_t, Bytes> tables;
+  static inline uint64_t next_key = 1;
+  static efi::Status Install(efi::AcpiTableProtocol*, const void* table, uint64_t size, uint64_t* key) {
+    auto* bytes = static_cast<const uint8_t*>(table);
+    *key = next_key++;
+    tables[*key] = Bytes(bytes, bytes + size);
+    return EFI_SUCCESS;
+  }
+  static efi::Status Uninstall(efi::AcpiTableProtocol*, uint64_t key) {
+    return tables.erase(key) ? EFI_SUCCESS : EFI_NOT_FOUND;
+  }
+};
+
+uint8_t Sum(const Bytes& b) {
+  uint8_t sum = 0;
+  for (uint8_t v : b) sum = uint8_t(sum + v);
+  return sum;
+}
+
+class Logo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::ResetContext();
+    boot::ResetBootContext();
+    FakeAcpi::tables.clear();
+    m.Install(nullptr, efi::kAcpiTableProtocolGuid, &acpi.protocol);
+    m.AddFirmwareVolume(
+        host::BuildFirmwareVolume({{boot::kBoardLogoFileGuid,
+                                    efi::file_type::kRaw,
+                                    {{efi::section_type::kRaw, SolidBmp(100, 100, 0, 0, 200)}}}}));
+  }
+  void TearDown() override {
+    boot::ResetBootContext();
+    engine::ResetContext();
+  }
+  void SetQuietBoot(uint8_t mode) {
+    Bytes record(81, 0);
+    record[80] = mode;
+    m.SetVariable(u"OrlZulSetup", kPasswordRecordGuid, record);
+  }
+  host::Machine m;
+  FakeAcpi acpi;
+};
+
+TEST_F(Logo, TheScaledLogoIsCentredAtTheGoldenLineAndPublishedOnce) {
+  SetQuietBoot(2);
+  ASSERT_EQ(m.screen_width(), 1280u);
+  ASSERT_EQ(m.screen_height(), 800u);
+  boot::ShowPostScreen();
+  // 40 % of 800 is 320: the square logo becomes 320 x 320, its centre at 38.2 % of the height.
+  boot::LogoRect r = boot::DrawnLogoBounds();
+  EXPECT_EQ(r.left, 480);
+  EXPECT_EQ(r.top, 145);
+  EXPECT_EQ(r.right - r.left, 320);
+  EXPECT_EQ(r.bottom - r.top, 320);
+  EXPECT_EQ(m.Pixel(640, 305).red, 200);
+  EXPECT_EQ(m.Pixel(470, 305).red, 0);
+  ASSERT_EQ(FakeAcpi::tables.size(), 1u);
+  const Bytes& table = FakeAcpi::tables.begin()->second;
+  ASSERT_EQ(table.size(), 56u);
+  EXPECT_EQ(Bytes(table.begin(), table.begin() + 4), (Bytes{'B', 'G', 'R', 'T'}));
+  EXPECT_EQ(Sum(table), 0);
+  EXPECT_EQ(table[38], 0);  // status: not displayed
+  EXPECT_EQ(table[48] | table[49] << 8, 480);
+  EXPECT_EQ(table[52] | table[53] << 8, 145);
+  // Marking it not displayed twice keeps one valid table.
+  boot::InvalidateBgrt();
+  boot::InvalidateBgrt();
+  ASSERT_EQ(FakeAcpi::tables.size(), 1u);
+  EXPECT_EQ(Sum(FakeAcpi::tables.begin()->second), 0);
+  boot::RemoveBgrt();
+  EXPECT_TRUE(FakeAcpi::tables.empty());
+  EXPECT_EQ(boot::InstalledBgrt(), nullptr);
+}
+
+TEST_F(Logo, TheUnscaledLogoKeepsItsSizeAndLeavesNoTable) {
+  SetQuietBoot(1);
+  boot::ShowPostScreen();
+  boot::LogoRect r = boot::DrawnLogoBounds();
+  EXPECT_EQ(r.right - r.left, 100);
+  EXPECT_EQ(r.left, 590);
+  EXPECT_EQ(r.top, 800 * 382 / 1000 - 50);
+  EXPECT_TRUE(FakeAcpi::tables.empty());
+}
+
+TEST_F(Logo, AnImageAtANegativePositionIsClippedNotShifted) {
+  Bytes image = SolidBmp(20, 20, 0, 150, 0);
+  uint64_t w = 0, h = 0;
+  ASSERT_EQ(boot::DrawLogoImage(image.data(), image.size(), boot::LogoAlignment::AtPosition, -10, -10, false,
+                                &w, &h),
+            EFI_SUCCESS);
+  EXPECT_EQ(m.Pixel(0, 0).green, 150);
+  EXPECT_EQ(m.Pixel(9, 9).green, 150);
+  EXPECT_EQ(m.Pixel(10, 10).green, 0);
+  Bytes damaged(image.begin(), image.begin() + 60);
+  EXPECT_EQ(
+      boot::DrawLogoImage(damaged.data(), damaged.size(), boot::LogoAlignment::Centre, 0, 0, false, &w, &h),
+      EFI_UNSUPPORTED);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The power-on password prompt on the host machine: which level each password grants, what is written,
+// and what three wrong passwords do.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "boot/context.h"
+#include "boot/password/password.h"
+#include "driver/wiring.h"
+#include "engine/context.h"
+#include "platform/uefi/status_code.h"
+#include "tests/host/machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr efi::Guid kPasswordRecordGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-60E94EDDFB34");
+
+Bytes Record(const std::u16string& user, const std::u16string& admin) {
+  Bytes record(boot::password_record::kSize, 0);
+  for (size_t i = 0; i < user.size(); i++)
+    record[boot::password_record::kUserOffset + 2 * i] = uint8_t(user[i]);
+  for (size_t i = 0; i < admin.size(); i++)
+    record[boot::password_record::kAdminOffset + 2 * i] = uint8_t(admin[i]);
+  return record;
+}
+
+class Password : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::ResetContext();
+    boot::ResetBootContext();
+    driver::WireSubsystems();
+    m.SetVariable(u"OrlZulSetup", kPasswordRecordGuid, Record(u"USER", u"ADMIN"));
+  }
+  void TearDown() override {
+    boot::ResetBootContext();
+    engine::ResetContext();
+  }
+  // The keys arrive once the prompt is up (it drops what was typed before).
+  void TypeLater(const std::u16string& text) {
+    m.Schedule(100'000, [this, text] { m.TypeText(text); });
+  }
+  host::Machine m;
+};
+
+TEST_F(Password, EachPasswordGrantsItsLevelInEitherCase) {
+  struct Case {
+    const char16_t* typed;
+    boot::AccessLevel level;
+    uint8_t system_access;
+  } cases[] = {{u"user\r", boot::AccessLevel::User, 1}, {u"Admin\r", boot::AccessLevel::Administrator, 0}};
+  for (const Case& c : cases) {
+    boot::ResetBootContext();
+    TypeLater(c.typed);
+    bool granted = false;
+    m.Run([&] {
+      granted = boot::CheckPostPassword();
+      return EFI_SUCCESS;
+    });
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(boot::BootCtx().access_level, c.level);
+    EXPECT_EQ(m.Variable(u"SystemAccess", boot::kSystemAccessGuid), (Bytes{c.system_access}));
+  }
+  // After a power-on login the setup entry asks nothing more.
+  boot::CheckSetupEntryPassword();
+  EXPECT_EQ(boot::BootCtx().access_level, boot::AccessLevel::Administrator);
+}
+
+TEST_F(Password, EscapeDoesNotUseUpATry) {
+  m.Schedule(100'000, [&] { m.PressKey(efi::scan::kEsc); });
+  m.Schedule(200'000, [&] { m.TypeText(u"x\r\ry\r\radmin\r"); });
+  bool granted = false;
+  EXPECT_EQ(m.Run([&] {
+               granted = boot::CheckPostPassword();
+               return EFI_SUCCESS;
+             }).kind,
+            host::Outcome::Kind::Returned);
+  EXPECT_TRUE(granted);
+  EXPECT_EQ(boot::BootCtx().access_level, boot::AccessLevel::Administrator);
+}
+
+TEST_F(Password, ThreeWrongOnesHaltWithTheErrorCode) {
+  // Three wrong passwords, each but the last acknowledged with Enter.
+  m.Schedule(200'000, [&] { m.TypeText(u"x\r\ry\r\rADMINX\r"); });
+  m.Schedule(60'000'000, [&] { m.Halt(); });
+  host::Outcome outcome = m.Run([] { return boot::CheckPostPassword() ? EFI_SUCCESS : EFI_ABORTED; });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Halted);
+  std::vector<uint32_t> errors;
+  for (const host::StatusCodeRecord& r : m.status_codes())
+    if (r.type == (efi::status_code_type::kErrorCode | efi::status_code_type::kErrorMajor))
+      errors.push_back(r.value);
+  EXPECT_EQ(errors, (std::vector<uint32_t>{0x03051001}));
+  EXPECT_EQ(boot::BootCtx().access_level, boot::AccessLevel::None);
+  EXPECT_EQ(m.Variable(u"SystemAccess", boot::kSystemAccessGuid), std::nullopt);
+}
+
+TEST_F(Password, OnlyAnAdministratorPasswordIsNotAskedAtPowerOn) {
+  m.SetVariable(u"OrlZulSetup", kPasswordRecordGuid, Record(u"", u"ADMIN"));
+  EXPECT_EQ(boot::GetPasswordInstalledFlags(), boot::password_installed::kAdministrator);
+  EXPECT_FALSE(boot::CheckPostPassword());
+  // An empty entry equals the empty user field, but that field's bit is clear: the prompt grants nothing.
+  Bytes record = Record(u"", u"ADMIN");
+  EXPECT_EQ(boot::MatchPassword(u"", record.data(), record.size()), boot::AccessLevel::User);
+  uint32_t attempts = 1;
+  m.Schedule(100'000, [&] { m.TypeText(u"\r"); });
+  boot::AccessLevel level = boot::AccessLevel::Administrator;
+  m.Run([&] {
+    level = boot::PromptBootPassword(0, &attempts);
+    return EFI_SUCCESS;
+  });
+  EXPECT_EQ(level, boot::AccessLevel::None);
+  EXPECT_EQ(attempts, 0u);
+}
+
+}  // namespace
