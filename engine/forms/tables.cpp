@@ -37,10 +37,12 @@ QuestionIndex g_index;
 template <class T>
 bool Grow(T** array, uint32_t* capacity, uint32_t count, uint32_t step) {
   if (count < *capacity) return true;
-  void* grown = ResizePool(*array, size_t(*capacity) * sizeof(T), size_t(*capacity + step) * sizeof(T));
+  // Half as much again once past the step, so that a large formset costs no more per record.
+  uint32_t grown_capacity = *capacity + (*capacity / 2 > step ? *capacity / 2 : step);
+  void* grown = ResizePool(*array, size_t(*capacity) * sizeof(T), size_t(grown_capacity) * sizeof(T));
   if (!grown) return false;
   *array = static_cast<T*>(grown);
-  *capacity += step;
+  *capacity = grown_capacity;
   return true;
 }
 
