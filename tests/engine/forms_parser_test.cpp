@@ -386,6 +386,45 @@ TEST_F(FormsTest, MalformedPackagesAreRefusedWholeAndNothingElseChanges) {
   EXPECT_EQ(engine::forms::FindQuestion(handle, 1)->variable_id, engine::forms::kNoVariable);
 }
 
+// Every byte of a formset with conditions, options, defaults and stores, damaged in turn: each package is
+// refused or parsed, and every condition of what was parsed still evaluates.
+TEST_F(FormsTest, EveryDamagedByteIsRefusedOrParsedSafely) {
+  const Bytes good = Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"), NameValueStore(kNames),
+       Form(1, Cat({CheckBox(1, kStore, 0, 0x03),
+                    Condition(Op::SuppressIf, EqIdVal(1, 1),
+                              OneOf(2, kStore, 1, Cat({Option(3, 0, 0x10), Default(0, 1)}))),
+                    Numeric(3, kNames, kNameFanSpeed, Op_(Op::Refresh, {4}))})),
+       End()});
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  for (size_t at = 0; at < good.size(); at++)
+    for (uint8_t value :
+         {uint8_t(0x00), uint8_t(0x01), uint8_t(0x29), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
+      Bytes damaged = good;
+      damaged[at] = value;
+      engine::forms::HiiFormsetItem item;
+      item.package = damaged.data();
+      item.package_size = uint32_t(damaged.size());
+      item.handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(0x2000 + at));
+      uint32_t pages = engine::forms::PageCount();
+      efi::Status status = engine::forms::ParseFormsetPackage(&item);
+      if (status == EFI_INVALID_PARAMETER || status == EFI_UNSUPPORTED) {
+        EXPECT_EQ(engine::forms::PageCount(), pages);
+      }
+      for (uint32_t p = pages; p < engine::forms::PageCount(); p++) {
+        engine::forms::ParsedPage* page = engine::forms::Page(p);
+        for (uint32_t c = 0; c < page->record.control_count; c++) {
+          (void)engine::forms::EvaluateControlAccess(page->controls[c]);
+          engine::forms::OneOfOptions options;
+          (void)engine::forms::GetOneOfOptions(page->controls[c], &options);
+          engine::forms::FreeOneOfOptions(&options);
+        }
+      }
+      // The pages name the damaged copy: drop them before it goes.
+      ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    }
+}
+
 TEST_F(FormsTest, AFormsetOfAnotherClassIsSkippedAndNotCounted) {
   efi::HiiHandle foreign = AddForms(Package(
       {FormSet(kForeignClassGuid), VarStore(kStore, 16, "Cfg"), Form(1, Numeric(1, kStore, 0)), End()}));
