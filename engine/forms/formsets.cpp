@@ -108,6 +108,36 @@ void DropRootEntries(efi::HiiHandle handle) {
   root->record.control_count = kept;
 }
 
+// The variable list that the rest of the engine reads (the cache, the save): the parsed records in one
+// block, in id order. Rebuilt after every change; the pre-built list comes back at release.
+uint8_t* g_variable_block = nullptr;
+
+void DropVariableBlock() {
+  SetupTables& t = engine::MutableTables();
+  if (g_variable_block) t.variables = t.blob_variables;
+  (void)FreePoolAndClear(&g_variable_block);
+}
+
+efi::Status BuildVariableBlock() {
+  const ParseTables& tables = Tables();
+  size_t list_size = (size_t(tables.variable_count) + 1) * sizeof(uint32_t);
+  size_t header = (list_size + sizeof(uint64_t) - 1) & ~(sizeof(uint64_t) - 1);
+  auto* block =
+      static_cast<uint8_t*>(PoolAlloc(header + size_t(tables.variable_count) * sizeof(SetupVariableRecord)));
+  if (!block) return EFI_OUT_OF_RESOURCES;
+  auto* list = reinterpret_cast<uint32_t*>(block);
+  list[0] = tables.variable_count;
+  for (uint32_t id = 0; id < tables.variable_count; id++) {
+    size_t at = header + size_t(id) * sizeof(SetupVariableRecord);
+    std::memcpy(block + at, tables.variables[id], sizeof(SetupVariableRecord));
+    list[1 + id] = uint32_t(at);
+  }
+  DropVariableBlock();
+  g_variable_block = block;
+  engine::MutableTables().variables = {block, list};
+  return EFI_SUCCESS;
+}
+
 }  // namespace
 
 efi::Status ParseAllFormsets() {
@@ -146,11 +176,12 @@ efi::Status ParseAllFormsets() {
     (void)ParseItem(item);  // one formset's errors do not stop the others
   }
   WriteDynamicPageCount();
-  return EFI_SUCCESS;
+  return BuildVariableBlock();
 }
 
 void ReleaseParseTables() {
   UnregisterNotifications();
+  DropVariableBlock();
   (void)FreePoolAndClear(&g_queue.nodes);
   g_queue = {};
   FreeTables();
@@ -192,6 +223,7 @@ efi::Status ProcessHiiChangeQueue() {
   g_queue.count = 0;
   g_queue.queued = false;
   efi::Status finish = FinishDynamicUpdate();
+  if (finish == EFI_SUCCESS) finish = BuildVariableBlock();
   return result != EFI_SUCCESS ? result : finish;
 }
 

@@ -439,6 +439,9 @@ TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
   Bytes list = hii_test::ReadFile(BOARD_FORMS_HII);
   ASSERT_FALSE(list.empty());
   efi::HiiHandle handle = Add(list);
+  Bytes blob = hii_test::ReadFile(SETUP_DATA_BLOB);
+  ASSERT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
+  ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
   ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
   auto pages = PagesOf(handle);
   for (uint16_t form : {10001, 10003, 10004, 10009, 10010, 10013, 10015, 10017, 10018}) {
@@ -456,6 +459,15 @@ TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
       (void)engine::forms::EvaluateControlAccess(page->controls[i]);
   EXPECT_GT(controls, 50u);
   EXPECT_EQ(DynamicPageCount(), 1u);
+  // The rest of the engine reads the parsed variables by id, the pre-built ones first.
+  const auto& variables = engine::Tables().variables;
+  ASSERT_EQ(variables.Count(), engine::forms::Tables().variable_count);
+  ASSERT_GE(variables.Count(), engine::Tables().blob_variables.Count());
+  // The board's stores are the pre-built variables, not copies of them.
+  EXPECT_LE(variables.Count(), engine::Tables().blob_variables.Count() + 4);
+  for (uint32_t id = 0; id < variables.Count(); id++)
+    EXPECT_EQ(std::memcmp(variables.At(id), engine::forms::Variable(id), sizeof(engine::SetupVariableRecord)),
+              0);
 }
 
 TEST_F(FormsTest, FormsetsAddedUpdatedAndRemovedWhileSetupRuns) {
