@@ -56,6 +56,7 @@ struct DefaultValue {
   uint16_t id;
   const uint8_t* bytes;
   uint16_t size;
+  efi::StringId text;  // a STRING question's default: the text of this string, not its id
 };
 
 class FormsetParser {
@@ -403,6 +404,8 @@ uint16_t OwnWidth(std::span<const uint8_t> question) {
       return 1;
     case Op::OrderedList:
       return Field<uint8_t>(question, kOrderedListMaxContainers);
+    case Op::String:
+      return GetValueWidth(question);
     default:
       return 0;
   }
@@ -452,7 +455,10 @@ efi::Status FormsetParser::MakeRecord(ParsedPage* page, size_t at, ControlType t
         if ((OpensScope(o) && type > ifr::ValueType::Buffer) || (type == ifr::ValueType::Other && !width))
           flags |= control_flag::kExpressionDefault;
         if (default_count < kMaxDefaults)
-          defaults[default_count++] = {Field<uint16_t>(o, kDefaultId), bytes, width};
+          defaults[default_count++] = {Field<uint16_t>(o, kDefaultId), bytes, width,
+                                       op == Op::String && type == ifr::ValueType::String
+                                           ? Field<uint16_t>(o, kDefaultValue)
+                                           : efi::StringId(0)};
         default_width = own_width ? own_width : width;
         break;
       }
@@ -546,13 +552,23 @@ efi::Status FormsetParser::MakeRecord(ParsedPage* page, size_t at, ControlType t
   if (mfg_option) put(out, mfg_option, default_width);
   if (std_option) put(out + default_width, std_option, default_width);
   uint8_t* entry = out + 2 * size_t(default_width);
+  PoolPtr<efi::Char16> text;
   for (size_t i = 0; i < default_count; i++) {
-    const DefaultValue& d = defaults[i];
+    DefaultValue& d = defaults[i];
+    if (d.text) {
+      // The text, cut or zero-padded to the question's width; no text: an empty string.
+      text.reset(GetHiiString(item_->handle, d.text));
+      size_t length = 0;
+      while (text && text.get()[length]) length++;
+      d.bytes = text ? reinterpret_cast<const uint8_t*>(text.get()) : nullptr;
+      d.size = uint16_t(length * sizeof(efi::Char16) < 0xFFFF ? length * sizeof(efi::Char16) : 0xFFFF);
+    }
     if (d.id == kManufacturingDefaultId) put(out, d.bytes, d.size);
     if (d.id == kStandardDefaultId) put(out + default_width, d.bytes, d.size);
     std::memcpy(entry, &d.id, sizeof(uint16_t));
     put(entry + sizeof(uint16_t), d.bytes, d.size);
     entry += sizeof(uint16_t) + default_width;
+    d.bytes = nullptr;
   }
   EFI_TRY(AddConditionChain(control, nullptr));
   EFI_TRY(AppendPageControl(page, &r));

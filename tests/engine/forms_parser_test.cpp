@@ -10,6 +10,7 @@
 
 #include "engine/context.h"
 #include "engine/forms/forms.h"
+#include "engine/ifr/expression.h"
 #include "engine/ifr/opcodes.h"
 #include "platform/system.h"
 #include "tests/platform/hii_fixture.h"
@@ -257,12 +258,15 @@ TEST_F(FormsTest, QuestionsOfANameValueStoreEachGetTheirOwnValueAtOffsetZero) {
 TEST_F(FormsTest, DefaultsRefreshAndAccessorsComeFromTheOpcodes) {
   Bytes numeric2 = Op_(
       Op::Numeric, Cat({Header(5, kStore, 8), {0x02}, {1, 0, 0, 0}, {0xE8, 3, 0, 0}, {5, 0, 0, 0}}), true);
-  efi::HiiHandle handle =
-      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
-                        Form(1, Cat({Numeric(1, kStore, 0, Cat({Default(1, 7), Op_(Op::Refresh, {60})})),
-                                     Numeric(2, kStore, 1, Cat({Default(0x20, 9), Op_(Op::Refresh, {10})})),
-                                     Numeric(3, kStore, 2, Op_(Op::Refresh, {51})), Cat({numeric2, End()})})),
-                        End()}));
+  efi::HiiHandle handle = AddForms(Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+       Form(1,
+            Cat({Numeric(1, kStore, 0, Cat({Default(1, 7), Op_(Op::Refresh, {60})})),
+                 Numeric(2, kStore, 1, Cat({Default(0x20, 9), Op_(Op::Refresh, {10})})),
+                 Numeric(3, kStore, 2, Op_(Op::Refresh, {51})), Cat({numeric2, End()}),
+                 Op_(Op::String, Cat({Header(6, kStore, 0), {0, 8, 0}}), true),
+                 Op_(Op::Default, Cat({U16(0), {uint8_t(engine::ifr::ValueType::String)}, U16(2)})), End()})),
+       End()}));
   ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
   SetupControlRecord* one = engine::forms::FindQuestion(handle, 1);
   SetupControlRecord* two = engine::forms::FindQuestion(handle, 2);
@@ -277,6 +281,12 @@ TEST_F(FormsTest, DefaultsRefreshAndAccessorsComeFromTheOpcodes) {
   EXPECT_EQ((one->flags >> 8) & 0xFF, 255u);
   EXPECT_EQ((two->flags >> 8) & 0xFF, 50u);
   EXPECT_EQ((three->flags >> 8) & 0xFF, 255u);
+  // A STRING question's default is the text of the string, zero-padded to the question's width.
+  SetupControlRecord* text = engine::forms::FindQuestion(handle, 6);
+  ASSERT_TRUE(text);
+  ASSERT_EQ(text->default_width, 16u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text->values() + 16), 8),
+            std::u16string(u"Title\0\0\0", 8));
   auto op = engine::forms::QuestionOpcode(engine::forms::FindQuestion(handle, 5));
   EXPECT_EQ(engine::forms::GetValueWidth(op), 4u);
   EXPECT_EQ(engine::forms::GetQuestionMinimum(op), 1u);
