@@ -31,6 +31,46 @@ constexpr uint32_t kRuleKey = 0x10000, kInitialIndexSlots = 1024;
 
 ParseTables g_tables;
 ControlList g_controls;
+
+// Controls live in slabs that never move: a record's address is its identity, and whether a record is
+// one of ours is a range test, not a read in front of a pointer that may belong to someone else.
+struct Slab {
+  uint8_t* base;
+  size_t size, used;
+};
+struct SlabList {
+  Slab* slabs = nullptr;
+  uint32_t count = 0, capacity = 0;
+};
+constexpr size_t kSlabSize = 256 * 1024;
+constexpr uint32_t kSlabGrowth = 8;
+SlabList g_slabs;
+
+template <class T>
+bool Grow(T** array, uint32_t* capacity, uint32_t count, uint32_t step);
+
+void* SlabAlloc(size_t size) {
+  size = (size + alignof(ParsedControl) - 1) & ~(alignof(ParsedControl) - 1);
+  Slab* last = g_slabs.count ? &g_slabs.slabs[g_slabs.count - 1] : nullptr;
+  if (!last || last->size - last->used < size) {
+    if (!Grow(&g_slabs.slabs, &g_slabs.capacity, g_slabs.count, kSlabGrowth)) return nullptr;
+    size_t slab_size = size > kSlabSize ? size : kSlabSize;
+    auto* base = static_cast<uint8_t*>(PoolAllocZero(slab_size));
+    if (!base) return nullptr;
+    g_slabs.slabs[g_slabs.count++] = {base, slab_size, 0};
+    last = &g_slabs.slabs[g_slabs.count - 1];
+  }
+  void* out = last->base + last->used;
+  last->used += size;
+  return out;
+}
+
+bool InSlab(const void* p) {
+  auto* byte = static_cast<const uint8_t*>(p);
+  for (uint32_t i = 0; i < g_slabs.count; i++)
+    if (byte >= g_slabs.slabs[i].base && byte < g_slabs.slabs[i].base + g_slabs.slabs[i].used) return true;
+  return false;
+}
 constexpr uint64_t kDebugErrorLevel = 0x80000000;
 QuestionIndex g_index;
 
@@ -94,7 +134,7 @@ SetupVariableRecord* Variable(uint32_t variable_id) {
 }
 
 const ParsedControl* Parsed(const SetupControlRecord* control) {
-  if (!control) return nullptr;
+  if (!control || !InSlab(control)) return nullptr;
   auto* parsed = reinterpret_cast<const ParsedControl*>(reinterpret_cast<const uint8_t*>(control) -
                                                         offsetof(ParsedControl, record));
   return parsed->tag == ParsedControl::kTag ? parsed : nullptr;
@@ -115,7 +155,7 @@ SetupControlRecord* FindRule(efi::HiiHandle handle, uint8_t rule_id) {
 
 ParsedControl* NewControl(size_t values) {
   if (!Grow(&g_controls.controls, &g_controls.capacity, g_controls.count, kPageGrowth)) return nullptr;
-  auto* control = static_cast<ParsedControl*>(PoolAllocZero(sizeof(ParsedControl) + values));
+  auto* control = static_cast<ParsedControl*>(SlabAlloc(sizeof(ParsedControl) + values));
   if (!control) return nullptr;
   control->tag = ParsedControl::kTag;
   control->record.ref_page = kNoPage;
@@ -216,10 +256,10 @@ HiiFormsetItem* FindItem(efi::HiiHandle handle) {
 }
 
 void FreeTables() {
-  for (uint32_t i = 0; i < g_controls.count; i++) {
-    FreePool(g_controls.controls[i]->conditions);
-    FreePool(g_controls.controls[i]);
-  }
+  for (uint32_t i = 0; i < g_controls.count; i++) FreePool(g_controls.controls[i]->conditions);
+  for (uint32_t i = 0; i < g_slabs.count; i++) FreePool(g_slabs.slabs[i].base);
+  (void)FreePoolAndClear(&g_slabs.slabs);
+  g_slabs = {};
   (void)FreePoolAndClear(&g_controls.controls);
   g_controls = {};
   for (uint32_t i = 0; i < g_tables.page_count; i++) {

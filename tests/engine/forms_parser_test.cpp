@@ -333,6 +333,13 @@ TEST_F(FormsTest, AccessBitsDecideAloneAtTheUserLevel) {
   EXPECT_EQ(engine::forms::EvaluateControlAccess(b), Access::GrayedOut);
   engine::forms::SetAccessLevel(engine::forms::AccessLevel::Administrator);
   EXPECT_EQ(engine::forms::EvaluateControlAccess(b), Access::Normal);
+  // A record the parser did not make (a pre-built one, say) has only its access bits.
+  SetupControlRecord prebuilt{};
+  prebuilt.flags = 3 << 1;
+  engine::forms::SetAccessLevel(engine::forms::AccessLevel::User);
+  EXPECT_EQ(engine::forms::Parsed(&prebuilt), nullptr);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(&prebuilt), Access::Suppressed);
+  EXPECT_EQ(engine::forms::GetQuestionOffset(&prebuilt), engine::forms::kNoQuestionOffset);
 }
 
 // Each damage to a good package; the parse must refuse that formset and add nothing for it.
