@@ -23,6 +23,7 @@ class CacheStorage final : public QuestionStorage {
 CacheStorage g_cache_storage;
 QuestionStorage* g_storage = &g_cache_storage;
 AccessLevel g_access_level = AccessLevel::Administrator;
+FormsDialogs g_dialogs;
 
 constexpr uint32_t kAccessBitsShift = 1;
 constexpr uint32_t kAccessGrayAtUserLevel = 2, kAccessHideAtUserLevel = 3;
@@ -175,6 +176,43 @@ Access EvaluateOptionAccess(const SetupControlRecord* control, uint32_t conditio
   return Holds(parsed->item->Package(), condition_offset, host)
              ? CodeOf(Op(parsed->item->package[condition_offset]))
              : Access::Normal;
+}
+
+void BindFormsDialogs(const FormsDialogs& dialogs) { g_dialogs = dialogs; }
+
+namespace {
+
+// The first record of the page of this type whose own condition holds; null when none.
+const SetupControlRecord* FirstFailing(const ParsedPage* page, ControlType type, Access failing) {
+  if (!page || !PageHasHandle(page->record)) return nullptr;
+  for (uint32_t i = 0; i < page->record.control_count; i++) {
+    const SetupControlRecord* control = page->controls[i];
+    if (ControlType(control->control_type & kControlTypeMask) == type &&
+        EvaluateControlAccess(control) == failing)
+      return control;
+  }
+  return nullptr;
+}
+
+bool Report(const SetupControlRecord* failing, efi::StringId title) {
+  if (!failing) return false;
+  if (g_dialogs.message_box)
+    g_dialogs.message_box(title, reinterpret_cast<efi::HiiHandle>(uintptr_t(failing->hii_handle)),
+                          failing->prompt_string);
+  return true;
+}
+
+}  // namespace
+
+bool ReportInconsistentIf(uint32_t page_number) {
+  return Report(FirstFailing(Page(page_number), ControlType::InconsistentIf, Access::Inconsistent),
+                kInconsistentTitle);
+}
+
+bool CheckNoSubmitIf() {
+  for (uint32_t p = 1; p < PageCount(); p++)
+    if (Report(FirstFailing(Page(p), ControlType::NoSubmitIf, Access::NoSubmit), kNoSubmitTitle)) return true;
+  return false;
 }
 
 }  // namespace engine::forms

@@ -18,7 +18,8 @@ efi::Status BuildConfigHeader(const SetupVariableRecord& record, const efi::Char
 efi::Status FindConfigElement(const efi::Char16* results, bool name_value);
 // Reads `width` bytes at `offset` of the store into `out`: the value is zero-filled to the width, and
 // digits beyond it are cut.
-efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset, uint32_t width, uint8_t* out);
+efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset, uint32_t width,
+                             uint8_t* out);
 // Writes the whole value (`width` bytes) and returns what the routing returned.
 efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* value, uint32_t width);
 

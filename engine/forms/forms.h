@@ -194,4 +194,16 @@ Access EvaluateControlAccess(const SetupControlRecord* control);
 // The access code of one ONE_OF_OPTION under the SUPPRESS_IF at `condition_offset` inside a question.
 Access EvaluateOptionAccess(const SetupControlRecord* control, uint32_t condition_offset);
 
+// The checks that stop a save. Each shows the first failing record's Error string under its title (own
+// strings kInconsistentTitle and kNoSubmitTitle) through the bound message box and says whether one failed.
+// Only pages of a live formset are looked at. A failing record stops the save even when no box can be
+// shown.
+inline constexpr efi::StringId kInconsistentTitle = 76, kNoSubmitTitle = 77;
+struct FormsDialogs {
+  void (*message_box)(efi::StringId title, efi::HiiHandle package, efi::StringId text) = nullptr;
+};
+void BindFormsDialogs(const FormsDialogs& dialogs);
+bool ReportInconsistentIf(uint32_t page_number);
+bool CheckNoSubmitIf();
+
 }  // namespace engine::forms

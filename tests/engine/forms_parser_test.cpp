@@ -342,6 +342,45 @@ TEST_F(FormsTest, AccessBitsDecideAloneAtTheUserLevel) {
   EXPECT_EQ(engine::forms::GetQuestionOffset(&prebuilt), engine::forms::kNoQuestionOffset);
 }
 
+TEST_F(FormsTest, FailingNoSubmitAndInconsistentConditionsAreReportedOnce) {
+  static std::vector<std::pair<efi::StringId, efi::StringId>> shown;
+  shown.clear();
+  engine::forms::BindFormsDialogs({[](efi::StringId title, efi::HiiHandle, efi::StringId text) {
+    shown.push_back({title, text});
+  }});
+  auto error_if = [](Op op, uint16_t error, uint16_t value) {
+    return Cat({Op_(op, U16(error), true), EqIdVal(1, value), End()});
+  };
+  Bytes forms =
+      Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+               Form(1, Numeric(1, kStore, 0,
+                               Cat({error_if(Op::InconsistentIf, 40, 5), error_if(Op::InconsistentIf, 41, 5),
+                                    error_if(Op::NoSubmitIf, 42, 6)}))),
+               End()});
+  efi::HiiHandle handle = AddForms(forms);
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* question = engine::forms::FindQuestion(handle, 1);
+  ASSERT_TRUE(question);
+  uint16_t page = question->page_index;
+  storage.bytes[question->variable_id] = Bytes(16, 0);
+  EXPECT_FALSE(engine::forms::ReportInconsistentIf(page));
+  EXPECT_FALSE(engine::forms::CheckNoSubmitIf());
+  storage.bytes[question->variable_id][0] = 5;
+  EXPECT_TRUE(engine::forms::ReportInconsistentIf(page));
+  EXPECT_FALSE(engine::forms::CheckNoSubmitIf());
+  storage.bytes[question->variable_id][0] = 6;
+  EXPECT_TRUE(engine::forms::CheckNoSubmitIf());
+  using Shown = std::pair<efi::StringId, efi::StringId>;
+  EXPECT_EQ(shown, (std::vector<Shown>{{engine::forms::kInconsistentTitle, 40},
+                                       {engine::forms::kNoSubmitTitle, 42}}));
+  // Once the formset is removed its records are not looked at again.
+  ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  EXPECT_FALSE(engine::forms::CheckNoSubmitIf());
+  EXPECT_FALSE(engine::forms::ReportInconsistentIf(page));
+  engine::forms::BindFormsDialogs({});
+}
+
 // Each damage to a good package; the parse must refuse that formset and add nothing for it.
 TEST_F(FormsTest, MalformedPackagesAreRefusedWholeAndNothingElseChanges) {
   const Bytes good = ConditionForms();
