@@ -5,6 +5,7 @@
 
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/ifr_layout.h"
 #include "engine/forms/tables.h"
 #include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
@@ -138,6 +139,39 @@ efi::Status BuildVariableBlock() {
   return EFI_SUCCESS;
 }
 
+// The page of a formset's form; kNoPage when no live page has it.
+uint16_t FindPageByFormsetAndForm(const efi::Guid& formset, uint16_t form_id) {
+  const ParseTables& tables = Tables();
+  for (uint32_t p = 1; p < tables.page_count; p++) {
+    const SetupPageRecord& page = tables.pages[p]->record;
+    if (PageHasHandle(page) && page.form_id == form_id && page.formset_index < tables.class_count &&
+        tables.classes[page.formset_index].guid == formset)
+      return uint16_t(p);
+  }
+  return kNoPage;
+}
+
+// A REF that names another formset (REF3 with a FormSetId) can only be resolved once every formset is in
+// the tables; its target's parent becomes the REF's page.
+void ResolveRefTargets() {
+  const ParseTables& tables = Tables();
+  for (uint32_t p = 1; p < tables.page_count; p++) {
+    ParsedPage* page = tables.pages[p];
+    if (!PageHasHandle(page->record)) continue;
+    for (uint32_t c = 0; c < page->record.control_count; c++) {
+      SetupControlRecord* control = page->controls[c];
+      std::span<const uint8_t> ref = QuestionOpcode(control);
+      if (OpOf(ref) != ifr::Op::Ref || ref.size() < kRef3Size) continue;
+      efi::Guid formset = Field<efi::Guid>(ref, kRef3FormsetId);
+      if (formset == efi::Guid{}) continue;
+      uint16_t target = FindPageByFormsetAndForm(formset, Field<uint16_t>(ref, kRefFormId));
+      if (target == kNoPage || target == p) continue;
+      control->ref_page = target;
+      tables.pages[target]->record.parent_page = uint16_t(p);
+    }
+  }
+}
+
 }  // namespace
 
 efi::Status ParseAllFormsets() {
@@ -176,6 +210,7 @@ efi::Status ParseAllFormsets() {
     (void)ParseItem(item);  // one formset's errors do not stop the others
   }
   WriteDynamicPageCount();
+  ResolveRefTargets();
   return BuildVariableBlock();
 }
 
@@ -223,6 +258,7 @@ efi::Status ProcessHiiChangeQueue() {
   g_queue.count = 0;
   g_queue.queued = false;
   efi::Status finish = FinishDynamicUpdate();
+  ResolveRefTargets();
   if (finish == EFI_SUCCESS) finish = BuildVariableBlock();
   return result != EFI_SUCCESS ? result : finish;
 }

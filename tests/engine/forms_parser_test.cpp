@@ -578,6 +578,20 @@ TEST_F(FormsTest, FormsetsAddedUpdatedAndRemovedWhileSetupRuns) {
   EXPECT_EQ(PagesOf(first).size(), 1u);
   EXPECT_EQ(DynamicPageCount(), 1u);
 
+  // A REF to another formset's form points at that page, which then hangs under the REF's page.
+  Bytes ref3_payload = Cat({Header(40, 0, 0), U16(1), U16(0)});
+  PutGuid(ref3_payload, kFormsetGuid);
+  Bytes linking =
+      Package({FormSet(engine::forms::kPlatformSetupClassGuid), Form(50, Op_(Op::Ref, ref3_payload)), End()});
+  efi::HiiHandle linker = AddForms(linking);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  SetupControlRecord* ref3 = engine::forms::FindQuestion(linker, 40);
+  ASSERT_TRUE(ref3);
+  EXPECT_EQ(ref3->ref_page, PagesOf(first)[1]->record.page_index);
+  EXPECT_EQ(PagesOf(first)[1]->record.parent_page, PagesOf(linker)[50]->record.page_index);
+  ASSERT_EQ(db->RemovePackageList(db, linker), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+
   // A list added and removed before the loop runs leaves nothing behind.
   efi::HiiHandle brief = AddForms(two_forms);
   ASSERT_EQ(db->RemovePackageList(db, brief), EFI_SUCCESS);
