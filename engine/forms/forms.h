@@ -90,6 +90,7 @@ struct ParsedControl {
 struct ParsedPage {
   SetupPageRecord record{};
   efi::HiiHandle previous_handle = nullptr;  // the handle of a removed page, for reuse of its number
+  uint16_t own_parent = 0;  // the parent its formset gives it, before REFs from other formsets
   uint32_t capacity = 0;
   SetupControlRecord** controls = nullptr;  // record.control_count entries
 };

@@ -155,6 +155,8 @@ uint16_t FindPageByFormsetAndForm(const efi::Guid& formset, uint16_t form_id) {
 // the tables; its target's parent becomes the REF's page.
 void ResolveRefTargets() {
   const ParseTables& tables = Tables();
+  for (uint32_t p = 1; p < tables.page_count; p++)
+    tables.pages[p]->record.parent_page = tables.pages[p]->own_parent;
   for (uint32_t p = 1; p < tables.page_count; p++) {
     ParsedPage* page = tables.pages[p];
     if (!PageHasHandle(page->record)) continue;

@@ -647,6 +647,7 @@ efi::Status FormsetParser::ParseForm(size_t at, size_t* consumed) {
     }
   }
 
+  page->own_parent = p.parent_page;
   form_locked_ = false;
   condition_count_ = 0;
   size_t end = SkipScope(at);

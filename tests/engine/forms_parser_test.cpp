@@ -591,6 +591,7 @@ TEST_F(FormsTest, FormsetsAddedUpdatedAndRemovedWhileSetupRuns) {
   EXPECT_EQ(PagesOf(first)[1]->record.parent_page, PagesOf(linker)[50]->record.page_index);
   ASSERT_EQ(db->RemovePackageList(db, linker), EFI_SUCCESS);
   ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  EXPECT_EQ(PagesOf(first)[1]->record.parent_page, 0u);  // not under a removed page
 
   // A list added and removed before the loop runs leaves nothing behind.
   efi::HiiHandle brief = AddForms(two_forms);
