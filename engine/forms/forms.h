@@ -65,6 +65,7 @@ struct HiiFormsetItem {
   uint32_t package_size = 0;
   bool parsed = false;
   uint16_t subclass = 0;
+  bool counted = false;  // parsed successfully: one of "DynamicPageCount"
   std::span<const uint8_t> Package() const { return {package, package ? package_size : 0}; }
 };
 

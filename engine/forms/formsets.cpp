@@ -79,7 +79,10 @@ uint8_t* ExportFormsPackage(efi::HiiHandle handle, size_t* size) {
 
 efi::Status ParseItem(HiiFormsetItem* item) {
   efi::Status status = ParseFormsetPackage(item);
-  if (status == EFI_SUCCESS) MutableTables().dynamic_page_count++;
+  if (status == EFI_SUCCESS) {
+    item->counted = true;
+    MutableTables().dynamic_page_count++;
+  }
   return status;
 }
 
@@ -290,7 +293,7 @@ efi::Status AddDynamicFormset(efi::HiiHandle handle, std::span<const uint8_t> pa
 efi::Status RemoveDynamicFormset(efi::HiiHandle handle) {
   HiiFormsetItem* item = FindItem(handle);
   if (!item || !item->package) return EFI_NOT_FOUND;
-  bool counted = item->parsed;
+  bool counted = item->counted;
   uint64_t key = reinterpret_cast<uintptr_t>(handle);
   const ParseTables& tables = Tables();
   for (uint32_t p = 1; p < tables.page_count; p++) {
@@ -316,6 +319,7 @@ efi::Status RemoveDynamicFormset(efi::HiiHandle handle) {
   (void)FreePoolAndClear(&item->package);
   item->package_size = 0;
   item->parsed = false;
+  item->counted = false;
   item->class_id = item->subclass = 0;
   if (counted && MutableTables().dynamic_page_count > 0) MutableTables().dynamic_page_count--;
   WriteDynamicPageCount();
@@ -323,10 +327,15 @@ efi::Status RemoveDynamicFormset(efi::HiiHandle handle) {
 }
 
 efi::Status MergeParsedFormset(HiiFormsetItem* item) {
-  // The tables are read in place by every walk; nothing may change them while a driver runs.
-  efi::Tpl old = platform::Boot().RaiseTPL(efi::kTplCallback);
+  // Refresh events read the tables at callback level: none may run while they change. The level is only
+  // ever raised, never lowered, whoever calls.
+  efi::BootServices& boot = platform::Boot();
+  efi::Tpl current = boot.RaiseTPL(efi::kTplHighLevel);
+  boot.RestoreTPL(current);
+  efi::Tpl old = current < efi::kTplCallback ? boot.RaiseTPL(efi::kTplCallback) : current;
   efi::Status status = ParseFormsetPackage(item);
-  platform::Boot().RestoreTPL(old);
+  if (status == EFI_SUCCESS) item->counted = true;
+  if (current < efi::kTplCallback) boot.RestoreTPL(old);
   return status;
 }
 

@@ -489,6 +489,16 @@ TEST_F(FormsTest, AFormsetOfAnotherClassIsSkippedAndNotCounted) {
   EXPECT_TRUE(PagesOf(foreign).empty());
   EXPECT_EQ(PagesOf(ours).size(), 1u);
   EXPECT_EQ(DynamicPageCount(), 1u);
+  // A driver health formset is parsed but not counted, neither when it comes nor when it goes.
+  efi::HiiHandle health =
+      AddForms(Package({FormSet(engine::forms::kDriverHealthClassGuid), Form(1, Numeric(1, 0, 0)), End()}));
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  EXPECT_EQ(PagesOf(health).size(), 1u);
+  EXPECT_EQ(DynamicPageCount(), 1u);
+  ASSERT_EQ(db->RemovePackageList(db, health), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  EXPECT_TRUE(PagesOf(health).empty());
+  EXPECT_EQ(DynamicPageCount(), 1u);
 }
 
 TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
