@@ -343,4 +343,58 @@ efi::Status GetOneOfOptions(const SetupControlRecord* control, OneOfOptions* opt
   return EFI_SUCCESS;
 }
 
+bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint16_t* width) {
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || !OpensScope(question)) return false;
+  std::span<const uint8_t> package = parsed->item->Package();
+  size_t at = size_t(control->opcode - reinterpret_cast<uintptr_t>(package.data())) + question.size();
+  size_t depth = 1, suppress_depth = 0;
+  uint32_t suppress_offset = 0;
+  while (depth > 0) {
+    std::span<const uint8_t> op = OpcodeAt(package, at);
+    if (op.empty()) return false;
+    if (OpOf(op) == Op::End) {
+      if (depth == suppress_depth) suppress_depth = 0;
+      depth--;
+    } else if (OpOf(op) == Op::SuppressIf && suppress_depth == 0) {
+      suppress_offset = uint32_t(at);
+      suppress_depth = depth + 1;
+    } else if (OpOf(op) == Op::OneOfOption &&
+               !(suppress_depth && EvaluateOptionAccess(control, suppress_offset) == Access::Suppressed)) {
+      switch (ifr::ValueType(Field<uint8_t>(op, kOptionType))) {
+        case ifr::ValueType::Uint16:
+          *type = 1, *width = 2;
+          break;
+        case ifr::ValueType::Uint32:
+          *type = 2, *width = 4;
+          break;
+        case ifr::ValueType::Uint64:
+          *type = 3, *width = 8;
+          break;
+        default:
+          *type = 0, *width = 1;
+          break;
+      }
+      return true;
+    }
+    if (OpensScope(op)) depth++;
+    at += op.size();
+  }
+  return false;
+}
+
+efi::Status FindPageControlByQuestionId(uint32_t page_number, uint16_t question_id, uint32_t* position) {
+  ParsedPage* page = Page(page_number);
+  if (!page || !PageHasHandle(page->record)) return EFI_NOT_FOUND;
+  for (uint32_t i = 0; i < page->record.control_count; i++) {
+    std::span<const uint8_t> question = QuestionOpcode(page->controls[i]);
+    if (IsQuestionOpcode(OpOf(question)) && Field<uint16_t>(question, question::kQuestionId) == question_id) {
+      if (position) *position = i;
+      return EFI_SUCCESS;
+    }
+  }
+  return EFI_NOT_FOUND;
+}
+
 }  // namespace engine::forms

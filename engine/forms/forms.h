@@ -180,6 +180,11 @@ struct OneOfOptions {
 };
 inline constexpr efi::StringId kDisabledString = 6, kEnabledString = 5;
 efi::Status GetOneOfOptions(const SetupControlRecord* control, OneOfOptions* options);
+// The value type and width of the question's first visible option: (1, 2), (2, 4), (3, 8), else (0, 1).
+// Left as the caller set them when every option is hidden; false then.
+bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint16_t* width);
+// The position in the page's control list of the question with this id; EFI_NOT_FOUND when none.
+efi::Status FindPageControlByQuestionId(uint32_t page_number, uint16_t question_id, uint32_t* position);
 void FreeOneOfOptions(OneOfOptions* options);
 
 // What the conditions read: question values (the variable cache by default) and the access level.

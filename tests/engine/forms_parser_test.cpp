@@ -316,6 +316,15 @@ TEST_F(FormsTest, OptionsUnderAHoldingSuppressAreLeftOut) {
   EXPECT_EQ(options.ids[0], 10u);
   EXPECT_EQ(options.ids[1], 12u);
   EXPECT_EQ(options.values[1], 2u);
+  uint8_t type = 0xEE;
+  uint16_t width = 0xEE;
+  ASSERT_TRUE(engine::forms::GetOptionValueWidth(list, &type, &width));
+  EXPECT_EQ(type, 0u);
+  EXPECT_EQ(width, 1u);
+  uint32_t position = 0;
+  ASSERT_EQ(engine::forms::FindPageControlByQuestionId(list->page_index, 2, &position), EFI_SUCCESS);
+  EXPECT_EQ(position, 1u);
+  EXPECT_EQ(engine::forms::FindPageControlByQuestionId(list->page_index, 9, &position), EFI_NOT_FOUND);
   ASSERT_EQ(engine::forms::GetOneOfOptions(engine::forms::FindQuestion(handle, 1), &options), EFI_SUCCESS);
   ASSERT_EQ(options.count, 2u);
   EXPECT_EQ(options.ids[0], engine::forms::kDisabledString);
