@@ -28,6 +28,9 @@ void ResetContext() {
     FreeWorkingCache();
     FreeDefaultsCaches();
     FreePool(current->variables.saved_language.data);
+    ClearVisitedPages();
+    FreeHealthNodes();
+    FreePool(current->browser.send_form.handles);
     current->~Context();
     current = nullptr;
   }

@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/browser/form_browser.h"
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
+#include "engine/health/driver_health.h"
 #include "engine/hii/strings.h"
+#include "engine/save/exit_commands.h"
 #include "engine/start/services.h"
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
@@ -58,6 +61,9 @@ struct Context {
   VariableCacheState variables;
   BootListServices boot_lists;
   StartupServices services;
+  SaveState save;
+  BrowserState browser;
+  HealthState health;
 };
 
 Context& Ctx();

@@ -22,7 +22,9 @@ class ByteReader {
   bool AtEnd() const { return remaining() == 0; }
   std::span<const uint8_t> bytes() const { return bytes_; }
   // The bytes from the current position to the end.
-  std::span<const uint8_t> Rest() const { return ok_ ? bytes_.subspan(position_) : std::span<const uint8_t>{}; }
+  std::span<const uint8_t> Rest() const {
+    return ok_ ? bytes_.subspan(position_) : std::span<const uint8_t>{};
+  }
 
   // Reads a little-endian trivially copyable value; 0 (value-initialised) on failure.
   template <class T>

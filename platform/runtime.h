@@ -30,7 +30,12 @@ auto Enter(F&& body) -> decltype(body()) {
       std::remove_reference_t<F>* body;
       R result;
     } frame{&body, R{}};
-    EnterRaw([](void* p) { auto* f = static_cast<Frame*>(p); f->result = (*f->body)(); }, &frame);
+    EnterRaw(
+        [](void* p) {
+          auto* f = static_cast<Frame*>(p);
+          f->result = (*f->body)();
+        },
+        &frame);
     return frame.result;
   }
 }

@@ -15,6 +15,22 @@ from pathlib import Path
 MIB = 1 << 20
 
 
+FAT_FORBIDDEN = set('"*:<>?\\|')
+
+
+def _check_names(root):
+    """Names that FAT cannot hold would make mtools stop and ask; refuse them up front instead."""
+    seen = {}
+    for path in sorted(Path(root).rglob("*")):
+        name = str(path.relative_to(root))
+        bad = FAT_FORBIDDEN & set(path.name)
+        if bad:
+            raise SystemExit(f"fatimage.py: {name}: a FAT name cannot hold {' '.join(sorted(bad))}")
+        if name.lower() in seen:
+            raise SystemExit(f"fatimage.py: {name} and {seen[name.lower()]} are one name on FAT, which ignores case")
+        seen[name.lower()] = name
+
+
 def _tree_size(root):
     return sum(p.stat().st_size for p in Path(root).rglob("*") if p.is_file())
 
@@ -32,6 +48,7 @@ def make(out, files=None, folder=None, minimum_mib=16):
                 target.write_bytes(content)
             else:
                 shutil.copyfile(content, target)
+        _check_names(staging)
         # Room for the tables and for what the guest writes (screenshots, profiles, downloads).
         mib = max(minimum_mib, (_tree_size(staging) * 5 // 4) // MIB + 8)
         out = Path(out)
@@ -39,11 +56,19 @@ def make(out, files=None, folder=None, minimum_mib=16):
         with open(tmp, "wb") as f:
             f.truncate(mib * MIB)
         env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
-        run = lambda *args: subprocess.run(args, env=env, check=True, stdout=subprocess.DEVNULL)
+
+        def run(*args):
+            # No input: on a name that FAT cannot hold, mtools would stop to ask for another.
+            done = subprocess.run(args, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, text=True)
+            if done.returncode != 0:
+                tmp.unlink(missing_ok=True)
+                raise SystemExit(f"fatimage.py: {args[0]} failed for {out}: {done.stdout.strip()}")
+
         run("mformat", "-i", str(tmp), "-T", str(mib * MIB // 512), "-h", "16", "-s", "32", "::")
         entries = sorted(staging.iterdir())
         if entries:
-            run("mcopy", "-s", "-Q", "-i", str(tmp), *map(str, entries), "::")
+            run("mcopy", "-s", "-Q", "-D", "o", "-i", str(tmp), *map(str, entries), "::")
         tmp.replace(out)  # a half-written image never looks finished to the build
     return out
 

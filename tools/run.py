@@ -74,9 +74,10 @@ def main(argv):
     kvm = qemu.kvm_usable()
     display, vnc = display_arguments()
     ours, theirs = socket.socketpair()
+    logs = qemu.log_file("debug", state / "debug.log") + qemu.log_file("serial", state / "serial.log")
+    qmp_args = ["-chardev", f"socket,id=qmp,fd={theirs.fileno()}", "-mon", "chardev=qmp,mode=control"]
     command = qemu.command(disk, variables, "debug", "serial", kvm=kvm, usb=sticks, network=args.network,
-                           extra=qemu.log_file("debug", state / "debug.log") + qemu.log_file("serial", state / "serial.log")
-                           + display + ["-chardev", f"socket,id=qmp,fd={theirs.fileno()}", "-mon", "chardev=qmp,mode=control"])
+                           extra=logs + display + qmp_args)
     print(f"./run: {'KVM' if kvm else 'emulation (no usable KVM)'}; state in {state}")
     print(f"./run: debug console in {state / 'debug.log'}, serial port in {state / 'serial.log'}")
     signal.signal(signal.SIGINT, signal.SIG_IGN)  # Ctrl-C reaches QEMU too, which then ends cleanly

@@ -17,9 +17,6 @@ struct ModeSize {
 };
 constexpr ModeSize kModeSizes[Console::kModes] = {{80, 25, true}, {80, 50, false}, {100, 31, true}};
 constexpr uint64_t kMaxAttribute = 0x7F;
-// An empty keyboard poll takes this long (100 ns units), so a loop that only polls for keys still lets time
-// pass.
-constexpr uint64_t kEmptyPollUnits = 10 * Events::kUnitsPerMicrosecond;
 constexpr char16_t kBackspace = 0x08, kLineFeed = 0x0A, kCarriageReturn = 0x0D;
 
 Console& C() { return P().console; }
@@ -53,7 +50,8 @@ efi::Status EFIAPI EnableCursor(efi::SimpleTextOutput*, bool visible) {
 efi::Status ReadKey(efi::KeyData* key) {
   if (!key) return EFI_INVALID_PARAMETER;
   if (C().Pop(key)) return EFI_SUCCESS;
-  P().events.AdvanceTo(P().events.now() + kEmptyPollUnits);
+  // An empty poll takes time, so that a loop that only polls for keys still lets time pass.
+  P().events.AdvanceTo(P().events.now() + Events::kPollUnits);
   return C().Pop(key) ? EFI_SUCCESS : EFI_NOT_READY;
 }
 

@@ -185,7 +185,8 @@ efi::Status Events::Wait(uint64_t count, efi::Event* events, uint64_t* index) {
         "WaitForEvent on %llu event(s) can never end: no timer is armed, nothing is scheduled and no idle "
         "handler supplied an event (use Machine::Schedule, PressKey or OnIdle)",
         (unsigned long long)count);
-    P().Unwind(Outcome{Outcome::Kind::Stuck});
+    // Inside Run the scenario ends here; a test that called the service directly gets an error back.
+    if (P().running()) P().Unwind(Outcome{Outcome::Kind::Stuck});
     return EFI_DEVICE_ERROR;
   }
 }
@@ -218,6 +219,7 @@ std::optional<uint64_t> Events::NextDue() const {
     if (event->armed && (!next || event->trigger < *next)) next = event->trigger;
   for (const Scheduled& item : scheduled_)
     if (!next || item.at < *next) next = item.at;
+  if (watchdog_ && (!next || watchdog_ < *next)) next = watchdog_;
   return next;
 }
 
@@ -285,8 +287,12 @@ void Events::Schedule(uint64_t at, std::function<void()> action) {
 }
 
 void Events::CheckTimeLimit() {
-  if (now_ <= time_limit_ || !P().running()) return;
-  P().Unwind(Outcome{Outcome::Kind::TimedOut});
+  if (!P().running()) return;
+  if (watchdog_ && now_ >= watchdog_) {
+    watchdog_ = 0;
+    P().machine.Reset(efi::ResetType::Cold, EFI_TIMEOUT);
+  }
+  if (now_ > time_limit_) P().Unwind(Outcome{Outcome::Kind::TimedOut});
 }
 
 // --- Boot Services slots ---
@@ -330,7 +336,10 @@ efi::Status EFIAPI CloseEvent(efi::Event event) {
 
 efi::Status EFIAPI CheckEvent(efi::Event event) {
   CheckTpl(efi::kTplNotify, "CheckEvent");
-  return E().Check(event);
+  efi::Status status = E().Check(event);
+  // A poll takes time, so that a loop polling a timer's event sees it fire.
+  if (status == EFI_NOT_READY) E().AdvanceTo(E().now() + Events::kPollUnits);
+  return status;
 }
 
 efi::Status EFIAPI Stall(uint64_t microseconds) {

@@ -13,8 +13,11 @@ namespace {
 
 constexpr efi::Guid kFfs2Guid = efi::MakeGuid("8C8CE578-8A3D-4F1C-9935-896185C32DD3");
 constexpr uint32_t kVolumeSignature = 0x4856465F;  // "_FVH"
+// The volume header's fields.
 constexpr size_t kFileSystemGuidOffset = 16, kLengthOffset = 32, kSignatureOffset = 40,
-                 kHeaderLengthOffset = 48;
+                 kAttributesOffset = 44, kHeaderLengthOffset = 48, kChecksumOffset = 50, kRevisionOffset = 55,
+                 kBlockMapOffset = 56;
+constexpr uint8_t kVolumeRevision = 2;
 constexpr size_t kFileHeaderSize = 24, kLargeFileHeaderSize = 32;
 constexpr uint8_t kLargeFileAttribute = 0x01;
 constexpr uint8_t kPadFileType = 0xF0;
@@ -152,9 +155,7 @@ void Put24(std::vector<uint8_t>& out, size_t value) {
 
 bool FirmwareVolumeDevice::Parse() {
   platform::ByteReader volume(image);
-  efi::Guid system{};
-  std::memcpy(&system, volume.bytes().data() + kFileSystemGuidOffset,
-              volume.Fits(16, 16) ? sizeof system : 0);
+  efi::Guid system = volume.PeekAt<efi::Guid>(kFileSystemGuidOffset);
   if (volume.PeekAt<uint32_t>(kSignatureOffset) != kVolumeSignature || system != kFfs2Guid) return false;
   uint64_t length = std::min<uint64_t>(volume.PeekAt<uint64_t>(kLengthOffset), image.size());
   size_t at = Align(volume.PeekAt<uint16_t>(kHeaderLengthOffset), 8);
@@ -225,16 +226,16 @@ std::vector<uint8_t> BuildFirmwareVolume(const std::vector<FvFile>& files) {
   std::memcpy(out.data() + kLengthOffset, &length, sizeof length);
   std::memcpy(out.data() + kSignatureOffset, &kVolumeSignature, sizeof kVolumeSignature);
   uint32_t attributes = uint32_t(kVolumeAttributes);
-  std::memcpy(out.data() + 44, &attributes, sizeof attributes);
+  std::memcpy(out.data() + kAttributesOffset, &attributes, sizeof attributes);
   uint16_t header_length = kHeaderLength;
   std::memcpy(out.data() + kHeaderLengthOffset, &header_length, sizeof header_length);
-  out[55] = 2;  // revision
+  out[kRevisionOffset] = kVolumeRevision;
   uint32_t blocks[2] = {uint32_t(size / kBlockSize), uint32_t(kBlockSize)};
-  std::memcpy(out.data() + 56, blocks, sizeof blocks);
+  std::memcpy(out.data() + kBlockMapOffset, blocks, sizeof blocks);
   uint16_t sum = 0;
   for (size_t i = 0; i < kHeaderLength; i += 2) sum = uint16_t(sum + (out[i] | out[i + 1] << 8));
   uint16_t checksum = uint16_t(-sum);
-  std::memcpy(out.data() + 50, &checksum, sizeof checksum);
+  std::memcpy(out.data() + kChecksumOffset, &checksum, sizeof checksum);
   out.insert(out.end(), body.begin(), body.end());
   out.resize(size, 0xFF);
   return out;

@@ -487,8 +487,12 @@ efi::Status EFIAPI LocateDevicePath(const efi::Guid* guid, efi::DevicePath** pat
     if (std::memcmp(own, *path, size) != 0) continue;
     // The match must end on a node boundary of the wanted path.
     size_t at = 0;
-    while (at < size)
-      at += reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<uint8_t*>(*path) + at)->Length();
+    while (at < size) {
+      uint16_t length =
+          reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<uint8_t*>(*path) + at)->Length();
+      if (length < sizeof(efi::DevicePath)) break;  // malformed; DevicePathSize has reported it
+      at += length;
+    }
     if (at != size) continue;
     if (!best || size > best_size) {
       best = record;

@@ -16,7 +16,14 @@ namespace {
 constexpr uint32_t kLoadedImageRevision = 0x1000;
 constexpr efi::Guid kExitBootServicesGroup = efi::MakeGuid("27ABF055-B1B8-4C26-8048-748F37BAA2DF");
 
+// A malformed node (shorter than its header) ends the walk instead of looping on it.
+constexpr efi::DevicePath kEndNode{efi::device_path::kEnd, efi::device_path::kEndEntire, {4, 0}};
 const efi::DevicePath* NextNode(const efi::DevicePath* node) {
+  if (node->Length() < sizeof(efi::DevicePath)) {
+    Fail("device path node of length %u (type %u/%u): malformed path", node->Length(), node->type,
+         node->subtype);
+    return &kEndNode;
+  }
   return reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<const uint8_t*>(node) + node->Length());
 }
 bool IsEnd(const efi::DevicePath* node) { return node->type == efi::device_path::kEnd; }
@@ -30,7 +37,8 @@ std::vector<uint8_t> Bytes(const efi::DevicePath* path) {
 std::u16string FileName(const efi::DevicePath* node) {
   std::u16string name;
   for (; !IsEnd(node); node = NextNode(node)) {
-    if (node->type != efi::device_path::kMedia || node->subtype != efi::device_path::kMediaFilePath)
+    if (node->type != efi::device_path::kMedia || node->subtype != efi::device_path::kMediaFilePath ||
+        node->Length() < sizeof(efi::DevicePath))
       return {};
     size_t chars = (node->Length() - sizeof(efi::DevicePath)) / sizeof(char16_t);
     std::u16string part(chars, u'\0');

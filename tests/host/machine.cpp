@@ -24,6 +24,7 @@ constexpr uint64_t kRuntimeSignature = 0x56524553544e5552ull;       // "RUNTSERV
 constexpr uint32_t kRevision = (2 << 16) | 70;
 constexpr char16_t kVendor[] = u"Host test machine";
 constexpr uint32_t kFirmwareRevision = 0x00010000;
+constexpr uint64_t kUnitsPerSecond = 1000 * 1000 * Events::kUnitsPerMicrosecond;
 
 efi::Status EFIAPI GetNextMonotonicCount(uint64_t* count) {
   if (!count) return EFI_INVALID_PARAMETER;
@@ -33,7 +34,9 @@ efi::Status EFIAPI GetNextMonotonicCount(uint64_t* count) {
 
 efi::Status EFIAPI SetWatchdogTimer(uint64_t timeout, uint64_t, uint64_t, efi::Char16*) {
   CheckTpl(efi::kTplCallback, "SetWatchdogTimer");
-  P().watchdog_timeout = timeout;
+  Parts& p = P();
+  p.watchdog_timeout = timeout;
+  p.events.set_watchdog(timeout ? p.events.now() + timeout * kUnitsPerSecond : 0);
   return EFI_SUCCESS;
 }
 
@@ -64,13 +67,14 @@ efi::Status EFIAPI InstallTable(const efi::Guid* guid, void* table) {
 void BuildHobList(Parts& p) {
   constexpr uint16_t kHandoffLength = 56;
   constexpr uint32_t kHandoffVersion = 0x0009;
+  constexpr size_t kVersionOffset = 8, kBootModeOffset = 12, kEndOfListOffset = 48;
   uint8_t* at = p.hob_list;
   efi::HobHeader handoff{efi::hob_type::kHandoff, kHandoffLength, 0};
   std::memcpy(at, &handoff, sizeof handoff);
-  std::memcpy(at + 8, &kHandoffVersion, 4);
-  std::memcpy(at + 12, &p.options.boot_mode, 4);
+  std::memcpy(at + kVersionOffset, &kHandoffVersion, sizeof kHandoffVersion);
+  std::memcpy(at + kBootModeOffset, &p.options.boot_mode, sizeof p.options.boot_mode);
   uint64_t end = reinterpret_cast<uintptr_t>(at + kHandoffLength);
-  std::memcpy(at + 48, &end, sizeof end);
+  std::memcpy(at + kEndOfListOffset, &end, sizeof end);
   efi::HobHeader last{efi::hob_type::kEndOfList, sizeof(efi::HobHeader), 0};
   std::memcpy(at + kHandoffLength, &last, sizeof last);
   efi::Ignore(InstallTable(&efi::kHobListGuid, p.hob_list));
@@ -175,6 +179,20 @@ std::string CaptureFailures(const std::function<void()>& body) {
   std::string text;
   for (int i = 0; i < results.size(); i++) text += std::string(results.GetTestPartResult(i).message()) + "\n";
   return text;
+}
+
+std::vector<uint8_t> ReadBuildFile(const std::string& relative_path) {
+  std::vector<uint8_t> bytes;
+  FILE* file = std::fopen(relative_path.c_str(), "rb");
+  if (!file) {
+    Fail("ReadBuildFile: no %s in the build folder (is its target built?)", relative_path.c_str());
+    return bytes;
+  }
+  uint8_t chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(file);
+  return bytes;
 }
 
 const char* ToString(Outcome::Kind kind) {
@@ -327,6 +345,8 @@ void Parts::Unwind(Outcome outcome) {
     resets++;
     variables.DropVolatile();
     events.CloseAllForReset();
+    events.set_watchdog(0);
+    watchdog_timeout = 0;
     console.ResetInput();
   }
   events.ForceTpl(efi::kTplApplication);

@@ -185,7 +185,9 @@ class Machine {
   void SignalGroup(const efi::Guid& group);  // signals every event of an event group
   size_t live_events() const;
   void SetCalendar(const efi::Time& time);  // the calendar time at the current virtual instant
-  uint64_t watchdog_timeout_s() const;      // last SetWatchdogTimer timeout (0: off)
+  // The last SetWatchdogTimer timeout (0: off). An armed watchdog that expires inside Run resets the
+  // machine (Outcome::Reset with EFI_TIMEOUT), as firmware's does.
+  uint64_t watchdog_timeout_s() const;
 
   // --- Pool and pages ---
   size_t PoolInUse() const;  // bytes, all types, pool and pages
@@ -203,7 +205,8 @@ class Machine {
   // --- Variables ---
   std::optional<std::vector<uint8_t>> Variable(std::u16string_view name, const efi::Guid& guid) const;
   std::optional<uint32_t> VariableAttributes(std::u16string_view name, const efi::Guid& guid) const;
-  // Writes directly (no failure injection); attributes default to NV + BS + RT.
+  // Writes directly, bypassing the store's rules and failures (authenticated attributes are fine here);
+  // attributes default to NV + BS + RT.
   void SetVariable(std::u16string_view name, const efi::Guid& guid, std::span<const uint8_t> data,
                    uint32_t attributes = efi::variable_attribute::kNonVolatile |
                                          efi::variable_attribute::kBootServiceAccess |
@@ -282,6 +285,10 @@ class Machine {
 // Runs `body` and returns the messages of the test failures it reported (e.g. a broken TPL rule), which
 // then do not fail the test.
 std::string CaptureFailures(const std::function<void()>& body);
+
+// A file that the build made, relative to the build folder (where the tests run), e.g. "firmware/setup.fv";
+// a missing file fails the test and gives an empty vector.
+std::vector<uint8_t> ReadBuildFile(const std::string& relative_path);
 
 // Device path bytes for tests: nodes joined, end node appended.
 std::vector<uint8_t> DevicePathOf(std::initializer_list<std::vector<uint8_t>> nodes);

@@ -144,13 +144,13 @@ efi::Status EFIAPI GetMemoryMap(uint64_t* size, efi::MemoryDescriptor* map, uint
   CheckTpl(efi::kTplNotify, "GetMemoryMap");
   if (!size) return EFI_INVALID_PARAMETER;
   // One block of conventional memory: enough for code that only sizes the map.
-  constexpr uint64_t kConventionalPages = 0x20000;
+  constexpr uint64_t kConventionalPages = 0x20000, kConventionalStart = 0x100000;
   if (*size < sizeof(efi::MemoryDescriptor)) {
     *size = sizeof(efi::MemoryDescriptor);
     return EFI_BUFFER_TOO_SMALL;
   }
   if (!map || !key || !descriptor_size || !version) return EFI_INVALID_PARAMETER;
-  *map = efi::MemoryDescriptor{kConventional, 0x100000, 0, kConventionalPages, 0};
+  *map = efi::MemoryDescriptor{kConventional, kConventionalStart, 0, kConventionalPages, 0};
   *size = sizeof(efi::MemoryDescriptor);
   *key = P().memory.attempts();
   *descriptor_size = sizeof(efi::MemoryDescriptor);

@@ -8,6 +8,7 @@ namespace host {
 namespace {
 
 constexpr uint64_t kUnitsPerSecond = 10'000'000;
+constexpr int64_t kSecondsPerDay = 86400, kSecondsPerHour = 3600, kSecondsPerMinute = 60;
 constexpr int16_t kUnspecifiedTimeZone = 0x07FF;
 constexpr int16_t kMaxTimeZoneMinutes = 1440;
 constexpr uint32_t kTimeResolution = 1, kTimeAccuracy = 50'000'000;
@@ -52,7 +53,7 @@ bool ValidTime(const efi::Time& t) {
 
 struct Calendar {
   // Seconds since 1970 at virtual time `base_units`.
-  int64_t base_seconds = DaysFromCivil(2026, 1, 1) * 86400;
+  int64_t base_seconds = DaysFromCivil(2026, 1, 1) * kSecondsPerDay;
   uint64_t base_units = 0;
   int16_t time_zone = kUnspecifiedTimeZone;
   uint8_t daylight = 0;
@@ -66,15 +67,15 @@ efi::Time Now() {
   int64_t seconds = calendar.base_seconds + int64_t(units / kUnitsPerSecond);
   int64_t year;
   unsigned month, day;
-  CivilFromDays(seconds / 86400, &year, &month, &day);
-  int64_t in_day = seconds % 86400;
+  CivilFromDays(seconds / kSecondsPerDay, &year, &month, &day);
+  int64_t in_day = seconds % kSecondsPerDay;
   efi::Time t{};
   t.year = uint16_t(year);
   t.month = uint8_t(month);
   t.day = uint8_t(day);
-  t.hour = uint8_t(in_day / 3600);
-  t.minute = uint8_t(in_day / 60 % 60);
-  t.second = uint8_t(in_day % 60);
+  t.hour = uint8_t(in_day / kSecondsPerHour);
+  t.minute = uint8_t(in_day % kSecondsPerHour / kSecondsPerMinute);
+  t.second = uint8_t(in_day % kSecondsPerMinute);
   t.nanosecond = uint32_t(units % kUnitsPerSecond * 100);
   t.time_zone = calendar.time_zone;
   t.daylight = calendar.daylight;
@@ -82,8 +83,8 @@ efi::Time Now() {
 }
 
 void SetNow(const efi::Time& t) {
-  calendar.base_seconds =
-      DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+  calendar.base_seconds = DaysFromCivil(t.year, t.month, t.day) * kSecondsPerDay + t.hour * kSecondsPerHour +
+                          t.minute * kSecondsPerMinute + t.second;
   calendar.base_units = P().events.now();
   calendar.time_zone = t.time_zone;
   calendar.daylight = t.daylight;

@@ -10,6 +10,7 @@ namespace host {
 namespace {
 
 constexpr uint32_t kAsciiString = 0, kUnicodeString = 1;
+constexpr uint32_t kCodeTypeMask = 0xFF;  // the type's low byte: progress, error or debug
 // A string record: the data header, the string type, then (8-aligned) a pointer to the text.
 constexpr size_t kStringTypeOffset = sizeof(efi::StatusCodeData), kStringPointerOffset = 24;
 // A debug record: the data header, the error level, twelve arguments, then the format text.
@@ -69,7 +70,7 @@ const std::vector<StatusCodeRecord>& Machine::status_codes() const { return part
 std::string Machine::DebugLog() const {
   std::string log;
   for (const StatusCodeRecord& record : parts_->status_codes)
-    if ((record.type & 0xFF) == efi::status_code_type::kDebugCode) log += record.text;
+    if ((record.type & kCodeTypeMask) == efi::status_code_type::kDebugCode) log += record.text;
   return log;
 }
 

@@ -192,13 +192,16 @@ std::optional<uint32_t> Machine::VariableAttributes(std::u16string_view name, co
 
 void Machine::SetVariable(std::u16string_view name, const efi::Guid& guid, std::span<const uint8_t> data,
                           uint32_t attributes) {
-  std::u16string terminated(name);
-  if (VariableRecord* old = parts_->variables.Find(name, guid); old && old->attributes != attributes)
-    DeleteVariable(name, guid);
-  efi::Status status =
-      parts_->variables.Set(terminated.c_str(), &guid, attributes, data.size(), data.data(), false);
-  if (efi::IsError(status))
-    Fail("SetVariable(%s) by the test failed with %#llx", Utf8(name).c_str(), (unsigned long long)status);
+  // The test's own write goes straight into the store: any attributes (authenticated ones too), no size
+  // rules.
+  if (name.empty() || !attributes) Fail("SetVariable by the test needs a name and attributes");
+  std::vector<uint8_t> value(data.begin(), data.end());
+  if (VariableRecord* record = parts_->variables.Find(name, guid)) {
+    record->attributes = attributes;
+    record->data = std::move(value);
+    return;
+  }
+  parts_->variables.Add(VariableRecord{std::u16string(name), guid, attributes, std::move(value)});
 }
 
 void Machine::DeleteVariable(std::u16string_view name, const efi::Guid& guid) {

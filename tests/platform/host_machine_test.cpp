@@ -302,6 +302,21 @@ TEST(HostMachine, RunEndsWithResetPortHaltAndOsStart) {
   });
   EXPECT_EQ(outcome.kind, Outcome::Kind::Reset);
   EXPECT_EQ(m.now_us(), 5000u);
+
+  // An armed watchdog resets the machine when it expires; switched off, it does not.
+  outcome = m.Run([&] {
+    EFI_TRY(Bs().SetWatchdogTimer(3, 0, 0, nullptr));
+    return Bs().Stall(4 * 1000 * 1000);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Reset);
+  EXPECT_EQ(outcome.status, EFI_TIMEOUT);
+  EXPECT_EQ(m.now_us(), 5000u + 3 * 1000 * 1000);
+  outcome = m.Run([&] {
+    EFI_TRY(Bs().SetWatchdogTimer(3, 0, 0, nullptr));
+    EFI_TRY(Bs().SetWatchdogTimer(0, 0, 0, nullptr));
+    return Bs().Stall(4 * 1000 * 1000);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Returned);
   EXPECT_EQ(m.live_events(), 0u);
   EXPECT_EQ(m.tpl(), efi::kTplApplication);
 
@@ -336,6 +351,37 @@ TEST(HostMachine, StartedImagesReturnThroughExit) {
   });
   EXPECT_EQ(outcome.kind, Outcome::Kind::Returned);
   EXPECT_EQ(outcome.status, EFI_ABORTED);
+}
+
+TEST(HostMachine, ImagesOnAVolumeAreMatchedByTheirBytes) {
+  Machine m;
+  const std::vector<uint8_t> kLoaderBytes = {'M', 'Z', 0x90, 0x00, 0x42};
+  host::Volume& stick = m.AddVolume({});
+  ASSERT_TRUE(stick.WriteFile("\\EFI\\BOOT\\BOOTX64.EFI", kLoaderBytes));
+  m.RegisterImageFile(
+      kLoaderBytes, [](efi::Handle, efi::SystemTable*) { return EFI_SUCCESS; }, host::ImageKind::OsLoader);
+  // The stick's own path (UsbStickPath(1)) with the file's node; the name's case differs from the stored one.
+  std::vector<uint8_t> stick_path =
+      host::DevicePathOf({host::AcpiRootNode(), host::PciNode(0, 4), host::UsbNode(1),
+                          host::FilePathNode(u"\\efi\\boot\\bootx64.efi")});
+  std::vector<uint8_t> missing = host::DevicePathOf(
+      {host::AcpiRootNode(), host::PciNode(0, 4), host::UsbNode(1), host::FilePathNode(u"\\NONE.EFI")});
+
+  efi::Handle image = nullptr;
+  Outcome outcome = m.Run([&] {
+    EXPECT_EQ(Bs().LoadImage(true, m.driver_image(), reinterpret_cast<efi::DevicePath*>(missing.data()),
+                             nullptr, 0, &image),
+              EFI_NOT_FOUND);
+    EFI_TRY(Bs().LoadImage(true, m.driver_image(), reinterpret_cast<efi::DevicePath*>(stick_path.data()),
+                           nullptr, 0, &image));
+    efi::LoadedImage* loaded = nullptr;
+    EFI_TRY(Bs().HandleProtocol(image, &efi::kLoadedImageProtocolGuid, (void**)&loaded));
+    EXPECT_EQ(loaded->device_handle, stick.handle());
+    return Bs().StartImage(image, nullptr, nullptr);
+  });
+  EXPECT_EQ(outcome.kind, Outcome::Kind::OsStarted);
+  EXPECT_EQ(outcome.os_image, image);
+  EXPECT_EQ(m.started_images(), 1u);
 }
 
 // --- Handles ---
@@ -595,7 +641,7 @@ TEST(HostMachine, FilesFollowFatRulesAndFailOnDemand) {
 
 TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
   constexpr efi::Guid kDriverFile = efi::MakeGuid("5C3A9E71-2B84-4D6F-8E19-0A7B6C4D3E21");
-  constexpr efi::Guid kDataGuid = efi::MakeGuid("9F27D4B3-6E18-4A5C-B0D2-71C8E3F64A95");
+  constexpr efi::Guid kDataGuid = kOtherGuid;
   std::vector<uint8_t> freeform(reinterpret_cast<const uint8_t*>(&kDataGuid),
                                 reinterpret_cast<const uint8_t*>(&kDataGuid) + sizeof kDataGuid);
   freeform.insert(freeform.end(), {0xDE, 0xAD, 0xBE, 0xEF, 0x01});
@@ -653,6 +699,74 @@ TEST(HostMachine, DriverImageReadsItsOwnSectionThroughFirmwareVolume) {
 }  // namespace
 
 namespace {
+
+TEST(HostMachine, ReadsTheVolumesThatTheBuildWrites) {
+  // generated/host_test.fv: a driver file {depex, freeform (kTestGuid + payload), raw payload, UI} and a
+  // freeform file {raw payload}, written by tools/mkfv.py.
+  constexpr efi::Guid kDriverFile = kOtherGuid;
+  constexpr efi::Guid kFreeformFile = efi::MakeGuid("2D7A6C3E-9F41-4A58-BCA3-E6125F4D8A79");
+  std::vector<uint8_t> payload = host::ReadBuildFile(HOST_TEST_PAYLOAD);
+  host::Options options;
+  options.driver_volume = host::ReadBuildFile("generated/host_test.fv");
+  options.driver_file = kDriverFile;
+  Machine m(options);
+  efi::LoadedImage* loaded = nullptr;
+  ASSERT_EQ(Bs().HandleProtocol(m.driver_image(), &efi::kLoadedImageProtocolGuid, (void**)&loaded),
+            EFI_SUCCESS);
+  efi::FirmwareVolume2* fv = nullptr;
+  ASSERT_EQ(Bs().HandleProtocol(loaded->device_handle, &efi::kFirmwareVolume2ProtocolGuid, (void**)&fv),
+            EFI_SUCCESS);
+
+  auto section = [&](const efi::Guid& file, uint8_t type, uint64_t instance) {
+    void* data = nullptr;
+    uint64_t size = 0;
+    uint32_t authentication = 0;
+    std::vector<uint8_t> bytes;
+    if (fv->ReadSection(fv, &file, type, instance, &data, &size, &authentication) == EFI_SUCCESS) {
+      bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      EXPECT_EQ(Bs().FreePool(data), EFI_SUCCESS);
+    }
+    return bytes;
+  };
+  std::vector<uint8_t> freeform(reinterpret_cast<const uint8_t*>(&kTestGuid),
+                                reinterpret_cast<const uint8_t*>(&kTestGuid) + sizeof kTestGuid);
+  freeform.insert(freeform.end(), payload.begin(), payload.end());
+  EXPECT_EQ(section(kDriverFile, efi::section_type::kFreeformSubtypeGuid, 0), freeform);
+  EXPECT_EQ(section(kDriverFile, efi::section_type::kRaw, 0), payload);
+  EXPECT_EQ(section(kDriverFile, efi::section_type::kDxeDepex, 0), (std::vector<uint8_t>{0x06, 0x08}));
+  EXPECT_EQ(section(kFreeformFile, efi::section_type::kRaw, 0), payload);
+  EXPECT_TRUE(section(kFreeformFile, efi::section_type::kRaw, 1).empty());
+
+  // The whole file, into a buffer that is too small: the first bytes and the warning, with the full size.
+  uint8_t head[8];
+  void* buffer = head;
+  uint64_t size = sizeof head;
+  uint8_t type = 0;
+  uint32_t attributes = 0, authentication = 0;
+  constexpr efi::Status kWarnBufferTooSmall{4};
+  EXPECT_EQ(fv->ReadFile(fv, &kFreeformFile, &buffer, &size, &type, &attributes, &authentication),
+            kWarnBufferTooSmall);
+  EXPECT_EQ(type, efi::file_type::kFreeform);
+  EXPECT_EQ(size, 4 + payload.size());
+}
+
+TEST(HostMachine, MalformedFirmwareVolumesAreRefusedWithAMessage) {
+  Machine m;
+  std::vector<uint8_t> good =
+      host::BuildFirmwareVolume({{kTestGuid, efi::file_type::kDriver, {{0x19, {1, 2}}}}});
+  std::vector<uint8_t> truncated(good.begin(), good.begin() + 40);
+  std::vector<uint8_t> unsigned_volume = good;
+  unsigned_volume[40] = 'X';
+  std::vector<uint8_t> oversized_file = good;
+  oversized_file[72 + 22] = 0x7F;  // the first file's size reaches past the volume
+  for (const auto* image : {&truncated, &unsigned_volume, &oversized_file}) {
+    efi::Handle handle = reinterpret_cast<efi::Handle>(1);
+    std::string failures = host::CaptureFailures([&] { handle = m.AddFirmwareVolume(*image); });
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_NE(failures, "");
+  }
+  EXPECT_NE(m.AddFirmwareVolume(good), nullptr);
+}
 
 TEST(HostMachine, StatusCodeStringReportsFormTheDebugLog) {
   Machine m;

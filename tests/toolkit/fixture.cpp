@@ -31,6 +31,10 @@ ActionCode TestKeyMapper::Map(const KeyRecord& key) {
       return action::kEnd;
     case efi::scan::kEsc:
       return action::kEscape;
+    case efi::scan::kPageUp:
+      return action::kPageUp;
+    case efi::scan::kPageDown:
+      return action::kPageDown;
     default:
       break;
   }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "update/net/dns_client.h"
+#include "update/net/dns/dns_client.h"
 
 namespace {
 

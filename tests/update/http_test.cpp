@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "update/net/http_client.h"
+#include "update/net/http/http_client.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ class ScriptedServer final : public ByteStream {
   std::vector<std::deque<std::string>> connections;
   std::vector<std::string> requests;
   int connects = 0;
+  int refused_sends = 0;  // the next sends fail as on a connection the server has closed
   update::net::DownloadProgress* watch = nullptr;
   std::vector<std::pair<uint64_t, uint64_t>> seen_progress;
 
@@ -36,6 +37,7 @@ class ScriptedServer final : public ByteStream {
   }
   efi::Status Send(std::span<const uint8_t> bytes) override {
     requests.emplace_back(bytes.begin(), bytes.end());
+    if (refused_sends > 0) return refused_sends--, EFI_ACCESS_DENIED;
     return EFI_SUCCESS;
   }
   efi::Status Receive(std::span<uint8_t> buffer, size_t* received, uint32_t) override {
@@ -158,6 +160,13 @@ TEST(Http, ReconnectsOnceWhenTheKeptConnectionWasClosed) {
   EXPECT_EQ(server.connects, 2);
   ASSERT_EQ(server.requests.size(), 3u);
   EXPECT_EQ(server.requests[1], server.requests[2]);
+
+  ScriptedServer refusing;
+  refusing.connections = {{kOk}, {kOk}};
+  EXPECT_EQ(Get(refusing).status, EFI_SUCCESS);
+  refusing.refused_sends = 1;
+  EXPECT_EQ(Get(refusing).body, "hello world");
+  EXPECT_EQ(refusing.connects, 2);
 
   ScriptedServer closing;
   closing.connections = {{""}, {""}, {kOk}};

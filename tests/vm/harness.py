@@ -55,6 +55,7 @@ class _Stream:
 
     def __init__(self, sock, path, changed):
         self.data = bytearray()
+        self.closed = False  # QEMU's end closed it and everything it sent is in `data`
         self._sock, self._path, self._changed = sock, path, changed
         self._thread = threading.Thread(target=self._read, daemon=True)
         self._thread.start()
@@ -68,6 +69,7 @@ class _Stream:
                     self.data += chunk
                     self._changed.notify_all()
         with self._changed:
+            self.closed = True
             self._changed.notify_all()
 
     def _recv(self):
@@ -118,10 +120,10 @@ class _Qmp:
         return reply["return"]
 
 
-def _socket_for_qemu(args, name, extra):
-    """A connected socket pair: ours to read, QEMU's passed as a chardev."""
+def _socket_for_qemu(args, name):
+    """A connected socket pair: ours to read, QEMU's passed to it as the character device `name`."""
     ours, theirs = socket.socketpair()
-    args += ["-chardev", f"socket,id={name},fd={theirs.fileno()}{extra}"]
+    args += ["-chardev", f"socket,id={name},fd={theirs.fileno()}"]
     return ours, theirs
 
 
@@ -149,19 +151,26 @@ class Machine:
         self.qmp = None
         self.keep_on_shutdown = keep_on_shutdown
         self.variables_path = Path(variables) if variables else self.dir / "vars.fd"
-        if not self.variables_path.exists():
-            shutil.copyfile(qemu.VARIABLES_TEMPLATE, self.variables_path)
-        sticks = [self._stick(usb)] if usb is not None else []
-        args = qemu.command(self._disk(disk), self.variables_path, "debug", "serial",
+        try:
+            if not self.variables_path.exists():
+                shutil.copyfile(qemu.VARIABLES_TEMPLATE, self.variables_path)
+            sticks = [self._stick(usb)] if usb is not None else []
+            boot_disk = self._disk(disk)
+        except BaseException:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            raise
+        args = qemu.command(boot_disk, self.variables_path, "debug", "serial",
                             kvm=qemu.kvm_usable(), usb=sticks, network=network, extra=devices)
         args += ["-display", "none"]
         if keep_on_shutdown:
             args += ["-no-shutdown"]
-        sockets = [_socket_for_qemu(args, n, "") for n in ("debug", "serial", "qmp")]
+        sockets = [_socket_for_qemu(args, n) for n in ("debug", "serial", "qmp")]
         args += ["-mon", "chardev=qmp,mode=control"]
-        self.process = subprocess.Popen(args, pass_fds=[theirs.fileno() for _, theirs in sockets],
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=open(self.dir / "qemu.err", "wb"))
+        # QEMU dies with the test process, even when a time-out kills that without a chance to clean up.
+        args = ["setpriv", "--pdeathsig", "KILL", "--", *args]
+        with open(self.dir / "qemu.err", "wb") as errors:
+            self.process = subprocess.Popen(args, pass_fds=[theirs.fileno() for _, theirs in sockets],
+                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
         self.started = time.monotonic()
         for _, theirs in sockets:
             theirs.close()
@@ -219,6 +228,10 @@ class Machine:
     def running(self):
         return self.process.poll() is None and not self._powered_off()
 
+    def _ended(self):
+        """QEMU has ended and all it wrote has been read."""
+        return self.process.poll() is not None and self.debug.closed and self.serial.closed
+
     def _powered_off(self):
         return (self.keep_on_shutdown and self.qmp is not None
                 and any(e["event"] == "SHUTDOWN" for e in self.qmp.events[self._off_from:]))
@@ -232,9 +245,11 @@ class Machine:
     def _tail(self, lines=40):
         log = "\n".join(self.log().splitlines()[-lines:])
         serial = self.serial.text()
-        crash = serial[serial.find(EXCEPTION_MARK) - 10:][:1200] if EXCEPTION_MARK in serial else ""
+        at = serial.find(EXCEPTION_MARK)
+        crash = serial[serial.rfind("\n", 0, at) + 1:][:1500] if at >= 0 else ""
         errors = (self.dir / "qemu.err").read_text(errors="replace").strip()
-        return (f"--- debug console, last {lines} lines:\n{log}\n" + (f"--- processor exception:\n{crash}\n" if crash else "")
+        return (f"--- debug console, last {lines} lines:\n{log}\n"
+                + (f"--- processor exception:\n{crash}\n" if crash else "")
                 + (f"--- QEMU:\n{errors}\n" if errors else ""))
 
     def _wait(self, what, done, timeout, ending_fails=True):
@@ -248,8 +263,9 @@ class Machine:
                     return result
                 reason = None
                 if EXCEPTION_MARK in self.serial.text():
+                    self._let_report_finish()
                     reason = "the processor took an exception"
-                elif ending_fails and self.process.poll() is not None:
+                elif ending_fails and self._ended():
                     reason = f"QEMU ended with status {self.process.returncode}"
                 elif ending_fails and self._powered_off():
                     reason = "the machine powered off"
@@ -258,6 +274,15 @@ class Machine:
                 if reason:
                     raise MachineError(f"waiting for {what}: {reason}\n{self._tail()}")
                 self._changed.wait(min(1.0, max(0.01, end - time.monotonic())))
+
+    def _let_report_finish(self, quiet=0.5, longest=5.0):
+        """The exception report arrives over several lines: wait until the serial port falls quiet."""
+        end = time.monotonic() + longest
+        while time.monotonic() < end:
+            size = len(self.serial.data)
+            self._changed.wait(quiet)
+            if len(self.serial.data) == size:
+                return
 
     def wait_log(self, text, timeout=DEFAULT_TIMEOUT):
         """Waits for `text` on the debug console after the previous match; returns the rest of its line."""
@@ -268,7 +293,7 @@ class Machine:
             if at < 0:
                 return None
             end = self.debug.data.find(b"\n", at + len(data))
-            if end < 0 and self.process.poll() is None:
+            if end < 0 and not self.debug.closed:
                 return None  # the line is still being written
             end = len(self.debug.data) if end < 0 else end
             self._seen = at + len(data)
@@ -279,7 +304,7 @@ class Machine:
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the guest to power off; returns QEMU's exit status (0 while keep_on_shutdown holds it)."""
         def off():
-            if self.process.poll() is not None:
+            if self._ended():
                 return self.process.returncode
             return 0 if self._powered_off() else None
 

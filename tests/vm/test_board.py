@@ -14,6 +14,7 @@ from harness import BUILD, FIRMWARE, Machine
 
 HOST_TWIN = os.environ.get("SETUP_DRAWCHECK_HOST", "")
 VOLUMES = [FIRMWARE / name for name in ("loader.efi", "board.fv", "drawcheck.fv")]
+APPLICATION = FIRMWARE / "drawcheck.efi"
 BOOT_ORDER = ("BootOrder", "8be4df61-93ca-11d2-aa0d-00e098032b8c")
 SCREENSHOT = BUILD / "vm" / "board_screen.png"  # kept for a look after the run
 
@@ -23,7 +24,8 @@ def board_disk():
     return {"EFI/BOOT/BOOTX64.EFI": loader, "BOARD.FV": board, "SETUP.FV": drawcheck}
 
 
-@unittest.skipUnless(all(p.exists() for p in VOLUMES) and HOST_TWIN, "the board and its drawing check are not built")
+@unittest.skipUnless(all(p.exists() for p in (*VOLUMES, APPLICATION)) and HOST_TWIN,
+                     "the board and its drawing check are not built")
 class Board(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory()
@@ -62,6 +64,13 @@ class Board(unittest.TestCase):
             order = m.variables()[BOOT_ORDER][1]
             self.assertTrue(order, "BootOrder is empty")
 
+    def test_drawing_check_alone_draws_the_host_frame(self):
+        # The boot application on the stock firmware, without the board: only the runtime and the kit.
+        with Machine({"EFI/BOOT/BOOTX64.EFI": APPLICATION}) as m:
+            self.assertEqual(m.wait_log("drawcheck: checksum ", timeout=120), self.host_sum)
+            m.wait_log("drawcheck: shutting down")
+            self.assertEqual(m.wait_exit(), 0)
+
     def test_keys_and_tablet_events_come_through_as_the_driver_reads_them(self):
         with Machine(board_disk()) as m:
             m.wait_log("drawcheck: echoing input", timeout=180)
@@ -81,6 +90,11 @@ class Board(unittest.TestCase):
             m.wheel(-1)
             for event in (7, 0, 7, 0, 10, 0):
                 m.wait_log(f"event {event} ")
+            # A drag: held from the press, along the way, up to the release at its end.
+            m.drag((300, 300), (400, 350))
+            m.wait_log("drawcheck: pointer 300 300 event 6 held 1")
+            m.wait_log("drawcheck: pointer 400 350 event 6 held 1")
+            m.wait_log("drawcheck: pointer 400 350 event 0 held 0")
             m.keys("a", "shift-b", "f2")
             self.assertEqual(m.wait_log("drawcheck: key scan 0000 char "), "0061 shift 80000000 toggle c0")
             self.assertRegex(m.wait_log("drawcheck: key scan 0000 char "), r"^0042 shift 800000[0-9a-f]{2} toggle c0$")

@@ -1,5 +1,6 @@
 """The harness itself: the variable store reader on made-up stores, and machines driven for real."""
 import struct
+import subprocess
 import tempfile
 import unittest
 import uuid
@@ -39,11 +40,13 @@ class VariableStore(unittest.TestCase):
     def test_live_records(self):
         cases = [
             ("added", [record("Lang", b"eng")], {("Lang", VENDOR): (7, b"eng")}),
-            ("deleted ones are gone", [record("Old", b"x", state=0x3C), record("New", b"y")], {("New", VENDOR): (7, b"y")}),
+            ("deleted ones are gone", [record("Old", b"x", state=0x3C), record("New", b"y")],
+             {("New", VENDOR): (7, b"y")}),
             ("the added copy wins over the one in transition",
              [record("Boot", b"old", state=0x3E), record("Boot", b"new")], {("Boot", VENDOR): (7, b"new")}),
             ("a copy in transition holds when the new one never came",
-             [record("Boot", b"old", state=0x3E), record("Boot", b"half", state=0x7F)], {("Boot", VENDOR): (7, b"old")}),
+             [record("Boot", b"old", state=0x3E), record("Boot", b"half", state=0x7F)],
+             {("Boot", VENDOR): (7, b"old")}),
             ("same name, other vendor", [record("A", b"1"), record("A", b"2", guid=OTHER)],
              {("A", VENDOR): (7, b"1"), ("A", OTHER): (7, b"2")}),
             ("odd sizes keep the 4-byte alignment", [record("Ab", b"12345"), record("C", b"")],
@@ -70,6 +73,37 @@ class VariableStore(unittest.TestCase):
         self.assertEqual(harness.read_variable_store(harness.qemu.VARIABLES_TEMPLATE.read_bytes()), {})
 
 
+def read_file(image, name):
+    return subprocess.run(["mtype", "-i", str(image), "::" + name], capture_output=True, check=True).stdout
+
+
+class FatImages(unittest.TestCase):
+    def test_folder_and_files_with_long_names_and_subfolders(self):
+        with tempfile.TemporaryDirectory() as d:
+            folder = Path(d, "stick")
+            (folder / "Profiles").mkdir(parents=True)
+            (folder / "Profiles" / "overclock profile 1.CMO").write_bytes(b"\x01" * 3000)
+            (folder / "BIOS.CAP").write_bytes(b"image")
+            image = harness.fatimage.make(Path(d, "stick.img"), {"EFI/BOOT/BOOTX64.EFI": b"MZ"}, folder=folder)
+            self.assertEqual(read_file(image, "/Profiles/overclock profile 1.CMO"), b"\x01" * 3000)
+            self.assertEqual(read_file(image, "/BIOS.CAP"), b"image")
+            self.assertEqual(read_file(image, "/EFI/BOOT/BOOTX64.EFI"), b"MZ")
+
+    def test_names_that_fat_cannot_hold_are_refused(self):
+        cases = [("a forbidden character", {"what?.txt": b"1"}, "cannot hold"),
+                 ("names that differ only in case", {"A.TXT": b"1", "a.txt": b"2"}, "ignores case")]
+        for what, files, message in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as d:
+                with self.assertRaisesRegex(SystemExit, message):
+                    harness.fatimage.make(Path(d, "stick.img"), files)
+                self.assertEqual(list(Path(d).iterdir()), [])  # no half-made image is left
+
+    def test_sized_to_its_contents(self):
+        with tempfile.TemporaryDirectory() as d:
+            image = harness.fatimage.make(Path(d, "big.img"), {"BIG.BIN": b"\x5a" * (40 << 20)})
+            self.assertEqual(read_file(image, "/BIG.BIN"), b"\x5a" * (40 << 20))
+
+
 ECHO = {"EFI/BOOT/BOOTX64.EFI": FIRMWARE / "vm-echo.efi"}
 
 
@@ -78,8 +112,10 @@ class Machines(unittest.TestCase):
         with Machine(ECHO) as m:
             m.wait_log("echo: ready")
             m.keys("a", "shift-b", "f2", "esc")
+            m.type("Hi 1.")
             # scan code, character: the console's view of each key
-            for expected in ("0000 0061", "0000 0042", "000c 0000", "0017 0000"):
+            for expected in ("0000 0061", "0000 0042", "000c 0000", "0017 0000",
+                             "0000 0048", "0000 0069", "0000 0020", "0000 0031", "0000 002e"):
                 self.assertEqual(m.wait_log("echo: key ", timeout=30), expected)
 
     def test_processor_exception_ends_the_wait_at_once(self):
@@ -110,13 +146,13 @@ class Machines(unittest.TestCase):
             for m in first, second:
                 self.assertIn(("BootOrder", GLOBAL_VARIABLE), m.variables())
 
-    def test_screenshot_and_stick(self):
-        with Machine(ECHO, usb={"PROFILE/A.CMO": b"profile"}) as m:
+    def test_screenshot_stick_and_network(self):
+        with Machine(ECHO, usb={"PROFILE/A.CMO": b"profile"}, network=True) as m:
             m.wait_log("echo: ready")
             shot = m.screenshot()
             self.assertEqual(shot.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
             # The stick is in the machine's folder, as a FAT image with the file in it.
-            listing = harness.subprocess.run(["mdir", "-b", "-i", str(m.dir / "stick.img"), "::/PROFILE"],
+            listing = subprocess.run(["mdir", "-b", "-i", str(m.dir / "stick.img"), "::/PROFILE"],
                                              capture_output=True, text=True, check=True).stdout
             self.assertIn("A.CMO", listing)
 

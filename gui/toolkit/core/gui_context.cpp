@@ -36,6 +36,10 @@ void CGuiContext::BuildScreen() {
 
 CWidget* CGuiContext::ContentLayer() const { return root_container_ ? root_container_->widget() : nullptr; }
 
+CWidget* CGuiContext::FocusRelay() const { return focus_relay_.get(); }
+
+void CGuiContext::SetFocusRelay(CWidget* widget) { focus_relay_ = widget; }
+
 void CGuiContext::ReleaseTrees() {
   focus_.Clear();
   dispatcher_.ClearHitRoots();

@@ -9,10 +9,12 @@
 #include "gui/toolkit/app/timer_manager.h"
 #include "gui/toolkit/core/ref_counted.h"
 #include "gui/toolkit/core/update_list.h"
+#include "gui/toolkit/image/image_cache.h"
 #include "gui/toolkit/input/focus_manager.h"
 #include "gui/toolkit/input/pointer_dispatcher.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/render/screen.h"
+#include "gui/toolkit/text/font_library.h"
 
 namespace gui {
 
@@ -32,6 +34,10 @@ class CGuiContext : public CRefCounted {
   CAnimationManager& animations() { return animations_; }
   CFocusManager& focus() { return focus_; }
   CPointerDispatcher& pointer() { return dispatcher_; }
+  CFontLibrary& fonts() { return fonts_; }
+  CImageCache& images() { return *images_; }
+  // Where the pictures come from (null: nowhere); the cache starts again empty.
+  void SetImageSource(IImageSource* source) { images_ = std::make_unique<CImageCache>(source); }
 
   // Builds the screen root (as large as the display) with the content layer in it, gives it to the
   // compositor and makes the content layer the hit root.
@@ -39,6 +45,12 @@ class CGuiContext : public CRefCounted {
   CWidget* ScreenRoot() const { return screen_root_.get(); }
   CWidget* ContentLayer() const;
   CRootContainer* RootContainer() const { return root_container_.get(); }
+  // The widget of the control that took the focus last (lists bring it into view).
+  // False while a page slides in (the front end's timed refresh waits for it).
+  bool PageTransitionIdle() const { return page_transition_idle_; }
+  void SetPageTransitionIdle(bool idle) { page_transition_idle_ = idle; }
+  CWidget* FocusRelay() const;
+  void SetFocusRelay(CWidget* widget);
   // Releases the trees now (the rest goes with the context).
   void ReleaseTrees();
 
@@ -46,6 +58,8 @@ class CGuiContext : public CRefCounted {
   ~CGuiContext() override;
 
  private:
+  CFontLibrary fonts_;
+  std::unique_ptr<CImageCache> images_ = std::make_unique<CImageCache>(nullptr);
   CGuiApplication application_;
   CUpdateList updates_;
   CScreen screen_;
@@ -56,6 +70,8 @@ class CGuiContext : public CRefCounted {
   CPointerDispatcher dispatcher_;
   CRefPtr<CRootContainer> root_container_;
   CRefPtr<CWidget> screen_root_;
+  CWeakPtr<CWidget> focus_relay_;
+  bool page_transition_idle_ = true;
 };
 
 }  // namespace gui

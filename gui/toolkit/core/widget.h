@@ -41,6 +41,8 @@ class CWidget : public CRefCounted {
   // Removes this widget from its parent (which may destroy it once the caller's references are gone).
   void RemoveFromParent();
   void MoveChildToFront(CWidget* child);
+  // Puts the given children in the given order in the places they hold now; other children stay put.
+  void ReorderChildren(const std::vector<CWidget*>& order);
   void MoveChildToBack(CWidget* child);
   void BringToFront();
   void SendToBack();
@@ -56,6 +58,18 @@ class CWidget : public CRefCounted {
   void ChildAdded(CWidget* child);
   void Relayout();
   void FitToChildren();
+  // While one lives, geometry changes of the children do not lay this widget out again.
+  class LayoutScope {
+   public:
+    explicit LayoutScope(CWidget& widget) : widget_(widget), was_(widget.in_layout_) {
+      widget.in_layout_ = true;
+    }
+    ~LayoutScope() { widget_.in_layout_ = was_; }
+
+   private:
+    CWidget& widget_;
+    bool was_;
+  };
   void FitAndRelayout();
 
   // --- Geometry ---
@@ -81,9 +95,13 @@ class CWidget : public CRefCounted {
   void SetMargins(int32_t horizontal, int32_t vertical);
   void ApplyAnchors();
   void SetAutoSize(bool both, bool width_only, bool height_only);
+  bool AutoSize() const { return auto_size_; }
+  bool AutoWidth() const { return auto_width_; }
+  bool AutoHeight() const { return auto_height_; }
   void SetPadding(int32_t left, int32_t right);
   void SetKeepInside(bool keep) { keep_inside_ = keep; }
   void SetNoParentRelayout(bool fixed) { no_parent_relayout_ = fixed; }
+  bool NoParentRelayout() const { return no_parent_relayout_; }
   void MoveInsideClippingAncestor();
   CWidget* ClippingAncestor();
   bool OnScreen();
@@ -228,7 +246,9 @@ class CWidget : public CRefCounted {
   bool accepts_pointer_ = false, draw_image_ = false, no_parent_relayout_ = false, keep_inside_ = false;
   bool auto_size_ = false, auto_width_ = false, auto_height_ = false;
   bool track_focus_path_ = false, on_focus_path_ = false;
-  bool in_layout_ = false;  // guards the layout against re-entry from the geometry it sets
+  bool in_layout_ = false;
+  bool surface_covered_ = false;  // the last render filled the whole surface with an opaque colour  // guards
+                                  // the layout against re-entry from the geometry it sets
 
   struct Observer {
     CRefPtr<CUpdateNode> node;

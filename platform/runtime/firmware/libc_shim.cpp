@@ -32,7 +32,8 @@ static_assert(sizeof(HeapHeader) == 16);
 void* malloc(size_t n) {
   void* block;
   if (n > SIZE_MAX - 64 || !platform::Sys().boot) return nullptr;
-  if (efi::IsError(platform::Boot().AllocatePool(efi::MemoryType::LoaderData, n + 32, &block))) return nullptr;
+  if (efi::IsError(platform::Boot().AllocatePool(efi::MemoryType::LoaderData, n + 32, &block)))
+    return nullptr;
   auto* h = reinterpret_cast<HeapHeader*>((uintptr_t(block) + 15) & ~uintptr_t(15));
   *h = {block, n};
   return h + 1;
@@ -91,7 +92,9 @@ int __snprintf_chk(char* s, size_t n, int, size_t, const char* f, ...) {
   va_end(a);
   return r;
 }
-int __vsnprintf_chk(char* s, size_t n, int, size_t, const char* f, va_list a) { return vsnprintf(s, n, f, a); }
+int __vsnprintf_chk(char* s, size_t n, int, size_t, const char* f, va_list a) {
+  return vsnprintf(s, n, f, a);
+}
 void __longjmp_chk(void* b, int v) { longjmp(b, v); }
 void __assert_fail(const char* text, const char*, int, const char*) { Die(text); }
 
@@ -165,7 +168,9 @@ TRAP(FcPatternGetInteger)
 TRAP(FcPatternGetString)
 // cairo_show_text and cairo_text_extents reach this one, so it is real (weak: not every image has FreeType).
 unsigned FT_Get_Char_Index(void*, unsigned long) __attribute__((weak));
-unsigned FcFreeTypeCharIndex(void* face, unsigned c) { return FT_Get_Char_Index ? FT_Get_Char_Index(face, c) : 0; }
+unsigned FcFreeTypeCharIndex(void* face, unsigned c) {
+  return FT_Get_Char_Index ? FT_Get_Char_Index(face, c) : 0;
+}
 }
 
 void* operator new(size_t n) {

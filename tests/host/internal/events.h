@@ -30,6 +30,8 @@ class Events {
   static constexpr uint64_t kUnitsPerMicrosecond = 10;
   // Firmware's timer tick: a periodic timer of period 0 fires at this rate.
   static constexpr uint64_t kTickUnits = 100000;
+  // What an unsuccessful poll (CheckEvent, an empty keyboard) costs: 10 us.
+  static constexpr uint64_t kPollUnits = 10 * kUnitsPerMicrosecond;
 
   ~Events();
 
@@ -61,7 +63,9 @@ class Events {
   void Schedule(uint64_t at, std::function<void()> action);
   void OnIdle(std::function<bool()> idle) { idle_ = std::move(idle); }
   void set_time_limit(uint64_t units) { time_limit_ = units; }
-  // Ends the running scenario when the clock has passed the limit.
+  // The watchdog's expiry (0: disarmed); passing it resets the machine, as firmware's watchdog does.
+  void set_watchdog(uint64_t deadline) { watchdog_ = deadline; }
+  // Ends the running scenario when the clock has passed the limit or the watchdog has expired.
   void CheckTimeLimit();
 
  private:
@@ -78,6 +82,7 @@ class Events {
   efi::Tpl tpl_ = efi::kTplApplication;
   uint64_t now_ = 0;
   uint64_t time_limit_ = UINT64_MAX;
+  uint64_t watchdog_ = 0;
   struct Scheduled {
     uint64_t at;
     uint64_t sequence;

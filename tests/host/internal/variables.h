@@ -29,6 +29,7 @@ class VariableStore {
   const VariableRecord* Find(std::u16string_view name, const efi::Guid& guid) const;
   const std::vector<VariableRecord>& all() const { return store_; }
   void Load(std::vector<VariableRecord> records) { store_ = std::move(records); }
+  void Add(VariableRecord record) { store_.push_back(std::move(record)); }
   void DropVolatile();
 
   void FailWhen(std::function<bool(std::u16string_view, const efi::Guid&)> predicate, efi::Status status) {

@@ -1,0 +1,89 @@
+#include "gui/toolkit/containers/scroll_view_container.h"
+
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/core/widget.h"
+
+namespace gui {
+
+CScrollViewContainer::CScrollViewContainer(CWidget* parent, DragAxis axis) : CContainer(parent), axis_(axis) {
+  CWidget* view = widget();
+  view->SetClipChildren(true);
+  view->SetAcceptsPointer(true);
+  view->SetNeedsRender(true);
+  fling_.SetAxis(axis);
+}
+
+CScrollViewContainer::~CScrollViewContainer() {
+  if (!watch_) return;
+  watch_->Forget();
+  if (CWidget* content = content_.get()) content->RemoveObserver(watch_.get());
+}
+
+void CScrollViewContainer::SetContent(CWidget* content) {
+  if (CWidget* old = content_.get(); old && watch_) old->RemoveObserver(watch_.get());
+  content_ = content;
+  fling_.SetTarget(content);
+  if (!content) return;
+  if (!watch_) {
+    CGuiContext* context = widget()->context();
+    watch_ = new ContentWatch(context ? &context->updates() : nullptr, *this);
+  }
+  content->AddObserver(watch_.get(), observe::kY | observe::kWidth | observe::kHeight);
+  UpdateBounds();
+}
+
+void CScrollViewContainer::ContentWatch::Run() {
+  if (!view_) return;
+  view_->UpdateBounds();
+  if (CWidget* w = view_->widget()) w->RequestRender();
+}
+
+void CScrollViewContainer::UpdateBounds() {
+  CWidget* content = content_.get();
+  CWidget* view = widget();
+  if (!content || !view) return;
+  DragLimits limits;
+  limits.min_x = view->width() - content->width(), limits.max_x = 0;
+  limits.min_y = view->height() - content->height(), limits.max_y = 0;
+  fling_.SetLimits(limits);
+}
+
+bool CScrollViewContainer::Thumb(int32_t* top, int32_t* length) const {
+  CWidget* content = content_.get();
+  CWidget* view = widget();
+  if (axis_ != DragAxis::Vertical || !content || !view) return false;
+  int64_t v = view->height(), c = content->height();
+  if (c <= v || v <= 0) return false;
+  int64_t l = v - ((c - v) * v) / c;
+  if (l == 0) l = kShortestThumb;
+  int64_t t = -(int64_t(content->top()) * v) / c;
+  if (t + l > v) t = v - l;
+  *top = int32_t(t), *length = int32_t(l);
+  return true;
+}
+
+void CScrollViewContainer::Draw(cairo_t* canvas) {
+  int32_t top = 0, length = 0;
+  if (!Thumb(&top, &length)) return;
+  cairo_set_source_rgba(canvas, 1, 1, 1, 1);
+  cairo_rectangle(canvas, widget()->width() - kThumbFromRight, top, kThumbWidth, length);
+  cairo_fill(canvas);
+}
+
+void CScrollViewContainer::OnPress(const PointerArgs& at) {
+  UpdateBounds();
+  fling_.Press();
+}
+
+void CScrollViewContainer::OnRelease(const PointerArgs& at) {
+  fling_.Release();
+  CContainer::OnRelease(at);
+}
+
+void CScrollViewContainer::OnMessage(uint32_t code) {
+  bool passed = code == 3 || (code >= 0x9006 && code <= 0x9009) || code == 0x900C || code == 0x900D ||
+                (code >= 0x9010 && code <= 0x9013) || code == message::kFocusIn || code == message::kFocusOut;
+  if (passed && widget()) widget()->MessageToContainerAncestor(code);
+}
+
+}  // namespace gui

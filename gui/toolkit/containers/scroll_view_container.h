@@ -1,0 +1,49 @@
+// CScrollViewContainer: the viewport of the scrolling containers. It clips its content, lets the user drag or
+// fling it between the bounds that keep it covering the view, and in vertical mode draws a thin thumb at its
+// right edge.
+#pragma once
+#include "gui/toolkit/behaviour/fling_scroller.h"
+#include "gui/toolkit/core/container.h"
+#include "gui/toolkit/core/update_list.h"
+
+namespace gui {
+
+class CScrollViewContainer : public CContainer {
+ public:
+  static constexpr int32_t kThumbFromRight = 10, kThumbWidth = 3, kShortestThumb = 10;
+  static constexpr uint32_t kThumbColour = 0xFFFFFFFF;
+
+  CScrollViewContainer(CWidget* parent, DragAxis axis);
+  ~CScrollViewContainer() override;
+
+  void SetContent(CWidget* content);
+  CWidget* content() const { return content_.get(); }
+  // The thumb's top and length in view pixels; false when the content fits and there is no thumb.
+  bool Thumb(int32_t* top, int32_t* length) const;
+  void UpdateBounds();
+
+  void Draw(cairo_t* canvas) override;
+  void OnPress(const PointerArgs& at) override;
+  void OnRelease(const PointerArgs& at) override;
+  void OnWidthChanged() override { UpdateBounds(); }
+  void OnHeightChanged() override { UpdateBounds(); }
+  void OnMessage(uint32_t code) override;
+
+ private:
+  class ContentWatch : public CUpdateNode {
+   public:
+    ContentWatch(CUpdateList* list, CScrollViewContainer& view) : CUpdateNode(list), view_(&view) {}
+    void Run() override;
+    void Forget() { view_ = nullptr; }
+
+   private:
+    CScrollViewContainer* view_;
+  };
+
+  DragAxis axis_;
+  CFlingScroller fling_;
+  CWeakPtr<CWidget> content_;
+  CRefPtr<ContentWatch> watch_;
+};
+
+}  // namespace gui

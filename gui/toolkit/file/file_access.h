@@ -1,0 +1,64 @@
+// The file layer under fonts and pictures: "file://" paths on the program's volumes, "fsN:\path" and volume
+// labels on Simple File System volumes, "fvN:name[:section]" in firmware volumes, and the files the program
+// carries itself. Every path is bounded and every read reports what it really read.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/toolkit/file/file_source.h"
+#include "platform/uefi/system_table.h"
+
+namespace gui {
+
+struct EmbeddedFile {
+  std::string_view name;
+  std::span<const uint8_t> bytes;
+};
+
+enum class Whence : uint32_t { Start = 0, Current = 1, End = 2 };
+
+// A file as the drawing code holds it.
+class CKitFile {
+ public:
+  explicit CKitFile(std::unique_ptr<CFileSource> source) : source_(std::move(source)) {}
+  uint64_t size() const { return source_->size(); }
+  uint64_t position() const { return source_->position(); }
+  size_t Read(std::span<uint8_t> out) { return source_->Read(out); }
+  // An offset that would pass either end is refused and the position stays.
+  efi::Status Seek(int64_t offset, Whence whence);
+
+ private:
+  std::unique_ptr<CFileSource> source_;
+};
+
+class CFileAccess {
+ public:
+  // Paths longer than this are refused.
+  static constexpr size_t kLongestPath = 512;
+  // Files larger than this are not read whole.
+  static constexpr uint64_t kLargestWholeFile = 64ull << 20;
+
+  CFileAccess(efi::BootServices* boot, efi::Handle image, std::span<const EmbeddedFile> embedded);
+  std::unique_ptr<CKitFile> Open(std::string_view path);
+  // The whole file, or nothing when it does not open, is too large or reads short.
+  std::vector<uint8_t> ReadAll(std::string_view path);
+
+ private:
+  std::unique_ptr<CFileSource> OpenSource(std::string_view path, uint8_t default_section);
+  std::unique_ptr<CFileSource> OpenOnVolume(size_t index, std::string_view file);
+  std::unique_ptr<CFileSource> OpenInFirmwareVolume(size_t index, std::string_view file, uint8_t section);
+  std::vector<efi::Handle> Handles(const efi::Guid& protocol);
+  std::u16string VolumeLabel(efi::Handle handle);
+  ptrdiff_t ImageVolume();
+
+  efi::BootServices* boot_;
+  efi::Handle image_;
+  std::span<const EmbeddedFile> embedded_;
+  std::vector<efi::Handle> volumes_, firmware_volumes_;
+};
+
+}  // namespace gui

@@ -1,0 +1,69 @@
+#include "gui/toolkit/file/file_source.h"
+
+#include <cstring>
+
+namespace gui {
+
+namespace {
+constexpr size_t kFileInfoRoom = 1024;  // a file's information record with a long name
+}
+
+bool CFileSource::Seek(uint64_t position) {
+  if (position > size_) return false;
+  position_ = position;
+  return true;
+}
+
+CMemorySource::CMemorySource(std::span<const uint8_t> borrowed) : bytes_(borrowed) { size_ = bytes_.size(); }
+
+CMemorySource::CMemorySource(std::vector<uint8_t> owned) : owned_(std::move(owned)), bytes_(owned_) {
+  size_ = bytes_.size();
+}
+
+size_t CMemorySource::Read(std::span<uint8_t> out) {
+  size_t n = size_t(std::min<uint64_t>(out.size(), size_ - position_));
+  if (n) std::memcpy(out.data(), bytes_.data() + position_, n);
+  position_ += n;
+  return n;
+}
+
+std::unique_ptr<CVolumeFileSource> CVolumeFileSource::Open(efi::SimpleFileSystem* volume,
+                                                           const char16_t* path) {
+  efi::FileProtocol* root = nullptr;
+  if (!volume || efi::IsError(volume->OpenVolume(volume, &root)) || !root) return nullptr;
+  efi::FileProtocol* file = nullptr;
+  efi::Status status = root->Open(root, &file, path, efi::file_mode::kRead, 0);
+  efi::Ignore(root->Close(root));
+  if (efi::IsError(status) || !file) return nullptr;
+  std::unique_ptr<CVolumeFileSource> source(new CVolumeFileSource(file));
+  // The information record is read into our own buffer and its size taken field by field.
+  alignas(8) uint8_t info[kFileInfoRoom];
+  uint64_t info_size = sizeof(info);
+  if (efi::IsError(file->GetInfo(file, &efi::kFileInfoGuid, &info_size, info)) ||
+      info_size < sizeof(uint64_t) * 2)
+    return nullptr;
+  uint64_t file_size;
+  std::memcpy(&file_size, info + offsetof(efi::FileInfo, file_size), sizeof(file_size));
+  source->size_ = file_size;
+  return source;
+}
+
+CVolumeFileSource::~CVolumeFileSource() { efi::Ignore(file_->Close(file_)); }
+
+size_t CVolumeFileSource::Read(std::span<uint8_t> out) {
+  uint64_t want = std::min<uint64_t>(out.size(), size_ - position_);
+  uint64_t got = want;
+  if (want == 0 || efi::IsError(file_->Read(file_, &got, out.data()))) return 0;
+  // A driver that claims more than it was asked for is held to what was asked.
+  got = std::min(got, want);
+  position_ += got;
+  return size_t(got);
+}
+
+bool CVolumeFileSource::Seek(uint64_t position) {
+  if (position > size_ || efi::IsError(file_->SetPosition(file_, position))) return false;
+  position_ = position;
+  return true;
+}
+
+}  // namespace gui

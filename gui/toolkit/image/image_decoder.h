@@ -1,0 +1,31 @@
+// Pictures from encoded bytes: the decoder is chosen by the first bytes (JPEG, then PNG, else BMP). Every
+// read is bounded by the bytes given; a picture that cannot be decoded, or is too large, gives null.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "gui/toolkit/core/ref_counted.h"
+#include "gui/toolkit/render/image.h"
+
+namespace gui {
+
+// Pictures larger than this on either side are refused before any pixel memory is taken.
+inline constexpr uint32_t kLargestPictureSide = 8192;
+
+enum class ImageFormat { Jpeg, Png, Bmp };
+ImageFormat SelectImageDecoder(std::span<const uint8_t> bytes);
+
+CRefPtr<CImage> DecodeImage(std::span<const uint8_t> bytes);
+CRefPtr<CImage> DecodePng(std::span<const uint8_t> bytes);
+CRefPtr<CImage> DecodeBmp(std::span<const uint8_t> bytes);
+CRefPtr<CImage> DecodeJpeg(std::span<const uint8_t> bytes);
+// A picture from 32-bit ARGB pixels row after row (premultiplied on the way in); a buffer shorter than
+// width x height x 4 bytes gives a transparent picture of that size.
+CRefPtr<CImage> ImageFromPixels(std::span<const uint8_t> pixels, uint32_t width, uint32_t height);
+
+// An empty picture of the size (transparent), or null when the size is refused.
+cairo_surface_t* NewPictureSurface(uint32_t width, uint32_t height);
+// Stores one unpremultiplied pixel into a picture row.
+void PutPixel(uint8_t* row, uint32_t x, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+}  // namespace gui

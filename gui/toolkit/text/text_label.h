@@ -1,0 +1,71 @@
+// CTextLabel: a container whose widget shows a text: four wrap modes, horizontal and vertical alignment, line
+// spacing, colour escapes inside the text and a caret; the widget may be sized to the text. The label keeps
+// its own copy of the text.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gui/toolkit/core/container.h"
+#include "gui/toolkit/text/font_library.h"
+#include "gui/toolkit/text/text_layout.h"
+
+namespace gui {
+
+enum class HorizontalAlign : int32_t { Left = 0, Centre = 1, Right = 2 };
+enum class VerticalAlign : int32_t { Top = 0, Centre = 1, Bottom = 2 };
+enum class Lines { Single, Multiple };
+enum class BreakAt { Characters, Words };
+enum class Caret { Hidden, Shown };
+
+class CTextLabel : public CContainer {
+ public:
+  static const ContainerKind kKind;
+  static constexpr int32_t kDefaultFontSize = 18;
+
+  explicit CTextLabel(CWidget* parent);
+
+  void SetText(std::u16string_view text);
+  const std::u16string& text() const { return text_; }
+  void SetFontSize(int32_t pixels);
+  int32_t FontSize() const { return font_size_; }
+  void SetFont(const FontKey& key);
+  void SetWrap(Lines lines, BreakAt break_at);
+  WrapMode Wrap() const;
+  void SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical);
+  void SetInsets(int32_t horizontal, int32_t vertical);
+  void SetLineSpacing(float factor, float spacing);
+  void SetCaret(Caret caret, uint16_t index);
+
+  void Draw(cairo_t* canvas) override;
+
+  // Height of the text broken in a width, in pixels.
+  int32_t TextHeight(int32_t width);
+  // Width of the whole text on one line, in pixels.
+  int32_t SingleLineWidth();
+  int32_t LineHeight() const;
+
+ protected:
+  ~CTextLabel() override = default;
+
+ private:
+  CFontFace* Face() const;
+  void Resize();
+  void DrawLine(cairo_t* canvas, CFontFace& face, const StyledText& styled, const TextLine& line, double x,
+                double baseline, uint32_t* colour);
+
+  std::u16string text_;
+  std::optional<FontKey> font_;
+  int32_t font_size_ = kDefaultFontSize;
+  int32_t horizontal_inset_ = 0, vertical_inset_ = 0;
+  int32_t padding_ = 4, right_inset_ = 0, x_offset_ = 0;
+  HorizontalAlign horizontal_ = HorizontalAlign::Left;
+  VerticalAlign vertical_ = VerticalAlign::Centre;
+  Lines lines_ = Lines::Multiple;
+  BreakAt break_at_ = BreakAt::Words;
+  float line_factor_ = 1.0f, line_spacing_ = 4.0f;
+  Caret caret_ = Caret::Hidden;
+  uint16_t caret_index_ = 0;
+};
+
+}  // namespace gui

@@ -1,0 +1,181 @@
+// Breaking, measuring and drawing text; fonts that are missing or broken.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "gui/toolkit/text/label_box.h"
+#include "gui/toolkit/text/text_label.h"
+#include "tests/toolkit/fixture.h"
+
+namespace gui::test {
+namespace {
+
+// Every character one pixel wide, no hinting corrections.
+struct UnitGlyphs : IGlyphSource {
+  GlyphMetrics Metrics(uint32_t code_point) override { return {code_point, kFixedOne, 0, 0}; }
+};
+
+std::vector<std::u16string> Lines(std::u16string_view text, int32_t width, WrapMode mode) {
+  UnitGlyphs glyphs;
+  std::vector<std::u16string> out;
+  for (const TextLine& l : BreakLines(glyphs, text, int64_t(width) * kFixedOne, mode))
+    out.emplace_back(text.substr(l.start, l.end - l.start));
+  return out;
+}
+
+using L = std::vector<std::u16string>;
+
+TEST(TextBreaking, Cases) {
+  struct Case {
+    std::u16string text;
+    int32_t width;
+    WrapMode mode;
+    L lines;
+  } cases[] = {
+      {u"abc def", 5, WrapMode::Words, {u"abc ", u"def"}},
+      {u"abc def", 5, WrapMode::Characters, {u"abc d", u"ef"}},
+      {u"abcdefgh", 5, WrapMode::Words, {u"abcde", u"fgh"}},
+      {u"abcdefgh", 5, WrapMode::Characters, {u"abcde", u"fgh"}},
+      {u"a\nb", 10, WrapMode::Words, {u"a\n", u"b"}},
+      {u"a\n", 10, WrapMode::Words, {u"a\n", u""}},
+      {u"abc def", 5, WrapMode::WordOneLine, {u"abc "}},
+      {u"ab  cd", 3, WrapMode::Words, {u"ab  ", u"cd"}},
+      {u"\U0001F600\U0001F600\U0001F600", 2, WrapMode::Characters, {u"\U0001F600\U0001F600", u"\U0001F600"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lines(c.text, c.width, c.mode), c.lines) << int(c.mode);
+}
+
+// Help texts come from other drivers and may be long: there is no limit on the lines.
+TEST(TextBreaking, ManyLines) {
+  std::u16string text;
+  for (int i = 0; i < 120; i++) text += u"word ";
+  EXPECT_EQ(Lines(text, 5, WrapMode::Words).size(), 120u);
+}
+
+TEST(TextBreaking, ColourEscapesAreTakenOut) {
+  StyledText s = StripColourEscapes(u"a\x1b[0;31;40mbc\\x1b[1;45;0md\x1b[m\x1b[123456789me");
+  EXPECT_EQ(s.plain, u"abcd\x1b[123456789me");
+  ASSERT_EQ(s.colours.size(), 2u);
+  EXPECT_EQ(s.colours[0].at, 1u);
+  EXPECT_EQ(s.colours[0].argb, 0xFFFF0037u);
+  EXPECT_EQ(s.colours[1].at, 3u);
+  EXPECT_EQ(s.colours[1].argb, 0xFFFFFFFFu);
+}
+
+std::vector<uint8_t> FontBytes() {
+#ifdef TOOLKIT_TEST_FONT
+  std::ifstream in(TOOLKIT_TEST_FONT, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+#else
+  return {};
+#endif
+}
+
+class TextTest : public Session {
+ protected:
+  void SetUp() override {
+    font = FontBytes();
+    if (font.empty()) GTEST_SKIP() << "no test font";
+    ASSERT_TRUE(context->fonts().SetEmbedded(font));
+    Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kWhite);
+  }
+  CTextLabel* Label(int32_t x, int32_t y, int32_t w, int32_t h) {
+    auto* label = new CTextLabel(content());
+    label->widget()->SetPosition(x, y);
+    label->widget()->SetSize(w, h);
+    label->widget()->SetForeground(kBlack);
+    return label;
+  }
+  // The rows and columns that hold dark pixels inside an area.
+  Rect InkBounds(const Rect& area) {
+    Rect ink{area.right, area.bottom, area.left, area.top};
+    for (int32_t y = area.top; y < area.bottom; y++)
+      for (int32_t x = area.left; x < area.right; x++)
+        if ((display.Pixel(x, y) & 0xFF) < 0x80) {
+          ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+                 std::max(ink.bottom, y + 1)};
+        }
+    return ink;
+  }
+  static constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+  std::vector<uint8_t> font;
+};
+
+TEST_F(TextTest, LabelDrawsItsOwnCopyCentredVertically) {
+  CTextLabel* label = Label(20, 20, 200, 60);
+  {
+    std::u16string temporary = u"Hxh";
+    label->SetText(temporary);
+  }
+  Passes(1);
+  display.SavePng("toolkit_label.png");
+  Rect ink = InkBounds(Rect{20, 20, 220, 80});
+  ASSERT_FALSE(ink.empty());
+  EXPECT_LE(ink.left, 24);
+  // The capital's top and baseline sit about as far from the box's middle.
+  int32_t middle = 50;
+  EXPECT_NEAR((ink.top + ink.bottom) / 2, middle, 3);
+}
+
+TEST_F(TextTest, AlignmentAndWrapping) {
+  CTextLabel* right = Label(0, 100, 300, 30);
+  right->SetAlignment(HorizontalAlign::Right, VerticalAlign::Top);
+  right->SetText(u"right");
+  CTextLabel* wrapped = Label(0, 140, 60, 90);
+  wrapped->SetAlignment(HorizontalAlign::Left, VerticalAlign::Top);
+  wrapped->SetText(u"one two three");
+  Passes(1);
+  display.SavePng("toolkit_align.png");
+  Rect r = InkBounds(Rect{0, 100, 300, 130});
+  EXPECT_GE(r.right, 295);
+  EXPECT_GT(r.left, 200);
+  Rect w = InkBounds(Rect{0, 140, 60, 230});
+  EXPECT_GT(w.height(), 2 * 18);
+}
+
+TEST_F(TextTest, AutoHeightFollowsTheText) {
+  CTextLabel* label = Label(0, 0, 60, 10);
+  label->widget()->SetAutoSize(false, false, true);
+  label->SetText(u"one two three four");
+  EXPECT_EQ(label->widget()->height(), label->TextHeight(60));
+  EXPECT_GE(label->widget()->height(), 3 * label->LineHeight());
+}
+
+TEST_F(TextTest, LabelBoxWrapsItsLabel) {
+  auto* box = new CLabelBox(content(), 1.0f);
+  box->SetText(u"A tooltip");
+  box->widget()->SetVisible(true);
+  Passes(1);
+  EXPECT_EQ(box->widget()->width(), box->label()->widget()->width() + 6);
+  EXPECT_EQ(box->widget()->height(), box->label()->widget()->height() + 6);
+}
+
+// Without a face, or with a broken one, text draws nothing and the session goes on.
+TEST(TextFonts, MissingOrCorruptFontDrawsNothing) {
+  FakeDisplay display(100, 50);
+  ManualClock clock;
+  CRefPtr<CGuiContext> context = new CGuiContext(display, clock);
+  std::vector<uint8_t> junk(4096, 0x5A);
+  EXPECT_FALSE(context->fonts().SetEmbedded(junk));
+  EXPECT_FALSE(context->fonts().SetEmbedded({}));
+  EXPECT_EQ(context->fonts().Find(nullptr), nullptr);
+  context->BuildScreen();
+  auto* label = new CTextLabel(context->ContentLayer());
+  label->widget()->SetSize(100, 50);
+  label->widget()->SetForeground(0xFFFFFFFF);
+  label->SetText(u"nothing");
+  context->application().RunPass(LoopKind::Main);
+  context->application().RunPass(LoopKind::Main);
+  for (int32_t x = 0; x < 100; x++) EXPECT_EQ(display.Pixel(x, 25), 0u);
+  // A face cut short may still open; its missing glyphs draw nothing and the pass goes on.
+  std::vector<uint8_t> font = FontBytes();
+  if (font.empty()) return;
+  font.resize(font.size() / 3);
+  context->fonts().SetEmbedded(font);
+  label->SetText(u"cut short");
+  context->application().RunPass(LoopKind::Main);
+}
+
+}  // namespace
+}  // namespace gui::test
