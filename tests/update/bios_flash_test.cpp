@@ -1,0 +1,247 @@
+// The check-confirm-flash routine with the board's resident flash device: only a file signed with the
+// board's key gets its flash driver started, and only an accepted image reaches the flash.
+#include "update/bios_flash.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/uefi/firmware_volume.h"
+#include "refboard/flash/board_flash.h"
+#include "refboard/flash/host/image_signer.h"
+#include "tests/host/machine.h"
+#include "update/bios_image.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t kImageOffset = 128;
+const Bytes kDriverPe = {'M', 'Z', 0x90, 0, 'f', 'l', 'a', 's', 'h'};
+constexpr board::FlashIdentity kRunning{"K770T-LYNXES", "48", "01", "04/25/2019"};
+constexpr board::FlashIdentity kNew{"K770T-LYNXES", "49", "02", "06/01/2020"};
+
+struct Keys {
+  uint8_t public_key[board::kPublicKeySize];
+  uint8_t secret_key[board::kSecretKeySize];
+  Keys() { crypto_sign_keypair(public_key, secret_key); }
+};
+
+Bytes CapsuleFile(const Bytes& image) {
+  Bytes file(kImageOffset, 0);
+  std::memcpy(file.data(), &efi::kBiosCapsuleGuid, sizeof(efi::Guid));
+  file.insert(file.end(), image.begin(), image.end());
+  uint32_t size = uint32_t(file.size());
+  std::memcpy(file.data() + update::capsule_header::kImageSize, &size, 4);
+  std::memcpy(file.data() + update::capsule_header::kImageOffset, &kImageOffset, 2);
+  return file;
+}
+
+Bytes SignedImage(const Keys& keys) {
+  Bytes image =
+      host::BuildFirmwareVolume({{efi::kFlashDriverFileGuid, efi::file_type::kDriver, {{0x10, kDriverPe}}}});
+  Bytes file = CapsuleFile(image);
+  EXPECT_TRUE(board::SignImageFile(file, std::span<const uint8_t, board::kSecretKeySize>(keys.secret_key)));
+  return file;
+}
+
+struct Store final : board::FlashStore {
+  Bytes flashed;
+  bool fail = false;
+  efi::Status Write(std::span<const uint8_t> image) override {
+    if (fail) return EFI_DEVICE_ERROR;
+    flashed.assign(image.begin(), image.end());
+    return EFI_SUCCESS;
+  }
+};
+
+struct FrontEnd final : update::FlashFrontEnd {
+  std::vector<std::u16string> boxes;
+  std::vector<std::u16string> questions;
+  update::Answer answer = update::Answer::Yes;
+  uint32_t last_done = 0, last_total = 0;
+  int progress_calls = 0;
+  void MessageBox(const char16_t* title, const char16_t* text) override {
+    boxes.push_back(std::u16string(title) + u"|" + text);
+  }
+  update::Answer AskYesNo(const char16_t* title, const char16_t* text) override {
+    questions.push_back(std::u16string(title) + u"|" + text);
+    return answer;
+  }
+  void ShowProgress() override {}
+  void SetProgress(uint32_t done, uint32_t total) override {
+    last_done = done, last_total = total, progress_calls++;
+  }
+  int ChooseFile(std::span<const char16_t* const>) override { return -1; }
+  void ShowNewBiosInfo(const char*, const char*, const char*, const char*) override {}
+};
+
+class BiosFlash : public ::testing::Test {
+ protected:
+  BiosFlash() : machine_(host::Options{}) {
+    update::Resident().Forget();
+    machine_.RegisterImageFile(
+        kDriverPe,
+        [this](efi::Handle, efi::SystemTable*) {
+          driver_runs_++;
+          image_driver_ = std::make_unique<board::BoardFlash>(
+              board::FlashSlot::Image, kNew,
+              std::span<const uint8_t, board::kPublicKeySize>(keys_.public_key), &store_);
+          machine_.Install(nullptr, efi::kFlashProtocolGuid, image_driver_->protocol());
+          return EFI_SUCCESS;
+        },
+        host::ImageKind::Driver);
+  }
+  ~BiosFlash() override { update::Resident().Forget(); }
+
+  void InstallResident() {
+    resident_ = std::make_unique<board::BoardFlash>(
+        board::FlashSlot::Resident, kRunning,
+        std::span<const uint8_t, board::kPublicKeySize>(keys_.public_key), &store_);
+    machine_.Install(nullptr, efi::kFlashProtocolGuid, resident_->protocol());
+  }
+
+  host::Outcome Flash(const Bytes& file, update::FlashRoad road = update::FlashRoad::Usb) {
+    return machine_.Run([&] {
+      outcome_ = update::CheckConfirmFlash(file, road, front_end_);
+      return EFI_SUCCESS;
+    });
+  }
+  // Exactly the resident instance carries the flash protocol.
+  void ExpectOnlyResident() {
+    std::vector<efi::Handle> handles = machine_.HandlesWith(efi::kFlashProtocolGuid);
+    ASSERT_EQ(handles.size(), 1u);
+    EXPECT_EQ(machine_.Protocol(handles[0], efi::kFlashProtocolGuid), resident_->protocol());
+  }
+
+  Keys keys_;
+  Store store_;
+  FrontEnd front_end_;
+  host::Machine machine_;
+  std::unique_ptr<board::BoardFlash> resident_;
+  std::unique_ptr<board::BoardFlash> image_driver_;
+  int driver_runs_ = 0;
+  update::FlashOutcome outcome_{};
+};
+
+TEST_F(BiosFlash, SignedImageFlashesAndResets) {
+  InstallResident();
+  Bytes file = SignedImage(keys_);
+  host::Outcome outcome = Flash(file);
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(outcome.reset_type, efi::ResetType::Cold);
+  EXPECT_EQ(store_.flashed, file);
+  EXPECT_EQ(driver_runs_, 1);
+  ASSERT_EQ(front_end_.questions.size(), 1u);
+  EXPECT_EQ(
+      front_end_.questions[0],
+      u"Do you really want to update BIOS?|BIOS information:\n  Model: K770T-LYNXES\n  Ver. 4902\n  Date: "
+      u"06/01/2020");
+  EXPECT_EQ(front_end_.last_done, board::BoardFlash::kBlocks);
+  EXPECT_EQ(front_end_.last_total, board::BoardFlash::kBlocks);
+  ASSERT_FALSE(front_end_.boxes.empty());
+  EXPECT_EQ(front_end_.boxes.back(), u"|Update successfully! System will be reset!");
+}
+
+// Each bad file gets its box, the flash keeps what it held, the image's driver never runs and the
+// resident protocol is back; a good image still flashes afterwards.
+TEST_F(BiosFlash, BadFilesAreRefusedBeforeTheirDriverRuns) {
+  InstallResident();
+  Bytes good = SignedImage(keys_);
+  Bytes altered = good;
+  altered[altered.size() - 7] ^= 1;
+  Bytes truncated(good.begin(), good.end() - 16);
+  Bytes unsigned_file = CapsuleFile(Bytes(good.begin() + kImageOffset, good.end()));
+  Bytes bare(good.begin() + kImageOffset, good.end());
+  Keys other;
+  Bytes foreign = SignedImage(other);
+  Bytes junk(4096, 0x5A);
+  Bytes bad_offset = good;
+  bad_offset[update::capsule_header::kImageOffset] = 0xFF,
+  bad_offset[update::capsule_header::kImageOffset + 1] = 0xFF;
+  struct Case {
+    const char* name;
+    const Bytes& file;
+    const char16_t* box;
+  } cases[] = {
+      {"altered", altered, u"PimFlash|Selected file is not a proper BIOS!"},
+      {"truncated", truncated, u"PimFlash|Selected file is not a UEFI BIOS!"},
+      {"unsigned", unsigned_file, u"PimFlash|Selected file is not a proper BIOS!"},
+      {"bare", bare, u"PimFlash|Selected file is not a proper BIOS!"},
+      {"other key", foreign, u"PimFlash|Selected file is not a proper BIOS!"},
+      {"junk", junk, u"PimFlash|Selected file is not a UEFI BIOS!"},
+      {"offset past the end", bad_offset, u"PimFlash|Selected file is not a UEFI BIOS!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    front_end_.boxes.clear();
+    host::Outcome outcome = Flash(c.file);
+    EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    ASSERT_EQ(front_end_.boxes.size(), 1u);
+    EXPECT_EQ(front_end_.boxes[0], c.box);
+    EXPECT_TRUE(store_.flashed.empty());
+    EXPECT_EQ(driver_runs_, 0);
+    ExpectOnlyResident();
+  }
+  EXPECT_EQ(Flash(good).kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(store_.flashed, good);
+}
+
+TEST_F(BiosFlash, NoAndAFailedWriteLeaveTheResidentProtocol) {
+  InstallResident();
+  Bytes file = SignedImage(keys_);
+  front_end_.answer = update::Answer::No;
+  EXPECT_EQ(Flash(file).kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome_, update::FlashOutcome::Declined);
+  ExpectOnlyResident();
+
+  front_end_.answer = update::Answer::Yes;
+  store_.fail = true;
+  EXPECT_EQ(Flash(file).kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome_, update::FlashOutcome::Failed);
+  EXPECT_EQ(front_end_.boxes.back(), u"BIOS update failed!|Erase error");
+  ExpectOnlyResident();
+  EXPECT_STREQ(update::Resident().model(), "K770T-LYNXES");
+}
+
+// Without a resident flash protocol an image is taken only while Secure Boot is enforcing.
+TEST_F(BiosFlash, WithoutResidentOnlySecureBootLoads) {
+  Bytes file = SignedImage(keys_);
+  EXPECT_EQ(Flash(file).kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(front_end_.boxes.back(), u"PimFlash|Selected file is not a proper BIOS!");
+  EXPECT_EQ(driver_runs_, 0);
+
+  update::Resident().Forget();
+  machine_.SetVariable(u"SecureBoot", efi::kGlobalVariableGuid, Bytes{1});
+  machine_.SetVariable(u"SetupMode", efi::kGlobalVariableGuid, Bytes{0});
+  EXPECT_EQ(Flash(file).kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(store_.flashed, file);
+}
+
+TEST_F(BiosFlash, CapsuleRoadAsksNothing) {
+  InstallResident();
+  Bytes altered = SignedImage(keys_);
+  altered.back() ^= 0x80;
+  EXPECT_EQ(Flash(altered, update::FlashRoad::Capsule).kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(front_end_.boxes.back(), u"|Update failed!");
+  Bytes file = SignedImage(keys_);
+  EXPECT_EQ(Flash(file, update::FlashRoad::Capsule).kind, host::Outcome::Kind::Reset);
+  EXPECT_TRUE(front_end_.questions.empty());
+  EXPECT_EQ(store_.flashed, file);
+}
+
+TEST(ImageLayout, CapsuleHeaderChoosesTheSearchedBytes) {
+  Bytes file = CapsuleFile(Bytes(64, 0xEE));
+  EXPECT_EQ(update::LayoutOfImageFile(file).form, update::ImageForm::Capsule);
+  EXPECT_EQ(update::LayoutOfImageFile(file).image.size(), 64u);
+  Bytes longer = file;
+  longer.push_back(0);
+  EXPECT_EQ(update::LayoutOfImageFile(longer).form, update::ImageForm::Bare);
+  Bytes shorter(file.begin(), file.end() - 1);
+  EXPECT_EQ(update::LayoutOfImageFile(shorter).form, update::ImageForm::Malformed);
+  EXPECT_EQ(update::LayoutOfImageFile(Bytes(file.begin(), file.begin() + 28)).form, update::ImageForm::Bare);
+}
+
+}  // namespace
