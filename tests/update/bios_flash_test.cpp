@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <functional>
+#include "platform/uefi/component_name.h"
 #include "platform/uefi/firmware_volume.h"
 #include "refboard/flash/board_flash.h"
 #include "refboard/flash/host/image_signer.h"
 #include "tests/host/machine.h"
 #include "update/bios_image.h"
+#include "update/capsule_lookup.h"
+#include "update/flash_utility.h"
 
 namespace {
 
@@ -242,6 +247,118 @@ TEST(ImageLayout, CapsuleHeaderChoosesTheSearchedBytes) {
   Bytes shorter(file.begin(), file.end() - 1);
   EXPECT_EQ(update::LayoutOfImageFile(shorter).form, update::ImageForm::Malformed);
   EXPECT_EQ(update::LayoutOfImageFile(Bytes(file.begin(), file.begin() + 28)).form, update::ImageForm::Bare);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kHandoffLength = 56;
+
+struct HobList {
+  Bytes bytes;
+  explicit HobList(uint32_t boot_mode) {
+    bytes.assign(kHandoffLength, 0);
+    efi::HobHeader handoff{efi::hob_type::kHandoff, kHandoffLength, 0};
+    std::memcpy(bytes.data(), &handoff, sizeof handoff);
+    std::memcpy(bytes.data() + 12, &boot_mode, 4);
+  }
+  HobList& Capsule(const Bytes& memory, uint64_t length) {
+    return Raw(efi::hob_type::kCapsule, 24, reinterpret_cast<uintptr_t>(memory.data()), length);
+  }
+  HobList& Raw(uint16_t type, uint16_t length, uint64_t base = 0, uint64_t size = 0) {
+    size_t at = bytes.size();
+    bytes.resize(at + std::max<size_t>(length, 24), 0);
+    efi::HobHeader header{type, length, 0};
+    std::memcpy(bytes.data() + at, &header, sizeof header);
+    std::memcpy(bytes.data() + at + 8, &base, 8);
+    std::memcpy(bytes.data() + at + 16, &size, 8);
+    bytes.resize(at + std::max<size_t>(length, sizeof(efi::HobHeader)));
+    return *this;
+  }
+  // Ends the list and points the hand-off block at the end block.
+  std::span<const uint8_t> Close() {
+    Raw(efi::hob_type::kEndOfList, 8);
+    uint64_t end = reinterpret_cast<uintptr_t>(bytes.data() + bytes.size() - 8);
+    std::memcpy(bytes.data() + 48, &end, 8);
+    return bytes;
+  }
+};
+
+Bytes Wrapped(const Bytes& image, uint32_t header_size) {
+  Bytes wrapper(header_size, 0);
+  std::memcpy(wrapper.data(), &update::kDefaultWrapperCapsuleGuid, 16);
+  std::memcpy(wrapper.data() + 16, &header_size, 4);
+  wrapper.insert(wrapper.end(), image.begin(), image.end());
+  return wrapper;
+}
+
+TEST(CapsuleLookup, FirstPassingBlockWithTheImagesOwnSize) {
+  Bytes image = CapsuleFile(Bytes(100, 0xEE));
+  Bytes padded = image;
+  padded.resize(image.size() + 4096, 0);
+  Bytes wrapped = Wrapped(image, 28);
+  Bytes wrapper_only = Wrapped({}, 64);
+  Bytes too_big = image;
+  too_big[24] = 0xFF;
+  Bytes other(64, 0x11);
+  struct Case {
+    const char* name;
+    std::function<void(HobList&)> blocks;
+    const Bytes* expected;
+  } cases[] = {
+      {"bare image", [&](HobList& l) { l.Capsule(image, image.size()); }, &image},
+      {"padded block", [&](HobList& l) { l.Capsule(padded, padded.size()); }, &image},
+      {"wrapped", [&](HobList& l) { l.Capsule(wrapped, wrapped.size()); }, &image},
+      {"nothing after the wrapper", [&](HobList& l) { l.Capsule(wrapper_only, 64); }, nullptr},
+      {"size above the block, next tried",
+       [&](HobList& l) { l.Capsule(too_big, too_big.size()).Capsule(image, image.size()); }, &image},
+      {"short block", [&](HobList& l) { l.Capsule(image, 20); }, nullptr},
+      {"other capsule", [&](HobList& l) { l.Capsule(other, other.size()); }, nullptr},
+      {"zero-length block ends the walk", [&](HobList& l) { l.Raw(0x0004, 0).Capsule(image, image.size()); },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HobList list(update::kBootModeFlashUpdate);
+    c.blocks(list);
+    std::span<const uint8_t> found =
+        update::FindCapsuleInHobs(list.Close(), update::kDefaultWrapperCapsuleGuid);
+    if (!c.expected) {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_EQ(found.size(), c.expected->size());
+    EXPECT_TRUE(std::equal(found.begin(), found.end(), c.expected->begin()));
+  }
+}
+
+TEST_F(BiosFlash, FlashUpdateBootModeFlashesTheCapsule) {
+  InstallResident();
+  Bytes file = Wrapped(SignedImage(keys_), 28);
+  HobList list(update::kBootModeFlashUpdate);
+  list.Capsule(file, file.size() + 0);
+  list.Close();
+  machine_.InstallConfigurationTable(efi::kHobListGuid, list.bytes.data());
+  host::Outcome outcome = machine_.Run([&] {
+    update::FlashFromCapsule(front_end_);
+    return EFI_SUCCESS;
+  });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(store_.flashed, Bytes(file.begin() + 28, file.end()));
+  EXPECT_TRUE(front_end_.questions.empty());
+
+  HobList none(update::kBootModeFlashUpdate);
+  none.Close();
+  machine_.InstallConfigurationTable(efi::kHobListGuid, none.bytes.data());
+  EXPECT_EQ(machine_
+                .Run([&] {
+                  update::FlashFromCapsule(front_end_);
+                  return EFI_SUCCESS;
+                })
+                .kind,
+            host::Outcome::Kind::Returned);
+  EXPECT_EQ(front_end_.boxes.back(), u"|Update failed!");
 }
 
 }  // namespace
