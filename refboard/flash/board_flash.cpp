@@ -65,11 +65,22 @@ std::span<const uint8_t> BoardFlash::Verified(const uint8_t* image) {
 }
 
 uint32_t BoardFlash::Check(const uint8_t* image) {
-  if (Verified(image).empty()) {
+  std::span<const uint8_t> file = Verified(image);
+  if (file.empty()) {
     Fail("Signature check failed");
     return kRefused;
   }
+  if (slot_ == FlashSlot::Image) Adopt(file);
   return kSuccess;
+}
+
+void BoardFlash::Adopt(std::span<const uint8_t> file) {
+  if (!ReadImageIdentity(file, &adopted_)) return;
+  using namespace efi::flash_info;
+  efi::SetFlashInfoPointer(&info_, kVersionMajor, adopted_.version_major);
+  efi::SetFlashInfoPointer(&info_, kVersionMinor, adopted_.version_minor);
+  efi::SetFlashInfoPointer(&info_, kDate, adopted_.date);
+  efi::SetFlashInfoPointer(&info_, kModel, adopted_.model);
 }
 
 uint32_t BoardFlash::Update(const uint8_t* image, efi::FlashProgress progress) {

@@ -53,8 +53,12 @@ class BoardFlash {
     efi::SetFlashInfoPointer(&info_, efi::flash_info::kFailure, failure_);
   }
 
+  // The image's driver shows the identity of the file it accepted.
+  void Adopt(std::span<const uint8_t> file);
+
   FlashSlot slot_;
   FlashIdentity identity_;
+  ImageIdentity adopted_{};
   uint8_t key_[kPublicKeySize];
   FlashStore* store_;
   efi::FlashProtocol protocol_{};

@@ -43,6 +43,25 @@ SignatureCheck VerifyImageSignature(std::span<const uint8_t> file,
                                                                       : SignatureCheck::BadSignature;
 }
 
+bool ReadImageIdentity(std::span<const uint8_t> file, ImageIdentity* identity) {
+  platform::ByteReader reader(file);
+  if (!reader.Fits(kIdentityOffset, kIdentitySize) ||
+      reader.PeekAt<uint32_t>(kIdentityOffset) != kIdentityMarker)
+    return false;
+  reader.Seek(kIdentityOffset + 4);
+  auto field = [&](char* to, size_t n) {
+    std::span<const uint8_t> bytes = reader.Bytes(n);
+    size_t i = 0;
+    for (; i < n && bytes[i] >= 0x20 && bytes[i] < 0x7F; i++) to[i] = char(bytes[i]);
+    to[i] = 0;
+  };
+  field(identity->model, kModelField);
+  field(identity->version_major, kVersionField);
+  field(identity->version_minor, kVersionField);
+  field(identity->date, kDateField);
+  return true;
+}
+
 uint32_t SignedFileSize(const uint8_t* file) {
   platform::ByteReader header(file, kSignedRegionStart);
   if (header.PeekAt<efi::Guid>(0) != efi::kBiosCapsuleGuid) return 0;

@@ -18,6 +18,24 @@ inline constexpr uint32_t kSignatureMarker = 0x47495342;  // "BSIG"
 inline constexpr size_t kSignatureBlockSize = 4 + kSignatureSize;
 inline constexpr size_t kSignedRegionStart = kSignatureBlockOffset + kSignatureBlockSize;
 
+// After the signature block, and covered by it: the image's identity, fixed-size NUL-padded ASCII fields.
+inline constexpr size_t kIdentityOffset = kSignedRegionStart;
+inline constexpr uint32_t kIdentityMarker = 0x44494942;  // "BIID"
+inline constexpr size_t kModelField = 32, kVersionField = 4, kDateField = 12;
+inline constexpr size_t kIdentitySize = 4 + kModelField + 2 * kVersionField + kDateField;
+// The image offset that mkbios gives a signed file: room for the header, the signature and the identity.
+inline constexpr uint16_t kSignedImageOffset = 256;
+static_assert(kIdentityOffset + kIdentitySize <= kSignedImageOffset);
+
+struct ImageIdentity {
+  char model[kModelField + 1];
+  char version_major[kVersionField + 1];
+  char version_minor[kVersionField + 1];
+  char date[kDateField + 1];
+};
+// The identity record of a signed file; false when the file has none.
+bool ReadImageIdentity(std::span<const uint8_t> file, ImageIdentity* identity);
+
 enum class SignatureCheck { Valid, NotSigned, Malformed, BadSignature };
 
 // The two parts of a file that are signed; Malformed when the file cannot hold a signature block.

@@ -23,10 +23,10 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t kImageOffset = 128;
+constexpr uint16_t kImageOffset = board::kSignedImageOffset;
 const Bytes kDriverPe = {'M', 'Z', 0x90, 0, 'f', 'l', 'a', 's', 'h'};
 constexpr board::FlashIdentity kRunning{"K770T-LYNXES", "48", "01", "04/25/2019"};
-constexpr board::FlashIdentity kNew{"K770T-LYNXES", "49", "02", "06/01/2020"};
+constexpr board::FlashIdentity kUnchecked{"", "", "", ""};
 
 struct Keys {
   uint8_t public_key[board::kPublicKeySize];
@@ -48,6 +48,7 @@ Bytes SignedImage(const Keys& keys) {
   Bytes image =
       host::BuildFirmwareVolume({{efi::kFlashDriverFileGuid, efi::file_type::kDriver, {{0x10, kDriverPe}}}});
   Bytes file = CapsuleFile(image);
+  EXPECT_TRUE(board::WriteImageIdentity(file, "K770T-LYNXES", "49", "02", "06/01/2020"));
   EXPECT_TRUE(board::SignImageFile(file, std::span<const uint8_t, board::kSecretKeySize>(keys.secret_key)));
   return file;
 }
@@ -92,7 +93,7 @@ class BiosFlash : public ::testing::Test {
         [this](efi::Handle, efi::SystemTable*) {
           driver_runs_++;
           image_driver_ = std::make_unique<board::BoardFlash>(
-              board::FlashSlot::Image, kNew,
+              board::FlashSlot::Image, kUnchecked,
               std::span<const uint8_t, board::kPublicKeySize>(keys_.public_key), &store_);
           machine_.Install(nullptr, efi::kFlashProtocolGuid, image_driver_->protocol());
           return EFI_SUCCESS;
