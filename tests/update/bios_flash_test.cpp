@@ -14,6 +14,7 @@
 #include "platform/uefi/component_name.h"
 #include "platform/uefi/firmware_volume.h"
 #include "refboard/flash/board_flash.h"
+#include "refboard/flash/board_public_key.h"
 #include "refboard/flash/host/image_signer.h"
 #include "tests/host/machine.h"
 #include "update/bios_image.h"
@@ -360,6 +361,24 @@ TEST_F(BiosFlash, FlashUpdateBootModeFlashesTheCapsule) {
                 .kind,
             host::Outcome::Kind::Returned);
   EXPECT_EQ(front_end_.boxes.back(), u"|Update failed!");
+}
+
+}  // namespace
+
+namespace {
+
+// The image that the build signs with the key pair it made.
+TEST(BuildImage, SignedWithTheBoardsKey) {
+  Bytes file = host::ReadBuildFile("firmware/K770T-LYNXES-4902.CAP");
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(board::VerifyImageSignature(file, board::kBoardPublicKey), board::SignatureCheck::Valid);
+  board::ImageIdentity identity;
+  ASSERT_TRUE(board::ReadImageIdentity(file, &identity));
+  EXPECT_STREQ(identity.model, "K770T-LYNXES");
+  EXPECT_STREQ(identity.version_major, "49");
+  EXPECT_STREQ(identity.date, "06/01/2020");
+  file[file.size() / 2] ^= 0x01;
+  EXPECT_EQ(board::VerifyImageSignature(file, board::kBoardPublicKey), board::SignatureCheck::BadSignature);
 }
 
 }  // namespace
