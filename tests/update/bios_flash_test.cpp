@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include "platform/uefi/component_name.h"
+#include "platform/uefi/device_path.h"
 #include "platform/uefi/firmware_volume.h"
 #include "refboard/flash/board_flash.h"
 #include "refboard/flash/board_public_key.h"
@@ -19,6 +20,7 @@
 #include "tests/host/machine.h"
 #include "update/bios_image.h"
 #include "update/capsule_lookup.h"
+#include "update/file_systems.h"
 #include "update/flash_utility.h"
 
 namespace {
@@ -379,6 +381,88 @@ TEST(BuildImage, SignedWithTheBoardsKey) {
   EXPECT_STREQ(identity.date, "06/01/2020");
   file[file.size() / 2] ^= 0x01;
   EXPECT_EQ(board::VerifyImageSignature(file, board::kBoardPublicKey), board::SignatureCheck::BadSignature);
+}
+
+}  // namespace
+
+namespace {
+
+efi::Status FailOpenVolume(efi::SimpleFileSystem*, efi::FileProtocol**) { return EFI_DEVICE_ERROR; }
+efi::SimpleFileSystem g_broken_volume{0x10000, efi::kPublished<&FailOpenVolume>};
+
+std::u16string Name(const char16_t* s) { return s; }
+
+TEST(FileSystems, UsbListLeavesOutWhatCannotBeOpened) {
+  host::Machine m(host::Options{});
+  std::vector<uint8_t> sata_node = {efi::device_path::kMessaging, 0x12, 10, 0, 0, 0, 0, 0, 0, 0};
+  m.AddVolume({.label = "DISK", .device_path = host::DevicePathOf({host::AcpiRootNode(), sata_node})});
+  efi::Handle broken = m.AddDevice(host::UsbStickPath(3));
+  m.Install(broken, efi::kSimpleFileSystemProtocolGuid, &g_broken_volume);
+  m.AddVolume({.label = "STICK", .read_only = true, .capacity = 7634ull << 20});
+
+  auto list = std::make_unique<update::FileSystemList>();
+  ASSERT_EQ(update::ScanFileSystems(*list), EFI_SUCCESS);
+  EXPECT_EQ(list->volume_count, 3u);
+  ASSERT_EQ(list->usb_count, 1u);
+  size_t stick = list->usb_index[0];
+  EXPECT_TRUE(list->usb[stick]);
+  EXPECT_EQ(Name(list->usb_names[0]), Name(list->names[stick]));
+  EXPECT_EQ(Name(list->usb_names_with_size[0]).substr(0, 11), u"fs0:\\ [USB ");
+}
+
+TEST(FileSystems, FsIndexOfAPath) {
+  EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs12:\\a")), 12u);
+  EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs 3 :\\")), 3u);
+  EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs:\\")), 0u);
+  EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs99999999999999999999999:\\")), UINT64_MAX);
+}
+
+TEST(FileSystems, ShortWriteIsAFailure) {
+  host::Machine m(host::Options{});
+  host::Volume& stick = m.AddVolume({.label = "STICK", .capacity = 1024});
+  (void)stick;
+  auto list = std::make_unique<update::FileSystemList>();
+  ASSERT_EQ(update::ScanFileSystems(*list), EFI_SUCCESS);
+  efi::FileProtocol* file = update::OpenVolumeFile(*list, u"fs0:\\SHOT.BMP", update::kOpenCreate);
+  ASSERT_NE(file, nullptr);
+  Bytes big(4096, 1);
+  EXPECT_TRUE(efi::IsError(update::WriteVolumeFile(file, big)));
+  efi::Ignore(file->Close(file));
+}
+
+// The USB road: the listing shows folders and BIOS files; a choice outside it does nothing; an empty file
+// reads as a failure; a signed file in a subfolder flashes.
+TEST_F(BiosFlash, UsbRoadFromTheListingShown) {
+  InstallResident();
+  host::Volume& stick = machine_.AddVolume({.label = "STICK"});
+  Bytes good = SignedImage(keys_);
+  stick.WriteFile("\\BIOS\\K770T-LYNXES-4902.CAP", good);
+  stick.WriteFile("\\EMPTY.CAP", {});
+  stick.WriteFile("\\NOTES.TXT", {'x'});
+  auto folder = std::make_unique<update::FlashFolder>();
+  ASSERT_TRUE(update::ListFlashFolder(*folder));
+  auto find = [&](const char16_t* name) -> int64_t {
+    for (size_t i = 0; i < folder->listing.count; i++)
+      if (Name(folder->listing.entries[i].name) == name) return int64_t(i);
+    return -1;
+  };
+  EXPECT_EQ(find(u"NOTES.TXT"), -1);
+  ASSERT_GE(find(u"EMPTY.CAP"), 0);
+
+  EXPECT_EQ(update::SelectFlashFile(*folder, int64_t(folder->listing.count) + 256, front_end_), EFI_SUCCESS);
+  EXPECT_TRUE(front_end_.questions.empty());
+  EXPECT_EQ(update::SelectFlashFile(*folder, find(u"EMPTY.CAP"), front_end_), EFI_LOAD_ERROR);
+  EXPECT_EQ(front_end_.boxes.back(), u"PimFlash|Reading failed!");
+
+  ASSERT_EQ(update::SelectFlashFile(*folder, find(u"BIOS"), front_end_), EFI_SUCCESS);
+  EXPECT_EQ(Name(folder->path), u"fs0:\\BIOS\\");
+  EXPECT_GE(find(u".."), 0);
+  int64_t image = find(u"K770T-LYNXES-4902.CAP");
+  ASSERT_GE(image, 0);
+  host::Outcome outcome = machine_.Run([&] { return update::SelectFlashFile(*folder, image, front_end_); });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(store_.flashed, good);
+  EXPECT_EQ(front_end_.questions.front(), u"PimFlash|Do you want to read this file?");
 }
 
 }  // namespace
