@@ -7,6 +7,7 @@
 namespace update {
 
 inline constexpr size_t kFlashPathLength = 350;
+inline constexpr size_t kFolderLineLength = 160;
 
 // What the flash page shows: the volumes, the current folder and its listing. The listing is the one the
 // user chose from, so an index always means an entry of it.
@@ -14,6 +15,9 @@ struct FlashFolder {
   FileSystemList volumes;
   char16_t path[kFlashPathLength] = u"fs0:\\";
   FolderListing listing;
+  // The chooser's lines for the listing.
+  char16_t lines[kMaxFolderEntries][kFolderLineLength];
+  const char16_t* line_pointers[kMaxFolderEntries];
   // The file being flashed: kept here, since a successful flash resets without returning.
   net::OwnedBytes image;
 };

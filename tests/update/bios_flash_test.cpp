@@ -21,6 +21,7 @@
 #include "update/bios_image.h"
 #include "update/capsule_lookup.h"
 #include "update/file_systems.h"
+#include "update/flash_session.h"
 #include "update/flash_utility.h"
 
 namespace {
@@ -463,6 +464,32 @@ TEST_F(BiosFlash, UsbRoadFromTheListingShown) {
   EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
   EXPECT_EQ(store_.flashed, good);
   EXPECT_EQ(front_end_.questions.front(), u"PimFlash|Do you want to read this file?");
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the utility: back to setup normally; a reset in the recovery and flash-update boot modes, where
+// there is no setup page to go back to. "EnterPimUpdate" reads 0 either way.
+TEST(FlashSession, LeavingClearsTheRequestAndResetsWithoutSetup) {
+  for (uint32_t mode : {0u, update::kBootModeRecovery, update::kBootModeFlashUpdate}) {
+    SCOPED_TRACE(mode);
+    host::Options options;
+    options.boot_mode = mode;
+    host::Machine m(options);
+    update::Resident().Forget();
+    m.SetVariable(u"EnterPimUpdate", update::kEnterPimUpdateGuid, Bytes{1}, 3);
+    m.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(10, 1));
+    FrontEnd front_end;
+    auto folder = std::make_unique<update::FlashFolder>();
+    host::Outcome outcome = m.Run([&] { return update::RunFlashUtility(*folder, front_end); });
+    EXPECT_EQ(outcome.kind, mode ? host::Outcome::Kind::Reset : host::Outcome::Kind::Returned);
+    EXPECT_EQ(m.Variable(u"EnterPimUpdate", update::kEnterPimUpdateGuid), Bytes{0});
+    EXPECT_EQ(front_end.questions.back(), u"PimFlash|Do you want to leave Pim Flash 3?");
+    std::u16string line = folder->lines[0];
+    EXPECT_EQ(line, u"00/00/0 00:00             10        A.CAP") << std::string(line.begin(), line.end());
+  }
 }
 
 }  // namespace
