@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "refboard/common/board.h"
+
 namespace board {
 
 namespace {
