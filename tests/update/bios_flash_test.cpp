@@ -1,0 +1,495 @@
+// The check-confirm-flash routine with the board's resident flash device: only a file signed with the
+// board's key gets its flash driver started, and only an accepted image reaches the flash.
+#include "update/bios_flash.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <algorithm>
+#include <functional>
+#include "platform/uefi/component_name.h"
+#include "platform/uefi/device_path.h"
+#include "platform/uefi/firmware_volume.h"
+#include "refboard/flash/board_flash.h"
+#include "refboard/flash/board_public_key.h"
+#include "refboard/flash/host/image_signer.h"
+#include "tests/host/machine.h"
+#include "update/bios_image.h"
+#include "update/capsule_lookup.h"
+#include "update/file_systems.h"
+#include "update/flash_session.h"
+#include "update/flash_utility.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t kImageOffset = board::kSignedImageOffset;
+const Bytes kDriverPe = {'M', 'Z', 0x90, 0, 'f', 'l', 'a', 's', 'h'};
+constexpr board::FlashIdentity kRunning{"K770T-LYNXES", "48", "01", "04/25/2019"};
+constexpr board::FlashIdentity kUnchecked{"", "", "", ""};
+
+struct Keys {
+  uint8_t public_key[board::kPublicKeySize];
+  uint8_t secret_key[board::kSecretKeySize];
+  Keys() { crypto_sign_keypair(public_key, secret_key); }
+};
+
+Bytes CapsuleFile(const Bytes& image) {
+  Bytes file(kImageOffset, 0);
+  std::memcpy(file.data(), &efi::kBiosCapsuleGuid, sizeof(efi::Guid));
+  file.insert(file.end(), image.begin(), image.end());
+  uint32_t size = uint32_t(file.size());
+  std::memcpy(file.data() + update::capsule_header::kImageSize, &size, 4);
+  std::memcpy(file.data() + update::capsule_header::kImageOffset, &kImageOffset, 2);
+  return file;
+}
+
+Bytes SignedImage(const Keys& keys) {
+  Bytes image =
+      host::BuildFirmwareVolume({{efi::kFlashDriverFileGuid, efi::file_type::kDriver, {{0x10, kDriverPe}}}});
+  Bytes file = CapsuleFile(image);
+  EXPECT_TRUE(board::WriteImageIdentity(file, "K770T-LYNXES", "49", "02", "06/01/2020"));
+  EXPECT_TRUE(board::SignImageFile(file, std::span<const uint8_t, board::kSecretKeySize>(keys.secret_key)));
+  return file;
+}
+
+struct Store final : board::FlashStore {
+  Bytes flashed;
+  bool fail = false;
+  efi::Status Write(std::span<const uint8_t> image) override {
+    if (fail) return EFI_DEVICE_ERROR;
+    flashed.assign(image.begin(), image.end());
+    return EFI_SUCCESS;
+  }
+};
+
+struct FrontEnd final : update::FlashFrontEnd {
+  std::vector<std::u16string> boxes;
+  std::vector<std::u16string> questions;
+  update::Answer answer = update::Answer::Yes;
+  uint32_t last_done = 0, last_total = 0;
+  int progress_calls = 0;
+  void MessageBox(const char16_t* title, const char16_t* text) override {
+    boxes.push_back(std::u16string(title) + u"|" + text);
+  }
+  update::Answer AskYesNo(const char16_t* title, const char16_t* text) override {
+    questions.push_back(std::u16string(title) + u"|" + text);
+    return answer;
+  }
+  void ShowProgress() override {}
+  void SetProgress(uint32_t done, uint32_t total) override {
+    last_done = done, last_total = total, progress_calls++;
+  }
+  int ChooseFile(std::span<const char16_t* const>) override { return -1; }
+  void ShowNewBiosInfo(const char*, const char*, const char*, const char*) override {}
+};
+
+class BiosFlash : public ::testing::Test {
+ protected:
+  BiosFlash() : machine_(host::Options{}) {
+    update::Resident().Forget();
+    machine_.RegisterImageFile(
+        kDriverPe,
+        [this](efi::Handle, efi::SystemTable*) {
+          driver_runs_++;
+          image_driver_ = std::make_unique<board::BoardFlash>(
+              board::FlashSlot::Image, kUnchecked,
+              std::span<const uint8_t, board::kPublicKeySize>(keys_.public_key), &store_);
+          machine_.Install(nullptr, efi::kFlashProtocolGuid, image_driver_->protocol());
+          return EFI_SUCCESS;
+        },
+        host::ImageKind::Driver);
+  }
+  ~BiosFlash() override { update::Resident().Forget(); }
+
+  void InstallResident() {
+    resident_ = std::make_unique<board::BoardFlash>(
+        board::FlashSlot::Resident, kRunning,
+        std::span<const uint8_t, board::kPublicKeySize>(keys_.public_key), &store_);
+    machine_.Install(nullptr, efi::kFlashProtocolGuid, resident_->protocol());
+  }
+
+  host::Outcome Flash(const Bytes& file, update::FlashRoad road = update::FlashRoad::Usb) {
+    return machine_.Run([&] {
+      outcome_ = update::CheckConfirmFlash(file, road, front_end_);
+      return EFI_SUCCESS;
+    });
+  }
+  // Exactly the resident instance carries the flash protocol.
+  void ExpectOnlyResident() {
+    std::vector<efi::Handle> handles = machine_.HandlesWith(efi::kFlashProtocolGuid);
+    ASSERT_EQ(handles.size(), 1u);
+    EXPECT_EQ(machine_.Protocol(handles[0], efi::kFlashProtocolGuid), resident_->protocol());
+  }
+
+  Keys keys_;
+  Store store_;
+  FrontEnd front_end_;
+  host::Machine machine_;
+  std::unique_ptr<board::BoardFlash> resident_;
+  std::unique_ptr<board::BoardFlash> image_driver_;
+  int driver_runs_ = 0;
+  update::FlashOutcome outcome_{};
+};
+
+TEST_F(BiosFlash, SignedImageFlashesAndResets) {
+  InstallResident();
+  Bytes file = SignedImage(keys_);
+  host::Outcome outcome = Flash(file);
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(outcome.reset_type, efi::ResetType::Cold);
+  EXPECT_EQ(store_.flashed, file);
+  EXPECT_EQ(driver_runs_, 1);
+  ASSERT_EQ(front_end_.questions.size(), 1u);
+  EXPECT_EQ(
+      front_end_.questions[0],
+      u"Do you really want to update BIOS?|BIOS information:\n  Model: K770T-LYNXES\n  Ver. 4902\n  Date: "
+      u"06/01/2020");
+  EXPECT_EQ(front_end_.last_done, board::BoardFlash::kBlocks);
+  EXPECT_EQ(front_end_.last_total, board::BoardFlash::kBlocks);
+  ASSERT_FALSE(front_end_.boxes.empty());
+  EXPECT_EQ(front_end_.boxes.back(), u"|Update successfully! System will be reset!");
+}
+
+// Each bad file gets its box, the flash keeps what it held, the image's driver never runs and the
+// resident protocol is back; a good image still flashes afterwards.
+TEST_F(BiosFlash, BadFilesAreRefusedBeforeTheirDriverRuns) {
+  InstallResident();
+  Bytes good = SignedImage(keys_);
+  Bytes altered = good;
+  altered[altered.size() - 7] ^= 1;
+  Bytes truncated(good.begin(), good.end() - 16);
+  Bytes unsigned_file = CapsuleFile(Bytes(good.begin() + kImageOffset, good.end()));
+  Bytes bare(good.begin() + kImageOffset, good.end());
+  Keys other;
+  Bytes foreign = SignedImage(other);
+  Bytes junk(4096, 0x5A);
+  Bytes bad_offset = good;
+  bad_offset[update::capsule_header::kImageOffset] = 0xFF,
+  bad_offset[update::capsule_header::kImageOffset + 1] = 0xFF;
+  struct Case {
+    const char* name;
+    const Bytes& file;
+    const char16_t* box;
+  } cases[] = {
+      {"altered", altered, u"PimFlash|Selected file is not a proper BIOS!"},
+      {"truncated", truncated, u"PimFlash|Selected file is not a UEFI BIOS!"},
+      {"unsigned", unsigned_file, u"PimFlash|Selected file is not a proper BIOS!"},
+      {"bare", bare, u"PimFlash|Selected file is not a proper BIOS!"},
+      {"other key", foreign, u"PimFlash|Selected file is not a proper BIOS!"},
+      {"junk", junk, u"PimFlash|Selected file is not a UEFI BIOS!"},
+      {"offset past the end", bad_offset, u"PimFlash|Selected file is not a UEFI BIOS!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    front_end_.boxes.clear();
+    host::Outcome outcome = Flash(c.file);
+    EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    ASSERT_EQ(front_end_.boxes.size(), 1u);
+    EXPECT_EQ(front_end_.boxes[0], c.box);
+    EXPECT_TRUE(store_.flashed.empty());
+    EXPECT_EQ(driver_runs_, 0);
+    ExpectOnlyResident();
+  }
+  EXPECT_EQ(Flash(good).kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(store_.flashed, good);
+}
+
+TEST_F(BiosFlash, NoAndAFailedWriteLeaveTheResidentProtocol) {
+  InstallResident();
+  Bytes file = SignedImage(keys_);
+  front_end_.answer = update::Answer::No;
+  EXPECT_EQ(Flash(file).kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome_, update::FlashOutcome::Declined);
+  ExpectOnlyResident();
+
+  front_end_.answer = update::Answer::Yes;
+  store_.fail = true;
+  EXPECT_EQ(Flash(file).kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome_, update::FlashOutcome::Failed);
+  EXPECT_EQ(front_end_.boxes.back(), u"BIOS update failed!|Erase error");
+  ExpectOnlyResident();
+  EXPECT_STREQ(update::Resident().model(), "K770T-LYNXES");
+}
+
+// Without a resident flash protocol an image is taken only while Secure Boot is enforcing.
+TEST_F(BiosFlash, WithoutResidentOnlySecureBootLoads) {
+  Bytes file = SignedImage(keys_);
+  EXPECT_EQ(Flash(file).kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(front_end_.boxes.back(), u"PimFlash|Selected file is not a proper BIOS!");
+  EXPECT_EQ(driver_runs_, 0);
+
+  update::Resident().Forget();
+  machine_.SetVariable(u"SecureBoot", efi::kGlobalVariableGuid, Bytes{1});
+  machine_.SetVariable(u"SetupMode", efi::kGlobalVariableGuid, Bytes{0});
+  EXPECT_EQ(Flash(file).kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(store_.flashed, file);
+}
+
+TEST_F(BiosFlash, CapsuleRoadAsksNothing) {
+  InstallResident();
+  Bytes altered = SignedImage(keys_);
+  altered.back() ^= 0x80;
+  EXPECT_EQ(Flash(altered, update::FlashRoad::Capsule).kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(front_end_.boxes.back(), u"|Update failed!");
+  Bytes file = SignedImage(keys_);
+  EXPECT_EQ(Flash(file, update::FlashRoad::Capsule).kind, host::Outcome::Kind::Reset);
+  EXPECT_TRUE(front_end_.questions.empty());
+  EXPECT_EQ(store_.flashed, file);
+}
+
+TEST(ImageLayout, CapsuleHeaderChoosesTheSearchedBytes) {
+  Bytes file = CapsuleFile(Bytes(64, 0xEE));
+  EXPECT_EQ(update::LayoutOfImageFile(file).form, update::ImageForm::Capsule);
+  EXPECT_EQ(update::LayoutOfImageFile(file).image.size(), 64u);
+  Bytes longer = file;
+  longer.push_back(0);
+  EXPECT_EQ(update::LayoutOfImageFile(longer).form, update::ImageForm::Bare);
+  Bytes shorter(file.begin(), file.end() - 1);
+  EXPECT_EQ(update::LayoutOfImageFile(shorter).form, update::ImageForm::Malformed);
+  EXPECT_EQ(update::LayoutOfImageFile(Bytes(file.begin(), file.begin() + 28)).form, update::ImageForm::Bare);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kHandoffLength = 56;
+
+struct HobList {
+  Bytes bytes;
+  explicit HobList(uint32_t boot_mode) {
+    bytes.assign(kHandoffLength, 0);
+    efi::HobHeader handoff{efi::hob_type::kHandoff, kHandoffLength, 0};
+    std::memcpy(bytes.data(), &handoff, sizeof handoff);
+    std::memcpy(bytes.data() + 12, &boot_mode, 4);
+  }
+  HobList& Capsule(const Bytes& memory, uint64_t length) {
+    return Raw(efi::hob_type::kCapsule, 24, reinterpret_cast<uintptr_t>(memory.data()), length);
+  }
+  HobList& Raw(uint16_t type, uint16_t length, uint64_t base = 0, uint64_t size = 0) {
+    size_t at = bytes.size();
+    bytes.resize(at + std::max<size_t>(length, 24), 0);
+    efi::HobHeader header{type, length, 0};
+    std::memcpy(bytes.data() + at, &header, sizeof header);
+    std::memcpy(bytes.data() + at + 8, &base, 8);
+    std::memcpy(bytes.data() + at + 16, &size, 8);
+    bytes.resize(at + std::max<size_t>(length, sizeof(efi::HobHeader)));
+    return *this;
+  }
+  // Ends the list and points the hand-off block at the end block.
+  std::span<const uint8_t> Close() {
+    Raw(efi::hob_type::kEndOfList, 8);
+    uint64_t end = reinterpret_cast<uintptr_t>(bytes.data() + bytes.size() - 8);
+    std::memcpy(bytes.data() + 48, &end, 8);
+    return bytes;
+  }
+};
+
+Bytes Wrapped(const Bytes& image, uint32_t header_size) {
+  Bytes wrapper(header_size, 0);
+  std::memcpy(wrapper.data(), &update::kDefaultWrapperCapsuleGuid, 16);
+  std::memcpy(wrapper.data() + 16, &header_size, 4);
+  wrapper.insert(wrapper.end(), image.begin(), image.end());
+  return wrapper;
+}
+
+TEST(CapsuleLookup, FirstPassingBlockWithTheImagesOwnSize) {
+  Bytes image = CapsuleFile(Bytes(100, 0xEE));
+  Bytes padded = image;
+  padded.resize(image.size() + 4096, 0);
+  Bytes wrapped = Wrapped(image, 28);
+  Bytes wrapper_only = Wrapped({}, 64);
+  Bytes too_big = image;
+  too_big[24] = 0xFF;
+  Bytes other(64, 0x11);
+  struct Case {
+    const char* name;
+    std::function<void(HobList&)> blocks;
+    const Bytes* expected;
+  } cases[] = {
+      {"bare image", [&](HobList& l) { l.Capsule(image, image.size()); }, &image},
+      {"padded block", [&](HobList& l) { l.Capsule(padded, padded.size()); }, &image},
+      {"wrapped", [&](HobList& l) { l.Capsule(wrapped, wrapped.size()); }, &image},
+      {"nothing after the wrapper", [&](HobList& l) { l.Capsule(wrapper_only, 64); }, nullptr},
+      {"size above the block, next tried",
+       [&](HobList& l) { l.Capsule(too_big, too_big.size()).Capsule(image, image.size()); }, &image},
+      {"short block", [&](HobList& l) { l.Capsule(image, 20); }, nullptr},
+      {"other capsule", [&](HobList& l) { l.Capsule(other, other.size()); }, nullptr},
+      {"zero-length block ends the walk", [&](HobList& l) { l.Raw(0x0004, 0).Capsule(image, image.size()); },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HobList list(update::kBootModeFlashUpdate);
+    c.blocks(list);
+    std::span<const uint8_t> found =
+        update::FindCapsuleInHobs(list.Close(), update::kDefaultWrapperCapsuleGuid);
+    if (!c.expected) {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_EQ(found.size(), c.expected->size());
+    EXPECT_TRUE(std::equal(found.begin(), found.end(), c.expected->begin()));
+  }
+}
+
+TEST_F(BiosFlash, FlashUpdateBootModeFlashesTheCapsule) {
+  InstallResident();
+  Bytes file = Wrapped(SignedImage(keys_), 28);
+  HobList list(update::kBootModeFlashUpdate);
+  list.Capsule(file, file.size() + 0);
+  list.Close();
+  machine_.InstallConfigurationTable(efi::kHobListGuid, list.bytes.data());
+  host::Outcome outcome = machine_.Run([&] {
+    update::FlashFromCapsule(front_end_);
+    return EFI_SUCCESS;
+  });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(store_.flashed, Bytes(file.begin() + 28, file.end()));
+  EXPECT_TRUE(front_end_.questions.empty());
+
+  HobList none(update::kBootModeFlashUpdate);
+  none.Close();
+  machine_.InstallConfigurationTable(efi::kHobListGuid, none.bytes.data());
+  EXPECT_EQ(machine_
+                .Run([&] {
+                  update::FlashFromCapsule(front_end_);
+                  return EFI_SUCCESS;
+                })
+                .kind,
+            host::Outcome::Kind::Returned);
+  EXPECT_EQ(front_end_.boxes.back(), u"|Update failed!");
+}
+
+}  // namespace
+
+namespace {
+
+// The image that the build signs with the key pair it made.
+TEST(BuildImage, SignedWithTheBoardsKey) {
+  Bytes file = host::ReadBuildFile("firmware/K770T-LYNXES-4902.CAP");
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(board::VerifyImageSignature(file, board::kBoardPublicKey), board::SignatureCheck::Valid);
+  board::ImageIdentity identity;
+  ASSERT_TRUE(board::ReadImageIdentity(file, &identity));
+  EXPECT_STREQ(identity.model, "K770T-LYNXES");
+  EXPECT_STREQ(identity.version_major, "49");
+  EXPECT_STREQ(identity.date, "06/01/2020");
+  file[file.size() / 2] ^= 0x01;
+  EXPECT_EQ(board::VerifyImageSignature(file, board::kBoardPublicKey), board::SignatureCheck::BadSignature);
+}
+
+}  // namespace
+
+namespace {
+
+efi::Status FailOpenVolume(efi::SimpleFileSystem*, efi::FileProtocol**) { return EFI_DEVICE_ERROR; }
+efi::SimpleFileSystem g_broken_volume{0x10000, efi::kPublished<&FailOpenVolume>};
+
+std::u16string Name(const char16_t* s) { return s; }
+
+TEST(FileSystems, UsbListLeavesOutWhatCannotBeOpened) {
+  host::Machine m(host::Options{});
+  std::vector<uint8_t> sata_node = {efi::device_path::kMessaging, 0x12, 10, 0, 0, 0, 0, 0, 0, 0};
+  m.AddVolume({.label = "DISK", .device_path = host::DevicePathOf({host::AcpiRootNode(), sata_node})});
+  efi::Handle broken = m.AddDevice(host::UsbStickPath(3));
+  m.Install(broken, efi::kSimpleFileSystemProtocolGuid, &g_broken_volume);
+  m.AddVolume({.label = "STICK", .read_only = true, .capacity = 7634ull << 20});
+
+  auto list = std::make_unique<update::FileSystemList>();
+  ASSERT_EQ(update::ScanFileSystems(*list), EFI_SUCCESS);
+  EXPECT_EQ(list->volume_count, 3u);
+  ASSERT_EQ(list->usb_count, 1u);
+  size_t stick = list->usb_index[0];
+  EXPECT_TRUE(list->usb[stick]);
+  EXPECT_EQ(Name(list->usb_names[0]), Name(list->names[stick]));
+  EXPECT_EQ(Name(list->usb_names_with_size[0]).substr(0, 11), u"fs0:\\ [USB ");
+}
+
+TEST(FileSystems, FsIndexOfAPath) {
+  EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs12:\\a")), 12u);
+  EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs 3 :\\")), 3u);
+  EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs:\\")), 0u);
+  EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs99999999999999999999999:\\")), UINT64_MAX);
+}
+
+TEST(FileSystems, ShortWriteIsAFailure) {
+  host::Machine m(host::Options{});
+  host::Volume& stick = m.AddVolume({.label = "STICK", .capacity = 1024});
+  (void)stick;
+  auto list = std::make_unique<update::FileSystemList>();
+  ASSERT_EQ(update::ScanFileSystems(*list), EFI_SUCCESS);
+  efi::FileProtocol* file = update::OpenVolumeFile(*list, u"fs0:\\SHOT.BMP", update::kOpenCreate);
+  ASSERT_NE(file, nullptr);
+  Bytes big(4096, 1);
+  EXPECT_TRUE(efi::IsError(update::WriteVolumeFile(file, big)));
+  efi::Ignore(file->Close(file));
+}
+
+// The USB road: the listing shows folders and BIOS files; a choice outside it does nothing; an empty file
+// reads as a failure; a signed file in a subfolder flashes.
+TEST_F(BiosFlash, UsbRoadFromTheListingShown) {
+  InstallResident();
+  host::Volume& stick = machine_.AddVolume({.label = "STICK"});
+  Bytes good = SignedImage(keys_);
+  stick.WriteFile("\\BIOS\\K770T-LYNXES-4902.CAP", good);
+  stick.WriteFile("\\EMPTY.CAP", {});
+  stick.WriteFile("\\NOTES.TXT", {'x'});
+  auto folder = std::make_unique<update::FlashFolder>();
+  ASSERT_TRUE(update::ListFlashFolder(*folder));
+  auto find = [&](const char16_t* name) -> int64_t {
+    for (size_t i = 0; i < folder->listing.count; i++)
+      if (Name(folder->listing.entries[i].name) == name) return int64_t(i);
+    return -1;
+  };
+  EXPECT_EQ(find(u"NOTES.TXT"), -1);
+  ASSERT_GE(find(u"EMPTY.CAP"), 0);
+
+  EXPECT_EQ(update::SelectFlashFile(*folder, int64_t(folder->listing.count) + 256, front_end_), EFI_SUCCESS);
+  EXPECT_TRUE(front_end_.questions.empty());
+  EXPECT_EQ(update::SelectFlashFile(*folder, find(u"EMPTY.CAP"), front_end_), EFI_LOAD_ERROR);
+  EXPECT_EQ(front_end_.boxes.back(), u"PimFlash|Reading failed!");
+
+  ASSERT_EQ(update::SelectFlashFile(*folder, find(u"BIOS"), front_end_), EFI_SUCCESS);
+  EXPECT_EQ(Name(folder->path), u"fs0:\\BIOS\\");
+  EXPECT_GE(find(u".."), 0);
+  int64_t image = find(u"K770T-LYNXES-4902.CAP");
+  ASSERT_GE(image, 0);
+  host::Outcome outcome = machine_.Run([&] { return update::SelectFlashFile(*folder, image, front_end_); });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(store_.flashed, good);
+  EXPECT_EQ(front_end_.questions.front(), u"PimFlash|Do you want to read this file?");
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the utility: back to setup normally; a reset in the recovery and flash-update boot modes, where
+// there is no setup page to go back to. "EnterPimUpdate" reads 0 either way.
+TEST(FlashSession, LeavingClearsTheRequestAndResetsWithoutSetup) {
+  for (uint32_t mode : {0u, update::kBootModeRecovery, update::kBootModeFlashUpdate}) {
+    SCOPED_TRACE(mode);
+    host::Options options;
+    options.boot_mode = mode;
+    host::Machine m(options);
+    update::Resident().Forget();
+    m.SetVariable(u"EnterPimUpdate", update::kEnterPimUpdateGuid, Bytes{1}, 3);
+    m.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(10, 1));
+    FrontEnd front_end;
+    auto folder = std::make_unique<update::FlashFolder>();
+    host::Outcome outcome = m.Run([&] { return update::RunFlashUtility(*folder, front_end); });
+    EXPECT_EQ(outcome.kind, mode ? host::Outcome::Kind::Reset : host::Outcome::Kind::Returned);
+    EXPECT_EQ(m.Variable(u"EnterPimUpdate", update::kEnterPimUpdateGuid), Bytes{0});
+    EXPECT_EQ(front_end.questions.back(), u"PimFlash|Do you want to leave Pim Flash 3?");
+    std::u16string line = folder->lines[0];
+    EXPECT_EQ(line, u"00/00/0 00:00             10        A.CAP") << std::string(line.begin(), line.end());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "update/flash_utility.h"
+
+#include "update/capsule_lookup.h"
+
+namespace update {
+
+namespace {
+
+constexpr char16_t kTitle[] = u"PimFlash";
+constexpr char16_t kReadThisFile[] = u"Do you want to read this file?";
+constexpr char16_t kReadingFailed[] = u"Reading failed!";
+constexpr char16_t kParentFolder[] = u"..";
+constexpr const char16_t* kBiosPatterns[2] = {u".cap", u".CAP"};
+
+size_t Length(const char16_t* s) {
+  size_t n = 0;
+  while (s[n]) n++;
+  return n;
+}
+bool Equal(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) a++, b++;
+  return *a == *b;
+}
+// Appends `name` and, for a folder, a backslash; false when the path would not fit.
+bool Append(char16_t (&path)[kFlashPathLength], const char16_t* name, bool folder, char16_t* full) {
+  size_t base = Length(path), extra = Length(name) + (folder ? 1 : 0);
+  if (base + extra >= kFlashPathLength) return false;
+  for (size_t i = 0; i < base; i++) full[i] = path[i];
+  for (size_t i = 0; name[i]; i++) full[base + i] = name[i];
+  if (folder) full[base + extra - 1] = u'\\';
+  full[base + extra] = 0;
+  return true;
+}
+// Cuts the last folder name off "fs0:\a\b\" -> "fs0:\a\".
+void CutLastFolder(char16_t* path) {
+  size_t n = Length(path);
+  if (n && path[n - 1] == u'\\') n--;
+  while (n && path[n - 1] != u'\\') n--;
+  if (n) path[n] = 0;
+}
+
+}  // namespace
+
+bool ListFlashFolder(FlashFolder& folder) {
+  if (!folder.volumes.volume_count && efi::IsError(ScanFileSystems(folder.volumes))) return false;
+  return ListFolderEntries(folder.volumes, folder.path, kBiosPatterns, &folder.listing);
+}
+
+efi::Status SelectFlashFile(FlashFolder& folder, int64_t index, FlashFrontEnd& front_end) {
+  if (index < 0 || uint64_t(index) >= folder.listing.count) return EFI_SUCCESS;
+  const FolderEntry& entry = folder.listing.entries[index];
+  if (Equal(entry.name, kParentFolder)) {
+    CutLastFolder(folder.path);
+    (void)ListFlashFolder(folder);
+    return EFI_SUCCESS;
+  }
+  char16_t full[kFlashPathLength];
+  if (!Append(folder.path, entry.name, entry.directory, full)) return EFI_SUCCESS;
+  if (entry.directory) {
+    for (size_t i = 0; i <= Length(full); i++) folder.path[i] = full[i];
+    (void)ListFlashFolder(folder);
+    return EFI_SUCCESS;
+  }
+  if (front_end.AskYesNo(kTitle, kReadThisFile) != Answer::Yes) return EFI_SUCCESS;
+  efi::FileProtocol* file = OpenVolumeFile(folder.volumes, full, kOpenRead);
+  if (!file) return EFI_LOAD_ERROR;
+  net::OwnedBytes& image = folder.image;
+  bool read = ReadWholeFile(file, &image);
+  efi::Ignore(file->Close(file));
+  if (!read) {
+    front_end.MessageBox(kTitle, kReadingFailed);
+    return EFI_LOAD_ERROR;
+  }
+  (void)CheckConfirmFlash({image.data(), image.size()}, FlashRoad::Usb, front_end);
+  image.Reset();
+  return EFI_SUCCESS;
+}
+
+void FlashFromCapsule(FlashFrontEnd& front_end) {
+  if (BootMode() != kBootModeFlashUpdate) return;
+  std::span<const uint8_t> image = FindUpdateCapsule();
+  if (image.empty()) {
+    front_end.MessageBox(u"", u"Update failed!");
+    return;
+  }
+  (void)CheckConfirmFlash(image, FlashRoad::Capsule, front_end);
+}
+
+}  // namespace update
