@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/toolkit/containers/vertical_list_container.h"
 #include "gui/toolkit/core/container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
@@ -58,14 +59,13 @@ struct Pointer : gui::IPointerProvider {
 };
 
 // A list row: a coloured bar with a text, lit while focused.
-class Row : public gui::CContainer {
+class Row : public gui::CControlContainer {
  public:
-  Row(gui::CWidget* parent, int32_t index) : CContainer(parent) {
-    widget()->SetPosition(0, index * kRowHeight);
+  Row(gui::CWidget* parent, int32_t index) : CControlContainer(parent) {
     widget()->SetSize(600, kRowHeight);
     widget()->SetBackground(kRowColour);
     widget()->SetFocusCandidate(true);
-    widget()->SetEnabled(true);
+    Enable(true);
     auto* label = new gui::CTextLabel(widget());
     label->widget()->SetSize(600, kRowHeight);
     label->widget()->SetForeground(kText);
@@ -74,8 +74,14 @@ class Row : public gui::CContainer {
     label->SetWrap(gui::Lines::Single, gui::BreakAt::Words);
     label->SetText(u"Setup item " + std::u16string(1, char16_t(u'A' + index % 26)) + u"  [Enabled]");
   }
-  void OnFocusIn() override { widget()->SetBackground(kFocusColour); }
-  void OnFocusOut() override { widget()->SetBackground(kRowColour); }
+  void OnFocusIn() override {
+    CControlContainer::OnFocusIn();
+    widget()->SetBackground(kFocusColour);
+  }
+  void OnFocusOut() override {
+    CControlContainer::OnFocusOut();
+    widget()->SetBackground(kRowColour);
+  }
 };
 
 std::vector<uint8_t> ReadFont() {
@@ -101,12 +107,13 @@ struct Scene {
     context->BuildScreen();
   }
   void Build(int32_t count) {
-    list = new gui::CWidget(context->ContentLayer());
-    list->SetSize(600, count * kRowHeight);
+    auto* container = new gui::CVerticalListContainer(context->ContentLayer());
+    container->widget()->SetSize(620, int32_t(kHeight));
+    list = container->content();
     for (int32_t i = 0; i < count; i++) {
       auto* row = new Row(list, i);
       rows.push_back(row->widget());
-      context->focus().Add(row->widget(), gui::FocusState::Enabled);
+      row->RegisterFocus();
     }
   }
   void Pass() { context->application().RunPass(gui::LoopKind::Main); }
@@ -181,9 +188,10 @@ int main() {
   scene.context->focus().FocusFirst();
   scene.Pass();
   for (int i = 0; i < kRepeats; i++) {
-    gui::CWidget* next = scene.rows[size_t(i + 1) % scene.rows.size()];
+    // Down through the list (Home when it reaches the end), as the key arrives from the loop.
+    gui::ActionCode key = i % kRows == kRows - 1 ? gui::action::kHome : gui::action::kDown;
     auto start = Clock::now();
-    scene.context->focus().SetFocus(next);
+    scene.context->focus().OnAction(key);
     scene.Pass();
     focus_ms += Ms(Clock::now() - start);
   }

@@ -206,3 +206,53 @@ TEST_F(ImageWidgetTest, NoPictureSourceDrawsNothing) {
 
 }  // namespace
 }  // namespace gui::test
+
+#include "tests/toolkit/jpeg_samples.h"
+
+namespace gui::test {
+namespace {
+
+void ExpectNear(uint32_t argb, uint32_t r, uint32_t g, uint32_t b) {
+  constexpr uint32_t kTolerance = 24;
+  auto near = [](uint32_t a, uint32_t e) { return (a > e ? a - e : e - a) <= kTolerance; };
+  EXPECT_TRUE(near(argb >> 16 & 0xFF, r) && near(argb >> 8 & 0xFF, g) && near(argb & 0xFF, b))
+      << std::hex << argb;
+}
+
+TEST(JpegDecoding, BaselinePicturesDecode) {
+  for (std::span<const uint8_t> bytes :
+       {std::span<const uint8_t>(kJpegFull), std::span<const uint8_t>(kJpegHalfChroma)}) {
+    CRefPtr<CImage> image = DecodeImage(bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 24);
+    EXPECT_EQ(image->height(), 16);
+    ExpectNear(PixelOf(image.get(), 3, 8), 200, 30, 30);
+    ExpectNear(PixelOf(image.get(), 20, 8), 30, 30, 200);
+  }
+}
+
+// Cut short, bit-flipped or outside the baseline format: refused or decoded, but never read out of bounds.
+TEST(JpegDecoding, DamagedPicturesAreSafe) {
+  Bytes good(std::begin(kJpegFull), std::end(kJpegFull));
+  for (size_t cut = 0; cut < good.size(); cut += 7) DecodeJpeg(std::span<const uint8_t>(good).first(cut));
+  uint32_t seed = 12345;
+  for (int round = 0; round < 400; round++) {
+    Bytes damaged = good;
+    for (int k = 0; k < 3; k++) {
+      seed = seed * 1103515245 + 12345;
+      damaged[(seed >> 8) % damaged.size()] ^= uint8_t(1u << (seed >> 28) % 8);
+    }
+    DecodeJpeg(damaged);
+  }
+  Bytes no_jfif = good;
+  no_jfif[6] = 'X';
+  EXPECT_FALSE(DecodeJpeg(no_jfif));
+  // A restart interval segment right after the header: refused.
+  Bytes restart(good.begin(), good.begin() + 20);
+  for (uint8_t b : {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x10}) restart.push_back(b);
+  restart.insert(restart.end(), good.begin() + 20, good.end());
+  EXPECT_FALSE(DecodeJpeg(restart));
+}
+
+}  // namespace
+}  // namespace gui::test

@@ -39,7 +39,6 @@ class ListTest : public Session {
     list->widget()->SetSize(kListWidth, kViewHeight);
     for (int32_t i = 0; i < kRows; i++) {
       auto* row = new Row(list->content());
-      list->content()->ChildAdded(row->widget());
       rows.push_back(row->widget());
       row->RegisterFocus();
     }

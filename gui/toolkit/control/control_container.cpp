@@ -63,6 +63,10 @@ void CControlContainer::Report(uint32_t code, const void* data) {
   if (MayReport()) owner_->OnControlEvent(owner_value_, code, data);
 }
 
+void CControlContainer::ReportToOwner(uint32_t code, const void* data) {
+  if (owner_) owner_->OnControlEvent(owner_value_, code, data);
+}
+
 void CControlContainer::ShowSlot(size_t slot) {
   CGuiContext* context = widget()->context();
   if (!context || slots_[slot].id == 0) return;

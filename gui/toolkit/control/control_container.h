@@ -94,11 +94,14 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   bool focused() const { return focused_; }
   int32_t LayoutParameter(size_t index) const { return index < layout_.size() ? layout_[index] : 0; }
   uint32_t TextColour(Look look) const { return text_colours_[size_t(look)]; }
+  uint32_t BackgroundColour(Look look) const { return backgrounds_[size_t(look)]; }
   virtual void UpdateStateLook();
   Look CurrentLook() const;
 
   // Reports an event to the owner when there is one and the control may report.
   void Report(uint32_t code, const void* data = nullptr);
+  // Reports whenever there is an owner, whatever the owner value and the widget's state.
+  void ReportToOwner(uint32_t code, const void* data = nullptr);
   // Scrolls `content` so that `child` lines up with `view` at the start or end, animated or at once.
   void AnimateScrollToChild(CWidget* content, CWidget* child, CWidget* view, int32_t offset, ScrollAxis axis,
                             ScrollAlign align);

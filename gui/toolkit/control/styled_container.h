@@ -33,6 +33,7 @@ class CStyledContainer : public CContainer {
   CBoundedDragger& resize() { return resize_; }
   CFlingScroller& fling() { return fling_; }
 
+  CStyledContainer* AsStyled() override { return this; }
   void Draw(cairo_t* canvas) override;
   void OnPress(const PointerArgs& at) override;
   void OnRelease(const PointerArgs& at) override;

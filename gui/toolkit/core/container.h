@@ -49,6 +49,9 @@ class CContainer : public CRefCounted {
   virtual void OnMessage(uint32_t code) {}
   virtual void OnFocusPathChanged() {}
 
+  // The styled base of a control, for the layouts that switch its drag behaviour on (null otherwise).
+  virtual class CStyledContainer* AsStyled() { return nullptr; }
+
   bool IsKind(const ContainerKind& kind) const { return kind_ == &kind; }
   void SetKind(const ContainerKind& kind) { kind_ = &kind; }
   const ContainerKind* kind() const { return kind_; }

@@ -46,6 +46,9 @@ class CGuiContext : public CRefCounted {
   CWidget* ContentLayer() const;
   CRootContainer* RootContainer() const { return root_container_.get(); }
   // The widget of the control that took the focus last (lists bring it into view).
+  // False while a page slides in (the front end's timed refresh waits for it).
+  bool PageTransitionIdle() const { return page_transition_idle_; }
+  void SetPageTransitionIdle(bool idle) { page_transition_idle_ = idle; }
   CWidget* FocusRelay() const;
   void SetFocusRelay(CWidget* widget);
   // Releases the trees now (the rest goes with the context).
@@ -68,6 +71,7 @@ class CGuiContext : public CRefCounted {
   CRefPtr<CRootContainer> root_container_;
   CRefPtr<CWidget> screen_root_;
   CWeakPtr<CWidget> focus_relay_;
+  bool page_transition_idle_ = true;
 };
 
 }  // namespace gui

@@ -179,9 +179,14 @@ void CWidget::ChildAdded(CWidget* child) {
 
 void CWidget::Relayout() {
   if (in_layout_) return;
+  // While the layout moves the children, their moves do not lay this widget out again; it fits itself to
+  // them once at the end.
   in_layout_ = true;
   CRefPtr<CLayout> layout = layout_;
-  if (layout) layout->Layout(*this);
+  if (layout) {
+    layout->Layout(*this);
+    if (!children_.empty()) FitToChildren();
+  }
   in_layout_ = false;
   NotifyObservers(observe::kLaidOut);
 }
@@ -199,6 +204,7 @@ void CWidget::FitToChildren() {
 }
 
 void CWidget::FitAndRelayout() {
+  if (in_layout_) return;
   FitToChildren();
   Relayout();
 }
@@ -515,6 +521,8 @@ void CWidget::Render() {
         SetSourceArgb(canvas, background_);
         cairo_paint(canvas);
       }
+      // A surface filled with an opaque colour is copied, not blended, when painted at full alpha.
+      surface_covered_ = opaque_ || (background_ >> 24) == kOpaqueAlpha;
       if (draw_image_ && image_ && image_->width() > 0 && image_->height() > 0) {
         cairo_save(canvas);
         cairo_scale(canvas, double(width_) / image_->width(), double(height_) / image_->height());
@@ -559,10 +567,12 @@ void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t
     cairo_clip(canvas);
     cairo_set_source_surface(canvas, surface_->bitmap(), absolute_x_ - origin_x, absolute_y_ - origin_y);
     uint8_t alpha = EffectiveAlpha();
-    if (alpha < kOpaqueAlpha)
+    if (alpha < kOpaqueAlpha) {
       cairo_paint_with_alpha(canvas, alpha / kByteScale);
-    else
+    } else {
+      if (surface_covered_ && angle_ == 0) cairo_set_operator(canvas, CAIRO_OPERATOR_SOURCE);
       cairo_paint(canvas);
+    }
     cairo_restore(canvas);
   }
   for (auto& child : children_) child->Paint(canvas, child_clip, origin_x, origin_y);

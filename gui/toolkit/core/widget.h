@@ -58,6 +58,18 @@ class CWidget : public CRefCounted {
   void ChildAdded(CWidget* child);
   void Relayout();
   void FitToChildren();
+  // While one lives, geometry changes of the children do not lay this widget out again.
+  class LayoutScope {
+   public:
+    explicit LayoutScope(CWidget& widget) : widget_(widget), was_(widget.in_layout_) {
+      widget.in_layout_ = true;
+    }
+    ~LayoutScope() { widget_.in_layout_ = was_; }
+
+   private:
+    CWidget& widget_;
+    bool was_;
+  };
   void FitAndRelayout();
 
   // --- Geometry ---
@@ -234,7 +246,9 @@ class CWidget : public CRefCounted {
   bool accepts_pointer_ = false, draw_image_ = false, no_parent_relayout_ = false, keep_inside_ = false;
   bool auto_size_ = false, auto_width_ = false, auto_height_ = false;
   bool track_focus_path_ = false, on_focus_path_ = false;
-  bool in_layout_ = false;  // guards the layout against re-entry from the geometry it sets
+  bool in_layout_ = false;
+  bool surface_covered_ = false;  // the last render filled the whole surface with an opaque colour  // guards
+                                  // the layout against re-entry from the geometry it sets
 
   struct Observer {
     CRefPtr<CUpdateNode> node;

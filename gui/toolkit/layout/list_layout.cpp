@@ -30,22 +30,45 @@ int32_t Extent(const CWidget& widget, int32_t margin, bool stop_at_hidden) {
 }
 }  // namespace
 
+void CListLayout::ChildAdded(CWidget& widget, CWidget& child) {
+  const auto& children = widget.children();
+  bool known = std::any_of(order().begin(), order().end(),
+                           [&](const CWeakPtr<CWidget>& w) { return w.get() == &child; });
+  if (known || children.empty() || children.back().get() != &child || !child.visible() ||
+      child.NoParentRelayout() || children.size() == 1) {
+    COrderedLayout::ChildAdded(widget, child);
+    return;
+  }
+  RememberChild(child);
+  CWidget::LayoutScope scope(widget);
+  if (vertical_)
+    child.SetTop(next_);
+  else
+    child.SetLeft(next_);
+  extent_ = next_ + (vertical_ ? child.height() : child.width());
+  next_ = extent_ + spacing_;
+  widget.FitToChildren();
+}
+
 void CListLayout::Layout(CWidget& widget) {
   int32_t pos = start_;
   extent_ = 0;
+  next_ = start_;
   std::vector<CRefPtr<CWidget>> children = widget.children();
   for (auto& child : children) {
     if (!child->visible() || child->NoParentRelayout()) continue;
+    // Children already in place are not touched: a relayout after one change costs little.
     if (vertical_) {
-      child->SetTop(pos);
+      if (child->top() != pos) child->SetTop(pos);
       pos += child->height();
     } else {
-      child->SetLeft(pos);
+      if (child->left() != pos) child->SetLeft(pos);
       pos += child->width();
     }
     extent_ = pos;
     pos += spacing_;
   }
+  next_ = pos;
 }
 
 void CTreeLayout::Layout(CWidget& widget) {

@@ -8,6 +8,8 @@ namespace gui {
 class CListLayout : public COrderedLayout {
  public:
   void Layout(CWidget& widget) override;
+  // A child appended at the end is placed after the others without moving them.
+  void ChildAdded(CWidget& widget, CWidget& child) override;
   void SetVertical(bool vertical) override { vertical_ = vertical; }
   void SetStartOffset(int32_t offset) override { start_ = offset; }
   void SetSpacing(int32_t spacing) override { spacing_ = spacing; }
@@ -20,6 +22,7 @@ class CListLayout : public COrderedLayout {
  private:
   bool vertical_ = true;
   int32_t start_ = 0, spacing_ = 0, extent_ = 0;
+  int32_t next_ = 0;  // where the next appended child goes
 };
 
 // CTreeLayout: the indented column of a tree node, with the height of its content.

@@ -4,7 +4,11 @@
 
 namespace gui {
 
-void COrderedLayout::RememberChild(CWidget& child) { order_.push_back(&child); }
+void COrderedLayout::RememberChild(CWidget& child) {
+  for (const CWeakPtr<CWidget>& w : order_)
+    if (w.get() == &child) return;
+  order_.push_back(&child);
+}
 
 void COrderedLayout::ChildAdded(CWidget& widget, CWidget& child) {
   RememberChild(child);

@@ -1,0 +1,143 @@
+#include "gui/toolkit/containers/control_row_container.h"
+
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/core/widget.h"
+
+namespace gui {
+
+const ContainerKind CControlRowContainer::kKind{"CControlRowContainer"};
+
+namespace {
+constexpr uint32_t kLeft = 0x9006, kRight = 0x9007, kTab = 0x900D, kRestoreOrder = 3, kIgnored = 0x9001;
+constexpr uint32_t kFocusLeftData = 3;
+// Layout parameters 342 to 345: start x, start y, horizontal gap, vertical gap.
+constexpr size_t kStartX = 2, kStartY = 3, kHorizontalGap = 4, kVerticalGap = 5;
+}  // namespace
+
+CControlRowContainer::CControlRowContainer(CWidget* parent, float horizontal_scale, float vertical_scale)
+    : CControlContainer(parent), horizontal_scale_(horizontal_scale), vertical_scale_(vertical_scale) {
+  SetKind(kKind);
+  CWidget* highlight = new CWidget(client());
+  highlight->SetNeedsRender(true);
+  highlight_ = highlight;
+  CWidget* content = new CWidget(client());
+  content_ = content;
+  layout_ = new CPlacementLayout;
+  content->SetLayout(layout_.get());
+  client()->SetClipChildren(false);
+}
+
+void CControlRowContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
+  CControlContainer::ApplyAttributes(attributes);
+  for (const AttributeEntry& a : attributes)
+    if (a.id == kPlacementAttribute && !a.value.empty()) keys_ = RowKeys(a.value[0]);
+  layout_->SetStartX(int32_t(float(LayoutParameter(kStartX)) * horizontal_scale_));
+  layout_->SetStartY(int32_t(float(LayoutParameter(kStartY)) * vertical_scale_));
+  layout_->SetHorizontalGap(int32_t(float(LayoutParameter(kHorizontalGap)) * horizontal_scale_));
+  layout_->SetVerticalGap(int32_t(float(LayoutParameter(kVerticalGap)) * vertical_scale_));
+  if (CWidget* content = content_.get()) content->Relayout();
+  OnHeightChanged();
+}
+
+void CControlRowContainer::SetState(ControlState state) {
+  CControlContainer::SetState(state);
+  widget()->SetVisible(state != ControlState::Hidden);
+}
+
+void CControlRowContainer::OnWidthChanged() {
+  CControlContainer::OnWidthChanged();
+  int32_t width = client()->width();
+  if (CWidget* content = content_.get()) content->SetWidth(width);
+  if (CWidget* highlight = highlight_.get()) highlight->SetWidth(width);
+}
+
+void CControlRowContainer::OnHeightChanged() {
+  CWidget* c = client();
+  CWidget* content = content_.get();
+  CWidget* highlight = highlight_.get();
+  if (!c || !content || !highlight) return;
+  c->SetHeight(widget()->height() - 2 * VerticalMargin());
+  content->SetHeight(c->height());
+  int32_t room = c->height() - 2 * kHighlightInset;
+  highlight->SetHeight(room > 0 ? room : 0);
+  highlight->SetTop(kHighlightInset);
+}
+
+void CControlRowContainer::OnYChanged() {
+  if (CWidget* highlight = highlight_.get()) highlight->SetTop(client()->top() + kHighlightInset);
+}
+
+void CControlRowContainer::Light(uint32_t colour) {
+  if (CWidget* highlight = highlight_.get()) highlight->SetBackground(colour);
+}
+
+void CControlRowContainer::FocusAmong(bool forward) {
+  CWidget* content = content_.get();
+  CGuiContext* context = widget()->context();
+  CWidget* current = context ? context->focus().current() : nullptr;
+  if (!content || !current) return;
+  // The row's own focusable controls, in order; one step from the focused one, wrapping.
+  std::vector<CWidget*> order;
+  for (auto& child : content->children())
+    if (CWidget* f = child->NextFocusable(); f && f->parent() == content && f == child.get())
+      order.push_back(f);
+  if (order.empty()) return;
+  size_t at = 0;
+  while (at < order.size() && order[at] != current) at++;
+  size_t next = at == order.size() ? 0 : (forward ? at + 1 : at + order.size() - 1) % order.size();
+  context->focus().SetFocus(order[next]);
+}
+
+void CControlRowContainer::OnMessage(uint32_t code) {
+  CRefPtr<CWidget> w(widget());
+  CGuiContext* context = w->context();
+  switch (code) {
+    case kRestoreOrder:
+      if (CWidget* parent = w->parent(); parent && parent->layout()) parent->layout()->RestoreOrder(*parent);
+      w->MessageToContainerAncestor(kRestoreOrder);
+      return;
+    case kIgnored:
+      return;
+    case kLeft:
+    case kRight:
+      if (keys_ == RowKeys::Page) return w->MessageToContainerAncestor(code);
+      return FocusAmong(code == kRight);
+    case kTab:
+      if (keys_ != RowKeys::TabInRow) return w->MessageToContainerAncestor(code);
+      return FocusAmong(true);
+    case message::kFocusIn:
+      if (context) {
+        w->SetFocusDelegate(context->FocusRelay());
+        context->SetFocusRelay(w.get());
+      }
+      w->MessageToContainerAncestor(code);
+      ReportToOwner(kFocusEvent);
+      row_focused_ = true;
+      if (uint32_t focused = BackgroundColour(Look::Focused)) Light(focused);
+      return;
+    case message::kFocusOut: {
+      w->MessageToContainerAncestor(code);
+      uint32_t left = kFocusLeftData;
+      ReportToOwner(kFocusEvent, &left);
+      row_focused_ = false;
+      Light(0);
+      return;
+    }
+    case message::kPointerOver:
+      row_hovered_ = true;
+      if (!row_focused_ && BackgroundColour(Look::Hover))
+        Light(BackgroundColour(Look::Hover));
+      else if (BackgroundColour(Look::Focused))
+        Light(BackgroundColour(Look::Focused));
+      return;
+    case message::kPointerOut:
+      row_hovered_ = false;
+      if (!row_focused_) Light(0);
+      return;
+    default:
+      w->MessageToContainerAncestor(code);
+      return;
+  }
+}
+
+}  // namespace gui

@@ -1,0 +1,46 @@
+// CControlRowContainer: one row of a setup page (caption, value control, help). It places its controls
+// around the fixed ones, lights the whole row while one of them has the focus or the pointer is over it, and
+// tells its owner when the focus enters or leaves.
+#pragma once
+#include "gui/toolkit/control/control_container.h"
+#include "gui/toolkit/layout/list_layout.h"
+
+namespace gui {
+
+// How Left, Right and Tab treat the row: handed to the page, or moving among the row's own controls.
+enum class RowKeys : int32_t { Page = 0, TabInRow = 1, ArrowsInRow = 2 };
+
+class CControlRowContainer : public CControlContainer {
+ public:
+  static const ContainerKind kKind;
+  static constexpr uint32_t kFocusEvent = 3, kPlacementAttribute = 407;
+  static constexpr int32_t kHighlightInset = 3;
+
+  CControlRowContainer(CWidget* parent, float horizontal_scale = 1.0f, float vertical_scale = 1.0f);
+
+  CWidget* content() const { return content_.get(); }
+  CWidget* highlight() const { return highlight_.get(); }
+  void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
+  void SetState(ControlState state) override;
+
+  bool OnKey(ActionCode action) override { return false; }
+  void OnMessage(uint32_t code) override;
+  void OnWidthChanged() override;
+  void OnHeightChanged() override;
+  void OnYChanged() override;
+
+ protected:
+  ~CControlRowContainer() override = default;
+
+ private:
+  void FocusAmong(bool forward);
+  void Light(uint32_t colour);
+
+  float horizontal_scale_, vertical_scale_;
+  CWeakPtr<CWidget> highlight_, content_;
+  CRefPtr<CPlacementLayout> layout_;
+  RowKeys keys_ = RowKeys::Page;
+  bool row_hovered_ = false, row_focused_ = false;
+};
+
+}  // namespace gui

@@ -1,0 +1,173 @@
+#include "gui/toolkit/layout/stack_layout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "gui/toolkit/control/styled_container.h"
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/core/widget.h"
+
+namespace gui {
+
+CStackLayout::CStackLayout() = default;
+
+CStackLayout::~CStackLayout() {
+  for (auto& watch : watches_) watch->Forget();
+}
+
+namespace {
+// Every child is dragged by its control's drag tracker. Set on each layout: a child is announced while its
+// control is still being built, before its styled base exists.
+void MakeDraggable(CWidget& child) {
+  if (CContainer* container = child.container())
+    if (CStyledContainer* styled = container->AsStyled()) {
+      styled->SetBehaviour(PointerBehaviour::Drag);
+      styled->drag().SetAxis(DragAxis::Both);
+    }
+}
+}  // namespace
+
+void CStackLayout::Layout(CWidget& widget) {
+  int32_t pos = start_;
+  std::vector<CRefPtr<CWidget>> children = widget.children();
+  for (auto& child : children) {
+    MakeDraggable(*child);
+    if (!child->visible()) continue;
+    if (vertical_) {
+      if (child->top() != pos) child->SetTop(pos);
+      pos += child->height() + spacing_;
+    } else {
+      if (child->left() != pos) child->SetLeft(pos);
+      pos += child->width() + spacing_;
+    }
+  }
+  if (children.empty()) return;
+  const CWidget& first = *children.front();
+  const CWidget& last = *children.back();
+  int32_t a = first.visible() ? (vertical_ ? first.top() : first.left()) : 0;
+  int32_t b = last.visible() ? (vertical_ ? last.top() + last.height() : last.left() + last.width()) : 0;
+  extent_ = a == b ? 0 : b - a + 2 * start_;
+}
+
+void CStackLayout::ChildAdded(CWidget& widget, CWidget& child) {
+  child.SetAcceptsPointer(true);
+  child.SetNoParentRelayout(true);
+  widget.Relayout();
+  dragged_ = &child;
+  parent_ = &widget;
+  CGuiContext* context = widget.context();
+  CUpdateList* updates = context ? &context->updates() : nullptr;
+  for (uint64_t mask : {observe::kX, observe::kY, observe::kCameToFront}) {
+    CRefPtr<Watch> watch = new Watch(updates, this, mask);
+    child.AddObserver(watch.get(), mask);
+    watches_.push_back(watch);
+  }
+  home_x_ = child.left(), home_y_ = child.top();
+}
+
+void CStackLayout::ChildRemoved(CWidget& widget, CWidget& child) {
+  child.SetAcceptsPointer(false);
+  child.SetNoParentRelayout(false);
+  if (CContainer* container = child.container())
+    if (CStyledContainer* styled = container->AsStyled()) styled->SetBehaviour(PointerBehaviour::None);
+  widget.Relayout();
+}
+
+void CStackLayout::OnChildChanged(uint64_t mask) {
+  // Masks are tested bitwise: the front notification also arrives after horizontal moves.
+  if (mask == observe::kCameToFront) return OnFront();
+  OnMoved();
+}
+
+void CStackLayout::OnFront() {
+  CWidget* parent = parent_.get();
+  if (!parent) return;
+  CWidget* last = nullptr;
+  for (size_t i = parent->children().size(); i-- > 0;)
+    if (parent->children()[i]->visible()) {
+      last = parent->children()[i].get();
+      break;
+    }
+  if (!last) return;
+  if (last != dragged_.get()) {
+    dragged_ = last;
+    rehome_ = true;
+  } else if (swapped_) {
+    swapped_ = false;
+    rehome_ = true;
+  }
+  if (!rehome_) return;
+  home_x_ = last->left(), home_y_ = last->top();
+  rehome_ = false;
+}
+
+void CStackLayout::OnMoved() {
+  CWidget* parent = parent_.get();
+  CRefPtr<CWidget> d = dragged_.Lock();
+  if (!parent || !d) return;
+  // The cross axis is locked to the home place.
+  if (vertical_ && d->left() != home_x_) d->SetLeft(home_x_);
+  if (!vertical_ && d->top() != home_y_) d->SetTop(home_y_);
+  int32_t pos = vertical_ ? d->top() : d->left(), size = vertical_ ? d->height() : d->width();
+  int32_t room = vertical_ ? parent->height() : parent->width();
+  int32_t home = vertical_ ? home_y_ : home_x_;
+  // Clamped once, the near edge first: a child larger than its room rests at the near edge.
+  int32_t low = start_, high = room - start_ - size;
+  int32_t clamped = pos < low ? low : pos > high ? std::max(high, low) : pos;
+  if (clamped != pos) {
+    vertical_ ? d->SetTop(clamped) : d->SetLeft(clamped);
+    return;
+  }
+  if (pos >= home + size / 2)
+    Swap(true, pos + size);
+  else if (pos + size / 2 <= home)
+    Swap(false, pos);
+}
+
+bool CStackLayout::Swap(bool forward, int32_t edge) {
+  CWidget* parent = parent_.get();
+  CRefPtr<CWidget> d = dragged_.Lock();
+  std::vector<CRefPtr<CWidget>> children = parent->children();
+  for (auto& q : children) {
+    if (q == d) break;
+    if (!q->visible()) continue;
+    int32_t start = vertical_ ? q->top() : q->left(), size = vertical_ ? q->height() : q->width();
+    int32_t home = vertical_ ? home_y_ : home_x_;
+    bool hit = forward ? start > home && edge >= start + size / 2 : start < home && edge <= start + size / 2;
+    if (!hit) continue;
+    // The dragged child takes the neighbour's place and the neighbour its home; the front notification that
+    // the move raises then records the new home.
+    int32_t old_left = q->left(), old_top = q->top();
+    swapped_ = true;
+    d->SetPosition(old_left, old_top);
+    q->SetPosition(home_x_, home_y_);
+    return true;
+  }
+  return false;
+}
+
+std::vector<CWidget*> CStackLayout::SortByPosition() const {
+  std::vector<CWidget*> order;
+  CWidget* parent = parent_.get();
+  if (!parent) return order;
+  // By position, ties in child order (a plain sort over the pair: no temporary buffer is taken).
+  std::vector<std::pair<int64_t, CWidget*>> keyed;
+  const auto& children = parent->children();
+  for (size_t i = 0; i < children.size(); i++) {
+    int64_t position = vertical_ ? children[i]->top() : children[i]->left();
+    keyed.push_back({position * int64_t(children.size() + 1) + int64_t(i), children[i].get()});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& k : keyed) order.push_back(k.second);
+  return order;
+}
+
+std::vector<CWidget*> CStackLayout::FinishDrag() {
+  if (CRefPtr<CWidget> d = dragged_.Lock()) d->SetPosition(home_x_, home_y_);
+  std::vector<CWidget*> order = SortByPosition();
+  if (CWidget* parent = parent_.get()) parent->ReorderChildren(order);
+  rehome_ = true;
+  return order;
+}
+
+}  // namespace gui

@@ -1,0 +1,61 @@
+// CStackLayout: one row or column whose children the user reorders by dragging. A dragged child stays inside
+// the parent and, passing the middle of a neighbour, takes its place; the owner reads the new order when the
+// drag ends. Any number of children take part.
+#pragma once
+#include <vector>
+
+#include "gui/toolkit/core/layout.h"
+#include "gui/toolkit/core/update_list.h"
+
+namespace gui {
+
+class CStackLayout : public CLayout {
+ public:
+  static constexpr int32_t kNoExtent = -1;
+  CStackLayout();
+
+  void Layout(CWidget& widget) override;
+  void ChildAdded(CWidget& widget, CWidget& child) override;
+  void ChildRemoved(CWidget& widget, CWidget& child) override;
+  void SetVertical(bool vertical) override { vertical_ = vertical; }
+  void SetStartOffset(int32_t offset) override { start_ = offset; }
+  void SetSpacing(int32_t spacing) override { spacing_ = spacing; }
+  int32_t extent() const { return extent_; }
+
+  // The parent's children by position along the axis (ties in child order): exactly the children there
+  // are, whatever their number.
+  std::vector<CWidget*> SortByPosition() const;
+  // Ends a drag: the dragged child goes to its home place, and the new order is returned.
+  std::vector<CWidget*> FinishDrag();
+
+ protected:
+  ~CStackLayout() override;
+
+ private:
+  class Watch : public CUpdateNode {
+   public:
+    Watch(CUpdateList* list, CStackLayout* layout, uint64_t mask)
+        : CUpdateNode(list), layout_(layout), mask_(mask) {}
+    void Run() override {
+      if (layout_) layout_->OnChildChanged(mask_);
+    }
+    void Forget() { layout_ = nullptr; }
+
+   private:
+    CStackLayout* layout_;
+    uint64_t mask_;
+  };
+  void OnChildChanged(uint64_t mask);
+  void OnFront();
+  void OnMoved();
+  bool Swap(bool forward, int32_t edge);
+
+  bool vertical_ = true;
+  int32_t start_ = 0, spacing_ = 0, extent_ = kNoExtent;
+  CWeakPtr<CWidget> parent_, dragged_;
+  int32_t home_x_ = 0, home_y_ = 0;
+  bool rehome_ = true, swapped_ = false;
+  std::vector<CRefPtr<Watch>> watches_;
+};
+
+}  // namespace gui

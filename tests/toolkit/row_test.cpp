@@ -1,0 +1,100 @@
+// A setup page row: its highlight follows hover and focus, its owner hears focus entering and leaving, and
+// its placement mode decides who takes Left, Right and Tab.
+#include <gtest/gtest.h>
+
+#include "gui/toolkit/containers/control_row_container.h"
+#include "gui/toolkit/containers/page_container.h"
+#include "platform/uefi/simple_text.h"
+#include "tests/toolkit/fixture.h"
+
+namespace gui::test {
+namespace {
+
+constexpr uint32_t kFocused = 0xFF3050A0, kHover = 0xFF202840;
+
+struct Owner : IControlOwner {
+  void OnControlEvent(uint64_t, uint32_t code, const void* data) override {
+    events.push_back(data ? 100 + *static_cast<const uint32_t*>(data) : code);
+  }
+  std::vector<uint32_t> events;
+};
+
+class Item : public CControlContainer {
+ public:
+  Item(CWidget* parent, int32_t width) : CControlContainer(parent) {
+    widget()->SetSize(width, 20);
+    widget()->SetFocusCandidate(true);
+    Enable(true);
+    RegisterFocus();
+  }
+};
+
+class RowTest : public Session {
+ protected:
+  void SetUp() override {
+    page = new CPageContainer(content());
+    page->widget()->SetSize(300, 200);
+    row = new CControlRowContainer(page->widget());
+    row->SetOwner(&owner);
+    Bytes focused = Le(kFocused), hover = Le(kHover);
+    AttributeEntry colours[] = {{attribute::kFocusedBackground, focused},
+                                {attribute::kHoverBackground, hover}};
+    row->ApplyAttributes(colours);
+    row->widget()->SetPosition(0, 40);
+    row->widget()->SetSize(300, 30);
+    a = new Item(row->content(), 100);
+    b = new Item(row->content(), 100);
+    Passes(1);
+  }
+  // The rows report to the owner while the session ends: it goes first.
+  void TearDown() override { context->ReleaseTrees(); }
+  using Bytes = std::vector<uint8_t>;
+  static Bytes Le(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+  uint32_t Highlight() { return row->highlight()->background(); }
+
+  Owner owner;
+  CPageContainer* page = nullptr;
+  CControlRowContainer* row = nullptr;
+  Item *a = nullptr, *b = nullptr;
+};
+
+TEST_F(RowTest, HighlightFollowsHoverAndFocus) {
+  EXPECT_EQ(row->highlight()->height(), 24);
+  EXPECT_EQ(b->widget()->left(), 100);
+  pointer.Move(10, 45);
+  Passes(1);
+  EXPECT_EQ(Highlight(), kHover);
+  context->focus().SetFocus(a->widget());
+  EXPECT_EQ(Highlight(), kFocused);
+  pointer.Move(10, 150);
+  Passes(1);
+  EXPECT_EQ(Highlight(), kFocused);
+  context->focus().DropFocus(a->widget());
+  EXPECT_EQ(Highlight(), 0u);
+  EXPECT_EQ(owner.events, (std::vector<uint32_t>{3, 103}));
+}
+
+TEST_F(RowTest, PlacementModeDecidesWhoTakesTheArrows) {
+  auto* second = new CControlRowContainer(page->widget());
+  second->widget()->SetPosition(0, 80);
+  second->widget()->SetSize(300, 30);
+  Item* c = new Item(second->content(), 100);
+  context->focus().SetFocus(a->widget());
+  keys.Press(efi::scan::kRight);
+  Passes(1);
+  // Mode 0: the page takes Right and moves on to the next row.
+  EXPECT_EQ(context->focus().current(), c->widget());
+  uint8_t tab_in_row[] = {1};
+  AttributeEntry mode[] = {{CControlRowContainer::kPlacementAttribute, tab_in_row}};
+  row->ApplyAttributes(mode);
+  context->focus().SetFocus(a->widget());
+  keys.Press(0, u'\t');
+  Passes(1);
+  EXPECT_EQ(context->focus().current(), b->widget());
+  keys.Press(0, u'\t');
+  Passes(1);
+  EXPECT_EQ(context->focus().current(), a->widget());
+}
+
+}  // namespace
+}  // namespace gui::test
