@@ -34,6 +34,7 @@ void CCaptionContainer::ApplyAttributes(std::span<const AttributeEntry> attribut
   if (!Background(Look::Normal)) SetBackgroundColour(Look::Normal, w->background());
   lw->SetAutoSize(false, w->AutoWidth(), w->AutoHeight());
   if (!lw->AutoHeight()) nominal_height_ = w->height();
+  UpdateStateLook();
 }
 
 void CCaptionContainer::SetValue(std::vector<uint8_t> value) {

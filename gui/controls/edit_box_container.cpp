@@ -43,6 +43,7 @@ CEditBoxContainer::CEditBoxContainer(CWidget* parent) : CControlContainer(parent
   label_->SetFontSize(int32_t(ControlServices().VerticalScale() * kTextSize));
   label_->SetAlignment(HorizontalAlign::Left, VerticalAlign::Top);
   label_->SetWrap(Lines::Single, BreakAt::Characters);
+  label_->SetInsets(kTextInset, 0);
   SetBoxColours(kEditFill, StateBorder(Look::Normal));
   CWidget* w = widget();
   w->SetGlow(true, 0);
@@ -155,6 +156,7 @@ void CEditBoxContainer::ApplyAttributes(std::span<const AttributeEntry> attribut
   if (FontSize() != 0) label_->SetFontSize(int32_t(FontSize()));
   if (TextColour(Look::Normal)) label_->widget()->SetForeground(TextColour(Look::Normal));
   if (!Background(Look::Normal)) SetBackgroundColour(Look::Normal, widget()->background());
+  UpdateStateLook();
 }
 
 void CEditBoxContainer::SetState(ControlState state) {

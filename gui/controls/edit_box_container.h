@@ -27,6 +27,7 @@ inline constexpr uint32_t kEditVerticalAlign = 312, kEditTextLeft = 333, kAutoCo
 class CEditBoxContainer : public CControlContainer {
  public:
   static constexpr double kTextSize = 20.0;
+  static constexpr int32_t kTextInset = 6;
   static constexpr char16_t kDefaultMask = u'*';
   static constexpr uint32_t kEditFill = 0x33FFFFFF;
   // A password character the owner replaced with one of these is refused.

@@ -39,12 +39,15 @@ std::optional<StatusMarker> ReadStatusMarker(std::u16string_view text) {
 }
 
 COneOfContainer::COneOfContainer(CWidget* parent) : CControlContainer(parent) {
+  // The list hangs below the box, outside its bounds.
+  widget()->SetClipChildren(false);
   client()->SetClipChildren(false);
   SetBoxColours(FillColour(), kBoxBorder);
   label_ = new CTextLabel(client());
   label_->SetFontSize(int32_t(ControlServices().VerticalScale() * kTextSize));
   label_->SetAlignment(HorizontalAlign::Left, VerticalAlign::Centre);
   label_->SetWrap(Lines::Single, BreakAt::Characters);
+  label_->SetInsets(kTextInset, 0);
   CWidget* lw = label_->widget();
   // The label fills the box's height, so that its text sits in the middle of the box.
   lw->SetAutoSize(false, false, false);
@@ -154,7 +157,8 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
         label_->widget()->SetLeft(int32_t(U32(a.value)));
         break;
       case attribute::kLabelRightInset:
-        label_->SetInsets(int32_t(U32(a.value)), 0);
+        label_->SetInsets(kTextInset, 0);
+        label_->widget()->SetWidth(label_->widget()->width() - int32_t(U32(a.value)));
         break;
       case attribute::kEnabled:
         if (Flag(a.value) && list) list->widget()->SetEnabled(true);
@@ -188,6 +192,7 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
                           label_->widget()->height()
                     : 0);
   }
+  UpdateStateLook();
   saved_text_ = {TextColour(Look::Normal), TextColour(Look::Focused), TextColour(Look::Disabled),
                  TextColour(Look::Hover)};
 }
@@ -236,7 +241,8 @@ void COneOfContainer::OpenList() {
   lw->SetPosition(0, ListTop());
   lw->SetVisible(true);
   lw->BringToFront();
-  if (list->TextColour(Look::Focused)) list->HighlightSelected();
+  // The highlight starts on the current choice.
+  list->HighlightSelected();
   lw->SetEnabled(true);
   lw->SetAcceptsPointer(true);
   // Rows after this one would paint over the list: the row and the list come to the front.

@@ -33,7 +33,7 @@ inline constexpr uint32_t kOneOfVerticalAlign = 312, kLabelLeft = 333, kLabelRig
 class COneOfContainer : public CControlContainer, public IControlOwner {
  public:
   static constexpr double kTextSize = 20.0, kListGap = 2.0, kAboveGapFactor = 3.0;
-  static constexpr int32_t kLabelWidth = 300, kDefaultDropSize = 20;
+  static constexpr int32_t kLabelWidth = 300, kDefaultDropSize = 20, kTextInset = 6;
   static constexpr uint32_t kBoxBorder = 0xFFFFFFFF, kLabelForeground = 0xFF404040, kArrowColour = 0xFFFFFFFF;
   static constexpr uint32_t kRestoreOrderMessage = 3, kRepaintMessage = 0x10009;
 

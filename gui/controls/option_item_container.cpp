@@ -11,6 +11,10 @@ COptionItemContainer::COptionItemContainer(CWidget* parent, int32_t width) : CCa
   label()->SetWrap(Lines::Single, BreakAt::Words);
   label()->SetInsets(0, 0);
   label()->widget()->SetForeground(kItemForeground);
+  // Light rows on the list's dark box until the list gives its own colours.
+  SetTextColour(Look::Normal, kItemForeground);
+  SetTextColour(Look::Focused, kItemFocused);
+  SetTextColour(Look::Hover, kItemFocused);
   w->SetNeedsRender(false);
   w->SetAcceptsPointer(true);
   w->SetEnabled(true);

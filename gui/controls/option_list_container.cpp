@@ -60,6 +60,8 @@ COptionListContainer::COptionListContainer(CWidget* parent) : CControlContainer(
   layout_->SetSpacing(0);
   content->SetLayout(layout_.get());
   SetInset(kListInset);
+  // The list shows no text itself: its rows keep their own colours unless attributes give the list some.
+  SetTextColour(Look::Normal, 0);
   SetBoxColours(kListFill, kListBorder);
   widget()->SetGlow(true, 0);
   widget()->SetBorder(true);

@@ -1,0 +1,139 @@
+// Every control in its looks on one sheet, saved as controls_sheet.png in the working folder (the build
+// folder under ctest) for looking at; the checks catch text that is cut off or lost against its background.
+#include <gtest/gtest.h>
+
+#include "gui/controls/caption_container.h"
+#include "gui/controls/edit_box_container.h"
+#include "gui/controls/one_of_container.h"
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/core/widget.h"
+#include "resources/embedded.h"
+#include "tests/controls/controls_fixture.h"
+
+namespace gui::test {
+namespace {
+
+constexpr uint32_t kSheetWidth = 720, kSheetHeight = 420;
+constexpr uint32_t kPage = 0xFF1B2230, kWhite = 0xFFFFFFFF, kGold = 0xFFF2B700, kGrey = 0xFF8A93A6;
+constexpr uint32_t kBrightSum = 0x160;
+constexpr int32_t kColumn = 240, kRow = 46, kBoxWidth = 200, kBoxHeight = 32, kLeft = 16, kTop = 30;
+
+std::vector<uint8_t> U32Bytes(uint32_t v) { return Le(v, 4); }
+
+class Sheet : public ::testing::Test {
+ protected:
+  Sheet() {
+    context = new CGuiContext(display, clock);
+    app().SetKeySource(&keys);
+    app().SetKeyMapper(&mapper);
+    app().SetPointerProvider(&pointer);
+    context->BuildScreen();
+    resources::EmbeddedBlob font = resources::EmbeddedFont();
+    context->fonts().SetEmbedded({font.data, font.size});
+    auto* page = new ProbeContainer(content(), kPage);
+    page->widget()->SetSize(int32_t(kSheetWidth), int32_t(kSheetHeight));
+  }
+  ~Sheet() override { context.Reset(); }
+  CGuiApplication& app() { return context->application(); }
+  CWidget* content() { return context->ContentLayer(); }
+
+  // The looks' colours as the front end gives them: light text on the dark page, gold when focused.
+  void Style(CControlContainer* control, int32_t column, int32_t row) {
+    auto text = U32Bytes(kWhite), focused = U32Bytes(kGold), disabled = U32Bytes(kGrey);
+    std::vector<AttributeEntry> a{{attribute::kTextColour, text},
+                                  {attribute::kFocusedText, focused},
+                                  {attribute::kDisabledText, disabled}};
+    control->widget()->SetPosition(kLeft + column * kColumn, kTop + row * kRow);
+    control->widget()->SetSize(kBoxWidth, kBoxHeight);
+    control->ApplyAttributes(a);
+    control->widget()->SetEnabled(true);
+  }
+  CCaptionContainer* Caption(std::u16string_view text, int32_t column, int32_t row) {
+    auto* c = new CCaptionContainer(content());
+    Style(c, column, row);
+    c->SetValueType(ValueType::Text);
+    c->SetValue(TextValue(text));
+    return c;
+  }
+  COneOfContainer* Choice(std::vector<std::u16string> options, uint16_t value, int32_t column, int32_t row) {
+    auto* box = new COneOfContainer(content());
+    box->SetValueType(ValueType::OneOfText);
+    box->SetValueKind(ValueKind::OneOf);
+    box->SetConstraints(OneOf(std::move(options)));
+    Style(box, column, row);
+    box->SetValue(Le(value, 2));
+    return box;
+  }
+  CEditBoxContainer* Edit(ValueType type, std::unique_ptr<Constraints> record, std::vector<uint8_t> value,
+                          int32_t column, int32_t row) {
+    auto* box = new CEditBoxContainer(content());
+    box->SetConstraints(std::move(record));
+    box->SetValueType(type);
+    Style(box, column, row);
+    std::vector<uint8_t> centred{1};
+    AttributeEntry align{attribute::kEditVerticalAlign, centred};
+    box->ApplyAttributes({&align, 1});
+    box->SetValue(std::move(value));
+    return box;
+  }
+  // Bright pixels (text) inside a control's rectangle, and whether any touch its right edge.
+  int Ink(CWidget* w, bool* at_edge) {
+    int ink = 0;
+    *at_edge = false;
+    for (int32_t y = w->AbsoluteY(); y < w->AbsoluteY() + w->height(); y++)
+      for (int32_t x = w->AbsoluteX(); x < w->AbsoluteX() + w->width(); x++) {
+        uint32_t p = display.Pixel(x, y);
+        bool bright = (p >> 16 & 0xFF) + (p >> 8 & 0xFF) > kBrightSum;
+        ink += bright;
+        if (bright && x == w->AbsoluteX() + w->width() - 2) *at_edge = true;
+      }
+    return ink;
+  }
+
+  FakeDisplay display{kSheetWidth, kSheetHeight};
+  ManualClock clock;
+  ScriptedKeys keys;
+  TestKeyMapper mapper;
+  ScriptedPointer pointer;
+  CRefPtr<CGuiContext> context;
+};
+
+TEST_F(Sheet, EveryControlInItsLooks) {
+  std::vector<CWidget*> texts;
+  texts.push_back(Caption(u"Boot options", 0, 0)->widget());
+  CCaptionContainer* focused_caption = Caption(u"Focused caption", 0, 1);
+  focused_caption->OnFocusIn();
+  CCaptionContainer* disabled_caption = Caption(u"Disabled caption", 0, 2);
+  disabled_caption->SetState(ControlState::Disabled);
+  texts.push_back(focused_caption->widget());
+
+  texts.push_back(Choice({u"Auto", u"On", u"Off"}, 2, 1, 0)->widget());
+  COneOfContainer* focused_choice = Choice({u"Enabled", u"Disabled"}, 0, 1, 1);
+  focused_choice->OnFocusIn();
+  COneOfContainer* status = Choice({u"A", u"B", u"[:S07..R....]Warning"}, 0, 1, 2);
+  COneOfContainer* open = Choice({u"Legacy", u"UEFI only", u"Both, UEFI first"}, 1, 1, 4);
+  open->OpenList();
+
+  texts.push_back(Edit(ValueType::U8, Range(10, 100, 0, DisplayFlag::Unsigned), Le(50, 1), 2, 0)->widget());
+  CEditBoxContainer* focused_edit = Edit(ValueType::String, Lengths(0, 16), TextValue(u"Workstation"), 2, 1);
+  focused_edit->OnFocusIn();
+  Edit(ValueType::Password, Lengths(0, 8), TextValue(u"secret"), 2, 2);
+  CEditBoxContainer* disabled_edit =
+      Edit(ValueType::U16, Range(0, 65535, 0, DisplayFlag::Hexadecimal), Le(0xBEEF, 2), 2, 3);
+  disabled_edit->SetState(ControlState::Disabled);
+  texts.push_back(focused_edit->widget());
+
+  for (int i = 0; i < 4; i++) app().RunPass(LoopKind::Main);
+  display.SavePng("controls_sheet.png");
+
+  for (CWidget* w : texts) {
+    bool at_edge = false;
+    EXPECT_GT(Ink(w, &at_edge), 20) << "no readable text at " << w->AbsoluteX() << "," << w->AbsoluteY();
+    EXPECT_FALSE(at_edge) << "text cut at " << w->AbsoluteX() << "," << w->AbsoluteY();
+  }
+  EXPECT_EQ(status->text(), u"Warning");
+  EXPECT_TRUE(open->list()->widget()->visible());
+}
+
+}  // namespace
+}  // namespace gui::test
