@@ -116,6 +116,8 @@ void COptionListContainer::SetConstraints(std::unique_ptr<Constraints> record) {
       StyleNewItem(*item);
       item->SetAction([this](uint32_t index) { ChooseOption(index); }, uint32_t(i));
     }
+    // While the rows are filled, their size changes do not lay the column out again: once at the end.
+    item->widget()->SetNoParentRelayout(true);
     items_.push_back(item);
     item->SetValueType(ValueType::Text);
     const std::u16string& text = c->options[size_t(i)].text;
@@ -133,6 +135,8 @@ void COptionListContainer::SetConstraints(std::unique_ptr<Constraints> record) {
     item->label()->widget()->SetLeft(kItemLeft);
   }
   for (size_t i = size_t(count_); i < rows.size(); i++) rows[i]->RemoveFromParent();
+  for (auto& item : items_)
+    if (COptionItemContainer* i = item.get()) i->widget()->SetNoParentRelayout(false);
   selected_ = int16_t(std::clamp<int32_t>(selected_, 0, std::max(count_ - 1, 0)));
   highlighted_ = int16_t(std::clamp<int32_t>(highlighted_, 0, std::max(count_ - 1, 0)));
   content->FitAndRelayout();
@@ -357,11 +361,13 @@ void COptionListContainer::OnWidthChanged() {
   // Rows follow the list's width; a narrower row may wrap to more lines.
   for (auto& item : items_)
     if (COptionItemContainer* i = item.get()) {
+      i->widget()->SetNoParentRelayout(true);
       i->widget()->SetWidth(width);
       i->label()->widget()->SetWidth(width - kItemLeft);
       // The label measures its text again in the new width.
       if (!i->text().empty()) i->label()->SetText(i->text());
       i->FitToLabel();
+      i->widget()->SetNoParentRelayout(false);
     }
   content->FitAndRelayout();
 }

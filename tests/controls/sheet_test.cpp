@@ -5,6 +5,7 @@
 #include "gui/controls/caption_container.h"
 #include "gui/controls/edit_box_container.h"
 #include "gui/controls/one_of_container.h"
+#include "gui/controls/toggle_switch_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "resources/embedded.h"
@@ -122,6 +123,15 @@ TEST_F(Sheet, EveryControlInItsLooks) {
       Edit(ValueType::U16, Range(0, 65535, 0, DisplayFlag::Hexadecimal), Le(0xBEEF, 2), 2, 3);
   disabled_edit->SetState(ControlState::Disabled);
   texts.push_back(focused_edit->widget());
+
+  for (uint8_t on : {1, 0}) {
+    auto* toggle = new CToggleSwitchContainer(content());
+    Style(toggle, 0, 4 + (on ? 0 : 1));
+    toggle->widget()->SetWidth(kBoxWidth / 2);
+    toggle->ApplyAttributes({});
+    toggle->SetValue({on});
+    if (on) toggle->OnFocusIn();
+  }
 
   for (int i = 0; i < 4; i++) app().RunPass(LoopKind::Main);
   display.SavePng("controls_sheet.png");
