@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/uefi/base.h"
+
 namespace gui {
 
 namespace owner_event {
@@ -21,6 +23,8 @@ class IControlServices {
   virtual void ShowPageAgain(uint64_t owner_value) {}
   // An option list hands a choice to a modal selection list first; true when that list took it.
   virtual bool TakeModalChoice(int16_t index) { return false; }
+  // Reads the firmware clock; false when it could not be read.
+  virtual bool ReadTime(efi::Time& time) { return false; }
   // The front end's periodic value refresh waits while a drop-down list is open.
   virtual void SetTimedRefresh(bool on) {}
 

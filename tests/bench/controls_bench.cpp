@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/clock_container.h"
 #include "gui/controls/one_of_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/gui_context.h"
@@ -28,6 +29,13 @@ class BenchDisplay : public gui::IDisplay {
   }
   bool ReadBack(uint32_t*) override { return false; }
   uint64_t pixels_sent = 0;
+};
+
+struct FixedTime : gui::IControlServices {
+  bool ReadTime(efi::Time& time) override {
+    time = efi::Time{2024, 3, 2, 9, 5, 0, 0, 0, 0, 0, 0};
+    return true;
+  }
 };
 
 struct BenchClock : gui::IClock {
@@ -78,6 +86,26 @@ int main() {
   }
   std::printf("one-of of %d options: fill and bind %.2f ms, open and paint %.2f ms (best of %d)\n", kOptions,
               best_fill, best_open, kRounds);
+
+  // A clock that reads the same minute for ten seconds of ticks.
+  FixedTime fixed;
+  gui::SetControlServices(&fixed);
+  auto* clock_control = new gui::CClockContainer(context->ContentLayer());
+  clock_control->widget()->SetPosition(600, 20);
+  clock_control->widget()->SetSize(170, 60);
+  clock_control->ApplyAttributes({});
+  for (int i = 0; i < 3; i++) app.RunPass(gui::LoopKind::Main);
+  display.pixels_sent = 0;
+  constexpr int kTicks = 100;
+  Clock::time_point start = Clock::now();
+  for (int i = 0; i < kTicks; i++) {
+    clock.now += gui::kTimerTickMs;
+    app.RunPass(gui::LoopKind::Main);
+  }
+  std::printf("clock, same minute for %d ticks: %llu pixels repainted, %.1f us a tick\n", kTicks,
+              static_cast<unsigned long long>(display.pixels_sent),
+              Ms(Clock::now() - start) * 1000.0 / kTicks);
+  gui::SetControlServices(nullptr);
   context.Reset();
   return 0;
 }

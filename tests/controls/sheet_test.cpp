@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/controls/caption_container.h"
+#include "gui/controls/clock_container.h"
 #include "gui/controls/edit_box_container.h"
 #include "gui/controls/one_of_container.h"
 #include "gui/controls/toggle_switch_container.h"
@@ -21,6 +22,13 @@ constexpr int32_t kColumn = 240, kRow = 46, kBoxWidth = 200, kBoxHeight = 32, kL
 
 std::vector<uint8_t> U32Bytes(uint32_t v) { return Le(v, 4); }
 
+struct SheetTime : IControlServices {
+  bool ReadTime(efi::Time& time) override {
+    time = efi::Time{2024, 3, 2, 9, 5, 0, 0, 0, 0, 0, 0};
+    return true;
+  }
+};
+
 class Sheet : public ::testing::Test {
  protected:
   Sheet() {
@@ -29,12 +37,16 @@ class Sheet : public ::testing::Test {
     app().SetKeyMapper(&mapper);
     app().SetPointerProvider(&pointer);
     context->BuildScreen();
+    SetControlServices(&time);
     resources::EmbeddedBlob font = resources::EmbeddedFont();
     context->fonts().SetEmbedded({font.data, font.size});
     auto* page = new ProbeContainer(content(), kPage);
     page->widget()->SetSize(int32_t(kSheetWidth), int32_t(kSheetHeight));
   }
-  ~Sheet() override { context.Reset(); }
+  ~Sheet() override {
+    context.Reset();
+    SetControlServices(nullptr);
+  }
   CGuiApplication& app() { return context->application(); }
   CWidget* content() { return context->ContentLayer(); }
 
@@ -91,6 +103,7 @@ class Sheet : public ::testing::Test {
     return ink;
   }
 
+  SheetTime time;
   FakeDisplay display{kSheetWidth, kSheetHeight};
   ManualClock clock;
   ScriptedKeys keys;
@@ -132,6 +145,11 @@ TEST_F(Sheet, EveryControlInItsLooks) {
     toggle->SetValue({on});
     if (on) toggle->OnFocusIn();
   }
+
+  auto* clock_control = new CClockContainer(content());
+  clock_control->widget()->SetPosition(kLeft + 2 * kColumn, kTop + 5 * kRow);
+  clock_control->widget()->SetSize(kBoxWidth, 2 * kBoxHeight);
+  clock_control->ApplyAttributes({});
 
   for (int i = 0; i < 4; i++) app().RunPass(LoopKind::Main);
   display.SavePng("controls_sheet.png");
