@@ -51,7 +51,11 @@ ControlsSession::ControlsSession() {
   context->fonts().SetEmbedded({font.data, font.size});
 }
 
-ControlsSession::~ControlsSession() { SetControlServices(nullptr); }
+// The trees go before the owner and the services they report to.
+ControlsSession::~ControlsSession() {
+  context.Reset();
+  SetControlServices(nullptr);
+}
 
 void ControlsSession::Bind(CControlContainer* control, bool focus) {
   control->SetOwnerValue(kOwnerValue);

@@ -6,6 +6,7 @@
 #include "gui/controls/clock_container.h"
 #include "gui/controls/edit_box_container.h"
 #include "gui/controls/one_of_container.h"
+#include "gui/controls/push_button_container.h"
 #include "gui/controls/toggle_switch_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
@@ -144,6 +145,19 @@ TEST_F(Sheet, EveryControlInItsLooks) {
     toggle->ApplyAttributes({});
     toggle->SetValue({on});
     if (on) toggle->OnFocusIn();
+  }
+
+  for (int i = 0; i < 2; i++) {
+    auto* button = new CPushButtonContainer(content());
+    Style(button, 0, 6);
+    button->widget()->SetWidth(kBoxWidth / 2 - 4);
+    button->widget()->SetLeft(kLeft + i * kBoxWidth / 2);
+    button->widget()->SetBorder(true);
+    button->widget()->SetFill(true);
+    button->SetValueType(ValueType::Text);
+    button->SetValue(TextValue(i ? u"Cancel" : u"Save"));
+    if (i == 0) button->OnFocusIn();
+    texts.push_back(button->widget());
   }
 
   auto* clock_control = new CClockContainer(content());
