@@ -6,7 +6,9 @@
 #include "gui/controls/clock_container.h"
 #include "gui/controls/edit_box_container.h"
 #include "gui/controls/one_of_container.h"
+#include "gui/controls/progress_bar_container.h"
 #include "gui/controls/push_button_container.h"
+#include "gui/controls/separator_container.h"
 #include "gui/controls/toggle_switch_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
@@ -159,6 +161,15 @@ TEST_F(Sheet, EveryControlInItsLooks) {
     if (i == 0) button->OnFocusIn();
     texts.push_back(button->widget());
   }
+
+  auto* progress = new CProgressBarContainer(content());
+  progress->widget()->SetPosition(kLeft + 2 * kColumn, kTop + 4 * kRow);
+  progress->widget()->SetSize(kBoxWidth, kBoxHeight / 2);
+  progress->SetProgress(Le(2, 4), 3);
+  auto* separator = new CSeparatorContainer(content());
+  separator->widget()->SetPosition(kLeft, kTop + 7 * kRow);
+  separator->widget()->SetSize(int32_t(kSheetWidth) - 2 * kLeft, kBoxHeight / 3);
+  separator->ApplyAttributes({});
 
   auto* clock_control = new CClockContainer(content());
   clock_control->widget()->SetPosition(kLeft + 2 * kColumn, kTop + 5 * kRow);
