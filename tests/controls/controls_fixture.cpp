@@ -10,7 +10,10 @@ namespace gui::test {
 
 ActionCode CharacterKeyMapper::Map(const KeyRecord& key) {
   ActionCode mapped = TestKeyMapper::Map(key);
-  if (mapped != action::kNone || key.scan_code != 0) return mapped;
+  if (mapped != action::kNone) return mapped;
+  // Other keys without a character (Delete, function keys) reach the focused control as letters, which
+  // controls tell apart by the scan code.
+  if (key.scan_code != 0) return action::kLetter;
   char16_t c = key.character;
   if (c == u'+') return action::kPlus;
   if (c == u'-') return action::kMinus;
