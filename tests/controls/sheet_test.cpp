@@ -9,6 +9,7 @@
 #include "gui/controls/progress_bar_container.h"
 #include "gui/controls/push_button_container.h"
 #include "gui/controls/separator_container.h"
+#include "gui/controls/spinner_container.h"
 #include "gui/controls/toggle_switch_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
@@ -170,6 +171,11 @@ TEST_F(Sheet, EveryControlInItsLooks) {
   separator->widget()->SetPosition(kLeft, kTop + 7 * kRow);
   separator->widget()->SetSize(int32_t(kSheetWidth) - 2 * kLeft, kBoxHeight / 3);
   separator->ApplyAttributes({});
+
+  auto* spinner = new CSpinnerContainer(content());
+  spinner->widget()->SetPosition(kLeft + 2 * kColumn + kBoxWidth / 2 - kBoxHeight / 2,
+                                 kTop + 7 * kRow + kBoxHeight / 2);
+  spinner->widget()->SetSize(kBoxHeight, kBoxHeight);
 
   auto* clock_control = new CClockContainer(content());
   clock_control->widget()->SetPosition(kLeft + 2 * kColumn, kTop + 5 * kRow);
