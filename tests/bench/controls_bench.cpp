@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/controls/clock_container.h"
-#include "gui/controls/one_of_container.h"
+#include "gui/controls/choice/one_of_container.h"
+#include "gui/controls/display/clock_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"

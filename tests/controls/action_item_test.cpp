@@ -1,5 +1,5 @@
 // The action item: which clicks and keys ask to remove or to open the entry.
-#include "gui/controls/action_item_container.h"
+#include "gui/controls/entry/action_item_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 

@@ -1,6 +1,6 @@
 // The clock: its three texts from the firmware clock, a failed reading keeping the last texts, no repaint
 // while the minute stays, and activation to the owner.
-#include "gui/controls/clock_container.h"
+#include "gui/controls/display/clock_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 

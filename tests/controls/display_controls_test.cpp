@@ -1,6 +1,6 @@
 // The progress bar's width against its total, and the separator's line.
-#include "gui/controls/progress_bar_container.h"
-#include "gui/controls/separator_container.h"
+#include "gui/controls/display/progress_bar_container.h"
+#include "gui/controls/display/separator_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 

@@ -1,6 +1,6 @@
 // The edit box driven by typed keys: commits, refusals with the old value kept, length limits, steps and
 // snapping, and the password box's wiping and masking.
-#include "gui/controls/edit_box_container.h"
+#include "gui/controls/entry/edit_box_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 

@@ -1,6 +1,6 @@
 // The option list and the one-of driven by keys and pointer: choosing, stepping, dismissing, the colour
 // header and the status marker, and rows that a new record no longer needs.
-#include "gui/controls/one_of_container.h"
+#include "gui/controls/choice/one_of_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 

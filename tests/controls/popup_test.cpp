@@ -1,6 +1,6 @@
 // The popup keeps the focus among its own rows: the arrows and Tab cycle, wrap and skip hidden rows.
-#include "gui/controls/popup_container.h"
-#include "gui/controls/push_button_container.h"
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/frames/popup_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 

@@ -1,6 +1,6 @@
 // The push button: what reports a click, when the owner hears nothing, and a click that closes the
 // button's own dialog.
-#include "gui/controls/push_button_container.h"
+#include "gui/controls/entry/push_button_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 

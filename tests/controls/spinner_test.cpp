@@ -1,5 +1,5 @@
 // The spinner: ticks turn it and move its frame, stopping puts it back, and the picture ids it asks for.
-#include "gui/controls/spinner_container.h"
+#include "gui/controls/display/spinner_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 

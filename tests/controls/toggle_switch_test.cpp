@@ -1,6 +1,6 @@
 // The toggle switch: which clicks and keys ask the owner for the other state, and that the switch changes
 // only when the owner binds the new value.
-#include "gui/controls/toggle_switch_container.h"
+#include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "gui/controls/option_list_container.h"
+#include "gui/controls/choice/option_list_container.h"
 #include "gui/toolkit/text/text_label.h"
 
 namespace gui {

@@ -1,4 +1,4 @@
-#include "gui/controls/popup_container.h"
+#include "gui/controls/frames/popup_container.h"
 
 #include <vector>
 

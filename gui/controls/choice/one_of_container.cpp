@@ -1,4 +1,4 @@
-#include "gui/controls/one_of_container.h"
+#include "gui/controls/choice/one_of_container.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gui/controls/option_list_container.h"
+#include "gui/controls/choice/option_list_container.h"
 
 #include <algorithm>
 

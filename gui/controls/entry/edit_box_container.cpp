@@ -1,4 +1,4 @@
-#include "gui/controls/edit_box_container.h"
+#include "gui/controls/entry/edit_box_container.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gui/controls/push_button_container.h"
+#include "gui/controls/entry/push_button_container.h"
 
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/widget.h"

@@ -1,4 +1,4 @@
-#include "gui/controls/option_item_container.h"
+#include "gui/controls/choice/option_item_container.h"
 
 #include "gui/toolkit/core/widget.h"
 

@@ -1,4 +1,4 @@
-#include "gui/controls/toggle_switch_container.h"
+#include "gui/controls/choice/toggle_switch_container.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "gui/controls/action_item_container.h"
+#include "gui/controls/entry/action_item_container.h"
 
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/gui_context.h"

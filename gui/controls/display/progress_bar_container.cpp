@@ -1,4 +1,4 @@
-#include "gui/controls/progress_bar_container.h"
+#include "gui/controls/display/progress_bar_container.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gui/controls/caption_container.h"
+#include "gui/controls/display/caption_container.h"
 
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/widget.h"

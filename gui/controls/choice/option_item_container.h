@@ -3,7 +3,7 @@
 #pragma once
 #include <functional>
 
-#include "gui/controls/caption_container.h"
+#include "gui/controls/display/caption_container.h"
 
 namespace gui {
 

@@ -1,4 +1,4 @@
-#include "gui/controls/spinner_container.h"
+#include "gui/controls/display/spinner_container.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "gui/controls/separator_container.h"
+#include "gui/controls/display/separator_container.h"
 
 #include "gui/toolkit/core/widget.h"
 

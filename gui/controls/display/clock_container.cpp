@@ -1,4 +1,4 @@
-#include "gui/controls/clock_container.h"
+#include "gui/controls/display/clock_container.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/controls/option_item_container.h"
+#include "gui/controls/choice/option_item_container.h"
 #include "gui/toolkit/containers/scroll_view_container.h"
 #include "gui/toolkit/layout/list_layout.h"
 
