@@ -7,7 +7,7 @@ SETUP_BUILD_PACKAGES=(
   libcairo2-dev libpixman-1-dev libfreetype-dev libpng-dev zlib1g-dev liblzma-dev libbrotli-dev libsodium-dev
   musl-dev uthash-dev
   python3 python3-pil python3-fonttools python3-yaml
-  fonts-open-sans fonts-droid-fallback fonts-wqy-microhei libharfbuzz-bin
+  fonts-open-sans fonts-droid-fallback fonts-wqy-microhei libharfbuzz-bin librsvg2-bin
   mtools ovmf
 )
 # The machine: QEMU with its display modules (a window when there is a display).

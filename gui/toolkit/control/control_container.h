@@ -67,18 +67,31 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   uint64_t OwnerValue() const { return owner_value_; }
   virtual void ApplyAttributes(std::span<const AttributeEntry> attributes);
   void SetOwner(IControlOwner* owner) { owner_ = owner; }
-  void SetValueKind(ValueKind kind) { value_kind_ = kind; }
-  void SetConstraints(std::unique_ptr<Constraints> constraints) { constraints_ = std::move(constraints); }
-  void SetValueType(ValueType type) { value_type_ = type; }
-  void SetValue(std::vector<uint8_t> value) { value_ = std::move(value); }
+  virtual void SetValueKind(ValueKind kind) { value_kind_ = kind; }
+  virtual void SetConstraints(std::unique_ptr<Constraints> constraints) {
+    constraints_ = std::move(constraints);
+  }
+  virtual void SetValueType(ValueType type) { value_type_ = type; }
+  virtual void SetValue(std::vector<uint8_t> value) { value_ = std::move(value); }
   const std::vector<uint8_t>& value() const { return value_; }
   ValueType valueType() const { return value_type_; }
+  ValueKind valueKind() const { return value_kind_; }
+  const Constraints* constraints() const { return constraints_.get(); }
+  IControlOwner* owner() const { return owner_; }
+  uint32_t FontSize() const { return font_size_; }
+  uint32_t Background(Look look) const { return backgrounds_[size_t(look)]; }
+  void SetTextColour(Look look, uint32_t colour) { text_colours_[size_t(look)] = colour; }
+  void SetBackgroundColour(Look look, uint32_t colour) { backgrounds_[size_t(look)] = colour; }
+  uint32_t StateBorder(Look look) const { return border_colours_[size_t(look)]; }
+  uint32_t StateFill(Look look) const { return fill_colours_[size_t(look)]; }
   void Enable(bool enabled);
   virtual void SetState(ControlState state);
   ControlState state() const { return state_; }
   void RegisterFocus();
 
   bool hovered() const { return hovered_; }
+  void SetHovered(bool hovered) { hovered_ = hovered; }
+  void SetFocused(bool focused) { focused_ = focused; }
   bool focused() const { return focused_; }
   int32_t LayoutParameter(size_t index) const { return index < layout_.size() ? layout_[index] : 0; }
   uint32_t TextColour(Look look) const { return text_colours_[size_t(look)]; }

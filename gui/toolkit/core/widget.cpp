@@ -556,7 +556,8 @@ void CWidget::Render() {
 void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t origin_y) {
   if (!visible_) return;
   Rect b = Bounds().Intersect(clip);
-  if (b.empty()) return;
+  // Children that may extend outside (a drop-down list) are painted even where this widget is not.
+  if (b.empty() && (clip_children_ || children_.empty())) return;
   cairo_save(canvas);
   Rect child_clip = clip;
   if (clip_children_) {
@@ -570,7 +571,7 @@ void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t
     cairo_rotate(canvas, angle_ * kDegreesToRadians);
     cairo_translate(canvas, -cx, -cy);
   }
-  if (surface_) {
+  if (surface_ && !b.empty()) {
     // The surface is drawn once over the widget's part of the clip; the canvas clip holds the dirty region.
     cairo_save(canvas);
     cairo_rectangle(canvas, b.left - origin_x, b.top - origin_y, b.width(), b.height());

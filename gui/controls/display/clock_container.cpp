@@ -1,0 +1,138 @@
+#include "gui/controls/display/clock_container.h"
+
+#include <cstring>
+
+#include "gui/controls/owner_events.h"
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/core/widget.h"
+
+namespace gui {
+
+namespace {
+constexpr int32_t kEveryTick = 1;
+constexpr const char16_t* kWeekdays[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                         u"Thursday", u"Friday", u"Saturday"};
+constexpr int32_t kDaysInWeek = 7;
+
+std::vector<uint8_t> TimeBytes(const efi::Time& time) {
+  std::vector<uint8_t> bytes(sizeof(time));
+  std::memcpy(bytes.data(), &time, sizeof(time));
+  return bytes;
+}
+}  // namespace
+
+int32_t DayOfWeek(uint16_t year, uint8_t month, uint8_t day) {
+  // Counting from March makes the leap day the last of the year.
+  static constexpr int32_t kMonthOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (month < 1 || month > 12) return 0;
+  int32_t y = year - (month < 3 ? 1 : 0);
+  return (y + y / 4 - y / 100 + y / 400 + kMonthOffsets[month - 1] + day) % kDaysInWeek;
+}
+
+CClockContainer::CClockContainer(CWidget* parent) : CControlContainer(parent) {
+  double scale = ControlServices().VerticalScale();
+  auto make = [&](double size) {
+    auto* label = new CTextLabel(client());
+    label->SetFontSize(int32_t(scale * size));
+    label->SetAlignment(HorizontalAlign::Centre, VerticalAlign::Top);
+    label->SetWrap(Lines::Single, BreakAt::Characters);
+    label->widget()->SetForeground(kTextColour);
+    return label;
+  };
+  time_ = make(kTimeSize);
+  date_ = make(kSmallSize);
+  weekday_ = make(kSmallSize);
+  widget()->SetEnabled(true);
+  if (CGuiContext* context = widget()->context())
+    timer_ = context->timers().AddCallbackTimer(this, kEveryTick);
+}
+
+CClockContainer::~CClockContainer() {
+  if (CWidget* w = widget())
+    if (CGuiContext* context = w->context()) context->timers().CancelCallback(this);
+}
+
+void CClockContainer::Show(CTextLabel* label, std::u16string& shown, std::u16string text) {
+  if (text == shown) return;
+  shown = std::move(text);
+  label->SetText(shown);
+}
+
+void CClockContainer::Refresh() {
+  efi::Time now{};
+  // An unreadable clock keeps the texts of the last good reading.
+  if (!ControlServices().ReadTime(now)) return;
+  std::vector<uint8_t> bytes = TimeBytes(now);
+  if (auto date = FormatValue(bytes, ValueType::Date, DisplayFlag::Signed)) Show(date_, date_text_, *date);
+  if (auto time = FormatValue(bytes, ValueType::ShortTime, DisplayFlag::Signed))
+    Show(time_, time_text_, *time);
+  Show(weekday_, weekday_text_, kWeekdays[DayOfWeek(now.year, now.month, now.day)]);
+}
+
+void CClockContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
+  CControlContainer::ApplyAttributes(attributes);
+  double v = ControlServices().VerticalScale(), h = v;
+  int32_t height = widget()->height();
+  date_->widget()->SetSize(int32_t(kSideWidth * h), int32_t(kSideHeight * v));
+  Show(date_, date_text_, kSampleDate);
+  date_->widget()->SetPosition(0, int32_t((height / 4 - date_->widget()->height() / 2 + kDateNudge) * v));
+  time_->widget()->SetSize(int32_t(kTimeWidth * h), int32_t(kTimeHeight * v));
+  time_->widget()->SetPosition(int32_t(kTimeLeft * h),
+                               int32_t((height / 2 - time_->widget()->height() / 2 - kTimeNudge) * v));
+  weekday_->widget()->SetSize(int32_t(kSideWidth * h), int32_t(kSideHeight * v));
+  weekday_->widget()->SetPosition(0,
+                                  int32_t((height / 4 + height / 2 - weekday_->widget()->height() / 2) * v));
+  Refresh();
+}
+
+void CClockContainer::SetState(ControlState state) {
+  CControlContainer::SetState(state);
+  UpdateStateLook();
+}
+
+void CClockContainer::UpdateStateLook() {
+  uint32_t colour = hovered()   ? TextColour(Look::Hover)
+                    : focused() ? TextColour(Look::Focused)
+                                : TextColour(Look::Normal);
+  for (CTextLabel* label : {date_, time_, weekday_})
+    if (colour && colour != label->widget()->foreground()) label->widget()->SetForeground(colour);
+}
+
+void CClockContainer::Activate() {
+  CRefPtr<CContainer> keep(this);
+  Report(owner_event::kChosen);
+}
+
+void CClockContainer::OnClick(const PointerArgs& at) {
+  if (!Inert()) Activate();
+}
+
+bool CClockContainer::OnKey(ActionCode action) {
+  if (action != action::kEnter) return CControlContainer::OnKey(action);
+  Activate();
+  return true;
+}
+
+void CClockContainer::OnEnter(const PointerArgs& at) {
+  if (Inert() || hovered()) return;
+  CControlContainer::OnEnter(at);
+  UpdateStateLook();
+}
+
+void CClockContainer::OnLeave(const PointerArgs& at) {
+  if (Inert()) return;
+  CControlContainer::OnLeave(at);
+  UpdateStateLook();
+}
+
+void CClockContainer::OnFocusIn() {
+  CControlContainer::OnFocusIn();
+  UpdateStateLook();
+}
+
+void CClockContainer::OnFocusOut() {
+  CControlContainer::OnFocusOut();
+  UpdateStateLook();
+}
+
+}  // namespace gui

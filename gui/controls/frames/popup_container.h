@@ -1,0 +1,32 @@
+// CPopupContainer: the frame of every modal popup. A page that keeps the keyboard focus inside itself: the
+// arrows and Tab cycle through its visible rows and wrap at the ends.
+#pragma once
+#include "gui/toolkit/app/timer_manager.h"
+#include "gui/toolkit/containers/page_container.h"
+
+namespace gui {
+
+namespace attribute {
+inline constexpr uint32_t kPopupTimer = 354;
+}  // namespace attribute
+
+enum class Cycle { Backward, Forward };
+
+class CPopupContainer : public CPageContainer {
+ public:
+  explicit CPopupContainer(CWidget* parent);
+  ~CPopupContainer() override;
+
+  // Gives the focus to the next (or previous) focusable widget among the visible rows, wrapping around;
+  // false when no row holds one.
+  bool CycleFocus(Cycle direction);
+
+  void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
+  void OnMessage(uint32_t code) override;
+
+ private:
+  CWidget* Rows() const;
+  TimerId timer_ = kNoTimer;
+};
+
+}  // namespace gui

@@ -1,0 +1,220 @@
+// The option list and the one-of driven by keys and pointer: choosing, stepping, dismissing, the colour
+// header and the status marker, and rows that a new record no longer needs.
+#include "gui/controls/choice/one_of_container.h"
+#include "gui/toolkit/core/widget.h"
+#include "tests/controls/controls_fixture.h"
+
+namespace gui::test {
+namespace {
+
+class OneOfTest : public ControlsSession {
+ protected:
+  COneOfContainer* MakeOneOf(std::vector<std::u16string> options, uint16_t value) {
+    auto* box = new COneOfContainer(content());
+    box->widget()->SetPosition(10, 10);
+    box->widget()->SetSize(200, 30);
+    box->SetValueType(ValueType::OneOfText);
+    box->SetValueKind(ValueKind::OneOf);
+    box->SetConstraints(OneOf(std::move(options)));
+    box->ApplyAttributes({});
+    box->SetValue(Le(value, 2));
+    Bind(box);
+    // The front end stores the choice and binds the new value, as the item handler does.
+    owner.on_event = [box](const OwnerEventRecord& e) {
+      if (e.code == owner_event::kChosen) box->SetValue(Le(e.number, 2));
+    };
+    Passes(1);
+    return box;
+  }
+  COptionListContainer* MakeList(std::vector<std::u16string> options) {
+    auto* list = new COptionListContainer(content());
+    list->widget()->SetPosition(10, 10);
+    list->widget()->SetSize(200, 200);
+    list->SetValueType(ValueType::OneOfText);
+    list->SetConstraints(OneOf(std::move(options)));
+    list->SetValue(Le(0, 2));
+    Bind(list);
+    return list;
+  }
+};
+
+TEST_F(OneOfTest, EnterDownDownEnterChoosesTheThirdOption) {
+  COneOfContainer* box = MakeOneOf({u"Auto", u"On", u"Off"}, 0);
+  EXPECT_EQ(box->text(), u"Auto");
+  Enter();
+  Settle();
+  EXPECT_TRUE(box->open());
+  EXPECT_TRUE(box->list()->widget()->visible());
+  Down(), Down(), Enter();
+  Settle();
+  ASSERT_EQ(owner.Codes(), std::vector<uint32_t>{owner_event::kChosen});
+  EXPECT_EQ(owner.events[0].number, 2u);
+  EXPECT_FALSE(box->open());
+  EXPECT_FALSE(box->list()->widget()->visible());
+  EXPECT_EQ(box->text(), u"Off");
+  EXPECT_EQ(box->label()->text(), u"Off");
+}
+
+TEST_F(OneOfTest, ClosingWithoutAChoiceReportsNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(COneOfContainer*)> close;
+  };
+  const Case cases[] = {
+      {"left", [this](COneOfContainer*) { keys.Press(efi::scan::kLeft); }},
+      {"escape", [this](COneOfContainer*) { keys.Press(efi::scan::kEsc); }},
+      {"focus lost", [](COneOfContainer* b) { b->OnFocusOut(); }},
+      {"click on the box", [this](COneOfContainer*) { pointer.Left(20, 20), pointer.Move(20, 20); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    owner.events.clear();
+    COneOfContainer* box = MakeOneOf({u"A", u"B", u"C"}, 1);
+    Enter();
+    Down();
+    Settle();
+    ASSERT_TRUE(box->open());
+    c.close(box);
+    Settle();
+    EXPECT_FALSE(box->open());
+    EXPECT_TRUE(owner.events.empty());
+    EXPECT_EQ(box->text(), u"B");
+    box->widget()->RemoveFromParent();
+  }
+}
+
+TEST_F(OneOfTest, ClickingAnOptionChoosesIt) {
+  COneOfContainer* box = MakeOneOf({u"Auto", u"On", u"Off"}, 0);
+  pointer.Left(20, 20), pointer.Move(20, 20);
+  Settle();
+  ASSERT_TRUE(box->open());
+  CWidget* row = box->list()->Item(1)->widget();
+  int32_t x = row->AbsoluteX() + 20, y = row->AbsoluteY() + row->height() / 2;
+  pointer.Left(x, y), pointer.Move(x, y);
+  Settle();
+  ASSERT_EQ(owner.Codes(), std::vector<uint32_t>{owner_event::kChosen});
+  EXPECT_EQ(owner.events[0].number, 1u);
+  EXPECT_EQ(box->text(), u"On");
+  EXPECT_FALSE(box->open());
+}
+
+TEST_F(OneOfTest, PlusAndMinusStepWithoutOpeningAndWrap) {
+  COneOfContainer* box = MakeOneOf({u"A", u"B", u"C"}, 2);
+  Type(u"+");
+  Settle();
+  EXPECT_FALSE(box->open());
+  ASSERT_EQ(owner.events.size(), 1u);
+  EXPECT_EQ(owner.events[0].number, 0u);
+  Type(u"-");
+  Settle();
+  ASSERT_EQ(owner.events.size(), 2u);
+  EXPECT_EQ(owner.events[1].number, 2u);
+  EXPECT_EQ(box->text(), u"C");
+}
+
+TEST_F(OneOfTest, StatusMarkerShowsItsTextAndHidesTheThirdOption) {
+  // "[" ":" mode "03" .. "R" .... "]" then the text: three characters in red.
+  COneOfContainer* box = MakeOneOf({u"Enabled", u"Disabled", u"[:S03..R....]Warm running"}, 0);
+  EXPECT_EQ(box->look(), ValueLook::Status);
+  EXPECT_EQ(box->text(), u"War");
+  EXPECT_EQ(box->label()->widget()->foreground(), StatusMarker::kRed);
+  EXPECT_EQ(box->list()->count(), 2);
+  Enter();
+  Down(), Down(), Enter();  // the hidden third option cannot be reached
+  Settle();
+  ASSERT_EQ(owner.events.size(), 1u);
+  EXPECT_EQ(owner.events[0].number, 1u);
+
+  COneOfContainer* plain = MakeOneOf({u"Enabled", u"Disabled", u"[:N03..R....]Warm"}, 1);
+  EXPECT_EQ(plain->look(), ValueLook::Choice);
+  EXPECT_EQ(plain->text(), u"Disabled");
+}
+
+TEST_F(OneOfTest, ColourHeaderAndTextsTooShortForIt) {
+  struct Case {
+    std::u16string option, shown;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {u"[:C 05 FFFF0000 FF000000 Hello World", u"Hello", 0xFFFF0000},
+      // Lower-case digits count as 0.
+      {u"[:C 03 ff0000FF 00000000 Hey you", u"Hey", 0x000000FF},
+      // Announcing more characters than there are takes what exists.
+      {u"[:C 09 FF00FF00 00000000 Hi", u"Hi", 0xFF00FF00},
+      // Too short for the header: a plain text.
+      {u"[:C 05 FFFF", u"[:C 05 FFFF", 0},
+  };
+  for (const Case& c : cases) {
+    auto* list = MakeList({c.option, u"Other"});
+    COptionItemContainer* item = list->Item(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), c.shown);
+    if (c.colour) {
+      EXPECT_EQ(item->TextColour(Look::Normal), c.colour);
+    }
+    list->widget()->RemoveFromParent();
+  }
+}
+
+TEST_F(OneOfTest, ListKeysMoveTheHighlightAndEscapeReturnsToTheSelection) {
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 12; i++) texts.push_back(u"Option " + SignedToDecimal(i));
+  auto* list = MakeList(texts);
+  EXPECT_EQ(list->VisibleRows(), 10);
+  keys.Press(efi::scan::kEnd);
+  Settle();
+  EXPECT_EQ(list->highlighted(), 11);
+  Down();  // no wrap
+  Settle();
+  EXPECT_EQ(list->highlighted(), 11);
+  keys.Press(efi::scan::kHome);
+  Up();
+  Settle();
+  EXPECT_EQ(list->highlighted(), 0);
+  Down(), Down();
+  keys.Press(efi::scan::kEsc);
+  Settle();
+  EXPECT_EQ(owner.Codes(), std::vector<uint32_t>{owner_event::kDismissed});
+  EXPECT_TRUE(list->Item(0)->focused());
+  EXPECT_FALSE(list->Item(2)->focused());
+}
+
+TEST_F(OneOfTest, ANewRecordDropsRowsItNoLongerNeeds) {
+  auto* list = MakeList({u"A", u"B", u"C", u"D"});
+  list->SetValue(Le(3, 2));
+  EXPECT_EQ(list->highlighted(), 3);
+  list->SetConstraints(OneOf({u"A", u"B"}));
+  EXPECT_EQ(list->count(), 2);
+  EXPECT_EQ(list->ContentWidget()->children().size(), 2u);
+  EXPECT_EQ(list->selected(), 1);
+  EXPECT_EQ(list->highlighted(), 1);
+  // A value naming no option (also a negative one) changes nothing.
+  list->SetValue(Le(uint16_t(-1), 2));
+  EXPECT_EQ(list->selected(), 1);
+  Enter();
+  Settle();
+  ASSERT_EQ(owner.events.size(), 1u);
+  EXPECT_EQ(owner.events[0].number, 1u);
+}
+
+TEST_F(OneOfTest, StepOnADisabledListKeepsItDisabled) {
+  auto* list = MakeList({u"A", u"B"});
+  EXPECT_TRUE(list->OnKey(action::kPlus));
+  EXPECT_EQ(owner.events.size(), 1u);
+  EXPECT_TRUE(list->widget()->enabled());
+  list->widget()->SetEnabled(false);
+  list->OnKey(action::kPlus);
+  EXPECT_FALSE(list->widget()->enabled());
+}
+
+TEST_F(OneOfTest, AChoiceThatRemovesTheControlIsSafe) {
+  COneOfContainer* box = MakeOneOf({u"A", u"B"}, 0);
+  // The owner rebuilds the page: the control goes while its event is being delivered.
+  owner.on_event = [box](const OwnerEventRecord&) { box->widget()->RemoveFromParent(); };
+  Enter(), Down(), Enter();
+  Settle();
+  EXPECT_EQ(owner.events.size(), 1u);
+}
+
+}  // namespace
+}  // namespace gui::test

@@ -1,0 +1,59 @@
+// The popup keeps the focus among its own rows: the arrows and Tab cycle, wrap and skip hidden rows.
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/frames/popup_container.h"
+#include "gui/toolkit/core/widget.h"
+#include "tests/controls/controls_fixture.h"
+
+namespace gui::test {
+namespace {
+
+class PopupTest : public ControlsSession {
+ protected:
+  void SetUp() override {
+    popup = new CPopupContainer(content());
+    popup->widget()->SetPosition(20, 20);
+    popup->widget()->SetSize(280, 60);
+    popup->widget()->SetEnabled(true);
+    for (int i = 0; i < 3; i++) {
+      auto* button = new CPushButtonContainer(popup->client());
+      button->widget()->SetPosition(10 + 90 * i, 10);
+      button->widget()->SetSize(80, 30);
+      button->SetState(ControlState::Normal);
+      button->RegisterFocus();
+      buttons.push_back(button->widget());
+    }
+    context->focus().SetFocus(buttons[0]);
+    Settle();
+  }
+  CWidget* Focused() { return context->focus().current(); }
+  CPopupContainer* popup = nullptr;
+  std::vector<CWidget*> buttons;
+};
+
+TEST_F(PopupTest, ArrowsAndTabCycleAndWrap) {
+  keys.Press(efi::scan::kRight);
+  Settle();
+  EXPECT_EQ(Focused(), buttons[1]);
+  keys.Press(0, u'\t'), keys.Press(0, u'\t');
+  Settle();
+  EXPECT_EQ(Focused(), buttons[0]);  // wrapped past the last
+  keys.Press(efi::scan::kLeft);
+  Settle();
+  EXPECT_EQ(Focused(), buttons[2]);
+  keys.Press(efi::scan::kUp);
+  Settle();
+  EXPECT_EQ(Focused(), buttons[1]);
+}
+
+TEST_F(PopupTest, HiddenRowsAreSkipped) {
+  buttons[1]->SetVisible(false);
+  keys.Press(efi::scan::kDown);
+  Settle();
+  EXPECT_EQ(Focused(), buttons[2]);
+  keys.Press(efi::scan::kDown);
+  Settle();
+  EXPECT_EQ(Focused(), buttons[0]);
+}
+
+}  // namespace
+}  // namespace gui::test

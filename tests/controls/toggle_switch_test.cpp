@@ -1,0 +1,81 @@
+// The toggle switch: which clicks and keys ask the owner for the other state, and that the switch changes
+// only when the owner binds the new value.
+#include "gui/controls/choice/toggle_switch_container.h"
+#include "gui/toolkit/core/widget.h"
+#include "tests/controls/controls_fixture.h"
+
+namespace gui::test {
+namespace {
+
+class ToggleTest : public ControlsSession {
+ protected:
+  CToggleSwitchContainer* Make(uint8_t value) {
+    auto* toggle = new CToggleSwitchContainer(content());
+    toggle->widget()->SetPosition(20, 20);
+    toggle->widget()->SetSize(100, 30);
+    toggle->SetValueType(ValueType::Boolean);
+    toggle->ApplyAttributes({});
+    toggle->SetValue({value});
+    Bind(toggle);
+    return toggle;
+  }
+};
+
+TEST_F(ToggleTest, ClicksOnTheOtherHalfAskForTheOtherState) {
+  struct Case {
+    uint8_t value;
+    int32_t x;
+    std::vector<uint64_t> requests;
+  };
+  const Case cases[] = {
+      {1, 20, {}},   // on, left half: nothing
+      {1, 80, {0}},  // on, right half: off
+      {0, 20, {1}},  // off, left half: on
+      {0, 50, {}},   // exactly half: nothing
+      {1, 50, {}},
+  };
+  for (const Case& c : cases) {
+    owner.events.clear();
+    CToggleSwitchContainer* toggle = Make(c.value);
+    pointer.Left(20 + c.x, 35), pointer.Move(20 + c.x, 35);
+    Settle();
+    std::vector<uint64_t> requests;
+    for (auto& e : owner.events)
+      if (e.code == owner_event::kChosen) requests.push_back(e.number);
+    EXPECT_EQ(requests, c.requests) << int(c.value) << " at " << c.x;
+    EXPECT_EQ(toggle->on(), c.value != 0);  // the owner has not bound a new value
+    toggle->widget()->RemoveFromParent();
+  }
+}
+
+TEST_F(ToggleTest, EnterAsksAndTheOwnersValueFlipsIt) {
+  CToggleSwitchContainer* toggle = Make(0);
+  EXPECT_EQ(toggle->RightCaption()->text(), u"Off");
+  owner.on_event = [toggle](const OwnerEventRecord& e) {
+    if (e.code == owner_event::kChosen) toggle->SetValue({uint8_t(e.number)});
+  };
+  Enter();
+  Settle();
+  ASSERT_EQ(owner.Codes(), std::vector<uint32_t>{owner_event::kChosen});
+  EXPECT_EQ(owner.events[0].number, 1u);
+  EXPECT_TRUE(toggle->on());
+}
+
+TEST_F(ToggleTest, PwmCaptionsAndPointerEvents) {
+  auto* toggle = new CToggleSwitchContainer(content());
+  toggle->widget()->SetPosition(20, 20);
+  toggle->widget()->SetSize(100, 30);
+  std::vector<uint8_t> mode{uint8_t(Captions::PwmDc)};
+  AttributeEntry a{attribute::kCaptionMode, mode};
+  toggle->ApplyAttributes({&a, 1});
+  toggle->SetValue({1});
+  Bind(toggle, false);
+  EXPECT_EQ(toggle->LeftCaption()->text(), u"PWM");
+  EXPECT_EQ(toggle->RightCaption()->text(), u"DC");
+  pointer.Move(50, 30), pointer.Move(200, 200);
+  Settle();
+  EXPECT_EQ(owner.Codes(), (std::vector<uint32_t>{owner_event::kPointerIn, owner_event::kPointerOut}));
+}
+
+}  // namespace
+}  // namespace gui::test
