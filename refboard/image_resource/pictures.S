@@ -5,9 +5,9 @@
 .globl cursor_arrow_png, cursor_arrow_png_end, cursor_hand_png, cursor_hand_png_end
 .hidden cursor_arrow_png, cursor_arrow_png_end, cursor_hand_png, cursor_hand_png_end
 .balign 16
-cursor_arrow_png: .incbin STR(PICTURES_DIR/cursor_arrow.png)
+cursor_arrow_png: .incbin STR(PICTURES_DIR/2560-arrow-cursor.png)
 cursor_arrow_png_end:
 .balign 16
-cursor_hand_png: .incbin STR(PICTURES_DIR/cursor_hand.png)
+cursor_hand_png: .incbin STR(PICTURES_DIR/2561-hand-cursor.png)
 cursor_hand_png_end:
 .section .note.GNU-stack,"",@progbits
