@@ -3,6 +3,8 @@
 // until then a hook whose members are all theirs stands here with an empty list.
 #include "driver/hook_table.h"
 
+#include "boot/post/hot_keys.h"
+
 namespace driver {
 namespace {
 
@@ -19,10 +21,12 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::BeforeBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::DriverEntry),
+    HookMember(boot::ApplyOsIndicationsHook),
     HookMarker(HookId::PostFlowStart),
     HookMember(HookEmpty),
     HookMarker(HookId::KeyToAction),
     HookMarker(HookId::PostKeyPoll),
+    HookMember(boot::PollPostKeysHook),
     HookMarker(HookId::BeforeLegacyBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterLegacyBoot),

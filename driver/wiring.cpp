@@ -1,9 +1,13 @@
-// The services that the start-up needs of the boot flow. The post interface belongs to the boot flow,
-// which fills its 18 operations; until that subsystem is part of the image, the interface and the
-// BGRT-status interface are published with operations that answer EFI_UNSUPPORTED, so that callers learn
-// that the service is not there rather than finding no interface at all. Not yet done: both tables.
+// The services that the start-up needs of the boot flow: the post interface with its 18 operations, the
+// boot flow's state for the boot-flow table's callbacks, and the flow's own services. The BGRT-status
+// interface answers EFI_UNSUPPORTED until the logo is part of the image; the front end's "run setup" is
+// not part of it yet, so the flow boots.
 #include "driver/wiring.h"
 
+#include "boot/context.h"
+#include "boot/post/post_interface.h"
+#include "boot/post/power_on_screen.h"
+#include "boot/services.h"
 #include "driver/hook_table.h"
 #include "engine/start/services.h"
 #include "platform/uefi/function.h"
@@ -11,36 +15,29 @@
 namespace driver {
 namespace {
 
-inline constexpr size_t kPostOperations = 18;
-
 efi::Status NotYetServed() { return EFI_UNSUPPORTED; }
-
-struct PostInterfaceTable {
-  efi::Function<efi::Status()> operations[kPostOperations];
-};
-static_assert(sizeof(PostInterfaceTable) == kPostOperations * sizeof(void*));
 
 struct BgrtStatusTable {
   efi::Function<efi::Status()> invalidate;
 };
-
-PostInterfaceTable MakePostInterface() {
-  PostInterfaceTable table;
-  for (auto& operation : table.operations) operation = efi::kPublished<&NotYetServed>;
-  return table;
-}
-
-PostInterfaceTable post_interface = MakePostInterface();
 BgrtStatusTable bgrt_status{efi::kPublished<&NotYetServed>};
+
+uint8_t AccessLevel() { return uint8_t(boot::BootCtx().access_level); }
+void RequestSetup() { boot::BootCtx().enter_setup_request = 1; }
 
 }  // namespace
 
 void WireSubsystems() {
   engine::BindHookTable(HookTable());
   engine::StartupServices services;
-  services.post_interface = &post_interface;
+  services.post_interface = boot::PostInterfaceTable();
   services.bgrt_status_interface = &bgrt_status;
+  services.register_console_notifies = &boot::RegisterConsoleNotifies;
+  services.cancel_console_notifies = &boot::CancelConsoleNotifies;
+  services.access_level = &AccessLevel;
+  services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
+  boot::BindBootFlowServices(boot::BootFlowServices{});
 }
 
 }  // namespace driver

@@ -1,5 +1,6 @@
 // EFI_COMPONENT_NAME_PROTOCOL and EFI_COMPONENT_NAME2_PROTOCOL (same layout; language codes differ).
 #pragma once
+#include "platform/uefi/block_io.h"
 #include "platform/uefi/system_table.h"
 
 namespace efi {
@@ -15,7 +16,6 @@ static_assert(sizeof(ComponentName) == 24);
 
 inline constexpr Guid kComponentNameProtocolGuid = MakeGuid("107A772C-D5E1-11D4-9A46-0090273FC14D");
 inline constexpr Guid kComponentName2ProtocolGuid = MakeGuid("6A7A5CFF-E8D9-4F70-BADA-75AB3025CE14");
-inline constexpr Guid kDiskIoProtocolGuid = MakeGuid("CE345171-BA0B-11D2-8E4F-00A0C969723B");
 
 // Hand-off blocks: a generic header, walked by length.
 struct HobHeader {

@@ -13,6 +13,8 @@ efi::Status StartPointer(efi::Handle image, efi::SystemTable* table);
 efi::Status StartDrawCheck(efi::Handle image, efi::SystemTable* table);
 // The drawing check as a boot application without the board: draws at once, then shuts down.
 efi::Status RunDrawCheck(efi::Handle image, efi::SystemTable* table);
+// The small boot application that the loader lists in front of BootOrder: logs what it was started as.
+efi::Status RunBootApp(efi::Handle image, efi::SystemTable* table);
 // The boot application: never returns on firmware (it ends with a shutdown).
 efi::Status RunLoader(efi::Handle image, efi::SystemTable* table);
 

@@ -183,7 +183,7 @@ efi::Status RunNow() {
   return s;
 }
 
-efi::PostInterface post{.PostToBootFlow = efi::kPublished<&RunChecks>, .operations = {}};
+efi::PostInterface post{.PostToBootFlow = efi::kPublished<&RunChecks>};
 
 }  // namespace
 

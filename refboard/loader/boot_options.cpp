@@ -66,4 +66,58 @@ std::u16string BootOptionName(uint16_t number) {
   return name;
 }
 
+std::vector<uint8_t> DevicePathWithoutEnd(const uint8_t* path) {
+  constexpr uint8_t kEndType = 0x7F;
+  constexpr size_t kMaxPathBytes = 4096;
+  std::vector<uint8_t> bytes;
+  // The path is the firmware's own: its nodes are read in place, bounded by a generous limit.
+  for (size_t offset = 0; path && offset + kDevicePathHeaderSize <= kMaxPathBytes;) {
+    uint8_t type = path[offset];
+    uint16_t length = uint16_t(path[offset + 2] | path[offset + 3] << 8);
+    if ((type & kEndType) == kEndType || length < kDevicePathHeaderSize || offset + length > kMaxPathBytes)
+      break;
+    bytes.insert(bytes.end(), path + offset, path + offset + length);
+    offset += length;
+  }
+  return bytes;
+}
+
+namespace {
+void Put16(std::vector<uint8_t>& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void PutText(std::vector<uint8_t>& b, std::u16string_view text) {
+  for (char16_t c : text) Put16(b, c);
+  Put16(b, 0);
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeFileLoadOption(std::u16string_view description,
+                                          std::span<const uint8_t> volume_path, std::u16string_view file,
+                                          std::u16string_view load_options) {
+  constexpr uint8_t kMediaType = 0x04, kFilePathSubtype = 0x04, kEndType = 0x7F, kEndEntire = 0xFF;
+  constexpr uint32_t kActive = 0x01;
+  std::vector<uint8_t> path(volume_path.begin(), volume_path.end());
+  path.insert(path.end(), {kMediaType, kFilePathSubtype});
+  Put16(path, uint16_t(kDevicePathHeaderSize + (file.size() + 1) * 2));
+  PutText(path, file);
+  path.insert(path.end(), {kEndType, kEndEntire, uint8_t(kDevicePathHeaderSize), 0});
+  std::vector<uint8_t> option;
+  Put16(option, uint16_t(kActive));
+  Put16(option, 0);
+  Put16(option, uint16_t(path.size()));
+  PutText(option, description);
+  option.insert(option.end(), path.begin(), path.end());
+  PutText(option, load_options);
+  return option;
+}
+
+std::vector<uint16_t> PutInFront(std::span<const uint16_t> order, std::span<const uint16_t> front) {
+  std::vector<uint16_t> result(front.begin(), front.end());
+  for (uint16_t number : order) {
+    bool listed = false;
+    for (uint16_t n : result) listed = listed || n == number;
+    if (!listed) result.push_back(number);
+  }
+  return result;
+}
+
 }  // namespace board

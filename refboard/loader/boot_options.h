@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/uefi/base.h"
@@ -29,6 +30,15 @@ bool IsStockMenuOption(std::span<const uint8_t> option_bytes);
 std::vector<uint16_t> DecodeBootOrder(std::span<const uint8_t> bytes);
 std::vector<uint8_t> EncodeBootOrder(std::span<const uint16_t> order);
 
+// The bytes of a device path up to its end node (a path without one ends at the first malformed node).
+std::vector<uint8_t> DevicePathWithoutEnd(const uint8_t* path);
+// An active load option that starts `file` on the volume of `volume_path` (given without its end node),
+// with the load options as UCS-2 text and its terminator.
+std::vector<uint8_t> EncodeFileLoadOption(std::u16string_view description,
+                                          std::span<const uint8_t> volume_path, std::u16string_view file,
+                                          std::u16string_view load_options);
+// The order with `front` first and every other number after it, in its old order.
+std::vector<uint16_t> PutInFront(std::span<const uint16_t> order, std::span<const uint16_t> front);
 // "Boot0001" and the like.
 std::u16string BootOptionName(uint16_t number);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/uefi/device_path.h"
 #include "platform/uefi/file.h"
 #include "platform/uefi/firmware_volume.h"
 #include "platform/uefi/loaded_image.h"
@@ -98,6 +99,56 @@ void RemoveStockMenuFromBootOrder() {
   if (efi::IsError(s)) Log("loader: BootOrder could not be written (status %llx)\n", (unsigned long long)s);
 }
 
+// The board's two boot applications, put in front of BootOrder when they are on the boot volume, so that
+// the order in which the setup driver boots can be seen.
+struct BoardBootApp {
+  uint16_t number;
+  const char16_t* description;
+  const char16_t* file;
+  const char16_t* load_options;
+};
+constexpr BoardBootApp kBoardBootApps[] = {
+    {0x0100, u"Board first", u"\\BOARD\\FIRST.EFI", u"first"},
+    {0x0101, u"Board second", u"\\BOARD\\SECOND.EFI", u"last"},
+};
+
+bool FileExists(efi::FileProtocol* root, const char16_t* name) {
+  efi::FileProtocol* file = nullptr;
+  if (efi::IsError(root->Open(root, &file, name, efi::file_mode::kRead, 0))) return false;
+  efi::Ignore(file->Close(file));
+  return true;
+}
+
+void AddBoardBootApps(efi::Handle device, efi::FileProtocol* root) {
+  auto* device_path = board::HandleProtocol<uint8_t>(device, efi::kDevicePathProtocolGuid);
+  if (!device_path) return Log("loader: the boot volume has no device path\n");
+  std::vector<uint8_t> volume_path = board::DevicePathWithoutEnd(device_path);
+  std::vector<uint16_t> front;
+  for (const BoardBootApp& app : kBoardBootApps) {
+    if (!FileExists(root, app.file)) continue;
+    std::vector<uint8_t> option =
+        board::EncodeFileLoadOption(app.description, volume_path, app.file, app.load_options);
+    efi::Status s =
+        Runtime().SetVariable(board::BootOptionName(app.number).c_str(), &efi::kGlobalVariableGuid,
+                              kBootOrderAttributes, option.size(), option.data());
+    if (efi::IsError(s)) {
+      Log("loader: Boot%04X could not be written (status %llx)\n", app.number, (unsigned long long)s);
+      continue;
+    }
+    front.push_back(app.number);
+  }
+  if (front.empty()) return;
+  std::vector<uint8_t> bytes;
+  ReadVariable(u"BootOrder", bytes);
+  std::vector<uint16_t> order = board::PutInFront(board::DecodeBootOrder(bytes), front);
+  std::vector<uint8_t> encoded = board::EncodeBootOrder(order);
+  efi::Status s = Runtime().SetVariable(u"BootOrder", &efi::kGlobalVariableGuid, kBootOrderAttributes,
+                                        encoded.size(), encoded.data());
+  if (efi::IsError(s))
+    return Log("loader: BootOrder could not be written (status %llx)\n", (unsigned long long)s);
+  Log("loader: the board's %llu boot applications lead BootOrder\n", (unsigned long long)front.size());
+}
+
 void Dispatch(efi::DxeServices* dxe, const char* when) {
   efi::Status s = dxe->Dispatch();
   if (s == EFI_NOT_FOUND) return Log("loader: nothing more to dispatch %s\n", when);
@@ -129,6 +180,7 @@ efi::Status RunLoader(efi::Handle image, efi::SystemTable* table) {
   }
   PublishVolume(dxe, root, u"\\BOARD.FV", "BOARD.FV");
   PublishVolume(dxe, root, u"\\SETUP.FV", "SETUP.FV");
+  AddBoardBootApps(self->device_handle, root);
   efi::Ignore(root->Close(root));
   Dispatch(dxe, "the volumes");
   ConnectAll();

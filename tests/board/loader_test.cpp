@@ -37,7 +37,7 @@ efi::DxeServices dxe{.header = {},
                      .Schedule = {},
                      .Trust = {},
                      .ProcessFirmwareVolume = efi::kPublished<&ProcessVolume>};
-efi::PostInterface post{.PostToBootFlow = efi::kPublished<&PostToBootFlow>, .operations = {}};
+efi::PostInterface post{.PostToBootFlow = efi::kPublished<&PostToBootFlow>};
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 

@@ -1,0 +1,23 @@
+#include "boot/context.h"
+
+#include "boot/post/power_on_screen.h"
+#include "engine/start/startup.h"
+
+namespace boot {
+namespace {
+BootContext context;
+}
+
+BootContext& BootCtx() { return context; }
+
+void ResetBootContext() {
+  FreeOptionLists();
+  CancelConsoleNotifies();
+  context = BootContext{};
+}
+
+// The engine keeps the byte that the start-up sets and other modules read through operation 10.
+PostStatus GetPostStatus() { return PostStatus(engine::PostStatus()); }
+void SetPostStatus(PostStatus status) { engine::SetPostStatus(uint8_t(status)); }
+
+}  // namespace boot

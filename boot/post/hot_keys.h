@@ -1,0 +1,93 @@
+// The POST hot keys, the key map of the setup core, and the boot-flow table whose rows decide what a boot
+// flow does before the wait and after the boot order.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/uefi/key_code.h"
+
+namespace boot {
+
+enum class ActionCode : uint8_t {
+  None = 0,
+  Left = 1,
+  Right = 2,
+  Up = 3,
+  Down = 4,
+  PageUp = 5,
+  PageDown = 6,
+  Tab = 7,
+  ShiftTab = 8,
+  Enter = 9,
+  Plus = 10,
+  Minus = 11,
+  Backspace = 12,
+  Escape = 13,
+  Letter = 14,
+  Digit = 15,
+  LetterK = 16,
+  LetterM = 17,
+  Home = 18,
+  End = 19,
+  PointerKind2 = 20,
+  PointerDrag = 21,
+  PointerKind9 = 22,
+  Space = 24,
+};
+
+struct KeyActionRow {
+  ActionCode action;
+  uint16_t unicode_char;
+  uint16_t scan_code;
+  uint32_t shift_pattern;
+};
+
+bool MatchShiftState(uint32_t actual, uint32_t pattern);
+ActionCode MapKeyToAction(const efi::KeyCodeRecord& key);
+
+// The boot flows that the table knows by id.
+namespace boot_flow {
+inline constexpr uint32_t kNone = 0, kStandardPage = 1, kPage40 = 2, kFirmwareUi = 4, kNoWait = 5,
+                          kBootMenu = 6, kFast = 7, kPage79 = 9, kKeyOption = 0xA, kOemLogo = 0xB,
+                          kHotKeyHandler = 0x1005, kPimUpdate = 0xA001, kPimUpdateStored = 0xA002,
+                          kEnd = 0xFFFFFFFF;
+}  // namespace boot_flow
+
+struct BootFlowEntry;
+using BootFlowCallback = efi::Status (*)(const BootFlowEntry& row);
+struct BootFlowEntry {
+  uint32_t id;
+  uint16_t formset_class, formset_subclass, form_id;
+  uint16_t message_string, message_seconds;
+  uint8_t open_page;
+  uint8_t return_callback_status;  // 0: the entry answers EFI_UNSUPPORTED, which keeps the machine in setup
+  uint8_t last_step_not_started;
+  uint8_t last_step_removable_and_shell;
+  uint8_t skip_wait;
+  BootFlowCallback callback;
+};
+
+// The flow of this boot: "TPMBootFlow" when it is set, else "BootFlow".
+uint32_t CurrentBootFlow();
+const BootFlowEntry* FindBootFlowRow(uint32_t id);
+
+// What the entry step of the current flow decided; `refuses_boot` only for a row that keeps the machine
+// in setup, not for a callback that failed.
+struct BootFlowOutcome {
+  efi::Status status = EFI_SUCCESS;
+  bool refuses_boot = false;
+};
+BootFlowOutcome RunBootFlowEntry();
+efi::Status RunBootFlowLastStep();
+
+// Hook 8's default: reads the waiting keys and sets the setup request or the pending boot flow.
+efi::Status PollPostKeys();
+uint64_t PollPostKeysHook(void* object, uint64_t value);
+
+// Hook 5's member: OsIndications' boot-to-firmware-UI bit selects boot flow 4 once.
+efi::Status ApplyOsIndications();
+uint64_t ApplyOsIndicationsHook(void* object, uint64_t value);
+
+inline constexpr efi::Guid kShellFileGuid = efi::MakeGuid("C57AD6B7-0515-40A8-9D21-551652854E37");
+
+}  // namespace boot

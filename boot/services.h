@@ -1,0 +1,16 @@
+// What the boot flow needs of the layers above it. The driver wires them; a member left null is a service
+// this image does not carry.
+#pragma once
+#include "platform/uefi/base.h"
+
+namespace boot {
+
+struct BootFlowServices {
+  // Runs one graphical setup session; EFI_UNSUPPORTED when setup cannot be entered (the flow then boots).
+  efi::Status (*run_setup)() = nullptr;
+};
+
+void BindBootFlowServices(const BootFlowServices& services);
+const BootFlowServices& FlowServices();
+
+}  // namespace boot

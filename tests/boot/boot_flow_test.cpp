@@ -1,0 +1,315 @@
+// The boot flow on the host machine: what the variables of a boot make the machine start, and the byte
+// forms of those variables.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "boot/context.h"
+#include "boot/options/load_option.h"
+#include "boot/post/flow.h"
+#include "boot/post/hot_keys.h"
+#include "boot/post/power_on_screen.h"
+#include "driver/wiring.h"
+#include "engine/context.h"
+#include "platform/uefi/console_control.h"
+#include "platform/uefi/loaded_image.h"
+#include "platform/uefi/status_code.h"
+#include "tests/host/machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, uint16_t(v));
+  Put16(b, uint16_t(v >> 16));
+}
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+const Bytes kEnd{0x7F, 0xFF, 4, 0};
+
+Bytes LoadOption(uint32_t attributes, const std::u16string& description, const Bytes& path,
+                 const Bytes& data = {}) {
+  Bytes b;
+  Put32(b, attributes);
+  Put16(b, uint16_t(path.size()));
+  for (char16_t c : description) Put16(b, c);
+  Put16(b, 0);
+  return Join({b, path, data});
+}
+
+uint32_t Crc32(const Bytes& bytes) {
+  uint32_t crc = ~0u;
+  for (uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int i = 0; i < 8; i++) crc = crc >> 1 ^ (0xEDB88320u & -(crc & 1));
+  }
+  return ~crc;
+}
+
+Bytes KeyOption(uint32_t key_data, uint32_t crc, uint16_t option, std::initializer_list<uint16_t> keys) {
+  Bytes b;
+  Put32(b, key_data);
+  Put32(b, crc);
+  Put16(b, option);
+  for (uint16_t k : keys) Put16(b, k);
+  return b;
+}
+
+TEST(LoadOptionBytes, RefusesWhatDoesNotHold) {
+  Bytes path = Join({host::FilePathNode(u"\\a.efi"), kEnd});
+  Bytes good = LoadOption(1, u"A", path, {'a', 'b', 'c'});
+  boot::LoadOptionView view;
+  ASSERT_TRUE(boot::ParseLoadOption(good, &view));
+  EXPECT_EQ(view.attributes, 1u);
+  EXPECT_EQ(Bytes(view.optional_data.begin(), view.optional_data.end()), (Bytes{'a', 'b', 'c'}));
+  EXPECT_EQ(view.file_path.size(), path.size());
+
+  Bytes unterminated{1, 0, 0, 0, 4, 0, 'A', 0};
+  Bytes path_too_long = good;
+  path_too_long[4] = 0xF0;
+  Bytes short_node = LoadOption(1, u"A", Bytes{4, 4, 2, 0, 0x7F, 0xFF, 4, 0});
+  Bytes no_end = LoadOption(1, u"A", host::FilePathNode(u"\\a.efi"));
+  for (const Bytes& bad : {Bytes{1, 0, 0, 0, 4}, unterminated, path_too_long, short_node, no_end})
+    EXPECT_FALSE(boot::ParseLoadOption(bad, &view));
+}
+
+TEST(LoadOptionBytes, OrderTakesEachNumberOnce) {
+  uint16_t numbers[8];
+  Bytes order{2, 0, 1, 0, 2, 0, 3};  // 0002 0001 0002 and a stray byte
+  ASSERT_EQ(boot::ParseOrder(order, numbers), 2u);
+  EXPECT_EQ(numbers[0], 2);
+  EXPECT_EQ(numbers[1], 1);
+}
+
+TEST(LoadOptionBytes, KeysFromByteTenUnlessTheVariableHasTheLateLayout) {
+  constexpr uint32_t kOneKey = 1u << 30, kShift = 1u << 8;
+  boot::KeyOptionEntry entry;
+  ASSERT_TRUE(boot::ParseKeyOption(KeyOption(kOneKey | kShift, 7, 1, {efi::scan::kF5, 0}), &entry));
+  EXPECT_EQ(entry.scan_code, efi::scan::kF5);
+  EXPECT_EQ(entry.shift_state, 0x80000003u);
+  EXPECT_EQ(entry.boot_option, 1);
+  // 12 + 4 bytes: the keys begin at byte 12.
+  ASSERT_TRUE(boot::ParseKeyOption(KeyOption(kOneKey, 7, 1, {0, efi::scan::kF6, 0}), &entry));
+  EXPECT_EQ(entry.scan_code, efi::scan::kF6);
+  // Two keys announced, one there.
+  EXPECT_FALSE(boot::ParseKeyOption(KeyOption(2u << 30, 7, 1, {efi::scan::kF5, 0}), &entry));
+  EXPECT_FALSE(boot::ParseKeyOption(Bytes{0, 0, 0, 0x40, 1, 2}, &entry));
+}
+
+TEST(HotKeys, ShiftPatternsAndKeyMap) {
+  efi::KeyCodeRecord key{};
+  key.key.unicode_char = u'\t';
+  key.shift_state = efi::shift_state::kValid | efi::shift_state::kLeftShift;
+  EXPECT_EQ(boot::MapKeyToAction(key), boot::ActionCode::ShiftTab);
+  key.shift_state = efi::shift_state::kValid | efi::shift_state::kLeftControl;
+  EXPECT_EQ(boot::MapKeyToAction(key), boot::ActionCode::None);
+  key = {};
+  key.key.unicode_char = u'K';
+  EXPECT_EQ(boot::MapKeyToAction(key), boot::ActionCode::Letter);
+  EXPECT_EQ(boot::TimeoutTenths(6553), 65534u);
+  EXPECT_EQ(boot::TimeoutTenths(6552), 65520u);
+  EXPECT_EQ(boot::TimeoutTenths(0xFFFF), 0xFFFFu);
+}
+
+// A machine whose BootOrder names images registered at their file paths.
+class BootFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::ResetContext();
+    boot::ResetBootContext();
+    driver::WireSubsystems();
+  }
+  void TearDown() override {
+    boot::ResetBootContext();
+    engine::ResetContext();
+  }
+
+  Bytes PathOf(const std::u16string& file) { return Join({host::FilePathNode(file), kEnd}); }
+  void AddOption(uint16_t number, const Bytes& option) {
+    char16_t name[9];
+    const char16_t digits[] = u"0123456789ABCDEF";
+    std::u16string text = u"Boot";
+    for (int shift = 12; shift >= 0; shift -= 4) text += digits[(number >> shift) & 0xF];
+    std::copy(text.begin(), text.end(), name);
+    m.SetVariable(text, efi::kGlobalVariableGuid, option);
+  }
+  // The image halts the machine when it runs, after noting what it saw.
+  struct Seen {
+    int runs = 0;
+    uint64_t at_us = 0;
+    std::optional<Bytes> boot_current, boot_next;
+    Bytes load_options;
+  };
+  void AddImage(const std::u16string& file, Seen* seen) {
+    m.RegisterImage(PathOf(file), [this, seen](efi::Handle image, efi::SystemTable*) {
+      seen->runs++;
+      seen->at_us = m.now_us();
+      seen->boot_current = m.Variable(u"BootCurrent", efi::kGlobalVariableGuid);
+      seen->boot_next = m.Variable(u"BootNext", efi::kGlobalVariableGuid);
+      efi::LoadedImage* loaded =
+          static_cast<efi::LoadedImage*>(m.Protocol(image, efi::kLoadedImageProtocolGuid));
+      auto* bytes = static_cast<const uint8_t*>(loaded->load_options);
+      seen->load_options.assign(bytes, bytes + loaded->load_options_size);
+      m.Halt();
+      return EFI_SUCCESS;
+    });
+  }
+  host::Outcome RunFlow() {
+    return m.Run([] { return boot::PostToBootFlow(); });
+  }
+
+  host::Machine m;
+};
+
+TEST_F(BootFlow, PlainBootWritesTheTimeoutAndPassesTheOptionalData) {
+  Seen seen;
+  AddImage(u"\\a.efi", &seen);
+  AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi"), {'a', 'b', 'c'}));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  EXPECT_EQ(m.Variable(u"Timeout", efi::kGlobalVariableGuid), (Bytes{10, 0}));
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_GE(seen.at_us, 10'000'000u);
+  EXPECT_EQ(seen.boot_current, (Bytes{1, 0}));
+  EXPECT_EQ(seen.load_options, (Bytes{'a', 'b', 'c'}));
+}
+
+TEST_F(BootFlow, BootNextIsDeletedBeforeItRunsAndMalformedOptionsArePassedOver) {
+  Seen next, good;
+  AddImage(u"\\next.efi", &next);
+  AddImage(u"\\good.efi", &good);
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{0, 0});
+  AddOption(2, LoadOption(1, u"Next", PathOf(u"\\next.efi")));
+  m.SetVariable(u"BootNext", efi::kGlobalVariableGuid, Bytes{2, 0});
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  EXPECT_EQ(next.runs, 1);
+  EXPECT_EQ(next.boot_next, std::nullopt);
+  EXPECT_EQ(next.boot_current, (Bytes{2, 0}));
+
+  // A damaged first option leaves the order: the good one behind it boots.
+  boot::ResetBootContext();
+  AddOption(3, Bytes{1, 0, 0, 0, 0xF0, 0, 'x', 0});
+  AddOption(4, LoadOption(1, u"Good", PathOf(u"\\good.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{3, 0, 4, 0, 4});
+  m.DeleteVariable(u"Boot0002", efi::kGlobalVariableGuid);
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  EXPECT_EQ(good.runs, 1);
+  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{4, 0}));
+}
+
+TEST_F(BootFlow, KeyOptionBootsItsOptionBeforeTheTimeout) {
+  Seen first, hot;
+  AddImage(u"\\first.efi", &first);
+  AddImage(u"\\hot.efi", &hot);
+  AddOption(1, LoadOption(1, u"First", PathOf(u"\\first.efi")));
+  Bytes hot_option = LoadOption(1, u"Hot", PathOf(u"\\hot.efi"));
+  AddOption(2, hot_option);
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0});
+  constexpr uint32_t kOneKey = 1u << 30;
+  m.SetVariable(u"Key0001", efi::kGlobalVariableGuid,
+                KeyOption(kOneKey, Crc32(hot_option), 2, {efi::scan::kF5, 0}));
+  // A stale key (wrong CRC) and a short one are ignored.
+  m.SetVariable(u"Key0002", efi::kGlobalVariableGuid, KeyOption(kOneKey, 1, 1, {efi::scan::kF6, 0}));
+  m.SetVariable(u"Key0003", efi::kGlobalVariableGuid, Bytes{0, 0, 0, 0x40});
+  m.Schedule(1'000'000, [&] { m.PressKey(efi::scan::kF5); });
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  EXPECT_EQ(first.runs, 0);
+  EXPECT_EQ(hot.runs, 1);
+  EXPECT_LT(hot.at_us, 2'000'000u);
+}
+
+// Records the status codes that the flow reports.
+std::vector<std::pair<uint32_t, uint32_t>>* reported_codes = nullptr;
+efi::Status RecordStatusCode(uint32_t type, uint32_t value, uint32_t, const efi::Guid*,
+                             const efi::StatusCodeData*) {
+  if (reported_codes) reported_codes->push_back({type, value});
+  return EFI_SUCCESS;
+}
+
+TEST_F(BootFlow, AMissingDiskFailsItsOptionAndAVolumePathStartsTheRemovableMediaFile) {
+  std::vector<std::pair<uint32_t, uint32_t>> codes;
+  reported_codes = &codes;
+  efi::StatusCodeProtocol sink{efi::kPublished<&RecordStatusCode>};
+  m.Install(nullptr, efi::kStatusCodeRuntimeProtocolGuid, &sink);
+
+  // A short-form path: the partition node of a disk that is not there, then the file.
+  Bytes partition{4, 1, 42, 0, 1, 0, 0, 0};
+  partition.resize(42, 0x5A);
+  partition[40] = 2;  // GPT partition table
+  partition[41] = 2;  // GUID signature
+  AddOption(1,
+            LoadOption(1, u"Gone", Join({partition, host::FilePathNode(u"\\EFI\\BOOT\\BOOTX64.EFI"), kEnd})));
+  // A path that ends at a FAT volume.
+  host::Volume& stick = m.AddVolume({.label = "STICK"});
+  Bytes loader{'M', 'Z', 'b', 'o', 'o', 't'};
+  stick.WriteFile("\\EFI\\BOOT\\BOOTX64.EFI", loader);
+  int started = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> codes_at_start;
+  m.RegisterImageFile(loader, [&](efi::Handle, efi::SystemTable*) {
+    started++;
+    codes_at_start = codes;
+    m.Halt();
+    return EFI_SUCCESS;
+  });
+  Bytes volume_path = host::UsbStickPath(1);
+  AddOption(2, LoadOption(1, u"Stick", Join({volume_path, kEnd})));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{0, 0});
+
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  reported_codes = nullptr;
+  EXPECT_EQ(started, 1);
+  constexpr uint32_t kLoadError = 0x03051002, kReadyToBoot = 0x03051001;
+  const std::vector<std::pair<uint32_t, uint32_t>> expected{
+      {efi::status_code_type::kProgressCode, kReadyToBoot},
+      {efi::status_code_type::kErrorCode | efi::status_code_type::kErrorMajor, kLoadError},
+      {efi::status_code_type::kProgressCode, kReadyToBoot}};
+  EXPECT_EQ(codes_at_start, expected);
+}
+
+efi::ScreenMode last_screen_mode = efi::ScreenMode::kGraphics;
+efi::Status SetScreenModeOf(efi::ConsoleControl*, efi::ScreenMode mode) {
+  last_screen_mode = mode;
+  return EFI_SUCCESS;
+}
+
+TEST_F(BootFlow, ThePowerOnScreenStartsOnceTheFourthConsoleArrives) {
+  efi::Handle console_in = m.table()->console_in_handle;
+  ASSERT_EQ(boot::RegisterConsoleNotifies(), EFI_SUCCESS);
+  using boot::console_bit::kConsoleControl;
+  EXPECT_EQ(boot::ConsoleBits() & boot::console_bit::kScreenConsoles,
+            boot::console_bit::kScreenConsoles & ~kConsoleControl);
+  EXPECT_FALSE(boot::PostScreenStartedOnce());
+
+  efi::ConsoleControl control{};
+  control.SetMode = efi::kPublished<&SetScreenModeOf>;
+  m.Run([&] {
+    m.Install(nullptr, efi::kConsoleControlProtocolGuid, &control);
+    return EFI_SUCCESS;
+  });
+  EXPECT_TRUE(boot::PostScreenStartedOnce());
+  EXPECT_EQ(boot::GetPostStatus(), boot::PostStatus::TextScreen);
+  EXPECT_EQ(last_screen_mode, efi::ScreenMode::kText);
+  // The console-input handle stays the one the firmware gave.
+  EXPECT_EQ(m.table()->console_in_handle, console_in);
+  // The hot keys are polled from the 0.5 s timer.
+  m.PressKey(efi::scan::kDelete);
+  m.Advance(600'000);
+  EXPECT_EQ(boot::BootCtx().enter_setup_request, 1);
+}
+
+TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
+  m.SetVariable(u"OsIndications", efi::kGlobalVariableGuid, Bytes{1, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(boot::ApplyOsIndications(), EFI_SUCCESS);
+  EXPECT_EQ(m.Variable(u"OsIndications", efi::kGlobalVariableGuid), (Bytes{0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(m.Variable(u"BootFlow", boot::vars::kBootFlowGuid), (Bytes{4, 0, 0, 0}));
+}
+
+}  // namespace
