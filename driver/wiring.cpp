@@ -1,7 +1,7 @@
 // The services that the start-up needs of the boot flow: the post interface with its 18 operations, the
 // boot flow's state for the boot-flow table's callbacks, and the flow's own services. The BGRT-status
-// interface answers EFI_UNSUPPORTED until the logo is part of the image; the front end's "run setup" is
-// not part of it yet, so the flow boots.
+// interface answers EFI_UNSUPPORTED until the logo is part of the image; the flow's "run setup" is the
+// graphical front end's session.
 #include "driver/wiring.h"
 
 #include "boot/context.h"
@@ -10,6 +10,7 @@
 #include "boot/services.h"
 #include "driver/hook_table.h"
 #include "engine/start/services.h"
+#include "frontend/launch.h"
 #include "platform/uefi/function.h"
 
 namespace driver {
@@ -37,7 +38,9 @@ void WireSubsystems() {
   services.access_level = &AccessLevel;
   services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
-  boot::BindBootFlowServices(boot::BootFlowServices{});
+  boot::BootFlowServices flow;
+  flow.run_setup = &frontend::RunGraphicalSetup;
+  boot::BindBootFlowServices(flow);
 }
 
 }  // namespace driver

@@ -1,0 +1,143 @@
+#include "frontend/frame.h"
+
+#include "gui/toolkit/text/text_label.h"
+
+namespace frontend {
+namespace {
+
+// One dark style for the whole front end.
+namespace colour {
+inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kTabBar = 0xFF1C2631,
+                          kTabSelected = 0xFF2E6DB4, kPanel = 0xFF151B22, kHelpPanel = 0xFF19212B,
+                          kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0;
+}
+
+namespace key {
+inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kTabBar = 0x5003, kTab = 0x5004,
+                          kPageArea = 0x5005, kPageTitle = 0x5006, kHelpPane = 0x5007, kHelpTitle = 0x5008,
+                          kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B;
+}
+
+inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
+
+constexpr LayoutRow kFrameRow{key::kFrame, LayoutType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
+constexpr LayoutRow kFrameRows[] = {
+    {key::kHeader, LayoutType::Panel, 0, 0, 1024, 60, colour::kBand, 0, 0},
+    {key::kTabBar, LayoutType::HorizontalList, 0, 60, 1024, 44, colour::kTabBar, 0, 0},
+    {key::kPageArea, LayoutType::Panel, 16, 116, 700, 584, colour::kPanel, 0, 0},
+    {key::kHelpPane, LayoutType::Panel, 728, 116, 280, 584, colour::kHelpPanel, 0, 0},
+    {key::kLegend, LayoutType::Panel, 0, 712, 1024, 56, colour::kBand, 0, 0},
+};
+constexpr LayoutRow kTitleRow{key::kTitle, LayoutType::Label, 24, 0, 600, 60, 0, colour::kText, 24};
+constexpr LayoutRow kTabRow{key::kTab, LayoutType::Label, 0, 4, kTabWidth, 40, 0, colour::kDimText, 16};
+constexpr LayoutRow kTabMarkerRow{
+    key::kTabMarker, LayoutType::Panel, 0, 37, kTabWidth, 3, colour::kAccent, 0, 0};
+constexpr LayoutRow kPageTitleRow{key::kPageTitle, LayoutType::Label, 20, 12, 660, 32, 0, colour::kText, 20};
+constexpr LayoutRow kHelpTitleRow{
+    key::kHelpTitle, LayoutType::Label, 16, 12, 248, 32, 0, colour::kAccent, 18};
+constexpr LayoutRow kLegendTextRow{
+    key::kLegendText, LayoutType::Label, 24, 0, 976, 56, 0, colour::kDimText, 15};
+
+constexpr GuiItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, nullptr}; }
+
+}  // namespace
+
+CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry,
+                               std::vector<FrameTab> tabs)
+    : gui_(gui), geometry_(geometry), tabs_(std::move(tabs)) {
+  root_ = std::make_unique<GuiItemNode>(kFrameRow, StaticRecord(kFrameRow.key));
+  gui::CWidget* frame = BuildWidget(*root_, gui_.ContentLayer(), {});
+  GuiItemNode* parts[std::size(kFrameRows)] = {};
+  gui::CWidget* widgets[std::size(kFrameRows)] = {};
+  for (size_t i = 0; i < std::size(kFrameRows); i++) {
+    parts[i] = root_->AddChild(kFrameRows[i], StaticRecord(kFrameRows[i].key));
+    widgets[i] = BuildWidget(*parts[i], frame, {});
+  }
+  BuildWidget(*parts[0]->AddChild(kTitleRow, StaticRecord(kTitleRow.key)), widgets[0], u"Setup Utility");
+  for (size_t i = 0; i < tabs_.size(); i++) {
+    GuiItemNode* tab =
+        parts[1]->AddChild(kTabRow, GuiItemRecord{kTabRow.key, 0, ItemKey{tabs_[i].page}, nullptr});
+    BuildWidget(*tab, widgets[1], tabs_[i].title);
+    tab->widget()->SetLeft(geometry_.X(kTabLeft + int32_t(i) * (kTabWidth + kTabGap)));
+    BuildWidget(*tab->AddChild(kTabMarkerRow, StaticRecord(kTabMarkerRow.key)), tab->widget(), {});
+    tab_nodes_.push_back(tab);
+  }
+  page_title_ = parts[2]->AddChild(kPageTitleRow, StaticRecord(kPageTitleRow.key));
+  BuildWidget(*page_title_, widgets[2], {});
+  BuildWidget(*parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key)), widgets[3], u"Help");
+  BuildWidget(*parts[4]->AddChild(kLegendTextRow, StaticRecord(kLegendTextRow.key)), widgets[4],
+              u"Left/Right: Select Tab    Up/Down: Select Item    Enter: Select    Esc: Exit");
+  gui_.application().AddKeyListener(this);
+  gui_.application().AddPointerListener(this);
+  PaintTabs();
+}
+
+CAdvancedFrame::~CAdvancedFrame() {
+  gui_.application().RemoveKeyListener(this);
+  gui_.application().RemovePointerListener(this);
+  root_.reset();
+}
+
+gui::CWidget* CAdvancedFrame::BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text) {
+  const LayoutRow& row = node.row();
+  gui::CWidget* widget;
+  if (row.type == LayoutType::Label) {
+    auto* label = new gui::CTextLabel(parent);
+    label->SetText(text);
+    label->SetFontSize(geometry_.Y(row.font_size));
+    label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
+    widget = label->widget();
+  } else {
+    widget = new gui::CWidget(parent);
+  }
+  widget->SetPosition(geometry_.X(row.x), geometry_.Y(row.y));
+  widget->SetSize(geometry_.X(row.width), geometry_.Y(row.height));
+  widget->SetBackground(row.background);
+  if (row.foreground) widget->SetForeground(row.foreground);
+  node.SetWidget(widget);
+  return widget;
+}
+
+void CAdvancedFrame::PaintTabs() {
+  for (size_t i = 0; i < tab_nodes_.size(); i++) {
+    bool selected = i == current_;
+    gui::CWidget* tab = tab_nodes_[i]->widget();
+    tab->SetBackground(selected ? colour::kTabSelected : 0);
+    tab->SetForeground(selected ? colour::kText : colour::kDimText);
+    tab_nodes_[i]->children().front()->widget()->SetVisible(selected);
+    if (auto* label = static_cast<gui::CTextLabel*>(tab->container()))
+      label->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+  }
+  if (page_title_ && current_ < tabs_.size())
+    static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(tabs_[current_].title);
+}
+
+void CAdvancedFrame::SelectTab(size_t index) {
+  if (index >= tabs_.size() || index == current_) return;
+  current_ = index;
+  gui_.application().CancelPointerInput();
+  PaintTabs();
+}
+
+void CAdvancedFrame::OnAction(gui::ActionCode action) {
+  switch (action) {
+    case gui::action::kLeft:
+      if (!tabs_.empty()) SelectTab(current_ == 0 ? tabs_.size() - 1 : current_ - 1);
+      break;
+    case gui::action::kRight:
+      if (!tabs_.empty()) SelectTab(current_ + 1 == tabs_.size() ? 0 : current_ + 1);
+      break;
+    case gui::action::kEscape:
+      gui_.application().Quit();
+      break;
+    default:
+      break;
+  }
+}
+
+void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
+  for (size_t i = 0; i < tab_nodes_.size(); i++)
+    if (tab_nodes_[i]->widget()->PointInside(x, y)) SelectTab(i);
+}
+
+}  // namespace frontend

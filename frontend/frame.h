@@ -1,0 +1,50 @@
+// The advanced-mode frame: the header, the tab bar of the top-level form pages, the page area, the help pane
+// and the key legend. Left and Right move between tabs, a click on a tab selects it, Esc leaves setup.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "frontend/geometry.h"
+#include "frontend/item_tree.h"
+#include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/core/gui_context.h"
+
+namespace frontend {
+
+// One tab: its title and the page it opens.
+struct FrameTab {
+  std::u16string title;
+  uint16_t page;
+};
+
+class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
+ public:
+  CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs);
+  ~CAdvancedFrame();
+  CAdvancedFrame(const CAdvancedFrame&) = delete;
+  CAdvancedFrame& operator=(const CAdvancedFrame&) = delete;
+
+  void OnAction(gui::ActionCode action) override;
+  void OnLeftRelease(int32_t x, int32_t y) override;
+  // Selects a tab; an index past the tabs changes nothing.
+  void SelectTab(size_t index);
+  size_t current_tab() const { return current_; }
+  const GuiItemNode& root() const { return *root_; }
+
+ private:
+  gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
+  void PaintTabs();
+
+  gui::CGuiContext& gui_;
+  ScreenGeometry geometry_;
+  std::vector<FrameTab> tabs_;
+  std::unique_ptr<GuiItemNode> root_;
+  std::vector<GuiItemNode*> tab_nodes_;
+  GuiItemNode* page_title_ = nullptr;
+  size_t current_ = 0;
+};
+
+}  // namespace frontend

@@ -1,0 +1,197 @@
+// Launch and teardown of graphical setup on the host machine: the pointer requirement, the mode and scale,
+// the post interface swap, a clean state across sessions, and the reset a session can ask for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frontend/launch.h"
+#include "frontend/session.h"
+#include "platform/uefi/function.h"
+#include "platform/uefi/pointer_protocol.h"
+#include "platform/uefi/post_interface.h"
+#include "platform/uefi/simple_text.h"
+#include "tests/host/machine.h"
+
+namespace {
+
+// A pointer that never moves; it counts the session's calls.
+struct FakePointer {
+  static inline int releases = 0, areas = 0;
+  static efi::Status Ok(efi::PointerProtocol*) { return EFI_SUCCESS; }
+  static efi::Status Sample(efi::PointerProtocol*, void*) { return EFI_SUCCESS; }
+  static efi::Status SetArea(efi::PointerProtocol*, int32_t, int32_t, uint32_t, uint32_t) {
+    areas++;
+    return EFI_SUCCESS;
+  }
+  static efi::Status ReadPosition(efi::PointerProtocol*, int32_t* x, int32_t* y, uint32_t* buttons) {
+    *x = 10, *y = 10, *buttons = 0;
+    return EFI_SUCCESS;
+  }
+  static efi::Status SetMask(efi::PointerProtocol*, uint32_t) { return EFI_SUCCESS; }
+  static efi::Status ReadEvent(efi::PointerProtocol*, efi::PointerEvent* event) {
+    *event = efi::PointerEvent::kMove;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Release(efi::PointerProtocol*) {
+    releases++;
+    return EFI_SUCCESS;
+  }
+  static efi::Status CursorMode(efi::PointerProtocol*, efi::PointerCursorMode) { return EFI_SUCCESS; }
+  static efi::PointerProtocol Make() {
+    efi::PointerProtocol p{};
+    p.Stop = efi::kPublished<&Ok>;
+    p.Sample = efi::kPublished<&Sample>;
+    p.SetArea = efi::kPublished<&SetArea>;
+    p.Start = efi::kPublished<&Ok>;
+    p.Hide = efi::kPublished<&Ok>;
+    p.ReadPosition = efi::kPublished<&ReadPosition>;
+    p.SetInputMask = efi::kPublished<&SetMask>;
+    p.ReadEvent = efi::kPublished<&ReadEvent>;
+    p.Release = efi::kPublished<&Release>;
+    p.SetCursorMode = efi::kPublished<&CursorMode>;
+    return p;
+  }
+};
+
+efi::Status PostMessageBox(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) { return EFI_SUCCESS; }
+efi::Status PostBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
+efi::Status PostBarStep() { return EFI_SUCCESS; }
+efi::Status PostDialog(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
+  return EFI_SUCCESS;
+}
+
+efi::PostInterface MakePostInterface() {
+  efi::PostInterface table{};
+  table.PostMessageBox = efi::kPublished<&PostMessageBox>;
+  table.PostProgressBarStart = efi::kPublished<&PostBarStart>;
+  table.PostProgressBarStep = efi::kPublished<&PostBarStep>;
+  table.PostPopupMenu = efi::kPublished<&PostDialog>;
+  table.PostProgressBox = efi::kPublished<&PostDialog>;
+  return table;
+}
+
+bool SameOperations(const efi::PostInterface& a, const efi::PostInterface& b) {
+  return a.PostMessageBox.pointer == b.PostMessageBox.pointer &&
+         a.PostProgressBarStart.pointer == b.PostProgressBarStart.pointer &&
+         a.PostProgressBarStep.pointer == b.PostProgressBarStep.pointer &&
+         a.PostPopupMenu.pointer == b.PostPopupMenu.pointer &&
+         a.PostProgressBox.pointer == b.PostProgressBox.pointer;
+}
+
+constexpr uint64_t kSessionTimeUs = 300'000;
+
+struct Bench {
+  explicit Bench(host::Options options = {}, bool with_pointer = true) : m(std::move(options)) {
+    if (with_pointer) m.Install(nullptr, efi::kPointerProtocolGuid, &pointer);
+    m.Install(nullptr, efi::kPostInterfaceGuid, &post);
+  }
+  // One session that the user leaves with Esc after a while; `during` runs while it is up.
+  host::Outcome Session(std::function<void()> during = {}) {
+    m.Schedule(kSessionTimeUs, [this, during] {
+      if (during) during();
+      m.PressKey(efi::scan::kEsc);
+    });
+    return m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  }
+  efi::PointerProtocol pointer = FakePointer::Make();
+  efi::PostInterface post = MakePostInterface();
+  efi::PostInterface original = post;
+  host::Machine m;
+};
+
+TEST(FrontEndLaunch, WithoutPointerProtocolSetupIsNotEntered) {
+  Bench bench({}, false);
+  uint32_t width = bench.m.screen_width(), height = bench.m.screen_height();
+  bench.m.ResetBltLog();
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome.status, EFI_NOT_FOUND);
+  EXPECT_EQ(bench.m.screen_width(), width);
+  EXPECT_EQ(bench.m.screen_height(), height);
+  EXPECT_TRUE(bench.m.blts().empty());
+  EXPECT_TRUE(SameOperations(bench.post, bench.original));
+  EXPECT_EQ(frontend::CurrentSession(), nullptr);
+}
+
+TEST(FrontEndLaunch, EscEndsEachSessionCleanlyAndPoolStaysFlat) {
+  Bench bench;
+  FakePointer::releases = 0;
+  size_t after_second = 0;
+  for (int session = 1; session <= 10; session++) {
+    bool swapped = false;
+    host::Outcome outcome = bench.Session([&] {
+      swapped = !SameOperations(bench.post, bench.original) && frontend::CurrentSession() != nullptr;
+    });
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned) << "session " << session;
+    EXPECT_EQ(outcome.status, EFI_SUCCESS);
+    EXPECT_TRUE(swapped) << "session " << session;
+    EXPECT_TRUE(SameOperations(bench.post, bench.original)) << "session " << session;
+    EXPECT_EQ(frontend::CurrentSession(), nullptr);
+    if (session == 2) after_second = bench.m.PoolInUse();
+  }
+  EXPECT_EQ(bench.m.PoolInUse(), after_second);
+  EXPECT_EQ(FakePointer::releases, 10);
+  // The screen is cleared when the session ends.
+  EXPECT_EQ(bench.m.Pixel(bench.m.screen_width() / 2, 100).red, 0);
+}
+
+TEST(FrontEndLaunch, ResetRequestedInSessionResetsAfterTeardown) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([] { frontend::SetResetRequired(); });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_TRUE(SameOperations(bench.post, bench.original));
+  EXPECT_EQ(frontend::CurrentSession(), nullptr);
+}
+
+struct ModeCase {
+  std::vector<host::GraphicsMode> modes;
+  uint32_t width, height;
+  float scale_x, scale_y;
+};
+
+TEST(FrontEndLaunch, FirstWideModeAndScaledFrame) {
+  const ModeCase cases[] = {
+      {{{800, 600}, {1024, 768}, {1280, 720}}, 1024, 768, 1.0f, 1.0f},
+      {{{800, 600}}, 800, 600, 0.78125f, 0.78125f},
+      {{{1280, 720}}, 1280, 720, 1.25f, 0.9375f},
+      {{{1280, 720}, {1024, 600}, {1024, 768}}, 1024, 600, 1.0f, 0.78125f},
+  };
+  std::filesystem::create_directories("frontend");
+  for (const ModeCase& c : cases) {
+    host::Options options;
+    options.graphics_modes = c.modes;
+    options.graphics_start_mode = 0;
+    Bench bench(options);
+    std::string png = "frontend/frame_" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+    size_t tab = ~size_t(0);
+    host::Outcome outcome = bench.Session([&] {
+      tab = frontend::CurrentSession()->frame()->current_tab();
+      EXPECT_TRUE(bench.m.SavePng(png));
+    });
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(bench.m.screen_width(), c.width);
+    EXPECT_EQ(bench.m.screen_height(), c.height);
+    EXPECT_FLOAT_EQ(frontend::LastGeometry().scale_x, c.scale_x);
+    EXPECT_FLOAT_EQ(frontend::LastGeometry().scale_y, c.scale_y);
+    EXPECT_EQ(tab, 0u);
+  }
+}
+
+TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndWrap) {
+  Bench bench;
+  std::vector<size_t> seen;
+  bench.m.Schedule(100'000, [&] { bench.m.PressKey(efi::scan::kRight); });
+  bench.m.Schedule(150'000, [&] { seen.push_back(frontend::CurrentSession()->frame()->current_tab()); });
+  bench.m.Schedule(200'000, [&] { bench.m.PressKey(efi::scan::kLeft); });
+  bench.m.Schedule(250'000, [&] {
+    seen.push_back(frontend::CurrentSession()->frame()->current_tab());
+    bench.m.PressKey(efi::scan::kLeft);  // wraps to the last tab
+  });
+  host::Outcome outcome =
+      bench.Session([&] { seen.push_back(frontend::CurrentSession()->frame()->current_tab()); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(seen, (std::vector<size_t>{1, 0, 5}));
+}
+
+}  // namespace
