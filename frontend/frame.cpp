@@ -43,8 +43,11 @@ constexpr GuiItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, 
 }  // namespace
 
 CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry,
-                               std::vector<FrameTab> tabs)
-    : gui_(gui), geometry_(geometry), tabs_(std::move(tabs)) {
+                               std::vector<FrameTab> tabs, size_t first_tab)
+    : gui_(gui),
+      geometry_(geometry),
+      tabs_(std::move(tabs)),
+      current_(first_tab < tabs_.size() ? first_tab : 0) {
   root_ = std::make_unique<GuiItemNode>(kFrameRow, StaticRecord(kFrameRow.key));
   gui::CWidget* frame = BuildWidget(*root_, gui_.ContentLayer(), {});
   GuiItemNode* parts[std::size(kFrameRows)] = {};

@@ -22,7 +22,8 @@ struct FrameTab {
 
 class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
  public:
-  CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs);
+  CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs,
+                 size_t first_tab);
   ~CAdvancedFrame();
   CAdvancedFrame(const CAdvancedFrame&) = delete;
   CAdvancedFrame& operator=(const CAdvancedFrame&) = delete;

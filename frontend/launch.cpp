@@ -71,12 +71,14 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
   efi::Ignore(pointer->SetInputMask(pointer, efi::pointer_input::kAll));
   efi::Ignore(pointer->SetCursorMode(pointer, efi::PointerCursorMode::kCaller));
   reset_required = false;
+  efi::Status status;
   {
     CFrontEndSession session(gop, pointer, last_geometry);
-    session.Run();
+    status = session.Run();
   }
   ClearScreen(gop, last_geometry);
   efi::Ignore(pointer->Release(pointer));
+  if (efi::IsError(status)) return status;
   if (reset_required) ResetMachine();
   return EFI_SUCCESS;
 }

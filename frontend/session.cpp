@@ -1,6 +1,7 @@
 #include "frontend/session.h"
 
 #include "frontend/cursor.h"
+#include "frontend/start.h"
 #include "gui/toolkit/core/root_container.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/system.h"
@@ -21,12 +22,6 @@ efi::Status DialogNotServed(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, ui
 // The POST progress bar has no place on a setup screen.
 efi::Status ProgressBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
 efi::Status ProgressBarStep() { return EFI_SUCCESS; }
-
-// The tabs of the frame until the parsed form pages name them.
-std::vector<FrameTab> DefaultTabs() {
-  return {{u"Main", 1},     {u"Advanced", 2}, {u"Chipset", 3},
-          {u"Security", 4}, {u"Boot", 5},     {u"Save & Exit", 6}};
-}
 
 }  // namespace
 
@@ -107,13 +102,18 @@ void CFrontEndSession::BuildRoots() {
   cursor->SetPosition(int32_t(geometry_.width / 2), int32_t(geometry_.height / 2));
 }
 
-void CFrontEndSession::Run() {
+efi::Status CFrontEndSession::Run() {
   LoadFonts();
   BuildRoots();
   post_operations_.Replace();
-  frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, DefaultTabs());
-  gui_->application().RunEventLoop();
+  StartPlan plan;
+  efi::Status status = GuiStart(plan);
+  if (!efi::IsError(status)) {
+    frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
+    gui_->application().RunEventLoop();
+  }
   post_operations_.Restore();
+  return status;
 }
 
 }  // namespace frontend

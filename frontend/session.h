@@ -45,8 +45,9 @@ class CFrontEndSession {
   CFrontEndSession(const CFrontEndSession&) = delete;
   CFrontEndSession& operator=(const CFrontEndSession&) = delete;
 
-  // Builds the screen roots and the first screen, then runs the event loop until the session ends.
-  void Run();
+  // Builds the screen roots and the first screen, then runs the event loop until the session ends. A start
+  // that finds nothing to show ends the session at once with its error.
+  efi::Status Run();
   gui::CGuiContext& gui() { return *gui_; }
   const ScreenGeometry& geometry() const { return geometry_; }
   CAdvancedFrame* frame() { return frame_.get(); }

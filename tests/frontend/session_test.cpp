@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/context.h"
+#include "engine/data/setup_data.h"
 #include "frontend/launch.h"
 #include "frontend/session.h"
 #include "platform/uefi/function.h"
@@ -81,11 +83,35 @@ bool SameOperations(const efi::PostInterface& a, const efi::PostInterface& b) {
 
 constexpr uint64_t kSessionTimeUs = 300'000;
 
+enum class Forms { Parsed, Unparsed, Unloaded };
+// What a parse leaves for the front end: the board's setup data with a form set handle on each top-level
+// page.
+constexpr uint64_t kParsedHandle = 0x5E7;
+
+// The top-level pages of the board's setup data, as the front end takes them for tabs.
+std::vector<uint16_t> TopLevelPages() {
+  std::vector<uint16_t> pages;
+  const engine::SetupTables& tables = engine::Tables();
+  for (uint32_t i = 0; i < tables.pages.Count(); i++)
+    if (tables.pages.At(i)->page_index != 0 && tables.pages.At(i)->parent_page == 0)
+      pages.push_back(tables.pages.At(i)->page_index);
+  return pages;
+}
+
 struct Bench {
-  explicit Bench(host::Options options = {}, bool with_pointer = true) : m(std::move(options)) {
+  explicit Bench(host::Options options = {}, bool with_pointer = true, Forms forms = Forms::Parsed)
+      : m(std::move(options)) {
     if (with_pointer) m.Install(nullptr, efi::kPointerProtocolGuid, &pointer);
     m.Install(nullptr, efi::kPostInterfaceGuid, &post);
+    if (forms == Forms::Unloaded) return;
+    EXPECT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
+    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    if (forms == Forms::Unparsed) return;
+    engine::SetupTables& tables = engine::MutableTables();
+    for (uint32_t i = 0; i < tables.pages.Count(); i++)
+      if (tables.pages.At(i)->parent_page == 0) tables.pages.At(i)->hii_handle = kParsedHandle;
   }
+  ~Bench() { engine::ResetContext(); }
   // One session that the user leaves with Esc after a while; `during` runs while it is up.
   host::Outcome Session(std::function<void()> during = {}) {
     m.Schedule(kSessionTimeUs, [this, during] {
@@ -178,6 +204,36 @@ TEST(FrontEndLaunch, FirstWideModeAndScaledFrame) {
   }
 }
 
+TEST(FrontEndStart, NothingToShowEndsTheSessionWithTheError) {
+  const struct {
+    Forms forms;
+    efi::Status status;
+  } cases[] = {{Forms::Unloaded, EFI_NOT_READY}, {Forms::Unparsed, EFI_NOT_FOUND}};
+  for (const auto& c : cases) {
+    Bench bench({}, true, c.forms);
+    host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+    EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_TRUE(SameOperations(bench.post, bench.original));
+    EXPECT_EQ(frontend::CurrentSession(), nullptr);
+  }
+}
+
+TEST(FrontEndStart, OpensAtTheStartPageWhenItIsATopLevelPage) {
+  Bench bench;
+  std::vector<uint16_t> pages = TopLevelPages();
+  ASSERT_GE(pages.size(), 2u);
+  engine::MutableTables().start_page = pages[1];
+  size_t tab = 0, count = 0;
+  host::Outcome outcome = bench.Session([&] {
+    tab = frontend::CurrentSession()->frame()->current_tab();
+    count = pages.size();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(tab, 1u);
+  EXPECT_EQ(count, pages.size());
+}
+
 TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndWrap) {
   Bench bench;
   std::vector<size_t> seen;
@@ -191,7 +247,7 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndWrap) {
   host::Outcome outcome =
       bench.Session([&] { seen.push_back(frontend::CurrentSession()->frame()->current_tab()); });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(seen, (std::vector<size_t>{1, 0, 5}));
+  EXPECT_EQ(seen, (std::vector<size_t>{1, 0, TopLevelPages().size() - 1}));
 }
 
 }  // namespace
