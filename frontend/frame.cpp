@@ -19,6 +19,8 @@ inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kT
 }
 
 inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
+// As many tabs as fit in the bar; more scroll so that the selected one stays in view.
+inline constexpr size_t kVisibleTabs = size_t((1024 - 2 * kTabLeft + kTabGap) / (kTabWidth + kTabGap));
 
 constexpr LayoutRow kFrameRow{key::kFrame, LayoutType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
 constexpr LayoutRow kFrameRows[] = {
@@ -61,7 +63,6 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
     GuiItemNode* tab =
         parts[1]->AddChild(kTabRow, GuiItemRecord{kTabRow.key, 0, ItemKey{tabs_[i].page}, nullptr});
     BuildWidget(*tab, widgets[1], tabs_[i].title);
-    tab->widget()->SetLeft(geometry_.X(kTabLeft + int32_t(i) * (kTabWidth + kTabGap)));
     BuildWidget(*tab->AddChild(kTabMarkerRow, StaticRecord(kTabMarkerRow.key)), tab->widget(), {});
     tab_nodes_.push_back(tab);
   }
@@ -102,9 +103,14 @@ gui::CWidget* CAdvancedFrame::BuildWidget(GuiItemNode& node, gui::CWidget* paren
 }
 
 void CAdvancedFrame::PaintTabs() {
+  if (current_ < first_visible_) first_visible_ = current_;
+  if (current_ >= first_visible_ + kVisibleTabs) first_visible_ = current_ + 1 - kVisibleTabs;
   for (size_t i = 0; i < tab_nodes_.size(); i++) {
     bool selected = i == current_;
     gui::CWidget* tab = tab_nodes_[i]->widget();
+    bool shown = i >= first_visible_ && i < first_visible_ + kVisibleTabs;
+    tab->SetVisible(shown);
+    if (shown) tab->SetLeft(geometry_.X(kTabLeft + int32_t(i - first_visible_) * (kTabWidth + kTabGap)));
     tab->SetBackground(selected ? colour::kTabSelected : 0);
     tab->SetForeground(selected ? colour::kText : colour::kDimText);
     tab_nodes_[i]->children().front()->widget()->SetVisible(selected);
@@ -140,7 +146,7 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   for (size_t i = 0; i < tab_nodes_.size(); i++)
-    if (tab_nodes_[i]->widget()->PointInside(x, y)) SelectTab(i);
+    if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) SelectTab(i);
 }
 
 }  // namespace frontend

@@ -46,6 +46,7 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   std::vector<GuiItemNode*> tab_nodes_;
   GuiItemNode* page_title_ = nullptr;
   size_t current_ = 0;
+  size_t first_visible_ = 0;
 };
 
 }  // namespace frontend

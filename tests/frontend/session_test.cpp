@@ -244,8 +244,10 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndWrap) {
     seen.push_back(frontend::CurrentSession()->frame()->current_tab());
     bench.m.PressKey(efi::scan::kLeft);  // wraps to the last tab
   });
-  host::Outcome outcome =
-      bench.Session([&] { seen.push_back(frontend::CurrentSession()->frame()->current_tab()); });
+  host::Outcome outcome = bench.Session([&] {
+    seen.push_back(frontend::CurrentSession()->frame()->current_tab());
+    EXPECT_TRUE(bench.m.SavePng("frontend/frame_last_tab.png"));
+  });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(seen, (std::vector<size_t>{1, 0, TopLevelPages().size() - 1}));
 }
