@@ -1,16 +1,25 @@
 #include "frontend/session.h"
 
+#include "engine/core/firmware.h"
 #include "frontend/cursor.h"
 #include "frontend/start.h"
 #include "gui/toolkit/core/root_container.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/system.h"
+#include "platform/uefi/firmware_volume.h"
 #include "resources/embedded.h"
 
 namespace frontend {
 namespace {
 
 CFrontEndSession* current_session = nullptr;
+
+// The firmware files whose RAW sections carry the board's faces, in the order they are tried.
+constexpr efi::Guid kBoardFontFiles[] = {
+    efi::MakeGuid("10131007-9EDD-469F-A07A-6D875C1FF85F"),
+    efi::MakeGuid("5C617E2E-B148-41C2-A6BA-886BC6A09420"),
+    efi::MakeGuid("F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1"),
+};
 
 // The graphical dialogs are not part of the front end yet: callers learn that the service is not there.
 efi::Status MessageBoxNotServed(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) {
@@ -82,9 +91,22 @@ CFrontEndSession::~CFrontEndSession() {
 }
 
 void CFrontEndSession::LoadFonts() {
-  // The face inside the image is there whatever the board's volumes carry.
+  // The face inside the image is there whatever the board's volumes carry; the board's own faces, when its
+  // volumes have them, come first for the labels that name them.
   resources::EmbeddedBlob font = resources::EmbeddedFont();
   (void)gui_->fonts().SetEmbedded({font.data, font.size});
+  for (const efi::Guid& file : kBoardFontFiles) {
+    uint64_t count = 0;
+    efi::Handle* handles = nullptr;
+    if (efi::IsError(platform::Boot().LocateHandleBuffer(
+            efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
+      continue;
+    void* bytes = nullptr;
+    size_t size = 0;
+    if (efi::IsError(engine::ReadFileRawSection(file, &bytes, &size, size_t(count), handles))) continue;
+    if (size) (void)gui_->fonts().Add(file, {static_cast<const uint8_t*>(bytes), size});
+    efi::Ignore(platform::Boot().FreePool(bytes));
+  }
 }
 
 void CFrontEndSession::BuildRoots() {
