@@ -1,6 +1,7 @@
 #include "frontend/launch.h"
 
 #include "boot/context.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "frontend/session.h"
 #include "platform/hardware.h"
@@ -70,6 +71,8 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
   efi::Ignore(pointer->SetArea(pointer, 0, 0, last_geometry.width, last_geometry.height));
   efi::Ignore(pointer->SetInputMask(pointer, efi::pointer_input::kAll));
   efi::Ignore(pointer->SetCursorMode(pointer, efi::PointerCursorMode::kCaller));
+  engine::DebugLog("Setup: graphical front end at %dx%d\n", int(last_geometry.width),
+                   int(last_geometry.height));
   reset_required = false;
   efi::Status status;
   {
@@ -78,7 +81,10 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
   }
   ClearScreen(gop, last_geometry);
   efi::Ignore(pointer->Release(pointer));
-  if (efi::IsError(status)) return status;
+  if (efi::IsError(status)) {
+    engine::DebugLog("Setup: the front end had nothing to show: %r\n", status);
+    return status;
+  }
   if (reset_required) ResetMachine();
   return EFI_SUCCESS;
 }

@@ -1,0 +1,22 @@
+"""DEL at power-on opens the graphical front end: it switches to the first 1024-wide mode and, while no form
+set has been parsed into pages, ends its session at once with Not Found, and the flow goes on booting."""
+import unittest
+
+from harness import Machine
+
+
+class FrontEnd(unittest.TestCase):
+    def test_del_at_power_on_reaches_the_front_end(self):
+        with Machine() as m:
+            m.wait_log("SetupCore: started")
+            for _ in range(40):
+                if "Setup: graphical front end at " in m.log() or not m.running():
+                    break
+                m.keys("delete", gap=0.1)
+            self.assertEqual(m.wait_log("Setup: graphical front end at "), "1024x768")
+            self.assertEqual(m.wait_log("Setup: the front end had nothing to show: "), "Not Found")
+            m.wait_log("bootapp: started as ")
+
+
+if __name__ == "__main__":
+    unittest.main()
