@@ -1,0 +1,180 @@
+// Control conditions: the chain of conditions stored with each control at parse time is evaluated from
+// the outermost inward; the access code says whether the control is hidden, grayed, or stops a save.
+#include <cstring>
+
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "engine/forms/ifr_layout.h"
+#include "engine/hii/strings.h"
+#include "engine/ifr/expression.h"
+#include "engine/vars/cache.h"
+
+namespace engine::forms {
+namespace {
+
+using ifr::Op;
+
+class CacheStorage final : public QuestionStorage {
+ public:
+  efi::Status Read(uint32_t variable_id, uint16_t offset, uint16_t width, uint8_t* out) override {
+    return GetCachedVariableBytes(variable_id, offset, width, out, false);
+  }
+};
+CacheStorage g_cache_storage;
+QuestionStorage* g_storage = &g_cache_storage;
+AccessLevel g_access_level = AccessLevel::Administrator;
+
+constexpr uint32_t kAccessBitsShift = 1;
+constexpr uint32_t kAccessGrayAtUserLevel = 2, kAccessHideAtUserLevel = 3;
+constexpr uint16_t kMaxValueBytes = 8;
+
+// Question values, rules and strings of one control's formset.
+class ControlHost final : public ifr::ExpressionHost {
+ public:
+  explicit ControlHost(const SetupControlRecord* control)
+      : control_(control), handle_(reinterpret_cast<efi::HiiHandle>(uintptr_t(control->hii_handle))) {}
+
+  efi::Status QuestionValue(uint16_t question_id, ifr::Value& out) override {
+    return ValueOf(FindQuestion(handle_, question_id), out);
+  }
+  efi::Status ThisValue(ifr::Value& out) override { return ValueOf(control_, out); }
+  std::span<const uint8_t> RuleExpression(uint8_t rule_id) override {
+    const SetupControlRecord* rule = FindRule(handle_, rule_id);
+    const ParsedControl* parsed = Parsed(rule);
+    if (!parsed || !parsed->item || !parsed->item->package || !parsed->condition_count) return {};
+    std::span<const uint8_t> package = parsed->item->Package();
+    return package.subspan(parsed->conditions[0].offset);
+  }
+  efi::Status StringText(uint16_t string_id, ifr::Text& out) override {
+    PoolPtr<efi::Char16> text(GetHiiString(handle_, string_id));
+    if (!text) return EFI_NOT_FOUND;
+    out.length = 0;
+    while (text.get()[out.length] && out.length < ifr::kMaxText) {
+      out.chars[out.length] = text.get()[out.length];
+      out.length++;
+    }
+    out.chars[out.length] = 0;
+    return EFI_SUCCESS;
+  }
+  efi::Status NewString(const ifr::Text& text, uint16_t& string_id) override {
+    string_id = NewTokenAllLanguages(handle_, text.chars);
+    return string_id == kNoString ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+  }
+
+ private:
+  efi::Status ValueOf(const SetupControlRecord* question, ifr::Value& out) {
+    if (!question) return EFI_NOT_FOUND;
+    uint16_t width = GetValueWidth(QuestionOpcode(question));
+    uint16_t offset = GetQuestionOffset(question);
+    if (!width || offset == kNoQuestionOffset || question->variable_id == kNoVariable) return EFI_NOT_FOUND;
+    uint8_t bytes[kMaxValueBytes] = {};
+    uint16_t read = width < kMaxValueBytes ? width : kMaxValueBytes;
+    EFI_TRY(g_storage->Read(question->variable_id, offset, read, bytes));
+    uint64_t number = 0;
+    std::memcpy(&number, bytes, read);
+    switch (ControlType(question->control_type & kControlTypeMask)) {
+      case ControlType::CheckBox:
+      case ControlType::BoardCheckBox:
+        out = {ifr::ValueType::Boolean, number ? 1u : 0u};
+        return EFI_SUCCESS;
+      case ControlType::Date:
+        out = {ifr::ValueType::Date, number};
+        return EFI_SUCCESS;
+      case ControlType::Time:
+        out = {ifr::ValueType::Time, number};
+        return EFI_SUCCESS;
+      default:
+        break;
+    }
+    out.number = number;
+    out.type = read == 1   ? ifr::ValueType::Uint8
+               : read == 2 ? ifr::ValueType::Uint16
+               : read <= 4 ? ifr::ValueType::Uint32
+                           : ifr::ValueType::Uint64;
+    return EFI_SUCCESS;
+  }
+
+  const SetupControlRecord* control_;
+  efi::HiiHandle handle_;
+};
+
+Access CodeOf(Op op) {
+  switch (op) {
+    case Op::SuppressIf:
+    case Op::DisableIf:
+      return Access::Suppressed;
+    case Op::GrayOutIf:
+      return Access::GrayedOut;
+    case Op::InconsistentIf:
+      return Access::Inconsistent;
+    case Op::NoSubmitIf:
+      return Access::NoSubmit;
+    default:
+      return Access::Normal;
+  }
+}
+
+// Whether the condition at `offset` holds; one that cannot be evaluated does not.
+bool Holds(std::span<const uint8_t> package, uint32_t offset, ifr::ExpressionHost& host) {
+  if (offset >= package.size()) return false;
+  ifr::Evaluation e = ifr::EvaluateExpression(package.subspan(offset), host);
+  return e.status == EFI_SUCCESS && e.value.type == ifr::ValueType::Boolean && e.value.number != 0;
+}
+
+Access ApplyAccessBits(const SetupControlRecord* control, Access code) {
+  uint32_t bits = (control->flags & control_flag::kAccessBits) >> kAccessBitsShift;
+  if (!bits) return code;
+  if (g_access_level == AccessLevel::User) {
+    if (bits == kAccessGrayAtUserLevel) return Access::GrayedOut;
+    if (bits == kAccessHideAtUserLevel) return Access::Suppressed;
+  }
+  return Access::Normal;
+}
+
+// Folds the chain: a holding suppress anywhere wins, then a gray-out, then the control's own
+// INCONSISTENT_IF or NO_SUBMIT_IF.
+Access EvaluateChain(const ParsedControl* parsed, const SetupControlRecord* control, int64_t extra_offset) {
+  std::span<const uint8_t> package = parsed->item ? parsed->item->Package() : std::span<const uint8_t>{};
+  if (package.empty()) return Access::Normal;
+  ControlHost host(control);
+  Access result = Access::Normal;
+  auto fold = [&](uint32_t offset) {
+    Access code = CodeOf(Op(package[offset]));
+    if (code == Access::Normal || !Holds(package, offset, host)) return false;
+    if (code == Access::Suppressed) {
+      result = code;
+      return true;
+    }
+    if (code == Access::GrayedOut || result == Access::Normal) result = code;
+    return false;
+  };
+  for (uint32_t i = 0; i < parsed->condition_count; i++)
+    if (parsed->conditions[i].offset < package.size() && fold(parsed->conditions[i].offset)) return result;
+  if (extra_offset >= 0 && uint64_t(extra_offset) < package.size()) fold(uint32_t(extra_offset));
+  return result;
+}
+
+}  // namespace
+
+void BindQuestionStorage(QuestionStorage* storage) { g_storage = storage ? storage : &g_cache_storage; }
+void SetAccessLevel(AccessLevel level) { g_access_level = level; }
+
+Access EvaluateControlAccess(const SetupControlRecord* control) {
+  if (!control) return Access::Normal;
+  const ParsedControl* parsed = Parsed(control);
+  if (!parsed || !IsLiveHandle(control->hii_handle) ||
+      ControlType(control->control_type & kControlTypeMask) == ControlType::Rule)
+    return ApplyAccessBits(control, Access::Normal);
+  return ApplyAccessBits(control, EvaluateChain(parsed, control, -1));
+}
+
+Access EvaluateOptionAccess(const SetupControlRecord* control, uint32_t condition_offset) {
+  const ParsedControl* parsed = Parsed(control);
+  if (!parsed || !parsed->item || !parsed->item->package) return Access::Normal;
+  ControlHost host(control);
+  return Holds(parsed->item->Package(), condition_offset, host)
+             ? CodeOf(Op(parsed->item->package[condition_offset]))
+             : Access::Normal;
+}
+
+}  // namespace engine::forms

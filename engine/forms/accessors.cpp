@@ -1,0 +1,346 @@
+// Package validation and the opcode accessors.
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "engine/forms/ifr_layout.h"
+#include "engine/hii/strings.h"
+#include "engine/ifr/expression.h"
+
+namespace engine::forms {
+namespace {
+
+using ifr::Op;
+
+// The fixed part of each opcode that the parser reads; a shorter opcode makes the package malformed.
+size_t MinimumLength(Op op) {
+  switch (op) {
+    case Op::Form:
+      return 6;
+    case Op::Subtitle:
+      return 7;
+    case Op::Text:
+      return 8;
+    case Op::OneOf:
+    case Op::Numeric:
+      return kNumericData + 3;  // three one-byte values at the least
+    case Op::CheckBox:
+    case Op::Date:
+    case Op::Time:
+      return kTypeFlags + 1;
+    case Op::Password:
+      return kPasswordMaxSize + 2;
+    case Op::String:
+      return kStringMaxSize + 2;
+    case Op::OrderedList:
+      return kOrderedListMaxContainers + 2;
+    case Op::Action:
+      return question::kSize;
+    case Op::ResetButton:
+      return kResetButtonDefaultId + 2;
+    case Op::Ref:
+      return kRef1Size;
+    case Op::OneOfOption:
+      return kOptionValue + 1;
+    case Op::FormSet:
+      return formset::kClassGuids;
+    case Op::NoSubmitIf:
+    case Op::InconsistentIf:
+    case Op::VarStoreDevice:
+      return 4;
+    case Op::EqIdVal:
+      return 6;
+    case Op::Rule:
+    case Op::Refresh:
+      return 3;
+    case Op::VarStore:
+      return varstore::kName + 1;
+    case Op::VarStoreNameValue:
+      return varstore::kNameValueGuid + sizeof(efi::Guid);
+    case Op::VarStoreEfi:
+      return varstore::kEfiName + 1;
+    case Op::Default:
+      return kDefaultValue;
+    case Op::Guid:
+      return kGuidOpExtended;
+    case Op::FormMap:
+      return kFormMapMinSize;
+    case Op::RefreshId:
+      return kRefreshIdGuid + sizeof(efi::Guid);
+    default:
+      return ifr::kHeaderSize;
+  }
+}
+
+}  // namespace
+
+bool IsQuestionOpcode(Op op) {
+  switch (op) {
+    case Op::OneOf:
+    case Op::CheckBox:
+    case Op::Numeric:
+    case Op::Password:
+    case Op::Action:
+    case Op::Ref:
+    case Op::Date:
+    case Op::Time:
+    case Op::String:
+    case Op::OrderedList:
+      return true;
+    default:
+      return false;
+  }
+}
+
+efi::Status ValidateFormsPackage(std::span<const uint8_t> package) {
+  constexpr size_t kPackageHeaderSize = sizeof(efi::HiiPackageHeader);
+  platform::ByteReader reader(package);
+  uint32_t word = reader.U32();
+  if (!reader.ok()) return EFI_INVALID_PARAMETER;
+  if (uint8_t(word >> 24) != efi::package_type::kForms) return EFI_UNSUPPORTED;
+  uint32_t length = word & 0xFFFFFF;
+  if (length < kPackageHeaderSize || length > package.size()) return EFI_INVALID_PARAMETER;
+  std::span<const uint8_t> ifr = package.subspan(kPackageHeaderSize, length - kPackageHeaderSize);
+  size_t depth = 0;
+  bool formset_seen = false;
+  for (size_t at = 0; at < ifr.size();) {
+    std::span<const uint8_t> opcode = OpcodeAt(ifr, at);
+    if (opcode.empty()) return EFI_INVALID_PARAMETER;  // zero, short or past the end
+    Op op = OpOf(opcode);
+    if (opcode.size() < MinimumLength(op)) return EFI_INVALID_PARAMETER;
+    if (op == Op::FormSet) {
+      size_t classes = Field<uint8_t>(opcode, formset::kFlags) & formset::kClassGuidCountMask;
+      if (classes == 0 || opcode.size() < formset::kClassGuids + classes * sizeof(efi::Guid))
+        return EFI_INVALID_PARAMETER;
+      formset_seen = true;
+    } else if (at == 0) {
+      return EFI_INVALID_PARAMETER;  // a forms package begins with its FORM_SET
+    }
+    if (op == Op::End) {
+      if (depth == 0) return EFI_INVALID_PARAMETER;
+      depth--;
+    }
+    if (OpensScope(opcode)) depth++;
+    at += opcode.size();
+  }
+  return formset_seen && depth == 0 ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
+}
+
+efi::StringId GetHelpToken(std::span<const uint8_t> opcode) {
+  Op op = OpOf(opcode);
+  if (op == Op::Text || op == Op::ResetButton || IsQuestionOpcode(op))
+    return Field<uint16_t>(opcode, question::kHelp);
+  return 0;
+}
+
+efi::StringId GetPromptToken(std::span<const uint8_t> opcode) {
+  Op op = OpOf(opcode);
+  if (op == Op::ResetButton || IsQuestionOpcode(op)) return Field<uint16_t>(opcode, question::kPrompt);
+  return 0;
+}
+
+efi::StringId GetTitleToken(std::span<const uint8_t> opcode) {
+  switch (OpOf(opcode)) {
+    case Op::Form:
+      return Field<uint16_t>(opcode, kFormTitle);
+    case Op::Subtitle:
+      return Field<uint16_t>(opcode, question::kPrompt);
+    case Op::FormSet:
+      return Field<uint16_t>(opcode, formset::kTitle);
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+// NUMERIC bounds and step: 1, 2, 4 or 8 bytes each, by the size in the type flags.
+uint64_t NumericField(std::span<const uint8_t> opcode, unsigned index) {
+  unsigned width = 1u << (Field<uint8_t>(opcode, kTypeFlags) & kNumericSizeMask);
+  size_t at = kNumericData + index * width;
+  switch (width) {
+    case 1:
+      return Field<uint8_t>(opcode, at);
+    case 2:
+      return Field<uint16_t>(opcode, at);
+    case 4:
+      return Field<uint32_t>(opcode, at);
+    default:
+      return Field<uint64_t>(opcode, at);
+  }
+}
+constexpr unsigned kMinimumIndex = 0, kMaximumIndex = 1, kStepIndex = 2;
+
+}  // namespace
+
+uint64_t GetQuestionMinimum(std::span<const uint8_t> opcode) {
+  switch (OpOf(opcode)) {
+    case Op::Numeric:
+      return NumericField(opcode, kMinimumIndex);
+    case Op::Password:
+      return Field<uint16_t>(opcode, kPasswordMinSize);
+    case Op::String:
+      return Field<uint8_t>(opcode, kStringMinSize);
+    default:
+      return 0;
+  }
+}
+
+uint64_t GetQuestionMaximum(std::span<const uint8_t> opcode) {
+  switch (OpOf(opcode)) {
+    case Op::Numeric:
+      return NumericField(opcode, kMaximumIndex);
+    case Op::Password:
+      return Field<uint16_t>(opcode, kPasswordMaxSize);
+    case Op::String:
+      return Field<uint8_t>(opcode, kStringMaxSize);
+    default:
+      return 0;
+  }
+}
+
+uint64_t GetQuestionStep(std::span<const uint8_t> opcode) {
+  return OpOf(opcode) == Op::Numeric ? NumericField(opcode, kStepIndex) : 0;
+}
+
+uint16_t GetValueWidth(std::span<const uint8_t> opcode) {
+  constexpr uint16_t kDateWidth = 4, kTimeWidth = 3, kCharWidth = 2;
+  switch (OpOf(opcode)) {
+    case Op::OneOf:
+    case Op::Numeric:
+      return uint16_t(1u << (Field<uint8_t>(opcode, kTypeFlags) & kNumericSizeMask));
+    case Op::CheckBox:
+      return 1;
+    case Op::Password:
+      return uint16_t(kCharWidth * Field<uint16_t>(opcode, kPasswordMaxSize));
+    case Op::String:
+      return uint16_t(kCharWidth * Field<uint8_t>(opcode, kStringMaxSize));
+    case Op::Date:
+      return kDateWidth;
+    case Op::Time:
+      return kTimeWidth;
+    default:
+      return 0;
+  }
+}
+
+uint16_t GetQuestionOffset(const SetupControlRecord* control) {
+  std::span<const uint8_t> opcode = QuestionOpcode(control);
+  if (!IsQuestionOpcode(OpOf(opcode))) return kNoQuestionOffset;
+  SetupVariableRecord* variable = Variable(control->variable_id);
+  if (!variable) return kNoQuestionOffset;
+  if (variable->flags & variable_flag::kNameValue) return 0;
+  return Field<uint16_t>(opcode, question::kVarStoreInfo);
+}
+
+uint16_t GetControlValueWidth(const SetupControlRecord* control) {
+  constexpr uint16_t kTextWidth = 2, kDateWidth = 4, kTimeWidth = 3;
+  if (!control) return 0;
+  std::span<const uint8_t> opcode = QuestionOpcode(control);
+  switch (ControlType(control->control_type & kControlTypeMask)) {
+    case ControlType::Text:
+      return kTextWidth;
+    case ControlType::Date:
+      return kDateWidth;
+    case ControlType::Time:
+      return kTimeWidth;
+    case ControlType::OneOf:
+    case ControlType::CheckBox:
+    case ControlType::Numeric:
+    case ControlType::Password:
+    case ControlType::String:
+      return GetValueWidth(opcode);
+    case ControlType::OrderedList:
+      return Field<uint8_t>(opcode, kOrderedListMaxContainers);
+    default:
+      return 0;
+  }
+}
+
+void FreeOneOfOptions(OneOfOptions* options) {
+  (void)FreePoolAndClear(&options->ids);
+  (void)FreePoolAndClear(&options->values);
+  options->count = 0;
+}
+
+namespace {
+
+constexpr uint32_t kOptionGrowth = 10;
+
+bool AddOption(OneOfOptions* options, uint32_t* capacity, efi::StringId id, uint64_t value) {
+  if (options->count == *capacity) {
+    uint32_t grown = *capacity + kOptionGrowth;
+    void* ids = ResizePool(options->ids, *capacity * sizeof(efi::StringId), grown * sizeof(efi::StringId));
+    if (!ids) return false;
+    options->ids = static_cast<efi::StringId*>(ids);
+    void* values = ResizePool(options->values, *capacity * sizeof(uint64_t), grown * sizeof(uint64_t));
+    if (!values) return false;
+    options->values = static_cast<uint64_t*>(values);
+    *capacity = grown;
+  }
+  options->ids[options->count] = id;
+  options->values[options->count] = value;
+  options->count++;
+  return true;
+}
+
+uint64_t OptionValue(std::span<const uint8_t> option) {
+  switch (ifr::ValueType(Field<uint8_t>(option, kOptionType))) {
+    case ifr::ValueType::Uint16:
+      return Field<uint16_t>(option, kOptionValue);
+    case ifr::ValueType::Uint32:
+      return Field<uint32_t>(option, kOptionValue);
+    case ifr::ValueType::Uint64:
+      return Field<uint64_t>(option, kOptionValue);
+    default:
+      return Field<uint8_t>(option, kOptionValue);
+  }
+}
+
+}  // namespace
+
+efi::Status GetOneOfOptions(const SetupControlRecord* control, OneOfOptions* options) {
+  FreeOneOfOptions(options);
+  options->has_callback = false;
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> opcode = QuestionOpcode(control);
+  if (!parsed || opcode.empty()) return EFI_INVALID_PARAMETER;
+  uint32_t capacity = 0;
+  if (Field<uint8_t>(opcode, question::kFlags) & question::kCallback) {
+    options->has_callback = true;
+    options->question_id = Field<uint16_t>(opcode, question::kQuestionId);
+  }
+  if (OpOf(opcode) == Op::CheckBox) {
+    options->handle = kOwnPackage;
+    if (!AddOption(options, &capacity, kDisabledString, 0) ||
+        !AddOption(options, &capacity, kEnabledString, 1))
+      return EFI_OUT_OF_RESOURCES;
+    return EFI_SUCCESS;
+  }
+  // Walk the question's scope; an option under a SUPPRESS_IF that holds is left out.
+  std::span<const uint8_t> package = parsed->item->Package();
+  size_t at = size_t(control->opcode - reinterpret_cast<uintptr_t>(package.data()));
+  std::span<const uint8_t> question = OpcodeAt(package, at);
+  if (!OpensScope(question)) return EFI_SUCCESS;
+  at += question.size();
+  size_t depth = 1, suppress_depth = 0;
+  uint32_t suppress_offset = 0;
+  while (depth > 0) {
+    std::span<const uint8_t> op = OpcodeAt(package, at);
+    if (op.empty()) break;
+    if (OpOf(op) == Op::End) {
+      if (depth == suppress_depth) suppress_depth = 0;
+      depth--;
+    } else if (OpOf(op) == Op::SuppressIf && suppress_depth == 0) {
+      suppress_offset = uint32_t(at);
+      suppress_depth = depth + 1;
+    } else if (OpOf(op) == Op::OneOfOption) {
+      bool hidden = suppress_depth && EvaluateOptionAccess(control, suppress_offset) == Access::Suppressed;
+      if (!hidden && !AddOption(options, &capacity, Field<uint16_t>(op, kOptionText), OptionValue(op)))
+        return EFI_OUT_OF_RESOURCES;
+    }
+    if (OpensScope(op)) depth++;
+    at += op.size();
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace engine::forms

@@ -1,0 +1,279 @@
+#include "engine/forms/config_strings.h"
+
+#include <cstring>
+
+#include "engine/core/device_paths.h"
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
+#include "platform/system.h"
+#include "platform/uefi/device_path.h"
+#include "platform/uefi/hii.h"
+
+namespace engine::forms {
+namespace {
+
+constexpr size_t kNumberBytes = 8;  // a value up to this size is one number; wider, UCS-2 text
+constexpr size_t kDigitsPerChar = 4;
+// A driver's store that is never written back.
+constexpr efi::Guid kUndiStoreGuid = efi::MakeGuid("A31ABB16-C627-475B-988E-7EE0776740F3");
+constexpr efi::Char16 kUndiStoreName[] = u"UndiNVData";
+
+size_t Length(const efi::Char16* text) {
+  size_t n = 0;
+  while (text && text[n]) n++;
+  return n;
+}
+
+// A growing UCS-2 string in pool memory; any failed growth leaves it failed.
+class WideText {
+ public:
+  ~WideText() { FreePool(text_); }
+  bool ok() const { return ok_; }
+  efi::Char16* Release() {
+    efi::Char16* t = text_;
+    text_ = nullptr;
+    return t;
+  }
+  const efi::Char16* get() const { return text_; }
+  void Append(const efi::Char16* more) {
+    for (size_t i = 0; more[i]; i++) Put(more[i]);
+  }
+  void Put(efi::Char16 c) {
+    if (!ok_) return;
+    if (length_ + 2 > capacity_) {
+      size_t grown = capacity_ ? capacity_ * 2 : kInitialChars;
+      void* bigger = ResizePool(text_, capacity_ * sizeof(efi::Char16), grown * sizeof(efi::Char16));
+      if (!bigger) {
+        ok_ = false;
+        return;
+      }
+      text_ = static_cast<efi::Char16*>(bigger);
+      capacity_ = grown;
+    }
+    text_[length_++] = c;
+    text_[length_] = 0;
+  }
+  void Digit(unsigned nibble, bool upper) {
+    Put(efi::Char16(nibble < 10 ? u'0' + nibble : (upper ? u'A' : u'a') + nibble - 10));
+  }
+  void Bytes(const uint8_t* bytes, size_t count) {  // first byte first, lower case
+    for (size_t i = 0; i < count; i++) {
+      Digit(bytes[i] >> 4, false);
+      Digit(bytes[i] & 0xF, false);
+    }
+  }
+  void Name(const efi::Char16* name) {
+    for (size_t i = 0; name[i]; i++)
+      for (int shift = 12; shift >= 0; shift -= 4) Digit((name[i] >> shift) & 0xF, false);
+  }
+  void Number(uint64_t value) {  // lower case, no leading zeros
+    int shift = 60;
+    while (shift > 0 && !((value >> shift) & 0xF)) shift -= 4;
+    for (; shift >= 0; shift -= 4) Digit((value >> shift) & 0xF, false);
+  }
+  void Reversed(const uint8_t* bytes, size_t count) {  // one number, last byte first, upper case
+    for (size_t i = count; i-- > 0;) {
+      Digit(bytes[i] >> 4, true);
+      Digit(bytes[i] & 0xF, true);
+    }
+  }
+
+ private:
+  static constexpr size_t kInitialChars = 128;
+  efi::Char16* text_ = nullptr;
+  size_t length_ = 0, capacity_ = 0;
+  bool ok_ = true;
+};
+
+int HexValue(efi::Char16 c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// Whether `text` begins with `part`; never reads past the end of `text`.
+bool StartsWith(const efi::Char16* text, const efi::Char16* part) {
+  size_t i = 0;
+  for (; part[i]; i++)
+    if (text[i] != part[i]) return false;  // text's terminator differs from any part character
+  return true;
+}
+
+const efi::Char16* Find(const efi::Char16* text, const efi::Char16* part) {
+  for (; text && *text; text++)
+    if (StartsWith(text, part)) return text;
+  return nullptr;
+}
+
+// Hex digits as one number, last digit lowest: byte i takes the digit pair that ends 2i digits from the
+// end. Only the first `width` bytes are kept; the rest of `out` stays zero.
+void DecodeNumber(const efi::Char16* digits, uint8_t* out, size_t width) {
+  size_t n = 0;
+  while (HexValue(digits[n]) >= 0) n++;
+  std::memset(out, 0, width);
+  for (size_t i = 0; i < n; i++) {
+    size_t from_end = n - 1 - i;  // nibble index from the lowest
+    size_t byte = from_end / 2;
+    if (byte >= width) continue;
+    out[byte] |= uint8_t(HexValue(digits[i]) << (from_end % 2 ? 4 : 0));
+  }
+}
+
+// Four digits per UCS-2 character, up to the width.
+void DecodeWords(const efi::Char16* digits, uint8_t* out, size_t width) {
+  std::memset(out, 0, width);
+  for (size_t c = 0; (c + 1) * sizeof(efi::Char16) <= width; c++) {
+    uint16_t value = 0;
+    for (size_t k = 0; k < kDigitsPerChar; k++) {
+      int v = HexValue(digits[c * kDigitsPerChar + k]);
+      if (v < 0) return;
+      value = uint16_t(value << 4 | v);
+    }
+    std::memcpy(out + c * sizeof(efi::Char16), &value, sizeof value);
+  }
+}
+
+efi::Status DriverOf(const SetupVariableRecord& record, efi::Handle* driver) {
+  efi::HiiDatabase* database = Hii().database;
+  if (!database || !IsLiveHandle(record.hii_handle)) return EFI_NOT_READY;
+  return database->GetPackageListHandle(
+      database, reinterpret_cast<efi::HiiHandle>(uintptr_t(record.hii_handle)), driver);
+}
+
+}  // namespace
+
+efi::Status BuildConfigHeader(const SetupVariableRecord& record, const efi::Char16* name, efi::Handle driver,
+                              efi::Char16** header) {
+  void* path = nullptr;
+  EFI_TRY(platform::Boot().HandleProtocol(driver, &efi::kDevicePathProtocolGuid, &path));
+  if (!path) return EFI_NOT_FOUND;
+  WideText text;
+  uint8_t guid[sizeof(efi::Guid)];
+  std::memcpy(guid, &record.guid, sizeof guid);
+  text.Append(u"GUID=");
+  text.Bytes(guid, sizeof guid);
+  text.Append(u"&NAME=");
+  text.Name(name);
+  text.Append(u"&PATH=");
+  text.Bytes(static_cast<const uint8_t*>(path),
+             DevicePathByteSize(static_cast<const efi::DevicePath*>(path)));
+  if (!text.ok()) return EFI_OUT_OF_RESOURCES;
+  *header = text.Release();
+  return EFI_SUCCESS;
+}
+
+efi::Status FindConfigElement(const efi::Char16* results, bool name_value) {
+  if (!results || !StartsWith(results, u"GUID=")) return EFI_NOT_FOUND;
+  const efi::Char16* at = results;
+  const efi::Char16* buffer_parts[] = {u"&NAME=", u"&PATH=", u"&OFFSET=", u"&WIDTH=", u"&VALUE="};
+  size_t parts = name_value ? 2 : 5;
+  for (size_t i = 0; i < parts; i++) {
+    at = Find(at, buffer_parts[i]);
+    if (!at) return EFI_NOT_FOUND;
+  }
+  return EFI_SUCCESS;
+}
+
+efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset, uint32_t width,
+                             uint8_t* out) {
+  if (!out) return EFI_INVALID_PARAMETER;
+  efi::Handle driver = nullptr;
+  EFI_TRY(DriverOf(record, &driver));
+  efi::Char16* header_text = nullptr;
+  EFI_TRY(BuildConfigHeader(record, record.name, driver, &header_text));
+  PoolPtr<efi::Char16> header(header_text);
+  bool name_value = (record.flags & variable_flag::kNameValue) != 0;
+  WideText request;
+  request.Append(header.get());
+  if (name_value) {
+    request.Put(u'&');
+    request.Append(record.name);
+  } else {
+    request.Append(u"&OFFSET=");
+    request.Number(offset);
+    request.Append(u"&WIDTH=");
+    request.Number(width);
+  }
+  if (!request.ok()) return EFI_OUT_OF_RESOURCES;
+  efi::Char16* progress = nullptr;
+  efi::Char16* results = nullptr;
+  efi::Status status;
+  if (name_value) {
+    void* access = nullptr;
+    EFI_TRY(platform::Boot().HandleProtocol(driver, &efi::kHiiConfigAccessProtocolGuid, &access));
+    auto* config = static_cast<efi::HiiConfigAccess*>(access);
+    status = config->ExtractConfig(config, request.get(), &progress, &results);
+  } else {
+    efi::HiiConfigRouting* routing = Hii().routing;
+    if (!routing) return EFI_NOT_READY;
+    status = routing->ExtractConfig(routing, request.get(), &progress, &results);
+  }
+  if (status == EFI_SUCCESS && !results) status = EFI_NOT_FOUND;
+  if (status == EFI_SUCCESS) status = FindConfigElement(results, name_value);
+  if (status == EFI_SUCCESS) {
+    const efi::Char16* value = nullptr;
+    if (name_value) {
+      WideText key;
+      key.Put(u'&');
+      key.Append(record.name);
+      key.Put(u'=');
+      value = key.ok() ? Find(results, key.get()) : nullptr;
+      if (value) value += Length(key.get());
+    } else {
+      value = Find(results, u"&VALUE=");
+      if (value) value += Length(u"&VALUE=");
+    }
+    if (!value) {
+      status = EFI_NOT_FOUND;
+    } else if (name_value && width > kNumberBytes) {
+      DecodeWords(value, out, width);
+    } else {
+      DecodeNumber(value, out, width);
+    }
+  }
+  if (results) (void)platform::Boot().FreePool(results);
+  return status;
+}
+
+efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* value, uint32_t width) {
+  if (record.guid == kUndiStoreGuid && Length(record.name) == Length(kUndiStoreName) &&
+      std::memcmp(record.name, kUndiStoreName, sizeof kUndiStoreName) == 0)
+    return EFI_SUCCESS;
+  efi::Handle driver = nullptr;
+  EFI_TRY(DriverOf(record, &driver));
+  efi::Char16* header_text = nullptr;
+  EFI_TRY(BuildConfigHeader(record, record.name, driver, &header_text));
+  PoolPtr<efi::Char16> header(header_text);
+  WideText request;
+  request.Append(header.get());
+  if (record.flags & variable_flag::kNameValue) {
+    request.Put(u'&');
+    request.Append(record.name);
+    request.Put(u'=');
+    if (width > kNumberBytes) {
+      for (size_t c = 0; (c + 1) * sizeof(efi::Char16) <= width; c++) {
+        uint16_t ch;
+        std::memcpy(&ch, value + c * sizeof(efi::Char16), sizeof ch);
+        if (!ch) break;
+        for (int shift = 12; shift >= 0; shift -= 4) request.Digit((ch >> shift) & 0xF, true);
+      }
+    } else {
+      request.Reversed(value, width);
+    }
+    request.Put(u'&');
+  } else {
+    request.Append(u"&OFFSET=0&WIDTH=");
+    request.Number(width);
+    request.Append(u"&VALUE=");
+    request.Reversed(value, width);
+  }
+  if (!request.ok()) return EFI_OUT_OF_RESOURCES;
+  efi::HiiConfigRouting* routing = Hii().routing;
+  if (!routing) return EFI_NOT_READY;
+  efi::Char16* progress = nullptr;
+  return routing->RouteConfig(routing, request.get(), &progress);
+}
+
+}  // namespace engine::forms

@@ -1,0 +1,25 @@
+// HII configuration strings for the setup variables that are not read and written directly in NVRAM:
+// the request names the store (GUID, name, the owning driver's device path) and a byte range; the
+// driver's Config Access answers with the value as hex text through HII Config Routing.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/data/setup_data.h"
+
+namespace engine::forms {
+
+// "GUID=...&NAME=...&PATH=..." for the record, the given name and the driver's device path: a new pool
+// string; EFI_NOT_FOUND when the driver handle has no device path.
+efi::Status BuildConfigHeader(const SetupVariableRecord& record, const efi::Char16* name, efi::Handle driver,
+                              efi::Char16** header);
+// The results must carry "GUID=", "&NAME=", "&PATH=" and, for a buffer store, "&OFFSET=", "&WIDTH=" and
+// "&VALUE=", each after the one before; EFI_NOT_FOUND otherwise.
+efi::Status FindConfigElement(const efi::Char16* results, bool name_value);
+// Reads `width` bytes at `offset` of the store into `out`: the value is zero-filled to the width, and
+// digits beyond it are cut.
+efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset, uint32_t width, uint8_t* out);
+// Writes the whole value (`width` bytes) and returns what the routing returned.
+efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* value, uint32_t width);
+
+}  // namespace engine::forms

@@ -1,0 +1,197 @@
+// The form parser's tables: the pages, controls and variables that the forms packages of other drivers
+// become, for one setup session. Records are pool objects that never move while the tables live: the
+// front end keeps control pointers, and page numbers and variable ids are identities (a formset that a
+// driver replaces gets its old page numbers back). A control's opcode and condition point into the
+// package copy of its formset item, which lives as long as the formset is in the tables.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/data/setup_data.h"
+#include "platform/uefi/hii.h"
+
+namespace engine::forms {
+
+// Control types, by opcode.
+enum class ControlType : uint16_t {
+  Marker = 0,  // LOCKED and MODAL_TAG among a form's statements
+  Ref = 1,
+  Text = 3,
+  Date = 4,
+  Time = 5,
+  OneOf = 6,
+  Subtitle = 8,
+  InconsistentIf = 9,
+  CheckBox = 10,
+  Numeric = 11,
+  Password = 13,
+  OrderedList = 15,
+  String = 19,
+  NoSubmitIf = 22,
+  Action = 27,
+  ResetButton = 28,
+  Rule = 29,
+  BoardCheckBox = 31,  // a checkbox whose scope holds kBoardCheckBoxGuid
+};
+inline constexpr uint16_t kControlTypeMask = 0x0FFF;
+inline constexpr efi::Guid kBoardCheckBoxGuid = efi::MakeGuid("7FDE1BF0-D936-4E50-AEF6-56A16D461CB6");
+
+inline constexpr efi::Guid kPlatformSetupClassGuid = efi::MakeGuid("93039971-8545-4B04-B45E-32EB8326040E");
+inline constexpr efi::Guid kDriverHealthClassGuid = efi::MakeGuid("F22FC20C-8CF4-45EB-8E06-AD4E50B95DD3");
+inline constexpr efi::Guid kUserCredentialFormsetGuid = efi::MakeGuid("337F4407-5AEE-4B83-B2A7-4EADCA3088CD");
+inline constexpr efi::Guid kStandardFormMethodGuid = efi::MakeGuid("3BD2F4EC-E524-46E4-A9D8-510117425562");
+
+// A record names a live formset when its handle is neither 0 (free) nor that of a removed page.
+inline bool IsLiveHandle(uint64_t handle) { return handle != 0 && handle != kRemovedPageHandle; }
+
+inline constexpr uint32_t kNoVariable = 0xFFFFFFFF;  // a question without storage
+inline constexpr uint16_t kNoQuestionOffset = 0xFFFF;
+inline constexpr uint16_t kNoPage = 0xFFFF;
+inline constexpr uint16_t kStandardDefaultId = 0, kManufacturingDefaultId = 0x20;
+// Messages shown once when a table passes what the screens can hold; parsing goes on.
+inline constexpr uint32_t kVariableWarningCount = 300;
+inline constexpr uint32_t kPageControlLimit = 65533;
+
+// Access codes of EvaluateControlAccess.
+enum class Access : uint8_t { Normal = 0, Suppressed = 1, GrayedOut = 3, Inconsistent = 4, NoSubmit = 5 };
+enum class AccessLevel : uint8_t { Administrator = 0, User = 1 };
+
+// One forms package as the HII database gave it, copied.
+struct HiiFormsetItem {
+  uint8_t* package = nullptr;  // the forms package with its 4-byte header; null once removed
+  efi::HiiHandle handle = nullptr;
+  uint16_t class_id = 0;
+  uint32_t package_size = 0;
+  bool parsed = false;
+  uint16_t subclass = 0;
+  std::span<const uint8_t> Package() const { return {package, package ? package_size : 0}; }
+};
+
+// A condition that encloses a control: the opcode's offset in its package.
+struct ConditionLink {
+  uint32_t offset;
+};
+
+// A parsed control: the fixed record with its defaults after it, and what the parser learnt that the
+// record has no room for. Only the record is handed out.
+struct ParsedControl {
+  static constexpr uint32_t kTag = 0x4C525443;  // "CTRL"
+  uint32_t tag = kTag;
+  uint32_t condition_count = 0;
+  ConditionLink* conditions = nullptr;  // outermost first
+  const HiiFormsetItem* item = nullptr;
+  uint32_t question_length = 0;  // bytes of the question opcode, its scope excluded
+  uint32_t reserved = 0;
+  alignas(8) SetupControlRecord record;
+  // Followed by the record's default values.
+};
+
+struct ParsedPage {
+  SetupPageRecord record{};
+  efi::HiiHandle previous_handle = nullptr;  // the handle of a removed page, for reuse of its number
+  uint32_t capacity = 0;
+  SetupControlRecord** controls = nullptr;  // record.control_count entries
+};
+
+// Outcome of one ParseAllFormsets or dynamic change.
+struct ParseTables {
+  ParsedPage** pages = nullptr;  // slot = page number; slot 0 is the root page
+  uint32_t page_count = 0, page_capacity = 0;
+  SetupVariableRecord** variables = nullptr;  // slot = variable id
+  uint32_t variable_count = 0, variable_capacity = 0;
+  FormsetClassEntry* classes = nullptr;
+  uint32_t class_count = 0, class_capacity = 0;
+  HiiFormsetItem** items = nullptr;
+  uint32_t item_count = 0, item_capacity = 0;
+  uint32_t last_added_variable = 0;
+  uint64_t dynamic_page_count = 0;
+  bool variable_warning_shown = false;
+};
+
+const ParseTables& Tables();
+uint32_t PageCount();
+ParsedPage* Page(uint32_t page_number);
+SetupVariableRecord* Variable(uint32_t variable_id);
+const ParsedControl* Parsed(const SetupControlRecord* control);  // null for a record the parser did not make
+// The bytes of a control's question opcode (its scope excluded), or empty.
+std::span<const uint8_t> QuestionOpcode(const SetupControlRecord* control);
+// The question of a handle with this id; null when none. Rules are kept apart from questions.
+SetupControlRecord* FindQuestion(efi::HiiHandle handle, uint16_t question_id);
+SetupControlRecord* FindRule(efi::HiiHandle handle, uint8_t rule_id);
+
+// Checks a forms package once, before anything reads it: the header's type and length, every opcode's
+// length (at least its header, at most what is left, at least the fixed fields its kind has), balanced
+// scopes, a FORM_SET with at least one class GUID. EFI_INVALID_PARAMETER for a malformed package.
+efi::Status ValidateFormsPackage(std::span<const uint8_t> package);
+
+// Parses one formset item into the tables. EFI_UNSUPPORTED for a package that is not forms,
+// EFI_INVALID_PARAMETER for a malformed one (nothing is added), EFI_ABORTED for a formset of another
+// class (nothing is added) or for the driver health formset (parsed).
+efi::Status ParseFormsetPackage(HiiFormsetItem* item);
+
+// Parses every forms package of the HII database into fresh tables and registers for package
+// notifications. "DynamicPageCount" receives the number of formsets parsed.
+efi::Status ParseAllFormsets();
+void ReleaseParseTables();
+
+// The page number under which added top forms are listed (the front end sets it).
+void SetAddedFormsetParent(uint16_t page_number);
+
+// Package notifications only queue; ProcessHiiChangeQueue applies the queue, outside every driver
+// callback, so that afterwards each handle's pages are what the database holds for it at that moment.
+efi::Status EFIAPI HiiPackageNotify(uint8_t package_type, const efi::Guid* package_guid,
+                                    const efi::HiiPackageHeader* package, efi::HiiHandle handle,
+                                    efi::DatabaseNotifyType notify_type);
+bool HiiChangesQueued();
+efi::Status ProcessHiiChangeQueue();
+efi::Status AddDynamicFormset(efi::HiiHandle handle, std::span<const uint8_t> package);
+efi::Status RemoveDynamicFormset(efi::HiiHandle handle);
+efi::Status MergeParsedFormset(HiiFormsetItem* item);
+efi::Status FinishDynamicUpdate();
+
+inline constexpr efi::Guid kDynamicPageCountGuid = efi::MakeGuid("B63BF800-F267-4F55-9217-E97FB3B69846");
+inline constexpr efi::Char16 kDynamicPageCountName[] = u"DynamicPageCount";
+
+// Opcode accessors. Each takes the opcode's own bytes and returns 0 for opcodes it does not know.
+efi::StringId GetHelpToken(std::span<const uint8_t> opcode);
+efi::StringId GetPromptToken(std::span<const uint8_t> opcode);
+efi::StringId GetTitleToken(std::span<const uint8_t> opcode);
+uint64_t GetQuestionMinimum(std::span<const uint8_t> opcode);
+uint64_t GetQuestionMaximum(std::span<const uint8_t> opcode);
+uint64_t GetQuestionStep(std::span<const uint8_t> opcode);
+uint16_t GetValueWidth(std::span<const uint8_t> opcode);
+// The question's byte offset in its store: VarStoreInfo, 0 for a name/value store (each question has
+// a value of its own), kNoQuestionOffset for a question without storage or a non-question.
+uint16_t GetQuestionOffset(const SetupControlRecord* control);
+uint16_t GetControlValueWidth(const SetupControlRecord* control);
+
+// The visible options of a ONE_OF (the built-in Disabled/Enabled pair for a CHECKBOX, with the own
+// package as handle). The arrays are pool buffers that the caller frees; earlier ones passed in are freed.
+struct OneOfOptions {
+  efi::HiiHandle handle = nullptr;
+  efi::StringId* ids = nullptr;
+  uint64_t* values = nullptr;
+  uint32_t count = 0;
+  bool has_callback = false;
+  uint16_t question_id = 0;
+};
+inline constexpr efi::StringId kDisabledString = 6, kEnabledString = 5;
+efi::Status GetOneOfOptions(const SetupControlRecord* control, OneOfOptions* options);
+void FreeOneOfOptions(OneOfOptions* options);
+
+// What the conditions read: question values (the variable cache by default) and the access level.
+struct QuestionStorage {
+  virtual efi::Status Read(uint32_t variable_id, uint16_t offset, uint16_t width, uint8_t* out) = 0;
+
+ protected:
+  ~QuestionStorage() = default;
+};
+void BindQuestionStorage(QuestionStorage* storage);  // null: the variable cache
+void SetAccessLevel(AccessLevel level);
+
+Access EvaluateControlAccess(const SetupControlRecord* control);
+// The access code of one ONE_OF_OPTION under the SUPPRESS_IF at `condition_offset` inside a question.
+Access EvaluateOptionAccess(const SetupControlRecord* control, uint32_t condition_offset);
+
+}  // namespace engine::forms

@@ -1,0 +1,306 @@
+// The formsets of one setup session: every forms package of the HII database parsed into the tables,
+// and the database's later changes, queued by the package notifications and applied by the front end's
+// loop outside every driver callback.
+#include <cstring>
+
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "engine/forms/tables.h"
+#include "engine/hii/strings.h"
+#include "engine/vars/cache.h"
+#include "platform/byte_reader.h"
+#include "platform/system.h"
+
+namespace engine::forms {
+namespace {
+
+constexpr uint32_t kQueueGrowth = 16;
+constexpr efi::DatabaseNotifyType kWatchedChanges[] = {
+    efi::DatabaseNotifyType::NewPack, efi::DatabaseNotifyType::RemovePack, efi::DatabaseNotifyType::AddPack};
+constexpr size_t kWatchedCount = sizeof(kWatchedChanges) / sizeof(kWatchedChanges[0]);
+constexpr uint32_t kDynamicPageCountAttributes = efi::variable_attribute::kBootServiceAccess;
+
+struct HiiChangeNode {
+  efi::HiiHandle handle;
+  efi::DatabaseNotifyType type;
+};
+
+// The queue holds only handles: what a handle's pages become is read from the database when the queue
+// is applied, so that no order of notifications leaves a stale or dead formset behind.
+struct ChangeQueue {
+  HiiChangeNode* nodes = nullptr;
+  uint32_t count = 0, capacity = 0;
+  bool queued = false;
+};
+
+ChangeQueue g_queue;
+efi::Handle g_notify_handles[kWatchedCount] = {};
+
+void WriteDynamicPageCount() {
+  uint64_t count = Tables().dynamic_page_count;
+  (void)platform::Runtime().SetVariable(kDynamicPageCountName, &kDynamicPageCountGuid,
+                                        kDynamicPageCountAttributes, sizeof(count), &count);
+  if (VariableCaches().cache) ReloadCachedVariable(variable_id::kDynamicPageCount);
+}
+
+// A copy of the first forms package of the handle's package list; null when it has none or cannot be read.
+uint8_t* ExportFormsPackage(efi::HiiHandle handle, size_t* size) {
+  efi::HiiDatabase* database = Hii().database;
+  if (!database) return nullptr;
+  uint64_t list_size = 0;
+  efi::Status status = database->ExportPackageLists(database, handle, &list_size, nullptr);
+  if (status != EFI_BUFFER_TOO_SMALL || list_size < sizeof(efi::HiiPackageListHeader)) return nullptr;
+  PoolPtr<uint8_t> list(static_cast<uint8_t*>(PoolAlloc(list_size)));
+  if (!list) return nullptr;
+  if (database->ExportPackageLists(database, handle, &list_size,
+                                   reinterpret_cast<efi::HiiPackageListHeader*>(list.get())) != EFI_SUCCESS)
+    return nullptr;
+  platform::ByteReader reader(list.get(), list_size);
+  uint32_t total = reader.PeekAt<uint32_t>(offsetof(efi::HiiPackageListHeader, package_length));
+  if (total > list_size) total = uint32_t(list_size);
+  for (size_t at = sizeof(efi::HiiPackageListHeader); at + sizeof(efi::HiiPackageHeader) <= total;) {
+    uint32_t word = reader.PeekAt<uint32_t>(at);
+    uint32_t length = word & 0xFFFFFF;
+    uint8_t type = uint8_t(word >> 24);
+    if (length < sizeof(efi::HiiPackageHeader) || length > total - at || type == efi::package_type::kEnd)
+      break;
+    if (type == efi::package_type::kForms) {
+      auto* copy = static_cast<uint8_t*>(PoolAlloc(length));
+      if (!copy) return nullptr;
+      std::memcpy(copy, list.get() + at, length);
+      *size = length;
+      return copy;
+    }
+    at += length;
+  }
+  return nullptr;
+}
+
+efi::Status ParseItem(HiiFormsetItem* item) {
+  efi::Status status = ParseFormsetPackage(item);
+  if (status == EFI_SUCCESS) MutableTables().dynamic_page_count++;
+  return status;
+}
+
+void UnregisterNotifications() {
+  efi::HiiDatabase* database = Hii().database;
+  for (efi::Handle& handle : g_notify_handles) {
+    if (handle && database) (void)database->UnregisterPackageNotify(database, handle);
+    handle = nullptr;
+  }
+}
+
+// The pre-built variables keep their ids: behaviour goes by id.
+efi::Status CopyPrebuiltVariables() {
+  const RecordList<SetupVariableRecord>& variables = engine::Tables().variables;
+  for (uint32_t id = 0; id < variables.Count(); id++)
+    EFI_TRY(AppendVariableRecord(*variables.At(id), nullptr));
+  return EFI_SUCCESS;
+}
+
+void DropRootEntries(efi::HiiHandle handle) {
+  ParsedPage* root = Page(0);
+  if (!root) return;
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < root->record.control_count; i++)
+    if (root->controls[i]->hii_handle != reinterpret_cast<uintptr_t>(handle))
+      root->controls[kept++] = root->controls[i];
+  root->record.control_count = kept;
+}
+
+// The variable list that the rest of the engine reads (the cache, the save): the parsed records in one
+// block, in id order. Rebuilt after every change; the pre-built list comes back at release.
+uint8_t* g_variable_block = nullptr;
+
+void DropVariableBlock() {
+  SetupTables& t = engine::MutableTables();
+  if (g_variable_block) t.variables = t.blob_variables;
+  (void)FreePoolAndClear(&g_variable_block);
+}
+
+efi::Status BuildVariableBlock() {
+  const ParseTables& tables = Tables();
+  size_t list_size = (size_t(tables.variable_count) + 1) * sizeof(uint32_t);
+  size_t header = (list_size + sizeof(uint64_t) - 1) & ~(sizeof(uint64_t) - 1);
+  auto* block =
+      static_cast<uint8_t*>(PoolAlloc(header + size_t(tables.variable_count) * sizeof(SetupVariableRecord)));
+  if (!block) return EFI_OUT_OF_RESOURCES;
+  auto* list = reinterpret_cast<uint32_t*>(block);
+  list[0] = tables.variable_count;
+  for (uint32_t id = 0; id < tables.variable_count; id++) {
+    size_t at = header + size_t(id) * sizeof(SetupVariableRecord);
+    std::memcpy(block + at, tables.variables[id], sizeof(SetupVariableRecord));
+    list[1 + id] = uint32_t(at);
+  }
+  DropVariableBlock();
+  g_variable_block = block;
+  engine::MutableTables().variables = {block, list};
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+efi::Status ParseAllFormsets() {
+  ReleaseParseTables();
+  EFI_TRY(LocateHiiProtocols());
+  efi::HiiDatabase* database = Hii().database;
+  for (size_t i = 0; i < kWatchedCount; i++) {
+    efi::Status status =
+        database->RegisterPackageNotify(database, efi::package_type::kForms, nullptr, HiiPackageNotify,
+                                        kWatchedChanges[i], &g_notify_handles[i]);
+    if (status != EFI_SUCCESS) {
+      UnregisterNotifications();
+      return status;
+    }
+  }
+  if (!NewPage(0)) return EFI_OUT_OF_RESOURCES;
+  EFI_TRY(CopyPrebuiltVariables());
+
+  uint64_t size = 0;
+  efi::Status status =
+      database->ListPackageLists(database, efi::package_type::kForms, nullptr, &size, nullptr);
+  if (status == EFI_NOT_FOUND) {
+    WriteDynamicPageCount();
+    return EFI_SUCCESS;
+  }
+  if (status != EFI_BUFFER_TOO_SMALL) return status;
+  PoolPtr<efi::HiiHandle> handles(static_cast<efi::HiiHandle*>(PoolAlloc(size)));
+  if (!handles) return EFI_OUT_OF_RESOURCES;
+  EFI_TRY(database->ListPackageLists(database, efi::package_type::kForms, nullptr, &size, handles.get()));
+  for (size_t i = 0; i < size / sizeof(efi::HiiHandle); i++) {
+    size_t package_size = 0;
+    PoolPtr<uint8_t> package(ExportFormsPackage(handles.get()[i], &package_size));
+    if (!package) continue;  // a package that cannot be exported is skipped
+    HiiFormsetItem* item = AddItem(handles.get()[i], {package.get(), package_size});
+    if (!item) return EFI_OUT_OF_RESOURCES;
+    (void)ParseItem(item);  // one formset's errors do not stop the others
+  }
+  WriteDynamicPageCount();
+  return BuildVariableBlock();
+}
+
+void ReleaseParseTables() {
+  UnregisterNotifications();
+  DropVariableBlock();
+  (void)FreePoolAndClear(&g_queue.nodes);
+  g_queue = {};
+  FreeTables();
+}
+
+efi::Status EFIAPI HiiPackageNotify(uint8_t package_type, const efi::Guid*, const efi::HiiPackageHeader*,
+                                    efi::HiiHandle handle, efi::DatabaseNotifyType notify_type) {
+  if (package_type != efi::package_type::kForms) return EFI_SUCCESS;
+  if (g_queue.count == g_queue.capacity) {
+    void* grown = ResizePool(g_queue.nodes, g_queue.capacity * sizeof(HiiChangeNode),
+                             (g_queue.capacity + kQueueGrowth) * sizeof(HiiChangeNode));
+    if (!grown) return EFI_OUT_OF_RESOURCES;
+    g_queue.nodes = static_cast<HiiChangeNode*>(grown);
+    g_queue.capacity += kQueueGrowth;
+  }
+  g_queue.nodes[g_queue.count++] = {handle, notify_type};
+  g_queue.queued = true;
+  return EFI_SUCCESS;
+}
+
+bool HiiChangesQueued() { return g_queue.queued; }
+
+efi::Status ProcessHiiChangeQueue() {
+  efi::Status result = EFI_SUCCESS;
+  // Oldest first, each handle once: its pages become what the database holds for it now.
+  for (uint32_t i = 0; i < g_queue.count; i++) {
+    efi::HiiHandle handle = g_queue.nodes[i].handle;
+    bool seen = false;
+    for (uint32_t k = 0; k < i && !seen; k++) seen = g_queue.nodes[k].handle == handle;
+    if (seen) continue;
+    size_t size = 0;
+    PoolPtr<uint8_t> package(ExportFormsPackage(handle, &size));
+    HiiFormsetItem* item = FindItem(handle);
+    efi::Status status = EFI_SUCCESS;
+    if (item && item->package) status = RemoveDynamicFormset(handle);
+    if (status == EFI_SUCCESS && package) status = AddDynamicFormset(handle, {package.get(), size});
+    if (status != EFI_SUCCESS && status != EFI_ABORTED && result == EFI_SUCCESS) result = status;
+  }
+  g_queue.count = 0;
+  g_queue.queued = false;
+  efi::Status finish = FinishDynamicUpdate();
+  if (finish == EFI_SUCCESS) finish = BuildVariableBlock();
+  return result != EFI_SUCCESS ? result : finish;
+}
+
+efi::Status AddDynamicFormset(efi::HiiHandle handle, std::span<const uint8_t> package) {
+  if (!Page(0)) return EFI_NOT_READY;
+  HiiFormsetItem* item = FindItem(handle);
+  if (item && !item->package) {
+    item->package = static_cast<uint8_t*>(PoolAlloc(package.size()));
+    if (!item->package) return EFI_OUT_OF_RESOURCES;
+    std::memcpy(item->package, package.data(), package.size());
+    item->package_size = uint32_t(package.size());
+  } else if (!item) {
+    item = AddItem(handle, package);
+    if (!item) return EFI_OUT_OF_RESOURCES;
+  } else {
+    return EFI_ALREADY_STARTED;
+  }
+  efi::Status status = MergeParsedFormset(item);
+  if (status == EFI_SUCCESS) {
+    MutableTables().dynamic_page_count++;
+    WriteDynamicPageCount();
+  }
+  return status;
+}
+
+efi::Status RemoveDynamicFormset(efi::HiiHandle handle) {
+  HiiFormsetItem* item = FindItem(handle);
+  if (!item || !item->package) return EFI_NOT_FOUND;
+  bool counted = item->parsed;
+  uint64_t key = reinterpret_cast<uintptr_t>(handle);
+  const ParseTables& tables = Tables();
+  for (uint32_t p = 1; p < tables.page_count; p++) {
+    ParsedPage* page = tables.pages[p];
+    if (page->record.hii_handle != key) continue;
+    for (uint32_t c = 0; c < page->record.control_count; c++) {
+      SetupControlRecord* control = page->controls[c];
+      auto* parsed = const_cast<ParsedControl*>(Parsed(control));
+      // The record stays where it is (the front end may hold it) but no longer names the package.
+      control->hii_handle = 0;
+      control->opcode = 0;
+      control->condition = 0;
+      if (parsed) {
+        parsed->item = nullptr;
+        parsed->condition_count = 0;
+      }
+    }
+    page->record.hii_handle = kRemovedPageHandle;
+    page->previous_handle = handle;
+  }
+  DropRootEntries(handle);
+  UnindexHandle(handle);
+  (void)FreePoolAndClear(&item->package);
+  item->package_size = 0;
+  item->parsed = false;
+  item->class_id = item->subclass = 0;
+  if (counted && MutableTables().dynamic_page_count > 0) MutableTables().dynamic_page_count--;
+  WriteDynamicPageCount();
+  return EFI_SUCCESS;
+}
+
+efi::Status MergeParsedFormset(HiiFormsetItem* item) {
+  // The tables are read in place by every walk; nothing may change them while a driver runs.
+  efi::Tpl old = platform::Boot().RaiseTPL(efi::kTplCallback);
+  efi::Status status = ParseFormsetPackage(item);
+  platform::Boot().RestoreTPL(old);
+  return status;
+}
+
+efi::Status FinishDynamicUpdate() {
+  if (!Page(0)) return EFI_UNSUPPORTED;
+  const ParseTables& tables = Tables();
+  for (uint32_t p = 1; p < tables.page_count; p++)
+    if (tables.pages[p]->record.hii_handle == kRemovedPageHandle) {
+      tables.pages[p]->record.hii_handle = 0;
+      tables.pages[p]->previous_handle = nullptr;
+    }
+  return EFI_SUCCESS;
+}
+
+}  // namespace engine::forms

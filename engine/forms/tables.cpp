@@ -1,0 +1,248 @@
+#include "engine/forms/tables.h"
+
+#include <cstring>
+
+#include "engine/core/debug_print.h"
+#include "engine/core/pool.h"
+
+namespace engine::forms {
+namespace {
+
+constexpr uint32_t kPageGrowth = 32, kVariableGrowth = 16, kClassGrowth = 13, kItemGrowth = 8;
+constexpr uint32_t kPageControlGrowth = 32;
+
+// Every control the tables made, so that release frees them whatever page they moved to.
+struct ControlList {
+  ParsedControl** controls = nullptr;
+  uint32_t count = 0, capacity = 0;
+};
+
+// Open addressing over (handle, id, rule); grows before it is half full.
+struct QuestionIndex {
+  struct Slot {
+    efi::HiiHandle handle;
+    uint32_t key;  // id, with kRuleKey for rules; 0 in a free slot with no handle
+    SetupControlRecord* control;
+  };
+  Slot* slots = nullptr;
+  uint32_t capacity = 0, used = 0;
+};
+constexpr uint32_t kRuleKey = 0x10000, kInitialIndexSlots = 1024;
+
+ParseTables g_tables;
+ControlList g_controls;
+constexpr uint64_t kDebugErrorLevel = 0x80000000;
+QuestionIndex g_index;
+
+template <class T>
+bool Grow(T** array, uint32_t* capacity, uint32_t count, uint32_t step) {
+  if (count < *capacity) return true;
+  // Half as much again once past the step, so that a large formset costs no more per record.
+  uint32_t grown_capacity = *capacity + (*capacity / 2 > step ? *capacity / 2 : step);
+  void* grown = ResizePool(*array, size_t(*capacity) * sizeof(T), size_t(grown_capacity) * sizeof(T));
+  if (!grown) return false;
+  *array = static_cast<T*>(grown);
+  *capacity = grown_capacity;
+  return true;
+}
+
+uint32_t Hash(efi::HiiHandle handle, uint32_t key, uint32_t mask) {
+  uint64_t h = reinterpret_cast<uintptr_t>(handle) * 0x9E3779B97F4A7C15ull ^ key * 0xC2B2AE3D27D4EB4Full;
+  return uint32_t(h >> 32) & mask;
+}
+
+QuestionIndex::Slot* FindSlot(QuestionIndex& index, efi::HiiHandle handle, uint32_t key) {
+  if (!index.capacity) return nullptr;
+  uint32_t mask = index.capacity - 1;
+  for (uint32_t at = Hash(handle, key, mask);; at = (at + 1) & mask) {
+    QuestionIndex::Slot& slot = index.slots[at];
+    if (!slot.handle || (slot.handle == handle && slot.key == key)) return &slot;
+  }
+}
+
+bool RehashIndex(uint32_t capacity) {
+  QuestionIndex grown;
+  grown.slots = static_cast<QuestionIndex::Slot*>(PoolAllocZero(capacity * sizeof(QuestionIndex::Slot)));
+  if (!grown.slots) return false;
+  grown.capacity = capacity;
+  for (uint32_t i = 0; i < g_index.capacity; i++) {
+    QuestionIndex::Slot& old = g_index.slots[i];
+    if (!old.handle || !old.control) continue;
+    *FindSlot(grown, old.handle, old.key) = old;
+    grown.used++;
+  }
+  FreePool(g_index.slots);
+  g_index = grown;
+  return true;
+}
+
+SetupControlRecord* Lookup(efi::HiiHandle handle, uint32_t key) {
+  QuestionIndex::Slot* slot = FindSlot(g_index, handle, key);
+  return slot && slot->handle ? slot->control : nullptr;
+}
+
+}  // namespace
+
+const ParseTables& Tables() { return g_tables; }
+ParseTables& MutableTables() { return g_tables; }
+uint32_t PageCount() { return g_tables.page_count; }
+ParsedPage* Page(uint32_t page_number) {
+  return page_number < g_tables.page_count ? g_tables.pages[page_number] : nullptr;
+}
+SetupVariableRecord* Variable(uint32_t variable_id) {
+  return variable_id < g_tables.variable_count ? g_tables.variables[variable_id] : nullptr;
+}
+
+const ParsedControl* Parsed(const SetupControlRecord* control) {
+  if (!control) return nullptr;
+  auto* parsed = reinterpret_cast<const ParsedControl*>(reinterpret_cast<const uint8_t*>(control) -
+                                                        offsetof(ParsedControl, record));
+  return parsed->tag == ParsedControl::kTag ? parsed : nullptr;
+}
+
+std::span<const uint8_t> QuestionOpcode(const SetupControlRecord* control) {
+  const ParsedControl* parsed = Parsed(control);
+  if (!parsed || !control->opcode || !parsed->item || !parsed->item->package) return {};
+  return {reinterpret_cast<const uint8_t*>(control->opcode), parsed->question_length};
+}
+
+SetupControlRecord* FindQuestion(efi::HiiHandle handle, uint16_t question_id) {
+  return Lookup(handle, question_id);
+}
+SetupControlRecord* FindRule(efi::HiiHandle handle, uint8_t rule_id) {
+  return Lookup(handle, kRuleKey | rule_id);
+}
+
+ParsedControl* NewControl(size_t values) {
+  if (!Grow(&g_controls.controls, &g_controls.capacity, g_controls.count, kPageGrowth)) return nullptr;
+  auto* control = static_cast<ParsedControl*>(PoolAllocZero(sizeof(ParsedControl) + values));
+  if (!control) return nullptr;
+  control->tag = ParsedControl::kTag;
+  control->record.ref_page = kNoPage;
+  g_controls.controls[g_controls.count++] = control;
+  return control;
+}
+
+efi::Status AppendPageControl(ParsedPage* page, SetupControlRecord* control) {
+  if (!Grow(&page->controls, &page->capacity, page->record.control_count, kPageControlGrowth))
+    return EFI_OUT_OF_RESOURCES;
+  page->controls[page->record.control_count++] = control;
+  if (page->record.control_count == kPageControlLimit + 1)
+    ShowUnrecoverableError(u"Reached Zul Maximum supported Controls");
+  return EFI_SUCCESS;
+}
+
+ParsedPage* NewPage(uint32_t slot) {
+  if (slot < g_tables.page_count) {
+    ParsedPage* page = g_tables.pages[slot];
+    page->record = {};
+    page->record.control_count = 0;
+    return page;
+  }
+  if (!Grow(&g_tables.pages, &g_tables.page_capacity, g_tables.page_count, kPageGrowth)) return nullptr;
+  auto* page = static_cast<ParsedPage*>(PoolAllocZero(sizeof(ParsedPage)));
+  if (!page) return nullptr;
+  page->record.page_index = uint16_t(g_tables.page_count);
+  g_tables.pages[g_tables.page_count++] = page;
+  return page;
+}
+
+efi::Status AppendVariableRecord(const SetupVariableRecord& record, uint32_t* variable_id) {
+  if (!Grow(&g_tables.variables, &g_tables.variable_capacity, g_tables.variable_count, kVariableGrowth))
+    return EFI_OUT_OF_RESOURCES;
+  auto* copy = static_cast<SetupVariableRecord*>(PoolAlloc(sizeof(SetupVariableRecord)));
+  if (!copy) return EFI_OUT_OF_RESOURCES;
+  *copy = record;
+  g_tables.last_added_variable = g_tables.variable_count;
+  g_tables.variables[g_tables.variable_count++] = copy;
+  if (variable_id) *variable_id = g_tables.last_added_variable;
+  if (g_tables.variable_count >= kVariableWarningCount && !g_tables.variable_warning_shown) {
+    g_tables.variable_warning_shown = true;
+    ShowUnrecoverableError(u"Reached Zul Maximum supported variables");
+  }
+  return EFI_SUCCESS;
+}
+
+uint16_t FindOrAddFormsetClass(const efi::Guid& guid, uint16_t class_id, uint16_t subclass) {
+  for (uint32_t i = 0; i < g_tables.class_count; i++) {
+    const FormsetClassEntry& entry = g_tables.classes[i];
+    if (entry.guid == guid && entry.class_id == class_id && entry.subclass == subclass) return uint16_t(i);
+  }
+  if (!Grow(&g_tables.classes, &g_tables.class_capacity, g_tables.class_count, kClassGrowth)) return 0;
+  g_tables.classes[g_tables.class_count] = {guid, class_id, subclass};
+  return uint16_t(g_tables.class_count++);
+}
+
+efi::Status IndexQuestion(efi::HiiHandle handle, uint16_t id, bool rule, SetupControlRecord* control) {
+  if (!handle) return EFI_INVALID_PARAMETER;
+  if ((g_index.used + 1) * 2 > g_index.capacity &&
+      !RehashIndex(g_index.capacity ? g_index.capacity * 2 : kInitialIndexSlots))
+    return EFI_OUT_OF_RESOURCES;
+  uint32_t key = rule ? kRuleKey | (id & 0xFF) : id;
+  QuestionIndex::Slot* slot = FindSlot(g_index, handle, key);
+  if (slot->handle) return EFI_SUCCESS;  // the first question with an id answers for it
+  *slot = {handle, key, control};
+  g_index.used++;
+  return EFI_SUCCESS;
+}
+
+void UnindexHandle(efi::HiiHandle handle) {
+  // Slots keep their place in the probe chains; rebuilding drops the handle's.
+  for (uint32_t i = 0; i < g_index.capacity; i++)
+    if (g_index.slots[i].handle == handle) g_index.slots[i].control = nullptr;
+  RehashIndex(g_index.capacity ? g_index.capacity : kInitialIndexSlots);
+}
+
+HiiFormsetItem* AddItem(efi::HiiHandle handle, std::span<const uint8_t> package) {
+  if (!Grow(&g_tables.items, &g_tables.item_capacity, g_tables.item_count, kItemGrowth)) return nullptr;
+  auto* item = static_cast<HiiFormsetItem*>(PoolAllocZero(sizeof(HiiFormsetItem)));
+  if (!item) return nullptr;
+  item->package = static_cast<uint8_t*>(PoolAlloc(package.size()));
+  if (!item->package) {
+    FreePool(item);
+    return nullptr;
+  }
+  std::memcpy(item->package, package.data(), package.size());
+  item->package_size = uint32_t(package.size());
+  item->handle = handle;
+  g_tables.items[g_tables.item_count++] = item;
+  return item;
+}
+
+HiiFormsetItem* FindItem(efi::HiiHandle handle) {
+  for (uint32_t i = 0; i < g_tables.item_count; i++)
+    if (g_tables.items[i]->handle == handle) return g_tables.items[i];
+  return nullptr;
+}
+
+void FreeTables() {
+  for (uint32_t i = 0; i < g_controls.count; i++) {
+    FreePool(g_controls.controls[i]->conditions);
+    FreePool(g_controls.controls[i]);
+  }
+  (void)FreePoolAndClear(&g_controls.controls);
+  g_controls = {};
+  for (uint32_t i = 0; i < g_tables.page_count; i++) {
+    FreePool(g_tables.pages[i]->controls);
+    FreePool(g_tables.pages[i]);
+  }
+  for (uint32_t i = 0; i < g_tables.variable_count; i++) FreePool(g_tables.variables[i]);
+  for (uint32_t i = 0; i < g_tables.item_count; i++) {
+    FreePool(g_tables.items[i]->package);
+    FreePool(g_tables.items[i]);
+  }
+  FreePool(g_tables.pages);
+  FreePool(g_tables.variables);
+  FreePool(g_tables.classes);
+  FreePool(g_tables.items);
+  FreePool(g_index.slots);
+  g_index = {};
+  g_tables = {};
+}
+
+void ShowUnrecoverableError(const efi::Char16* text) {
+  // The timed box belongs to the post interface; until it is wired, the debug log says it.
+  (void)StatusCodeDebugPrint(kDebugErrorLevel, " Unrecoverable Error: %s\n", text);
+}
+
+}  // namespace engine::forms

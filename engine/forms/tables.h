@@ -1,0 +1,23 @@
+// The parse tables' appenders and the question index: internal to the form parser.
+#pragma once
+#include "engine/forms/forms.h"
+
+namespace engine::forms {
+
+ParseTables& MutableTables();
+// A zeroed control with room for `values` default bytes; owned by the tables.
+ParsedControl* NewControl(size_t values);
+efi::Status AppendPageControl(ParsedPage* page, SetupControlRecord* control);
+// A new page in a fresh slot, or the slot given (a removed page's, reused).
+ParsedPage* NewPage(uint32_t slot);
+efi::Status AppendVariableRecord(const SetupVariableRecord& record, uint32_t* variable_id);
+uint16_t FindOrAddFormsetClass(const efi::Guid& guid, uint16_t class_id, uint16_t subclass);
+efi::Status IndexQuestion(efi::HiiHandle handle, uint16_t id, bool rule, SetupControlRecord* control);
+void UnindexHandle(efi::HiiHandle handle);
+HiiFormsetItem* AddItem(efi::HiiHandle handle, std::span<const uint8_t> package);
+HiiFormsetItem* FindItem(efi::HiiHandle handle);
+void FreeTables();
+// Shown once per table when it passes what the screens can hold.
+void ShowUnrecoverableError(const efi::Char16* text);
+
+}  // namespace engine::forms

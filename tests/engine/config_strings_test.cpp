@@ -1,0 +1,142 @@
+// Configuration strings to a driver's Config Access, through the host machine's HII services: the
+// request's header and elements, values decoded at the width asked for, a write's status passed back.
+#include "engine/forms/config_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/context.h"
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "platform/system.h"
+#include "tests/platform/hii_fixture.h"
+
+namespace {
+
+using hii_test::Bytes;
+
+constexpr efi::Guid kStoreGuid = efi::MakeGuid("E1A7B3C5-2D4F-4A68-9B0C-7D5E3F1A2B94");
+
+// A driver's Config Access that answers every request with a fixed value element and keeps what it got.
+struct FakeAccess {
+  efi::HiiConfigAccess protocol{&Extract, &Route, &Callback};
+  std::u16string last_request, last_config, value_element = u"&VALUE=1234";
+  efi::Status route_status = EFI_SUCCESS;
+
+  static FakeAccess* Of(const efi::HiiConfigAccess* p) {
+    return reinterpret_cast<FakeAccess*>(const_cast<efi::HiiConfigAccess*>(p));
+  }
+  static efi::Status EFIAPI Extract(const efi::HiiConfigAccess* self, const efi::Char16* request,
+                                    efi::Char16** progress, efi::Char16** results) {
+    FakeAccess* fake = Of(self);
+    fake->last_request = request;
+    std::u16string answer = fake->last_request + fake->value_element;
+    auto* out = static_cast<efi::Char16*>(engine::PoolAlloc((answer.size() + 1) * sizeof(efi::Char16)));
+    std::copy(answer.begin(), answer.end(), out);
+    out[answer.size()] = 0;
+    *results = out;
+    *progress = const_cast<efi::Char16*>(request) + fake->last_request.size();
+    return EFI_SUCCESS;
+  }
+  static efi::Status EFIAPI Route(const efi::HiiConfigAccess* self, const efi::Char16* config,
+                                  efi::Char16** progress) {
+    Of(self)->last_config = config;
+    *progress = const_cast<efi::Char16*>(config) + Of(self)->last_config.size();
+    return Of(self)->route_status;
+  }
+  static efi::Status EFIAPI Callback(const efi::HiiConfigAccess*, uint64_t, efi::QuestionId, uint8_t,
+                                     efi::IfrTypeValue*, uint64_t*) {
+    return EFI_UNSUPPORTED;
+  }
+};
+static_assert(offsetof(FakeAccess, protocol) == 0);
+
+class ConfigStrings : public hii_test::HiiTest {
+ protected:
+  ConfigStrings() {
+    engine::ResetContext();
+    driver = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
+    machine.Install(driver, efi::kHiiConfigAccessProtocolGuid, &access.protocol);
+    EXPECT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  }
+  ~ConfigStrings() override { engine::ResetContext(); }
+  engine::SetupVariableRecord Record(const char16_t* name, uint32_t flags, efi::HiiHandle handle) {
+    engine::SetupVariableRecord r{};
+    r.guid = kStoreGuid;
+    std::u16string n(name);
+    std::copy(n.begin(), n.end(), r.name);
+    r.flags = flags;
+    r.hii_handle = reinterpret_cast<uintptr_t>(handle);
+    return r;
+  }
+  efi::HiiHandle Publish() {
+    Bytes forms = hii_test::Forms({});
+    return Add(hii_test::List({hii_test::Strings("en-US", {hii_test::Ucs2(u"x"), hii_test::EndBlock()})}),
+               driver);
+  }
+
+  efi::Handle driver = nullptr;
+  FakeAccess access;
+};
+
+TEST_F(ConfigStrings, HeaderNamesTheStoreAndTheDriversPath) {
+  engine::SetupVariableRecord record = Record(u"Setup", 0, nullptr);
+  efi::Char16* header = nullptr;
+  ASSERT_EQ(engine::forms::BuildConfigHeader(record, record.name, driver, &header), EFI_SUCCESS);
+  std::u16string text(header);
+  engine::FreePool(header);
+  EXPECT_EQ(text.substr(0, 5), u"GUID=");
+  EXPECT_EQ(text.substr(5, 8), u"c5b3a7e1");  // the GUID in memory order
+  EXPECT_NE(text.find(u"&NAME=00530065007400750070&PATH="), std::u16string::npos);
+  EXPECT_EQ(text.substr(text.size() - 8), u"7fff0400");  // the end node, included
+
+  EXPECT_EQ(engine::forms::FindConfigElement(u"GUID=00&NAME=00&PATH=00&OFFSET=0&WIDTH=2&VALUE=12", false),
+            EFI_SUCCESS);
+  EXPECT_EQ(engine::forms::FindConfigElement(u"GUID=00&NAME=00&PATH=00&WIDTH=2&OFFSET=0&VALUE=12", false),
+            EFI_NOT_FOUND);
+  EXPECT_EQ(engine::forms::FindConfigElement(u"GUID=00&NAME=00&PATH=00&Fan=12", true), EFI_SUCCESS);
+  EXPECT_EQ(engine::forms::FindConfigElement(u"NAME=00&GUID=00&PATH=00", true), EFI_NOT_FOUND);
+}
+
+TEST_F(ConfigStrings, ValuesAreReadAtTheWidthAskedForAndWritesReportTheDriversAnswer) {
+  efi::HiiHandle handle = Publish();
+  // A name/value store asks the driver itself; the value fills the asked width and no more.
+  engine::SetupVariableRecord names = Record(u"FanSpeed", engine::variable_flag::kNameValue, handle);
+  access.value_element = u"&FanSpeed=00ABCDEF1234";
+  uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  ASSERT_EQ(engine::forms::ConfigStringRead(names, 0, 2, out), EFI_SUCCESS);
+  EXPECT_EQ(out[0], 0x34);
+  EXPECT_EQ(out[1], 0x12);
+  EXPECT_EQ(out[2], 0xEE);  // nothing past the width
+  EXPECT_NE(access.last_request.find(u"&FanSpeed"), std::u16string::npos);
+  access.value_element = u"&FanSpeed=7";
+  ASSERT_EQ(engine::forms::ConfigStringRead(names, 0, 4, out), EFI_SUCCESS);
+  EXPECT_EQ(out[0], 0x07);
+  EXPECT_EQ(out[1] | out[2] | out[3], 0);  // fewer digits than the width: zero-filled
+  // A 16-byte text value is read as UCS-2 characters.
+  access.value_element = u"&FanSpeed=004F004B";
+  uint8_t text[16];
+  ASSERT_EQ(engine::forms::ConfigStringRead(names, 0, sizeof text, text), EFI_SUCCESS);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text)), u"OK");
+  // Results without the value's element give no value.
+  access.value_element = u"&Other=12";
+  EXPECT_EQ(engine::forms::ConfigStringRead(names, 0, 2, out), EFI_NOT_FOUND);
+
+  // A write goes through the routing to the driver, and its refusal comes back.
+  uint8_t value[2] = {0x34, 0x12};
+  ASSERT_EQ(engine::forms::ConfigStringWrite(names, value, 2), EFI_SUCCESS);
+  EXPECT_NE(access.last_config.find(u"&FanSpeed=1234&"), std::u16string::npos);
+  access.route_status = EFI_DEVICE_ERROR;
+  EXPECT_NE(engine::forms::ConfigStringWrite(names, value, 2), EFI_SUCCESS);
+  // The one store that is never written sends nothing.
+  access.last_config.clear();
+  engine::SetupVariableRecord undi = Record(u"UndiNVData", 0, handle);
+  undi.guid = efi::MakeGuid("A31ABB16-C627-475B-988E-7EE0776740F3");
+  EXPECT_EQ(engine::forms::ConfigStringWrite(undi, value, 2), EFI_SUCCESS);
+  EXPECT_TRUE(access.last_config.empty());
+  // A store whose formset is not in the tables has nowhere to go.
+  EXPECT_EQ(engine::forms::ConfigStringRead(Record(u"FanSpeed", 0, nullptr), 0, 2, out), EFI_NOT_READY);
+}
+
+}  // namespace

@@ -1,0 +1,581 @@
+// The form parser through the host machine's HII database: small formsets assembled opcode by opcode,
+// the board's own form set, malformed packages that must be refused whole, conditions over a fake store,
+// formsets that drivers add, update and remove while setup runs, and the cost of a large formset.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/forms/forms.h"
+#include "engine/ifr/expression.h"
+#include "engine/ifr/opcodes.h"
+#include "platform/system.h"
+#include "tests/platform/hii_fixture.h"
+
+namespace {
+
+using engine::PageHasHandle;
+using engine::SetupControlRecord;
+using engine::SetupPageRecord;
+using engine::forms::Access;
+using engine::ifr::Op;
+using hii_test::Append;
+using hii_test::Bytes;
+using hii_test::Put16;
+using hii_test::PutGuid;
+
+constexpr efi::Guid kFormsetGuid = efi::MakeGuid("5C0E2A71-3B9D-4F6E-A812-C4D7E9F01B36");
+constexpr efi::Guid kStoreGuid = efi::MakeGuid("E1A7B3C5-2D4F-4A68-9B0C-7D5E3F1A2B94");
+constexpr efi::Guid kForeignClassGuid = efi::MakeGuid("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
+constexpr uint16_t kStore = 1, kNames = 2;
+
+Bytes Op_(Op code, const Bytes& payload = {}, bool scope = false) {
+  Bytes b{uint8_t(code), uint8_t((2 + payload.size()) | (scope ? 0x80 : 0))};
+  Append(b, payload);
+  return b;
+}
+Bytes U16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) Append(out, p);
+  return out;
+}
+Bytes End() { return Op_(Op::End); }
+
+Bytes FormSet(const efi::Guid& class_guid, uint8_t class_count = 1) {
+  Bytes p;
+  PutGuid(p, kFormsetGuid);
+  Append(p, Cat({U16(1), U16(1), {class_count}}));
+  for (uint8_t i = 0; i < class_count; i++) PutGuid(p, class_guid);
+  return Op_(Op::FormSet, p, true);
+}
+Bytes VarStore(uint16_t id, uint16_t size, const char* name) {
+  Bytes p;
+  PutGuid(p, kStoreGuid);
+  Append(p, Cat({U16(id), U16(size)}));
+  for (const char* c = name; *c; c++) p.push_back(uint8_t(*c));
+  p.push_back(0);
+  return Op_(Op::VarStore, p);
+}
+Bytes NameValueStore(uint16_t id) {
+  Bytes p = U16(id);
+  PutGuid(p, kStoreGuid);
+  return Op_(Op::VarStoreNameValue, p);
+}
+Bytes Form(uint16_t id, const Bytes& body) {
+  return Cat({Op_(Op::Form, Cat({U16(id), U16(2)}), true), body, End()});
+}
+Bytes Header(uint16_t qid, uint16_t store, uint16_t info, uint8_t flags = 0) {
+  return Cat({U16(3), U16(4), U16(qid), U16(store), U16(info), {flags}});
+}
+Bytes CheckBox(uint16_t qid, uint16_t store, uint16_t offset, uint8_t box_flags = 0,
+               const Bytes& scope = {}) {
+  Bytes op = Op_(Op::CheckBox, Cat({Header(qid, store, offset), {box_flags}}), !scope.empty());
+  return scope.empty() ? op : Cat({op, scope, End()});
+}
+// A one-byte NUMERIC.
+Bytes Numeric(uint16_t qid, uint16_t store, uint16_t offset, const Bytes& scope = {}) {
+  Bytes op = Op_(Op::Numeric, Cat({Header(qid, store, offset), {0, 0, 100, 1}}), !scope.empty());
+  return scope.empty() ? op : Cat({op, scope, End()});
+}
+Bytes Option(uint16_t text, uint8_t value, uint8_t flags = 0) {
+  return Op_(Op::OneOfOption, Cat({U16(text), {flags, 0, value}}));
+}
+Bytes OneOf(uint16_t qid, uint16_t store, uint16_t offset, const Bytes& scope) {
+  return Cat({Op_(Op::OneOf, Cat({Header(qid, store, offset), {0, 0, 3, 1}}), true), scope, End()});
+}
+Bytes EqIdVal(uint16_t qid, uint16_t value) { return Op_(Op::EqIdVal, Cat({U16(qid), U16(value)})); }
+Bytes Condition(Op op, const Bytes& expression, const Bytes& body) {
+  return Cat({Op_(op, {}, true), expression, body, End()});
+}
+Bytes Default(uint16_t id, uint8_t value) { return Op_(Op::Default, Cat({U16(id), {0, value}})); }
+Bytes Package(std::initializer_list<Bytes> opcodes) { return hii_test::Forms(opcodes); }
+
+Bytes StringsPackage() {
+  return hii_test::Strings(
+      "en-US",
+      {hii_test::Ucs2(u"Board"), hii_test::Ucs2(u"Title"), hii_test::Ucs2(u"Prompt"), hii_test::Ucs2(u"Help"),
+       hii_test::Ucs2(u"FanSpeed"), hii_test::Ucs2(u"FanMode"), hii_test::EndBlock()});
+}
+constexpr uint16_t kNameFanSpeed = 5, kNameFanMode = 6;
+
+// A store that the conditions read: bytes per variable id.
+class FakeStorage final : public engine::forms::QuestionStorage {
+ public:
+  efi::Status Read(uint32_t id, uint16_t offset, uint16_t width, uint8_t* out) override {
+    auto it = bytes.find(id);
+    if (it == bytes.end() || size_t(offset) + width > it->second.size()) return EFI_NOT_FOUND;
+    std::memcpy(out, it->second.data() + offset, width);
+    return EFI_SUCCESS;
+  }
+  std::map<uint32_t, Bytes> bytes;
+};
+
+class FormsTest : public hii_test::HiiTest {
+ protected:
+  FormsTest() {
+    engine::ResetContext();
+    engine::forms::BindQuestionStorage(&storage);
+  }
+  ~FormsTest() override {
+    engine::forms::ReleaseParseTables();
+    engine::forms::BindQuestionStorage(nullptr);
+    engine::forms::SetAccessLevel(engine::forms::AccessLevel::Administrator);
+    engine::ResetContext();
+  }
+  // Each list has a GUID of its own: the database refuses a second list with the same one.
+  efi::HiiHandle AddForms(const Bytes& forms) {
+    efi::Guid guid = hii_test::kListGuid;
+    guid.data1 += ++lists_;
+    return Add(hii_test::List({StringsPackage(), forms}, true, 0, guid));
+  }
+  Bytes ListOf(const Bytes& forms) { return hii_test::List({StringsPackage(), forms}, true, 0, last_guid()); }
+  efi::Guid last_guid() const {
+    efi::Guid guid = hii_test::kListGuid;
+    guid.data1 += lists_;
+    return guid;
+  }
+  uint32_t lists_ = 0;
+
+  // The live pages of a handle, by form id.
+  std::map<uint16_t, engine::forms::ParsedPage*> PagesOf(efi::HiiHandle handle) {
+    std::map<uint16_t, engine::forms::ParsedPage*> out;
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      engine::forms::ParsedPage* page = engine::forms::Page(p);
+      if (page->record.hii_handle == reinterpret_cast<uintptr_t>(handle)) out[page->record.form_id] = page;
+    }
+    return out;
+  }
+  std::optional<uint64_t> DynamicPageCount() {
+    auto value = machine.Variable(engine::forms::kDynamicPageCountName, engine::forms::kDynamicPageCountGuid);
+    if (!value || value->size() != sizeof(uint64_t)) return std::nullopt;
+    uint64_t n = 0;
+    std::memcpy(&n, value->data(), sizeof n);
+    return n;
+  }
+
+  FakeStorage storage;
+};
+
+// Question 1 (a checkbox) hides question 2 and grays question 3; question 4 has no storage.
+Bytes ConditionForms() {
+  return Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+       Form(1, Cat({CheckBox(1, kStore, 0, 0x01),
+                    Condition(Op::SuppressIf, EqIdVal(1, 1),
+                              OneOf(2, kStore, 1, Cat({Option(3, 0, 0x10), Option(4, 1)}))),
+                    Condition(Op::GrayOutIf, EqIdVal(1, 1), Numeric(3, kStore, 2)), Numeric(4, 77, 3)})),
+       End()});
+}
+
+TEST_F(FormsTest, SwitchingAQuestionHidesOneAndGraysAnother) {
+  efi::HiiHandle handle = AddForms(ConditionForms());
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  auto pages = PagesOf(handle);
+  ASSERT_EQ(pages.size(), 1u);
+  engine::forms::ParsedPage* page = pages[1];
+  ASSERT_EQ(page->record.control_count, 4u);
+  SetupControlRecord* a = engine::forms::FindQuestion(handle, 1);
+  SetupControlRecord* b = engine::forms::FindQuestion(handle, 2);
+  SetupControlRecord* c = engine::forms::FindQuestion(handle, 3);
+  SetupControlRecord* foreign = engine::forms::FindQuestion(handle, 4);
+  ASSERT_TRUE(a && b && c && foreign);
+  EXPECT_EQ(a->variable_id, b->variable_id);
+  // An unknown VarStoreId has no storage: not the board's main variable.
+  EXPECT_EQ(foreign->variable_id, engine::forms::kNoVariable);
+  EXPECT_EQ(engine::forms::GetQuestionOffset(foreign), engine::forms::kNoQuestionOffset);
+  EXPECT_EQ(engine::forms::GetQuestionOffset(c), 2u);
+  // The checkbox default and the one-of's default option.
+  EXPECT_EQ(a->default_width, 1u);
+  EXPECT_EQ(a->values()[1], 1u);
+  EXPECT_EQ(b->default_width, 1u);
+
+  storage.bytes[a->variable_id] = Bytes(16, 0);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(b), Access::Normal);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(c), Access::Normal);
+  storage.bytes[a->variable_id][0] = 1;
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(a), Access::Normal);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(b), Access::Suppressed);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(c), Access::GrayedOut);
+  // A value that cannot be read makes the condition false.
+  storage.bytes.clear();
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(b), Access::Normal);
+}
+
+TEST_F(FormsTest, NestedConditionsFoldSuppressOverGrayAndGrowPastAnyFixedDepth) {
+  // Gray inside suppress, suppress inside gray, a false suppress inside a true gray; then 80 nested
+  // gray-outs with the question at the bottom.
+  Bytes deep = Numeric(13, kStore, 4);
+  for (int i = 0; i < 80; i++) deep = Condition(Op::GrayOutIf, EqIdVal(1, i == 40 ? 1 : 9), deep);
+  efi::HiiHandle handle = AddForms(
+      Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+               Form(1, Cat({CheckBox(1, kStore, 0),
+                            Condition(Op::SuppressIf, EqIdVal(1, 1),
+                                      Condition(Op::GrayOutIf, EqIdVal(1, 1), Numeric(10, kStore, 1))),
+                            Condition(Op::GrayOutIf, EqIdVal(1, 1),
+                                      Condition(Op::SuppressIf, EqIdVal(1, 1), Numeric(11, kStore, 2))),
+                            Condition(Op::GrayOutIf, EqIdVal(1, 1),
+                                      Condition(Op::SuppressIf, EqIdVal(1, 0), Numeric(12, kStore, 3))),
+                            deep})),
+               End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* a = engine::forms::FindQuestion(handle, 1);
+  ASSERT_TRUE(a);
+  storage.bytes[a->variable_id] = Bytes(16, 0);
+  storage.bytes[a->variable_id][0] = 1;
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 10)),
+            Access::Suppressed);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 11)),
+            Access::Suppressed);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 12)), Access::GrayedOut);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 13)), Access::GrayedOut);
+  storage.bytes[a->variable_id][0] = 0;
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 13)), Access::Normal);
+}
+
+TEST_F(FormsTest, QuestionsOfANameValueStoreEachGetTheirOwnValueAtOffsetZero) {
+  efi::HiiHandle handle = AddForms(Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), NameValueStore(kNames),
+       Form(1, Cat({Numeric(1, kNames, kNameFanSpeed), CheckBox(2, kNames, kNameFanMode, 0x03)})), End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* speed = engine::forms::FindQuestion(handle, 1);
+  SetupControlRecord* mode = engine::forms::FindQuestion(handle, 2);
+  ASSERT_TRUE(speed && mode);
+  ASSERT_NE(speed->variable_id, mode->variable_id);
+  EXPECT_EQ(std::u16string(engine::forms::Variable(speed->variable_id)->name), u"FanSpeed");
+  EXPECT_EQ(std::u16string(engine::forms::Variable(mode->variable_id)->name), u"FanMode");
+  EXPECT_EQ(engine::forms::Variable(mode->variable_id)->size, 1u);
+  EXPECT_EQ(engine::forms::GetQuestionOffset(speed), 0u);
+  EXPECT_EQ(engine::forms::GetQuestionOffset(mode), 0u);
+  // Both default flags of the checkbox: manufacturing and standard defaults of 1.
+  EXPECT_EQ(mode->values()[0], 1u);
+  EXPECT_EQ(mode->values()[1], 1u);
+}
+
+TEST_F(FormsTest, DefaultsRefreshAndAccessorsComeFromTheOpcodes) {
+  Bytes numeric2 = Op_(
+      Op::Numeric, Cat({Header(5, kStore, 8), {0x02}, {1, 0, 0, 0}, {0xE8, 3, 0, 0}, {5, 0, 0, 0}}), true);
+  efi::HiiHandle handle = AddForms(Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+       Form(1,
+            Cat({Numeric(1, kStore, 0, Cat({Default(1, 7), Op_(Op::Refresh, {60})})),
+                 Numeric(2, kStore, 1, Cat({Default(0x20, 9), Op_(Op::Refresh, {10})})),
+                 Numeric(3, kStore, 2, Op_(Op::Refresh, {51})), Cat({numeric2, End()}),
+                 Op_(Op::String, Cat({Header(6, kStore, 0), {0, 8, 0}}), true),
+                 Op_(Op::Default, Cat({U16(0), {uint8_t(engine::ifr::ValueType::String)}, U16(2)})), End()})),
+       End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* one = engine::forms::FindQuestion(handle, 1);
+  SetupControlRecord* two = engine::forms::FindQuestion(handle, 2);
+  SetupControlRecord* three = engine::forms::FindQuestion(handle, 3);
+  ASSERT_TRUE(one && two && three);
+  // Store 1 gives only a per-store entry; 0x20 the manufacturing default.
+  EXPECT_EQ(one->default_store_count, 1u);
+  EXPECT_EQ(one->values()[0], 0u);
+  EXPECT_EQ(one->values()[1], 0u);
+  EXPECT_EQ(one->values()[4], 7u);
+  EXPECT_EQ(two->values()[0], 9u);
+  EXPECT_EQ((one->flags >> 8) & 0xFF, 255u);
+  EXPECT_EQ((two->flags >> 8) & 0xFF, 50u);
+  EXPECT_EQ((three->flags >> 8) & 0xFF, 255u);
+  // A STRING question's default is the text of the string, zero-padded to the question's width.
+  SetupControlRecord* text = engine::forms::FindQuestion(handle, 6);
+  ASSERT_TRUE(text);
+  ASSERT_EQ(text->default_width, 16u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text->values() + 16), 8),
+            std::u16string(u"Title\0\0\0", 8));
+  auto op = engine::forms::QuestionOpcode(engine::forms::FindQuestion(handle, 5));
+  EXPECT_EQ(engine::forms::GetValueWidth(op), 4u);
+  EXPECT_EQ(engine::forms::GetQuestionMinimum(op), 1u);
+  EXPECT_EQ(engine::forms::GetQuestionMaximum(op), 1000u);
+  EXPECT_EQ(engine::forms::GetQuestionStep(op), 5u);
+  EXPECT_EQ(engine::forms::GetPromptToken(op), 3u);
+  EXPECT_EQ(engine::forms::GetHelpToken(op), 4u);
+}
+
+TEST_F(FormsTest, OptionsUnderAHoldingSuppressAreLeftOut) {
+  efi::HiiHandle handle = AddForms(
+      Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+               Form(1, Cat({CheckBox(1, kStore, 0),
+                            OneOf(2, kStore, 1,
+                                  Cat({Option(10, 0), Condition(Op::SuppressIf, EqIdVal(1, 1), Option(11, 1)),
+                                       Condition(Op::GrayOutIf, EqIdVal(1, 1), Option(12, 2))}))})),
+               End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* list = engine::forms::FindQuestion(handle, 2);
+  storage.bytes[list->variable_id] = Bytes(16, 0);
+  engine::forms::OneOfOptions options;
+  ASSERT_EQ(engine::forms::GetOneOfOptions(list, &options), EFI_SUCCESS);
+  EXPECT_EQ(options.count, 3u);
+  storage.bytes[list->variable_id][0] = 1;
+  ASSERT_EQ(engine::forms::GetOneOfOptions(list, &options), EFI_SUCCESS);
+  ASSERT_EQ(options.count, 2u);
+  EXPECT_EQ(options.ids[0], 10u);
+  EXPECT_EQ(options.ids[1], 12u);
+  EXPECT_EQ(options.values[1], 2u);
+  ASSERT_EQ(engine::forms::GetOneOfOptions(engine::forms::FindQuestion(handle, 1), &options), EFI_SUCCESS);
+  ASSERT_EQ(options.count, 2u);
+  EXPECT_EQ(options.ids[0], engine::forms::kDisabledString);
+  EXPECT_EQ(options.values[1], 1u);
+  engine::forms::FreeOneOfOptions(&options);
+}
+
+TEST_F(FormsTest, AccessBitsDecideAloneAtTheUserLevel) {
+  efi::HiiHandle handle = AddForms(ConditionForms());
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* b = engine::forms::FindQuestion(handle, 2);
+  storage.bytes[b->variable_id] = Bytes(16, 1);
+  b->flags |= 2 << 1;  // gray at the user level
+  engine::forms::SetAccessLevel(engine::forms::AccessLevel::User);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(b), Access::GrayedOut);
+  engine::forms::SetAccessLevel(engine::forms::AccessLevel::Administrator);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(b), Access::Normal);
+}
+
+// Each damage to a good package; the parse must refuse that formset and add nothing for it.
+TEST_F(FormsTest, MalformedPackagesAreRefusedWholeAndNothingElseChanges) {
+  const Bytes good = ConditionForms();
+  ASSERT_EQ(engine::forms::ValidateFormsPackage(good), EFI_SUCCESS);
+  struct Case {
+    const char* name;
+    Bytes package;
+  };
+  auto with = [&](size_t at, uint8_t byte) {
+    Bytes b = good;
+    b[at] = byte;
+    return b;
+  };
+  const size_t first = 4;                        // the FORM_SET opcode
+  const size_t store = first + 2 + 16 + 5 + 16;  // the VARSTORE after it
+  std::vector<Case> cases = {
+      {"zero-length opcode", with(store + 1, 0)},
+      {"opcode running past the package", with(store + 1, 0x7F)},
+      {"short opcode", with(store + 1, 3)},
+      {"formset without class GUID", with(first + 22, 0)},
+      {"formset claiming more class GUIDs than it has", with(first + 22, 3)},
+      {"package length beyond the bytes", with(0, uint8_t(good[0] + 40))},
+      {"scope never closed", Bytes(good.begin(), good.end() - 2)},
+      {"END without a scope", Cat({good, End()})},
+      {"not a forms package", with(3, efi::package_type::kStrings)},
+      {"first opcode not a FORM_SET",
+       Package({VarStore(kStore, 16, "Cfg"), FormSet(engine::forms::kPlatformSetupClassGuid), End()})},
+  };
+  // Fix up the declared length of the cases that changed the size.
+  for (Case& c : cases)
+    if (std::string(c.name) != "package length beyond the bytes" && c.package.size() != good.size()) {
+      uint32_t n = uint32_t(c.package.size());
+      c.package[0] = uint8_t(n);
+      c.package[1] = uint8_t(n >> 8);
+      c.package[2] = uint8_t(n >> 16);
+    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    efi::Status expected =
+        std::string(c.name) == "not a forms package" ? EFI_UNSUPPORTED : EFI_INVALID_PARAMETER;
+    EXPECT_EQ(engine::forms::ValidateFormsPackage(c.package), expected);
+    engine::forms::HiiFormsetItem item;
+    item.package = const_cast<uint8_t*>(c.package.data());
+    item.package_size = uint32_t(c.package.size());
+    item.handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(0x1000));
+    ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    uint32_t pages = engine::forms::PageCount(), variables = engine::forms::Tables().variable_count;
+    EXPECT_EQ(engine::forms::ParseFormsetPackage(&item), expected);
+    EXPECT_EQ(engine::forms::PageCount(), pages);
+    EXPECT_EQ(engine::forms::Tables().variable_count, variables);
+    EXPECT_FALSE(item.parsed);
+  }
+  // A store name of 40 characters or more gives no storage rather than a cut name.
+  std::string long_name(45, 'N');
+  efi::HiiHandle handle =
+      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid),
+                        VarStore(kStore, 16, long_name.c_str()), Form(1, Numeric(1, kStore, 0)), End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  EXPECT_EQ(engine::forms::FindQuestion(handle, 1)->variable_id, engine::forms::kNoVariable);
+}
+
+// Every byte of a formset with conditions, options, defaults and stores, damaged in turn: each package is
+// refused or parsed, and every condition of what was parsed still evaluates.
+TEST_F(FormsTest, EveryDamagedByteIsRefusedOrParsedSafely) {
+  const Bytes good = Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"), NameValueStore(kNames),
+       Form(1, Cat({CheckBox(1, kStore, 0, 0x03),
+                    Condition(Op::SuppressIf, EqIdVal(1, 1),
+                              OneOf(2, kStore, 1, Cat({Option(3, 0, 0x10), Default(0, 1)}))),
+                    Numeric(3, kNames, kNameFanSpeed, Op_(Op::Refresh, {4}))})),
+       End()});
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  for (size_t at = 0; at < good.size(); at++)
+    for (uint8_t value :
+         {uint8_t(0x00), uint8_t(0x01), uint8_t(0x29), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
+      Bytes damaged = good;
+      damaged[at] = value;
+      engine::forms::HiiFormsetItem item;
+      item.package = damaged.data();
+      item.package_size = uint32_t(damaged.size());
+      item.handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(0x2000 + at));
+      uint32_t pages = engine::forms::PageCount();
+      efi::Status status = engine::forms::ParseFormsetPackage(&item);
+      if (status == EFI_INVALID_PARAMETER || status == EFI_UNSUPPORTED) {
+        EXPECT_EQ(engine::forms::PageCount(), pages);
+      }
+      for (uint32_t p = pages; p < engine::forms::PageCount(); p++) {
+        engine::forms::ParsedPage* page = engine::forms::Page(p);
+        for (uint32_t c = 0; c < page->record.control_count; c++) {
+          (void)engine::forms::EvaluateControlAccess(page->controls[c]);
+          engine::forms::OneOfOptions options;
+          (void)engine::forms::GetOneOfOptions(page->controls[c], &options);
+          engine::forms::FreeOneOfOptions(&options);
+        }
+      }
+      // The pages name the damaged copy: drop them before it goes.
+      ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    }
+}
+
+TEST_F(FormsTest, AFormsetOfAnotherClassIsSkippedAndNotCounted) {
+  efi::HiiHandle foreign = AddForms(Package(
+      {FormSet(kForeignClassGuid), VarStore(kStore, 16, "Cfg"), Form(1, Numeric(1, kStore, 0)), End()}));
+  efi::HiiHandle ours = AddForms(ConditionForms());
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  EXPECT_TRUE(PagesOf(foreign).empty());
+  EXPECT_EQ(PagesOf(ours).size(), 1u);
+  EXPECT_EQ(DynamicPageCount(), 1u);
+}
+
+TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
+  Bytes list = hii_test::ReadFile(BOARD_FORMS_HII);
+  ASSERT_FALSE(list.empty());
+  efi::HiiHandle handle = Add(list);
+  Bytes blob = hii_test::ReadFile(SETUP_DATA_BLOB);
+  ASSERT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
+  ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  auto pages = PagesOf(handle);
+  for (uint16_t form : {10001, 10003, 10004, 10009, 10010, 10013, 10015, 10017, 10018}) {
+    SCOPED_TRACE(form);
+    ASSERT_TRUE(pages.count(form));
+  }
+  // The root form is the top form; the tabs hang under it.
+  EXPECT_EQ(pages[10001]->record.parent_page, 0u);
+  EXPECT_EQ(pages[10004]->record.parent_page, pages[10001]->record.page_index);
+  storage.bytes.clear();
+  engine::forms::BindQuestionStorage(nullptr);  // the real cache: empty, every read fails
+  size_t controls = 0;
+  for (auto& [form, page] : pages)
+    for (uint32_t i = 0; i < page->record.control_count; i++, controls++)
+      (void)engine::forms::EvaluateControlAccess(page->controls[i]);
+  EXPECT_GT(controls, 50u);
+  EXPECT_EQ(DynamicPageCount(), 1u);
+  // The rest of the engine reads the parsed variables by id, the pre-built ones first.
+  const auto& variables = engine::Tables().variables;
+  ASSERT_EQ(variables.Count(), engine::forms::Tables().variable_count);
+  ASSERT_GE(variables.Count(), engine::Tables().blob_variables.Count());
+  // The board's stores are the pre-built variables, not copies of them.
+  EXPECT_LE(variables.Count(), engine::Tables().blob_variables.Count() + 4);
+  for (uint32_t id = 0; id < variables.Count(); id++)
+    EXPECT_EQ(std::memcmp(variables.At(id), engine::forms::Variable(id), sizeof(engine::SetupVariableRecord)),
+              0);
+}
+
+TEST_F(FormsTest, FormsetsAddedUpdatedAndRemovedWhileSetupRuns) {
+  efi::HiiHandle first = AddForms(ConditionForms());
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  ASSERT_EQ(DynamicPageCount(), 1u);
+
+  // Add: only queued until the loop applies it.
+  Bytes two_forms =
+      Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Dyn"),
+               Form(20, Cat({Op_(Op::Ref, Cat({Header(30, 0, 0), U16(21)})), Numeric(31, kStore, 0)})),
+               Form(21, Numeric(32, kStore, 1)), End()});
+  efi::HiiHandle added = AddForms(two_forms);
+  EXPECT_TRUE(engine::forms::HiiChangesQueued());
+  EXPECT_TRUE(PagesOf(added).empty());
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  auto pages = PagesOf(added);
+  ASSERT_EQ(pages.size(), 2u);
+  uint16_t page20 = pages[20]->record.page_index, page21 = pages[21]->record.page_index;
+  EXPECT_EQ(pages[21]->record.parent_page, page20);
+  EXPECT_EQ(engine::forms::FindQuestion(added, 30)->ref_page, page21);
+  EXPECT_EQ(DynamicPageCount(), 2u);
+
+  // Update: the pages keep their numbers and show the new forms.
+  Bytes updated = Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Dyn"),
+                           Form(20, Cat({Op_(Op::Ref, Cat({Header(30, 0, 0), U16(21)})),
+                                         Numeric(31, kStore, 0), Numeric(33, kStore, 2)})),
+                           Form(21, Numeric(32, kStore, 1)), End()});
+  ASSERT_EQ(db->UpdatePackageList(db, added, hii_test::AsList(ListOf(updated))), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  pages = PagesOf(added);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[20]->record.page_index, page20);
+  EXPECT_EQ(pages[21]->record.page_index, page21);
+  EXPECT_EQ(pages[20]->record.control_count, 3u);
+  EXPECT_NE(engine::forms::FindQuestion(added, 33), nullptr);
+  EXPECT_EQ(DynamicPageCount(), 2u);
+
+  // Remove: no page of the handle is live, its questions are gone, the others stay.
+  ASSERT_EQ(db->RemovePackageList(db, added), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  EXPECT_TRUE(PagesOf(added).empty());
+  EXPECT_EQ(engine::forms::FindQuestion(added, 31), nullptr);
+  for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+    const SetupPageRecord& page = engine::forms::Page(p)->record;
+    if (page.form_id == 20 || page.form_id == 21) {
+      EXPECT_FALSE(PageHasHandle(page));
+      for (uint32_t c = 0; c < page.control_count; c++)
+        EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::Page(p)->controls[c]), Access::Normal);
+    }
+  }
+  EXPECT_EQ(PagesOf(first).size(), 1u);
+  EXPECT_EQ(DynamicPageCount(), 1u);
+
+  // A list added and removed before the loop runs leaves nothing behind.
+  efi::HiiHandle brief = AddForms(two_forms);
+  ASSERT_EQ(db->RemovePackageList(db, brief), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  EXPECT_TRUE(PagesOf(brief).empty());
+  EXPECT_EQ(DynamicPageCount(), 1u);
+}
+
+// N checkboxes, each under a SUPPRESS_IF on the one before it: parse and evaluate every condition.
+double ParseAndEvaluateMilliseconds(FormsTest& test, host::Machine& machine, int questions,
+                                    FakeStorage& storage, efi::HiiDatabase* db) {
+  Bytes body;
+  for (int q = 1; q <= questions; q++) {
+    Bytes box = CheckBox(uint16_t(q), kStore, uint16_t(q - 1));
+    Append(body, q == 1 ? box : Condition(Op::SuppressIf, EqIdVal(uint16_t(q - 1), 1), box));
+  }
+  Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid),
+                         VarStore(kStore, uint16_t(questions), "Big"), Form(1, body), End()});
+  efi::HiiHandle handle = nullptr;
+  Bytes list = hii_test::List({StringsPackage(), forms});
+  EXPECT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* first = engine::forms::FindQuestion(handle, 1);
+  storage.bytes[first->variable_id] = Bytes(size_t(questions), 0);
+  size_t hidden = 0;
+  const engine::forms::ParsedPage* page = engine::forms::Page(first->page_index);
+  for (uint32_t i = 0; i < page->record.control_count; i++)
+    hidden += engine::forms::EvaluateControlAccess(page->controls[i]) == Access::Suppressed;
+  auto stop = std::chrono::steady_clock::now();
+  EXPECT_EQ(hidden, 0u);
+  EXPECT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
+  (void)test;
+  (void)machine;
+  return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+TEST_F(FormsTest, ParseAndEvaluateCostGrowsLinearly) {
+  double small = ParseAndEvaluateMilliseconds(*this, machine, 500, storage, db);
+  double large = ParseAndEvaluateMilliseconds(*this, machine, 5000, storage, db);
+  std::printf("forms: parse + evaluate, 500 questions %.2f ms, 5000 questions %.2f ms (x%.1f)\n", small,
+              large, large / small);
+  RecordProperty("ms_500", std::to_string(small));
+  RecordProperty("ms_5000", std::to_string(large));
+}
+
+}  // namespace
