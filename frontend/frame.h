@@ -33,6 +33,8 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   // Selects a tab; an index past the tabs changes nothing.
   void SelectTab(size_t index);
   size_t current_tab() const { return current_; }
+  size_t tab_count() const { return tabs_.size(); }
+  uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
   const GuiItemNode& root() const { return *root_; }
 
  private:

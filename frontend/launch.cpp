@@ -4,6 +4,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "frontend/session.h"
+#include "frontend/start.h"
 #include "platform/hardware.h"
 #include "platform/system.h"
 #include "platform/uefi/pointer_protocol.h"
@@ -81,6 +82,7 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
   }
   ClearScreen(gop, last_geometry);
   efi::Ignore(pointer->Release(pointer));
+  ReleaseSessionData();
   if (efi::IsError(status)) {
     engine::DebugLog("Setup: the front end had nothing to show: %r\n", status);
     return status;

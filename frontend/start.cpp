@@ -2,7 +2,10 @@
 
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/start/startup.h"
+#include "engine/vars/cache.h"
 #include "platform/system.h"
 
 namespace frontend {
@@ -11,6 +14,8 @@ namespace {
 // The root page stands for the whole form set list; it is never a tab of its own.
 inline constexpr uint16_t kRootPage = 0;
 inline constexpr uint16_t kTopLevel = 0;
+
+bool session_parsed = false;
 
 std::u16string DecimalText(uint32_t value) {
   std::u16string digits;
@@ -23,28 +28,58 @@ std::u16string DecimalText(uint32_t value) {
 std::u16string PageTitle(const engine::SetupPageRecord& page) {
   efi::Char16* text =
       engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(page.hii_handle), page.title_string);
-  if (!text) return u"Form " + DecimalText(page.form_id);
+  if (!text || !*text) {
+    if (text) efi::Ignore(platform::Boot().FreePool(text));
+    return u"Form " + DecimalText(page.form_id);
+  }
   std::u16string title(reinterpret_cast<const char16_t*>(text));
   efi::Ignore(platform::Boot().FreePool(text));
   return title;
+}
+
+const engine::SetupPageRecord* LivePage(uint32_t number) {
+  const engine::forms::ParsedPage* page = engine::forms::Page(number);
+  if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle)) return nullptr;
+  return &page->record;
+}
+
+// The pages whose parent is `parent`, in page order.
+void AddChildPages(uint16_t parent, StartPlan& plan) {
+  uint16_t start = engine::Tables().start_page;
+  for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
+    const engine::SetupPageRecord* page = LivePage(number);
+    if (!page || page->parent_page != parent) continue;
+    if (page->page_index == start) plan.first_tab = plan.tabs.size();
+    plan.tabs.push_back({PageTitle(*page), page->page_index});
+  }
 }
 
 }  // namespace
 
 efi::Status GuiStart(StartPlan& plan) {
   plan = {};
-  const engine::SetupTables& tables = engine::Tables();
-  if (!tables.blob) return EFI_NOT_READY;
+  if (!engine::Tables().blob) return EFI_NOT_READY;
+  session_parsed = true;
+  efi::Status status = engine::forms::ParseAllFormsets();
+  if (efi::IsError(status)) return status;
+  status = engine::LoadVariableCache(nullptr);
+  if (efi::IsError(status)) return status;
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
-  for (uint32_t i = 0; i < tables.pages.Count(); i++) {
-    const engine::SetupPageRecord* page = tables.pages.At(i);
-    if (!page || page->page_index == kRootPage || page->parent_page != kTopLevel) continue;
-    if (!engine::PageHasHandle(*page)) continue;
-    if (page->page_index == tables.start_page) plan.first_tab = plan.tabs.size();
-    plan.tabs.push_back({PageTitle(*page), page->page_index});
+  // The first form set's top form lists the tabs; a form set without one shows its top forms as tabs.
+  for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount() && plan.tabs.empty(); number++) {
+    const engine::SetupPageRecord* page = LivePage(number);
+    if (page && page->parent_page == kTopLevel) AddChildPages(page->page_index, plan);
   }
+  if (plan.tabs.empty()) AddChildPages(kTopLevel, plan);
   return plan.tabs.empty() ? EFI_NOT_FOUND : EFI_SUCCESS;
+}
+
+void ReleaseSessionData() {
+  if (!session_parsed) return;
+  engine::forms::ReleaseParseTables();
+  efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
+  session_parsed = false;
 }
 
 }  // namespace frontend

@@ -13,8 +13,11 @@ struct StartPlan {
   size_t first_tab = 0;
 };
 
-// EFI_NOT_READY when the setup data were never loaded, EFI_NOT_FOUND when no form set has a top-level page:
-// in both cases the session ends at once and the caller gets the error.
+// Parses the form sets and loads the caches. EFI_NOT_READY when the setup data were never loaded, the parse's
+// or the cache's error, EFI_NOT_FOUND when no form set has a page to show: the session then ends at once and
+// the caller gets the error.
 efi::Status GuiStart(StartPlan& plan);
+// After the session: releases what its start parsed and loaded (nothing when it parsed nothing).
+void ReleaseSessionData();
 
 }  // namespace frontend

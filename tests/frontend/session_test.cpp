@@ -13,6 +13,7 @@
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/simple_text.h"
+#include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -83,20 +84,9 @@ bool SameOperations(const efi::PostInterface& a, const efi::PostInterface& b) {
 
 constexpr uint64_t kSessionTimeUs = 300'000;
 
+// Parsed: the board's setup data and its forms in the HII database; Unparsed: the setup data and an HII
+// database without forms; Unloaded: neither.
 enum class Forms { Parsed, Unparsed, Unloaded };
-// What a parse leaves for the front end: the board's setup data with a form set handle on each top-level
-// page.
-constexpr uint64_t kParsedHandle = 0x5E7;
-
-// The top-level pages of the board's setup data, as the front end takes them for tabs.
-std::vector<uint16_t> TopLevelPages() {
-  std::vector<uint16_t> pages;
-  const engine::SetupTables& tables = engine::Tables();
-  for (uint32_t i = 0; i < tables.pages.Count(); i++)
-    if (tables.pages.At(i)->page_index != 0 && tables.pages.At(i)->parent_page == 0)
-      pages.push_back(tables.pages.At(i)->page_index);
-  return pages;
-}
 
 struct Bench {
   explicit Bench(host::Options options = {}, bool with_pointer = true, Forms forms = Forms::Parsed)
@@ -106,10 +96,14 @@ struct Bench {
     if (forms == Forms::Unloaded) return;
     EXPECT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
     EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    host::HiiServices& hii = host::InstallHii(m);
     if (forms == Forms::Unparsed) return;
-    engine::SetupTables& tables = engine::MutableTables();
-    for (uint32_t i = 0; i < tables.pages.Count(); i++)
-      if (tables.pages.At(i)->parent_page == 0) tables.pages.At(i)->hii_handle = kParsedHandle;
+    std::vector<uint8_t> list = host::ReadBuildFile("generated/refboard/board_forms.hii");
+    efi::HiiHandle handle = nullptr;
+    EXPECT_EQ(hii.database()->NewPackageList(hii.database(),
+                                             reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()),
+                                             nullptr, &handle),
+              EFI_SUCCESS);
   }
   ~Bench() { engine::ResetContext(); }
   // One session that the user leaves with Esc after a while; `during` runs while it is up.
@@ -219,24 +213,26 @@ TEST(FrontEndStart, NothingToShowEndsTheSessionWithTheError) {
   }
 }
 
-TEST(FrontEndStart, OpensAtTheStartPageWhenItIsATopLevelPage) {
+TEST(FrontEndStart, TheBoardsTabsOpenAtItsStartPageInALaterSession) {
   Bench bench;
-  std::vector<uint16_t> pages = TopLevelPages();
-  ASSERT_GE(pages.size(), 2u);
-  engine::MutableTables().start_page = pages[1];
-  size_t tab = 0, count = 0;
+  std::vector<uint16_t> pages;
   host::Outcome outcome = bench.Session([&] {
-    tab = frontend::CurrentSession()->frame()->current_tab();
-    count = pages.size();
+    frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
+    for (size_t i = 0; i < frame->tab_count(); i++) pages.push_back(frame->tab_page(i));
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_GE(pages.size(), 2u);
+  engine::MutableTables().start_page = pages[1];
+  size_t tab = 0;
+  outcome = bench.Session([&] { tab = frontend::CurrentSession()->frame()->current_tab(); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(tab, 1u);
-  EXPECT_EQ(count, pages.size());
 }
 
 TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndWrap) {
   Bench bench;
   std::vector<size_t> seen;
+  size_t last = 0;
   bench.m.Schedule(100'000, [&] { bench.m.PressKey(efi::scan::kRight); });
   bench.m.Schedule(150'000, [&] { seen.push_back(frontend::CurrentSession()->frame()->current_tab()); });
   bench.m.Schedule(200'000, [&] { bench.m.PressKey(efi::scan::kLeft); });
@@ -246,10 +242,11 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndWrap) {
   });
   host::Outcome outcome = bench.Session([&] {
     seen.push_back(frontend::CurrentSession()->frame()->current_tab());
+    last = frontend::CurrentSession()->frame()->tab_count() - 1;
     EXPECT_TRUE(bench.m.SavePng("frontend/frame_last_tab.png"));
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(seen, (std::vector<size_t>{1, 0, TopLevelPages().size() - 1}));
+  EXPECT_EQ(seen, (std::vector<size_t>{1, 0, last}));
 }
 
 }  // namespace
