@@ -66,11 +66,28 @@ efi::Status GuiStart(StartPlan& plan) {
   if (efi::IsError(status)) return status;
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
-  // The first form set's top form lists the tabs; a form set without one shows its top forms as tabs.
-  for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount() && plan.tabs.empty(); number++) {
+  // The tabs are the pages under one top form: the one that holds the start page, else the one with the most
+  // pages under it (the board's own form set; the others are listed on its pages).
+  uint16_t top = kRootPage;
+  uint32_t most = 0;
+  for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
     const engine::SetupPageRecord* page = LivePage(number);
-    if (page && page->parent_page == kTopLevel) AddChildPages(page->page_index, plan);
+    if (!page || page->parent_page != kTopLevel) continue;
+    uint32_t children = 0;
+    bool holds_start = false;
+    for (uint32_t child = kRootPage + 1; child < engine::forms::PageCount(); child++) {
+      const engine::SetupPageRecord* under = LivePage(child);
+      if (!under || under->parent_page != page->page_index) continue;
+      children++;
+      holds_start |= under->page_index == engine::Tables().start_page;
+    }
+    if (holds_start) {
+      top = page->page_index;
+      break;
+    }
+    if (children > most) top = page->page_index, most = children;
   }
+  if (top != kRootPage) AddChildPages(top, plan);
   if (plan.tabs.empty()) AddChildPages(kTopLevel, plan);
   return plan.tabs.empty() ? EFI_NOT_FOUND : EFI_SUCCESS;
 }
