@@ -1,5 +1,6 @@
 #include "frontend/frame.h"
 
+#include "frontend/page_rows.h"
 #include "gui/toolkit/text/text_label.h"
 
 namespace frontend {
@@ -9,13 +10,15 @@ namespace {
 namespace colour {
 inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kTabBar = 0xFF1C2631,
                           kTabSelected = 0xFF2E6DB4, kPanel = 0xFF151B22, kHelpPanel = 0xFF19212B,
-                          kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0;
+                          kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0,
+                          kFocusedRow = 0xFF24384F;
 }
 
 namespace key {
 inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kTabBar = 0x5003, kTab = 0x5004,
                           kPageArea = 0x5005, kPageTitle = 0x5006, kHelpPane = 0x5007, kHelpTitle = 0x5008,
-                          kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B;
+                          kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B, kRows = 0x500C,
+                          kQuestionRow = 0x500D, kSubtitleRow = 0x500E, kHelpText = 0x500F;
 }
 
 inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
@@ -39,6 +42,15 @@ constexpr LayoutRow kHelpTitleRow{
     key::kHelpTitle, LayoutType::Label, 16, 12, 248, 32, 0, colour::kAccent, 18};
 constexpr LayoutRow kLegendTextRow{
     key::kLegendText, LayoutType::Label, 24, 0, 976, 56, 0, colour::kDimText, 15};
+
+inline constexpr int32_t kRowTop = 56, kRowHeight = 30, kRowsBottom = 572;
+constexpr LayoutRow kRowsRow{key::kRows, LayoutType::VerticalList, 0, 0, 700, 584, 0, 0, 0};
+constexpr LayoutRow kQuestionRow{
+    key::kQuestionRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kText, 16};
+constexpr LayoutRow kSubtitleRow{
+    key::kSubtitleRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kAccent, 16};
+constexpr LayoutRow kHelpTextRow{
+    key::kHelpText, LayoutType::Label, 16, 52, 248, 500, 0, colour::kDimText, 15};
 
 constexpr GuiItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, nullptr}; }
 
@@ -68,12 +80,19 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   }
   page_title_ = parts[2]->AddChild(kPageTitleRow, StaticRecord(kPageTitleRow.key));
   BuildWidget(*page_title_, widgets[2], {});
+  page_area_ = parts[2];
+  help_text_ = parts[3]->AddChild(kHelpTextRow, StaticRecord(kHelpTextRow.key));
+  BuildWidget(*help_text_, widgets[3], {});
+  auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
+  help->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+  help->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
   BuildWidget(*parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key)), widgets[3], u"Help");
   BuildWidget(*parts[4]->AddChild(kLegendTextRow, StaticRecord(kLegendTextRow.key)), widgets[4],
               u"Left/Right: Select Tab    Up/Down: Select Item    Enter: Select    Esc: Exit");
   gui_.application().AddKeyListener(this);
   gui_.application().AddPointerListener(this);
   PaintTabs();
+  BuildPageRows();
 }
 
 CAdvancedFrame::~CAdvancedFrame() {
@@ -126,6 +145,46 @@ void CAdvancedFrame::SelectTab(size_t index) {
   current_ = index;
   gui_.application().CancelPointerInput();
   PaintTabs();
+  BuildPageRows();
+}
+
+void CAdvancedFrame::BuildPageRows() {
+  // The old rows leave the screen before their nodes go.
+  if (page_rows_) {
+    page_rows_->DetachWidgets();
+    page_area_->RemoveChild(page_rows_);
+    page_rows_ = nullptr;
+  }
+  focused_row_ = 0;
+  help_.clear();
+  if (current_ >= tabs_.size()) return;
+  page_rows_ = page_area_->AddChild(kRowsRow, StaticRecord(kRowsRow.key));
+  gui::CWidget* area = BuildWidget(*page_rows_, page_area_->widget(), {});
+  std::vector<PageRow> rows = PageRows(tabs_[current_].page);
+  int32_t top = kRowTop;
+  for (const PageRow& row : rows) {
+    if (top + kRowHeight > kRowsBottom) break;
+    const LayoutRow& layout = row.kind == RowKind::Subtitle ? kSubtitleRow : kQuestionRow;
+    GuiItemNode* node =
+        page_rows_->AddChild(layout, GuiItemRecord{layout.key, uint32_t(row.kind), row.key, nullptr});
+    gui::CWidget* widget = BuildWidget(*node, area, row.prompt);
+    widget->SetTop(geometry_.Y(top));
+    static_cast<gui::CTextLabel*>(widget->container())->SetInsets(geometry_.X(8), 0);
+    help_.push_back(row.help);
+    top += kRowHeight;
+  }
+  FocusRow(0);
+}
+
+void CAdvancedFrame::FocusRow(size_t index) {
+  if (!page_rows_) return;
+  const auto& rows = page_rows_->children();
+  if (index >= rows.size()) return;
+  for (size_t i = 0; i < rows.size(); i++)
+    rows[i]->widget()->SetBackground(i == index ? colour::kFocusedRow : 0);
+  focused_row_ = index;
+  auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
+  help->SetText(index < help_.size() ? help_[index] : std::u16string());
 }
 
 void CAdvancedFrame::OnAction(gui::ActionCode action) {
@@ -135,6 +194,12 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
       break;
     case gui::action::kRight:
       if (!tabs_.empty()) SelectTab(current_ + 1 == tabs_.size() ? 0 : current_ + 1);
+      break;
+    case gui::action::kUp:
+      if (focused_row_ > 0) FocusRow(focused_row_ - 1);
+      break;
+    case gui::action::kDown:
+      FocusRow(focused_row_ + 1);
       break;
     case gui::action::kEscape:
       gui_.application().Quit();

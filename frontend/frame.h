@@ -36,10 +36,15 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   size_t tab_count() const { return tabs_.size(); }
   uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
   const GuiItemNode& root() const { return *root_; }
+  size_t row_count() const { return page_rows_ ? page_rows_->children().size() : 0; }
+  size_t focused_row() const { return focused_row_; }
 
  private:
   gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
   void PaintTabs();
+  // The rows of the current tab's page: one per question, text and subtitle that is not suppressed.
+  void BuildPageRows();
+  void FocusRow(size_t index);
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
@@ -47,6 +52,11 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   std::unique_ptr<GuiItemNode> root_;
   std::vector<GuiItemNode*> tab_nodes_;
   GuiItemNode* page_title_ = nullptr;
+  GuiItemNode* page_area_ = nullptr;
+  GuiItemNode* help_text_ = nullptr;
+  GuiItemNode* page_rows_ = nullptr;
+  size_t focused_row_ = 0;
+  std::vector<std::u16string> help_;  // per row of the current page
   size_t current_ = 0;
   size_t first_visible_ = 0;
 };

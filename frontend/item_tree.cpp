@@ -9,6 +9,14 @@ GuiItemNode* GuiItemNode::AddChild(const LayoutRow& row, GuiItemRecord record) {
   return children_.back().get();
 }
 
+void GuiItemNode::RemoveChild(GuiItemNode* child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it)
+    if (it->get() == child) {
+      children_.erase(it);
+      return;
+    }
+}
+
 void GuiItemNode::DetachWidgets() {
   for (auto& child : children_) child->DetachWidgets();
   if (widget_ && widget_->parent()) widget_->RemoveFromParent();

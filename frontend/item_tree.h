@@ -67,6 +67,8 @@ class GuiItemNode {
   const LayoutRow& row() const { return row_; }
   const GuiItemRecord& record() const { return record_; }
   GuiItemNode* AddChild(const LayoutRow& row, GuiItemRecord record);
+  // Frees a child with its subtree (its widgets leave the screen first).
+  void RemoveChild(GuiItemNode* child);
   const std::vector<std::unique_ptr<GuiItemNode>>& children() const { return children_; }
   gui::CWidget* widget() const { return widget_.get(); }
   void SetWidget(gui::CWidget* widget) { widget_ = widget; }

@@ -229,12 +229,20 @@ TEST(FrontEndStart, TheBoardsTabsOpenAtItsStartPageInALaterSession) {
   EXPECT_EQ(tab, 1u);
 }
 
-TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndWrap) {
+TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
   Bench bench;
   std::vector<size_t> seen;
   size_t last = 0;
   bench.m.Schedule(100'000, [&] { bench.m.PressKey(efi::scan::kRight); });
-  bench.m.Schedule(150'000, [&] { seen.push_back(frontend::CurrentSession()->frame()->current_tab()); });
+  size_t rows = 0, focused = 0;
+  bench.m.Schedule(120'000, [&] { bench.m.PressKey(efi::scan::kDown); });
+  bench.m.Schedule(150'000, [&] {
+    frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
+    seen.push_back(frame->current_tab());
+    rows = frame->row_count();
+    focused = frame->focused_row();
+    EXPECT_TRUE(bench.m.SavePng("frontend/frame_second_tab.png"));
+  });
   bench.m.Schedule(200'000, [&] { bench.m.PressKey(efi::scan::kLeft); });
   bench.m.Schedule(250'000, [&] {
     seen.push_back(frontend::CurrentSession()->frame()->current_tab());
@@ -247,6 +255,9 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndWrap) {
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(seen, (std::vector<size_t>{1, 0, last}));
+  // The second tab's page has its questions as rows; Down moved the focus to the second.
+  EXPECT_GT(rows, 2u);
+  EXPECT_EQ(focused, 1u);
 }
 
 }  // namespace
