@@ -143,7 +143,11 @@ void CAdvancedFrame::PaintTabs() {
 void CAdvancedFrame::SelectTab(size_t index) {
   if (index >= tabs_.size() || index == current_) return;
   current_ = index;
-  gui_.application().CancelPointerInput();
+  // A page change ends every press in progress, and lets go of every listener but the dispatcher: the
+  // frame, which lives as long as the session, takes the pointer again.
+  gui::CGuiApplication& app = gui_.application();
+  app.CancelPointerInput();
+  if (!app.HasPointerListener(this)) app.AddPointerListener(this);
   PaintTabs();
   BuildPageRows();
 }
@@ -211,7 +215,11 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   for (size_t i = 0; i < tab_nodes_.size(); i++)
-    if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) SelectTab(i);
+    if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
+  if (!page_rows_) return;
+  const auto& rows = page_rows_->children();
+  for (size_t i = 0; i < rows.size(); i++)
+    if (rows[i]->widget()->PointInside(x, y)) return FocusRow(i);
 }
 
 }  // namespace frontend

@@ -21,6 +21,8 @@ namespace {
 // A pointer that never moves; it counts the session's calls.
 struct FakePointer {
   static inline int releases = 0, areas = 0;
+  static inline int32_t x = 10, y = 10;
+  static inline efi::PointerEvent event = efi::PointerEvent::kMove;
   static efi::Status Ok(efi::PointerProtocol*) { return EFI_SUCCESS; }
   static efi::Status Sample(efi::PointerProtocol*, void*) { return EFI_SUCCESS; }
   static efi::Status SetArea(efi::PointerProtocol*, int32_t, int32_t, uint32_t, uint32_t) {
@@ -28,12 +30,12 @@ struct FakePointer {
     return EFI_SUCCESS;
   }
   static efi::Status ReadPosition(efi::PointerProtocol*, int32_t* x, int32_t* y, uint32_t* buttons) {
-    *x = 10, *y = 10, *buttons = 0;
+    *x = FakePointer::x, *y = FakePointer::y, *buttons = 0;
     return EFI_SUCCESS;
   }
   static efi::Status SetMask(efi::PointerProtocol*, uint32_t) { return EFI_SUCCESS; }
-  static efi::Status ReadEvent(efi::PointerProtocol*, efi::PointerEvent* event) {
-    *event = efi::PointerEvent::kMove;
+  static efi::Status ReadEvent(efi::PointerProtocol*, efi::PointerEvent* out) {
+    *out = FakePointer::event;
     return EFI_SUCCESS;
   }
   static efi::Status Release(efi::PointerProtocol*) {
@@ -258,6 +260,30 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
   // The second tab's page has its questions as rows; Down moved the focus to the second.
   EXPECT_GT(rows, 2u);
   EXPECT_EQ(focused, 1u);
+}
+
+TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
+  Bench bench;
+  const frontend::ScreenGeometry* geometry = nullptr;
+  // The second tab, then the page's third row (design units: tabs from x 16 every 154 at y 60..104, rows
+  // from y 116 + 56 every 30).
+  auto click = [&](int32_t design_x, int32_t design_y) {
+    geometry = &frontend::LastGeometry();
+    FakePointer::x = geometry->X(design_x), FakePointer::y = geometry->Y(design_y);
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  };
+  size_t tab = 0, row = 0;
+  bench.m.Schedule(100'000, [&] { click(16 + 154 + 75, 84); });
+  bench.m.Schedule(200'000, [&] { click(100, 116 + 56 + 2 * 30 + 15); });
+  host::Outcome outcome = bench.Session([&] {
+    tab = frontend::CurrentSession()->frame()->current_tab();
+    row = frontend::CurrentSession()->frame()->focused_row();
+  });
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(tab, 1u);
+  EXPECT_EQ(row, 2u);
 }
 
 }  // namespace
