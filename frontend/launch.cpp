@@ -2,7 +2,9 @@
 
 #include "boot/context.h"
 #include "engine/core/debug_print.h"
+#include "engine/core/firmware.h"
 #include "engine/core/hooks.h"
+#include "engine/start/startup.h"
 #include "frontend/session.h"
 #include "frontend/start.h"
 #include "platform/hardware.h"
@@ -17,7 +19,13 @@ inline constexpr uint16_t kResetControlPort = 0xCF9;
 inline constexpr uint8_t kFullResetArmed = 0x08;
 inline constexpr uint8_t kHardReset = 0x0E;
 
+// The POST states in which setup owns the screen: its graphics mode is set at setup entry.
+inline constexpr uint8_t kPostStatusSetupScreen = 4, kPostStatusInSetup = 5;
+// The progress code for entering user setup in a boot-service driver.
+inline constexpr uint32_t kUserSetupProgressCode = 0x03050007;
+
 bool reset_required = false;
+bool setup_entry_done = false;
 ScreenGeometry last_geometry;
 
 template <class Protocol>
@@ -60,6 +68,19 @@ void SetGopMode1024(efi::GraphicsOutput* gop) {
       return;
     }
   }
+}
+
+void ProcessSetupEntry() {
+  if (setup_entry_done) return;
+  efi::Ignore(engine::SignalProtocolNotify(engine::step::kSetupEntry));
+  setup_entry_done = true;
+  engine::RunHook(engine::HookId::SetupEntry);
+  uint8_t post = engine::PostStatus();
+  if (post == kPostStatusSetupScreen || post == kPostStatusInSetup) {
+    if (auto* gop = Locate<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid)) SetGopMode1024(gop);
+  }
+  efi::Ignore(engine::SignalProtocolNotify(engine::step::kSetupEntry));
+  efi::Ignore(engine::ReportStatusValue(efi::status_code_type::kProgressCode, kUserSetupProgressCode));
 }
 
 efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {

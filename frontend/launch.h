@@ -10,6 +10,10 @@ namespace frontend {
 // Selects the first mode 1024 pixels wide, whatever its height; without one the mode stays.
 void SetGopMode1024(efi::GraphicsOutput* gop);
 
+// The setup-entry step, once per boot: the entry announcement, the setup-entry password hook, the graphics
+// mode when setup owns the screen, the announcement again and the progress code. Later calls do nothing.
+void ProcessSetupEntry();
+
 // Runs one session. EFI_NOT_FOUND without graphics output or pointer protocol: setup is not entered and
 // nothing of the front end is built. Resets without returning when the session asked for a reset.
 efi::Status LaunchGraphicalSetup(efi::Handle image, efi::SystemTable* table);

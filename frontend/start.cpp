@@ -6,6 +6,7 @@
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "engine/vars/cache.h"
+#include "frontend/launch.h"
 #include "platform/system.h"
 
 namespace frontend {
@@ -59,6 +60,7 @@ void AddChildPages(uint16_t parent, StartPlan& plan) {
 efi::Status GuiStart(StartPlan& plan) {
   plan = {};
   if (!engine::Tables().blob) return EFI_NOT_READY;
+  ProcessSetupEntry();
   session_parsed = true;
   efi::Status status = engine::forms::ParseAllFormsets();
   if (efi::IsError(status)) return status;

@@ -154,6 +154,12 @@ TEST(FrontEndLaunch, EscEndsEachSessionCleanlyAndPoolStaysFlat) {
   }
   EXPECT_EQ(bench.m.PoolInUse(), after_second);
   EXPECT_EQ(FakePointer::releases, 10);
+  // The setup-entry step runs at the first session of the boot only.
+  constexpr uint32_t kUserSetupProgressCode = 0x03050007;
+  size_t entries = 0;
+  for (const host::StatusCodeRecord& code : bench.m.status_codes())
+    entries += code.value == kUserSetupProgressCode;
+  EXPECT_EQ(entries, 1u);
   // The screen is cleared when the session ends.
   EXPECT_EQ(bench.m.Pixel(bench.m.screen_width() / 2, 100).red, 0);
 }
