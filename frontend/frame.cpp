@@ -92,7 +92,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   gui_.application().AddKeyListener(this);
   gui_.application().AddPointerListener(this);
   PaintTabs();
-  BuildPageRows();
+  if (current_ < tabs_.size()) BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
 CAdvancedFrame::~CAdvancedFrame() {
@@ -136,8 +136,6 @@ void CAdvancedFrame::PaintTabs() {
     if (auto* label = static_cast<gui::CTextLabel*>(tab->container()))
       label->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
   }
-  if (page_title_ && current_ < tabs_.size())
-    static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(tabs_[current_].title);
 }
 
 void CAdvancedFrame::SelectTab(size_t index) {
@@ -149,10 +147,31 @@ void CAdvancedFrame::SelectTab(size_t index) {
   app.CancelPointerInput();
   if (!app.HasPointerListener(this)) app.AddPointerListener(this);
   PaintTabs();
-  BuildPageRows();
+  BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
-void CAdvancedFrame::BuildPageRows() {
+void CAdvancedFrame::LeavePage() {
+  // From a page opened inside a tab, Esc goes one page up, to the tab's page at the most; on a tab's own
+  // page it leaves setup.
+  if (current_ >= tabs_.size() || shown_page_ == tabs_[current_].page) return gui_.application().Quit();
+  std::u16string title, parent_title;
+  uint16_t parent = 0, grandparent = 0;
+  bool parent_live = PageInfo(shown_page_, title, parent) && PageInfo(parent, parent_title, grandparent);
+  if (!parent_live || parent == shown_page_ || parent == tabs_[current_].page)
+    return BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+  BuildPageRows(parent, parent_title);
+}
+
+void CAdvancedFrame::OpenPage(uint16_t page) {
+  std::u16string title;
+  uint16_t parent = 0;
+  if (!PageInfo(page, title, parent)) return;
+  gui_.application().CancelPointerInput();
+  if (!gui_.application().HasPointerListener(this)) gui_.application().AddPointerListener(this);
+  BuildPageRows(page, title);
+}
+
+void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
   // The old rows leave the screen before their nodes go.
   if (page_rows_) {
     page_rows_->DetachWidgets();
@@ -161,10 +180,12 @@ void CAdvancedFrame::BuildPageRows() {
   }
   focused_row_ = 0;
   help_.clear();
-  if (current_ >= tabs_.size()) return;
+  targets_.clear();
+  shown_page_ = page;
+  static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
   page_rows_ = page_area_->AddChild(kRowsRow, StaticRecord(kRowsRow.key));
   gui::CWidget* area = BuildWidget(*page_rows_, page_area_->widget(), {});
-  std::vector<PageRow> rows = PageRows(tabs_[current_].page);
+  std::vector<PageRow> rows = PageRows(page);
   int32_t top = kRowTop;
   for (const PageRow& row : rows) {
     if (top + kRowHeight > kRowsBottom) break;
@@ -175,6 +196,7 @@ void CAdvancedFrame::BuildPageRows() {
     widget->SetTop(geometry_.Y(top));
     static_cast<gui::CTextLabel*>(widget->container())->SetInsets(geometry_.X(8), 0);
     help_.push_back(row.help);
+    targets_.push_back(row.target);
     top += kRowHeight;
   }
   FocusRow(0);
@@ -205,8 +227,12 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
     case gui::action::kDown:
       FocusRow(focused_row_ + 1);
       break;
+    case gui::action::kEnter:
+      if (focused_row_ < targets_.size() && targets_[focused_row_] != PageRow::kNoTarget)
+        OpenPage(targets_[focused_row_]);
+      break;
     case gui::action::kEscape:
-      gui_.application().Quit();
+      LeavePage();
       break;
     default:
       break;

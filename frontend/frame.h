@@ -38,12 +38,17 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   const GuiItemNode& root() const { return *root_; }
   size_t row_count() const { return page_rows_ ? page_rows_->children().size() : 0; }
   size_t focused_row() const { return focused_row_; }
+  uint16_t shown_page() const { return shown_page_; }
 
  private:
   gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
   void PaintTabs();
   // The rows of the current tab's page: one per question, text and subtitle that is not suppressed.
-  void BuildPageRows();
+  void BuildPageRows(uint16_t page, std::u16string_view title);
+  // Opens a page in the page area: a link's target, or the parent on the way back. A page that is gone
+  // changes nothing.
+  void OpenPage(uint16_t page);
+  void LeavePage();
   void FocusRow(size_t index);
 
   gui::CGuiContext& gui_;
@@ -57,6 +62,8 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   GuiItemNode* page_rows_ = nullptr;
   size_t focused_row_ = 0;
   std::vector<std::u16string> help_;  // per row of the current page
+  std::vector<uint16_t> targets_;     // per row: the page a link opens
+  uint16_t shown_page_ = 0;           // the page in the page area: the tab's, or one opened from it
   size_t current_ = 0;
   size_t first_visible_ = 0;
 };

@@ -54,12 +54,21 @@ std::vector<PageRow> PageRows(uint16_t page_number) {
     if (engine::forms::EvaluateControlAccess(control) == engine::forms::Access::Suppressed) continue;
     PageRow row{kind, ItemKey{page_number, control->question_id},
                 HiiText(control->hii_handle, control->prompt_string),
-                HiiText(control->hii_handle, control->help_string)};
+                HiiText(control->hii_handle, control->help_string), PageRow::kNoTarget};
+    if (kind == RowKind::Link && control->ref_page != engine::forms::kNoPage) row.target = control->ref_page;
     if (kind == RowKind::Link) row.prompt += u"  >";
     if (kind == RowKind::Subtitle && row.prompt.empty()) continue;
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+bool PageInfo(uint16_t page_number, std::u16string& title, uint16_t& parent) {
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
+  if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle)) return false;
+  title = HiiText(page->record.hii_handle, page->record.title_string);
+  parent = page->record.parent_page;
+  return true;
 }
 
 }  // namespace frontend

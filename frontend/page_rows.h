@@ -16,9 +16,14 @@ struct PageRow {
   ItemKey key;
   std::u16string prompt;
   std::u16string help;
+  uint16_t target;  // the page a link opens; kNoTarget otherwise
+  static constexpr uint16_t kNoTarget = 0xFFFF;
 };
 
 // The visible rows of a page: conditions, rules and markers have none, nor do suppressed questions.
 std::vector<PageRow> PageRows(uint16_t page_number);
+// A live page's title (its form id when the form set has no strings) and its parent; false when the page
+// is gone.
+bool PageInfo(uint16_t page_number, std::u16string& title, uint16_t& parent);
 
 }  // namespace frontend

@@ -292,4 +292,29 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
   EXPECT_EQ(row, 2u);
 }
 
+TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
+  Bench bench;
+  // The board's Advanced tab (the fourth) starts with a link to a page of its own.
+  for (int i = 0; i < 3; i++)
+    bench.m.Schedule(50'000 + i * 20'000, [&] { bench.m.PressKey(efi::scan::kRight); });
+  uint16_t tab_page = 0, opened = 0, back = 0;
+  size_t opened_rows = 0;
+  bench.m.Schedule(150'000, [&] {
+    tab_page = frontend::CurrentSession()->frame()->shown_page();
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(200'000, [&] {
+    opened = frontend::CurrentSession()->frame()->shown_page();
+    opened_rows = frontend::CurrentSession()->frame()->row_count();
+    EXPECT_TRUE(bench.m.SavePng("frontend/frame_link.png"));
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  bench.m.Schedule(250'000, [&] { back = frontend::CurrentSession()->frame()->shown_page(); });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_NE(opened, tab_page);
+  EXPECT_GT(opened_rows, 0u);
+  EXPECT_EQ(back, tab_page);
+}
+
 }  // namespace
