@@ -1,6 +1,6 @@
 // The services that the start-up needs of the boot flow: the post interface with its 18 operations, the
 // BGRT-status interface, the console watches, the boot flow's state for the boot-flow table's callbacks,
-// and the flow's own services.
+// and the flow's own services; the flow's "run setup" is the graphical front end's session.
 //
 // Saving, the browser protocol and driver health reach the boot flow's option lists, the confirm and
 // message boxes, the front end and the callback machinery through their service tables. Those are not
@@ -20,6 +20,7 @@
 #include "engine/save/services.h"
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
+#include "frontend/launch.h"
 #include "platform/uefi/function.h"
 
 namespace driver {
@@ -67,7 +68,9 @@ void WireSubsystems() {
   engine::BindSaveServices(engine::SaveServices{});
   engine::BindBrowserServices(engine::BrowserServices{});
   engine::BindHealthServices(engine::HealthServices{});
-  boot::BindBootFlowServices(boot::BootFlowServices{});
+  boot::BootFlowServices flow;
+  flow.run_setup = &frontend::RunGraphicalSetup;
+  boot::BindBootFlowServices(flow);
   engine::BootListServices lists;
   lists.boot_option_attributes = &BootOptionAttributes;
   lists.driver_option_attributes = &DriverOptionAttributes;

@@ -1,0 +1,251 @@
+#include "frontend/frame.h"
+
+#include "frontend/page_rows.h"
+#include "gui/toolkit/text/text_label.h"
+
+namespace frontend {
+namespace {
+
+// One dark style for the whole front end.
+namespace colour {
+inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kTabBar = 0xFF1C2631,
+                          kTabSelected = 0xFF2E6DB4, kPanel = 0xFF151B22, kHelpPanel = 0xFF19212B,
+                          kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0,
+                          kFocusedRow = 0xFF24384F;
+}
+
+namespace key {
+inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kTabBar = 0x5003, kTab = 0x5004,
+                          kPageArea = 0x5005, kPageTitle = 0x5006, kHelpPane = 0x5007, kHelpTitle = 0x5008,
+                          kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B, kRows = 0x500C,
+                          kQuestionRow = 0x500D, kSubtitleRow = 0x500E, kHelpText = 0x500F;
+}
+
+inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
+// As many tabs as fit in the bar; more scroll so that the selected one stays in view.
+inline constexpr size_t kVisibleTabs = size_t((1024 - 2 * kTabLeft + kTabGap) / (kTabWidth + kTabGap));
+
+constexpr LayoutRow kFrameRow{key::kFrame, LayoutType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
+constexpr LayoutRow kFrameRows[] = {
+    {key::kHeader, LayoutType::Panel, 0, 0, 1024, 60, colour::kBand, 0, 0},
+    {key::kTabBar, LayoutType::HorizontalList, 0, 60, 1024, 44, colour::kTabBar, 0, 0},
+    {key::kPageArea, LayoutType::Panel, 16, 116, 700, 584, colour::kPanel, 0, 0},
+    {key::kHelpPane, LayoutType::Panel, 728, 116, 280, 584, colour::kHelpPanel, 0, 0},
+    {key::kLegend, LayoutType::Panel, 0, 712, 1024, 56, colour::kBand, 0, 0},
+};
+constexpr LayoutRow kTitleRow{key::kTitle, LayoutType::Label, 24, 0, 600, 60, 0, colour::kText, 24};
+constexpr LayoutRow kTabRow{key::kTab, LayoutType::Label, 0, 4, kTabWidth, 40, 0, colour::kDimText, 16};
+constexpr LayoutRow kTabMarkerRow{
+    key::kTabMarker, LayoutType::Panel, 0, 37, kTabWidth, 3, colour::kAccent, 0, 0};
+constexpr LayoutRow kPageTitleRow{key::kPageTitle, LayoutType::Label, 20, 12, 660, 32, 0, colour::kText, 20};
+constexpr LayoutRow kHelpTitleRow{
+    key::kHelpTitle, LayoutType::Label, 16, 12, 248, 32, 0, colour::kAccent, 18};
+constexpr LayoutRow kLegendTextRow{
+    key::kLegendText, LayoutType::Label, 24, 0, 976, 56, 0, colour::kDimText, 15};
+
+inline constexpr int32_t kRowTop = 56, kRowHeight = 30, kRowsBottom = 572;
+constexpr LayoutRow kRowsRow{key::kRows, LayoutType::VerticalList, 0, 0, 700, 584, 0, 0, 0};
+constexpr LayoutRow kQuestionRow{
+    key::kQuestionRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kText, 16};
+constexpr LayoutRow kSubtitleRow{
+    key::kSubtitleRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kAccent, 16};
+constexpr LayoutRow kHelpTextRow{
+    key::kHelpText, LayoutType::Label, 16, 52, 248, 500, 0, colour::kDimText, 15};
+
+constexpr GuiItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, nullptr}; }
+
+}  // namespace
+
+CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry,
+                               std::vector<FrameTab> tabs, size_t first_tab)
+    : gui_(gui),
+      geometry_(geometry),
+      tabs_(std::move(tabs)),
+      current_(first_tab < tabs_.size() ? first_tab : 0) {
+  root_ = std::make_unique<GuiItemNode>(kFrameRow, StaticRecord(kFrameRow.key));
+  gui::CWidget* frame = BuildWidget(*root_, gui_.ContentLayer(), {});
+  GuiItemNode* parts[std::size(kFrameRows)] = {};
+  gui::CWidget* widgets[std::size(kFrameRows)] = {};
+  for (size_t i = 0; i < std::size(kFrameRows); i++) {
+    parts[i] = root_->AddChild(kFrameRows[i], StaticRecord(kFrameRows[i].key));
+    widgets[i] = BuildWidget(*parts[i], frame, {});
+  }
+  BuildWidget(*parts[0]->AddChild(kTitleRow, StaticRecord(kTitleRow.key)), widgets[0], u"Setup Utility");
+  for (size_t i = 0; i < tabs_.size(); i++) {
+    GuiItemNode* tab =
+        parts[1]->AddChild(kTabRow, GuiItemRecord{kTabRow.key, 0, ItemKey{tabs_[i].page}, nullptr});
+    BuildWidget(*tab, widgets[1], tabs_[i].title);
+    BuildWidget(*tab->AddChild(kTabMarkerRow, StaticRecord(kTabMarkerRow.key)), tab->widget(), {});
+    tab_nodes_.push_back(tab);
+  }
+  page_title_ = parts[2]->AddChild(kPageTitleRow, StaticRecord(kPageTitleRow.key));
+  BuildWidget(*page_title_, widgets[2], {});
+  page_area_ = parts[2];
+  help_text_ = parts[3]->AddChild(kHelpTextRow, StaticRecord(kHelpTextRow.key));
+  BuildWidget(*help_text_, widgets[3], {});
+  auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
+  help->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+  help->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
+  BuildWidget(*parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key)), widgets[3], u"Help");
+  BuildWidget(*parts[4]->AddChild(kLegendTextRow, StaticRecord(kLegendTextRow.key)), widgets[4],
+              u"Left/Right: Select Tab    Up/Down: Select Item    Enter: Select    Esc: Exit");
+  gui_.application().AddKeyListener(this);
+  gui_.application().AddPointerListener(this);
+  PaintTabs();
+  if (current_ < tabs_.size()) BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+}
+
+CAdvancedFrame::~CAdvancedFrame() {
+  gui_.application().RemoveKeyListener(this);
+  gui_.application().RemovePointerListener(this);
+  root_.reset();
+}
+
+gui::CWidget* CAdvancedFrame::BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text) {
+  const LayoutRow& row = node.row();
+  gui::CWidget* widget;
+  if (row.type == LayoutType::Label) {
+    auto* label = new gui::CTextLabel(parent);
+    label->SetText(text);
+    label->SetFontSize(geometry_.Y(row.font_size));
+    label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
+    widget = label->widget();
+  } else {
+    widget = new gui::CWidget(parent);
+  }
+  widget->SetPosition(geometry_.X(row.x), geometry_.Y(row.y));
+  widget->SetSize(geometry_.X(row.width), geometry_.Y(row.height));
+  widget->SetBackground(row.background);
+  if (row.foreground) widget->SetForeground(row.foreground);
+  node.SetWidget(widget);
+  return widget;
+}
+
+void CAdvancedFrame::PaintTabs() {
+  if (current_ < first_visible_) first_visible_ = current_;
+  if (current_ >= first_visible_ + kVisibleTabs) first_visible_ = current_ + 1 - kVisibleTabs;
+  for (size_t i = 0; i < tab_nodes_.size(); i++) {
+    bool selected = i == current_;
+    gui::CWidget* tab = tab_nodes_[i]->widget();
+    bool shown = i >= first_visible_ && i < first_visible_ + kVisibleTabs;
+    tab->SetVisible(shown);
+    if (shown) tab->SetLeft(geometry_.X(kTabLeft + int32_t(i - first_visible_) * (kTabWidth + kTabGap)));
+    tab->SetBackground(selected ? colour::kTabSelected : 0);
+    tab->SetForeground(selected ? colour::kText : colour::kDimText);
+    tab_nodes_[i]->children().front()->widget()->SetVisible(selected);
+    if (auto* label = static_cast<gui::CTextLabel*>(tab->container()))
+      label->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+  }
+}
+
+void CAdvancedFrame::SelectTab(size_t index) {
+  if (index >= tabs_.size() || index == current_) return;
+  current_ = index;
+  // A page change ends every press in progress, and lets go of every listener but the dispatcher: the
+  // frame, which lives as long as the session, takes the pointer again.
+  gui::CGuiApplication& app = gui_.application();
+  app.CancelPointerInput();
+  if (!app.HasPointerListener(this)) app.AddPointerListener(this);
+  PaintTabs();
+  BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+}
+
+void CAdvancedFrame::LeavePage() {
+  // From a page opened inside a tab, Esc goes one page up, to the tab's page at the most; on a tab's own
+  // page it leaves setup.
+  if (current_ >= tabs_.size() || shown_page_ == tabs_[current_].page) return gui_.application().Quit();
+  std::u16string title, parent_title;
+  uint16_t parent = 0, grandparent = 0;
+  bool parent_live = PageInfo(shown_page_, title, parent) && PageInfo(parent, parent_title, grandparent);
+  if (!parent_live || parent == shown_page_ || parent == tabs_[current_].page)
+    return BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+  BuildPageRows(parent, parent_title);
+}
+
+void CAdvancedFrame::OpenPage(uint16_t page) {
+  std::u16string title;
+  uint16_t parent = 0;
+  if (!PageInfo(page, title, parent)) return;
+  gui_.application().CancelPointerInput();
+  if (!gui_.application().HasPointerListener(this)) gui_.application().AddPointerListener(this);
+  BuildPageRows(page, title);
+}
+
+void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
+  // The old rows leave the screen before their nodes go.
+  if (page_rows_) {
+    page_rows_->DetachWidgets();
+    page_area_->RemoveChild(page_rows_);
+    page_rows_ = nullptr;
+  }
+  focused_row_ = 0;
+  help_.clear();
+  targets_.clear();
+  shown_page_ = page;
+  static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
+  page_rows_ = page_area_->AddChild(kRowsRow, StaticRecord(kRowsRow.key));
+  gui::CWidget* area = BuildWidget(*page_rows_, page_area_->widget(), {});
+  std::vector<PageRow> rows = PageRows(page);
+  int32_t top = kRowTop;
+  for (const PageRow& row : rows) {
+    if (top + kRowHeight > kRowsBottom) break;
+    const LayoutRow& layout = row.kind == RowKind::Subtitle ? kSubtitleRow : kQuestionRow;
+    GuiItemNode* node =
+        page_rows_->AddChild(layout, GuiItemRecord{layout.key, uint32_t(row.kind), row.key, nullptr});
+    gui::CWidget* widget = BuildWidget(*node, area, row.prompt);
+    widget->SetTop(geometry_.Y(top));
+    static_cast<gui::CTextLabel*>(widget->container())->SetInsets(geometry_.X(8), 0);
+    help_.push_back(row.help);
+    targets_.push_back(row.target);
+    top += kRowHeight;
+  }
+  FocusRow(0);
+}
+
+void CAdvancedFrame::FocusRow(size_t index) {
+  if (!page_rows_) return;
+  const auto& rows = page_rows_->children();
+  if (index >= rows.size()) return;
+  for (size_t i = 0; i < rows.size(); i++)
+    rows[i]->widget()->SetBackground(i == index ? colour::kFocusedRow : 0);
+  focused_row_ = index;
+  auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
+  help->SetText(index < help_.size() ? help_[index] : std::u16string());
+}
+
+void CAdvancedFrame::OnAction(gui::ActionCode action) {
+  switch (action) {
+    case gui::action::kLeft:
+      if (!tabs_.empty()) SelectTab(current_ == 0 ? tabs_.size() - 1 : current_ - 1);
+      break;
+    case gui::action::kRight:
+      if (!tabs_.empty()) SelectTab(current_ + 1 == tabs_.size() ? 0 : current_ + 1);
+      break;
+    case gui::action::kUp:
+      if (focused_row_ > 0) FocusRow(focused_row_ - 1);
+      break;
+    case gui::action::kDown:
+      FocusRow(focused_row_ + 1);
+      break;
+    case gui::action::kEnter:
+      if (focused_row_ < targets_.size() && targets_[focused_row_] != PageRow::kNoTarget)
+        OpenPage(targets_[focused_row_]);
+      break;
+    case gui::action::kEscape:
+      LeavePage();
+      break;
+    default:
+      break;
+  }
+}
+
+void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
+  for (size_t i = 0; i < tab_nodes_.size(); i++)
+    if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
+  if (!page_rows_) return;
+  const auto& rows = page_rows_->children();
+  for (size_t i = 0; i < rows.size(); i++)
+    if (rows[i]->widget()->PointInside(x, y)) return FocusRow(i);
+}
+
+}  // namespace frontend

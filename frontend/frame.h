@@ -1,0 +1,71 @@
+// The advanced-mode frame: the header, the tab bar of the top-level form pages, the page area, the help pane
+// and the key legend. Left and Right move between tabs, a click on a tab selects it, Esc leaves setup.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "frontend/geometry.h"
+#include "frontend/item_tree.h"
+#include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/core/gui_context.h"
+
+namespace frontend {
+
+// One tab: its title and the page it opens.
+struct FrameTab {
+  std::u16string title;
+  uint16_t page;
+};
+
+class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
+ public:
+  CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs,
+                 size_t first_tab);
+  ~CAdvancedFrame();
+  CAdvancedFrame(const CAdvancedFrame&) = delete;
+  CAdvancedFrame& operator=(const CAdvancedFrame&) = delete;
+
+  void OnAction(gui::ActionCode action) override;
+  void OnLeftRelease(int32_t x, int32_t y) override;
+  // Selects a tab; an index past the tabs changes nothing.
+  void SelectTab(size_t index);
+  size_t current_tab() const { return current_; }
+  size_t tab_count() const { return tabs_.size(); }
+  uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
+  const GuiItemNode& root() const { return *root_; }
+  size_t row_count() const { return page_rows_ ? page_rows_->children().size() : 0; }
+  size_t focused_row() const { return focused_row_; }
+  uint16_t shown_page() const { return shown_page_; }
+
+ private:
+  gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
+  void PaintTabs();
+  // The rows of the current tab's page: one per question, text and subtitle that is not suppressed.
+  void BuildPageRows(uint16_t page, std::u16string_view title);
+  // Opens a page in the page area: a link's target, or the parent on the way back. A page that is gone
+  // changes nothing.
+  void OpenPage(uint16_t page);
+  void LeavePage();
+  void FocusRow(size_t index);
+
+  gui::CGuiContext& gui_;
+  ScreenGeometry geometry_;
+  std::vector<FrameTab> tabs_;
+  std::unique_ptr<GuiItemNode> root_;
+  std::vector<GuiItemNode*> tab_nodes_;
+  GuiItemNode* page_title_ = nullptr;
+  GuiItemNode* page_area_ = nullptr;
+  GuiItemNode* help_text_ = nullptr;
+  GuiItemNode* page_rows_ = nullptr;
+  size_t focused_row_ = 0;
+  std::vector<std::u16string> help_;  // per row of the current page
+  std::vector<uint16_t> targets_;     // per row: the page a link opens
+  uint16_t shown_page_ = 0;           // the page in the page area: the tab's, or one opened from it
+  size_t current_ = 0;
+  size_t first_visible_ = 0;
+};
+
+}  // namespace frontend

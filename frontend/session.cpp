@@ -1,0 +1,141 @@
+#include "frontend/session.h"
+
+#include "engine/core/firmware.h"
+#include "frontend/cursor.h"
+#include "frontend/start.h"
+#include "gui/toolkit/core/root_container.h"
+#include "gui/toolkit/text/label_box.h"
+#include "platform/system.h"
+#include "platform/uefi/firmware_volume.h"
+#include "resources/embedded.h"
+
+namespace frontend {
+namespace {
+
+CFrontEndSession* current_session = nullptr;
+
+// The firmware files whose RAW sections carry the board's faces, in the order they are tried.
+constexpr efi::Guid kBoardFontFiles[] = {
+    efi::MakeGuid("10131007-9EDD-469F-A07A-6D875C1FF85F"),
+    efi::MakeGuid("5C617E2E-B148-41C2-A6BA-886BC6A09420"),
+    efi::MakeGuid("F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1"),
+};
+
+// The graphical dialogs are not part of the front end yet: callers learn that the service is not there.
+efi::Status MessageBoxNotServed(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) {
+  return EFI_UNSUPPORTED;
+}
+efi::Status DialogNotServed(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
+  return EFI_UNSUPPORTED;
+}
+// The POST progress bar has no place on a setup screen.
+efi::Status ProgressBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
+efi::Status ProgressBarStep() { return EFI_SUCCESS; }
+
+}  // namespace
+
+CFrontEndSession* CurrentSession() { return current_session; }
+
+void CPostOperationSwap::Replace() {
+  void* found = nullptr;
+  if (efi::IsError(platform::Boot().LocateProtocol(&efi::kPostInterfaceGuid, nullptr, &found)) || !found)
+    return;
+  table_ = static_cast<efi::PostInterface*>(found);
+  message_box_ = table_->PostMessageBox;
+  bar_start_ = table_->PostProgressBarStart;
+  bar_step_ = table_->PostProgressBarStep;
+  popup_menu_ = table_->PostPopupMenu;
+  progress_box_ = table_->PostProgressBox;
+  table_->PostPopupMenu = efi::kPublished<&DialogNotServed>;
+  table_->PostMessageBox = efi::kPublished<&MessageBoxNotServed>;
+  table_->PostProgressBarStart = efi::kPublished<&ProgressBarStart>;
+  table_->PostProgressBarStep = efi::kPublished<&ProgressBarStep>;
+  table_->PostProgressBox = efi::kPublished<&DialogNotServed>;
+}
+
+void CPostOperationSwap::Restore() {
+  if (!table_) return;
+  table_->PostPopupMenu = popup_menu_;
+  table_->PostMessageBox = message_box_;
+  table_->PostProgressBarStart = bar_start_;
+  table_->PostProgressBarStep = bar_step_;
+  table_->PostProgressBox = progress_box_;
+  table_ = nullptr;
+}
+
+CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer,
+                                   const ScreenGeometry& geometry)
+    : geometry_(geometry),
+      display_(gop),
+      keys_(gui::CConsoleKeySource::Open(&platform::Boot(), platform::Sys().table->console_in_handle)),
+      pointer_(pointer, geometry.width, geometry.height),
+      gui_(new gui::CGuiContext(display_, clock_)) {
+  gui::CGuiApplication& app = gui_->application();
+  app.SetKeySource(keys_.get());
+  app.SetKeyMapper(&key_mapper_);
+  app.SetPointerProvider(&pointer_);
+  current_session = this;
+}
+
+CFrontEndSession::~CFrontEndSession() {
+  post_operations_.Restore();
+  frame_.reset();
+  gui::CGuiApplication& app = gui_->application();
+  app.SetKeySource(nullptr);
+  app.SetPointerProvider(nullptr);
+  app.SetKeyMapper(nullptr);
+  gui_->ReleaseTrees();
+  gui_->fonts().Clear();
+  gui_.Reset();
+  if (current_session == this) current_session = nullptr;
+}
+
+void CFrontEndSession::LoadFonts() {
+  // The face inside the image is there whatever the board's volumes carry; the board's own faces, when its
+  // volumes have them, come first for the labels that name them.
+  resources::EmbeddedBlob font = resources::EmbeddedFont();
+  (void)gui_->fonts().SetEmbedded({font.data, font.size});
+  for (const efi::Guid& file : kBoardFontFiles) {
+    uint64_t count = 0;
+    efi::Handle* handles = nullptr;
+    if (efi::IsError(platform::Boot().LocateHandleBuffer(
+            efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
+      continue;
+    void* bytes = nullptr;
+    size_t size = 0;
+    if (efi::IsError(engine::ReadFileRawSection(file, &bytes, &size, size_t(count), handles))) continue;
+    if (size) (void)gui_->fonts().Add(file, {static_cast<const uint8_t*>(bytes), size});
+    efi::Ignore(platform::Boot().FreePool(bytes));
+  }
+}
+
+void CFrontEndSession::BuildRoots() {
+  gui_->BuildScreen();
+  gui::CWidget* root = gui_->ScreenRoot();
+  root->SetNeedsRender(false);
+  auto* tooltip = new gui::CLabelBox(root, geometry_.scale_y);
+  tooltip->widget()->SetVisible(false);
+  gui::CWidget* cursor = BuildCursor(root);
+  gui::CRootContainer* container = gui_->RootContainer();
+  container->SetTooltip(tooltip->widget());
+  container->SetCursor(cursor);
+  gui_->compositor().SetTooltip(tooltip->widget());
+  gui_->compositor().SetCursor(cursor);
+  cursor->SetPosition(int32_t(geometry_.width / 2), int32_t(geometry_.height / 2));
+}
+
+efi::Status CFrontEndSession::Run() {
+  LoadFonts();
+  BuildRoots();
+  post_operations_.Replace();
+  StartPlan plan;
+  efi::Status status = GuiStart(plan);
+  if (!efi::IsError(status)) {
+    frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
+    gui_->application().RunEventLoop();
+  }
+  post_operations_.Restore();
+  return status;
+}
+
+}  // namespace frontend

@@ -1,0 +1,73 @@
+// One setup session of the graphical front end. The session object owns everything a session builds: the
+// toolkit context (trees, timers, focus, compositor hooks), the fonts, the key and pointer sources, the
+// screens, and the post interface operations it replaced. Its destructor takes all of it down in order, so
+// the next session of the same boot starts from nothing.
+#pragma once
+#include <memory>
+
+#include "frontend/frame.h"
+#include "frontend/geometry.h"
+#include "frontend/key_map.h"
+#include "frontend/pointer_provider.h"
+#include "gui/toolkit/app/tsc_clock.h"
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/input/console_key_source.h"
+#include "gui/toolkit/render/gop_display.h"
+#include "platform/uefi/post_interface.h"
+
+namespace frontend {
+
+// The post interface operations that a session serves itself, and the ones it found there before.
+class CPostOperationSwap {
+ public:
+  CPostOperationSwap() = default;
+  ~CPostOperationSwap() { Restore(); }
+  CPostOperationSwap(const CPostOperationSwap&) = delete;
+  CPostOperationSwap& operator=(const CPostOperationSwap&) = delete;
+
+  // Locates the interface and puts the session's operations in; without it nothing changes.
+  void Replace();
+  void Restore();
+
+ private:
+  efi::PostInterface* table_ = nullptr;
+  decltype(efi::PostInterface::PostMessageBox) message_box_{};
+  decltype(efi::PostInterface::PostProgressBarStart) bar_start_{};
+  decltype(efi::PostInterface::PostProgressBarStep) bar_step_{};
+  decltype(efi::PostInterface::PostPopupMenu) popup_menu_{};
+  decltype(efi::PostInterface::PostProgressBox) progress_box_{};
+};
+
+class CFrontEndSession {
+ public:
+  CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer, const ScreenGeometry& geometry);
+  ~CFrontEndSession();
+  CFrontEndSession(const CFrontEndSession&) = delete;
+  CFrontEndSession& operator=(const CFrontEndSession&) = delete;
+
+  // Builds the screen roots and the first screen, then runs the event loop until the session ends. A start
+  // that finds nothing to show ends the session at once with its error.
+  efi::Status Run();
+  gui::CGuiContext& gui() { return *gui_; }
+  const ScreenGeometry& geometry() const { return geometry_; }
+  CAdvancedFrame* frame() { return frame_.get(); }
+
+ private:
+  void BuildRoots();
+  void LoadFonts();
+
+  ScreenGeometry geometry_;
+  gui::CGopDisplay display_;
+  gui::CTscClock clock_;
+  CFrontEndKeyMapper key_mapper_;
+  std::unique_ptr<gui::CConsoleKeySource> keys_;
+  CPointerProvider pointer_;
+  gui::CRefPtr<gui::CGuiContext> gui_;
+  CPostOperationSwap post_operations_;
+  std::unique_ptr<CAdvancedFrame> frame_;
+};
+
+// The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.
+CFrontEndSession* CurrentSession();
+
+}  // namespace frontend

@@ -1,0 +1,104 @@
+#include "frontend/start.h"
+
+#include "engine/core/hooks.h"
+#include "engine/data/setup_data.h"
+#include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
+#include "engine/start/startup.h"
+#include "engine/vars/cache.h"
+#include "frontend/launch.h"
+#include "platform/system.h"
+
+namespace frontend {
+namespace {
+
+// The root page stands for the whole form set list; it is never a tab of its own.
+inline constexpr uint16_t kRootPage = 0;
+inline constexpr uint16_t kTopLevel = 0;
+
+bool session_parsed = false;
+
+std::u16string DecimalText(uint32_t value) {
+  std::u16string digits;
+  do digits.insert(digits.begin(), char16_t(u'0' + value % 10));
+  while (value /= 10);
+  return digits;
+}
+
+// The page's title in the current language; a form set without strings shows its form id.
+std::u16string PageTitle(const engine::SetupPageRecord& page) {
+  efi::Char16* text =
+      engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(page.hii_handle), page.title_string);
+  if (!text || !*text) {
+    if (text) efi::Ignore(platform::Boot().FreePool(text));
+    return u"Form " + DecimalText(page.form_id);
+  }
+  std::u16string title(reinterpret_cast<const char16_t*>(text));
+  efi::Ignore(platform::Boot().FreePool(text));
+  return title;
+}
+
+const engine::SetupPageRecord* LivePage(uint32_t number) {
+  const engine::forms::ParsedPage* page = engine::forms::Page(number);
+  if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle)) return nullptr;
+  return &page->record;
+}
+
+// The pages whose parent is `parent`, in page order.
+void AddChildPages(uint16_t parent, StartPlan& plan) {
+  uint16_t start = engine::Tables().start_page;
+  for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
+    const engine::SetupPageRecord* page = LivePage(number);
+    if (!page || page->parent_page != parent) continue;
+    if (page->page_index == start) plan.first_tab = plan.tabs.size();
+    plan.tabs.push_back({PageTitle(*page), page->page_index});
+  }
+}
+
+}  // namespace
+
+efi::Status GuiStart(StartPlan& plan) {
+  plan = {};
+  if (!engine::Tables().blob) return EFI_NOT_READY;
+  ProcessSetupEntry();
+  session_parsed = true;
+  efi::Status status = engine::forms::ParseAllFormsets();
+  if (efi::IsError(status)) return status;
+  status = engine::LoadVariableCache(nullptr);
+  if (efi::IsError(status)) return status;
+  engine::RunHook(engine::HookId::SetupStart);
+  engine::RunHook(engine::HookId::SetupStartLate);
+  // The tabs are the pages under one top form: the one that holds the start page, else the one with the most
+  // pages under it (the board's own form set; the others are listed on its pages).
+  uint16_t top = kRootPage;
+  uint32_t most = 0;
+  for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
+    const engine::SetupPageRecord* page = LivePage(number);
+    if (!page || page->parent_page != kTopLevel) continue;
+    uint32_t children = 0;
+    bool holds_start = false;
+    for (uint32_t child = kRootPage + 1; child < engine::forms::PageCount(); child++) {
+      const engine::SetupPageRecord* under = LivePage(child);
+      if (!under || under->parent_page != page->page_index) continue;
+      children++;
+      holds_start |= under->page_index == engine::Tables().start_page;
+    }
+    if (holds_start) {
+      top = page->page_index;
+      break;
+    }
+    if (children > most) top = page->page_index, most = children;
+  }
+  if (top != kRootPage) AddChildPages(top, plan);
+  if (plan.tabs.empty()) AddChildPages(kTopLevel, plan);
+  return plan.tabs.empty() ? EFI_NOT_FOUND : EFI_SUCCESS;
+}
+
+void ReleaseSessionData() {
+  if (!session_parsed) return;
+  engine::forms::ReleaseParseTables();
+  efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
+  session_parsed = false;
+}
+
+}  // namespace frontend

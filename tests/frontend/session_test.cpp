@@ -1,0 +1,320 @@
+// Launch and teardown of graphical setup on the host machine: the pointer requirement, the mode and scale,
+// the post interface swap, a clean state across sessions, and the reset a session can ask for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/context.h"
+#include "engine/data/setup_data.h"
+#include "frontend/launch.h"
+#include "frontend/session.h"
+#include "platform/uefi/function.h"
+#include "platform/uefi/pointer_protocol.h"
+#include "platform/uefi/post_interface.h"
+#include "platform/uefi/simple_text.h"
+#include "tests/host/hii/hii.h"
+#include "tests/host/machine.h"
+
+namespace {
+
+// A pointer that never moves; it counts the session's calls.
+struct FakePointer {
+  static inline int releases = 0, areas = 0;
+  static inline int32_t x = 10, y = 10;
+  static inline efi::PointerEvent event = efi::PointerEvent::kMove;
+  static efi::Status Ok(efi::PointerProtocol*) { return EFI_SUCCESS; }
+  static efi::Status Sample(efi::PointerProtocol*, void*) { return EFI_SUCCESS; }
+  static efi::Status SetArea(efi::PointerProtocol*, int32_t, int32_t, uint32_t, uint32_t) {
+    areas++;
+    return EFI_SUCCESS;
+  }
+  static efi::Status ReadPosition(efi::PointerProtocol*, int32_t* x, int32_t* y, uint32_t* buttons) {
+    *x = FakePointer::x, *y = FakePointer::y, *buttons = 0;
+    return EFI_SUCCESS;
+  }
+  static efi::Status SetMask(efi::PointerProtocol*, uint32_t) { return EFI_SUCCESS; }
+  static efi::Status ReadEvent(efi::PointerProtocol*, efi::PointerEvent* out) {
+    *out = FakePointer::event;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Release(efi::PointerProtocol*) {
+    releases++;
+    return EFI_SUCCESS;
+  }
+  static efi::Status CursorMode(efi::PointerProtocol*, efi::PointerCursorMode) { return EFI_SUCCESS; }
+  static efi::PointerProtocol Make() {
+    efi::PointerProtocol p{};
+    p.Stop = efi::kPublished<&Ok>;
+    p.Sample = efi::kPublished<&Sample>;
+    p.SetArea = efi::kPublished<&SetArea>;
+    p.Start = efi::kPublished<&Ok>;
+    p.Hide = efi::kPublished<&Ok>;
+    p.ReadPosition = efi::kPublished<&ReadPosition>;
+    p.SetInputMask = efi::kPublished<&SetMask>;
+    p.ReadEvent = efi::kPublished<&ReadEvent>;
+    p.Release = efi::kPublished<&Release>;
+    p.SetCursorMode = efi::kPublished<&CursorMode>;
+    return p;
+  }
+};
+
+efi::Status PostMessageBox(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) { return EFI_SUCCESS; }
+efi::Status PostBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
+efi::Status PostBarStep() { return EFI_SUCCESS; }
+efi::Status PostDialog(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
+  return EFI_SUCCESS;
+}
+
+efi::PostInterface MakePostInterface() {
+  efi::PostInterface table{};
+  table.PostMessageBox = efi::kPublished<&PostMessageBox>;
+  table.PostProgressBarStart = efi::kPublished<&PostBarStart>;
+  table.PostProgressBarStep = efi::kPublished<&PostBarStep>;
+  table.PostPopupMenu = efi::kPublished<&PostDialog>;
+  table.PostProgressBox = efi::kPublished<&PostDialog>;
+  return table;
+}
+
+bool SameOperations(const efi::PostInterface& a, const efi::PostInterface& b) {
+  return a.PostMessageBox.pointer == b.PostMessageBox.pointer &&
+         a.PostProgressBarStart.pointer == b.PostProgressBarStart.pointer &&
+         a.PostProgressBarStep.pointer == b.PostProgressBarStep.pointer &&
+         a.PostPopupMenu.pointer == b.PostPopupMenu.pointer &&
+         a.PostProgressBox.pointer == b.PostProgressBox.pointer;
+}
+
+constexpr uint64_t kSessionTimeUs = 300'000;
+
+// Parsed: the board's setup data and its forms in the HII database; Unparsed: the setup data and an HII
+// database without forms; Unloaded: neither.
+enum class Forms { Parsed, Unparsed, Unloaded };
+
+struct Bench {
+  explicit Bench(host::Options options = {}, bool with_pointer = true, Forms forms = Forms::Parsed)
+      : m(std::move(options)) {
+    if (with_pointer) m.Install(nullptr, efi::kPointerProtocolGuid, &pointer);
+    m.Install(nullptr, efi::kPostInterfaceGuid, &post);
+    if (forms == Forms::Unloaded) return;
+    EXPECT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
+    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    host::HiiServices& hii = host::InstallHii(m);
+    if (forms == Forms::Unparsed) return;
+    std::vector<uint8_t> list = host::ReadBuildFile("generated/refboard/board_forms.hii");
+    efi::HiiHandle handle = nullptr;
+    EXPECT_EQ(hii.database()->NewPackageList(hii.database(),
+                                             reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()),
+                                             nullptr, &handle),
+              EFI_SUCCESS);
+  }
+  ~Bench() { engine::ResetContext(); }
+  // One session that the user leaves with Esc after a while; `during` runs while it is up.
+  host::Outcome Session(std::function<void()> during = {}) {
+    m.Schedule(kSessionTimeUs, [this, during] {
+      if (during) during();
+      m.PressKey(efi::scan::kEsc);
+    });
+    return m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  }
+  efi::PointerProtocol pointer = FakePointer::Make();
+  efi::PostInterface post = MakePostInterface();
+  efi::PostInterface original = post;
+  host::Machine m;
+};
+
+TEST(FrontEndLaunch, WithoutPointerProtocolSetupIsNotEntered) {
+  Bench bench({}, false);
+  uint32_t width = bench.m.screen_width(), height = bench.m.screen_height();
+  bench.m.ResetBltLog();
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome.status, EFI_NOT_FOUND);
+  EXPECT_EQ(bench.m.screen_width(), width);
+  EXPECT_EQ(bench.m.screen_height(), height);
+  EXPECT_TRUE(bench.m.blts().empty());
+  EXPECT_TRUE(SameOperations(bench.post, bench.original));
+  EXPECT_EQ(frontend::CurrentSession(), nullptr);
+}
+
+TEST(FrontEndLaunch, EscEndsEachSessionCleanlyAndPoolStaysFlat) {
+  Bench bench;
+  FakePointer::releases = 0;
+  size_t after_second = 0;
+  for (int session = 1; session <= 10; session++) {
+    bool swapped = false;
+    host::Outcome outcome = bench.Session([&] {
+      swapped = !SameOperations(bench.post, bench.original) && frontend::CurrentSession() != nullptr;
+    });
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned) << "session " << session;
+    EXPECT_EQ(outcome.status, EFI_SUCCESS);
+    EXPECT_TRUE(swapped) << "session " << session;
+    EXPECT_TRUE(SameOperations(bench.post, bench.original)) << "session " << session;
+    EXPECT_EQ(frontend::CurrentSession(), nullptr);
+    if (session == 2) after_second = bench.m.PoolInUse();
+  }
+  EXPECT_EQ(bench.m.PoolInUse(), after_second);
+  EXPECT_EQ(FakePointer::releases, 10);
+  // The setup-entry step runs at the first session of the boot only.
+  constexpr uint32_t kUserSetupProgressCode = 0x03050007;
+  size_t entries = 0;
+  for (const host::StatusCodeRecord& code : bench.m.status_codes())
+    entries += code.value == kUserSetupProgressCode;
+  EXPECT_EQ(entries, 1u);
+  // The screen is cleared when the session ends.
+  EXPECT_EQ(bench.m.Pixel(bench.m.screen_width() / 2, 100).red, 0);
+}
+
+TEST(FrontEndLaunch, ResetRequestedInSessionResetsAfterTeardown) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([] { frontend::SetResetRequired(); });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_TRUE(SameOperations(bench.post, bench.original));
+  EXPECT_EQ(frontend::CurrentSession(), nullptr);
+}
+
+struct ModeCase {
+  std::vector<host::GraphicsMode> modes;
+  uint32_t width, height;
+  float scale_x, scale_y;
+};
+
+TEST(FrontEndLaunch, FirstWideModeAndScaledFrame) {
+  const ModeCase cases[] = {
+      {{{800, 600}, {1024, 768}, {1280, 720}}, 1024, 768, 1.0f, 1.0f},
+      {{{800, 600}}, 800, 600, 0.78125f, 0.78125f},
+      {{{1280, 720}}, 1280, 720, 1.25f, 0.9375f},
+      {{{1280, 720}, {1024, 600}, {1024, 768}}, 1024, 600, 1.0f, 0.78125f},
+  };
+  std::filesystem::create_directories("frontend");
+  for (const ModeCase& c : cases) {
+    host::Options options;
+    options.graphics_modes = c.modes;
+    options.graphics_start_mode = 0;
+    Bench bench(options);
+    std::string png = "frontend/frame_" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+    size_t tab = ~size_t(0);
+    host::Outcome outcome = bench.Session([&] {
+      tab = frontend::CurrentSession()->frame()->current_tab();
+      EXPECT_TRUE(bench.m.SavePng(png));
+    });
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(bench.m.screen_width(), c.width);
+    EXPECT_EQ(bench.m.screen_height(), c.height);
+    EXPECT_FLOAT_EQ(frontend::LastGeometry().scale_x, c.scale_x);
+    EXPECT_FLOAT_EQ(frontend::LastGeometry().scale_y, c.scale_y);
+    EXPECT_EQ(tab, 0u);
+  }
+}
+
+TEST(FrontEndStart, NothingToShowEndsTheSessionWithTheError) {
+  const struct {
+    Forms forms;
+    efi::Status status;
+  } cases[] = {{Forms::Unloaded, EFI_NOT_READY}, {Forms::Unparsed, EFI_NOT_FOUND}};
+  for (const auto& c : cases) {
+    Bench bench({}, true, c.forms);
+    host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+    EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_TRUE(SameOperations(bench.post, bench.original));
+    EXPECT_EQ(frontend::CurrentSession(), nullptr);
+  }
+}
+
+TEST(FrontEndStart, TheBoardsTabsOpenAtItsStartPageInALaterSession) {
+  Bench bench;
+  std::vector<uint16_t> pages;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
+    for (size_t i = 0; i < frame->tab_count(); i++) pages.push_back(frame->tab_page(i));
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_GE(pages.size(), 2u);
+  engine::MutableTables().start_page = pages[1];
+  size_t tab = 0;
+  outcome = bench.Session([&] { tab = frontend::CurrentSession()->frame()->current_tab(); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(tab, 1u);
+}
+
+TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
+  Bench bench;
+  std::vector<size_t> seen;
+  size_t last = 0;
+  bench.m.Schedule(100'000, [&] { bench.m.PressKey(efi::scan::kRight); });
+  size_t rows = 0, focused = 0;
+  bench.m.Schedule(120'000, [&] { bench.m.PressKey(efi::scan::kDown); });
+  bench.m.Schedule(150'000, [&] {
+    frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
+    seen.push_back(frame->current_tab());
+    rows = frame->row_count();
+    focused = frame->focused_row();
+    EXPECT_TRUE(bench.m.SavePng("frontend/frame_second_tab.png"));
+  });
+  bench.m.Schedule(200'000, [&] { bench.m.PressKey(efi::scan::kLeft); });
+  bench.m.Schedule(250'000, [&] {
+    seen.push_back(frontend::CurrentSession()->frame()->current_tab());
+    bench.m.PressKey(efi::scan::kLeft);  // wraps to the last tab
+  });
+  host::Outcome outcome = bench.Session([&] {
+    seen.push_back(frontend::CurrentSession()->frame()->current_tab());
+    last = frontend::CurrentSession()->frame()->tab_count() - 1;
+    EXPECT_TRUE(bench.m.SavePng("frontend/frame_last_tab.png"));
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(seen, (std::vector<size_t>{1, 0, last}));
+  // The second tab's page has its questions as rows; Down moved the focus to the second.
+  EXPECT_GT(rows, 2u);
+  EXPECT_EQ(focused, 1u);
+}
+
+TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
+  Bench bench;
+  const frontend::ScreenGeometry* geometry = nullptr;
+  // The second tab, then the page's third row (design units: tabs from x 16 every 154 at y 60..104, rows
+  // from y 116 + 56 every 30).
+  auto click = [&](int32_t design_x, int32_t design_y) {
+    geometry = &frontend::LastGeometry();
+    FakePointer::x = geometry->X(design_x), FakePointer::y = geometry->Y(design_y);
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  };
+  size_t tab = 0, row = 0;
+  bench.m.Schedule(100'000, [&] { click(16 + 154 + 75, 84); });
+  bench.m.Schedule(200'000, [&] { click(100, 116 + 56 + 2 * 30 + 15); });
+  host::Outcome outcome = bench.Session([&] {
+    tab = frontend::CurrentSession()->frame()->current_tab();
+    row = frontend::CurrentSession()->frame()->focused_row();
+  });
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(tab, 1u);
+  EXPECT_EQ(row, 2u);
+}
+
+TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
+  Bench bench;
+  // The board's Advanced tab (the fourth) starts with a link to a page of its own.
+  for (int i = 0; i < 3; i++)
+    bench.m.Schedule(50'000 + i * 20'000, [&] { bench.m.PressKey(efi::scan::kRight); });
+  uint16_t tab_page = 0, opened = 0, back = 0;
+  size_t opened_rows = 0;
+  bench.m.Schedule(150'000, [&] {
+    tab_page = frontend::CurrentSession()->frame()->shown_page();
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(200'000, [&] {
+    opened = frontend::CurrentSession()->frame()->shown_page();
+    opened_rows = frontend::CurrentSession()->frame()->row_count();
+    EXPECT_TRUE(bench.m.SavePng("frontend/frame_link.png"));
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  bench.m.Schedule(250'000, [&] { back = frontend::CurrentSession()->frame()->shown_page(); });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_NE(opened, tab_page);
+  EXPECT_GT(opened_rows, 0u);
+  EXPECT_EQ(back, tab_page);
+}
+
+}  // namespace
