@@ -22,8 +22,11 @@ efi::Status Start(FlashSlot slot, const FlashIdentity& identity,
                   std::span<const uint8_t, kPublicKeySize> key) {
   auto* device = new (g_devices[size_t(slot)]) BoardFlash(slot, identity, key, &g_store);
   efi::Handle handle = nullptr;
-  return platform::Boot().InstallProtocolInterface(&handle, &efi::kFlashProtocolGuid,
-                                                   efi::InterfaceType::Native, device->protocol());
+  efi::Status s = platform::Boot().InstallProtocolInterface(&handle, &efi::kFlashProtocolGuid,
+                                                            efi::InterfaceType::Native, device->protocol());
+  Log("flash: %s installed (status %llx)\n", slot == FlashSlot::Resident ? "resident" : "image",
+      (unsigned long long)s);
+  return s;
 }
 
 }  // namespace

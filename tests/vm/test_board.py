@@ -41,7 +41,7 @@ class Board(unittest.TestCase):
         with Machine(board_disk()) as m:
             for line in ("debuglog: listening (status 0)", "consolecontrol: installed (status 0)",
                          "keycode: installed (status 0)", "pointer: tablet on endpoint", "pointer: installed (status 0)",
-                         "image resource: installed (status 0)",
+                         "image resource: installed (status 0)", "flash: resident installed (status 0)",
                          "loader: connected", "(the stock menu) out of BootOrder",
                          "loader: calling the post-to-boot flow"):
                 m.wait_log(line, timeout=120)
