@@ -45,7 +45,7 @@ void CFlowLayout::ChildAdded(CWidget& widget, CWidget& child) {
   child.SetAcceptsPointer(true);
   child.SetNoParentRelayout(true);
   widget.Relayout();
-  dragged_ = &child;
+  drag_.dragged = &child;
   parent_ = &widget;
   CGuiContext* context = widget.context();
   CUpdateList* updates = context ? &context->updates() : nullptr;
@@ -65,50 +65,28 @@ void CFlowLayout::ChildRemoved(CWidget& widget, CWidget& child) {
 
 void CFlowLayout::OnChildChanged(uint64_t mask) {
   // Masks are tested bitwise: the front notification also arrives after horizontal moves.
-  if (mask == observe::kCameToFront) return OnFront();
+  if (mask == observe::kCameToFront) return drag_.OnFront(parent_.get());
   if (mask == observe::kX) return OnXMoved();
   OnYMoved();
 }
 
-void CFlowLayout::OnFront() {
-  CWidget* parent = parent_.get();
-  if (!parent) return;
-  CWidget* last = nullptr;
-  for (size_t i = parent->children().size(); i-- > 0;)
-    if (parent->children()[i]->visible()) {
-      last = parent->children()[i].get();
-      break;
-    }
-  if (!last) return;
-  if (last != dragged_.get()) {
-    dragged_ = last;
-    rehome_ = true;
-  } else if (swapped_) {
-    swapped_ = false;
-    rehome_ = true;
-  }
-  if (!rehome_) return;
-  home_x_ = last->left(), home_y_ = last->top();
-  rehome_ = false;
-}
-
 void CFlowLayout::OnXMoved() {
   CWidget* parent = parent_.get();
-  CRefPtr<CWidget> d = dragged_.Lock();
+  CRefPtr<CWidget> d = drag_.dragged.Lock();
   if (!parent || !d) return;
   // Clamped once, the near edge first.
   int32_t low = start_x_, high = parent->width() - start_x_ - d->width();
   if (d->left() < low) return d->SetLeft(low);
   if (d->left() > high) return d->SetLeft(std::max(high, low));
-  if (d->left() >= home_x_ + d->width() / 2)
+  if (d->left() >= drag_.home_x + d->width() / 2)
     Swap(true, d->left() + d->width());
-  else if (d->left() + d->width() / 2 <= home_x_)
+  else if (d->left() + d->width() / 2 <= drag_.home_x)
     Swap(false, d->left());
 }
 
 void CFlowLayout::OnYMoved() {
   CWidget* parent = parent_.get();
-  CRefPtr<CWidget> d = dragged_.Lock();
+  CRefPtr<CWidget> d = drag_.dragged.Lock();
   if (!parent || !d) return;
   // Vertical moves only clamp; they never swap.
   int32_t low = start_y_, high = parent->height() - start_y_ - d->height();
@@ -120,18 +98,16 @@ void CFlowLayout::OnYMoved() {
 
 void CFlowLayout::Swap(bool rightward, int32_t edge) {
   CWidget* parent = parent_.get();
-  CRefPtr<CWidget> d = dragged_.Lock();
+  CRefPtr<CWidget> d = drag_.dragged.Lock();
   std::vector<CRefPtr<CWidget>> children = parent->children();
   for (auto& q : children) {
     if (q == d) break;
     if (!q->visible()) continue;
     int32_t middle = q->left() + q->width() / 2;
-    bool hit = rightward ? q->left() > home_x_ && edge >= middle : q->left() < home_x_ && edge <= middle;
+    bool hit =
+        rightward ? q->left() > drag_.home_x && edge >= middle : q->left() < drag_.home_x && edge <= middle;
     if (!hit) continue;
-    displaced_x_ = q->left(), displaced_y_ = q->top();
-    swapped_ = true;
-    d->SetPosition(displaced_x_, displaced_y_);
-    q->SetPosition(home_x_, home_y_);
+    drag_.TakePlaceOf(*d, *q);
     return;
   }
 }
@@ -140,9 +116,7 @@ std::vector<CWidget*> CFlowLayout::FinishDrag() {
   std::vector<CWidget*> order;
   CWidget* parent = parent_.get();
   if (!parent) return order;
-  // A swap whose front notification has not run yet has not moved the home: the slot is the displaced place.
-  if (CRefPtr<CWidget> d = dragged_.Lock())
-    swapped_ ? d->SetPosition(displaced_x_, displaced_y_) : d->SetPosition(home_x_, home_y_);
+  drag_.Settle();
   // By left edge only, ties in child order (a plain sort over the pair: no temporary buffer is taken).
   std::vector<std::pair<int64_t, CWidget*>> keyed;
   const auto& children = parent->children();
@@ -152,7 +126,7 @@ std::vector<CWidget*> CFlowLayout::FinishDrag() {
           {int64_t(children[i]->left()) * int64_t(children.size() + 1) + int64_t(i), children[i].get()});
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& k : keyed) order.push_back(k.second);
-  rehome_ = true;
+  drag_.rehome = true;
   return order;
 }
 

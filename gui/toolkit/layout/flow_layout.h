@@ -7,6 +7,7 @@
 #include "gui/toolkit/core/layout.h"
 #include "gui/toolkit/core/update_list.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/layout/drag_home.h"
 
 namespace gui {
 
@@ -44,15 +45,13 @@ class CFlowLayout : public CLayout {
     uint64_t mask_;
   };
   void OnChildChanged(uint64_t mask);
-  void OnFront();
   void OnXMoved();
   void OnYMoved();
   void Swap(bool rightward, int32_t edge);
 
   int32_t start_x_ = 0, start_y_ = 0, gap_x_ = 0, gap_y_ = 0;
-  CWeakPtr<CWidget> parent_, dragged_;
-  int32_t home_x_ = 0, home_y_ = 0, displaced_x_ = 0, displaced_y_ = 0;
-  bool rehome_ = true, swapped_ = false;
+  CWeakPtr<CWidget> parent_;
+  DragHome drag_;
   std::vector<CRefPtr<Watch>> watches_;
 };
 

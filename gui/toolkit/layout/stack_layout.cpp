@@ -53,7 +53,7 @@ void CStackLayout::ChildAdded(CWidget& widget, CWidget& child) {
   child.SetAcceptsPointer(true);
   child.SetNoParentRelayout(true);
   widget.Relayout();
-  dragged_ = &child;
+  drag_.dragged = &child;
   parent_ = &widget;
   CGuiContext* context = widget.context();
   CUpdateList* updates = context ? &context->updates() : nullptr;
@@ -62,7 +62,7 @@ void CStackLayout::ChildAdded(CWidget& widget, CWidget& child) {
     child.AddObserver(watch.get(), mask);
     watches_.push_back(watch);
   }
-  home_x_ = child.left(), home_y_ = child.top();
+  drag_.home_x = child.left(), drag_.home_y = child.top();
 }
 
 void CStackLayout::ChildRemoved(CWidget& widget, CWidget& child) {
@@ -75,42 +75,20 @@ void CStackLayout::ChildRemoved(CWidget& widget, CWidget& child) {
 
 void CStackLayout::OnChildChanged(uint64_t mask) {
   // Masks are tested bitwise: the front notification also arrives after horizontal moves.
-  if (mask == observe::kCameToFront) return OnFront();
+  if (mask == observe::kCameToFront) return drag_.OnFront(parent_.get());
   OnMoved();
-}
-
-void CStackLayout::OnFront() {
-  CWidget* parent = parent_.get();
-  if (!parent) return;
-  CWidget* last = nullptr;
-  for (size_t i = parent->children().size(); i-- > 0;)
-    if (parent->children()[i]->visible()) {
-      last = parent->children()[i].get();
-      break;
-    }
-  if (!last) return;
-  if (last != dragged_.get()) {
-    dragged_ = last;
-    rehome_ = true;
-  } else if (swapped_) {
-    swapped_ = false;
-    rehome_ = true;
-  }
-  if (!rehome_) return;
-  home_x_ = last->left(), home_y_ = last->top();
-  rehome_ = false;
 }
 
 void CStackLayout::OnMoved() {
   CWidget* parent = parent_.get();
-  CRefPtr<CWidget> d = dragged_.Lock();
+  CRefPtr<CWidget> d = drag_.dragged.Lock();
   if (!parent || !d) return;
   // The cross axis is locked to the home place.
-  if (vertical_ && d->left() != home_x_) d->SetLeft(home_x_);
-  if (!vertical_ && d->top() != home_y_) d->SetTop(home_y_);
+  if (vertical_ && d->left() != drag_.home_x) d->SetLeft(drag_.home_x);
+  if (!vertical_ && d->top() != drag_.home_y) d->SetTop(drag_.home_y);
   int32_t pos = vertical_ ? d->top() : d->left(), size = vertical_ ? d->height() : d->width();
   int32_t room = vertical_ ? parent->height() : parent->width();
-  int32_t home = vertical_ ? home_y_ : home_x_;
+  int32_t home = vertical_ ? drag_.home_y : drag_.home_x;
   // Clamped once, the near edge first: a child larger than its room rests at the near edge.
   int32_t low = start_, high = room - start_ - size;
   int32_t clamped = pos < low ? low : pos > high ? std::max(high, low) : pos;
@@ -126,21 +104,18 @@ void CStackLayout::OnMoved() {
 
 bool CStackLayout::Swap(bool forward, int32_t edge) {
   CWidget* parent = parent_.get();
-  CRefPtr<CWidget> d = dragged_.Lock();
+  CRefPtr<CWidget> d = drag_.dragged.Lock();
   std::vector<CRefPtr<CWidget>> children = parent->children();
   for (auto& q : children) {
     if (q == d) break;
     if (!q->visible()) continue;
     int32_t start = vertical_ ? q->top() : q->left(), size = vertical_ ? q->height() : q->width();
-    int32_t home = vertical_ ? home_y_ : home_x_;
+    int32_t home = vertical_ ? drag_.home_y : drag_.home_x;
     bool hit = forward ? start > home && edge >= start + size / 2 : start < home && edge <= start + size / 2;
     if (!hit) continue;
     // The dragged child takes the neighbour's place and the neighbour its home; the front notification that
     // the move raises then records the new home.
-    displaced_x_ = q->left(), displaced_y_ = q->top();
-    swapped_ = true;
-    d->SetPosition(displaced_x_, displaced_y_);
-    q->SetPosition(home_x_, home_y_);
+    drag_.TakePlaceOf(*d, *q);
     return true;
   }
   return false;
@@ -163,12 +138,10 @@ std::vector<CWidget*> CStackLayout::SortByPosition() const {
 }
 
 std::vector<CWidget*> CStackLayout::FinishDrag() {
-  // A swap whose front notification has not run yet has not moved the home: the slot is the displaced place.
-  if (CRefPtr<CWidget> d = dragged_.Lock())
-    swapped_ ? d->SetPosition(displaced_x_, displaced_y_) : d->SetPosition(home_x_, home_y_);
+  drag_.Settle();
   std::vector<CWidget*> order = SortByPosition();
   if (CWidget* parent = parent_.get()) parent->ReorderChildren(order);
-  rehome_ = true;
+  drag_.rehome = true;
   return order;
 }
 

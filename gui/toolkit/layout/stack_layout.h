@@ -6,6 +6,7 @@
 
 #include "gui/toolkit/core/layout.h"
 #include "gui/toolkit/core/update_list.h"
+#include "gui/toolkit/layout/drag_home.h"
 
 namespace gui {
 
@@ -46,15 +47,13 @@ class CStackLayout : public CLayout {
     uint64_t mask_;
   };
   void OnChildChanged(uint64_t mask);
-  void OnFront();
   void OnMoved();
   bool Swap(bool forward, int32_t edge);
 
   bool vertical_ = true;
   int32_t start_ = 0, spacing_ = 0, extent_ = kNoExtent;
-  CWeakPtr<CWidget> parent_, dragged_;
-  int32_t home_x_ = 0, home_y_ = 0, displaced_x_ = 0, displaced_y_ = 0;
-  bool rehome_ = true, swapped_ = false;
+  CWeakPtr<CWidget> parent_;
+  DragHome drag_;
   std::vector<CRefPtr<Watch>> watches_;
 };
 
