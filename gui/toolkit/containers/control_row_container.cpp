@@ -106,10 +106,7 @@ void CControlRowContainer::OnMessage(uint32_t code) {
       if (keys_ != RowKeys::TabInRow) return w->MessageToContainerAncestor(code);
       return FocusAmong(true);
     case message::kFocusIn:
-      if (context) {
-        w->SetFocusDelegate(context->FocusRelay());
-        context->SetFocusRelay(w.get());
-      }
+      if (context) context->TakeFocusRelay(*w);
       w->MessageToContainerAncestor(code);
       ReportToOwner(kFocusEvent);
       row_focused_ = true;

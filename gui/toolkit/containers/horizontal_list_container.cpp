@@ -131,8 +131,7 @@ void CHorizontalListContainer::OnMessage(uint32_t code) {
     return;
   }
   if (code == message::kFocusIn && context) {
-    w->SetFocusDelegate(context->FocusRelay());
-    context->SetFocusRelay(w.get());
+    context->TakeFocusRelay(*w);
     w->MessageToContainerAncestor(code);
     w->UpdateFocusPath();
     return;

@@ -185,8 +185,7 @@ void CPageContainer::OnMessage(uint32_t code) {
       break;
   }
   if (code == message::kFocusIn) {
-    w->SetFocusDelegate(context->FocusRelay());
-    context->SetFocusRelay(w.get());
+    context->TakeFocusRelay(*w);
     PassUp(code);
     if (navigation_ != PageNavigation::Sideways) w->UpdateFocusPath();
     return;

@@ -273,10 +273,7 @@ void CScrollStackContainer::OnMessage(uint32_t code) {
       return;
     }
     case message::kFocusIn:
-      if (context) {
-        w->SetFocusDelegate(context->FocusRelay());
-        context->SetFocusRelay(w.get());
-      }
+      if (context) context->TakeFocusRelay(*w);
       w->MessageToContainerAncestor(message::kFocusIn);
       w->UpdateFocusPath();
       return;

@@ -163,10 +163,7 @@ void CSlidePanelContainer::OnMessage(uint32_t code) {
       MoveFocus(code == kDown);
       return;
     case message::kFocusIn:
-      if (context) {
-        w->SetFocusDelegate(context->FocusRelay());
-        context->SetFocusRelay(w.get());
-      }
+      if (context) context->TakeFocusRelay(*w);
       w->MessageToContainerAncestor(message::kFocusIn);
       return;
     default:

@@ -218,10 +218,7 @@ void CTreeNodeContainer::OnMessage(uint32_t code) {
       Expand();
       return;
     case message::kFocusIn:
-      if (context) {
-        w->SetFocusDelegate(context->FocusRelay());
-        context->SetFocusRelay(w.get());
-      }
+      if (context) context->TakeFocusRelay(*w);
       w->MessageToContainerAncestor(code);
       return;
     default:

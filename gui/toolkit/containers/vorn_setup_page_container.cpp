@@ -39,8 +39,7 @@ void CVornSetupPageContainer::OnMessage(uint32_t code) {
       return;
     case message::kFocusIn: {
       CWidget* d = context->FocusRelay();
-      w->SetFocusDelegate(d);
-      context->SetFocusRelay(w.get());
+      context->TakeFocusRelay(*w);
       w->MessageToContainerAncestor(message::kFocusIn);
       w->UpdateFocusPath();
       // Focus came through an inner page: follow its delegates down to the control that holds the focus.

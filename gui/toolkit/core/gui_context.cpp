@@ -40,6 +40,11 @@ CWidget* CGuiContext::FocusRelay() const { return focus_relay_.get(); }
 
 void CGuiContext::SetFocusRelay(CWidget* widget) { focus_relay_ = widget; }
 
+void CGuiContext::TakeFocusRelay(CWidget& container) {
+  container.SetFocusDelegate(focus_relay_.get());
+  focus_relay_ = &container;
+}
+
 void CGuiContext::ReleaseTrees() {
   focus_.Clear();
   dispatcher_.ClearHitRoots();

@@ -51,6 +51,9 @@ class CGuiContext : public CRefCounted {
   void SetPageTransitionIdle(bool idle) { page_transition_idle_ = idle; }
   CWidget* FocusRelay() const;
   void SetFocusRelay(CWidget* widget);
+  // A container takes the focus on its way in: its focus delegate becomes the widget that held the relay
+  // (the one focused inside it), and the container holds the relay for its own ancestors.
+  void TakeFocusRelay(CWidget& container);
   // Releases the trees now (the rest goes with the context).
   void ReleaseTrees();
 
