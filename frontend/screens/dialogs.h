@@ -1,0 +1,55 @@
+// The front end's modal popups: the confirm dialog behind every message box, the selection list, the progress
+// box and the edit box. While a setup session runs they also serve the post interface's message-box,
+// select-from-list and progress operations. Each modal box runs its own loop with its own result and texts,
+// so a box opened from inside another (F12 over a question) never ends or answers the outer one.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/uefi/base.h"
+#include "platform/uefi/hii.h"
+
+namespace frontend {
+
+// A title and a message of the program's own string package, as the exit commands name them.
+struct ConfirmMessagePair {
+  uint16_t title;
+  uint16_t message;
+};
+
+// The buttons of a message box.
+enum MessageBoxType : uint8_t {
+  kBoxOkCancel = 0,  // any value that is not one of the two below
+  kBoxOk = 1,
+  kBoxYesNo = 3,
+};
+// The answer: Ok or Yes, else Cancel, No or a dismissal.
+inline constexpr uint8_t kBoxConfirmed = 0;
+inline constexpr uint8_t kBoxDeclined = 1;
+
+// Shows the confirm dialog modally and returns kBoxConfirmed or kBoxDeclined.
+uint8_t GuiMessageBox(ConfirmMessagePair pair, uint8_t type);
+// The same with the title from the own package and the message as a text; both as texts; both as ids. `out`
+// (may be null) receives the answer.
+efi::Status GuiMessageBoxIdText(uint16_t title, const char16_t* message, uint8_t type, uint8_t* out);
+efi::Status GuiMessageBoxIds(uint16_t title, uint16_t message, uint8_t type, uint8_t* out);
+efi::Status GuiMessageBoxTexts(const char16_t* title, const char16_t* message, uint8_t type, uint8_t* out);
+
+// The pick-one list: the strings of `package` (null: the own package; 0xFFFF: no text). EFI_SUCCESS with the
+// chosen index, EFI_UNSUPPORTED when it was closed without a choice.
+efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
+                              const uint16_t* items, uint16_t count, uint16_t* index);
+
+// The progress box: state 1 opens, 2 updates, 3 closes; each call draws and returns at once.
+efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t* message, uint64_t percent,
+                           void** box);
+
+// The edit box: on Ok or Enter `buffer` (max_length characters and a terminator) receives the typed text; on
+// Cancel or Esc it is left as it was.
+efi::Status ShowEditBoxDialog(efi::HiiHandle package, uint16_t title, uint16_t prompt, char16_t* buffer,
+                              size_t max_length);
+
+// True while a modal popup of the front end runs: the item event handler then serves no hot key but F12.
+bool ModalDialogActive();
+
+}  // namespace frontend
