@@ -2,10 +2,8 @@
 // BGRT-status interface, the console watches, the boot flow's state for the boot-flow table's callbacks,
 // and the flow's own services; the flow's "run setup" is the graphical front end's session.
 //
-// Saving, the browser protocol and driver health reach the boot flow's option lists, the confirm and
-// message boxes, the front end and the callback machinery through their service tables. Those are not
-// wired yet, so every member stays empty: a save then leaves BootOrder and the option variables alone,
-// SendForm answers EFI_UNSUPPORTED and BrowserCallback is refused outside a callback, which is always.
+// Saving, the browser protocol and driver health reach the boot flow's option lists, the message boxes and
+// the callback machinery through their service tables (driver/engine_wiring.cpp).
 #include "driver/wiring.h"
 
 #include "boot/context.h"
@@ -14,10 +12,8 @@
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/services.h"
+#include "driver/engine_wiring.h"
 #include "driver/hook_table.h"
-#include "engine/browser/form_browser.h"
-#include "engine/health/driver_health.h"
-#include "engine/save/services.h"
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
@@ -65,9 +61,7 @@ void WireSubsystems() {
   services.password_installed_flags = &PasswordInstalledFlags;
   services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
-  engine::BindSaveServices(engine::SaveServices{});
-  engine::BindBrowserServices(engine::BrowserServices{});
-  engine::BindHealthServices(engine::HealthServices{});
+  WireEngineServices();
   boot::BootFlowServices flow;
   flow.run_setup = &frontend::RunGraphicalSetup;
   boot::BindBootFlowServices(flow);

@@ -75,7 +75,8 @@ bool OrderNames(const uint16_t* order, size_t count, uint16_t number) {
 void SaveOptionOrder(SaveOutcome& outcome, uint32_t id, const OptionListView& list, const char16_t* prefix,
                      const char16_t* order_name, bool announce_change) {
   VariableCacheState& s = Cache();
-  if (!list.count || !list.at || !list.disabled_number || id >= s.cache_count) return;
+  if (!list.built || !list.built() || !list.count || !list.at || !list.disabled_number || id >= s.cache_count)
+    return;
   const VariableCacheEntry& entry = s.cache[id];
   size_t count = entry.size / sizeof(uint16_t);
   if (!entry.data || !count) return;

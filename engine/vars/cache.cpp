@@ -8,6 +8,9 @@
 #include "engine/core/pool.h"
 #include "engine/data/nvar.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/config_strings.h"
+#include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "platform/system.h"
@@ -53,16 +56,23 @@ void* Copy(const void* data, size_t size) {
 }
 
 // Through HII configuration strings: the store's Config Access. A store whose formset has not been
-// parsed yet has no handle to route to.
+// parsed yet has no handle to route to. The driver may call BrowserCallback meanwhile: the store is on
+// top of the callback context for the call.
 efi::Status ConfigStringRead(uint32_t id, uint32_t offset, uint32_t width, void* buffer) {
   SetupVariableRecord* v = GetVariableRecord(id);
-  if (!v || !v->hii_handle) return EFI_NOT_READY;
-  return EFI_UNSUPPORTED;
+  if (!v || !forms::IsLiveHandle(v->hii_handle)) return EFI_NOT_READY;
+  auto* handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(v->hii_handle));
+  forms::SetCallbackContext(handle, 0);
+  forms::DriverCallScope call;
+  efi::Status status = forms::ConfigStringRead(*v, offset, width, static_cast<uint8_t*>(buffer));
+  forms::SetCallbackContext(nullptr, 0);
+  return status;
 }
 efi::Status ConfigStringWrite(uint32_t id, const void* data, size_t size) {
   SetupVariableRecord* v = GetVariableRecord(id);
-  if (!v || !v->hii_handle) return EFI_NOT_READY;
-  return EFI_UNSUPPORTED;
+  if (!v || !forms::IsLiveHandle(v->hii_handle)) return EFI_NOT_READY;
+  forms::DriverCallScope call;
+  return forms::ConfigStringWrite(*v, static_cast<const uint8_t*>(data), uint32_t(size));
 }
 
 // Shows options that exist but are not active (and not hidden) as the list's disabled number.
