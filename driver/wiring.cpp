@@ -9,8 +9,10 @@
 #include "boot/context.h"
 #include "boot/image/logo.h"
 #include "boot/password/password.h"
+#include "boot/post/hot_keys.h"
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
+#include "boot/post/screen.h"
 #include "boot/services.h"
 #include "driver/engine_wiring.h"
 #include "driver/hook_table.h"
@@ -18,6 +20,7 @@
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
 #include "platform/uefi/function.h"
+#include "textui/dialog_environment.h"
 
 namespace driver {
 namespace {
@@ -48,6 +51,8 @@ bool DriverOptionAttributes(uint16_t number, uint32_t* attributes) {
   return OptionAttributes(boot::FindDriverOption(number), attributes);
 }
 
+uint8_t PostStatusByte() { return uint8_t(boot::GetPostStatus()); }
+
 }  // namespace
 
 void WireSubsystems() {
@@ -71,6 +76,11 @@ void WireSubsystems() {
   lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
   lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
   engine::BindBootListServices(lists);
+  textui::DialogEnvironment dialogs;
+  dialogs.post_status = &PostStatusByte;
+  dialogs.clear_graphics_screen = &boot::ClearGopScreen;
+  dialogs.match_shift_state = &boot::MatchShiftState;
+  textui::BindDialogEnvironment(dialogs);
 }
 
 }  // namespace driver

@@ -4,6 +4,7 @@
 
 #include "boot/context.h"
 #include "boot/image/bmp.h"
+#include "boot/image/jpeg.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
 #include "engine/core/firmware.h"
@@ -23,6 +24,7 @@ constexpr size_t kBmpHeaderSize = 54, kMinimumCaptureSize = 4u << 20;
 constexpr uint8_t kBgrtRevision = 1, kBgrtImageBitmap = 0, kBgrtNotDisplayed = 0;
 constexpr uint32_t kOemRevision = 1, kCreatorRevision = 1;
 constexpr uint16_t kBgrtVersion = 1;
+constexpr uint8_t kJpegStart[2] = {0xFF, 0xD8};
 // The table's identification: the board maker's names.
 constexpr char kBgrtOemId[] = "KOLVIK";
 constexpr char kBgrtOemTableId[] = "ORL";
@@ -240,10 +242,18 @@ efi::Status DrawLogoImage(const void* image, size_t size, LogoAlignment alignmen
   uint64_t W = 0, H = 0;
   if (!GetScreenResolution(&W, &H)) return EFI_UNSUPPORTED;
   platform::ByteReader reader(image, size);
-  if (reader.PeekAt<uint8_t>(0) != 'B' || reader.PeekAt<uint8_t>(1) != 'M') return EFI_UNSUPPORTED;
   void* decoded = nullptr;
   size_t decoded_size = 0;
-  EFI_TRY(DecodeBmp(image, size, &decoded, &decoded_size, height, width));
+  if (reader.PeekAt<uint8_t>(0) == 'B' && reader.PeekAt<uint8_t>(1) == 'M') {
+    EFI_TRY(DecodeBmp(image, size, &decoded, &decoded_size, height, width));
+  } else if (reader.PeekAt<uint8_t>(0) == kJpegStart[0] && reader.PeekAt<uint8_t>(1) == kJpegStart[1]) {
+    uint32_t h32 = 0, w32 = 0, row = 0;
+    EFI_TRY(DecodeJpeg(image, size, &decoded, &decoded_size, &h32, &w32, &row));
+    *height = h32;
+    *width = w32;
+  } else {
+    return EFI_UNSUPPORTED;
+  }
   engine::PoolPtr<efi::BltPixel> pixels(static_cast<efi::BltPixel*>(decoded));
   uint64_t w = *width, h = *height;
   if (may_change_mode && (w > W || h > H) && !logo.scale) {
@@ -308,6 +318,8 @@ uint64_t ShowPostScreenHook(void*, uint64_t) {
 }
 
 const Bgrt* InstalledBgrt() { return logo.table; }
+Bgrt** BgrtTableHome() { return &logo.table; }
+uint64_t* BgrtKeyHome() { return &logo.key; }
 
 void InvalidateBgrt() {
   if (!logo.table) return;

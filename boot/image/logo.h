@@ -70,6 +70,9 @@ void ScaleImageBilinear(const efi::BltPixel* source, uint64_t source_width, uint
 const Bgrt* InstalledBgrt();
 void InvalidateBgrt();
 void RemoveBgrt();
+// Where the table pointer and its installation key live (other modules are handed these addresses).
+Bgrt** BgrtTableHome();
+uint64_t* BgrtKeyHome();
 // Reads back the union of what the current series drew.
 LogoRect DrawnLogoBounds();
 void ResetLogoState();
