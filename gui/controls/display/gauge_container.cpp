@@ -90,6 +90,7 @@ void CGaugeContainer::SetValue(std::vector<uint8_t> value) {
   int32_t angle = int32_t(start_ + kNeedleBase + double(end_ - start_) * v / kRangeMax);
   needle_->SetAngle(angle);
   overlay_->SetAngle(angle);
+  widget()->RequestRender();
   // The number is handed over at the widest width, so a 64-bit value type reads no bytes past it.
   std::vector<uint8_t> wide(sizeof(uint64_t), 0);
   wide[0] = uint8_t(v), wide[1] = uint8_t(v >> 8);
@@ -97,8 +98,27 @@ void CGaugeContainer::SetValue(std::vector<uint8_t> value) {
   if (auto text = FormatValue(wide, type, display_)) label_->SetText(*text);
 }
 
+void CGaugeContainer::DrawOwnNeedle(cairo_t* canvas) {
+  // Without a needle picture the dial still shows where the value points: a line from the centre.
+  if (needle_->image()) return;
+  int32_t w = widget()->width(), h = widget()->height();
+  double cx = w / 2, cy = h / 2;
+  cairo_save(canvas);
+  RotateAbout(canvas, cx, cy, needle_->angle());
+  SetColour(canvas, kMajorColour);
+  cairo_set_line_width(canvas, kMajorWidth);
+  cairo_set_line_cap(canvas, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(canvas, cx, cy);
+  cairo_line_to(canvas, cx, cy - h * kScaleRatio * kNeedleLength);
+  cairo_stroke(canvas);
+  cairo_arc(canvas, cx, cy, kMajorLength / 2, 0, 2 * std::numbers::pi);
+  cairo_fill(canvas);
+  cairo_restore(canvas);
+}
+
 void CGaugeContainer::Draw(cairo_t* canvas) {
   ticks_.clear();
+  DrawOwnNeedle(canvas);
   // An empty arc has no room for a scale.
   if (end_ == start_) return;
   int32_t w = widget()->width(), h = widget()->height();

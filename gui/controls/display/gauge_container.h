@@ -56,7 +56,9 @@ class CGaugeContainer : public CControlContainer {
     efi::Guid guid = kImagePackageGuid;
     uint16_t id = 0;
   };
+  static constexpr double kNeedleLength = 0.4;
   void Show(CWidget* target, const efi::Guid& guid, uint16_t id);
+  void DrawOwnNeedle(cairo_t* canvas);
   CWeakPtr<CWidget> needle_, overlay_;
   CTextLabel* label_;  // lives as long as the client widget
   int32_t start_ = 0, end_ = 0;

@@ -54,6 +54,9 @@ CDateTimeContainer::CDateTimeContainer(CWidget* parent, uint32_t value_colour) :
     b->SetOwner(this);
     b->SetCaption(caption);
     b->SetState(ControlState::Hidden);
+    // Framed, so that the editor's buttons read as buttons until pictures are given for them.
+    b->widget()->SetBorder(true);
+    b->widget()->SetFill(true);
     return b;
   };
   for (size_t i = 0; i < kFields; i++)
@@ -159,7 +162,8 @@ void CDateTimeContainer::ApplyAttributes(std::span<const AttributeEntry> attribu
         break;
     }
   }
-  for (CPushButtonContainer* b : {set_, cancel_}) b->ApplyAttributes(for_buttons);
+  // The step buttons take the same colours, so that their signs read on the page like Set and Cancel.
+  for (CPushButtonContainer* b : Buttons()) b->ApplyAttributes(for_buttons);
   if (FontSize() != 0) value_label_->SetFontSize(int32_t(FontSize()));
   if (uint32_t background = Background(Look::Normal)) {
     value_label_->widget()->SetBackground(background);
