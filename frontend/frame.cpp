@@ -43,12 +43,7 @@ constexpr LayoutRow kHelpTitleRow{
 constexpr LayoutRow kLegendTextRow{
     key::kLegendText, LayoutType::Label, 24, 0, 976, 56, 0, colour::kDimText, 15};
 
-inline constexpr int32_t kRowTop = 56, kRowHeight = 30, kRowsBottom = 572;
-constexpr LayoutRow kRowsRow{key::kRows, LayoutType::VerticalList, 0, 0, 700, 584, 0, 0, 0};
-constexpr LayoutRow kQuestionRow{
-    key::kQuestionRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kText, 16};
-constexpr LayoutRow kSubtitleRow{
-    key::kSubtitleRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kAccent, 16};
+inline constexpr int32_t kRowTop = 56;
 constexpr LayoutRow kHelpTextRow{
     key::kHelpText, LayoutType::Label, 16, 52, 248, 500, 0, colour::kDimText, 15};
 
@@ -98,6 +93,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
 CAdvancedFrame::~CAdvancedFrame() {
   gui_.application().RemoveKeyListener(this);
   gui_.application().RemovePointerListener(this);
+  form_page_.reset();
   root_.reset();
 }
 
@@ -173,63 +169,32 @@ void CAdvancedFrame::OpenPage(uint16_t page) {
 
 void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
   // The old rows leave the screen before their nodes go.
-  if (page_rows_) {
-    page_rows_->DetachWidgets();
-    page_area_->RemoveChild(page_rows_);
-    page_rows_ = nullptr;
-  }
-  focused_row_ = 0;
-  help_.clear();
-  targets_.clear();
+  form_page_.reset();
   shown_page_ = page;
   static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
-  page_rows_ = page_area_->AddChild(kRowsRow, StaticRecord(kRowsRow.key));
-  gui::CWidget* area = BuildWidget(*page_rows_, page_area_->widget(), {});
-  std::vector<PageRow> rows = PageRows(page);
-  int32_t top = kRowTop;
-  for (const PageRow& row : rows) {
-    if (top + kRowHeight > kRowsBottom) break;
-    const LayoutRow& layout = row.kind == RowKind::Subtitle ? kSubtitleRow : kQuestionRow;
-    GuiItemNode* node =
-        page_rows_->AddChild(layout, GuiItemRecord{layout.key, uint32_t(row.kind), row.key, nullptr});
-    gui::CWidget* widget = BuildWidget(*node, area, row.prompt);
-    widget->SetTop(geometry_.Y(top));
-    static_cast<gui::CTextLabel*>(widget->container())->SetInsets(geometry_.X(8), 0);
-    help_.push_back(row.help);
-    targets_.push_back(row.target);
-    top += kRowHeight;
-  }
-  FocusRow(0);
+  form_page_ = std::make_unique<pages::CFormPage>(
+      gui_, geometry_, page_area_->widget(), 0, geometry_.Y(kRowTop), page_area_->widget()->width(),
+      page_area_->widget()->height() - geometry_.Y(kRowTop), page, this);
+  form_page_->FocusFirst();
 }
 
 void CAdvancedFrame::FocusRow(size_t index) {
-  if (!page_rows_) return;
-  const auto& rows = page_rows_->children();
-  if (index >= rows.size()) return;
-  for (size_t i = 0; i < rows.size(); i++)
-    rows[i]->widget()->SetBackground(i == index ? colour::kFocusedRow : 0);
-  focused_row_ = index;
-  auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
-  help->SetText(index < help_.size() ? help_[index] : std::u16string());
+  if (form_page_) form_page_->FocusRow(index);
+}
+
+void CAdvancedFrame::RowFocused(size_t, std::u16string_view help) {
+  static_cast<gui::CTextLabel*>(help_text_->widget()->container())->SetText(help);
 }
 
 void CAdvancedFrame::OnAction(gui::ActionCode action) {
+  // The page's controls take their keys first (Up and Down move among the rows).
+  if (form_page_ && !form_page_->LeftForFrame(action)) return;
   switch (action) {
     case gui::action::kLeft:
       if (!tabs_.empty()) SelectTab(current_ == 0 ? tabs_.size() - 1 : current_ - 1);
       break;
     case gui::action::kRight:
       if (!tabs_.empty()) SelectTab(current_ + 1 == tabs_.size() ? 0 : current_ + 1);
-      break;
-    case gui::action::kUp:
-      if (focused_row_ > 0) FocusRow(focused_row_ - 1);
-      break;
-    case gui::action::kDown:
-      FocusRow(focused_row_ + 1);
-      break;
-    case gui::action::kEnter:
-      if (focused_row_ < targets_.size() && targets_[focused_row_] != PageRow::kNoTarget)
-        OpenPage(targets_[focused_row_]);
       break;
     case gui::action::kEscape:
       LeavePage();
@@ -242,10 +207,6 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   for (size_t i = 0; i < tab_nodes_.size(); i++)
     if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
-  if (!page_rows_) return;
-  const auto& rows = page_rows_->children();
-  for (size_t i = 0; i < rows.size(); i++)
-    if (rows[i]->widget()->PointInside(x, y)) return FocusRow(i);
 }
 
 }  // namespace frontend

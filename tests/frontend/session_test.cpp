@@ -263,9 +263,10 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(seen, (std::vector<size_t>{1, 0, last}));
-  // The second tab's page has its questions as rows; Down moved the focus to the second.
+  // The second tab's page has its questions as rows. The focus starts on the first row that takes it (the
+  // language: date and time are set in the clock dialog), and Down finds nothing below it to take it.
   EXPECT_GT(rows, 2u);
-  EXPECT_EQ(focused, 1u);
+  EXPECT_EQ(focused, 2u);
 }
 
 TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
