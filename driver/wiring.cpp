@@ -3,9 +3,10 @@
 // and the flow's own services; the flow's "run setup" is the graphical front end's session.
 //
 // Saving, the browser protocol and driver health reach the boot flow's option lists, the confirm and
-// message boxes, the front end and the callback machinery through their service tables. Those are not
-// wired yet, so every member stays empty: a save then leaves BootOrder and the option variables alone,
-// SendForm answers EFI_UNSUPPORTED and BrowserCallback is refused outside a callback, which is always.
+// message boxes, the front end and the callback machinery through their service tables. The front end's
+// members are wired: SendForm runs a graphical session, and a driver's form-exit request reaches the page
+// shown. The members of the option lists and the callback machinery are not wired yet: a save then leaves
+// BootOrder and the option variables alone, and BrowserCallback is refused outside a callback.
 #include "driver/wiring.h"
 
 #include "boot/context.h"
@@ -21,6 +22,7 @@
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/start.h"
 #include "platform/uefi/function.h"
 
 namespace driver {
@@ -52,6 +54,30 @@ bool DriverOptionAttributes(uint16_t number, uint32_t* attributes) {
   return OptionAttributes(boot::FindDriverOption(number), attributes);
 }
 
+bool SetupSessionActive() { return boot::BootCtx().setup_active != 0; }
+
+// The post interface's own box: the graphical one needs a session, and this is said when none may start.
+void ShowBrowserMessage(const efi::Char16* title, const efi::Char16* text) {
+  constexpr uint8_t kOkBox = 1;
+  efi::PostInterface* post = boot::PostInterfaceTable();
+  if (!post || !post->PostMessageBox) return;
+  uint8_t answer = 0;
+  efi::Ignore(post->PostMessageBox(title, text, kOkBox, &answer));
+}
+
+void AddFrontEndSaveServices(engine::SaveServices& save) {
+  save.leave_current_form = &frontend::LeaveCurrentForm;
+  save.current_page = &frontend::CurrentFormPage;
+}
+
+engine::BrowserServices FrontEndBrowserServices() {
+  engine::BrowserServices browser;
+  browser.session_active = &SetupSessionActive;
+  browser.show_message = &ShowBrowserMessage;
+  browser.run_graphical_setup = &frontend::RunGraphicalSetup;
+  return browser;
+}
+
 }  // namespace
 
 void WireSubsystems() {
@@ -65,8 +91,10 @@ void WireSubsystems() {
   services.password_installed_flags = &PasswordInstalledFlags;
   services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
-  engine::BindSaveServices(engine::SaveServices{});
-  engine::BindBrowserServices(engine::BrowserServices{});
+  engine::SaveServices save;
+  AddFrontEndSaveServices(save);
+  engine::BindSaveServices(save);
+  engine::BindBrowserServices(FrontEndBrowserServices());
   engine::BindHealthServices(engine::HealthServices{});
   boot::BootFlowServices flow;
   flow.run_setup = &frontend::RunGraphicalSetup;
