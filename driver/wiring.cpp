@@ -3,7 +3,8 @@
 // and the flow's own services; the flow's "run setup" is the graphical front end's session.
 //
 // Saving, the browser protocol and driver health reach the boot flow's option lists, the message boxes and
-// the callback machinery through their service tables (driver/engine_wiring.cpp).
+// the callback machinery through their service tables (driver/engine_wiring.cpp); the front end adds its
+// own members: SendForm runs a graphical session, and a driver's form-exit request reaches the page shown.
 #include "driver/wiring.h"
 
 #include "boot/context.h"
@@ -19,6 +20,7 @@
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/start.h"
 #include "platform/uefi/function.h"
 #include "textui/dialog_environment.h"
 
@@ -53,6 +55,18 @@ bool DriverOptionAttributes(uint16_t number, uint32_t* attributes) {
 
 uint8_t PostStatusByte() { return uint8_t(boot::GetPostStatus()); }
 
+void AddFrontEndSaveServices(engine::SaveServices& save) {
+  save.leave_current_form = &frontend::LeaveCurrentForm;
+  save.current_page = &frontend::CurrentFormPage;
+}
+
+// The session shows the handles of the running SendForm call, which the engine keeps for its length.
+efi::Status RunSendFormSession(const efi::HiiHandle*, size_t) { return frontend::RunGraphicalSetup(); }
+
+void AddFrontEndBrowserServices(engine::BrowserServices& browser) {
+  browser.run_session = &RunSendFormSession;
+}
+
 }  // namespace
 
 void WireSubsystems() {
@@ -66,7 +80,7 @@ void WireSubsystems() {
   services.password_installed_flags = &PasswordInstalledFlags;
   services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
-  WireEngineServices();
+  WireEngineServices(&AddFrontEndSaveServices, &AddFrontEndBrowserServices);
   boot::BootFlowServices flow;
   flow.run_setup = &frontend::RunGraphicalSetup;
   boot::BindBootFlowServices(flow);

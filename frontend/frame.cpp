@@ -1,5 +1,9 @@
 #include "frontend/frame.h"
 
+#include "engine/core/debug_print.h"
+#include "engine/forms/forms.h"
+#include "engine/save/exit_commands.h"
+#include "frontend/hot_keys.h"
 #include "frontend/page_rows.h"
 #include "gui/toolkit/text/text_label.h"
 
@@ -146,10 +150,25 @@ void CAdvancedFrame::SelectTab(size_t index) {
   BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
+void CAdvancedFrame::AskExitWithoutSaving() {
+  if (!engine::SaveHooks().confirm_exit_without_saving) {
+    engine::DebugLog("Setup: exit without a question\n");
+    return gui_.application().Quit();
+  }
+  engine::DebugLog("Setup: exit question shown\n");
+  (void)engine::RunSpecialAction(engine::action_id::kExitWithoutSaving);
+}
+
+efi::Status CAdvancedFrame::LeaveCurrentForm() {
+  bool top = current_ >= tabs_.size() || shown_page_ == tabs_[current_].page;
+  LeavePage();
+  return top ? EFI_SUCCESS : EFI_UNSUPPORTED;
+}
+
 void CAdvancedFrame::LeavePage() {
   // From a page opened inside a tab, Esc goes one page up, to the tab's page at the most; on a tab's own
-  // page it leaves setup.
-  if (current_ >= tabs_.size() || shown_page_ == tabs_[current_].page) return gui_.application().Quit();
+  // page it asks whether to leave setup.
+  if (current_ >= tabs_.size() || shown_page_ == tabs_[current_].page) return AskExitWithoutSaving();
   std::u16string title, parent_title;
   uint16_t parent = 0, grandparent = 0;
   bool parent_live = PageInfo(shown_page_, title, parent) && PageInfo(parent, parent_title, grandparent);
@@ -176,6 +195,10 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
       gui_, geometry_, page_area_->widget(), 0, geometry_.Y(kRowTop), page_area_->widget()->width(),
       page_area_->widget()->height() - geometry_.Y(kRowTop), page, this);
   form_page_->FocusFirst();
+  // The road through the pages, for whoever watches the debug log.
+  const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
+  engine::DebugLog("Setup: form %d shown with %d rows\n", parsed ? int(parsed->record.form_id) : -1,
+                   int(form_page_->row_count()));
 }
 
 void CAdvancedFrame::FocusRow(size_t index) {
@@ -198,6 +221,10 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
       break;
     case gui::action::kEscape:
       LeavePage();
+      break;
+    case gui::action::kNone:
+      // A key that nothing on the page takes: the function keys.
+      (void)DispatchHotKey(gui_.application().LastKey());
       break;
     default:
       break;

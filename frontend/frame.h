@@ -43,6 +43,9 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   void OpenLinkedPage(uint16_t page) override { OpenPage(page); }
   void RowFocused(size_t row, std::u16string_view help) override;
   uint16_t shown_page() const { return shown_page_; }
+  // What a driver's form-exit request does to the page shown: a page opened inside a tab goes back to its
+  // parent (EFI_UNSUPPORTED); a tab's own page asks whether to leave setup without saving (EFI_SUCCESS).
+  efi::Status LeaveCurrentForm();
 
  private:
   gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
@@ -53,6 +56,8 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   // changes nothing.
   void OpenPage(uint16_t page);
   void LeavePage();
+  // The exit question; without the front end's confirm box the session simply ends.
+  void AskExitWithoutSaving();
   void FocusRow(size_t index);
 
   gui::CGuiContext& gui_;

@@ -7,6 +7,7 @@
 #include "engine/start/startup.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/session.h"
 #include "platform/system.h"
 
 namespace frontend {
@@ -15,6 +16,9 @@ namespace {
 // The root page stands for the whole form set list; it is never a tab of its own.
 inline constexpr uint16_t kRootPage = 0;
 inline constexpr uint16_t kTopLevel = 0;
+// The board's start form: its tab is the one shown first. A session on another driver's form sets (through
+// SendForm) has no such form and opens at its first top-level page.
+inline constexpr uint16_t kStartFormId = 10004;
 
 bool session_parsed = false;
 
@@ -46,11 +50,14 @@ const engine::SetupPageRecord* LivePage(uint32_t number) {
 
 // The pages whose parent is `parent`, in page order.
 void AddChildPages(uint16_t parent, StartPlan& plan) {
-  uint16_t start = engine::Tables().start_page;
+  bool start_found = false;
   for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
     const engine::SetupPageRecord* page = LivePage(number);
     if (!page || page->parent_page != parent) continue;
-    if (page->page_index == start) plan.first_tab = plan.tabs.size();
+    if (!start_found && page->form_id == kStartFormId) {
+      plan.first_tab = plan.tabs.size();
+      start_found = true;
+    }
     plan.tabs.push_back({PageTitle(*page), page->page_index});
   }
 }
@@ -81,7 +88,7 @@ efi::Status GuiStart(StartPlan& plan) {
       const engine::SetupPageRecord* under = LivePage(child);
       if (!under || under->parent_page != page->page_index) continue;
       children++;
-      holds_start |= under->page_index == engine::Tables().start_page;
+      holds_start |= under->form_id == kStartFormId;
     }
     if (holds_start) {
       top = page->page_index;
@@ -99,6 +106,19 @@ void ReleaseSessionData() {
   engine::forms::ReleaseParseTables();
   efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
   session_parsed = false;
+}
+
+efi::Status LeaveCurrentForm() {
+  CFrontEndSession* session = CurrentSession();
+  if (!session || !session->frame()) return EFI_UNSUPPORTED;
+  return session->frame()->LeaveCurrentForm();
+}
+
+bool CurrentFormPage(uint32_t* page_index) {
+  CFrontEndSession* session = CurrentSession();
+  if (!session || !session->frame() || !page_index) return false;
+  *page_index = session->frame()->shown_page();
+  return true;
 }
 
 }  // namespace frontend

@@ -20,4 +20,11 @@ efi::Status GuiStart(StartPlan& plan);
 // After the session: releases what its start parsed and loaded (nothing when it parsed nothing).
 void ReleaseSessionData();
 
+// A driver callback's form-exit request on the form page shown: a page opened inside a tab goes back to its
+// parent (EFI_UNSUPPORTED), a tab's own page asks whether to leave setup (EFI_SUCCESS). EFI_UNSUPPORTED
+// without a running session.
+efi::Status LeaveCurrentForm();
+// The page number of the form page shown; false without a running session.
+bool CurrentFormPage(uint32_t* page_index);
+
 }  // namespace frontend

@@ -1,0 +1,122 @@
+"""The main road through graphical setup on the stock firmware: DEL at power-on, every tab of the board's form
+set, leaving without saving, the boot menu at power-on, and a second session in the same boot.
+
+The front end writes the road it takes to the debug log ("Setup: form N shown with R rows"), so each step
+waits for the line that proves it, never for a fixed time."""
+import unittest
+
+from harness import FIRMWARE, Machine
+
+GLOBAL = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
+# The board's top-level forms, in tab order; the start form is Main.
+TABS = [10003, 10004, 10009, 10010, 10013, 10015, 10016, 10017, 10018]
+START_FORM = 10004
+FORM_SHOWN = "Setup: form {} shown with "
+SESSION_UP = "Setup: graphical front end at "
+
+
+def press_until(m, key, text, tries=40):
+    """Presses `key` until the log shows `text` (the power-on screen reads its keys every half second)."""
+    for _ in range(tries):
+        if text in m.log() or not m.running():
+            break
+        m.keys(key, gap=0.1)
+    return m.wait_log(text)
+
+
+def enter_setup(m):
+    m.wait_log("SetupCore: started")
+    press_until(m, "delete", SESSION_UP)
+    return m.wait_log(FORM_SHOWN.format(START_FORM))
+
+
+def leave_without_saving(m):
+    """Esc on a tab's page: Ok on "Quit without saving?" when the front end asks it."""
+    m.keys("esc")
+    if m.wait_log("Setup: exit ").startswith("question"):
+        m.keys("ret")
+
+
+def shown_forms(log, since):
+    """The forms shown after offset `since` of the log, in order."""
+    forms = []
+    for line in log[since:].splitlines():
+        if line.startswith("Setup: form ") and " shown with " in line:
+            forms.append(int(line.split()[2]))
+    return forms
+
+
+def session_count(log):
+    return log.count(SESSION_UP)
+
+
+@unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
+class MainRoad(unittest.TestCase):
+    def test_del_opens_main_every_tab_shows_and_leaving_boots_without_a_reset(self):
+        with Machine() as m:
+            rows = enter_setup(m)
+            self.assertGreater(int(rows.split()[0]), 0)
+            m.screenshot()
+            start = len(m.log())
+            # Right from Main walks every tab once and wraps back to the first.
+            for _ in TABS:
+                m.keys("right", gap=0.3)
+            m.wait_log(FORM_SHOWN.format(START_FORM), timeout=60)
+            walked = shown_forms(m.log(), start)
+            i = TABS.index(START_FORM)
+            self.assertEqual(walked, TABS[i + 1:] + TABS[:i + 1])
+            m.screenshot()
+            leave_without_saving(m)
+            m.wait_log("bootapp: started as ")
+            self.assertEqual(session_count(m.log()), 1)
+            self.assertNotIn("Setup: the front end had nothing to show", m.log())
+
+    def test_f8_lists_the_boot_order_and_boots_the_item_named(self):
+        with Machine() as m:
+            m.wait_log("SetupCore: started")
+            press_until(m, "f8", "Setup: boot menu with ")
+            listed = m.wait_log("Setup: boot menu with ")
+            self.assertTrue(listed.startswith("3 lines"), listed)  # Boot0100, Boot0101, Enter Setup
+            m.screenshot()
+            # The second line is the second entry of BootOrder: Boot0101, whatever the variables' order.
+            m.keys("down", gap=0.3)
+            m.keys("ret")
+            self.assertEqual(m.wait_log("bootapp: started as "), 'Boot0101 with load options "last"')
+
+    def test_enter_setup_from_the_boot_menu_opens_main(self):
+        with Machine() as m:
+            m.wait_log("SetupCore: started")
+            press_until(m, "f8", "Setup: boot menu with ")
+            m.keys("up", gap=0.3)  # the last line: Enter Setup
+            m.keys("ret")
+            m.wait_log(FORM_SHOWN.format(START_FORM))
+            m.screenshot()
+
+    def test_a_second_session_after_a_boot_that_returned_starts_clean(self):
+        # Only the first application is on the disk: it returns, the flow enters setup again.
+        disk = {
+            "EFI/BOOT/BOOTX64.EFI": FIRMWARE / "loader.efi",
+            "SETUP.FV": FIRMWARE / "setup.fv",
+            "BOARD/FIRST.EFI": FIRMWARE / "bootapp.efi",
+        }
+        if (FIRMWARE / "board.fv").exists():
+            disk["BOARD.FV"] = FIRMWARE / "board.fv"
+        with Machine(disk=disk) as m:
+            enter_setup(m)
+            leave_without_saving(m)
+            m.wait_log("bootapp: returning")
+            for _ in range(40):
+                if session_count(m.log()) >= 2 or not m.running():
+                    break
+                m.keys("delete", gap=0.2)
+            m.wait_log(FORM_SHOWN.format(START_FORM))
+            self.assertEqual(session_count(m.log()), 2)
+            start = len(m.log())
+            m.keys("right", gap=0.3)
+            m.wait_log(FORM_SHOWN.format(TABS[TABS.index(START_FORM) + 1]))
+            self.assertEqual(shown_forms(m.log(), start)[-1], TABS[TABS.index(START_FORM) + 1])
+            m.screenshot()
+
+
+if __name__ == "__main__":
+    unittest.main()
