@@ -1,6 +1,7 @@
 #include "frontend/frame.h"
 
 #include "frontend/page_rows.h"
+#include "frontend/screens/dialogs.h"
 #include "gui/toolkit/text/text_label.h"
 
 namespace frontend {
@@ -214,6 +215,8 @@ void CAdvancedFrame::FocusRow(size_t index) {
 }
 
 void CAdvancedFrame::OnAction(gui::ActionCode action) {
+  // A popup over the frame takes every key itself.
+  if (ModalDialogActive()) return;
   switch (action) {
     case gui::action::kLeft:
       if (!tabs_.empty()) SelectTab(current_ == 0 ? tabs_.size() - 1 : current_ - 1);
@@ -240,6 +243,7 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 }
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
+  if (ModalDialogActive()) return;
   for (size_t i = 0; i < tab_nodes_.size(); i++)
     if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
   if (!page_rows_) return;
