@@ -5,6 +5,7 @@
 #include "engine/save/exit_commands.h"
 #include "frontend/hot_keys.h"
 #include "frontend/page_rows.h"
+#include "frontend/screens/dialogs.h"
 #include "gui/toolkit/text/text_label.h"
 
 namespace frontend {
@@ -210,7 +211,9 @@ void CAdvancedFrame::RowFocused(size_t, std::u16string_view help) {
 }
 
 void CAdvancedFrame::OnAction(gui::ActionCode action) {
-  // The page's controls take their keys first (Up and Down move among the rows).
+  // A popup over the frame takes every key itself; then the page's controls take theirs (Up and Down move
+  // among the rows).
+  if (ModalDialogActive()) return;
   if (form_page_ && !form_page_->LeftForFrame(action)) return;
   switch (action) {
     case gui::action::kLeft:
@@ -232,6 +235,7 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 }
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
+  if (ModalDialogActive()) return;
   for (size_t i = 0; i < tab_nodes_.size(); i++)
     if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
 }

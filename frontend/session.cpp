@@ -2,6 +2,7 @@
 
 #include "engine/core/firmware.h"
 #include "frontend/cursor.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/start.h"
 #include "gui/toolkit/core/root_container.h"
 #include "gui/toolkit/text/label_box.h"
@@ -21,9 +22,10 @@ constexpr efi::Guid kBoardFontFiles[] = {
     efi::MakeGuid("F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1"),
 };
 
-// The graphical dialogs are not part of the front end yet: callers learn that the service is not there.
-efi::Status MessageBoxNotServed(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) {
-  return EFI_UNSUPPORTED;
+// Drivers that ask for a message box during setup get the graphical one.
+efi::Status SessionMessageBox(const efi::Char16* title, const efi::Char16* message, uint8_t type,
+                              uint8_t* choice) {
+  return GuiMessageBoxTexts(title, message, type, choice);
 }
 efi::Status DialogNotServed(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
   return EFI_UNSUPPORTED;
@@ -47,7 +49,7 @@ void CPostOperationSwap::Replace() {
   popup_menu_ = table_->PostPopupMenu;
   progress_box_ = table_->PostProgressBox;
   table_->PostPopupMenu = efi::kPublished<&DialogNotServed>;
-  table_->PostMessageBox = efi::kPublished<&MessageBoxNotServed>;
+  table_->PostMessageBox = efi::kPublished<&SessionMessageBox>;
   table_->PostProgressBarStart = efi::kPublished<&ProgressBarStart>;
   table_->PostProgressBarStep = efi::kPublished<&ProgressBarStep>;
   table_->PostProgressBox = efi::kPublished<&DialogNotServed>;
