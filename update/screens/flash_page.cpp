@@ -33,11 +33,13 @@ inline constexpr int32_t kTitleX = 47, kTitleY = 62, kFlashX = 47, kFlashY = 102
                          kExitWidth = 120, kExitHeight = 35, kLineHeight = 24, kWideText = 600,
                          kNarrowText = 200, kSeparatorHeight = 1, kInternetWidth = 210, kInternetHeight = 24,
                          kBarInset = 2;
+inline constexpr int32_t kBandHeight = 54, kBandTextX = 19, kBandFontSize = 24;
 inline constexpr int32_t kFontSize = 14, kTitleFontSize = 16, kHelpFontSize = 15, kButtonFontSize = 16,
                          kListRowHeight = 22, kListInset = 6;
 }  // namespace place
 
 constexpr char16_t kUtilityTitle[] = u"Vorn Pim Flash 3 Utility v03.00";
+constexpr char16_t kBandText[] = u"Pim Flash 3";
 constexpr char16_t kFlashCaption[] = u"Flash";
 constexpr char16_t kDriveCaption[] = u"Drive";
 constexpr char16_t kFolderCaption[] = u"Folder";
@@ -67,13 +69,17 @@ constexpr int64_t kPercent = 100;
 }  // namespace
 
 CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry, FlashFolder& folder,
-                       FlashPageOptions options)
-    : gui_(gui), geometry_(geometry), folder_(folder), options_(options) {
+                       FlashPageOptions options, const UpdateDialogServices& dialogs)
+    : gui_(gui), geometry_(geometry), folder_(folder), options_(options), dialogs_(dialogs) {
   using namespace place;
   gui::CWidget* root =
       AddPanel(gui_.ContentLayer(), 0, 0, frontend::kDesignWidth, frontend::kDesignHeight, colour::kBackdrop);
   root_ = root;
-  if (!options_.top_picture_hidden) AddPanel(root, 0, 0, frontend::kDesignWidth, kTitleY - 8, colour::kBand);
+  // The board's top picture: the utility's name in a band across the top.
+  if (!options_.top_picture_hidden) {
+    gui::CWidget* band = AddPanel(root, 0, 0, frontend::kDesignWidth, kBandHeight, colour::kBand);
+    AddLabel(band, kBandTextX, 0, kWideText, kBandHeight, kBandFontSize, colour::kAccent, kBandText);
+  }
   AddLabel(root, kTitleX, kTitleY, kWideText, kLineHeight + 6, kTitleFontSize, colour::kAccent,
            kUtilityTitle);
   AddLabel(root, kFlashX, kFlashY, kNarrowText, kLineHeight, kFontSize, colour::kText, kFlashCaption);
@@ -148,6 +154,7 @@ CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& ge
   drives_->SetVisible(have_volumes);
   files_->SetVisible(have_volumes);
   SetFocus(Focus::Files);
+  TakeInput();
 }
 
 CFlashPage::~CFlashPage() {
@@ -264,7 +271,7 @@ void CFlashPage::MessageBox(const char16_t* title, const char16_t* text) {
   gui::CGuiApplication& app = gui_.application();
   app.RemoveKeyListener(this);
   app.RemovePointerListener(this);
-  efi::Ignore(frontend::GuiMessageBoxTexts(title, text, frontend::kBoxOk, nullptr));
+  efi::Ignore(dialogs_.message_box(title, text, frontend::kBoxOk, nullptr));
   app.AddKeyListener(this);
   app.AddPointerListener(this);
 }
@@ -274,7 +281,7 @@ Answer CFlashPage::AskYesNo(const char16_t* title, const char16_t* text) {
   app.RemoveKeyListener(this);
   app.RemovePointerListener(this);
   uint8_t answer = frontend::kBoxDeclined;
-  efi::Status status = frontend::GuiMessageBoxTexts(title, text, frontend::kBoxYesNo, &answer);
+  efi::Status status = dialogs_.message_box(title, text, frontend::kBoxYesNo, &answer);
   app.AddKeyListener(this);
   app.AddPointerListener(this);
   return !efi::IsError(status) && answer == frontend::kBoxConfirmed ? Answer::Yes : Answer::No;

@@ -12,6 +12,7 @@
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "update/flash_utility.h"
+#include "update/screens/dialog_services.h"
 #include "update/screens/text_list.h"
 
 namespace update {
@@ -25,7 +26,7 @@ struct FlashPageOptions {
 class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public gui::IPointerListener {
  public:
   CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry, FlashFolder& folder,
-             FlashPageOptions options);
+             FlashPageOptions options, const UpdateDialogServices& dialogs);
   ~CFlashPage();
   CFlashPage(const CFlashPage&) = delete;
   CFlashPage& operator=(const CFlashPage&) = delete;
@@ -53,6 +54,7 @@ class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public 
   void PaintOnly();
   gui::CWidget* root() const { return root_.get(); }
   gui::CGuiContext& gui() const { return gui_; }
+  const UpdateDialogServices& dialogs() const { return dialogs_; }
   const frontend::ScreenGeometry& geometry() const { return geometry_; }
   // For tests: the lists as shown and which of them takes the keys.
   const CTextList& drives() const { return *drives_; }
@@ -79,6 +81,7 @@ class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public 
   frontend::ScreenGeometry geometry_;
   FlashFolder& folder_;
   FlashPageOptions options_;
+  const UpdateDialogServices& dialogs_;
   gui::CRefPtr<gui::CWidget> root_;
   std::unique_ptr<CTextList> drives_, files_;
   gui::CWeakPtr<gui::CWidget> help_box_, progress_bar_, progress_fill_, exit_button_, internet_button_;

@@ -43,7 +43,7 @@ efi::Status PimFlashMain() {
   FlashPageOptions options = ReadPageOptions();
   efi::Status status;
   {
-    CFlashPage page(session->gui(), session->geometry(), *folder, options);
+    CFlashPage page(session->gui(), session->geometry(), *folder, options, FrontEndDialogs());
     // The setup page below keeps its state but gets no input while the utility is shown.
     frontend::CAdvancedFrame* below = session->frame();
     page.CoverListeners(below, below);

@@ -1,6 +1,5 @@
 #include "update/screens/internet_update_screen.h"
 
-#include "frontend/screens/dialogs.h"
 #include "update/internet_update.h"
 #include "update/screens/update_dialog.h"
 
@@ -62,6 +61,7 @@ constexpr size_t kOctetsPerLine = 4;
 // The front end's progress box for the download.
 class CProgressBox final : public DownloadProgressSink {
  public:
+  explicit CProgressBox(const UpdateDialogServices& dialogs) : dialogs_(dialogs) {}
   void Open() override { Call(kOpen, 0); }
   void Percent(uint64_t percent) override { Call(kUpdate, percent); }
   void Close() override { Call(kClose, 0); }
@@ -69,8 +69,9 @@ class CProgressBox final : public DownloadProgressSink {
  private:
   static constexpr uint8_t kOpen = 1, kUpdate = 2, kClose = 3;
   void Call(uint8_t state, uint64_t percent) {
-    efi::Ignore(frontend::GuiProgressBox(state, kProgressTitle, kProgressMessage, percent, &box_));
+    efi::Ignore(dialogs_.progress_box(state, kProgressTitle, kProgressMessage, percent, &box_));
   }
+  const UpdateDialogServices& dialogs_;
   void* box_ = nullptr;
 };
 
@@ -222,7 +223,7 @@ void InternetDialogs::OfferLatest() {
   }
   dialog.SetNote(name + u"\n" + kDownloading, kNoteColour);
   dialog.PaintOnly();
-  CProgressBox progress;
+  CProgressBox progress(page_.dialogs());
   NetworkResult result;
   bool ran = net_.DownloadAndFlash(page_, progress, &result);
   done_ = true;
