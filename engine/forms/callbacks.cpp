@@ -638,6 +638,13 @@ efi::Status ApplyFirstBootDefaults() {
   return status;
 }
 
+bool FirstBootDefaultsPending() {
+  size_t size = 0;
+  void* record = GetVariableById(variable_id::kPasswords, &size);
+  FreePool(record);
+  return size <= kPasswordFieldsSize;
+}
+
 void ResetCallbackState() {
   CloseRefreshEvents(0);
   DropOldValue();

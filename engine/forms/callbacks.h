@@ -74,9 +74,11 @@ size_t RefreshEventCount();
 // committed and CHANGED follows. A question that asks for a reset marks one.
 efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, size_t size);
 
-// The first boot with an empty password record: FORM_OPEN, the standard defaults, RETRIEVE, and the
-// password record written at its full size.
+// The first boot with an empty password record: every formset parsed, FORM_OPEN, the standard defaults,
+// RETRIEVE, and the password record written at its full size; the parse is released again.
 efi::Status ApplyFirstBootDefaults();
+// Whether the password record is still shorter than its full size (the first boot).
+bool FirstBootDefaultsPending();
 
 // Drops the saved values and the context (session end, tests).
 void ResetCallbackState();

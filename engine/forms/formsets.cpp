@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/browser/form_browser.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
@@ -94,6 +95,11 @@ void ArmRefreshEvents(efi::HiiHandle handle) {
 
 efi::Status ParseItem(HiiFormsetItem* item) {
   efi::Status status = ParseFormsetPackage(item);
+  if (status != EFI_SUCCESS) {
+    efi::Guid guid =
+        Field<efi::Guid>(OpcodeAt(item->Package(), sizeof(efi::HiiPackageHeader)), formset::kGuid);
+    DebugLog("SetupCore: form set %g not taken: %r\n", &guid, status);
+  }
   if (status == EFI_SUCCESS) ArmRefreshEvents(item->handle);
   if (status == EFI_SUCCESS) {
     item->counted = true;
@@ -193,6 +199,27 @@ void ResolveRefTargets() {
   }
 }
 
+// What a parse made of the database: its formsets, questions and the conditions over them. Each control's
+// conditions are evaluated once here, so that a form the evaluator cannot take fails at parse time.
+void LogParseSummary() {
+  const ParseTables& tables = Tables();
+  uint32_t questions = 0, conditions = 0;
+  for (uint32_t p = 1; p < tables.page_count; p++) {
+    const ParsedPage* page = tables.pages[p];
+    if (!PageHasHandle(page->record)) continue;
+    for (uint32_t c = 0; c < page->record.control_count; c++) {
+      const SetupControlRecord* control = page->controls[c];
+      if (IsQuestionOpcode(OpOf(QuestionOpcode(control)))) questions++;
+      const ParsedControl* parsed = Parsed(control);
+      if (!parsed || !parsed->condition_count) continue;
+      conditions += parsed->condition_count;
+      (void)EvaluateControlAccess(control);
+    }
+  }
+  DebugLog("SetupCore: parsed %d form sets, %d questions, %d conditions (%d package lists with forms)\n",
+           int(tables.dynamic_page_count), int(questions), int(conditions), int(tables.item_count));
+}
+
 }  // namespace
 
 efi::Status ParseAllFormsets() {
@@ -240,7 +267,9 @@ efi::Status ParseAllFormsets() {
   }
   WriteDynamicPageCount();
   ResolveRefTargets();
-  return BuildVariableBlock();
+  EFI_TRY(BuildVariableBlock());
+  LogParseSummary();
+  return EFI_SUCCESS;
 }
 
 void ReleaseParseTables() {

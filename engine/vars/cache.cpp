@@ -442,6 +442,35 @@ void LoadDefaultFromStoreImage(uint32_t id, const NvarStore& store, VariableCach
   FreePool(value);
 }
 
+// The forms' own defaults, each at its question's offset: the manufacturing default into the
+// manufacturing cache, the standard one into the standard cache. A question at offset 0 has one like any
+// other; the language and the orders are kept in another form and get none.
+namespace {
+void SeedFormDefaults(VariableCacheState& s) {
+  for (uint32_t p = 0; p < GetPageCount(); p++) {
+    uint32_t count = 0;
+    if (GetPageControlCount(p, &count) != EFI_SUCCESS) continue;
+    for (uint32_t c = 0; c < count; c++) {
+      SetupControlRecord* control = nullptr;
+      if (GetPageControl(p, c, &control) != EFI_SUCCESS || !control->opcode || !control->default_width)
+        continue;
+      uint32_t id = control->variable_id;
+      if (id == variable_id::kLanguage || id == variable_id::kBootOrder ||
+          id == variable_id::kLegacyDevOrder || id >= s.defaults_count)
+        continue;
+      uint32_t offset = forms::GetQuestionOffset(control);
+      if (offset >= kNoQuestionOffset) continue;
+      uint32_t width = control->default_width;
+      efi::Ignore(CopyCachedVariableBytes(true, s.mfg_defaults, s.defaults_count, id, offset, width,
+                                          control->values()));
+      efi::Ignore(CopyCachedVariableBytes(true, s.std_defaults, s.defaults_count, id, offset, width,
+                                          control->values() + width));
+    }
+  }
+}
+
+}  // namespace
+
 efi::Status LoadNvramDefaults() {
   VariableCacheState& s = State();
   FreeDefaultsCaches();
@@ -460,7 +489,8 @@ efi::Status LoadNvramDefaults() {
     s.std_defaults[id] = {data, size};
     if (void* copy = Copy(data, size)) s.mfg_defaults[id] = {copy, size};
   }
-  // Defaults from the forms come with the parsed controls; the default store images then override them.
+  SeedFormDefaults(s);
+  // The default store images override the forms' defaults.
   for (const char16_t* name : {kStdDefaultsName, kMfgDefaultsName}) {
     size_t size = 0;
     void* image = GetVariableBuffer(name, kDefaultStoresGuid, nullptr, &size);

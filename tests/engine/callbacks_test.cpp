@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/engine_wiring.h"
 #include "engine/context.h"
 #include "engine/core/hooks.h"
 #include "engine/forms/callbacks.h"
@@ -130,9 +131,9 @@ Bytes CallbackForms() {
   PutGuid(refresh_id, kRefreshGroup);
   Bytes watched = Numeric(kWatched, kStore, 2, Op_(Op::RefreshId, refresh_id));
   watched[engine::forms::question::kFlags] |= kCallbackFlag;
-  return Package({FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(kStore, 8, u"Cfg"),
-                  PasswordStore(), Form(1, Cat({one_of, Numeric(kLevel, kStore, 1), password, watched})),
-                  End()});
+  return Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(kStore, 8, u"Cfg"), PasswordStore(),
+       Form(1, Cat({one_of, Numeric(kLevel, kStore, 1, Default(0, 5)), password, watched})), End()});
 }
 
 class Callbacks : public hii_test::HiiTest {
@@ -310,6 +311,25 @@ TEST_F(Callbacks, ARefreshSignalReReadsTheValueOrAsksTheDriver) {
   ASSERT_EQ(db->RemovePackageList(db, state.package), EFI_SUCCESS);
   ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
   EXPECT_EQ(engine::forms::RefreshEventCount(), 0u);
+}
+
+TEST_F(Callbacks, DefaultsOfAParsedSessionReachItsQuestionsAndCallbacksMayKeepTheirOwn) {
+  driver::WireEngineServices();  // widths, offsets and callbacks as the driver wires them
+  SetupControlRecord* mode = Question(kMode);
+  uint32_t store = mode->variable_id;
+  uint8_t one = 1, seven = 7;
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(mode, &one, 1), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(Question(kLevel), &seven, 1), EFI_SUCCESS);
+  ASSERT_EQ(engine::ApplyDefaultCachesAndOrders(), EFI_SUCCESS);
+  state.calls.clear();
+  const engine::VariableCacheState& caches = engine::VariableCaches();
+  engine::LoadDefaultValues(caches.std_defaults, caches.defaults_count, nullptr);
+  EXPECT_EQ(Cached(store, 1), 5);  // the form's default
+  // The callback one-of answered DEFAULT_STANDARD itself and keeps its value.
+  EXPECT_EQ(Cached(store, 0), 1);
+  ASSERT_FALSE(state.calls.empty());
+  EXPECT_EQ(state.calls[0].action, efi::browser_action::kDefaultStandard);
+  EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"");
 }
 
 }  // namespace
