@@ -12,15 +12,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uint32_t kWidth = 1024, kHeight = 768;
-constexpr int kRounds = 20;
+constexpr int kRounds = 5, kBatches = 5;
 
+// The best of a few batches: the machine's other work only ever slows a batch down.
 template <class Decode>
 double MegapixelsPerSecond(Decode decode) {
   decode();  // warm
-  Clock::time_point start = Clock::now();
-  for (int i = 0; i < kRounds; i++) decode();
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return double(kWidth) * kHeight * kRounds / seconds / 1e6;
+  double best = 0;
+  for (int batch = 0; batch < kBatches; batch++) {
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < kRounds; i++) decode();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double rate = double(kWidth) * kHeight * kRounds / seconds / 1e6;
+    if (rate > best) best = rate;
+  }
+  return best;
 }
 
 }  // namespace
