@@ -21,6 +21,7 @@ using engine::ReturnZero;
 constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreen),
     HookMember(boot::ShowPostScreenHook),
+    HookMember(boot::EraseHotKeyLineHook),
     HookMarker(HookId::PostPassword),
     HookMember(boot::CheckPostPasswordHook),
     HookMarker(HookId::SetupEntry),

@@ -34,6 +34,16 @@ inline uint32_t Clamp(int32_t v) {
   return (bits & kLow16) > kMax ? kMax : bits & kLow16;
 }
 
+// The colour conversion for the decoder's own 16-bit samples: every sum fits 32 bits, so it gives what
+// JpegYCbCrToRgb gives without the wrapping steps.
+inline uint32_t ConvertSample(int16_t y, int16_t cb, int16_t cr) {
+  int32_t base = int32_t(y) * kOne;
+  uint32_t r = Clamp((base + cr * kCrToR) >> kFixedShift);
+  uint32_t g = Clamp((base - cb * kCbToG - cr * kCrToG) >> kFixedShift);
+  uint32_t b = Clamp((base + ((cb * kCbToG) >> 3) + cb * kCbToB) >> kFixedShift);
+  return r << 16 | g << 8 | b;
+}
+
 // Entropy-coded bits, most significant first, with the stuffed zero after 0xFF taken out. A marker ends the
 // data: zeros follow it, and a reader that consumes them has run past the interval's end.
 class BitReader {
@@ -115,6 +125,30 @@ inline int32_t DecodeSymbol(BitReader& bits, const JpegHuffmanTable& t) {
   return -1;
 }
 
+// The transform, inlined where the decoder runs it with a fixed stride.
+inline __attribute__((always_inline)) void Idct8(int16_t* v, size_t stride) {
+  int32_t x0 = v[0], x1 = v[stride], x2 = v[2 * stride], x3 = v[3 * stride], x4 = v[4 * stride],
+          x5 = v[5 * stride], x6 = v[6 * stride], x7 = v[7 * stride];
+  int32_t a0 = Mul(x0, kHalfSqrt2), a4 = Mul(x4, kHalfSqrt2);
+  int32_t e0 = a0 + a4, e1 = a0 - a4;
+  int32_t m = Mul(x2 + x6, kHalfSqrt2);
+  int32_t c = Mul(x2 + m, kC6), d = Mul(x2 - m, kC2);
+  int32_t f0 = e0 + c, f3 = e0 - c, f1 = e1 + d, f2 = e1 - d;
+  int32_t s = x1 + x3;
+  int32_t m35 = Mul(x3 + x5, kHalfSqrt2), m1357 = Mul(x1 + x3 + x5 + x7, kHalfSqrt2);
+  int32_t g = Mul(s + m1357, kC6), h = Mul(s - m1357, kC2);
+  int32_t q0 = Mul(x1 + m35 + g, kOdd1), q3 = Mul(x1 + m35 - g, kOdd7);
+  int32_t q1 = Mul(x1 - m35 + h, kOdd3), q2 = Mul(x1 - m35 - h, kOdd5);
+  v[0] = Wrap16((f0 + q0) >> 1);
+  v[7 * stride] = Wrap16((f0 - q0) >> 1);
+  v[stride] = Wrap16((f1 + q1) >> 1);
+  v[6 * stride] = Wrap16((f1 - q1) >> 1);
+  v[2 * stride] = Wrap16((f2 + q2) >> 1);
+  v[5 * stride] = Wrap16((f2 - q2) >> 1);
+  v[3 * stride] = Wrap16((f3 + q3) >> 1);
+  v[4 * stride] = Wrap16((f3 - q3) >> 1);
+}
+
 inline int32_t Extend(int32_t v, int size) {
   return size && v < (1 << (size - 1)) ? v - ((1 << size) - 1) : v;
 }
@@ -141,16 +175,28 @@ bool DecodeBlock(BitReader& bits, const BlockTables& t, int16_t* predictor, bool
     int s = symbol & 0x0F;
     out[kNatural[k]] = Wrap16(Extend(bits.Bits(s), s) * t.quant[k]);
   }
+  // A row (or, after the row pass, a column) holding only its first value transforms to that value
+  // x 11585 >> 14 >> 1 everywhere: the same as the full transform, at a fraction of the cost.
+  bool only_first_row = true;
   for (size_t row = 0; row < 8; row++) {
     int16_t* r = out + row * 8;
-    if (r[1] | r[2] | r[3] | r[4] | r[5] | r[6] | r[7]) {
-      JpegIdct8(r, 1);
-    } else {
-      int16_t dc = Wrap16(Mul(r[0], kHalfSqrt2) >> 1);  // what the transform gives for a flat row
+    bool flat = !(r[1] | r[2] | r[3] | r[4] | r[5] | r[6] | r[7]);
+    if (row && (r[0] || !flat)) only_first_row = false;
+    if (!flat) {
+      Idct8(r, 1);
+    } else if (r[0]) {
+      int16_t dc = Wrap16(Mul(r[0], kHalfSqrt2) >> 1);
       for (size_t i = 0; i < 8; i++) r[i] = dc;
     }
   }
-  for (size_t column = 0; column < 8; column++) JpegIdct8(out + column, 8);
+  if (only_first_row) {
+    for (size_t column = 0; column < 8; column++) {
+      int16_t dc = Wrap16(Mul(out[column], kHalfSqrt2) >> 1);
+      for (size_t row = 0; row < 8; row++) out[row * 8 + column] = dc;
+    }
+  } else {
+    for (size_t column = 0; column < 8; column++) Idct8(out + column, 8);
+  }
   if (luminance)
     for (size_t i = 0; i < kJpegBlock; i++) out[i] = Wrap16(out[i] + kLevelShift);
   return !bits.overrun();
@@ -177,28 +223,7 @@ size_t JpegExpandHuffmanTable(JpegHuffmanCodes& table, std::span<const uint8_t> 
   return n;
 }
 
-void JpegIdct8(int16_t* v, size_t stride) {
-  int32_t x0 = v[0], x1 = v[stride], x2 = v[2 * stride], x3 = v[3 * stride], x4 = v[4 * stride],
-          x5 = v[5 * stride], x6 = v[6 * stride], x7 = v[7 * stride];
-  int32_t a0 = Mul(x0, kHalfSqrt2), a4 = Mul(x4, kHalfSqrt2);
-  int32_t e0 = a0 + a4, e1 = a0 - a4;
-  int32_t m = Mul(x2 + x6, kHalfSqrt2);
-  int32_t c = Mul(x2 + m, kC6), d = Mul(x2 - m, kC2);
-  int32_t f0 = e0 + c, f3 = e0 - c, f1 = e1 + d, f2 = e1 - d;
-  int32_t s = x1 + x3;
-  int32_t m35 = Mul(x3 + x5, kHalfSqrt2), m1357 = Mul(x1 + x3 + x5 + x7, kHalfSqrt2);
-  int32_t g = Mul(s + m1357, kC6), h = Mul(s - m1357, kC2);
-  int32_t q0 = Mul(x1 + m35 + g, kOdd1), q3 = Mul(x1 + m35 - g, kOdd7);
-  int32_t q1 = Mul(x1 - m35 + h, kOdd3), q2 = Mul(x1 - m35 - h, kOdd5);
-  v[0] = Wrap16((f0 + q0) >> 1);
-  v[7 * stride] = Wrap16((f0 - q0) >> 1);
-  v[stride] = Wrap16((f1 + q1) >> 1);
-  v[6 * stride] = Wrap16((f1 - q1) >> 1);
-  v[2 * stride] = Wrap16((f2 + q2) >> 1);
-  v[5 * stride] = Wrap16((f2 - q2) >> 1);
-  v[3 * stride] = Wrap16((f3 + q3) >> 1);
-  v[4 * stride] = Wrap16((f3 - q3) >> 1);
-}
+void JpegIdct8(int16_t* v, size_t stride) { Idct8(v, stride); }
 
 uint32_t JpegYCbCrToRgb(int32_t y, int32_t cb, int32_t cr) {
   int32_t base = Wrap32(int64_t(y) * kOne);
@@ -241,13 +266,15 @@ bool DecodeJpegFrame(const JpegFrame& f, uint32_t* pixels, size_t stride, uint8_
       uint32_t x0 = mx * mcu_w, y0 = my * mcu_h;
       uint32_t w = f.width - x0 < mcu_w ? f.width - x0 : mcu_w;
       uint32_t ht = f.height - y0 < mcu_h ? f.height - y0 : mcu_h;
+      const uint32_t h_shift = h - 1, v_shift = v - 1;
       for (uint32_t py = 0; py < ht; py++) {
         uint32_t* out = pixels + size_t(y0 + py) * stride + x0;
-        const int16_t* chroma_b = cb + (py / v) * 8;
-        const int16_t* chroma_r = cr + (py / v) * 8;
+        const int16_t* chroma_b = cb + (py >> v_shift) * 8;
+        const int16_t* chroma_r = cr + (py >> v_shift) * 8;
+        const int16_t* luma_row = luma[(py / 8) * h] + (py % 8) * 8;
         for (uint32_t px = 0; px < w; px++) {
-          int32_t y = luma[(py / 8) * h + px / 8][(py % 8) * 8 + px % 8];
-          out[px] = opaque | JpegYCbCrToRgb(y, chroma_b[px / h], chroma_r[px / h]);
+          int16_t y = px < 8 ? luma_row[px] : luma_row[kJpegBlock + px - 8];
+          out[px] = opaque | ConvertSample(y, chroma_b[px >> h_shift], chroma_r[px >> h_shift]);
         }
       }
     }

@@ -5,6 +5,7 @@
 #include "boot/context.h"
 #include "boot/image/bmp.h"
 #include "boot/image/jpeg.h"
+#include "boot/post/post_interface.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
 #include "engine/core/firmware.h"
@@ -25,6 +26,12 @@ constexpr uint8_t kBgrtRevision = 1, kBgrtImageBitmap = 0, kBgrtNotDisplayed = 0
 constexpr uint32_t kOemRevision = 1, kCreatorRevision = 1;
 constexpr uint16_t kBgrtVersion = 1;
 constexpr uint8_t kJpegStart[2] = {0xFF, 0xD8};
+constexpr efi::Char16 kHotKeyLine[] = u"Please press DEL or F2 to enter UEFI BIOS setting";
+constexpr size_t kHotKeyLineBlanks = 50;
+constexpr uint64_t kHotKeyLineFromBottom = 60, kLargeScreenWidth = 3840, kLargeScreenHeight = 2160;
+constexpr efi::BltPixel kHotKeyLineColour{152, 152, 152, 0};
+constexpr size_t kShowHotKeyLineByte = 7;
+constexpr efi::Guid kBoardSwitchesGuid = efi::MakeGuid("0024FD50-3BC1-436C-BDDD-2C92515C1285");
 // The table's identification: the board maker's names.
 constexpr char kBgrtOemId[] = "KOLVIK";
 constexpr char kBgrtOemTableId[] = "ORL";
@@ -287,6 +294,21 @@ efi::Status DrawLogoImage(const void* image, size_t size, LogoAlignment alignmen
   return EFI_SUCCESS;
 }
 
+namespace {
+
+// The hint line sits centred near the bottom, on screens below the large-screen class (those have a picture).
+void DrawHotKeyLine(const efi::Char16* text) {
+  uint64_t w = 0, h = 0;
+  if (!GetScreenResolution(&w, &h) || w >= kLargeScreenWidth || h >= kLargeScreenHeight) return;
+  efi::BltPixel foreground = kHotKeyLineColour, background{0, 0, 0, 0};
+  efi::Ignore(PostInterfaceTable()->PostDrawGraphicText(
+      text, 0, kHotKeyLineFromBottom, uint64_t(LogoAlignment::CentreBottom), &foreground, &background));
+}
+
+OwnedVariable ReadBoardSwitches() { return ReadVariable(u"SIBoardItemControl", kBoardSwitchesGuid); }
+
+}  // namespace
+
 void ShowPostScreen() {
   uint64_t count = 0;
   efi::Handle* handles = nullptr;
@@ -308,8 +330,22 @@ void ShowPostScreen() {
   bool drawn = logo.draw_state > 1;
   logo.draw_state = 0;
   // Nothing drawn, nothing to publish.
-  if (!efi::IsError(status) && drawn && logo.scale)
+  if (efi::IsError(status)) return;
+  if (drawn && logo.scale)
     if (uint8_t* bmp = CaptureLogoAsBmp()) InstallBgrt(bmp, logo.bounds.left, logo.bounds.top);
+  DrawHotKeyLine(kHotKeyLine);
+}
+
+uint64_t EraseHotKeyLineHook(void*, uint64_t) {
+  OwnedVariable board = ReadBoardSwitches();
+  // Without the board's switches the line stays.
+  if (board.size > kShowHotKeyLineByte && board.data.get()[kShowHotKeyLineByte] == 0) {
+    efi::Char16 blanks[kHotKeyLineBlanks + 1];
+    for (size_t i = 0; i < kHotKeyLineBlanks; i++) blanks[i] = u' ';
+    blanks[kHotKeyLineBlanks] = 0;
+    DrawHotKeyLine(blanks);
+  }
+  return 0;
 }
 
 uint64_t ShowPostScreenHook(void*, uint64_t) {

@@ -117,9 +117,24 @@ efi::Status PostListPopup(uint64_t package, uint64_t title, uint64_t entries, ui
                                reinterpret_cast<textui::EntryFilterFunction>(uintptr_t(filter)));
 }
 
-efi::Status DrawGraphicTextNotServed(const efi::Char16*, uint64_t, uint64_t, uint64_t, efi::BltPixel*,
-                                     efi::BltPixel*) {
-  return EFI_UNSUPPORTED;
+// A line of text on the quiet-boot graphics screen, placed like a logo; one text row high.
+efi::Status PostDrawGraphicText(const efi::Char16* text, uint64_t x, uint64_t y, uint64_t alignment,
+                                efi::BltPixel* foreground, efi::BltPixel* background) {
+  constexpr uint64_t kTextRowPixels = 19;
+  if (NoConsole()) return EFI_NOT_READY;
+  uint64_t width = 0, height = 0;
+  if (efi::IsError(engine::LocateHiiProtocols()) || !LocateGraphicsOutput() ||
+      !GetScreenResolution(&width, &height) || !BootCtx().quiet_boot_active)
+    return EFI_UNSUPPORTED;
+  if (!text || !*text) return EFI_SUCCESS;
+  if (!foreground || !background) return EFI_INVALID_PARAMETER;
+  uint32_t w = 0, h = 0;
+  efi::BltPixel* pixels = nullptr;
+  EFI_TRY(engine::StringToBitmap(text, *foreground, *background, &w, &pixels, &h));
+  engine::PoolPtr<efi::BltPixel> owned(pixels);
+  BltLogo(pixels, LogoAlignment(alignment), w, h < kTextRowPixels ? h : kTextRowPixels, int64_t(x),
+          int64_t(y), w);
+  return EFI_SUCCESS;
 }
 
 efi::Status PostLeaveQuietBoot() {
@@ -169,7 +184,7 @@ efi::PostInterface MakeTable() {
   t.PostToBootFlow = efi::kPublished<&PostToBootFlowOperation>;
   t.PostPrintLine = efi::kPublished<&PostPrintLine>;
   t.PostPrintAtCursor = efi::kPublished<&PostPrintAtCursor>;
-  t.PostDrawGraphicText = efi::kPublished<&DrawGraphicTextNotServed>;
+  t.PostDrawGraphicText = efi::kPublished<&PostDrawGraphicText>;
   t.PostMessageBox = efi::kPublished<&PostMessageBox>;
   t.PostLeaveQuietBoot = efi::kPublished<&PostLeaveQuietBoot>;
   t.PostSetCursor = efi::kPublished<&PostSetCursor>;
