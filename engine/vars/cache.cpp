@@ -8,6 +8,7 @@
 #include "engine/core/pool.h"
 #include "engine/data/nvar.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/config_strings.h"
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "platform/system.h"
@@ -57,12 +58,13 @@ void* Copy(const void* data, size_t size) {
 efi::Status ConfigStringRead(uint32_t id, uint32_t offset, uint32_t width, void* buffer) {
   SetupVariableRecord* v = GetVariableRecord(id);
   if (!v || !v->hii_handle) return EFI_NOT_READY;
-  return EFI_UNSUPPORTED;
+  return forms::ConfigStringRead(*v, offset, width, static_cast<uint8_t*>(buffer));
 }
 efi::Status ConfigStringWrite(uint32_t id, const void* data, size_t size) {
   SetupVariableRecord* v = GetVariableRecord(id);
   if (!v || !v->hii_handle) return EFI_NOT_READY;
-  return EFI_UNSUPPORTED;
+  if (size > UINT32_MAX) return EFI_INVALID_PARAMETER;
+  return forms::ConfigStringWrite(*v, static_cast<const uint8_t*>(data), uint32_t(size));
 }
 
 // Shows options that exist but are not active (and not hidden) as the list's disabled number.

@@ -12,7 +12,8 @@ inline constexpr uint32_t kLeft = 301, kTop = 302, kWidth = 303, kHeight = 304, 
                           kFocusedBackground = 336, kHoverBackground = 337, kHoverFocusedBackground = 338,
                           kLabelLeft = 333, kStartX = 342, kStartY = 343, kGapX = 344, kGapY = 345,
                           kListMode = 347, kAutoCommit = 355, kDropWidth = 513, kDropHeight = 512,
-                          kVerticalAlign = 328, kNominalHeight = 402, kBorder = 1000, kFill = 1005;
+                          kVerticalAlign = 328, kNominalHeight = 402, kButtonCaptionWidth = 351,
+                          kBorder = 1000, kFill = 1005;
 }  // namespace code
 // Border and fill colours come one per look: normal, focused, disabled, hover, hover-focused.
 constexpr uint32_t kFocusedLook = 1, kDisabledLook = 2, kHoverLook = 3, kHoverFocusedLook = 4;
@@ -85,6 +86,7 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kTitlePrompt, code::kFontSize, kTitleSize},
     // A button prompt (links, passwords, actions) spans the row up to the link arrow.
     PROMPT(set_key::kButtonPrompt, kRowWidth - 2 * kPromptLeft - kArrowWidth, kRowHeight, colour::kLinkText),
+    {set_key::kButtonPrompt, code::kButtonCaptionWidth, kRowWidth - 2 * kPromptLeft - kArrowWidth},
     {set_key::kSeparator, code::kWidth, kRowWidth - 2 * kPromptLeft},
     {set_key::kSeparator, code::kHeight, kSeparatorHeight},
     {set_key::kSeparator, code::kText, colour::kRule},
@@ -102,6 +104,8 @@ constexpr AttributeSetRow kFormPageSets[] = {
     TEXT_LOOKS(set_key::kEntry, colour::kValue),
     {set_key::kEntry, code::kLabelLeft, 8},
     {set_key::kEntry, code::kAutoCommit, kOn},
+    {set_key::kEntry, code::kAlign, kCentred},
+    {set_key::kPassword, code::kAlign, kCentred},
     VALUE_PLACE(set_key::kPassword, kValueWidth),
     BOX_LOOKS(set_key::kPassword),
     TEXT_LOOKS(set_key::kPassword, colour::kValue),

@@ -246,6 +246,11 @@ void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
   row.prompt = row.node->AddChild(NodeRow(prompt.key, prompt_layout), SetupRecord(item_type::kPrompt, key));
   row.prompt->SetWidget(MakeContainer(prompt_layout, content)->widget());
   Bind(*row.prompt, OwnerValueOf(index, Part::Prompt));
+  // A button prompt reads like the other prompts: its text starts at the left.
+  if (prompt_layout == LayoutType::Button)
+    static_cast<gui::CPushButtonContainer*>(ControlOf(row.prompt))
+        ->label()
+        ->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
   row.prompt_enabled = prompt.look == PromptLook::Button && PromptIsButton(q);
   ControlOf(row.prompt)->Enable(row.prompt_enabled);
 
@@ -256,6 +261,7 @@ void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
         row.node->AddChild(NodeRow(set_key::kLinkArrow, LayoutType::Picture), SetupRecord(0, key));
     arrow->SetWidget(MakeContainer(LayoutType::Picture, content)->widget());
     Bind(*arrow, gui::CControlContainer::kNoOwner);
+    ControlOf(arrow)->SetValueType(gui::ValueType::Text);
     ControlOf(arrow)->SetValue(gui::TextValue(kLinkArrowText));
     ControlOf(arrow)->Enable(false);
   }
