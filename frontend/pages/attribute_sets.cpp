@@ -21,10 +21,10 @@ constexpr uint32_t kCentred = 1, kLeftAligned = 0, kOn = 1;
 
 // The front end's dark palette.
 namespace colour {
-inline constexpr uint32_t kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kDisabled = 0xFF5E6B78,
+inline constexpr uint32_t kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kDisabled = 0xFF8390A0,
                           kAccent = 0xFF5FA8F0, kTitle = 0xFF8CC4FF, kValue = 0xFFFFFFFF,
                           kRowFocused = 0xFF24384F, kRowHover = 0xFF1C2A3A, kBox = 0xFF1E2833,
-                          kBoxFocused = 0xFF263A50, kBoxBorder = 0xFF3A4A5C, kBoxDisabled = 0xFF181E25,
+                          kBoxFocused = 0xFF263A50, kBoxBorder = 0xFF3A4A5C, kBoxDisabled = 0xFF232B35,
                           kRule = 0xFF3A4A5C, kLinkText = 0xFFE6ECF2;
 }  // namespace colour
 

@@ -48,9 +48,6 @@ using engine::forms::ControlType;
 enum class Part : uint64_t { Value = 0, Prompt = 1, Row = 2 };
 constexpr uint64_t OwnerValueOf(size_t row, Part part) { return (uint64_t(part) << 32) | uint64_t(row + 1); }
 constexpr uint32_t kRowFocusEvent = gui::CControlRowContainer::kFocusEvent;
-constexpr uint32_t kRefreshIntervalShift = 8, kRefreshIntervalMask = 0xFF;
-// The parser keeps a REFRESH interval in fifths of a second.
-constexpr uint32_t kIntervalUnitsPerTick = 5, kIntervalUnitsPerTickOther = 10;
 constexpr char16_t kLinkArrowText[] = u">";
 constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
 
@@ -134,17 +131,6 @@ bool PromptIsButton(const SetupControlRecord& q) {
   if (q.flags & engine::control_flag::kReadOnly) return false;
   ControlType t = TypeOf(q);
   return t == ControlType::Ref || t == ControlType::Password || t == ControlType::Action;
-}
-
-// The page ticks between two re-reads of a question; at least one when it has an interval at all.
-uint8_t RefreshTicks(const SetupControlRecord& q) {
-  uint32_t interval = (q.flags >> kRefreshIntervalShift) & kRefreshIntervalMask;
-  if (!interval) return 0;
-  ControlType t = TypeOf(q);
-  uint32_t per_tick =
-      (t == ControlType::Date || t == ControlType::Time) ? kIntervalUnitsPerTick : kIntervalUnitsPerTickOther;
-  uint32_t ticks = t == ControlType::Action ? interval : interval / per_tick;
-  return uint8_t(ticks ? ticks : 1);
 }
 
 }  // namespace

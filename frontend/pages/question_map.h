@@ -66,4 +66,9 @@ bool IsSubtitle(const engine::SetupControlRecord& question);
 // Records that carry only conditions or markers, and get no row.
 bool HasRow(const engine::SetupControlRecord& question);
 
+// The page ticks (seconds) between two re-reads of a question with a REFRESH interval, which the parser keeps
+// in fifths of a second: dates and times at their interval, actions every interval ticks, other questions
+// at half their rate; at least one tick for any interval at all. 0: never.
+uint8_t RefreshTicks(const engine::SetupControlRecord& question);
+
 }  // namespace frontend::pages

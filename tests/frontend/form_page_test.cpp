@@ -31,7 +31,7 @@ struct Bench : frontend::test::Bench {
 };
 
 constexpr uint16_t kMainForm = 10004, kOverclockingForm = 10009, kBootForm = 10015, kSecurityForm = 10016,
-                   kAdvancedForm = 10010, kCpuForm = 10100, kNetworkForm = 10104;
+                   kAdvancedForm = 10010, kMonitorForm = 10013, kCpuForm = 10100, kNetworkForm = 10104;
 
 uint16_t PageOfForm(uint16_t form) {
   for (uint32_t i = 1; i < engine::forms::PageCount(); i++)
@@ -271,6 +271,84 @@ TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
     EXPECT_EQ(shown.size(), 66u);
     EXPECT_EQ(shown[64], 0);
     EXPECT_EQ(shown[65], 0);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, RefreshIntervalsCountInPageTicks) {
+  // The parser keeps the interval in fifths of a second.
+  const struct {
+    engine::forms::ControlType type;
+    uint8_t interval;
+    uint8_t ticks;
+  } cases[] = {
+      {engine::forms::ControlType::Numeric, 0, 0}, {engine::forms::ControlType::Numeric, 5, 1},
+      {engine::forms::ControlType::OneOf, 3, 1},   {engine::forms::ControlType::Numeric, 50, 5},
+      {engine::forms::ControlType::Date, 50, 10},  {engine::forms::ControlType::Time, 5, 1},
+      {engine::forms::ControlType::Action, 2, 2},
+  };
+  for (const auto& c : cases) {
+    engine::SetupControlRecord q{};
+    q.control_type = uint16_t(c.type);
+    q.flags = uint32_t(c.interval) << 8;
+    EXPECT_EQ(frontend::pages::RefreshTicks(q), c.ticks) << int(c.type) << " " << int(c.interval);
+  }
+}
+
+TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecond) {
+  Bench bench;
+  uint64_t shown_before = 0, restored = 0;
+  std::u16string text_after;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
+    CFormPage* monitor = Shown();
+    const auto& q = QuestionOf(*monitor, RowOf(*monitor, u"CPU Temperature (°C)"));
+    shown_before = CachedNumber(q);
+    // A stale value in the cache: the next read of the store puts the reading back.
+    uint16_t stale = uint16_t(shown_before + 7);
+    ASSERT_EQ(
+        engine::SetCachedVariableBytesQuiet(q.variable_id, engine::forms::GetQuestionOffset(&q), 2, &stale),
+        EFI_SUCCESS);
+  });
+  bench.m.Schedule(50'000 + 2 * CFormPage::kTickMs * 1000 + 100'000, [&] {
+    CFormPage* monitor = Shown();
+    size_t row = RowOf(*monitor, u"CPU Temperature (°C)");
+    restored = CachedNumber(QuestionOf(*monitor, row));
+    text_after = ControlOf<gui::CEditBoxContainer>(monitor->value_node(row))->CommittedText();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_monitor.png"));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(restored, shown_before);
+  EXPECT_EQ(text_after, gui::SignedToDecimal(int64_t(shown_before)));
+}
+
+TEST(FormPage, AOneOfThatMatchesNoOptionShowsItsDefaultAndTheFormPathEndsOnACycle) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    auto oc = Build(kOverclockingForm);
+    const auto& llc = QuestionOf(*oc, RowOf(*oc, u"CPU Load-Line Calibration"));
+    uint8_t unmatched = 9;
+    ASSERT_EQ(engine::SetCachedVariableBytesQuiet(llc.variable_id, engine::forms::GetQuestionOffset(&llc), 1,
+                                                  &unmatched),
+              EFI_SUCCESS);
+    std::vector<uint8_t> index = frontend::pages::GetItemText(llc);
+    EXPECT_EQ(index, std::vector<uint8_t>(8, 0));  // "Auto", the standard default
+    EXPECT_EQ(CachedNumber(llc), 0u);
+
+    uint16_t network = PageOfForm(kNetworkForm), advanced = PageOfForm(kAdvancedForm);
+    EXPECT_EQ(frontend::pages::BuildBreadcrumb(network), u"Advanced\\Network Configuration");
+    // Links across form sets can make a page its own ancestor.
+    engine::forms::ParsedPage* top = engine::forms::Page(advanced);
+    uint16_t parent = top->record.parent_page;
+    top->record.parent_page = network;
+    EXPECT_EQ(frontend::pages::BuildBreadcrumb(network), u"Advanced\\Network Configuration");
+    top->record.parent_page = parent;
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
 }
