@@ -126,6 +126,8 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kLinkArrow, code::kWidth, kArrowWidth},
     {set_key::kLinkArrow, code::kHeight, kRowHeight},
     {set_key::kLinkArrow, code::kText, colour::kAccent},
+    {set_key::kLinkArrow, code::kVerticalAlign, kCentred},
+    {set_key::kLinkArrow, code::kFontSize, kTitleSize},
 };
 #undef BOX_LOOKS
 #undef TEXT_LOOKS

@@ -27,7 +27,7 @@ using frontend::test::Forms;
 
 // The board's forms with their variables served as on the board.
 struct Bench : frontend::test::Bench {
-  Bench() : frontend::test::Bench({}, true, Forms::Served) {}
+  explicit Bench(host::Options options = {}) : frontend::test::Bench(std::move(options), true, Forms::Served) {}
 };
 
 constexpr uint16_t kMainForm = 10004, kOverclockingForm = 10009, kBootForm = 10015, kSecurityForm = 10016,
@@ -351,6 +351,34 @@ TEST(FormPage, AOneOfThatMatchesNoOptionShowsItsDefaultAndTheFormPathEndsOnACycl
     top->record.parent_page = parent;
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, OnASmallerScreenTheRowsScaleWithIt) {
+  host::Options options;
+  options.graphics_modes = {{800, 600}};
+  options.graphics_start_mode = 0;
+  Bench bench(options);
+  int32_t value_left = 0, row_height = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kOverclockingForm));
+    CFormPage* oc = Shown();
+    size_t row = RowOf(*oc, u"CPU Ratio Mode");
+    value_left = oc->value_node(row)->widget()->left();
+    row_height = oc->row_node(row)->widget()->height();
+  });
+  bench.m.Schedule(150'000, [&] {
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_800x600.png"));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  const frontend::ScreenGeometry& g = frontend::LastGeometry();
+  EXPECT_EQ(value_left, g.X(frontend::pages::page_metrics::kValueLeft));
+  EXPECT_EQ(row_height, g.Y(frontend::pages::page_metrics::kRowHeight));
 }
 
 }  // namespace
