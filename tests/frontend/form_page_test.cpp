@@ -27,7 +27,8 @@ using frontend::test::Forms;
 
 // The board's forms with their variables served as on the board.
 struct Bench : frontend::test::Bench {
-  explicit Bench(host::Options options = {}) : frontend::test::Bench(std::move(options), true, Forms::Served) {}
+  explicit Bench(host::Options options = {})
+      : frontend::test::Bench(std::move(options), true, Forms::Served) {}
 };
 
 constexpr uint16_t kMainForm = 10004, kOverclockingForm = 10009, kBootForm = 10015, kSecurityForm = 10016,
@@ -379,6 +380,51 @@ TEST(FormPage, OnASmallerScreenTheRowsScaleWithIt) {
   const frontend::ScreenGeometry& g = frontend::LastGeometry();
   EXPECT_EQ(value_left, g.X(frontend::pages::page_metrics::kValueLeft));
   EXPECT_EQ(row_height, g.Y(frontend::pages::page_metrics::kRowHeight));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, AClickOnASwitchOrAnOptionStoresIt) {
+  Bench bench;
+  using frontend::test::FakePointer;
+  // Presses and lets go on a widget, `across` of its width from the left, in screen pixels.
+  auto click = [&](const gui::CWidget* w, double across = 0.5) {
+    FakePointer::x = w->AbsoluteX() + int32_t(w->width() * across),
+    FakePointer::y = w->AbsoluteY() + w->height() / 2;
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  };
+  uint64_t fast_boot = 0, num_lock = 7;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    // The switch is off: a click on the half that reads ON (the left one) turns it on.
+    click(Shown()->value_node(RowOf(*Shown(), u"Fast Boot"))->widget(), 0.25);
+  });
+  bench.m.Schedule(150'000, [&] {
+    fast_boot = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Fast Boot")));
+    click(Shown()->value_node(RowOf(*Shown(), u"Num Lock at Boot"))->widget());
+  });
+  // The list opens under the box; its second option is one row further down.
+  bench.m.Schedule(250'000, [&] {
+    auto* box = ControlOf<gui::COneOfContainer>(Shown()->value_node(RowOf(*Shown(), u"Num Lock at Boot")));
+    ASSERT_TRUE(box->open());
+    gui::CWidget* list = box->list()->widget();
+    FakePointer::x = list->AbsoluteX() + list->width() / 2;
+    FakePointer::y = list->AbsoluteY() + list->height() * 3 / 4;
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  });
+  bench.m.Schedule(350'000, [&] {
+    num_lock = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Num Lock at Boot")));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(fast_boot, 1u);
+  EXPECT_EQ(num_lock, 0u);  // "Off", after the default "On"
 }
 
 }  // namespace
