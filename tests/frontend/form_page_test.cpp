@@ -386,7 +386,7 @@ TEST(FormPage, OnASmallerScreenTheRowsScaleWithIt) {
 
 namespace {
 
-TEST(FormPage, AClickOnASwitchOrAnOptionStoresIt) {
+TEST(FormPage, AClickOnASwitchOrAnOptionStoresItAndTheHeaderGoesBack) {
   Bench bench;
   using frontend::test::FakePointer;
   // Presses and lets go on a widget, `across` of its width from the left, in screen pixels.
@@ -416,13 +416,24 @@ TEST(FormPage, AClickOnASwitchOrAnOptionStoresIt) {
     FakePointer::event = efi::PointerEvent::kLeftHeld;
     bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
   });
-  bench.m.Schedule(350'000, [&] {
-    num_lock = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Num Lock at Boot")));
+  bench.m.Schedule(
+      350'000, [&] { num_lock = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Num Lock at Boot"))); });
+  // The header of a page opened from another goes back to that one.
+  uint16_t back_to = 0, advanced = 1;
+  bench.m.Schedule(400'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
+    ASSERT_NE(Shown()->back_button(), nullptr);
+    click(Shown()->back_button()->widget());
+  });
+  bench.m.Schedule(500'000, [&] {
+    back_to = frontend::CurrentSession()->frame()->shown_page();
+    advanced = PageOfForm(kAdvancedForm);
     frontend::CurrentSession()->gui().application().Quit();
   });
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   FakePointer::x = FakePointer::y = 10;
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(back_to, advanced);
   EXPECT_EQ(fast_boot, 1u);
   EXPECT_EQ(num_lock, 0u);  // "Off", after the default "On"
 }
