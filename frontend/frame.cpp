@@ -194,7 +194,9 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
   static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
   form_page_ = std::make_unique<pages::CFormPage>(
       gui_, geometry_, page_area_->widget(), 0, geometry_.Y(kRowTop), page_area_->widget()->width(),
-      page_area_->widget()->height() - geometry_.Y(kRowTop), page, this);
+      page_area_->widget()->height() - geometry_.Y(kRowTop), page, this,
+      current_ < tabs_.size() && page != tabs_[current_].page ? pages::BackHeader::Shown
+                                                              : pages::BackHeader::None);
   form_page_->FocusFirst();
   // The road through the pages, for whoever watches the debug log.
   const engine::forms::ParsedPage* parsed = engine::forms::Page(page);

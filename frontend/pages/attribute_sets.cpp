@@ -12,7 +12,8 @@ inline constexpr uint32_t kLeft = 301, kTop = 302, kWidth = 303, kHeight = 304, 
                           kFocusedBackground = 336, kHoverBackground = 337, kHoverFocusedBackground = 338,
                           kLabelLeft = 333, kStartX = 342, kStartY = 343, kGapX = 344, kGapY = 345,
                           kListMode = 347, kAutoCommit = 355, kDropWidth = 513, kDropHeight = 512,
-                          kVerticalAlign = 328, kNominalHeight = 402, kBorder = 1000, kFill = 1005;
+                          kVerticalAlign = 328, kNominalHeight = 402, kButtonCaptionWidth = 351,
+                          kBorder = 1000, kFill = 1005;
 }  // namespace code
 // Border and fill colours come one per look: normal, focused, disabled, hover, hover-focused.
 constexpr uint32_t kFocusedLook = 1, kDisabledLook = 2, kHoverLook = 3, kHoverFocusedLook = 4;
@@ -20,10 +21,10 @@ constexpr uint32_t kCentred = 1, kLeftAligned = 0, kOn = 1;
 
 // The front end's dark palette.
 namespace colour {
-inline constexpr uint32_t kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kDisabled = 0xFF5E6B78,
+inline constexpr uint32_t kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kDisabled = 0xFF8390A0,
                           kAccent = 0xFF5FA8F0, kTitle = 0xFF8CC4FF, kValue = 0xFFFFFFFF,
                           kRowFocused = 0xFF24384F, kRowHover = 0xFF1C2A3A, kBox = 0xFF1E2833,
-                          kBoxFocused = 0xFF263A50, kBoxBorder = 0xFF3A4A5C, kBoxDisabled = 0xFF181E25,
+                          kBoxFocused = 0xFF263A50, kBoxBorder = 0xFF3A4A5C, kBoxDisabled = 0xFF232B35,
                           kRule = 0xFF3A4A5C, kLinkText = 0xFFE6ECF2;
 }  // namespace colour
 
@@ -85,6 +86,7 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kTitlePrompt, code::kFontSize, kTitleSize},
     // A button prompt (links, passwords, actions) spans the row up to the link arrow.
     PROMPT(set_key::kButtonPrompt, kRowWidth - 2 * kPromptLeft - kArrowWidth, kRowHeight, colour::kLinkText),
+    {set_key::kButtonPrompt, code::kButtonCaptionWidth, kRowWidth - 2 * kPromptLeft - kArrowWidth},
     {set_key::kSeparator, code::kWidth, kRowWidth - 2 * kPromptLeft},
     {set_key::kSeparator, code::kHeight, kSeparatorHeight},
     {set_key::kSeparator, code::kText, colour::kRule},
@@ -102,6 +104,8 @@ constexpr AttributeSetRow kFormPageSets[] = {
     TEXT_LOOKS(set_key::kEntry, colour::kValue),
     {set_key::kEntry, code::kLabelLeft, 8},
     {set_key::kEntry, code::kAutoCommit, kOn},
+    {set_key::kEntry, code::kAlign, kCentred},
+    {set_key::kPassword, code::kAlign, kCentred},
     VALUE_PLACE(set_key::kPassword, kValueWidth),
     BOX_LOOKS(set_key::kPassword),
     TEXT_LOOKS(set_key::kPassword, colour::kValue),
@@ -119,9 +123,22 @@ constexpr AttributeSetRow kFormPageSets[] = {
     VALUE_PLACE(set_key::kTime, kValueWidth),
     TEXT_LOOKS(set_key::kTime, colour::kValue),
     {set_key::kTime, code::kVerticalAlign, kCentred},
+    ROW(set_key::kBackRow, kRowHeight),
+    {set_key::kBackRow, code::kFocusedBackground, colour::kRowFocused},
+    {set_key::kBackRow, code::kHoverBackground, colour::kRowHover},
+    {set_key::kBackRow, code::kHoverFocusedBackground, colour::kRowFocused},
+    {set_key::kBackArrow, code::kWidth, kArrowWidth},
+    {set_key::kBackArrow, code::kHeight, kRowHeight},
+    {set_key::kBackArrow, code::kText, colour::kAccent},
+    {set_key::kBackArrow, code::kVerticalAlign, kCentred},
+    {set_key::kBackArrow, code::kFontSize, kTitleSize},
+    PROMPT(set_key::kBackButton, kRowWidth - 2 * kPromptLeft - kArrowWidth - 8, kRowHeight, colour::kTitle),
+    {set_key::kBackButton, code::kButtonCaptionWidth, kRowWidth - 2 * kPromptLeft - kArrowWidth - 8},
     {set_key::kLinkArrow, code::kWidth, kArrowWidth},
     {set_key::kLinkArrow, code::kHeight, kRowHeight},
     {set_key::kLinkArrow, code::kText, colour::kAccent},
+    {set_key::kLinkArrow, code::kVerticalAlign, kCentred},
+    {set_key::kLinkArrow, code::kFontSize, kTitleSize},
 };
 #undef BOX_LOOKS
 #undef TEXT_LOOKS

@@ -45,13 +45,10 @@ using engine::SetupControlRecord;
 using engine::forms::ControlType;
 
 // Owner values: the row (from 1) in the low half, the part of the row in the high half.
-enum class Part : uint64_t { Value = 0, Prompt = 1, Row = 2 };
+enum class Part : uint64_t { Value = 0, Prompt = 1, Row = 2, Back = 3 };
 constexpr uint64_t OwnerValueOf(size_t row, Part part) { return (uint64_t(part) << 32) | uint64_t(row + 1); }
 constexpr uint32_t kRowFocusEvent = gui::CControlRowContainer::kFocusEvent;
-constexpr uint32_t kRefreshIntervalShift = 8, kRefreshIntervalMask = 0xFF;
-// The parser keeps a REFRESH interval in fifths of a second.
-constexpr uint32_t kIntervalUnitsPerTick = 5, kIntervalUnitsPerTickOther = 10;
-constexpr char16_t kLinkArrowText[] = u">";
+constexpr char16_t kLinkArrowText[] = u">", kBackArrowText[] = u"<";
 constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
 
 // The node rows of a form page: layout types and attribute-set keys; geometry comes from the sets.
@@ -80,6 +77,9 @@ constexpr LayoutRow kNodeRows[] = {
     Node(set_key::kDate, LayoutType::Date),
     Node(set_key::kTime, LayoutType::Time),
     Node(set_key::kActionValue, LayoutType::Label),
+    Node(set_key::kBackRow, LayoutType::ControlRow),
+    Node(set_key::kBackArrow, LayoutType::Picture),
+    Node(set_key::kBackButton, LayoutType::Button),
 };
 
 const LayoutRow& NodeRow(uint32_t key, LayoutType type) {
@@ -136,22 +136,11 @@ bool PromptIsButton(const SetupControlRecord& q) {
   return t == ControlType::Ref || t == ControlType::Password || t == ControlType::Action;
 }
 
-// The page ticks between two re-reads of a question; at least one when it has an interval at all.
-uint8_t RefreshTicks(const SetupControlRecord& q) {
-  uint32_t interval = (q.flags >> kRefreshIntervalShift) & kRefreshIntervalMask;
-  if (!interval) return 0;
-  ControlType t = TypeOf(q);
-  uint32_t per_tick =
-      (t == ControlType::Date || t == ControlType::Time) ? kIntervalUnitsPerTick : kIntervalUnitsPerTickOther;
-  uint32_t ticks = t == ControlType::Action ? interval : interval / per_tick;
-  return uint8_t(ticks ? ticks : 1);
-}
-
 }  // namespace
 
 CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent,
                      int32_t left, int32_t top, int32_t width, int32_t height, uint16_t page_number,
-                     IFormPageClient* client)
+                     IFormPageClient* client, BackHeader header)
     : gui_(gui), geometry_(geometry), client_(client), page_(page_number) {
   root_ = std::make_unique<GuiItemNode>(NodeRow(set_key::kPage, LayoutType::Page),
                                         SetupRecord(item_type::kPage, ItemKey{page_number}));
@@ -164,6 +153,9 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   auto* list = new gui::CVerticalListContainer(root->widget(), geometry_.scale_y);
   list->widget()->SetSize(width, height);
   list_->SetWidget(list->widget());
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
+  if (header == BackHeader::Shown && page && page->record.parent_page)
+    AddBackHeader(page->record.parent_page);
   BuildRows();
   Refresh();
   gui_.application().AddPeriodicTimer(this, kTickMs);
@@ -175,6 +167,7 @@ CFormPage::~CFormPage() {
   for (Row& row : rows_)
     for (GuiItemNode* node : {row.node, row.prompt, row.value})
       if (gui::CControlContainer* c = ControlOf(node)) c->SetOwner(nullptr);
+  if (gui::CControlContainer* c = ControlOf(back_button_)) c->SetOwner(nullptr);
   if (root_->widget())
     if (auto* root = static_cast<CFormPageRoot*>(root_->widget()->container())) root->Forget();
   root_->DetachWidgets();
@@ -190,6 +183,35 @@ void CFormPage::BuildRows() {
   if (!page || !page->controls) return;
   for (uint32_t i = 0; i < page->record.control_count; i++)
     if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(i, *q);
+}
+
+void CFormPage::AddBackHeader(uint16_t parent) {
+  auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
+  GuiItemNode* row = list_->AddChild(NodeRow(set_key::kBackRow, LayoutType::ControlRow),
+                                     GuiItemRecord{kStaticItemTag, 0, {}, nullptr});
+  gui::CControlContainer* row_control = MakeContainer(LayoutType::ControlRow, list->content());
+  row->SetWidget(row_control->widget());
+  Bind(*row, gui::CControlContainer::kNoOwner);
+  auto* content = static_cast<gui::CControlRowContainer*>(row_control)->content();
+  GuiItemNode* arrow = row->AddChild(NodeRow(set_key::kBackArrow, LayoutType::Picture),
+                                     GuiItemRecord{kStaticItemTag, 0, {}, nullptr});
+  arrow->SetWidget(MakeContainer(LayoutType::Picture, content)->widget());
+  Bind(*arrow, gui::CControlContainer::kNoOwner);
+  ControlOf(arrow)->SetValueType(gui::ValueType::Text);
+  ControlOf(arrow)->SetValue(gui::TextValue(kBackArrowText));
+  ControlOf(arrow)->Enable(false);
+  back_button_ = row->AddChild(NodeRow(set_key::kBackButton, LayoutType::Button),
+                               GuiItemRecord{kStaticItemTag, item_type::kFormPath, ItemKey{page_}, nullptr});
+  auto* button = static_cast<gui::CPushButtonContainer*>(MakeContainer(LayoutType::Button, content));
+  back_button_->SetWidget(button->widget());
+  Bind(*back_button_, OwnerValueOf(0, Part::Back));
+  button->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
+  button->SetValueType(gui::ValueType::Text);
+  button->SetValue(gui::TextValue(BuildBreadcrumb(page_)));
+  button->Enable(true);
+  button->SetState(gui::ControlState::Normal);
+  gui_.focus().Add(button->widget(), gui::FocusState::Enabled);
+  back_target_ = parent;
 }
 
 gui::CControlContainer* CFormPage::MakeContainer(LayoutType layout, gui::CWidget* parent) {
@@ -246,6 +268,11 @@ void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
   row.prompt = row.node->AddChild(NodeRow(prompt.key, prompt_layout), SetupRecord(item_type::kPrompt, key));
   row.prompt->SetWidget(MakeContainer(prompt_layout, content)->widget());
   Bind(*row.prompt, OwnerValueOf(index, Part::Prompt));
+  // A button prompt reads like the other prompts: its text starts at the left.
+  if (prompt_layout == LayoutType::Button)
+    static_cast<gui::CPushButtonContainer*>(ControlOf(row.prompt))
+        ->label()
+        ->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
   row.prompt_enabled = prompt.look == PromptLook::Button && PromptIsButton(q);
   ControlOf(row.prompt)->Enable(row.prompt_enabled);
 
@@ -256,6 +283,7 @@ void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
         row.node->AddChild(NodeRow(set_key::kLinkArrow, LayoutType::Picture), SetupRecord(0, key));
     arrow->SetWidget(MakeContainer(LayoutType::Picture, content)->widget());
     Bind(*arrow, gui::CControlContainer::kNoOwner);
+    ControlOf(arrow)->SetValueType(gui::ValueType::Text);
     ControlOf(arrow)->SetValue(gui::TextValue(kLinkArrowText));
     ControlOf(arrow)->Enable(false);
   }
@@ -381,6 +409,10 @@ bool CFormPage::FocusRow(size_t index) {
 void CFormPage::FocusFirst() {
   for (size_t i = 0; i < rows_.size(); i++)
     if (FocusRow(i)) return;
+  if (back_button_) {
+    gui_.focus().SetFocus(back_button_->widget());
+    return;
+  }
   // Nothing takes the focus: the help pane still shows the first row's help.
   focused_ = 0;
   if (client_ && !rows_.empty()) client_->RowFocused(0, help(0));
@@ -431,6 +463,10 @@ void CFormPage::Commit(size_t index, const void* data) {
 void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
   size_t index = size_t(uint32_t(owner_value)) - 1;
   auto part = Part(owner_value >> 32);
+  if (part == Part::Back) {
+    if (code == gui::owner_event::kChosen && client_) client_->OpenLinkedPage(back_target_);
+    return;
+  }
   if (index >= rows_.size()) return;
   Row& row = rows_[index];
   switch (part) {
@@ -454,6 +490,8 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
     case Part::Value:
       if (code == gui::owner_event::kChosen) return Commit(index, data);
       if (code == gui::owner_event::kClicked) FocusRow(index);
+      return;
+    case Part::Back:
       return;
   }
 }

@@ -38,6 +38,10 @@ class IFormPageClient {
 
 class CFormPageRoot;
 
+// A page opened from another shows a header row above its rows: a button with its form path that opens the
+// page it came from.
+enum class BackHeader { None, Shown };
+
 class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
  public:
   // The page timer's tick: refresh intervals count in these.
@@ -46,7 +50,8 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   // Builds page `page_number` under `parent`, `width` x `height` pixels at (left, top), and registers its
   // controls for the focus in row order. The page shows nothing when the engine has no such page.
   CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent, int32_t left,
-            int32_t top, int32_t width, int32_t height, uint16_t page_number, IFormPageClient* client);
+            int32_t top, int32_t width, int32_t height, uint16_t page_number, IFormPageClient* client,
+            BackHeader header = BackHeader::None);
   ~CFormPage();
   CFormPage(const CFormPage&) = delete;
   CFormPage& operator=(const CFormPage&) = delete;
@@ -62,6 +67,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   const GuiItemNode& root() const { return *root_; }
   const GuiItemNode* row_node(size_t row) const { return row < rows_.size() ? rows_[row].node : nullptr; }
   const GuiItemNode* value_node(size_t row) const { return row < rows_.size() ? rows_[row].value : nullptr; }
+  const GuiItemNode* back_button() const { return back_button_; }
   // The link target of a row (engine::forms::kNoPage for other rows).
   uint16_t link_target(size_t row) const;
   std::u16string help(size_t row) const;
@@ -88,6 +94,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
     bool value_enabled = false, prompt_enabled = false;
   };
   void BuildRows();
+  void AddBackHeader(uint16_t parent);
   void AddRow(uint32_t position, const engine::SetupControlRecord& question);
   gui::CControlContainer* MakeContainer(LayoutType layout, gui::CWidget* parent);
   void Bind(GuiItemNode& node, uint64_t owner_value);
@@ -106,6 +113,8 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   std::unique_ptr<GuiItemNode> root_;
   GuiItemNode* list_ = nullptr;
   std::vector<Row> rows_;
+  GuiItemNode* back_button_ = nullptr;  // null without a header
+  uint16_t back_target_ = 0;
   std::vector<std::unique_ptr<AttributeList>> attributes_;  // the lists the controls were given
   size_t focused_ = 0;
   gui::ActionCode unhandled_ = gui::action::kNone;

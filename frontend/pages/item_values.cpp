@@ -297,6 +297,31 @@ AccessState GetItemAccessState(const SetupControlRecord& q) {
   }
 }
 
+std::u16string BuildBreadcrumb(uint16_t page_number) {
+  // Parents 0 and 1 are the top level: the root and the form set's own root form.
+  constexpr uint16_t kTopLevel = 1;
+  std::vector<uint16_t> path;
+  for (uint16_t at = page_number; at > kTopLevel;) {
+    if (std::find(path.begin(), path.end(), at) != path.end()) break;
+    const engine::forms::ParsedPage* page = engine::forms::Page(at);
+    if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle)) break;
+    path.push_back(at);
+    at = page->record.parent_page;
+  }
+  std::u16string text;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const engine::SetupPageRecord& record = engine::forms::Page(*it)->record;
+    efi::Char16* title =
+        engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(record.hii_handle), record.title_string);
+    if (!text.empty()) text += u'\\';
+    if (title) {
+      text += reinterpret_cast<const char16_t*>(title);
+      efi::Ignore(platform::Boot().FreePool(title));
+    }
+  }
+  return text;
+}
+
 bool RefreshStoredValue(const SetupControlRecord& q) {
   switch (TypeOf(q)) {
     case ControlType::OneOf:

@@ -49,6 +49,10 @@ AccessState GetItemAccessState(const engine::SetupControlRecord& question);
 efi::Status CommitQuestionValue(const engine::SetupControlRecord& question,
                                 std::span<const uint8_t> reported);
 
+// The form path of a page: the titles of its parents and its own, joined by backslashes, from the first page
+// below the top level. Links across form sets can make the parents a cycle: the walk stops at a page it saw.
+std::u16string BuildBreadcrumb(uint16_t page_number);
+
 // Re-reads a question's bytes from its storage into the cache (a question with a refresh interval shows
 // readings that change under it); true when the cache changed.
 bool RefreshStoredValue(const engine::SetupControlRecord& question);

@@ -150,4 +150,15 @@ PromptControl PromptOf(const engine::SetupControlRecord& q, bool is_separator) {
   }
 }
 
+uint8_t RefreshTicks(const engine::SetupControlRecord& q) {
+  constexpr uint32_t kIntervalShift = 8, kIntervalMask = 0xFF;
+  constexpr uint32_t kClockUnitsPerTick = 5, kUnitsPerTick = 10;
+  uint32_t interval = (q.flags >> kIntervalShift) & kIntervalMask;
+  if (!interval) return 0;
+  ControlType t = TypeOf(q);
+  uint32_t per_tick = (t == ControlType::Date || t == ControlType::Time) ? kClockUnitsPerTick : kUnitsPerTick;
+  uint32_t ticks = t == ControlType::Action ? interval : interval / per_tick;
+  return uint8_t(ticks ? ticks : 1);
+}
+
 }  // namespace frontend::pages

@@ -13,7 +13,7 @@ namespace frontend::pages {
 inline constexpr uint32_t kSetupItemTag = 4096, kStaticItemTag = 4097;
 namespace item_type {
 inline constexpr uint32_t kPrompt = 0x10000, kHelp = 0x10001, kValue = 0x10002, kPage = 0x10010,
-                          kForm = 0x10011, kRow = 0x10012;
+                          kForm = 0x10011, kRow = 0x10012, kFormPath = 0x10018;
 }  // namespace item_type
 
 // Attribute-set keys of a form page's nodes.
@@ -30,6 +30,8 @@ inline constexpr uint32_t kToggle = 0x10004, kTextValue = 0x10007, kOneOf = 0x10
                           kActionValue = 0x10002;
 // The page, its list and the arrow of a link row.
 inline constexpr uint32_t kPage = 30748, kList = 30750, kLinkArrow = 30790;
+// The header of a page opened from another: its row, the arrow and the button with the form path.
+inline constexpr uint32_t kBackRow = 0x10011, kBackArrow = 30791, kBackButton = 30746;
 }  // namespace set_key
 
 // The text of a TEXT statement that draws a separator line instead.
@@ -65,5 +67,10 @@ uint32_t RowKeyOf(const engine::SetupControlRecord& question);
 bool IsSubtitle(const engine::SetupControlRecord& question);
 // Records that carry only conditions or markers, and get no row.
 bool HasRow(const engine::SetupControlRecord& question);
+
+// The page ticks (seconds) between two re-reads of a question with a REFRESH interval, which the parser keeps
+// in fifths of a second: dates and times at their interval, actions every interval ticks, other questions
+// at half their rate; at least one tick for any interval at all. 0: never.
+uint8_t RefreshTicks(const engine::SetupControlRecord& question);
 
 }  // namespace frontend::pages
