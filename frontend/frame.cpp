@@ -169,6 +169,22 @@ efi::Status CAdvancedFrame::LeaveCurrentForm() {
   return top ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
+bool CAdvancedFrame::SelectFormTab(uint16_t form_id) {
+  for (size_t i = 0; i < tabs_.size(); i++) {
+    const engine::forms::ParsedPage* page = engine::forms::Page(tabs_[i].page);
+    if (!page || page->record.form_id != form_id) continue;
+    SelectTab(i);
+    return true;
+  }
+  return false;
+}
+
+void CAdvancedFrame::Show(bool shown) {
+  root_->widget()->SetVisible(shown);
+  if (shown) gui_.application().CancelPointerInput();
+  if (shown && !gui_.application().HasPointerListener(this)) gui_.application().AddPointerListener(this);
+}
+
 void CAdvancedFrame::LeavePage() {
   // From a page opened inside a tab, Esc goes one page up, to the tab's page at the most; on a tab's own
   // page it asks whether to leave setup.
@@ -237,6 +253,7 @@ void CAdvancedFrame::FocusRow(size_t index) {
 }
 
 void CAdvancedFrame::OnAction(gui::ActionCode action) {
+  if (!shown()) return;
   switch (action) {
     case gui::action::kLeft:
       if (!tabs_.empty()) SelectTab(current_ == 0 ? tabs_.size() - 1 : current_ - 1);
@@ -267,6 +284,7 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 }
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
+  if (!shown()) return;
   for (size_t i = 0; i < tab_nodes_.size(); i++)
     if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
   if (!page_rows_) return;

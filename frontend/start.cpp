@@ -1,5 +1,6 @@
 #include "frontend/start.h"
 
+#include "boot/context.h"
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
@@ -67,6 +68,7 @@ void AddChildPages(uint16_t parent, StartPlan& plan) {
 efi::Status GuiStart(StartPlan& plan) {
   plan = {};
   if (!engine::Tables().blob) return EFI_NOT_READY;
+  boot::BootCtx().enter_setup_request = 0;
   ProcessSetupEntry();
   session_parsed = true;
   efi::Status status = engine::forms::ParseAllFormsets();

@@ -8,6 +8,7 @@
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
@@ -103,6 +104,13 @@ struct Bench {
     EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
     host::HiiServices& hii = host::InstallHii(m);
     if (forms == Forms::Unparsed) return;
+    // The program's own strings, as the driver's start-up registers them.
+    EXPECT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+    own_strings = host::ReadBuildFile("generated/strings.hii");
+    efi::HiiDatabase* db = hii.database();
+    EXPECT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(own_strings.data()),
+                                 nullptr, &engine::Ctx().startup.own_hii),
+              EFI_SUCCESS);
     std::vector<uint8_t> list = host::ReadBuildFile("generated/refboard/board_forms.hii");
     efi::HiiHandle handle = nullptr;
     EXPECT_EQ(hii.database()->NewPackageList(hii.database(),
@@ -119,6 +127,7 @@ struct Bench {
     });
     return m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   }
+  std::vector<uint8_t> own_strings;
   efi::PointerProtocol pointer = FakePointer::Make();
   efi::PostInterface post = MakePostInterface();
   efi::PostInterface original = post;
@@ -362,6 +371,44 @@ TEST(FrontEndHotKeys, FunctionKeysReachTheirCommandsAndEscAsksBeforeLeaving) {
   EXPECT_EQ(HotKeyCounts::boot_menu, 1);
   // Esc on the start form's own page asked, and the question ended the session.
   EXPECT_EQ(HotKeyCounts::exit_question, 1);
+}
+
+// The front page: shown in place of the frame, its first tile goes back into setup and Exit ends the session.
+TEST(FrontEndFrontPage, TilesEnterSetupAndLeaveIt) {
+  Bench bench;
+  bool front_shown = false, frame_hidden = false, frame_back = false, ended_by_tile = false;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->ShowFrontPage();
+    front_shown = session->front_page()->shown();
+    frame_hidden = !session->frame()->shown();
+  });
+  bench.m.Schedule(80'000, [&] {
+    EXPECT_TRUE(bench.m.SavePng("frontend/front_page.png"));
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(120'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    frame_back = session->frame()->shown() && !session->front_page()->shown();
+    session->ShowFrontPage();
+    bench.m.PressKey(efi::scan::kRight);
+  });
+  bench.m.Schedule(150'000, [&] {
+    ended_by_tile = frontend::CurrentSession()->front_page()->focused() == frontend::FrontTile::Exit;
+    bench.m.PressKey(0, u'\r');
+  });
+  uint64_t before_esc = 0;
+  host::Outcome outcome = bench.m.Run([&] {
+    efi::Status status = frontend::LaunchGraphicalSetup(nullptr, nullptr);
+    before_esc = bench.m.now_us();
+    return status;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(front_shown);
+  EXPECT_TRUE(frame_hidden);
+  EXPECT_TRUE(frame_back);
+  EXPECT_TRUE(ended_by_tile);
+  EXPECT_LT(before_esc, kSessionTimeUs);
 }
 
 }  // namespace

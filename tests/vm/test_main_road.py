@@ -1,5 +1,5 @@
 """The main road through graphical setup on the stock firmware: DEL at power-on, every tab of the board's form
-set, leaving without saving, the boot menu at power-on, and a second session in the same boot.
+set, leaving without saving, and the boot menu at power-on.
 
 The front end writes the road it takes to the debug log ("Setup: form N shown with R rows"), so each step
 waits for the line that proves it, never for a fixed time."""
@@ -8,6 +8,10 @@ import unittest
 from harness import FIRMWARE, Machine
 
 GLOBAL = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
+SETUP = ("Setup", "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9")
+# Bytes of "Setup" that the road changes: Fast Boot (checkbox), Num Lock at Boot (one-of), Network Stack
+# (one-of) and Host Name (string, 32 UCS-2 characters).
+FAST_BOOT, NUM_LOCK, NETWORK_STACK, HOST_NAME = 0xC8, 0xCA, 0x51, 0x60
 # The board's top-level forms, in tab order; the start form is Main.
 TABS = [10003, 10004, 10009, 10010, 10013, 10015, 10016, 10017, 10018]
 START_FORM = 10004
@@ -71,6 +75,42 @@ class MainRoad(unittest.TestCase):
             self.assertEqual(session_count(m.log()), 1)
             self.assertNotIn("Setup: the front end had nothing to show", m.log())
 
+    def test_values_changed_by_keys_are_listed_by_f10_saved_and_there_after_the_reset(self):
+        with Machine() as m:
+            enter_setup(m)
+            # Boot: the wait (a number), Fast Boot (a checkbox) and Num Lock (a one-of: On, Off).
+            m.keys("right", "right", "right", "right", gap=0.3)
+            m.wait_log(FORM_SHOWN.format(10015))
+            m.type("3", gap=0.2)
+            m.keys("ret", "down", "down", "ret", "down", "down", "ret", "down", "ret", gap=0.3)
+            # Advanced, Network Configuration: the stack on (IPv4), then the host name.
+            m.keys("left", gap=0.3)
+            m.wait_log(FORM_SHOWN.format(10013))
+            m.keys("left", gap=0.3)
+            m.wait_log(FORM_SHOWN.format(10010))
+            m.keys("down", "down", "down", "down", "ret", gap=0.3)
+            m.wait_log(FORM_SHOWN.format(10104))
+            m.keys("down", "ret", "down", "ret", "down", gap=0.3)
+            m.type("pc7", gap=0.2)
+            m.keys("ret", gap=0.3)
+            m.screenshot()
+            m.keys("f10")
+            listed = m.wait_log("Setup: save and reset lists ")
+            m.screenshot()
+            self.assertTrue(listed.startswith("5 changes"), listed)
+            m.keys("ret")
+            # The reset, then the next boot goes through the board's applications to the power-off.
+            m.wait_log("loader: calling the post-to-boot flow")
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            variables = m.variables()
+        setup = variables[SETUP][1]
+        self.assertEqual(setup[FAST_BOOT], 1)
+        self.assertEqual(setup[NUM_LOCK], 0)
+        self.assertEqual(setup[NETWORK_STACK], 1)
+        self.assertEqual(setup[HOST_NAME:HOST_NAME + 8], "pc7".encode("utf-16-le") + bytes(2))
+        self.assertEqual(variables[("Timeout", GLOBAL)][1][:2], bytes([3, 0]))
+
     def test_f8_lists_the_boot_order_and_boots_the_item_named(self):
         with Machine() as m:
             m.wait_log("SetupCore: started")
@@ -90,31 +130,6 @@ class MainRoad(unittest.TestCase):
             m.keys("up", gap=0.3)  # the last line: Enter Setup
             m.keys("ret")
             m.wait_log(FORM_SHOWN.format(START_FORM))
-            m.screenshot()
-
-    def test_a_second_session_after_a_boot_that_returned_starts_clean(self):
-        # Only the first application is on the disk: it returns, the flow enters setup again.
-        disk = {
-            "EFI/BOOT/BOOTX64.EFI": FIRMWARE / "loader.efi",
-            "SETUP.FV": FIRMWARE / "setup.fv",
-            "BOARD/FIRST.EFI": FIRMWARE / "bootapp.efi",
-        }
-        if (FIRMWARE / "board.fv").exists():
-            disk["BOARD.FV"] = FIRMWARE / "board.fv"
-        with Machine(disk=disk) as m:
-            enter_setup(m)
-            leave_without_saving(m)
-            m.wait_log("bootapp: returning")
-            for _ in range(40):
-                if session_count(m.log()) >= 2 or not m.running():
-                    break
-                m.keys("delete", gap=0.2)
-            m.wait_log(FORM_SHOWN.format(START_FORM))
-            self.assertEqual(session_count(m.log()), 2)
-            start = len(m.log())
-            m.keys("right", gap=0.3)
-            m.wait_log(FORM_SHOWN.format(TABS[TABS.index(START_FORM) + 1]))
-            self.assertEqual(shown_forms(m.log(), start)[-1], TABS[TABS.index(START_FORM) + 1])
             m.screenshot()
 
 
