@@ -66,6 +66,7 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   std::vector<FrameTab> tabs_;
   std::unique_ptr<GuiItemNode> root_;
   std::vector<GuiItemNode*> tab_nodes_;
+  std::vector<GuiItemNode*> legend_keys_;
   GuiItemNode* page_title_ = nullptr;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;

@@ -336,7 +336,8 @@ TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
 }
 
 // The keys that nothing on a page takes end in the hot-key table: the exit commands by their special action,
-// the other screens' keys through what is bound; a shifted key is another key.
+// the other screens' keys through what is bound; a shifted key is another key; the legend's buttons are
+// the same keys for the mouse.
 struct HotKeyCounts {
   static inline int save_dialog = 0, load_previous = 0, load_defaults = 0, exit_question = 0, boot_menu = 0;
 };
@@ -362,10 +363,18 @@ TEST(FrontEndHotKeys, FunctionKeysReachTheirCommandsAndEscAsksBeforeLeaving) {
   bench.m.Schedule(160'000, [&] {
     bench.m.PressKey(efi::scan::kF10, 0, efi::shift_state::kValid | efi::shift_state::kLeftShift);
   });
+  // The legend's "F10" button, clicked (design units: buttons from x 24 every 192, at y 724..756).
+  bench.m.Schedule(200'000, [&] {
+    const frontend::ScreenGeometry& geometry = frontend::LastGeometry();
+    FakePointer::x = geometry.X(24 + 3 * 192 + 90), FakePointer::y = geometry.Y(740);
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+  });
+  bench.m.Schedule(220'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
   host::Outcome outcome = bench.Session();
   frontend::BindHotKeyScreens({});
+  FakePointer::x = FakePointer::y = 10;
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(HotKeyCounts::save_dialog, 1);
+  EXPECT_EQ(HotKeyCounts::save_dialog, 2);
   EXPECT_EQ(HotKeyCounts::load_previous, 1);
   EXPECT_EQ(HotKeyCounts::load_defaults, 1);
   EXPECT_EQ(HotKeyCounts::boot_menu, 1);
