@@ -153,6 +153,7 @@ efi::Status CFrontEndSession::Run() {
 }
 
 void CFrontEndSession::ShowFrontPage() {
+  GuiExit();
   if (frame_) frame_->Show(false);
   gui_->application().CancelPointerInput();
   if (front_page_) front_page_->Show(true);

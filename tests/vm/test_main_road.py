@@ -34,6 +34,19 @@ def enter_setup(m):
     return m.wait_log(FORM_SHOWN.format(START_FORM))
 
 
+# Places on the 1024 x 768 screen: the Boot tab, the Fast Boot switch on its page, the legend's F10 button.
+BOOT_TAB = (16 + 5 * 154 + 75, 84)
+FAST_BOOT_SWITCH = (16 + 392 + 32, 116 + 56 + 2 * 34 + 17)
+LEGEND_F10 = (24 + 3 * 192 + 90, 740)
+
+
+def to_boot_tab(m):
+    i = TABS.index(START_FORM)
+    for form in TABS[i + 1:TABS.index(10015) + 1]:
+        m.keys("right")
+        m.wait_log(FORM_SHOWN.format(form))
+
+
 def leave_without_saving(m):
     """Esc on a tab's page: Ok on "Quit without saving?" when the front end asks it."""
     m.keys("esc")
@@ -112,6 +125,44 @@ class MainRoad(unittest.TestCase):
         self.assertEqual(setup[NETWORK_STACK], 1)
         self.assertEqual(setup[HOST_NAME:HOST_NAME + 8], "pc7".encode("utf-16-le") + bytes(2))
         self.assertEqual(variables[("Timeout", GLOBAL)][1][:2], bytes([3, 0]))
+
+    @unittest.skip("the exit question is not in this build yet")
+    def test_leaving_without_saving_changes_nothing(self):
+        with Machine() as m:
+            enter_setup(m)
+            to_boot_tab(m)
+            m.keys("down", "down", "ret", gap=0.3)  # Fast Boot on
+            leave_without_saving(m)
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            variables = m.variables()
+        if SETUP in variables:
+            self.assertEqual(variables[SETUP][1][FAST_BOOT], 0)
+
+    @unittest.skip("the Save & reset dialog is not in this build yet")
+    def test_by_mouse_a_tab_a_switch_and_f10_save_and_the_defaults_come_back_with_f5(self):
+        with Machine() as m:
+            enter_setup(m)
+            m.click(*BOOT_TAB)
+            m.wait_log(FORM_SHOWN.format(10015))
+            m.click(*FAST_BOOT_SWITCH)
+            m.screenshot()
+            m.click(*LEGEND_F10)
+            m.wait_log("Setup: save and reset lists ")
+            m.keys("ret")
+            # The next boot: the switch was stored; F5 brings the defaults back, and they are saved too.
+            m.wait_log("loader: calling the post-to-boot flow")
+            enter_setup(m)
+            m.keys("f5")
+            m.keys("ret", gap=0.5)
+            m.keys("f10")
+            m.wait_log("Setup: save and reset lists ")
+            m.keys("ret")
+            m.wait_log("loader: calling the post-to-boot flow")
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            variables = m.variables()
+        self.assertEqual(variables[SETUP][1][FAST_BOOT], 0)
 
     @unittest.skip("the selection list is not in this build yet")
     def test_f8_lists_the_boot_order_and_boots_the_item_named(self):
