@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include <string_view>
 #include "boot/context.h"
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
