@@ -1,8 +1,12 @@
 #include "frontend/start.h"
 
+#include <string_view>
+
+#include "boot/context.h"
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
+
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "engine/vars/cache.h"
@@ -21,6 +25,8 @@ inline constexpr uint16_t kTopLevel = 0;
 inline constexpr uint16_t kStartFormId = 10004;
 
 bool session_parsed = false;
+// A language code of the engine's list: at most 19 characters.
+char session_language[20] = {};
 
 std::u16string DecimalText(uint32_t value) {
   std::u16string digits;
@@ -67,12 +73,14 @@ void AddChildPages(uint16_t parent, StartPlan& plan) {
 efi::Status GuiStart(StartPlan& plan) {
   plan = {};
   if (!engine::Tables().blob) return EFI_NOT_READY;
+  boot::BootCtx().enter_setup_request = 0;
   ProcessSetupEntry();
   session_parsed = true;
   efi::Status status = engine::forms::ParseAllFormsets();
   if (efi::IsError(status)) return status;
   status = engine::LoadVariableCache(nullptr);
   if (efi::IsError(status)) return status;
+  if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
   // The tabs are the pages under one top form: the one that holds the start page, else the one with the most
@@ -105,6 +113,19 @@ void ReleaseSessionData() {
   if (!session_parsed) return;
   efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));  // FORM_CLOSE, then the tables go
   session_parsed = false;
+}
+
+void KeepSessionLanguage() {
+  const char* current = engine::CurrentLanguage();
+  size_t n = 0;
+  for (; current && current[n] && n + 1 < sizeof(session_language); n++) session_language[n] = current[n];
+  session_language[n] = 0;
+}
+
+void GuiExit() {
+  const char* current = engine::CurrentLanguage();
+  if (!session_language[0] || (current && std::string_view(current) == session_language)) return;
+  engine::SetCurrentLanguage(session_language);
 }
 
 efi::Status LeaveCurrentForm() {

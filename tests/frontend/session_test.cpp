@@ -8,6 +8,7 @@
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
@@ -229,7 +230,8 @@ TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
 }
 
 // The keys that nothing on a page takes end in the hot-key table: the exit commands by their special action,
-// the other screens' keys through what is bound; a shifted key is another key.
+// the other screens' keys through what is bound; a shifted key is another key; the legend's buttons are
+// the same keys for the mouse.
 struct HotKeyCounts {
   static inline int save_dialog = 0, load_previous = 0, load_defaults = 0, exit_question = 0, boot_menu = 0;
 };
@@ -255,15 +257,61 @@ TEST(FrontEndHotKeys, FunctionKeysReachTheirCommandsAndEscAsksBeforeLeaving) {
   bench.m.Schedule(160'000, [&] {
     bench.m.PressKey(efi::scan::kF10, 0, efi::shift_state::kValid | efi::shift_state::kLeftShift);
   });
+  // The legend's "F10" button, clicked (design units: buttons from x 24 every 192, at y 724..756).
+  bench.m.Schedule(200'000, [&] {
+    const frontend::ScreenGeometry& geometry = frontend::LastGeometry();
+    FakePointer::x = geometry.X(24 + 3 * 192 + 90), FakePointer::y = geometry.Y(740);
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+  });
+  bench.m.Schedule(220'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
   host::Outcome outcome = bench.Session();
   frontend::BindHotKeyScreens({});
+  FakePointer::x = FakePointer::y = 10;
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(HotKeyCounts::save_dialog, 1);
+  EXPECT_EQ(HotKeyCounts::save_dialog, 2);
   EXPECT_EQ(HotKeyCounts::load_previous, 1);
   EXPECT_EQ(HotKeyCounts::load_defaults, 1);
   EXPECT_EQ(HotKeyCounts::boot_menu, 1);
   // Esc on the start form's own page asked, and the question ended the session.
   EXPECT_EQ(HotKeyCounts::exit_question, 1);
+}
+
+// The front page: shown in place of the frame, its first tile goes back into setup and Exit ends the session.
+TEST(FrontEndFrontPage, TilesEnterSetupAndLeaveIt) {
+  Bench bench;
+  bool front_shown = false, frame_hidden = false, frame_back = false, ended_by_tile = false;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->ShowFrontPage();
+    front_shown = session->front_page()->shown();
+    frame_hidden = !session->frame()->shown();
+  });
+  bench.m.Schedule(80'000, [&] {
+    EXPECT_TRUE(bench.m.SavePng("frontend/front_page.png"));
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(120'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    frame_back = session->frame()->shown() && !session->front_page()->shown();
+    session->ShowFrontPage();
+    bench.m.PressKey(efi::scan::kRight);
+  });
+  bench.m.Schedule(150'000, [&] {
+    ended_by_tile = frontend::CurrentSession()->front_page()->focused() == frontend::FrontTile::Exit;
+    bench.m.PressKey(0, u'\r');
+  });
+  uint64_t before_esc = 0;
+  host::Outcome outcome = bench.m.Run([&] {
+    efi::Status status = frontend::LaunchGraphicalSetup(nullptr, nullptr);
+    before_esc = bench.m.now_us();
+    return status;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(front_shown);
+  EXPECT_TRUE(frame_hidden);
+  EXPECT_TRUE(frame_back);
+  EXPECT_TRUE(ended_by_tile);
+  EXPECT_LT(before_esc, kSessionTimeUs);
 }
 
 }  // namespace
