@@ -2,6 +2,7 @@
 
 #include "engine/core/firmware.h"
 #include "frontend/cursor.h"
+#include "frontend/screens/change_log.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/start.h"
 #include "gui/toolkit/core/root_container.h"
@@ -133,6 +134,8 @@ efi::Status CFrontEndSession::Run() {
   StartPlan plan;
   efi::Status status = GuiStart(plan);
   if (!efi::IsError(status)) {
+    // What the Save & reset dialog compares against: the values of the first entry of this boot.
+    RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
     gui_->application().RunEventLoop();
   }
