@@ -28,8 +28,19 @@ efi::Status SessionMessageBox(const efi::Char16* title, const efi::Char16* messa
                               uint8_t* choice) {
   return GuiMessageBoxTexts(title, message, type, choice);
 }
-efi::Status DialogNotServed(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
-  return EFI_UNSUPPORTED;
+// Select from list: (package, title, subtitle, items, count, chosen index).
+efi::Status SessionSelectFromList(uint64_t package, uint64_t title, uint64_t subtitle, uint64_t items,
+                                  uint64_t count, uint64_t index, uint64_t, uint64_t) {
+  return GuiSelectFromList(reinterpret_cast<efi::HiiHandle>(package), uint16_t(title), uint16_t(subtitle),
+                           reinterpret_cast<textui::ListItem*>(items), uint16_t(count),
+                           reinterpret_cast<uint16_t*>(index));
+}
+// The progress box: (state, title, text, legend, percentage, box); the legend has no place on this screen.
+efi::Status SessionProgressBox(uint64_t state, uint64_t title, uint64_t text, uint64_t, uint64_t percentage,
+                               uint64_t box, uint64_t, uint64_t) {
+  if (!platform::Sys().table->con_out) return EFI_NOT_READY;
+  return GuiProgressBox(uint8_t(state), reinterpret_cast<const char16_t*>(title),
+                        reinterpret_cast<const char16_t*>(text), percentage, reinterpret_cast<void**>(box));
 }
 // The POST progress bar has no place on a setup screen.
 efi::Status ProgressBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
@@ -49,11 +60,11 @@ void CPostOperationSwap::Replace() {
   bar_step_ = table_->PostProgressBarStep;
   popup_menu_ = table_->PostPopupMenu;
   progress_box_ = table_->PostProgressBox;
-  table_->PostPopupMenu = efi::kPublished<&DialogNotServed>;
+  table_->PostPopupMenu = efi::kPublished<&SessionSelectFromList>;
   table_->PostMessageBox = efi::kPublished<&SessionMessageBox>;
   table_->PostProgressBarStart = efi::kPublished<&ProgressBarStart>;
   table_->PostProgressBarStep = efi::kPublished<&ProgressBarStep>;
-  table_->PostProgressBox = efi::kPublished<&DialogNotServed>;
+  table_->PostProgressBox = efi::kPublished<&SessionProgressBox>;
 }
 
 void CPostOperationSwap::Restore() {
@@ -82,6 +93,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
 
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
+  ReleaseDialogs();
   frame_.reset();
   gui::CGuiApplication& app = gui_->application();
   app.SetKeySource(nullptr);

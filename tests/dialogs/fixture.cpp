@@ -93,6 +93,7 @@ DialogBench::DialogBench() {
 }
 
 DialogBench::~DialogBench() {
+  frontend::ReleaseDialogs();
   frontend::ClearDialogContext();
   app().SetKeySource(nullptr);
   app().SetPointerProvider(nullptr);

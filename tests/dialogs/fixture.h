@@ -11,6 +11,7 @@
 
 #include "engine/data/setup_data.h"
 #include "frontend/key_map.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
 #include "tests/host/machine.h"
 #include "tests/toolkit/fixture.h"
