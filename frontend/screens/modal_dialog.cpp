@@ -323,6 +323,8 @@ gui::CEditBoxContainer* CModalDialog::AddEditBox(const DesignBox& box, uint32_t 
                      {a::kFocusedText, style::kWhite},
                      {a::kDisabledText, style::kDisabled},
                      {a::kBorder, 1},
+                     {a::kEditVerticalAlign, uint32_t(gui::VerticalAlign::Centre)},
+                     {a::kEditTextLeft, uint32_t(g.X(style::kFieldTextLeft))},
                      {a::kFirstBorderColour + 0, style::kFieldBorder},
                      {a::kFirstBorderColour + 1, style::kAccent},
                      {a::kFirstBorderColour + 2, style::kDisabled},
