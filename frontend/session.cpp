@@ -4,6 +4,7 @@
 #include "engine/core/firmware.h"
 #include "frontend/boot_menu.h"
 #include "frontend/cursor.h"
+#include "frontend/screens/change_log.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/start.h"
 #include "gui/toolkit/core/root_container.h"
@@ -29,8 +30,19 @@ efi::Status SessionMessageBox(const efi::Char16* title, const efi::Char16* messa
                               uint8_t* choice) {
   return GuiMessageBoxTexts(title, message, type, choice);
 }
-efi::Status DialogNotServed(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
-  return EFI_UNSUPPORTED;
+// Select from list: (package, title, subtitle, items, count, chosen index).
+efi::Status SessionSelectFromList(uint64_t package, uint64_t title, uint64_t subtitle, uint64_t items,
+                                  uint64_t count, uint64_t index, uint64_t, uint64_t) {
+  return GuiSelectFromList(reinterpret_cast<efi::HiiHandle>(package), uint16_t(title), uint16_t(subtitle),
+                           reinterpret_cast<textui::ListItem*>(items), uint16_t(count),
+                           reinterpret_cast<uint16_t*>(index));
+}
+// The progress box: (state, title, text, legend, percentage, box); the legend has no place on this screen.
+efi::Status SessionProgressBox(uint64_t state, uint64_t title, uint64_t text, uint64_t, uint64_t percentage,
+                               uint64_t box, uint64_t, uint64_t) {
+  if (!platform::Sys().table->con_out) return EFI_NOT_READY;
+  return GuiProgressBox(uint8_t(state), reinterpret_cast<const char16_t*>(title),
+                        reinterpret_cast<const char16_t*>(text), percentage, reinterpret_cast<void**>(box));
 }
 // The POST progress bar has no place on a setup screen.
 efi::Status ProgressBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
@@ -50,11 +62,11 @@ void CPostOperationSwap::Replace() {
   bar_step_ = table_->PostProgressBarStep;
   popup_menu_ = table_->PostPopupMenu;
   progress_box_ = table_->PostProgressBox;
-  table_->PostPopupMenu = efi::kPublished<&DialogNotServed>;
+  table_->PostPopupMenu = efi::kPublished<&SessionSelectFromList>;
   table_->PostMessageBox = efi::kPublished<&SessionMessageBox>;
   table_->PostProgressBarStart = efi::kPublished<&ProgressBarStart>;
   table_->PostProgressBarStep = efi::kPublished<&ProgressBarStep>;
-  table_->PostProgressBox = efi::kPublished<&DialogNotServed>;
+  table_->PostProgressBox = efi::kPublished<&SessionProgressBox>;
 }
 
 void CPostOperationSwap::Restore() {
@@ -84,6 +96,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
 
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
+  ReleaseDialogs();
   frame_.reset();
   front_page_.reset();
   gui::CGuiApplication& app = gui_->application();
@@ -147,6 +160,8 @@ efi::Status CFrontEndSession::Run() {
   StartPlan plan;
   efi::Status status = GuiStart(plan);
   if (!efi::IsError(status)) {
+    // What the Save & reset dialog compares against: the values of the first entry of this boot.
+    RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
     gui_->application().RunEventLoop();
   }

@@ -17,6 +17,7 @@ inline constexpr uint32_t kClearFill = 0x01000000;
 // as the list's item colours read them.
 inline constexpr uint32_t kListLooks[6] = {kWhite, 0, kWhite, 0x991CECFE, kWhite, 0x661CECFE};
 
+inline constexpr int32_t kFieldTextLeft = 5;
 inline constexpr int32_t kTitleFont = 18, kTextFont = 14, kButtonFont = 14, kListFont = 14;
 
 }  // namespace frontend::style

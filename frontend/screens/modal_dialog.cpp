@@ -116,8 +116,7 @@ CModalDialog::CModalDialog(const DialogContext& context) : context_(context) {
 }
 
 CModalDialog::~CModalDialog() {
-  if (running_) std::erase(Stack(), this);
-  if (context_.gui) context_.gui->application().RemoveKeyListener(this);
+  Hide();
   if (hold_) {
     // The popup's widgets go before the owner they report to.
     hold_->RemoveFromParent();
@@ -127,8 +126,8 @@ CModalDialog::~CModalDialog() {
 
 bool CModalDialog::IsTop() const { return !Stack().empty() && Stack().back() == this; }
 
-void CModalDialog::Run() {
-  if (!context_.gui || !hold_) return;
+void CModalDialog::Show() {
+  if (!context_.gui || !hold_ || running_) return;
   gui::CGuiApplication& app = context_.gui->application();
   // The press that opened the popup does not act in it.
   app.CancelPointerInput();
@@ -139,16 +138,32 @@ void CModalDialog::Run() {
   hold_->BringToFront();
   app.AddKeyListener(this);
   done_ = false;
-  while (!done_ && !app.quitting()) {
-    app.RunPass(gui::LoopKind::Modal);
-    if (!done_) OnPass();
-  }
+}
+
+void CModalDialog::RunOnePass() {
+  if (running_) context_.gui->application().RunPass(gui::LoopKind::Modal);
+}
+
+void CModalDialog::Hide() {
+  if (!running_) return;
+  gui::CGuiApplication& app = context_.gui->application();
   app.RemoveKeyListener(this);
   hold_->SetVisible(false);
   std::erase(Stack(), this);
   running_ = false;
   app.CancelPointerInput();
   GiveFocusChainBack();
+}
+
+void CModalDialog::Run() {
+  if (!context_.gui || !hold_) return;
+  Show();
+  gui::CGuiApplication& app = context_.gui->application();
+  while (!done_ && !app.quitting()) {
+    app.RunPass(gui::LoopKind::Modal);
+    if (!done_) OnPass();
+  }
+  Hide();
 }
 
 void CModalDialog::TakeFocusChain() {
@@ -308,6 +323,8 @@ gui::CEditBoxContainer* CModalDialog::AddEditBox(const DesignBox& box, uint32_t 
                      {a::kFocusedText, style::kWhite},
                      {a::kDisabledText, style::kDisabled},
                      {a::kBorder, 1},
+                     {a::kEditVerticalAlign, uint32_t(gui::VerticalAlign::Centre)},
+                     {a::kEditTextLeft, uint32_t(g.X(style::kFieldTextLeft))},
                      {a::kFirstBorderColour + 0, style::kFieldBorder},
                      {a::kFirstBorderColour + 1, style::kAccent},
                      {a::kFirstBorderColour + 2, style::kDisabled},

@@ -46,12 +46,19 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
 
   // Shows the popup over the screen and runs its own loop until it ends (or the session quits).
   void Run();
+  // For a popup that a caller drives from outside (the progress box): shown, one pass at a time, hidden.
+  void Show();
+  void RunOnePass();
+  void Hide();
+  bool shown() const { return running_; }
   void End() { done_ = true; }
   bool ended() const { return done_; }
   bool IsTop() const;
   gui::CGuiContext& gui() const { return *context_.gui; }
   const ScreenGeometry& geometry() const { return context_.geometry; }
   gui::CWidget* root() const { return popup_ ? popup_->widget() : nullptr; }
+  // Where the popup's rows go.
+  gui::CWidget* rows() const { return popup_ ? popup_->client() : nullptr; }
 
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
   void OnAction(gui::ActionCode action) override;

@@ -3,8 +3,12 @@
 #include <filesystem>
 
 #include "engine/context.h"
+#include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/vars/cache.h"
+#include "frontend/screens/change_log.h"
 #include "gui/toolkit/text/text_label.h"
+#include "refboard/setup_forms/forms_driver.h"
 #include "resources/embedded.h"
 #include "tests/host/hii/hii.h"
 
@@ -89,6 +93,7 @@ DialogBench::DialogBench() {
 }
 
 DialogBench::~DialogBench() {
+  frontend::ReleaseDialogs();
   frontend::ClearDialogContext();
   app().SetKeySource(nullptr);
   app().SetPointerProvider(nullptr);
@@ -121,5 +126,62 @@ gui::CWidget* Find(gui::CWidget* w, std::u16string_view text) {
 gui::CWidget* DialogBench::FindText(std::u16string_view text) { return Find(context->ContentLayer(), text); }
 
 bool DialogBench::Shows(std::u16string_view text) { return FindText(text) != nullptr; }
+
+FormsBench::FormsBench() {
+  EXPECT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
+  EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  board_forms = host::ReadBuildFile("generated/refboard/board_forms.hii");
+  // The board's forms driver: it stores its variables with their defaults and serves them to the save.
+  EXPECT_EQ(board_forms::Start(reinterpret_cast<efi::HiiPackageListHeader*>(board_forms.data())),
+            EFI_SUCCESS);
+  EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  // The setup key wait as the boot flow leaves it.
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, std::vector<uint8_t>{10, 0});
+  EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  frontend::RememberEntryValues();
+}
+
+FormsBench::~FormsBench() {
+  frontend::ForgetEntryValues();
+  engine::forms::ReleaseParseTables();
+  board_forms::Stop();
+}
+
+const engine::SetupControlRecord* FormsBench::Question(std::u16string_view prompt) {
+  for (uint32_t p = 0; p < engine::forms::PageCount(); p++) {
+    const engine::forms::ParsedPage* page = engine::forms::Page(p);
+    if (!page || !page->controls) continue;
+    for (uint32_t c = 0; c < page->record.control_count; c++) {
+      const engine::SetupControlRecord* control = page->controls[c];
+      if (control && control->opcode &&
+          frontend::PackageText(reinterpret_cast<const void*>(control->hii_handle), control->prompt_string) ==
+              prompt)
+        return control;
+    }
+  }
+  ADD_FAILURE() << "no question with that prompt";
+  return nullptr;
+}
+
+void FormsBench::SetValue(std::u16string_view prompt, uint64_t value) {
+  const engine::SetupControlRecord* q = Question(prompt);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(engine::SetCachedVariableBytes(q->variable_id, engine::forms::GetQuestionOffset(q),
+                                           engine::forms::GetControlValueWidth(q), &value),
+            EFI_SUCCESS);
+}
+
+void FormsBench::SetText(std::u16string_view prompt, std::u16string_view text) {
+  const engine::SetupControlRecord* q = Question(prompt);
+  ASSERT_NE(q, nullptr);
+  std::vector<uint8_t> bytes(engine::forms::GetControlValueWidth(q), 0);
+  for (size_t i = 0; i < text.size() && 2 * i + 1 < bytes.size(); i++) {
+    bytes[2 * i] = uint8_t(text[i]);
+    bytes[2 * i + 1] = uint8_t(text[i] >> 8);
+  }
+  EXPECT_EQ(engine::SetCachedVariableBytes(q->variable_id, engine::forms::GetQuestionOffset(q),
+                                           uint32_t(bytes.size()), bytes.data()),
+            EFI_SUCCESS);
+}
 
 }  // namespace dialogs_test

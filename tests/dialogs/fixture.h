@@ -9,7 +9,9 @@
 #include <string>
 #include <variant>
 
+#include "engine/data/setup_data.h"
 #include "frontend/key_map.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
 #include "tests/host/machine.h"
 #include "tests/toolkit/fixture.h"
@@ -62,6 +64,18 @@ class DialogBench : public ::testing::Test {
   gui::CRefPtr<gui::CGuiContext> context;
   std::unique_ptr<Script> script;
   std::vector<uint8_t> strings;
+};
+
+// The bench with the board's forms parsed and their values in the cache, as a session has them.
+class FormsBench : public DialogBench {
+ protected:
+  FormsBench();
+  ~FormsBench() override;
+  // The question of the board's forms with this prompt; fails the test when there is none.
+  const engine::SetupControlRecord* Question(std::u16string_view prompt);
+  void SetValue(std::u16string_view prompt, uint64_t value);
+  void SetText(std::u16string_view prompt, std::u16string_view text);
+  std::vector<uint8_t> board_forms;
 };
 
 }  // namespace dialogs_test
