@@ -13,6 +13,7 @@ namespace frontend {
 namespace {
 
 CFrontEndSession* current_session = nullptr;
+efi::Status (*start_screen)() = nullptr;
 
 // The firmware files whose RAW sections carry the board's faces, in the order they are tried.
 constexpr efi::Guid kBoardFontFiles[] = {
@@ -35,6 +36,8 @@ efi::Status ProgressBarStep() { return EFI_SUCCESS; }
 }  // namespace
 
 CFrontEndSession* CurrentSession() { return current_session; }
+
+void BindSessionStartScreen(efi::Status (*screen)()) { start_screen = screen; }
 
 void CPostOperationSwap::Replace() {
   void* found = nullptr;
@@ -132,6 +135,7 @@ efi::Status CFrontEndSession::Run() {
   efi::Status status = GuiStart(plan);
   if (!efi::IsError(status)) {
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
+    if (start_screen) efi::Ignore(start_screen());
     gui_->application().RunEventLoop();
   }
   post_operations_.Restore();
