@@ -17,6 +17,7 @@ namespace frontend {
 namespace {
 
 CFrontEndSession* current_session = nullptr;
+efi::Status (*start_screen)() = nullptr;
 
 // The firmware files whose RAW sections carry the board's faces, in the order they are tried.
 constexpr efi::Guid kBoardFontFiles[] = {
@@ -51,6 +52,8 @@ efi::Status ProgressBarStep() { return EFI_SUCCESS; }
 }  // namespace
 
 CFrontEndSession* CurrentSession() { return current_session; }
+
+void BindSessionStartScreen(efi::Status (*screen)()) { start_screen = screen; }
 
 void CPostOperationSwap::Replace() {
   void* found = nullptr;
@@ -163,6 +166,7 @@ efi::Status CFrontEndSession::Run() {
     // What the Save & reset dialog compares against: the values of the first entry of this boot.
     RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
+    if (start_screen) efi::Ignore(start_screen());
     gui_->application().RunEventLoop();
   }
   post_operations_.Restore();

@@ -59,4 +59,15 @@ efi::Status PimFlashMain() {
 
 void RunPimFlash() { efi::Ignore(PimFlashMain()); }
 
+efi::Status FlashUtilityAtSessionStart() {
+  uint32_t mode = BootMode();
+  uint8_t enter = 0;
+  uint64_t size = sizeof(enter);
+  bool asked = !efi::IsError(platform::Runtime().GetVariable(u"EnterPimUpdate", &kEnterPimUpdateGuid, nullptr,
+                                                             &size, &enter)) &&
+               size == sizeof(enter) && enter == 1;
+  if (!asked && mode != kBootModeFlashUpdate && mode != kBootModeRecovery) return EFI_SUCCESS;
+  return PimFlashMain();
+}
+
 }  // namespace update

@@ -14,4 +14,8 @@ efi::Status PimFlashMain();
 // The special action that opens the flashing utility.
 void RunPimFlash();
 
+// At the start of a setup session: the flashing utility in the flash-update and recovery boot modes and when
+// "EnterPimUpdate" holds 1; nothing otherwise.
+efi::Status FlashUtilityAtSessionStart();
+
 }  // namespace update
