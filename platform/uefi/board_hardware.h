@@ -91,3 +91,18 @@ inline constexpr Guid kSmbiosTableGuid = MakeGuid("EB9D2D31-2D88-11D3-9A16-00902
 inline constexpr Guid kSmbios3TableGuid = MakeGuid("F2FD1544-9794-4A2C-992E-E5BBCF20E394");
 
 }  // namespace efi
+
+namespace efi {
+
+// Where the chipset hangs: the fourth field points to a record whose byte 29 is the index of the PCIe bridge
+// in front of it (0xFF: none).
+struct BridgeLocationProtocol {
+  void* reserved[3];
+  const uint8_t* record;
+};
+static_assert(offsetof(BridgeLocationProtocol, record) == 24);
+inline constexpr Guid kBridgeLocationProtocolGuid = MakeGuid("DB4A79AC-5BBB-4625-A69E-FEBF9D6D95EB");
+inline constexpr size_t kBridgeIndexOffset = 29;
+inline constexpr uint8_t kNoBridge = 0xFF;
+
+}  // namespace efi

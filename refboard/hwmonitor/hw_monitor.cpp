@@ -105,7 +105,7 @@ void ReadBrand() {
 MonitorChip& TheMonitorChip() { return g_chip; }
 
 efi::Status StartHwMonitor(efi::Handle image, efi::SystemTable* table) {
-  g_chip.PowerOn();
+  g_chip = MonitorChip();  // the chip as it leaves reset, in its machine's environment
   g_dimms = ParseSmbiosDimms(FindSmbiosStructures(table));
   ReadBrand();
   uint64_t memory_mb = 0;
