@@ -5,6 +5,6 @@
 
 namespace driver {
 // Binds the tables; each amend function (may be null) adds the members of the layer above the engine.
-void WireEngineServices(void (*amend_save)(engine::SaveServices&),
-                        void (*amend_browser)(engine::BrowserServices&));
+void WireEngineServices(void (*amend_save)(engine::SaveServices&) = nullptr,
+                        void (*amend_browser)(engine::BrowserServices&) = nullptr);
 }  // namespace driver

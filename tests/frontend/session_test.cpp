@@ -311,7 +311,7 @@ TEST(FrontEndFrontPage, TilesEnterSetupAndLeaveIt) {
   EXPECT_TRUE(frame_hidden);
   EXPECT_TRUE(frame_back);
   EXPECT_TRUE(ended_by_tile);
-  EXPECT_LT(before_esc, kSessionTimeUs);
+  EXPECT_LT(before_esc, frontend::test::kSessionTimeUs);
 }
 
 }  // namespace
