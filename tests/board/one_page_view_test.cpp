@@ -1,0 +1,120 @@
+#include "frontend/screens/one_page_view.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "frontend/board/hardware_info.h"
+#include "refboard/common/modules.h"
+#include "refboard/hwmonitor/hw_monitor.h"
+#include "tests/board/board_fixture.h"
+#include "tests/toolkit/fixture.h"
+
+namespace {
+
+namespace fb = frontend::board;
+
+class OnePageView : public board_test::BoardTest {
+ protected:
+  void SetUp() override {
+#ifdef BOARD_TEST_FONT
+    std::ifstream in(BOARD_TEST_FONT, std::ios::binary);
+    font_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+#endif
+    if (font_.empty()) GTEST_SKIP() << "no test font";
+    Cached(u"Setup", 451);
+    auto& ventra = Cached(u"Ventra", fb::ventra::kSize);
+    ventra[fb::ventra::kMode] = ventra[fb::ventra::kFanStride + fb::ventra::kMode] =
+        fb::ventra::kMode0Template;
+    Cached(u"VentraConfig", fb::kVentraConfigSize);
+    fb::ResetHardwareInfo();
+    // The processor's brand string, 16 bytes per leaf.
+    const char brand[48] = "AMD Ryzen 7 2700X Eight-Core Processor";
+    for (uint32_t leaf = 0; leaf < 3; leaf++) {
+      uint32_t w[4];
+      std::memcpy(w, brand + 16 * leaf, 16);
+      m.hardware().cpuid[{0x80000002 + leaf, 0}] = {w[0], w[1], w[2], w[3]};
+    }
+    ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS);
+    context_ = new gui::CGuiContext(display_, clock_);
+    ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
+    context_->BuildScreen();
+    view_ = std::make_unique<frontend::COnePageView>(*context_, frontend::MakeGeometry(1024, 768));
+  }
+  void TearDown() override {
+    view_.reset();
+    context_.Reset();
+  }
+  void Passes(int n) {
+    for (int i = 0; i < n; i++) context_->application().RunPass(gui::LoopKind::Main);
+  }
+  // One refresh step later.
+  void Step() {
+    clock_.now += frontend::COnePageView::kStepMs;
+    Passes(1);
+  }
+  size_t Find(const std::u16string& text) {
+    for (size_t i = 0; i < view_->value_count(); i++)
+      if (view_->ValueText(i) == text) return i;
+    return SIZE_MAX;
+  }
+
+  std::vector<uint8_t> font_;
+  gui::test::FakeDisplay display_{1024, 768};
+  gui::test::ManualClock clock_;
+  gui::CRefPtr<gui::CGuiContext> context_;
+  std::unique_ptr<frontend::COnePageView> view_;
+};
+
+TEST_F(OnePageView, ShowsTheMachineAndFollowsItsReadings) {
+  view_->Show();
+  Passes(2);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/one_page_view.png");
+  EXPECT_NE(Find(u"45\u00B0C"), SIZE_MAX);
+  EXPECT_NE(Find(u"1.350 V"), SIZE_MAX);
+  EXPECT_NE(Find(u"K770T-LYNXES    BIOS Ver. 4801"), SIZE_MAX);
+  board::MonitorChip& chip = board::TheMonitorChip();
+  chip.cpu_mv = 1700;     // above the normal range
+  chip.cpu_tenths = 520;  // the fans speed up with it
+  for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) Step();
+  EXPECT_NE(Find(u"1.700 V"), SIZE_MAX);
+  EXPECT_NE(Find(u"52\u00B0C"), SIZE_MAX);
+  chip.full_rpm[1] = 0;
+  for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) Step();
+  EXPECT_NE(Find(u"N/A"), SIZE_MAX);
+  display_.SavePng("board/one_page_view_warning.png");
+}
+
+TEST_F(OnePageView, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
+  view_->Show();
+  Passes(2);
+  for (uint32_t i = 0; i < 2 * frontend::COnePageView::kRotatingReadings; i++) Step();
+  display_.blits.clear();
+  size_t pool = m.PoolInUse();
+  // An hour of unchanged readings: nothing is drawn and no memory is kept.
+  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++) Step();
+  EXPECT_EQ(display_.BlittedPixels(), 0u);
+  EXPECT_EQ(m.PoolInUse(), pool);
+  // One reading changes: only its label is drawn again, fast.
+  board::TheMonitorChip().cpu_mv = 1351;
+  double slowest_ms = 0;
+  for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) {
+    auto start = std::chrono::steady_clock::now();
+    Step();
+    slowest_ms =
+        std::max(slowest_ms,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  EXPECT_GT(display_.BlittedPixels(), 0u);
+  EXPECT_LT(display_.BlittedPixels(), 200u * 40u);  // the voltage label's box, not the screen
+  EXPECT_LT(slowest_ms, 3.0 * 4);  // the sanitizers' build; the optimised benchmark holds 3 ms
+  RecordProperty("slowest_step_ms", std::to_string(slowest_ms));
+  view_->Hide();
+}
+
+}  // namespace
