@@ -1,10 +1,12 @@
 #include "frontend/screens/one_page_view.h"
 
+#include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/fan_model.h"
 #include "frontend/board/hardware_info.h"
 #include "gui/toolkit/text/text_label.h"
+#include "platform/uefi/simple_text.h"
 #include "textui/text_routines.h"
 
 namespace frontend {
@@ -30,6 +32,7 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
   root->SetBackground(colour::kBackdrop);
   root->SetVisible(false);
+  gui_.application().AddKeyListener(this);
 
   gui::CWidget* header = Panel(root, 0, 0, 1024, 70, colour::kBand);
   Label(header, 24, 0, 500, 70, 24, colour::kText, u"One Page Overview");
@@ -96,6 +99,7 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
 }
 
 COnePageView::~COnePageView() {
+  gui_.application().RemoveKeyListener(this);
   Hide();
   if (root_) root_->RemoveFromParent();
 }
@@ -174,6 +178,7 @@ void COnePageView::Show() {
   position_ = 0;
   gui_.application().AddPeriodicTimer(this, kStepMs);
   shown_ = true;
+  engine::DebugLog("Setup: one-page view shown\n");
 }
 
 void COnePageView::Hide() {
@@ -181,6 +186,15 @@ void COnePageView::Hide() {
   gui_.application().RemovePeriodicTimer(this);
   root_->SetVisible(false);
   shown_ = false;
+  engine::DebugLog("Setup: one-page view left\n");
+}
+
+void COnePageView::OnAction(gui::ActionCode) {
+  if (gui_.application().LastKey().scan_code != efi::scan::kF7) return;
+  if (shown_)
+    Hide();
+  else
+    Show();
 }
 
 void COnePageView::Tick() {

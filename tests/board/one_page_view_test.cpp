@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "frontend/board/hardware_info.h"
+#include "platform/uefi/simple_text.h"
 #include "refboard/common/modules.h"
 #include "refboard/hwmonitor/hw_monitor.h"
 #include "tests/board/board_fixture.h"
@@ -42,11 +43,15 @@ class OnePageView : public board_test::BoardTest {
     ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS);
     context_ = new gui::CGuiContext(display_, clock_);
     ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
+    context_->application().SetKeySource(&keys_);
+    context_->application().SetKeyMapper(&mapper_);
     context_->BuildScreen();
     view_ = std::make_unique<frontend::COnePageView>(*context_, frontend::MakeGeometry(1024, 768));
   }
   void TearDown() override {
     view_.reset();
+    if (context_)
+      context_->application().SetKeySource(nullptr), context_->application().SetKeyMapper(nullptr);
     context_.Reset();
   }
   void Passes(int n) {
@@ -66,13 +71,16 @@ class OnePageView : public board_test::BoardTest {
   std::vector<uint8_t> font_;
   gui::test::FakeDisplay display_{1024, 768};
   gui::test::ManualClock clock_;
+  gui::test::ScriptedKeys keys_;
+  gui::test::TestKeyMapper mapper_;
   gui::CRefPtr<gui::CGuiContext> context_;
   std::unique_ptr<frontend::COnePageView> view_;
 };
 
 TEST_F(OnePageView, ShowsTheMachineAndFollowsItsReadings) {
-  view_->Show();
+  keys_.Press(efi::scan::kF7);
   Passes(2);
+  ASSERT_TRUE(view_->shown());
   std::filesystem::create_directories("board");
   display_.SavePng("board/one_page_view.png");
   EXPECT_NE(Find(u"45\u00B0C"), SIZE_MAX);
@@ -88,6 +96,9 @@ TEST_F(OnePageView, ShowsTheMachineAndFollowsItsReadings) {
   for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) Step();
   EXPECT_NE(Find(u"N/A"), SIZE_MAX);
   display_.SavePng("board/one_page_view_warning.png");
+  keys_.Press(efi::scan::kF7);
+  Passes(1);
+  EXPECT_FALSE(view_->shown());
 }
 
 TEST_F(OnePageView, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
