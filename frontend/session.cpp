@@ -79,7 +79,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
 
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
-  one_page_view_.reset();
+  board_screens_.reset();
   frame_.reset();
   gui::CGuiApplication& app = gui_->application();
   app.SetKeySource(nullptr);
@@ -133,7 +133,7 @@ efi::Status CFrontEndSession::Run() {
   efi::Status status = GuiStart(plan);
   if (!efi::IsError(status)) {
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
-    one_page_view_ = std::make_unique<COnePageView>(*gui_, geometry_);
+    board_screens_ = std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get());
     gui_->application().RunEventLoop();
   }
   post_operations_.Restore();

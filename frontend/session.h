@@ -9,7 +9,7 @@
 #include "frontend/geometry.h"
 #include "frontend/key_map.h"
 #include "frontend/pointer_provider.h"
-#include "frontend/screens/one_page_view.h"
+#include "frontend/screens/board_screens.h"
 #include "gui/toolkit/app/tsc_clock.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/input/console_key_source.h"
@@ -66,7 +66,7 @@ class CFrontEndSession {
   gui::CRefPtr<gui::CGuiContext> gui_;
   CPostOperationSwap post_operations_;
   std::unique_ptr<CAdvancedFrame> frame_;
-  std::unique_ptr<COnePageView> one_page_view_;
+  std::unique_ptr<CBoardScreens> board_screens_;
 };
 
 // The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.

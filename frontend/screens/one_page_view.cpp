@@ -6,7 +6,6 @@
 #include "frontend/board/fan_model.h"
 #include "frontend/board/hardware_info.h"
 #include "gui/toolkit/text/text_label.h"
-#include "platform/uefi/simple_text.h"
 #include "textui/text_routines.h"
 
 namespace frontend {
@@ -32,7 +31,6 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
   root->SetBackground(colour::kBackdrop);
   root->SetVisible(false);
-  gui_.application().AddKeyListener(this);
 
   gui::CWidget* header = Panel(root, 0, 0, 1024, 70, colour::kBand);
   Label(header, 24, 0, 500, 70, 24, colour::kText, u"One Page Overview");
@@ -99,7 +97,6 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
 }
 
 COnePageView::~COnePageView() {
-  gui_.application().RemoveKeyListener(this);
   Hide();
   if (root_) root_->RemoveFromParent();
 }
@@ -187,14 +184,6 @@ void COnePageView::Hide() {
   root_->SetVisible(false);
   shown_ = false;
   engine::DebugLog("Setup: one-page view left\n");
-}
-
-void COnePageView::OnAction(gui::ActionCode) {
-  if (gui_.application().LastKey().scan_code != efi::scan::kF7) return;
-  if (shown_)
-    Hide();
-  else
-    Show();
 }
 
 void COnePageView::Tick() {

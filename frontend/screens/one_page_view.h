@@ -1,7 +1,7 @@
 // The one-page view: the machine's state on one screen (system information, CPU temperature, voltage and
 // board temperature, DRAM modules, storage ports, fan speeds, the tuning profile). A periodic step refreshes
-// one reading at a time; a label is drawn again only when its text changed. The session owns it; it is built
-// with the session's first screens, which also prepares the hardware information.
+// one reading at a time; a label is drawn again only when its text changed. Building it prepares the
+// session's hardware information.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,7 +18,7 @@ class CTextLabel;
 
 namespace frontend {
 
-class COnePageView : public gui::IPeriodicTimer, public gui::IKeyListener {
+class COnePageView : public gui::IPeriodicTimer {
  public:
   // One refresh step every this many milliseconds: the four rotating readings take two seconds.
   static constexpr uint32_t kStepMs = 500;
@@ -34,8 +34,6 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IKeyListener {
   void Hide();
   bool shown() const { return shown_; }
   void Tick() override;
-  // F7 switches between this view and the Advanced mode.
-  void OnAction(gui::ActionCode action) override;
 
   // What a label shows now, by its place in the build order (tests).
   const std::u16string& ValueText(size_t index) const { return values_[index].text; }

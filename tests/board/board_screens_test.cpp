@@ -1,4 +1,4 @@
-#include "frontend/screens/one_page_view.h"
+#include "frontend/screens/board_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 namespace fb = frontend::board;
 
-class OnePageView : public board_test::BoardTest {
+class BoardScreens : public board_test::BoardTest {
  protected:
   void SetUp() override {
 #ifdef BOARD_TEST_FONT
@@ -40,16 +40,20 @@ class OnePageView : public board_test::BoardTest {
       std::memcpy(w, brand + 16 * leaf, 16);
       m.hardware().cpuid[{0x80000002 + leaf, 0}] = {w[0], w[1], w[2], w[3]};
     }
-    ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS);
+    if (with_monitor_) {
+      ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS);
+    }
     context_ = new gui::CGuiContext(display_, clock_);
     ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
     context_->application().SetKeySource(&keys_);
     context_->application().SetKeyMapper(&mapper_);
     context_->BuildScreen();
-    view_ = std::make_unique<frontend::COnePageView>(*context_, frontend::MakeGeometry(1024, 768));
+    screens_ = std::make_unique<frontend::CBoardScreens>(*context_, frontend::MakeGeometry(1024, 768),
+                                                         nullptr, nullptr);
+    view_ = &screens_->one_page_view();
   }
   void TearDown() override {
-    view_.reset();
+    screens_.reset();
     if (context_)
       context_->application().SetKeySource(nullptr), context_->application().SetKeyMapper(nullptr);
     context_.Reset();
@@ -68,16 +72,18 @@ class OnePageView : public board_test::BoardTest {
     return SIZE_MAX;
   }
 
+  bool with_monitor_ = true;
   std::vector<uint8_t> font_;
   gui::test::FakeDisplay display_{1024, 768};
   gui::test::ManualClock clock_;
   gui::test::ScriptedKeys keys_;
   gui::test::TestKeyMapper mapper_;
   gui::CRefPtr<gui::CGuiContext> context_;
-  std::unique_ptr<frontend::COnePageView> view_;
+  std::unique_ptr<frontend::CBoardScreens> screens_;
+  frontend::COnePageView* view_ = nullptr;
 };
 
-TEST_F(OnePageView, ShowsTheMachineAndFollowsItsReadings) {
+TEST_F(BoardScreens, ShowsTheMachineAndFollowsItsReadings) {
   keys_.Press(efi::scan::kF7);
   Passes(2);
   ASSERT_TRUE(view_->shown());
@@ -101,7 +107,7 @@ TEST_F(OnePageView, ShowsTheMachineAndFollowsItsReadings) {
   EXPECT_FALSE(view_->shown());
 }
 
-TEST_F(OnePageView, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
+TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   view_->Show();
   Passes(2);
   for (uint32_t i = 0; i < 2 * frontend::COnePageView::kRotatingReadings; i++) Step();
@@ -126,6 +132,49 @@ TEST_F(OnePageView, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   EXPECT_LT(slowest_ms, 3.0 * 4);  // the sanitizers' build; the optimised benchmark holds 3 ms
   RecordProperty("slowest_step_ms", std::to_string(slowest_ms));
   view_->Hide();
+}
+
+class VentraPage : public BoardScreens {
+ protected:
+  void SetUp() override {
+    with_monitor_ = false;  // the recording monitor stands in for the chip
+    m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol);
+    BoardScreens::SetUp();
+  }
+  board_test::RecordingMonitor monitor_;
+};
+
+TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  ventra[fb::ventra::kFanStride + fb::ventra::kProfile] = 1;  // Silent
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(screens_->ventra_page().shown());
+  keys_.Press(efi::scan::kDown);  // CHA1 FAN
+  Passes(2);
+  EXPECT_EQ(screens_->ventra_page().fan(), 1u);
+  EXPECT_EQ(screens_->ventra_page().profile(), fb::FanProfile::kSilent);
+  keys_.Press(efi::scan::kRight);  // Silent -> Turbo -> Full Speed
+  Passes(2);
+  keys_.Press(efi::scan::kRight);
+  Passes(2);
+  EXPECT_EQ(screens_->ventra_page().profile(), fb::FanProfile::kFullSpeed);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page.png");
+  EXPECT_TRUE(monitor_.writes.empty());  // choosing is not applying
+  keys_.Press(0, u'\r');
+  Passes(2);
+  EXPECT_EQ(monitor_.writes,
+            (std::vector<board_test::RegisterWrite>{
+                {0, 0x68, 0x80}, {0, 0x6B, 0xFF}, {2, 0x21, 0}, {2, 0x25, 0}, {2, 0x29, 0}}));
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kFullSpeed);
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kProfile], 1);
+  keys_.Press(efi::scan::kF7);  // not while the fan page is up
+  Passes(2);
+  EXPECT_FALSE(view_->shown());
+  keys_.Press(efi::scan::kEsc);
+  Passes(2);
+  EXPECT_FALSE(screens_->ventra_page().shown());
 }
 
 }  // namespace
