@@ -1,5 +1,10 @@
 #include "frontend/screens/board_screens.h"
 
+#include <cairo.h>
+
+#include "engine/core/debug_print.h"
+#include "frontend/board/screenshot_bmp.h"
+#include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
 
 namespace frontend {
@@ -49,8 +54,31 @@ void CBoardScreens::VentraHotKey() {
   UpdateCover();
 }
 
+void CBoardScreens::ScreenshotHotKey() {
+  // The picture is the screen as it is when the key comes, before anything answers it.
+  cairo_surface_t* image = gui_.compositor().ScreenImage();
+  if (!image) return;
+  cairo_surface_flush(image);
+  board::ScreenCopy copy;
+  copy.pixels = cairo_image_surface_get_data(image);
+  copy.width = uint32_t(cairo_image_surface_get_width(image));
+  copy.height = uint32_t(cairo_image_surface_get_height(image));
+  copy.bytes_per_row = size_t(cairo_image_surface_get_stride(image));
+  copy.size = copy.bytes_per_row * copy.height;
+  char16_t path[board::kScreenshotPathChars] = {};
+  efi::Status status = board::SaveScreenshotToFirstDrive(copy, path, board::kScreenshotPathChars);
+  if (efi::IsError(status))
+    engine::DebugLog("Setup: screen capture failed (%r)\n", status);
+  else
+    engine::DebugLog("Setup: image saved in %s\n", path);
+}
+
 void CBoardScreens::OnAction(gui::ActionCode action) {
   uint16_t scan = gui_.application().LastKey().scan_code;
+  if (scan == efi::scan::kF12) {
+    ScreenshotHotKey();
+    return;
+  }
   if (ventra_page_->shown()) {
     ventra_page_->OnAction(action);
     UpdateCover();

@@ -1,6 +1,6 @@
 // The board's full-screen pages of a session (the one-page view and the Ventra fan page) and their keys:
-// F7 switches between the one-page view and the Advanced mode, F6 opens the fan page from either. While a
-// page covers the frame, the frame hears no keys and no pointer.
+// F7 switches between the one-page view and the Advanced mode, F6 opens the fan page from either, F12 saves
+// the screen to the first USB drive. While a page covers the frame, the frame hears no keys and no pointer.
 #pragma once
 #include <memory>
 
@@ -22,6 +22,7 @@ class CBoardScreens : public gui::IKeyListener {
   // The hot keys' entries, for the setup hot-key table.
   void PimModeHotKey();
   void VentraHotKey();
+  void ScreenshotHotKey();
 
   COnePageView& one_page_view() { return *one_page_view_; }
   CVentraPage& ventra_page() { return *ventra_page_; }

@@ -1,5 +1,8 @@
 #include "frontend/screens/board_screens.h"
 
+#include "frontend/board/board_volumes.h"
+#include "tests/host/volume.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -175,6 +178,49 @@ TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
   keys_.Press(efi::scan::kEsc);
   Passes(2);
   EXPECT_FALSE(screens_->ventra_page().shown());
+}
+
+host::Volume* g_stick = nullptr;
+efi::FileProtocol* OpenStickRoot(size_t ordinal, char16_t* name, size_t chars) {
+  if (!g_stick || ordinal != 0) return nullptr;
+  auto* fs = static_cast<efi::SimpleFileSystem*>(
+      host::Machine::Current().Protocol(g_stick->handle(), efi::kSimpleFileSystemProtocolGuid));
+  efi::FileProtocol* root = nullptr;
+  if (!fs || efi::IsError(fs->OpenVolume(fs, &root))) return nullptr;
+  std::u16string volume = u"fs1:\\";
+  volume.copy(name, chars - 1);
+  name[std::min(volume.size(), chars - 1)] = 0;
+  return root;
+}
+
+TEST_F(BoardScreens, F12SavesTheScreenAsItIsToTheStick) {
+  keys_.Press(efi::scan::kF12);  // no drive yet: nothing is written
+  Passes(2);
+  host::Volume& stick = m.AddVolume({.label = "STICK"});
+  g_stick = &stick;
+  fb::BindBoardVolumes({&OpenStickRoot});
+  efi::Time t{.year = 2019, .month = 4, .day = 25, .hour = 13, .minute = 45, .second = 2};
+  m.SetCalendar(t);
+  keys_.Press(efi::scan::kF7);
+  Passes(3);
+  keys_.Press(efi::scan::kF12);
+  Passes(1);
+  fb::BindBoardVolumes({});
+  g_stick = nullptr;
+  std::vector<std::string> files = stick.List("\\");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], "190425134502.BMP");
+  std::vector<uint8_t> bmp = *stick.ReadFile("\\" + files[0]);
+  ASSERT_EQ(bmp.size(), 3145782u);
+  // Rows bottom-up, 4-byte pixels: the display's pixels exactly (the fourth byte aside).
+  size_t mismatches = 0;
+  for (int32_t y = 0; y < 768; y++)
+    for (int32_t x = 0; x < 1024; x++) {
+      uint32_t stored;
+      std::memcpy(&stored, &bmp[54 + (size_t(767 - y) * 1024 + size_t(x)) * 4], 4);
+      if ((stored & 0xFFFFFF) != (display_.Pixel(x, y) & 0xFFFFFF)) mismatches++;
+    }
+  EXPECT_EQ(mismatches, 0u);
 }
 
 }  // namespace

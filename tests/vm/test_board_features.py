@@ -3,12 +3,26 @@ records come up from the board's volume, the DIMMs as the machine's SMBIOS table
 switches to the one-page view with those readings and back to the Advanced mode; F6 opens the fan page, whose
 Full Speed on the chassis fan is exactly five writes to the monitor's registers."""
 import re
+import subprocess
 import time
 import unittest
 
 from harness import BUILD, Machine
 
 SHOTS = BUILD / "vm"
+
+
+def press_until(m, key, line, tries=10):
+    """Presses a key until the log shows its effect: the session may still be building its screens."""
+    for _ in range(tries):
+        seen = m.log().count(line)
+        m.keys(key)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if m.log().count(line) > seen:
+                return
+            time.sleep(0.1)
+    raise AssertionError(f"{key} never gave {line!r}")
 
 
 class BoardFeatures(unittest.TestCase):
@@ -27,8 +41,7 @@ class BoardFeatures(unittest.TestCase):
             time.sleep(2)
             SHOTS.mkdir(parents=True, exist_ok=True)
             advanced = m.screenshot(SHOTS / "board_advanced.png")
-            m.keys("f7")
-            m.wait_log("Setup: one-page view shown")
+            press_until(m, "f7", "Setup: one-page view shown")
             time.sleep(3)  # a round of readings
             view = m.screenshot(SHOTS / "board_one_page_view.png")
             m.keys("f7")
@@ -56,3 +69,52 @@ class BoardFeatures(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def read_bmp(data):
+    """A 32-bit bottom-up BMP as rows of (r, g, b), read from its header's fields alone."""
+    import struct
+    assert data[:2] == b"BM", data[:2]
+    size, _, offset, header, width, height, planes, bits = struct.unpack_from("<IIIIiiHH", data, 2)
+    assert (size, header, planes, bits) == (len(data), 40, 1, 32), (size, header, planes, bits)
+    rows = []
+    for y in range(height - 1, -1, -1):
+        start = offset + y * width * 4
+        row = data[start:start + width * 4]
+        rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, len(row), 4)])
+    return width, height, rows
+
+
+class Screenshot(unittest.TestCase):
+    def test_f12_writes_the_screen_to_the_stick(self):
+        try:
+            from PIL import Image
+        except ImportError:
+            raise unittest.SkipTest("no image library to read the screen dump")
+        with Machine(usb={"README.TXT": b"the screenshot stick\n"}) as m:
+            m.wait_log("SetupCore: started")
+            for _ in range(40):
+                if "Setup: graphical front end at " in m.log() or not m.running():
+                    break
+                m.keys("delete", gap=0.1)
+            m.wait_log("Setup: graphical front end at ")
+            press_until(m, "f7", "Setup: one-page view shown")
+            time.sleep(3)
+            m.keys("f7")  # back to the Advanced mode: a still screen
+            m.wait_log("Setup: one-page view left")
+            time.sleep(2)
+            screen = m.screenshot(SHOTS / "board_before_f12.png")
+            m.keys("f12")
+            path = m.wait_log("Setup: image saved in ")
+            name = path.split("\\")[-1].strip()
+            self.assertRegex(name, r"^\d{12}\.BMP$")
+            out = m.dir / "shot.bmp"
+            subprocess.run(["mcopy", "-n", "-i", str(m.dir / "stick.img"), f"::/{name}", str(out)], check=True)
+            data = out.read_bytes()
+        self.assertEqual(len(data), 3145782)
+        width, height, rows = read_bmp(data)
+        dump = Image.open(screen).convert("RGB")
+        self.assertEqual((width, height), dump.size)
+        pixels = dump.load()
+        differing = sum(1 for y in range(height) for x in range(width) if rows[y][x] != pixels[x, y])
+        self.assertEqual(differing, 0)
