@@ -135,6 +135,9 @@ MonitorChip& TheMonitorChip() { return g_chip; }
 efi::Status StartHwMonitor(efi::Handle image, efi::SystemTable* table) {
   g_chip = MonitorChip();  // the chip as it leaves reset, in its machine's environment
   g_dimms = ParseSmbiosDimms(FindSmbiosStructures(table));
+  // A machine whose table gives no speed runs its modules at the board's memory clock.
+  for (size_t i = 0; i < g_dimms.count; i++)
+    if (!g_dimms.dimms[i].clock_mhz) g_dimms.dimms[i].clock_mhz = kFallbackMemoryMhz;
   ReadBrand();
   WriteWhenMissing(kVentraConfigName, kVentraConfig, sizeof kVentraConfig);
   WriteWhenMissing(kVentraName, kVentraDefaults, sizeof kVentraDefaults);
