@@ -62,9 +62,18 @@ class BoardFeatures(unittest.TestCase):
                                       "bank 2 0x25 = 0x00", "bank 2 0x29 = 0x00"])
             m.keys("esc")
             m.wait_log("Setup: Ventra page left")
-            self.assertNotEqual(advanced.read_bytes(), view.read_bytes())
-            self.assertEqual(advanced.read_bytes(), back.read_bytes())
+            # Back from the view the Advanced screen is as it was, but for the clock row that ticks on.
+            self.assertGreater(differing_pixels(advanced, view), 0.2)
+            self.assertLess(differing_pixels(advanced, back), 0.01)
             self.assertNotIn("hwmonitor: install failed", m.log())
+
+
+def differing_pixels(a, b):
+    """The share of the screen's pixels that differ between two screenshots."""
+    from PIL import Image, ImageChops
+    first, second = Image.open(a).convert("RGB"), Image.open(b).convert("RGB")
+    difference = ImageChops.difference(first, second).convert("L").point(lambda v: 255 if v else 0)
+    return difference.histogram()[255] / (first.width * first.height)
 
 
 if __name__ == "__main__":
