@@ -1,0 +1,184 @@
+// A long seeded walk of random keys and pointer events through whole setup sessions: every session must end
+// (no crash under the sanitizers, no hang past its virtual time), and the pool a session leaves behind must
+// not grow from one session to the next. SETUP_SOAK_EVENTS sets the length (the default keeps the test short;
+// the long runs use 200000) and SETUP_SOAK_SEED the seed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "frontend/session.h"
+#include "tests/frontend/bench.h"
+
+namespace {
+
+using frontend::test::Bench;
+using frontend::test::Forms;
+
+constexpr uint64_t kDefaultEvents = 3000, kDefaultSeed = 20261229;
+constexpr uint64_t kEventGapUs = 4'000;            // a fast typist, and timers still get their turn
+constexpr uint64_t kEventsPerSession = 1500;       // then the session is left with Esc, Enter
+constexpr uint64_t kSessionSlackUs = 120'000'000;  // virtual time a session may need beyond its events
+constexpr size_t kPoolGrowthSlack = 64 * 1024;     // caches that settle after the first sessions
+
+uint64_t Setting(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+// A pointer whose position, buttons and wheel the walk sets.
+struct WalkPointer {
+  static inline int32_t x = 512, y = 384;
+  static inline uint32_t buttons = 0;
+  static inline efi::PointerEvent event = efi::PointerEvent::kMove;
+  static efi::Status ReadPosition(efi::PointerProtocol*, int32_t* px, int32_t* py, uint32_t* pb) {
+    *px = x, *py = y, *pb = buttons;
+    return EFI_SUCCESS;
+  }
+  static efi::Status ReadEvent(efi::PointerProtocol*, efi::PointerEvent* out) {
+    *out = event;
+    return EFI_SUCCESS;
+  }
+};
+
+struct KeyChoice {
+  uint16_t scan;
+  char16_t character;
+};
+// Everything a user may press in setup but the keys whose job is to end the machine's run (F10's reset
+// ends a walk too, and is taken below, rarely).
+constexpr KeyChoice kKeys[] = {
+    {efi::scan::kUp, 0},
+    {efi::scan::kDown, 0},
+    {efi::scan::kLeft, 0},
+    {efi::scan::kRight, 0},
+    {efi::scan::kPageUp, 0},
+    {efi::scan::kPageDown, 0},
+    {efi::scan::kHome, 0},
+    {efi::scan::kEnd, 0},
+    {efi::scan::kEsc, 0},
+    {efi::scan::kF1, 0},
+    {efi::scan::kF2, 0},
+    {efi::scan::kF3, 0},
+    {efi::scan::kF5, 0},
+    {efi::scan::kF6, 0},
+    {efi::scan::kF7, 0},
+    {efi::scan::kF8, 0},
+    {efi::scan::kF9, 0},
+    {0, u'\r'},
+    {0, u'\r'},
+    {0, u'\b'},
+    {0, u'\t'},
+    {0, u'+'},
+    {0, u'-'},
+    {0, u' '},
+    {0, u'0'},
+    {0, u'7'},
+    {0, u'9'},
+    {0, u'a'},
+    {0, u'Z'},
+    {0, u'.'},
+    {0, 0x00E9},
+    {0, 0x4E2D},
+};
+
+class Walk {
+ public:
+  Walk(Bench& bench, uint64_t seed) : bench_(bench), rng_(seed) {}
+
+  // Schedules the session's events, one after the other, then Esc and Enter to leave it. A session that ends
+  // before (Esc, Enter on its question) takes its left-over events with it.
+  void Arm(uint64_t events) {
+    left_ = events;
+    generation_++;
+    Next();
+  }
+  uint64_t Disarm() {
+    generation_++;
+    return left_;
+  }
+
+ private:
+  void Next() {
+    bench_.m.Schedule(kEventGapUs, [this, generation = generation_] {
+      if (generation != generation_) return;
+      if (left_ == 0) {
+        bench_.m.PressKey(efi::scan::kEsc);
+        bench_.m.Schedule(kEventGapUs * 50, [this] { bench_.m.PressKey(0, u'\r'); });
+        return;
+      }
+      left_--;
+      Inject();
+      Next();
+    });
+  }
+
+  void Inject() {
+    std::uniform_int_distribution<int> kind(0, 99);
+    int k = kind(rng_);
+    if (k < 60) {
+      const KeyChoice& key = kKeys[std::uniform_int_distribution<size_t>(0, std::size(kKeys) - 1)(rng_)];
+      bench_.m.PressKey(key.scan, key.character);
+    } else if (k < 85) {
+      WalkPointer::x = std::uniform_int_distribution<int32_t>(-20, 1044)(rng_);
+      WalkPointer::y = std::uniform_int_distribution<int32_t>(-20, 788)(rng_);
+      WalkPointer::event = efi::PointerEvent::kMove;
+    } else if (k < 97) {
+      // A click: pressed now, released a moment later where the pointer then is.
+      WalkPointer::buttons = 1;
+      WalkPointer::event = efi::PointerEvent::kLeftHeld;
+      bench_.m.Schedule(kEventGapUs / 2, [] {
+        WalkPointer::buttons = 0;
+        WalkPointer::event = efi::PointerEvent::kMove;
+      });
+    } else {
+      WalkPointer::event = k & 1 ? efi::PointerEvent::kWheelUp : efi::PointerEvent::kWheelDown;
+    }
+  }
+
+  Bench& bench_;
+  std::mt19937_64 rng_;
+  uint64_t left_ = 0;
+  uint64_t generation_ = 0;
+};
+
+TEST(Soak, RandomKeysAndPointerThroughWholeSessionsEndCleanAndDoNotGrow) {
+  const uint64_t total = Setting("SETUP_SOAK_EVENTS", kDefaultEvents);
+  const uint64_t seed = Setting("SETUP_SOAK_SEED", kDefaultSeed);
+  host::Options options;
+  options.time_limit_us = ~uint64_t(0);
+  Bench bench(options, true, Forms::Served);
+  bench.pointer.ReadPosition = efi::kPublished<&WalkPointer::ReadPosition>;
+  bench.pointer.ReadEvent = efi::kPublished<&WalkPointer::ReadEvent>;
+  Walk walk(bench, seed);
+  std::vector<size_t> pool_after;
+  uint64_t done = 0;
+  while (done < total) {
+    const uint64_t events = std::min(kEventsPerSession, total - done);
+    const uint64_t deadline = bench.m.now_us() + events * kEventGapUs + kSessionSlackUs;
+    walk.Arm(events);
+    bool timed_out = false;
+    bench.m.Schedule(deadline - bench.m.now_us(), [&] {
+      if (frontend::CurrentSession())
+        timed_out = true, frontend::CurrentSession()->gui().application().Quit();
+    });
+    host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+    done += events - walk.Disarm();
+    ASSERT_FALSE(timed_out) << "session " << pool_after.size() << " (seed " << seed << ") did not end";
+    ASSERT_TRUE(outcome.kind == host::Outcome::Kind::Returned || outcome.kind == host::Outcome::Kind::Reset ||
+                outcome.kind == host::Outcome::Kind::OsStarted)
+        << host::ToString(outcome.kind) << " in session " << pool_after.size() << " (seed " << seed << ")";
+    ASSERT_EQ(frontend::CurrentSession(), nullptr);
+    if (outcome.kind != host::Outcome::Kind::Returned) break;  // the machine is gone: the walk ends with it
+    pool_after.push_back(bench.m.PoolInUse());
+  }
+  std::printf("soak: %llu events in %zu sessions (seed %llu)\n", (unsigned long long)done, pool_after.size(),
+              (unsigned long long)seed);
+  // From the second session on, what a session leaves behind stays where it was.
+  for (size_t i = 2; i < pool_after.size(); i++)
+    EXPECT_LE(pool_after[i], pool_after[1] + kPoolGrowthSlack) << "after session " << i;
+}
+
+}  // namespace
