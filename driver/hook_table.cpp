@@ -3,6 +3,7 @@
 // until then a hook whose members are all theirs stands here with an empty list.
 #include "driver/hook_table.h"
 
+#include "boot/board/board_setup.h"
 #include "boot/image/logo.h"
 #include "boot/options/boot_list.h"
 #include "boot/password/password.h"
@@ -90,7 +91,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::ExtraKeyPoll),
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStartLate),
-    HookMember(HookEmpty),
+    HookMember(boot::InstallBoardSetupInterfaceHook),
     HookMember(HookEmpty),
     HookMarker(HookId::Reserved39),
     // The end of the lists, a placeholder, the end of the table.
