@@ -6,6 +6,7 @@
 #include "boot/board/board_setup.h"
 #include "boot/image/logo.h"
 #include "boot/options/boot_list.h"
+#include "boot/options/device_names.h"
 #include "boot/password/password.h"
 #include "boot/post/hot_keys.h"
 #include "textui/text_routines.h"
@@ -27,6 +28,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::CheckPostPasswordHook),
     HookMarker(HookId::SetupEntry),
     HookMember(boot::CheckSetupEntryPasswordHook),
+    HookMember(boot::LabelHddBootOptionsHook),
     HookMarker(HookId::BeforeBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::DriverEntry),
