@@ -1,6 +1,7 @@
-// Boot device names: legacy port labels from device paths, and the mark of a hard-disk option whose disk
-// is gone.
+// Boot device names (legacy port labels from device paths, the mark of a hard-disk option whose disk is
+// gone) and the order arithmetic of the order questions.
 #include "boot/options/device_names.h"
+#include "boot/options/order_upkeep.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,33 @@ TEST_F(DeviceNames, AHardDiskOptionWhoseDiskIsGoneIsMarked) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(Narrow(text), "Disk (Drive not present)");
   engine::FreePool(text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OrderUpkeep, OnePositionBecomesAWholeOrder) {
+  constexpr uint16_t D = 0xFFFF;
+  struct Case {
+    std::vector<uint16_t> order;
+    size_t position;
+    uint16_t value;
+    std::vector<uint16_t> result;
+  } cases[] = {
+      {{1, 2, 3}, 0, D, {2, 3, D}},  // disabling moves the rest forward
+      {{1, 2, 3}, 0, 3, {3, 2, 1}},  // otherwise a swap
+      {{1, D, D}, 2, 2, {1, 2, D}},  // a new option takes the first disabled place
+      {{1, 2, D}, 2, 1, {2, 1, D}},  // an option moves to just before the first disabled place
+      {{1, 2, 3}, 1, 2, {1, 2, 3}},  // the same value changes nothing
+      {{1, D, 2}, 1, 2, {1, 2, D}},  // found behind the disabled places
+      {{1, 2, 3}, 3, 1, {1, 2, 3}},  // outside the order: refused, unchanged
+  };
+  for (Case& c : cases) {
+    bool inside = c.position < c.order.size();
+    EXPECT_EQ(boot::ApplyOrderChange(c.order, c.position, c.value, D), inside);
+    EXPECT_EQ(c.order, c.result);
+  }
 }
 
 }  // namespace
