@@ -1,6 +1,7 @@
 #include "boot/context.h"
 
 #include "boot/image/logo.h"
+#include "boot/post/post_override.h"
 #include "boot/post/power_on_screen.h"
 #include "engine/start/startup.h"
 
@@ -16,6 +17,7 @@ void ResetBootContext() {
   FreeBootNowList();
   ResetLogoState();
   CancelConsoleNotifies();
+  ForgetPostOverride();
   context = BootContext{};
 }
 

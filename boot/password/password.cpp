@@ -1,5 +1,7 @@
 #include "boot/password/password.h"
 
+#include "boot/post/post_override.h"
+
 #include <cstring>
 
 #include "boot/post/hot_keys.h"
@@ -265,12 +267,26 @@ AccessLevel PromptBootPassword(uint32_t, uint32_t* attempts) {
   return granted;
 }
 
+// Another module's post override may ask for the password in its own way; its answer is the level, set
+// through SystemAccess as a level from our own prompt is.
+AccessLevel AskPassword(PasswordPromptMode mode) {
+  uint32_t attempts = kTries;
+  efi::PostOverrideInterface* o = LocatePostOverride();
+  if (!o || !o->PasswordPrompt) return PromptBootPassword(uint32_t(mode), &attempts);
+  uint64_t tries = attempts;
+  uint64_t answer = o->PasswordPrompt(uint64_t(mode), &tries, 0);
+  AccessLevel level = answer == uint64_t(AccessLevel::User) || answer == uint64_t(AccessLevel::Administrator)
+                          ? AccessLevel(answer)
+                          : AccessLevel::None;
+  efi::Ignore(SetSystemAccess(level));
+  return level;
+}
+
 bool CheckPostPassword() {
   BootContext& c = BootCtx();
   if (c.access_level != AccessLevel::None) return false;
   if (!(GetPasswordInstalledFlags() & password_installed::kUser)) return false;
-  uint32_t attempts = kTries;
-  if (PromptBootPassword(0, &attempts) != AccessLevel::None) return true;
+  if (AskPassword(PasswordPromptMode::PowerOn) != AccessLevel::None) return true;
   HaltWaitingForKeys();
 }
 
@@ -282,8 +298,7 @@ void CheckSetupEntryPassword() {
     efi::Ignore(SetSystemAccess(AccessLevel::Administrator));
     return;
   }
-  uint32_t attempts = kTries;
-  if (PromptBootPassword(0, &attempts) == AccessLevel::None) HaltWaitingForKeys();
+  if (AskPassword(PasswordPromptMode::SetupEntry) == AccessLevel::None) HaltWaitingForKeys();
 }
 
 uint64_t CheckSetupEntryPasswordHook(void*, uint64_t) {

@@ -7,6 +7,7 @@
 
 #include "boot/context.h"
 #include "boot/password/password.h"
+#include "boot/post/post_override.h"
 #include "driver/wiring.h"
 #include "engine/context.h"
 #include "platform/uefi/status_code.h"
@@ -112,6 +113,35 @@ TEST_F(Password, OnlyAnAdministratorPasswordIsNotAskedAtPowerOn) {
   });
   EXPECT_EQ(level, boot::AccessLevel::None);
   EXPECT_EQ(attempts, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Another module's override that asks for the password itself and grants the user level.
+struct PromptingOverride {
+  static inline uint64_t mode = 99, attempts = 0;
+  static efi::Status Data(uint64_t, uint64_t, void*, void*) { return EFI_SUCCESS; }
+  static uint64_t Prompt(uint64_t m, uint64_t* tries, uint64_t) {
+    mode = m;
+    attempts = *tries;
+    return uint64_t(boot::AccessLevel::User);
+  }
+};
+
+TEST_F(Password, AnOverridesAnswerIsTheLevelAndIsStored) {
+  efi::PostOverrideInterface table{};
+  table.HandOverData = efi::kPublished<&PromptingOverride::Data>;
+  table.PasswordPrompt = efi::kPublished<&PromptingOverride::Prompt>;
+  m.Install(nullptr, efi::kPostOverrideGuid, &table);
+  boot::ForgetPostOverride();
+  boot::CheckSetupEntryPassword();
+  EXPECT_EQ(PromptingOverride::mode, 1u);
+  EXPECT_EQ(PromptingOverride::attempts, 3u);
+  EXPECT_EQ(boot::BootCtx().access_level, boot::AccessLevel::User);
+  EXPECT_EQ(m.Variable(u"SystemAccess", boot::kSystemAccessGuid), (Bytes{1}));
+  boot::ForgetPostOverride();
 }
 
 }  // namespace
