@@ -1,6 +1,7 @@
 #include "boot/context.h"
 
 #include "boot/image/logo.h"
+#include "boot/password/hdd_security.h"
 #include "boot/post/post_override.h"
 #include "boot/post/power_on_screen.h"
 #include "engine/start/startup.h"
@@ -18,6 +19,7 @@ void ResetBootContext() {
   ResetLogoState();
   CancelConsoleNotifies();
   ForgetPostOverride();
+  ResetHddSecurity();
   context = BootContext{};
 }
 

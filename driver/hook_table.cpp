@@ -7,6 +7,7 @@
 #include "boot/image/logo.h"
 #include "boot/options/boot_list.h"
 #include "boot/options/device_names.h"
+#include "boot/password/hdd_security.h"
 #include "boot/password/password.h"
 #include "boot/post/hot_keys.h"
 #include "textui/text_routines.h"
@@ -26,6 +27,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::EraseHotKeyLineHook),
     HookMarker(HookId::PostPassword),
     HookMember(boot::CheckPostPasswordHook),
+    HookMember(boot::ArmHddSecurityNotifyHook),
     HookMarker(HookId::SetupEntry),
     HookMember(boot::CheckSetupEntryPasswordHook),
     HookMember(boot::LabelHddBootOptionsHook),
