@@ -2,6 +2,7 @@
 
 #include "boot/image/logo.h"
 #include "boot/password/hdd_security.h"
+#include "boot/password/post_interaction.h"
 #include "boot/post/post_override.h"
 #include "boot/post/power_on_screen.h"
 #include "engine/start/startup.h"
@@ -20,6 +21,7 @@ void ResetBootContext() {
   CancelConsoleNotifies();
   ForgetPostOverride();
   ResetHddSecurity();
+  ResetPostInteraction();
   context = BootContext{};
 }
 

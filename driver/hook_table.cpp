@@ -9,6 +9,7 @@
 #include "boot/options/device_names.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/password.h"
+#include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
 #include "textui/text_routines.h"
 
@@ -26,7 +27,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::ShowPostScreenHook),
     HookMember(boot::EraseHotKeyLineHook),
     HookMarker(HookId::PostPassword),
-    HookMember(boot::CheckPostPasswordHook),
+    HookMember(boot::CheckUserPasswordHook),
     HookMember(boot::ArmHddSecurityNotifyHook),
     HookMarker(HookId::SetupEntry),
     HookMember(boot::CheckSetupEntryPasswordHook),
@@ -35,6 +36,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(HookEmpty),
     HookMarker(HookId::DriverEntry),
     HookMember(boot::ApplyOsIndicationsHook),
+    HookMember(boot::InstallPostInteractionHook),
     HookMarker(HookId::PostFlowStart),
     HookMember(HookEmpty),
     HookMarker(HookId::KeyToAction),
@@ -43,7 +45,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::BeforeLegacyBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterLegacyBoot),
-    HookMember(HookEmpty),
+    HookMember(boot::ClearLastBootHook),
     HookMarker(HookId::BeforeUefiBoot),
     HookMarker(HookId::AfterUefiBoot),
     HookMember(HookEmpty),
