@@ -2,10 +2,9 @@
 // BGRT-status interface, the console watches, the boot flow's state for the boot-flow table's callbacks,
 // and the flow's own services; the flow's "run setup" is the graphical front end's session.
 //
-// Saving, the browser protocol and driver health reach the boot flow's option lists, the confirm and
-// message boxes, the front end and the callback machinery through their service tables. Those are not
-// wired yet, so every member stays empty: a save then leaves BootOrder and the option variables alone,
-// SendForm answers EFI_UNSUPPORTED and BrowserCallback is refused outside a callback, which is always.
+// Saving, the browser protocol and driver health reach the boot flow's option lists, the message boxes and
+// the callback machinery through their service tables (driver/engine_wiring.cpp); the front end adds its
+// own members: SendForm runs a graphical session, and a driver's form-exit request reaches the page shown.
 #include "driver/wiring.h"
 
 #include "boot/context.h"
@@ -17,13 +16,12 @@
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "boot/services.h"
+#include "driver/engine_wiring.h"
 #include "driver/hook_table.h"
-#include "engine/browser/form_browser.h"
-#include "engine/health/driver_health.h"
-#include "engine/save/services.h"
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/start.h"
 #include "platform/uefi/function.h"
 #include "textui/dialog_environment.h"
 
@@ -58,6 +56,18 @@ bool DriverOptionAttributes(uint16_t number, uint32_t* attributes) {
 
 uint8_t PostStatusByte() { return uint8_t(boot::GetPostStatus()); }
 
+void AddFrontEndSaveServices(engine::SaveServices& save) {
+  save.leave_current_form = &frontend::LeaveCurrentForm;
+  save.current_page = &frontend::CurrentFormPage;
+}
+
+// The session shows the handles of the running SendForm call, which the engine keeps for its length.
+efi::Status RunSendFormSession(const efi::HiiHandle*, size_t) { return frontend::RunGraphicalSetup(); }
+
+void AddFrontEndBrowserServices(engine::BrowserServices& browser) {
+  browser.run_session = &RunSendFormSession;
+}
+
 }  // namespace
 
 void WireSubsystems() {
@@ -71,9 +81,7 @@ void WireSubsystems() {
   services.password_installed_flags = &PasswordInstalledFlags;
   services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
-  engine::BindSaveServices(engine::SaveServices{});
-  engine::BindBrowserServices(engine::BrowserServices{});
-  engine::BindHealthServices(engine::HealthServices{});
+  WireEngineServices(&AddFrontEndSaveServices, &AddFrontEndBrowserServices);
   boot::BootFlowServices flow;
   flow.run_setup = &frontend::RunGraphicalSetup;
   boot::BindBootFlowServices(flow);

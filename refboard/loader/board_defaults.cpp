@@ -15,10 +15,7 @@ using platform::Runtime;
 constexpr uint32_t kStoredAttributes = efi::variable_attribute::kNonVolatile |
                                        efi::variable_attribute::kBootServiceAccess |
                                        efi::variable_attribute::kRuntimeAccess;
-constexpr efi::Guid kPasswordRecordGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-60E94EDDFB34");
 constexpr efi::Guid kBoardSwitchesGuid = efi::MakeGuid("0024FD50-3BC1-436C-BDDD-2C92515C1285");
-constexpr size_t kPasswordRecordSize = 81, kQuietBootByte = 80;
-constexpr uint8_t kScaledLogo = 2;
 constexpr size_t kBoardSwitchesSize = 29, kHintLineByte = 7;
 constexpr uint8_t kShown = 1;
 constexpr char kBgrtSignature[4] = {'B', 'G', 'R', 'T'};
@@ -38,12 +35,12 @@ bool WriteWhenMissing(const char16_t* name, const char* label, const efi::Guid& 
 }  // namespace
 
 void WriteBoardDefaults() {
-  std::vector<uint8_t> passwords(kPasswordRecordSize, 0);
-  passwords[kQuietBootByte] = kScaledLogo;
-  bool first_power_on = WriteWhenMissing(u"OrlZulSetup", "OrlZulSetup", kPasswordRecordGuid, passwords);
+  // The password record is the setup's own: its first boot writes it whole with the forms' defaults (the
+  // scaled logo among them), and a record written here would hide that first boot from it.
   std::vector<uint8_t> switches(kBoardSwitchesSize, 0);
   switches[kHintLineByte] = kShown;
-  (void)WriteWhenMissing(u"SIBoardItemControl", "SIBoardItemControl", kBoardSwitchesGuid, switches);
+  bool first_power_on =
+      WriteWhenMissing(u"SIBoardItemControl", "SIBoardItemControl", kBoardSwitchesGuid, switches);
   // The stock firmware leaves a time-out of 0 (no wait); on the store's first power-on the board puts its own
   // in, so that the logo and the hot keys have their moment. A time-out the user set later stays.
   uint16_t timeout = 0;
