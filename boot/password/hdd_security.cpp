@@ -46,7 +46,6 @@ struct HddState {
   efi::Handle* handles = nullptr;  // the security handles at the last build
   uint64_t handle_count = 0;
   uint64_t closed = 0;  // one bit per record: closed for this boot
-  bool port_known = false;
   efi::Event notify = nullptr;
   void* registration = nullptr;
   bool first_run = true;
@@ -93,6 +92,8 @@ bool MakeRecord(efi::Handle handle, size_t position, HddSecurityDevice* r) {
   s->records_address = &state.records;
   if (!HasPciNode(handle)) return false;
   uint32_t port = 0;
+  // Each drive is labelled by what it reports itself, never by an earlier drive's port.
+  bool port_known = false;
   if (s->bus_kind == kBusWithLocation) {
     void* location = nullptr;
     uint32_t channel = 0;
@@ -101,7 +102,7 @@ bool MakeRecord(efi::Handle handle, size_t position, HddSecurityDevice* r) {
       return false;
     auto* l = static_cast<efi::DriveLocation*>(location);
     if (!l->GetLocation || efi::IsError(l->GetLocation(l, &port, &channel))) return false;
-    state.port_known = true;
+    port_known = true;
   }
   uint16_t status = 0;
   if (!s->GetStatus || efi::IsError(s->GetStatus(s, &status))) return false;
@@ -118,7 +119,7 @@ bool MakeRecord(efi::Handle handle, size_t position, HddSecurityDevice* r) {
   } else {
     efi::Char16 label[kLabelChars + 1] = {};
     engine::PoolPtr<efi::Char16> hdd(engine::GetHiiString(engine::kOwnPackage, kHddLabel));
-    if (state.port_known)
+    if (port_known)
       engine::FormatWideSized(label, kLabelChars + 1, u"%s%d:%s", u"P", port, model);
     else
       engine::FormatWideSized(label, kLabelChars + 1, u"%s%d:%s", hdd ? hdd.get() : u"HDD",
