@@ -13,6 +13,7 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "engine/hii/strings.h"
+#include "engine/vars/cache.h"
 #include "platform/runtime.h"
 #include "platform/system.h"
 #include "platform/uefi/device_path.h"
@@ -39,6 +40,12 @@ constexpr efi::Guid kPromptEnds = efi::MakeGuid("E22AF903-FD6F-4D22-94CE-F849C61
 constexpr efi::Guid kDriveSeen = efi::MakeGuid("1FD29BE6-70D0-42A4-A6E7-E5D10E6AC376");
 constexpr efi::Guid kDrivesReady = efi::MakeGuid("6DE538E4-E391-4881-806C-C8F966FBEE35");
 constexpr uint64_t kMostDrives = 64;
+// IDESecDev: the setup variable's id and the fields that describe the current drive.
+constexpr uint32_t kIdeSecDevId = 6;
+constexpr size_t kSupportedAt = 2, kEnabledAt = 4, kLockedAt = 6, kFrozenAt = 8, kHighSecurityAt = 10,
+                 kMasterSetAt = 12, kShowMasterAt = 14, kBoardFlagAt = 16;
+constexpr efi::Guid kBoardSwitchesGuid = efi::MakeGuid("0024FD50-3BC1-436C-BDDD-2C92515C1285");
+constexpr size_t kBoardMasterByte = 21;
 
 struct HddState {
   HddSecurityDevice* records = nullptr;
@@ -49,6 +56,7 @@ struct HddState {
   efi::Event notify = nullptr;
   void* registration = nullptr;
   bool first_run = true;
+  size_t current = 0;  // the drive that setup shows
 };
 HddState state;
 
@@ -373,6 +381,49 @@ uint64_t ArmHddSecurityNotifyHook(void*, uint64_t) {
   state.first_run = true;
   efi::Ignore(platform::Boot().SignalEvent(state.notify));
   return 0;
+}
+
+void FillHddSecurityStatus(uint8_t* image, size_t index) {
+  if (!image) return;
+  state.current = index;
+  HddSecurityDevice* r = GetHddSecurityDevice(index);
+  auto put = [&](size_t at, uint16_t v) { std::memcpy(image + at, &v, sizeof(v)); };
+  for (size_t at : {kSupportedAt, kEnabledAt, kLockedAt, kFrozenAt}) put(at, 0);
+  if (!r || !r->security) return;
+  efi::HddSecurityProtocol* s = r->security;
+  uint16_t status = 0;
+  bool known = s->GetStatus && !efi::IsError(s->GetStatus(s, &status));
+  put(kSupportedAt, known && (status & efi::hdd_status::kSupported));
+  put(kEnabledAt, known && (status & efi::hdd_status::kEnabled));
+  put(kLockedAt, known && (status & efi::hdd_status::kLocked));
+  put(kFrozenAt, known && (status & efi::hdd_status::kFrozen));
+  uint32_t flags = 0;
+  if (!s->GetPasswordFlags || efi::IsError(s->GetPasswordFlags(s, &flags))) return;
+  uint16_t master_set = (flags & efi::hdd_flags::kMasterPasswordSet) ? 1 : 0;
+  uint16_t high = (flags & efi::hdd_flags::kHighSecurity) ? 1 : 0;
+  put(kMasterSetAt, master_set);
+  put(kHighSecurityAt, high);
+  put(kShowMasterAt, (known && (status & efi::hdd_status::kLocked)) || r->unlocked_by_master || !high);
+  OwnedVariable board = ReadVariable(u"SIBoardItemControl", kBoardSwitchesGuid);
+  if (board.size > kBoardMasterByte && board.data.get()[kBoardMasterByte] == 1) put(kBoardFlagAt, master_set);
+}
+
+efi::Status CheckHddPasswordEntry(uint16_t offset, const efi::Char16* password, bool unlock) {
+  size_t size = 0;
+  engine::PoolPtr<uint8_t> record(static_cast<uint8_t*>(engine::GetCachedVariableCopy(kIdeSecDevId, &size)));
+  if (!record || size < kIdeSecDevSize) return EFI_NOT_FOUND;
+  auto field = [&](size_t at) { return uint16_t(record.get()[at] | record.get()[at + 1] << 8); };
+  if (!field(kEnabledAt)) return EFI_UNSUPPORTED;
+  bool user = offset == kHddUserQuestionOffset;
+  if (!user && !field(kMasterSetAt)) return EFI_UNSUPPORTED;
+  if (unlock && efi::IsError(UnlockHdd(password, GetHddSecurityDevice(state.current), user)))
+    return EFI_UNSUPPORTED;
+  return EFI_SUCCESS;
+}
+
+efi::Status StoreHddPassword(uint32_t variable_id, uint16_t offset, const efi::Char16* password) {
+  if (variable_id != kIdeSecDevId) return EFI_UNSUPPORTED;
+  return SetHddPassword(state.current, password, offset == kHddUserQuestionOffset);
 }
 
 void ResetHddSecurity() {

@@ -44,6 +44,16 @@ void FreezeHddSecurity();
 // The boot-time prompt for one locked drive, and for every locked drive not asked yet.
 void PromptHddPassword(uint16_t label_id, HddSecurityDevice* record);
 void AskHddPasswords();
+// Setup's drive questions: fields 2-16 of an IDESecDev image (146 bytes) for drive `index`, which becomes
+// the drive setup shows; the password fields from byte 18 on are never written here.
+void FillHddSecurityStatus(uint8_t* image, size_t index);
+// A typed password for the question stored at `offset` of IDESecDev (18: the user password, else the
+// master one): checked against the cached record and, with unlock, tried on the current drive.
+efi::Status CheckHddPasswordEntry(uint16_t offset, const efi::Char16* password, bool unlock);
+// A new password of the question (variable id, offset) for the current drive: the drive's own answer.
+efi::Status StoreHddPassword(uint32_t variable_id, uint16_t offset, const efi::Char16* password);
+inline constexpr uint16_t kHddUserQuestionOffset = 18;
+
 // Hook 2 member: watches for the drives' arrival and asks their passwords then.
 uint64_t ArmHddSecurityNotifyHook(void* object, uint64_t value);
 

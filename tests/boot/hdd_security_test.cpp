@@ -26,7 +26,7 @@ struct FakeDrive {
   efi::HddSecurityProtocol protocol{};
   std::string user, master;
   bool locked = true;
-  bool refuse_close = false;
+  bool refuse_close = false, refuse_set = false;
   int closes = 0;
   std::vector<Bytes> unlocks;  // every password it was given, 33 bytes
   Bytes path;
@@ -51,6 +51,19 @@ struct FakeDrive {
     Of(p)->closes++;
     return Of(p)->refuse_close ? EFI_DEVICE_ERROR : EFI_SUCCESS;
   }
+  static efi::Status Set(efi::HddSecurityProtocol* p, uint16_t which, const uint8_t* password, uint64_t) {
+    FakeDrive* d = Of(p);
+    if (d->refuse_set) return EFI_DEVICE_ERROR;
+    (which == efi::kHddUserPassword ? d->user : d->master) = reinterpret_cast<const char*>(password);
+    return EFI_SUCCESS;
+  }
+  static efi::Status Clear(efi::HddSecurityProtocol* p, uint16_t which, const uint8_t* password) {
+    FakeDrive* d = Of(p);
+    std::string& stored = which == efi::kHddUserPassword ? d->user : d->master;
+    if (stored != reinterpret_cast<const char*>(password)) return EFI_ACCESS_DENIED;
+    stored.clear();
+    return EFI_SUCCESS;
+  }
   static efi::Status Flags(efi::HddSecurityProtocol* p, uint32_t* flags) {
     *flags = Of(p)->master.empty() ? 0 : efi::hdd_flags::kMasterPasswordSet;
     return EFI_SUCCESS;
@@ -59,6 +72,8 @@ struct FakeDrive {
       : user(std::move(user_password)), master(std::move(master_password)) {
     protocol.GetStatus = efi::kPublished<&Status>;
     protocol.Unlock = efi::kPublished<&Unlock>;
+    protocol.SetPassword = efi::kPublished<&Set>;
+    protocol.ClearPassword = efi::kPublished<&Clear>;
     protocol.CloseForBoot = efi::kPublished<&Close>;
     protocol.GetPasswordFlags = efi::kPublished<&Flags>;
     const char model[] = "TSETDIRV E";  // "TEST DRIVE" with each word's bytes swapped
@@ -168,6 +183,32 @@ TEST_F(HddSecurity, EveryDriveIsClosedBeforeEachBootUntilItTakesIt) {
   EXPECT_EQ(second.closes, 2) << "the one that refused is asked again";
   boot::FreezeHddSecurity();
   EXPECT_EQ(second.closes, 2);
+}
+
+TEST_F(HddSecurity, SetupSeesTheDriveAndAPasswordTheDriveRefusesIsAnError) {
+  FakeDrive drive("OLD", "MASTER", 1);
+  Add(drive);
+  PowerOn({u"old\r"});
+  ASSERT_FALSE(drive.locked);
+  std::vector<uint8_t> image(boot::kIdeSecDevSize, 0xAA);
+  boot::FillHddSecurityStatus(image.data(), 0);
+  auto field = [&](size_t at) { return image[at] | image[at + 1] << 8; };
+  EXPECT_EQ(field(2), 1);   // supported
+  EXPECT_EQ(field(4), 1);   // enabled
+  EXPECT_EQ(field(6), 0);   // no longer locked
+  EXPECT_EQ(field(12), 1);  // a master password is set
+  EXPECT_EQ(field(14), 1);  // and may be shown
+  EXPECT_EQ(image[18], 0xAA) << "the password fields are not touched";
+
+  EXPECT_EQ(boot::StoreHddPassword(6, boot::kHddUserQuestionOffset, u"new"), EFI_SUCCESS);
+  EXPECT_EQ(drive.user, "NEW");
+  drive.refuse_set = true;
+  EXPECT_TRUE(efi::IsError(boot::StoreHddPassword(6, boot::kHddUserQuestionOffset, u"other")));
+  EXPECT_EQ(boot::StoreHddPassword(5, boot::kHddUserQuestionOffset, u"other"), EFI_UNSUPPORTED);
+  // An empty password clears the drive's with the one that unlocked it.
+  drive.user = "OLD";
+  EXPECT_EQ(boot::StoreHddPassword(6, boot::kHddUserQuestionOffset, u""), EFI_SUCCESS);
+  EXPECT_TRUE(drive.user.empty());
 }
 
 }  // namespace
