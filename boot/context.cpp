@@ -1,6 +1,9 @@
 #include "boot/context.h"
 
 #include "boot/image/logo.h"
+#include "boot/password/hdd_security.h"
+#include "boot/password/post_interaction.h"
+#include "boot/post/post_override.h"
 #include "boot/post/power_on_screen.h"
 #include "engine/start/startup.h"
 
@@ -16,6 +19,9 @@ void ResetBootContext() {
   FreeBootNowList();
   ResetLogoState();
   CancelConsoleNotifies();
+  ForgetPostOverride();
+  ResetHddSecurity();
+  ResetPostInteraction();
   context = BootContext{};
 }
 

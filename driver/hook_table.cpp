@@ -3,9 +3,13 @@
 // until then a hook whose members are all theirs stands here with an empty list.
 #include "driver/hook_table.h"
 
+#include "boot/board/board_setup.h"
 #include "boot/image/logo.h"
 #include "boot/options/boot_list.h"
+#include "boot/options/device_names.h"
+#include "boot/password/hdd_security.h"
 #include "boot/password/password.h"
+#include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
 #include "textui/text_routines.h"
 
@@ -23,13 +27,16 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::ShowPostScreenHook),
     HookMember(boot::EraseHotKeyLineHook),
     HookMarker(HookId::PostPassword),
-    HookMember(boot::CheckPostPasswordHook),
+    HookMember(boot::CheckUserPasswordHook),
+    HookMember(boot::ArmHddSecurityNotifyHook),
     HookMarker(HookId::SetupEntry),
     HookMember(boot::CheckSetupEntryPasswordHook),
+    HookMember(boot::LabelHddBootOptionsHook),
     HookMarker(HookId::BeforeBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::DriverEntry),
     HookMember(boot::ApplyOsIndicationsHook),
+    HookMember(boot::InstallPostInteractionHook),
     HookMarker(HookId::PostFlowStart),
     HookMember(HookEmpty),
     HookMarker(HookId::KeyToAction),
@@ -38,7 +45,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::BeforeLegacyBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterLegacyBoot),
-    HookMember(HookEmpty),
+    HookMember(boot::ClearLastBootHook),
     HookMarker(HookId::BeforeUefiBoot),
     HookMarker(HookId::AfterUefiBoot),
     HookMember(HookEmpty),
@@ -90,7 +97,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::ExtraKeyPoll),
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStartLate),
-    HookMember(HookEmpty),
+    HookMember(boot::InstallBoardSetupInterfaceHook),
     HookMember(HookEmpty),
     HookMarker(HookId::Reserved39),
     // The end of the lists, a placeholder, the end of the table.

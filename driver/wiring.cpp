@@ -9,6 +9,7 @@
 
 #include "boot/context.h"
 #include "boot/image/logo.h"
+#include "boot/options/order_upkeep.h"
 #include "boot/password/password.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/post_interface.h"
@@ -104,6 +105,7 @@ void WireSubsystems() {
   lists.driver_option_attributes = &DriverOptionAttributes;
   lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
   lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
+  lists.apply_order_change = &boot::ApplyCachedOrderChange;
   engine::BindBootListServices(lists);
   textui::DialogEnvironment dialogs;
   dialogs.post_status = &PostStatusByte;

@@ -6,6 +6,7 @@
 #include "boot/image/logo.h"
 #include "boot/options/boot_options.h"
 #include "boot/options/load_option.h"
+#include "boot/password/hdd_security.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
 #include "engine/core/device_paths.h"
@@ -244,6 +245,8 @@ efi::Status LaunchDevicePath(const efi::DevicePath* path, const void* optional_d
   SetPostStatus(PostStatus::Booting);
   EFI_TRY(SignalReadyToBoot());
   efi::Ignore(engine::ReportStatusValue(efi::status_code_type::kProgressCode, boot_code::kReadyToBoot));
+  // Every drive not closed yet is closed for this boot, also when an earlier drive's close succeeded.
+  FreezeHddSecurity();
   size_t path_size = engine::DevicePathByteSize(path);
   bool legacy = StartsWith(path, path_size, efi::device_path::kBbs, kBbsSubtype);
 

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "boot/password/prompt.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/key_input.h"
+#include "boot/post/post_override.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
@@ -35,6 +37,10 @@ struct Secret {
   ~Secret() { Wipe(); }
   void Wipe() { std::memset(static_cast<void*>(text), 0, sizeof(text)); }
 };
+
+}  // namespace
+
+namespace prompt {
 
 void WipeBytes(void* bytes, size_t size) {
   volatile uint8_t* p = static_cast<volatile uint8_t*>(bytes);
@@ -70,11 +76,6 @@ void FillLine(uint64_t column, uint64_t row, size_t width, uint8_t attribute, co
 }
 
 size_t TextCells(const efi::Char16* text) { return engine::StrLen(text); }
-
-struct Box {
-  uint64_t input_column = 0, input_row = 0;
-  size_t width = 0;
-};
 
 // A framed box with the title, and where the input field lies in it.
 Box DrawPasswordBox(uint16_t title_id, size_t width) {
@@ -112,9 +113,10 @@ void ShowPasswordMessage(const Box& box, size_t width, uint16_t id, bool wait_fo
   FillLine(box.input_column, box.input_row, width, kBoxAttribute, nullptr);
 }
 
+namespace {
 void ShowMaskedField(const Box& box, size_t typed, size_t maximum) {
-  efi::Char16 stars[kPasswordChars + 1] = {};
-  for (size_t i = 0; i < typed && i < kPasswordChars; i++) stars[i] = u'*';
+  efi::Char16 stars[kLongestMaskedLine + 1] = {};
+  for (size_t i = 0; i < typed && i < kLongestMaskedLine; i++) stars[i] = u'*';
   FillLine(box.input_column, box.input_row, maximum, kFieldAttribute, stars);
   efi::SimpleTextOutput* out = ConOut();
   if (!out) return;
@@ -123,10 +125,13 @@ void ShowMaskedField(const Box& box, size_t typed, size_t maximum) {
   efi::Ignore(out->EnableCursor(out, true));
 }
 
-// Reads a line of at most `maximum` characters, shown masked; Esc clears it and gives EFI_ABORTED. The keys
-// are polled: the prompt may run inside a notification, where waiting on an event is refused.
-efi::Status ReadMaskedLine(Secret& line, size_t maximum, const Box& box) {
-  line.Wipe();
+}  // namespace
+
+efi::Status ReadMaskedLine(efi::Char16* text, size_t capacity, size_t maximum, const Box& box) {
+  if (!text || !capacity) return EFI_INVALID_PARAMETER;
+  if (maximum >= capacity) maximum = capacity - 1;
+  if (maximum > kLongestMaskedLine) maximum = kLongestMaskedLine;
+  WipeBytes(text, capacity * sizeof(efi::Char16));
   size_t typed = 0;
   ShowMaskedField(box, typed, maximum);
   for (;;) {
@@ -137,23 +142,29 @@ efi::Status ReadMaskedLine(Secret& line, size_t maximum, const Box& box) {
     }
     efi::Char16 c = key.key.unicode_char;
     if (key.key.scan_code == kEsc) {
-      line.Wipe();
+      WipeBytes(text, capacity * sizeof(efi::Char16));
       return EFI_ABORTED;
     }
     if (!c && !key.key.scan_code) {
       engine::RunHook(engine::HookId::EditKey);
     } else if (c == kBackspace) {
-      if (typed) line.text[--typed] = 0;
+      if (typed) text[--typed] = 0;
     } else if (c == kEnter) {
       WipeBytes(&key, sizeof(key));
       return EFI_SUCCESS;
     } else if (c >= kFirstPrintable && c <= kLastPrintable && typed < maximum) {
-      line.text[typed++] = c;
+      text[typed++] = c;
     }
     WipeBytes(&key, sizeof(key));
     ShowMaskedField(box, typed, maximum);
   }
 }
+
+}  // namespace prompt
+
+namespace {
+
+using namespace prompt;
 
 bool FieldEquals(const uint8_t* record, size_t offset, const void* candidate) {
   return std::memcmp(record + offset, candidate, kFieldSize) == 0;
@@ -230,7 +241,7 @@ AccessLevel PromptBootPassword(uint32_t, uint32_t* attempts) {
   uint32_t matched = 0;
   Secret line;
   while (*attempts) {
-    efi::Status status = ReadMaskedLine(line, kPasswordChars, box);
+    efi::Status status = ReadMaskedLine(line.text, kPasswordChars + 1, kPasswordChars, box);
     if (status == EFI_ABORTED) continue;
     if (efi::IsError(status)) break;
     OwnedVariable record = ReadSetupVariable(setup_variable::kPasswords);
@@ -265,12 +276,26 @@ AccessLevel PromptBootPassword(uint32_t, uint32_t* attempts) {
   return granted;
 }
 
+// Another module's post override may ask for the password in its own way; its answer is the level, set
+// through SystemAccess as a level from our own prompt is.
+AccessLevel AskPassword(PasswordPromptMode mode) {
+  uint32_t attempts = kTries;
+  efi::PostOverrideInterface* o = LocatePostOverride();
+  if (!o || !o->PasswordPrompt) return PromptBootPassword(uint32_t(mode), &attempts);
+  uint64_t tries = attempts;
+  uint64_t answer = o->PasswordPrompt(uint64_t(mode), &tries, 0);
+  AccessLevel level = answer == uint64_t(AccessLevel::User) || answer == uint64_t(AccessLevel::Administrator)
+                          ? AccessLevel(answer)
+                          : AccessLevel::None;
+  efi::Ignore(SetSystemAccess(level));
+  return level;
+}
+
 bool CheckPostPassword() {
   BootContext& c = BootCtx();
   if (c.access_level != AccessLevel::None) return false;
   if (!(GetPasswordInstalledFlags() & password_installed::kUser)) return false;
-  uint32_t attempts = kTries;
-  if (PromptBootPassword(0, &attempts) != AccessLevel::None) return true;
+  if (AskPassword(PasswordPromptMode::PowerOn) != AccessLevel::None) return true;
   HaltWaitingForKeys();
 }
 
@@ -282,8 +307,7 @@ void CheckSetupEntryPassword() {
     efi::Ignore(SetSystemAccess(AccessLevel::Administrator));
     return;
   }
-  uint32_t attempts = kTries;
-  if (PromptBootPassword(0, &attempts) == AccessLevel::None) HaltWaitingForKeys();
+  if (AskPassword(PasswordPromptMode::SetupEntry) == AccessLevel::None) HaltWaitingForKeys();
 }
 
 uint64_t CheckSetupEntryPasswordHook(void*, uint64_t) {

@@ -34,6 +34,8 @@ void CheckSetupEntryPassword();
 uint64_t CheckSetupEntryPasswordHook(void* object, uint64_t value);
 
 // The text prompt; the granted level, None when every try failed. `attempts` counts down.
+// The prompt's mode, as another module's override gets it (our own text prompt does not use it).
+enum class PasswordPromptMode : uint32_t { PowerOn = 0, SetupEntry = 1 };
 AccessLevel PromptBootPassword(uint32_t mode, uint32_t* attempts);
 
 inline constexpr efi::Guid kSystemAccessGuid = efi::MakeGuid("E770BB69-BCB4-4D04-9E97-23FF9456FEAC");

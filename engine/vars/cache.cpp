@@ -346,7 +346,7 @@ efi::Status BuildSpecialVariable(uint32_t id, uint32_t* offset, uint32_t* size, 
     const BootListServices& lists = Ctx().boot_lists;
     if (!lists.apply_order_change) return EFI_NOT_READY;
     size_t image_size = 0;
-    EFI_TRY(lists.apply_order_change(id, value, *size, out, &image_size));
+    EFI_TRY(lists.apply_order_change(id, *offset, value, *size, out, &image_size));
     *offset = 0;
     *size = uint32_t(image_size);
     return EFI_SUCCESS;

@@ -47,9 +47,9 @@ struct BootListServices {
   uint16_t (*boot_disabled_number)() = nullptr;
   uint16_t (*driver_disabled_number)() = nullptr;
   uint32_t (*bbs_device_count)() = nullptr;
-  // Turns a control value into the whole stored order (ids 7, 23 and 8).
-  efi::Status (*apply_order_change)(uint32_t id, const void* value, size_t value_size, void** image,
-                                    size_t* image_size) = nullptr;
+  // Turns a control value written at `offset` (bytes) into the whole stored order (ids 7, 23 and 8).
+  efi::Status (*apply_order_change)(uint32_t id, uint32_t offset, const void* value, size_t value_size,
+                                    void** image, size_t* image_size) = nullptr;
 };
 void BindBootListServices(const BootListServices& services);
 

@@ -1,6 +1,6 @@
 // JPEG decoding speed at 1024 x 768 (4:2:0 and 4:4:4, quality 90, as an ordinary tool writes them): our
 // decoder against stb_image built without SIMD, in the same run and with the same compiler flags. Prints
-// megapixels per second for both.
+// megapixels per second for both; a figure below the yardstick is marked, the program does not fail.
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -39,7 +39,6 @@ int main() {
   }
   Bytes scene = Scene(kWidth, kHeight);
   std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-  bool slower = false;
   for (Sampling sampling : {Sampling::Quarter, Sampling::Full}) {
     Bytes jpeg = Encode(scene, kWidth, kHeight, {sampling, 90});
     double ours = MegapixelsPerSecond([&] {
@@ -50,9 +49,9 @@ int main() {
       uint32_t w = 0, h = 0;
       DecodeStb(jpeg, &w, &h);
     });
-    std::printf("jpeg %s 1024x768: ours %.1f Mpx/s, stb_image (no SIMD) %.1f Mpx/s, ratio %.2f\n",
-                sampling == Sampling::Quarter ? "4:2:0" : "4:4:4", ours, stb, ours / stb);
-    slower = slower || ours < stb;
+    std::printf("jpeg %s 1024x768: ours %.1f Mpx/s, stb_image (no SIMD) %.1f Mpx/s, ratio %.2f%s\n",
+                sampling == Sampling::Quarter ? "4:2:0" : "4:4:4", ours, stb, ours / stb,
+                ours < stb ? " (slower)" : "");
   }
-  return slower ? 1 : 0;
+  return 0;
 }

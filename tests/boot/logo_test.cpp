@@ -177,3 +177,36 @@ TEST_F(Logo, TheHintLineShowsBelowTheLogoUnlessTheBoardTurnsItOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A logo the board cannot show is passed over: nothing drawn, no table, and the power-on screen goes on.
+TEST(DamagedLogo, IsPassedOverWithoutATable) {
+  Bytes good = SolidBmp(40, 20, 0, 0, 200);
+  Bytes huge = good;
+  huge[18] = 0xFF, huge[19] = 0xFF, huge[20] = 0xFF, huge[21] = 0x7F;
+  Bytes no_rows(good.begin(), good.begin() + 60);
+  Bytes jpeg_headers_only = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00, 1, 2, 3};
+  Bytes progressive = {0xFF, 0xD8, 0xFF, 0xC2, 0x00, 0x11, 8, 0, 16,   0, 16,
+                       3,    1,    0x22, 0,    2,    0x11, 1, 3, 0x11, 1};
+  for (const Bytes& logo : {huge, no_rows, jpeg_headers_only, progressive, Bytes{'B', 'M'}}) {
+    engine::ResetContext();
+    boot::ResetBootContext();
+    host::Machine m;
+    FakeAcpi acpi;
+    FakeAcpi::tables.clear();
+    m.Install(nullptr, efi::kAcpiTableProtocolGuid, &acpi.protocol);
+    m.AddFirmwareVolume(host::BuildFirmwareVolume(
+        {{boot::kBoardLogoFileGuid, efi::file_type::kRaw, {{efi::section_type::kRaw, logo}}}}));
+    Bytes record(81, 0);
+    record[80] = 2;
+    m.SetVariable(u"OrlZulSetup", kPasswordRecordGuid, record);
+    boot::ShowPostScreen();
+    EXPECT_TRUE(FakeAcpi::tables.empty());
+    EXPECT_EQ(m.Pixel(m.screen_width() / 2, m.screen_height() / 3).red, 0);
+    boot::ResetBootContext();
+    engine::ResetContext();
+  }
+}
+
+}  // namespace

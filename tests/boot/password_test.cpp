@@ -7,6 +7,8 @@
 
 #include "boot/context.h"
 #include "boot/password/password.h"
+#include "boot/password/post_interaction.h"
+#include "boot/post/post_override.h"
 #include "driver/wiring.h"
 #include "engine/context.h"
 #include "platform/uefi/status_code.h"
@@ -112,6 +114,67 @@ TEST_F(Password, OnlyAnAdministratorPasswordIsNotAskedAtPowerOn) {
   });
   EXPECT_EQ(level, boot::AccessLevel::None);
   EXPECT_EQ(attempts, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Another module's override that asks for the password itself and grants the user level.
+struct PromptingOverride {
+  static inline uint64_t mode = 99, attempts = 0;
+  static efi::Status Data(uint64_t, uint64_t, void*, void*) { return EFI_SUCCESS; }
+  static uint64_t Prompt(uint64_t m, uint64_t* tries, uint64_t) {
+    mode = m;
+    attempts = *tries;
+    return uint64_t(boot::AccessLevel::User);
+  }
+};
+
+TEST_F(Password, AnOverridesAnswerIsTheLevelAndIsStored) {
+  efi::PostOverrideInterface table{};
+  table.HandOverData = efi::kPublished<&PromptingOverride::Data>;
+  table.PasswordPrompt = efi::kPublished<&PromptingOverride::Prompt>;
+  m.Install(nullptr, efi::kPostOverrideGuid, &table);
+  boot::ForgetPostOverride();
+  boot::CheckSetupEntryPassword();
+  EXPECT_EQ(PromptingOverride::mode, 1u);
+  EXPECT_EQ(PromptingOverride::attempts, 3u);
+  EXPECT_EQ(boot::BootCtx().access_level, boot::AccessLevel::User);
+  EXPECT_EQ(m.Variable(u"SystemAccess", boot::kSystemAccessGuid), (Bytes{1}));
+  boot::ForgetPostOverride();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Password, TheBoardsBootStateMaySkipThePowerOnPrompt) {
+  // A record that says this boot needs no password: nothing is asked, nothing halts.
+  std::vector<uint8_t> state(70, 0);
+  state[0] = 1;
+  m.Install(nullptr, efi::kBootStateRecordGuid, state.data());
+  boot::InstallPostInteractionHook(nullptr, 0);
+  EXPECT_EQ(boot::CheckUserPasswordHook(nullptr, 0), 0u);
+  EXPECT_EQ(boot::BootCtx().access_level, boot::AccessLevel::None);
+  // "CheckUserPSW" asks for it all the same.
+  m.SetVariable(u"CheckUserPSW", efi::MakeGuid("EF08280A-BC68-491B-AB3B-592562DAE583"), Bytes{1});
+  TypeLater(u"user\r");
+  uint64_t granted = 0;
+  m.Run([&] {
+    granted = boot::CheckUserPasswordHook(nullptr, 0);
+    return EFI_SUCCESS;
+  });
+  EXPECT_EQ(granted, 1u);
+  EXPECT_EQ(boot::BootCtx().access_level, boot::AccessLevel::User);
+  // The interaction interface answers from the flow's flags.
+  efi::PostInteractionProtocol* interaction = boot::PostInteractionTable();
+  uint8_t setup = 9;
+  uint32_t flow = 9;
+  EXPECT_EQ(interaction->Query(&setup, &flow), EFI_NOT_READY);
+  boot::BootCtx().enter_setup_request = 1;
+  EXPECT_EQ(interaction->Query(&setup, &flow), EFI_SUCCESS);
+  EXPECT_EQ(setup, 1);
 }
 
 }  // namespace

@@ -1,0 +1,214 @@
+// Drive passwords against a stand-in of the storage driver's security protocol: the power-on prompt of a
+// locked drive, what reaches the drive, and closing every drive before a boot.
+#include "boot/password/hdd_security.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "boot/context.h"
+#include "driver/wiring.h"
+#include "engine/context.h"
+#include "engine/hii/strings.h"
+#include "platform/system.h"
+#include "platform/uefi/device_path.h"
+#include "tests/host/hii/hii.h"
+#include "tests/host/machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// One drive of the stand-in: locked with a user password (and optionally a master one).
+struct FakeDrive {
+  efi::HddSecurityProtocol protocol{};
+  std::string user, master;
+  bool locked = true;
+  bool refuse_close = false, refuse_set = false;
+  int closes = 0;
+  std::vector<Bytes> unlocks;  // every password it was given, 33 bytes
+  Bytes path;
+
+  static FakeDrive* Of(efi::HddSecurityProtocol* p) { return reinterpret_cast<FakeDrive*>(p); }
+  static efi::Status Status(efi::HddSecurityProtocol* p, uint16_t* status) {
+    *status = efi::hdd_status::kSupported | efi::hdd_status::kEnabled |
+              (Of(p)->locked ? efi::hdd_status::kLocked : 0);
+    return EFI_SUCCESS;
+  }
+  static efi::Status Unlock(efi::HddSecurityProtocol* p, uint16_t which, const uint8_t* password) {
+    FakeDrive* d = Of(p);
+    d->unlocks.emplace_back(password, password + 33);
+    const std::string& expected = which == efi::kHddUserPassword ? d->user : d->master;
+    Bytes want(33, 0);
+    std::memcpy(want.data(), expected.data(), expected.size());
+    if (expected.empty() || want != d->unlocks.back()) return EFI_ACCESS_DENIED;
+    d->locked = false;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Close(efi::HddSecurityProtocol* p) {
+    Of(p)->closes++;
+    return Of(p)->refuse_close ? EFI_DEVICE_ERROR : EFI_SUCCESS;
+  }
+  static efi::Status Set(efi::HddSecurityProtocol* p, uint16_t which, const uint8_t* password, uint64_t) {
+    FakeDrive* d = Of(p);
+    if (d->refuse_set) return EFI_DEVICE_ERROR;
+    (which == efi::kHddUserPassword ? d->user : d->master) = reinterpret_cast<const char*>(password);
+    return EFI_SUCCESS;
+  }
+  static efi::Status Clear(efi::HddSecurityProtocol* p, uint16_t which, const uint8_t* password) {
+    FakeDrive* d = Of(p);
+    std::string& stored = which == efi::kHddUserPassword ? d->user : d->master;
+    if (stored != reinterpret_cast<const char*>(password)) return EFI_ACCESS_DENIED;
+    stored.clear();
+    return EFI_SUCCESS;
+  }
+  static efi::Status Flags(efi::HddSecurityProtocol* p, uint32_t* flags) {
+    *flags = Of(p)->master.empty() ? 0 : efi::hdd_flags::kMasterPasswordSet;
+    return EFI_SUCCESS;
+  }
+  FakeDrive(std::string user_password, std::string master_password, uint8_t pci_device)
+      : user(std::move(user_password)), master(std::move(master_password)) {
+    protocol.GetStatus = efi::kPublished<&Status>;
+    protocol.Unlock = efi::kPublished<&Unlock>;
+    protocol.SetPassword = efi::kPublished<&Set>;
+    protocol.ClearPassword = efi::kPublished<&Clear>;
+    protocol.CloseForBoot = efi::kPublished<&Close>;
+    protocol.GetPasswordFlags = efi::kPublished<&Flags>;
+    const char model[] = "TSETDIRV E";  // "TEST DRIVE" with each word's bytes swapped
+    std::memcpy(protocol.identify + 54, model, sizeof(model) - 1);
+    path = {2, 1, 12, 0, 0xD0, 0x41, 0x03, 0x0A, 0, 0, 0, 0, 1, 1, 6, 0, 0, pci_device, 0x7F, 0xFF, 4, 0};
+  }
+};
+static_assert(offsetof(FakeDrive, protocol) == 0);
+
+constexpr uint16_t kEscScanCode = 0x17;
+const std::u16string kEsc = u"<esc>";
+
+class HddSecurity : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::ResetContext();
+    boot::ResetBootContext();
+    driver::WireSubsystems();
+    host::InstallHii(m);
+    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+    Bytes list = host::ReadBuildFile("generated/strings.hii");
+    efi::HiiDatabase* db = engine::Hii().database;
+    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
+                                 &engine::Ctx().startup.own_hii),
+              EFI_SUCCESS);
+  }
+  void TearDown() override {
+    boot::ResetBootContext();
+    engine::ResetContext();
+  }
+  void Add(FakeDrive& d) {
+    efi::Handle h = m.Install(nullptr, efi::kHddSecurityProtocolGuid, &d.protocol);
+    m.Install(h, efi::kDevicePathProtocolGuid, d.path.data());
+  }
+  // Arms the watch and lets the trigger arrive, with `keys` typed 0.1 s apart from 0.1 s on (kEsc: the Esc
+  // key).
+  void PowerOn(const std::vector<std::u16string>& keys) {
+    for (size_t i = 0; i < keys.size(); i++) {
+      std::u16string k = keys[i];
+      m.Schedule(100'000 * (i + 1), [this, k] {
+        if (k == kEsc)
+          m.PressKey(kEscScanCode);
+        else
+          m.TypeText(k);
+      });
+    }
+    m.Run([&] {
+      boot::ArmHddSecurityNotifyHook(nullptr, 0);
+      m.Install(nullptr, efi::kHddSecurityTriggerGuid, &trigger);
+      return EFI_SUCCESS;
+    });
+  }
+  uint8_t trigger = 0;
+  host::Machine m;
+};
+
+TEST_F(HddSecurity, ALockedDriveTakesTheTypedPasswordInUpperCase) {
+  FakeDrive drive("SECRET", "", 1);
+  Add(drive);
+  PowerOn({u"secret\r"});
+  ASSERT_EQ(drive.unlocks.size(), 1u);
+  Bytes expected(33, 0);
+  std::memcpy(expected.data(), "SECRET", 6);
+  EXPECT_EQ(drive.unlocks[0], expected);
+  EXPECT_FALSE(drive.locked);
+  Bytes record(146, 0);
+  record[0] = 1;
+  EXPECT_EQ(m.Variable(u"IDESecDev", boot::kIdeSecDevGuid), record) << "the count, and never the password";
+  ASSERT_NE(boot::GetHddSecurityDevice(0), nullptr);
+  EXPECT_FALSE(m.ScreenContains("HDD is Locked"));
+}
+
+TEST_F(HddSecurity, WrongPasswordsLeaveItLockedAndSayWhyOnlyThen) {
+  // Three wrong user passwords (each "Invalid Password" confirmed with Enter), then Esc at the master prompt.
+  FakeDrive locked("RIGHT", "MASTER", 1);
+  Add(locked);
+  PowerOn({u"a\r", u"\r", u"b\r", u"\r", u"c\r", kEsc, u"\r"});
+  EXPECT_TRUE(locked.locked);
+  EXPECT_EQ(locked.unlocks.size(), 3u);
+  bool reported = false;
+  for (const auto& r : m.status_codes()) reported = reported || r.value == 0x03051004;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(HddSecurity, TheLastMasterAttemptThatUnlocksIsNoFailure) {
+  FakeDrive drive("USER", "MASTER", 1);
+  Add(drive);
+  PowerOn({u"a\r", u"\r", u"b\r", u"\r", u"c\r", u"d\r", u"\r", u"master\r"});
+  EXPECT_FALSE(drive.locked);
+  EXPECT_EQ(drive.unlocks.size(), 5u);
+  for (const auto& r : m.status_codes()) EXPECT_NE(r.value, 0x03051004u);
+}
+
+TEST_F(HddSecurity, EveryDriveIsClosedBeforeEachBootUntilItTakesIt) {
+  FakeDrive first("A", "", 1), second("B", "", 2);
+  first.locked = second.locked = false;
+  second.refuse_close = true;
+  Add(first);
+  Add(second);
+  ASSERT_EQ(boot::BuildHddSecurityRecords(), 2u);
+  boot::FreezeHddSecurity();
+  EXPECT_EQ(first.closes, 1);
+  EXPECT_EQ(second.closes, 1);
+  second.refuse_close = false;
+  boot::FreezeHddSecurity();
+  EXPECT_EQ(first.closes, 1) << "a closed drive stays closed";
+  EXPECT_EQ(second.closes, 2) << "the one that refused is asked again";
+  boot::FreezeHddSecurity();
+  EXPECT_EQ(second.closes, 2);
+}
+
+TEST_F(HddSecurity, SetupSeesTheDriveAndAPasswordTheDriveRefusesIsAnError) {
+  FakeDrive drive("OLD", "MASTER", 1);
+  Add(drive);
+  PowerOn({u"old\r"});
+  ASSERT_FALSE(drive.locked);
+  std::vector<uint8_t> image(boot::kIdeSecDevSize, 0xAA);
+  boot::FillHddSecurityStatus(image.data(), 0);
+  auto field = [&](size_t at) { return image[at] | image[at + 1] << 8; };
+  EXPECT_EQ(field(2), 1);   // supported
+  EXPECT_EQ(field(4), 1);   // enabled
+  EXPECT_EQ(field(6), 0);   // no longer locked
+  EXPECT_EQ(field(12), 1);  // a master password is set
+  EXPECT_EQ(field(14), 1);  // and may be shown
+  EXPECT_EQ(image[18], 0xAA) << "the password fields are not touched";
+
+  EXPECT_EQ(boot::StoreHddPassword(6, boot::kHddUserQuestionOffset, u"new"), EFI_SUCCESS);
+  EXPECT_EQ(drive.user, "NEW");
+  drive.refuse_set = true;
+  EXPECT_TRUE(efi::IsError(boot::StoreHddPassword(6, boot::kHddUserQuestionOffset, u"other")));
+  EXPECT_EQ(boot::StoreHddPassword(5, boot::kHddUserQuestionOffset, u"other"), EFI_UNSUPPORTED);
+  // An empty password clears the drive's with the one that unlocked it.
+  drive.user = "OLD";
+  EXPECT_EQ(boot::StoreHddPassword(6, boot::kHddUserQuestionOffset, u""), EFI_SUCCESS);
+  EXPECT_TRUE(drive.user.empty());
+}
+
+}  // namespace
