@@ -159,10 +159,15 @@ TEST(Soak, RandomKeysAndPointerThroughWholeSessionsEndCleanAndDoNotGrow) {
     const uint64_t events = std::min(kEventsPerSession, total - done);
     const uint64_t deadline = bench.m.now_us() + events * kEventGapUs + kSessionSlackUs;
     walk.Arm(events);
-    bool timed_out = false;
-    bench.m.Schedule(deadline - bench.m.now_us(), [&] {
-      if (frontend::CurrentSession())
-        timed_out = true, frontend::CurrentSession()->gui().application().Quit();
+    // The deadline of this session only: a session that ended early leaves its deadline behind.
+    static bool timed_out;
+    static size_t running;
+    timed_out = false;
+    running = pool_after.size();
+    bench.m.Schedule(deadline - bench.m.now_us(), [session = pool_after.size()] {
+      if (session != running || !frontend::CurrentSession()) return;
+      timed_out = true;
+      frontend::CurrentSession()->gui().application().Quit();
     });
     host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
     done += events - walk.Disarm();
@@ -173,6 +178,7 @@ TEST(Soak, RandomKeysAndPointerThroughWholeSessionsEndCleanAndDoNotGrow) {
     ASSERT_EQ(frontend::CurrentSession(), nullptr);
     if (outcome.kind != host::Outcome::Kind::Returned) break;  // the machine is gone: the walk ends with it
     pool_after.push_back(bench.m.PoolInUse());
+    running = SIZE_MAX;
   }
   std::printf("soak: %llu events in %zu sessions (seed %llu)\n", (unsigned long long)done, pool_after.size(),
               (unsigned long long)seed);
