@@ -92,6 +92,7 @@ class Walk {
   // before (Esc, Enter on its question) takes its left-over events with it.
   void Arm(uint64_t events) {
     left_ = events;
+    leaving_ = 0;
     generation_++;
     Next();
   }
@@ -105,8 +106,10 @@ class Walk {
     bench_.m.Schedule(kEventGapUs, [this, generation = generation_] {
       if (generation != generation_) return;
       if (left_ == 0) {
-        bench_.m.PressKey(efi::scan::kEsc);
-        bench_.m.Schedule(kEventGapUs * 50, [this] { bench_.m.PressKey(0, u'\r'); });
+        // Esc and Enter until the session is gone: out of dialogs and submenus, then Ok on leaving.
+        const bool esc = leaving_++ % 2 == 0;
+        bench_.m.PressKey(esc ? efi::scan::kEsc : 0, esc ? 0 : u'\r');
+        bench_.m.Schedule(kEventGapUs * 50, [this] { Next(); });
         return;
       }
       left_--;
@@ -142,6 +145,7 @@ class Walk {
   std::mt19937_64 rng_;
   uint64_t left_ = 0;
   uint64_t generation_ = 0;
+  unsigned leaving_ = 0;
 };
 
 TEST(Soak, RandomKeysAndPointerThroughWholeSessionsEndCleanAndDoNotGrow) {
