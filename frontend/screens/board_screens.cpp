@@ -4,6 +4,7 @@
 
 #include "engine/core/debug_print.h"
 #include "frontend/board/screenshot_bmp.h"
+#include "frontend/screens/exit_actions.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
 
@@ -88,6 +89,25 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
     PimModeHotKey();
   else if (scan == efi::scan::kF6)
     VentraHotKey();
+  else if (one_page_view_->shown())
+    OnePageViewKey(scan);
+}
+
+// The keys that the view's legend names, and Esc, which leaves setup from here as from any page.
+void CBoardScreens::OnePageViewKey(uint16_t scan) {
+  switch (scan) {
+    case efi::scan::kEsc:
+      ConfirmExitWithoutSaving();
+      break;
+    case efi::scan::kF5:
+      ConfirmLoadDefaults();
+      break;
+    case efi::scan::kF10:
+      ShowSaveAndResetDialog();
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace frontend

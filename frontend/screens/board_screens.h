@@ -29,6 +29,7 @@ class CBoardScreens : public gui::IKeyListener {
 
  private:
   void UpdateCover();
+  void OnePageViewKey(uint16_t scan);
 
   gui::CGuiContext& gui_;
   gui::IKeyListener* frame_keys_;

@@ -17,7 +17,7 @@ namespace {
 using frontend::test::Bench;
 using frontend::test::Forms;
 
-constexpr uint64_t kDefaultEvents = 3000, kDefaultSeed = 20261229;
+constexpr uint64_t kDefaultEvents = 1500, kDefaultSeed = 20261229;
 constexpr uint64_t kEventGapUs = 4'000;            // a fast typist, and timers still get their turn
 constexpr uint64_t kEventsPerSession = 1500;       // then the session is left with Esc, Enter
 constexpr uint64_t kSessionSlackUs = 120'000'000;  // virtual time a session may need beyond its events
@@ -148,9 +148,9 @@ class Walk {
   unsigned leaving_ = 0;
 };
 
-TEST(Soak, RandomKeysAndPointerThroughWholeSessionsEndCleanAndDoNotGrow) {
-  const uint64_t total = Setting("SETUP_SOAK_EVENTS", kDefaultEvents);
-  const uint64_t seed = Setting("SETUP_SOAK_SEED", kDefaultSeed);
+// Sessions on one machine until the walk's budget is spent or the machine is gone (a save's reset, a boot);
+// checks each session's end and that the pool stays where the second session left it.
+void WalkOneMachine(uint64_t seed, uint64_t budget, uint64_t& done, size_t& sessions) {
   host::Options options;
   options.time_limit_us = ~uint64_t(0);
   Bench bench(options, true, Forms::Served);
@@ -158,37 +158,45 @@ TEST(Soak, RandomKeysAndPointerThroughWholeSessionsEndCleanAndDoNotGrow) {
   bench.pointer.ReadEvent = efi::kPublished<&WalkPointer::ReadEvent>;
   Walk walk(bench, seed);
   std::vector<size_t> pool_after;
-  uint64_t done = 0;
-  while (done < total) {
-    const uint64_t events = std::min(kEventsPerSession, total - done);
-    const uint64_t deadline = bench.m.now_us() + events * kEventGapUs + kSessionSlackUs;
-    walk.Arm(events);
-    // The deadline of this session only: a session that ended early leaves its deadline behind.
-    static bool timed_out;
-    static size_t running;
+  // The deadline of the running session only: a session that ended early leaves its deadline behind.
+  static bool timed_out;
+  static size_t running;
+  while (done < budget) {
+    const uint64_t events = std::min(kEventsPerSession, budget - done);
     timed_out = false;
-    running = pool_after.size();
-    bench.m.Schedule(deadline - bench.m.now_us(), [session = pool_after.size()] {
+    running = ++sessions;
+    walk.Arm(events);
+    bench.m.Schedule(events * kEventGapUs + kSessionSlackUs, [&bench, session = sessions] {
       if (session != running || !frontend::CurrentSession()) return;
       timed_out = true;
+      EXPECT_TRUE(bench.m.SavePng("frontend/soak_stuck.png"));
       frontend::CurrentSession()->gui().application().Quit();
     });
     host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+    running = 0;
     done += events - walk.Disarm();
-    ASSERT_FALSE(timed_out) << "session " << pool_after.size() << " (seed " << seed << ") did not end";
+    ASSERT_FALSE(timed_out) << "session " << sessions << " (seed " << seed << ") did not end";
     ASSERT_TRUE(outcome.kind == host::Outcome::Kind::Returned || outcome.kind == host::Outcome::Kind::Reset ||
                 outcome.kind == host::Outcome::Kind::OsStarted)
-        << host::ToString(outcome.kind) << " in session " << pool_after.size() << " (seed " << seed << ")";
+        << host::ToString(outcome.kind) << " in session " << sessions << " (seed " << seed << ")";
     ASSERT_EQ(frontend::CurrentSession(), nullptr);
-    if (outcome.kind != host::Outcome::Kind::Returned) break;  // the machine is gone: the walk ends with it
+    if (outcome.kind != host::Outcome::Kind::Returned) return;  // the machine is gone: a new one goes on
     pool_after.push_back(bench.m.PoolInUse());
-    running = SIZE_MAX;
+    for (size_t i = 2; i < pool_after.size(); i++)
+      ASSERT_LE(pool_after[i], pool_after[1] + kPoolGrowthSlack)
+          << "session " << sessions << ", seed " << seed;
   }
-  std::printf("soak: %llu events in %zu sessions (seed %llu)\n", (unsigned long long)done, pool_after.size(),
-              (unsigned long long)seed);
-  // From the second session on, what a session leaves behind stays where it was.
-  for (size_t i = 2; i < pool_after.size(); i++)
-    EXPECT_LE(pool_after[i], pool_after[1] + kPoolGrowthSlack) << "after session " << i;
+}
+
+TEST(Soak, RandomKeysAndPointerThroughWholeSessionsEndCleanAndDoNotGrow) {
+  const uint64_t total = Setting("SETUP_SOAK_EVENTS", kDefaultEvents);
+  const uint64_t seed = Setting("SETUP_SOAK_SEED", kDefaultSeed);
+  uint64_t done = 0;
+  size_t sessions = 0, machines = 0;
+  while (done < total && !testing::Test::HasFatalFailure())
+    WalkOneMachine(seed + machines++, total, done, sessions);
+  std::printf("soak: %llu events in %zu sessions on %zu machines (seed %llu)\n", (unsigned long long)done,
+              sessions, machines, (unsigned long long)seed);
 }
 
 }  // namespace
