@@ -1,5 +1,7 @@
 #include "frontend/start.h"
 
+#include "engine/forms/callbacks.h"
+
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
@@ -66,6 +68,8 @@ efi::Status GuiStart(StartPlan& plan) {
   if (efi::IsError(status)) return status;
   status = engine::LoadVariableCache(nullptr);
   if (efi::IsError(status)) return status;
+  efi::Ignore(engine::ApplyDefaultCachesAndOrders());  // the defaults that F5 loads
+  engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::FormOpen);
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
   // The tabs are the pages under one top form: the one that holds the start page, else the one with the most

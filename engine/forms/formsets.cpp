@@ -305,6 +305,7 @@ void DropHiiChangeQueue() {
 
 efi::Status ProcessHiiChangeQueue() {
   efi::Status result = EFI_SUCCESS;
+  const uint32_t old_variables = Tables().variable_count;
   // Oldest first, each handle once: its pages become what the database holds for it now.
   for (uint32_t i = 0; i < g_queue.count; i++) {
     efi::HiiHandle handle = g_queue.nodes[i].handle;
@@ -324,6 +325,7 @@ efi::Status ProcessHiiChangeQueue() {
   efi::Status finish = FinishDynamicUpdate();
   ResolveRefTargets();
   if (finish == EFI_SUCCESS) finish = BuildVariableBlock();
+  if (finish == EFI_SUCCESS) finish = ResizeVariableCaches(old_variables);
   return result != EFI_SUCCESS ? result : finish;
 }
 

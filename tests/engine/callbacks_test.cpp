@@ -157,6 +157,7 @@ class Callbacks : public hii_test::HiiTest {
     state.package = Add(hii_test::List({strings_package, CallbackForms()}), owner);
     EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
     EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+    EXPECT_EQ(engine::ApplyDefaultCachesAndOrders(), EFI_SUCCESS);
   }
   ~Callbacks() override {
     engine::forms::ReleaseParseTables();
@@ -330,6 +331,38 @@ TEST_F(Callbacks, DefaultsOfAParsedSessionReachItsQuestionsAndCallbacksMayKeepTh
   ASSERT_FALSE(state.calls.empty());
   EXPECT_EQ(state.calls[0].action, efi::browser_action::kDefaultStandard);
   EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"");
+}
+
+TEST_F(Callbacks, AFormSetAddedAtRunTimeKeepsWhatStorageHolds) {
+  machine.SetVariable(u"Dyn", kStoreGuid, Bytes{9, 9});
+  Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(7, 2, u"Dyn"),
+                         EfiStore(8, 2, u"Fresh"),
+                         Form(30, Cat({Numeric(40, 7, 0, Default(0, 5)), Numeric(41, 7, 1, Default(0, 6)),
+                                       Numeric(42, 8, 0, Default(0, 3))})),
+                         End()});
+  efi::Guid list = hii_test::kOtherGuid;
+  efi::HiiHandle added = Add(hii_test::List(
+      {hii_test::Strings("en-US", {hii_test::Ucs2(u"Late"), hii_test::EndBlock()}), forms}, true, 0, list));
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  SetupControlRecord* stored = engine::forms::FindQuestion(added, 40);
+  SetupControlRecord* fresh = engine::forms::FindQuestion(added, 42);
+  ASSERT_TRUE(stored && fresh);
+  const engine::VariableCacheState& caches = engine::VariableCaches();
+  ASSERT_LT(stored->variable_id, caches.cache_count);
+  ASSERT_LT(fresh->variable_id, caches.cache_count);
+  // Storage's values stay the working values; the forms' defaults are the defaults.
+  EXPECT_EQ(Cached(stored->variable_id, 0), 9);
+  EXPECT_EQ(Cached(stored->variable_id, 1), 9);
+  ASSERT_LT(stored->variable_id, caches.defaults_count);
+  const auto* defaults = static_cast<const uint8_t*>(caches.std_defaults[stored->variable_id].data);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults[0], 5);
+  EXPECT_EQ(defaults[1], 6);
+  // A store that storage does not have starts from its defaults.
+  EXPECT_EQ(Cached(fresh->variable_id, 0), 3);
+  uint8_t seven = 7;
+  EXPECT_EQ(engine::forms::ChangeQuestionValue(stored, &seven, 1), EFI_SUCCESS);
+  EXPECT_EQ(Cached(stored->variable_id, 0), 7);
 }
 
 }  // namespace
