@@ -99,17 +99,6 @@ uint64_t ShiftText(void* text, uint64_t size) {
   return 0;
 }
 
-// The values live in a plain UEFI variable, which the engine reads directly.
-Bytes EfiStore(uint16_t id, uint16_t size, std::u16string_view name) {
-  Bytes p = U16(id);
-  PutGuid(p, kStoreGuid);
-  hii_test::Put32(p, 7);
-  Append(p, U16(size));
-  for (char16_t c : name) p.push_back(uint8_t(c));
-  p.push_back(0);
-  return Op_(Op::VarStoreEfi, p);
-}
-
 Bytes PasswordStore() {
   Bytes p;
   PutGuid(p, kPasswordStoreGuid);
