@@ -5,6 +5,7 @@
 
 #include "boot/context.h"
 #include "boot/options/boot_options.h"
+#include "boot/post/post_interface.h"
 #include "engine/browser/form_browser.h"
 #include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
@@ -14,7 +15,6 @@
 #include "engine/save/exit_commands.h"
 #include "engine/save/services.h"
 #include "textui/message_dialog.h"
-#include "textui/post_dialogs.h"
 
 namespace driver {
 namespace {
@@ -85,10 +85,12 @@ void BroadcastCallback(uint64_t action) {
     engine::forms::BroadcastQuestionCallback(kind, engine::forms::ActionRequests::Handle);
 }
 
+// Through the post interface's message box, which a setup session replaces with its own.
 uint8_t OkBox(const efi::Char16* title, const efi::Char16* text, bool cancel) {
   uint8_t choice = 0;
+  efi::PostInterface* post = boot::PostInterfaceTable();
   efi::Ignore(
-      textui::ShowMessageBox(title, text, cancel ? textui::kMessageOkCancel : textui::kMessageOk, &choice));
+      post->PostMessageBox(title, text, cancel ? textui::kMessageOkCancel : textui::kMessageOk, &choice));
   return choice;
 }
 
