@@ -60,6 +60,9 @@ bool KindOf(uint64_t action, CallbackKind* kind) {
     case efi::browser_action::kFormClose:
       *kind = CallbackKind::FormClose;
       return true;
+    case efi::browser_action::kSubmitted:
+      *kind = CallbackKind::Submitted;
+      return true;
     case efi::browser_action::kDefaultStandard:
       *kind = CallbackKind::DefaultStandard;
       return true;

@@ -243,6 +243,8 @@ uint64_t ActionOf(CallbackKind kind) {
       return efi::browser_action::kFormOpen;
     case CallbackKind::FormClose:
       return efi::browser_action::kFormClose;
+    case CallbackKind::Submitted:
+      return efi::browser_action::kSubmitted;
     case CallbackKind::DefaultStandard:
       return efi::browser_action::kDefaultStandard;
     case CallbackKind::DefaultManufacturing:

@@ -320,6 +320,12 @@ TEST_F(Callbacks, DefaultsOfAParsedSessionReachItsQuestionsAndCallbacksMayKeepTh
   ASSERT_FALSE(state.calls.empty());
   EXPECT_EQ(state.calls[0].action, efi::browser_action::kDefaultStandard);
   EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"");
+
+  // A save ends with SUBMITTED to every callback question, and the store holds the values.
+  state.calls.clear();
+  (void)engine::SaveAllChanges();
+  EXPECT_EQ(Actions(), std::vector<uint64_t>(3, efi::browser_action::kSubmitted));
+  EXPECT_EQ(machine.Variable(u"Cfg", kStoreGuid).value_or(Bytes{}).at(1), 5);
 }
 
 TEST_F(Callbacks, AFormSetAddedAtRunTimeKeepsWhatStorageHolds) {
