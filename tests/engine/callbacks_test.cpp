@@ -25,7 +25,7 @@ constexpr efi::Guid kPasswordStoreGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-
 constexpr efi::Guid kRefreshGroup = efi::MakeGuid("6B1D3A5E-8C27-4F09-B4E1-0D9A2C7F5E38");
 constexpr uint16_t kPasswordStore = 2;
 constexpr uint8_t kCallbackFlag = 0x04, kResetFlag = 0x10;
-constexpr uint16_t kMode = 1, kLevel = 2, kPassword = 3, kWatched = 4;
+constexpr uint16_t kMode = 1, kLevel = 2, kPassword = 3, kWatched = 4, kOrder = 5;
 constexpr size_t kPasswordOffset = 0, kPasswordChars = 8;
 
 struct Call {
@@ -64,6 +64,8 @@ efi::Status DriverCallback(const efi::HiiConfigAccess*, uint64_t action, efi::Qu
     call.text = TextOf(value->string);
   else if (type <= uint8_t(engine::ifr::ValueType::Boolean))
     call.value = value->u64 & 0xFF;
+  else if (type == uint8_t(engine::ifr::ValueType::Buffer))
+    call.value = value->u32;  // the first two containers
   driver->calls.push_back(call);
   *request = driver->request;
   driver->request = 0;
@@ -120,9 +122,15 @@ Bytes CallbackForms() {
   PutGuid(refresh_id, kRefreshGroup);
   Bytes watched = Numeric(kWatched, kStore, 2, Op_(Op::RefreshId, refresh_id));
   watched[engine::forms::question::kFlags] |= kCallbackFlag;
+  // Two 16-bit containers at offset 4.
+  auto word_option = [](uint16_t text, uint16_t value) {
+    return Op_(Op::OneOfOption, Cat({U16(text), {0, 1}, U16(value)}));
+  };
+  Bytes order = Cat({Op_(Op::OrderedList, Cat({Header(kOrder, kStore, 4, kCallbackFlag), {2, 0}}), true),
+                     word_option(3, 7), word_option(4, 9), End()});
   return Package(
       {FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(kStore, 8, u"Cfg"), PasswordStore(),
-       Form(1, Cat({one_of, Numeric(kLevel, kStore, 1, Default(0, 5)), password, watched})), End()});
+       Form(1, Cat({one_of, Numeric(kLevel, kStore, 1, Default(0, 5)), password, watched, order})), End()});
 }
 
 class Callbacks : public hii_test::HiiTest {
@@ -216,6 +224,16 @@ TEST_F(Callbacks, AChangeAsksTheDriverCommitsWhatItLeftAndTellsItAfterwards) {
   EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &one, 1), EFI_SUCCESS);
   EXPECT_EQ(Cached(store, 0), 0);
 
+  // An ordered list's driver gets every container: option width times the container count.
+  state.calls.clear();
+  const uint8_t order[] = {9, 0, 7, 0};
+  EXPECT_EQ(engine::forms::ChangeQuestionValue(Question(kOrder), order, sizeof order), EFI_SUCCESS);
+  ASSERT_EQ(Actions(), (std::vector<uint64_t>{kChanging, kChanged}));
+  EXPECT_EQ(state.calls[0].type, uint8_t(engine::ifr::ValueType::Buffer));
+  EXPECT_EQ(state.calls[0].value, 0x00070009u);
+  EXPECT_EQ(Cached(store, 4), 9);
+  EXPECT_EQ(Cached(store, 6), 7);
+
   // A question without the callback flag is written at once and calls nobody.
   state.calls.clear();
   uint8_t level = 7;
@@ -232,7 +250,7 @@ TEST_F(Callbacks, BroadcastsReachEveryCallbackQuestionAndIgnoreActionRequests) {
   engine::BindSaveServices(save);
   state.request = engine::browser_action_request::kExit;
   engine::forms::BroadcastQuestionCallback(CallbackKind::FormOpen);
-  ASSERT_EQ(state.calls.size(), 3u);
+  ASSERT_EQ(state.calls.size(), 4u);
   for (const Call& c : state.calls) {
     EXPECT_EQ(c.action, efi::browser_action::kFormOpen);
     EXPECT_EQ(c.type, uint8_t(engine::ifr::ValueType::Undefined));
@@ -324,7 +342,7 @@ TEST_F(Callbacks, DefaultsOfAParsedSessionReachItsQuestionsAndCallbacksMayKeepTh
   // A save ends with SUBMITTED to every callback question, and the store holds the values.
   state.calls.clear();
   (void)engine::SaveAllChanges();
-  EXPECT_EQ(Actions(), std::vector<uint64_t>(3, efi::browser_action::kSubmitted));
+  EXPECT_EQ(Actions(), std::vector<uint64_t>(4, efi::browser_action::kSubmitted));
   EXPECT_EQ(machine.Variable(u"Cfg", kStoreGuid).value_or(Bytes{}).at(1), 5);
 }
 
