@@ -455,8 +455,13 @@ TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
   Bytes blob = hii_test::ReadFile(SETUP_DATA_BLOB);
   ASSERT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
   ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  // The start page is found among the pre-built pages before the parse, and is the parsed form after it.
+  uint16_t prebuilt_start = 0;
+  ASSERT_TRUE(engine::FindStartPage(1, 0, 10004, &prebuilt_start));
   ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
   auto pages = PagesOf(handle);
+  ASSERT_TRUE(pages.count(10004));
+  EXPECT_EQ(engine::Tables().start_page, pages[10004]->record.page_index);
   for (uint16_t form : {10001, 10003, 10004, 10009, 10010, 10013, 10015, 10017, 10018}) {
     SCOPED_TRACE(form);
     ASSERT_TRUE(pages.count(form));
@@ -481,6 +486,8 @@ TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
   for (uint32_t id = 0; id < variables.Count(); id++)
     EXPECT_EQ(std::memcmp(variables.At(id), engine::forms::Variable(id), sizeof(engine::SetupVariableRecord)),
               0);
+  engine::forms::ReleaseParseTables();
+  EXPECT_EQ(engine::Tables().start_page, prebuilt_start);
 }
 
 TEST_F(FormsTest, FormsetsAddedUpdatedAndRemovedWhileSetupRuns) {
