@@ -6,6 +6,7 @@
 #include "boot/context.h"
 #include "boot/options/boot_options.h"
 #include "boot/post/post_interface.h"
+#include "boot/post/power_on_screen.h"
 #include "engine/browser/form_browser.h"
 #include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
@@ -133,7 +134,12 @@ void WireEngineServices() {
   };
   browser.in_callback = &engine::forms::BrowserCallbackAllowed;
   browser.callback_store = &engine::forms::CallbackStore;
-  browser.enter_session = [] { kept_setup_request = boot::BootCtx().enter_setup_request; };
+  // A SendForm before the power-on screen started starts it; the POST keys are not read during the session.
+  browser.enter_session = [] {
+    if (!boot::PostScreenStartedOnce()) boot::StartPostScreen();
+    boot::StopPostKeyTimer();
+    kept_setup_request = boot::BootCtx().enter_setup_request;
+  };
   browser.leave_session = [] { boot::BootCtx().enter_setup_request = kept_setup_request; };
   browser.drop_queued_hii_changes = &engine::forms::DropHiiChangeQueue;
   engine::BindBrowserServices(browser);
