@@ -1,6 +1,6 @@
 // The engine's upward services: what saving, the browser protocol and driver health need of the boot flow's
 // option lists, the text-mode boxes and the callback machinery. The front end's own members (its confirm
-// dialogs, the current form, running a SendForm session) are left for it to fill.
+// dialogs, the current form, running a SendForm session) come from the amend functions.
 #include "driver/engine_wiring.h"
 
 #include "boot/context.h"
@@ -111,7 +111,8 @@ uint8_t kept_setup_request = 0;
 
 }  // namespace
 
-void WireEngineServices() {
+void WireEngineServices(void (*amend_save)(engine::SaveServices&),
+                        void (*amend_browser)(engine::BrowserServices&)) {
   engine::SaveServices save;
   save.boot_options = OptionList<&boot::BootContext::boot_options>(&boot::DisabledBootOptionNumber);
   save.driver_options = OptionList<&boot::BootContext::driver_options>(&boot::DisabledDriverOptionNumber);
@@ -121,6 +122,7 @@ void WireEngineServices() {
   save.question_offset = &QuestionOffset;
   save.question_callback = &QuestionCallback;
   save.broadcast_callback = &BroadcastCallback;
+  if (amend_save) amend_save(save);
   engine::BindSaveServices(save);
 
   engine::forms::FormsDialogs dialogs;
@@ -142,6 +144,7 @@ void WireEngineServices() {
   };
   browser.leave_session = [] { boot::BootCtx().enter_setup_request = kept_setup_request; };
   browser.drop_queued_hii_changes = &engine::forms::DropHiiChangeQueue;
+  if (amend_browser) amend_browser(browser);
   engine::BindBrowserServices(browser);
 
   engine::HealthServices health;

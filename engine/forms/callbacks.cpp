@@ -1,5 +1,6 @@
 #include "engine/forms/callbacks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/context.h"
@@ -626,15 +627,15 @@ efi::Status ApplyFirstBootDefaults() {
   efi::Ignore(LoadVariableCache(VariableCaches().std_defaults));
   BroadcastQuestionCallback(CallbackKind::Retrieve);
   const VariableCacheState& caches = VariableCaches();
+  // The stored record is short or missing (that is what made this the first boot): it is written whole, from
+  // the cache, which holds the stored fields or the forms' defaults, cut or zero-padded to the full record.
   if (caches.cache && variable_id::kPasswords < caches.cache_count) {
     const VariableCacheEntry& record = caches.cache[variable_id::kPasswords];
-    if (record.size <= kPasswordFieldsSize) {
-      uint8_t full[kPasswordFieldsSize + 1] = {};
-      if (record.data) std::memcpy(full, record.data, record.size);
-      efi::Status written = SetVariableById(variable_id::kPasswords, full, sizeof full);
-      if (efi::IsError(written)) status = written;
-      std::memset(full, 0, sizeof full);
-    }
+    uint8_t full[kPasswordFieldsSize + 1] = {};
+    if (record.data) std::memcpy(full, record.data, std::min<size_t>(record.size, sizeof full));
+    efi::Status written = SetVariableById(variable_id::kPasswords, full, sizeof full);
+    if (efi::IsError(written)) status = written;
+    std::memset(full, 0, sizeof full);
   }
   FreeVariableCache();
   return status;

@@ -71,6 +71,7 @@ efi::Status ConfigStringRead(uint32_t id, uint32_t offset, uint32_t width, void*
 efi::Status ConfigStringWrite(uint32_t id, const void* data, size_t size) {
   SetupVariableRecord* v = GetVariableRecord(id);
   if (!v || !forms::IsLiveHandle(v->hii_handle)) return EFI_NOT_READY;
+  if (size > UINT32_MAX) return EFI_INVALID_PARAMETER;
   forms::DriverCallScope call;
   return forms::ConfigStringWrite(*v, static_cast<const uint8_t*>(data), uint32_t(size));
 }
