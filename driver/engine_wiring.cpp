@@ -5,6 +5,8 @@
 
 #include "boot/context.h"
 #include "boot/options/boot_options.h"
+#include "boot/post/post_interface.h"
+#include "boot/post/power_on_screen.h"
 #include "engine/browser/form_browser.h"
 #include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
@@ -14,7 +16,6 @@
 #include "engine/save/exit_commands.h"
 #include "engine/save/services.h"
 #include "textui/message_dialog.h"
-#include "textui/post_dialogs.h"
 
 namespace driver {
 namespace {
@@ -60,6 +61,9 @@ bool KindOf(uint64_t action, CallbackKind* kind) {
     case efi::browser_action::kFormClose:
       *kind = CallbackKind::FormClose;
       return true;
+    case efi::browser_action::kSubmitted:
+      *kind = CallbackKind::Submitted;
+      return true;
     case efi::browser_action::kDefaultStandard:
       *kind = CallbackKind::DefaultStandard;
       return true;
@@ -85,10 +89,12 @@ void BroadcastCallback(uint64_t action) {
     engine::forms::BroadcastQuestionCallback(kind, engine::forms::ActionRequests::Handle);
 }
 
+// Through the post interface's message box, which a setup session replaces with its own.
 uint8_t OkBox(const efi::Char16* title, const efi::Char16* text, bool cancel) {
   uint8_t choice = 0;
+  efi::PostInterface* post = boot::PostInterfaceTable();
   efi::Ignore(
-      textui::ShowMessageBox(title, text, cancel ? textui::kMessageOkCancel : textui::kMessageOk, &choice));
+      post->PostMessageBox(title, text, cancel ? textui::kMessageOkCancel : textui::kMessageOk, &choice));
   return choice;
 }
 
@@ -130,7 +136,12 @@ void WireEngineServices(void (*amend_save)(engine::SaveServices&),
   };
   browser.in_callback = &engine::forms::BrowserCallbackAllowed;
   browser.callback_store = &engine::forms::CallbackStore;
-  browser.enter_session = [] { kept_setup_request = boot::BootCtx().enter_setup_request; };
+  // A SendForm before the power-on screen started starts it; the POST keys are not read during the session.
+  browser.enter_session = [] {
+    if (!boot::PostScreenStartedOnce()) boot::StartPostScreen();
+    boot::StopPostKeyTimer();
+    kept_setup_request = boot::BootCtx().enter_setup_request;
+  };
   browser.leave_session = [] { boot::BootCtx().enter_setup_request = kept_setup_request; };
   browser.drop_queued_hii_changes = &engine::forms::DropHiiChangeQueue;
   if (amend_browser) amend_browser(browser);

@@ -6,7 +6,6 @@
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
-
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "engine/vars/cache.h"
@@ -80,6 +79,7 @@ efi::Status GuiStart(StartPlan& plan) {
   if (efi::IsError(status)) return status;
   status = engine::LoadVariableCache(nullptr);
   if (efi::IsError(status)) return status;
+  efi::Ignore(engine::ApplyDefaultCachesAndOrders());  // the defaults that F5 loads
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);

@@ -206,6 +206,7 @@ bool FindStartPage(uint16_t class_id, uint16_t subclass, uint16_t form_id, uint1
     if (formset && formset->class_id == class_id && formset->subclass == subclass &&
         page->form_id == form_id) {
       MutableTables().start_page = uint16_t(i);
+      MutableTables().prebuilt_start = uint16_t(i);
       if (page_index) *page_index = uint16_t(i);
       return true;
     }

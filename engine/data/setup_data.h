@@ -190,6 +190,9 @@ struct SetupTables {
   FormsetClassEntry* formset_classes = nullptr;  // entry 0 is the root formset
   uint32_t formset_class_count = 0;
   uint16_t start_page = 0;  // the page that setup opens first
+  // The pre-built page that FindStartPage chose (kNoPrebuiltStart: none): a parse maps it to its parsed page.
+  static constexpr uint16_t kNoPrebuiltStart = 0xFFFF;
+  uint16_t prebuilt_start = kNoPrebuiltStart;
 };
 
 // Finds the blob in the driver's own firmware file (through Firmware Volume 2 on its Loaded Image device)

@@ -205,13 +205,13 @@ void WriteBack(const SetupControlRecord* control, Op op, const CallbackValue& va
   uint32_t text_width = width - kTerminatorBytes;
   efi::StringId returned = value.get()->string;
   PoolPtr<efi::Char16> text(returned ? GetHiiString(HandleOf(control), returned) : nullptr);
+  // A string that cannot be read back says nothing about the value: the cache keeps its own.
+  if (!text) return;
   PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(PoolAllocZero(text_width + kTerminatorBytes)));
   if (!bytes) return;
-  if (text) {
-    size_t chars = StrLen(text.get());
-    size_t room = text_width / sizeof(efi::Char16);
-    std::memcpy(bytes.get(), text.get(), (chars < room ? chars : room) * sizeof(efi::Char16));
-  }
+  size_t chars = StrLen(text.get());
+  size_t room = text_width / sizeof(efi::Char16);
+  std::memcpy(bytes.get(), text.get(), (chars < room ? chars : room) * sizeof(efi::Char16));
   // A stored core password is already converted: only a newly entered one, or one the driver replaced,
   // goes through the conversion.
   bool entered = g_state.new_text && g_state.new_text_control == control;
@@ -220,7 +220,7 @@ void WriteBack(const SetupControlRecord* control, Op op, const CallbackValue& va
   if (cached && ReadCached(control, offset, text_width, cached.get()) && !entered)
     changed_by_driver = CompareBytes(cached.get(), bytes.get(), text_width) != 0;
   if (!entered && !changed_by_driver) return;
-  if (op == Op::Password && IsCorePasswordControl(control) && text && *text.get()) {
+  if (op == Op::Password && IsCorePasswordControl(control) && *text.get()) {
     PoolPtr<efi::Char16> converted(
         CopyAndConvertInput(reinterpret_cast<efi::Char16*>(bytes.get()), text_width + kTerminatorBytes));
     if (!converted) return;
@@ -231,7 +231,7 @@ void WriteBack(const SetupControlRecord* control, Op op, const CallbackValue& va
   if (Differs(control, offset, text_width, bytes.get()))
     efi::Ignore(SetCachedVariableBytes(control->variable_id, offset, text_width, bytes.get()));
   std::memset(bytes.get(), 0, text_width);
-  if (text) std::memset(text.get(), 0, StrLen(text.get()) * sizeof(efi::Char16));
+  std::memset(text.get(), 0, StrLen(text.get()) * sizeof(efi::Char16));
 }
 
 uint64_t ActionOf(CallbackKind kind) {
@@ -244,6 +244,8 @@ uint64_t ActionOf(CallbackKind kind) {
       return efi::browser_action::kFormOpen;
     case CallbackKind::FormClose:
       return efi::browser_action::kFormClose;
+    case CallbackKind::Submitted:
+      return efi::browser_action::kSubmitted;
     case CallbackKind::DefaultStandard:
       return efi::browser_action::kDefaultStandard;
     case CallbackKind::DefaultManufacturing:

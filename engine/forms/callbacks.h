@@ -20,6 +20,7 @@ enum class CallbackKind : uint32_t {
   Retrieve = 2,
   FormOpen = 3,
   FormClose = 4,
+  Submitted = 5,  // after a save wrote the values
   DefaultStandard = 0x1000,
   DefaultManufacturing = 0x1001,
 };

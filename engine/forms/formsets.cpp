@@ -199,6 +199,30 @@ void ResolveRefTargets() {
   }
 }
 
+// The start page is chosen among the pre-built pages, before any parse; in a session it is the parsed
+// page of the same formset and form. The pre-built number comes back at release.
+constexpr uint16_t kNoStartPage = 0xFFFF;
+uint16_t g_prebuilt_start = kNoStartPage;
+
+void MapStartPage() {
+  SetupTables& t = engine::MutableTables();
+  // Only a page that the pre-built search chose is a pre-built number; one set otherwise is taken as it is.
+  if (t.start_page != t.prebuilt_start) return;
+  const SetupPageRecord* prebuilt = t.blob_pages.At(t.start_page);
+  if (!prebuilt || !t.start_page) return;
+  const FormsetClassEntry* formset = GetFormsetClass(prebuilt->formset_index);
+  if (!formset) return;
+  uint16_t parsed = FindPageByFormsetAndForm(formset->guid, prebuilt->form_id);
+  if (parsed == kNoPage) return;
+  g_prebuilt_start = t.start_page;
+  t.start_page = parsed;
+}
+
+void UnmapStartPage() {
+  if (g_prebuilt_start != kNoStartPage) engine::MutableTables().start_page = g_prebuilt_start;
+  g_prebuilt_start = kNoStartPage;
+}
+
 // What a parse made of the database: its formsets, questions and the conditions over them. Each control's
 // conditions are evaluated once here, so that a form the evaluator cannot take fails at parse time.
 void LogParseSummary() {
@@ -268,11 +292,13 @@ efi::Status ParseAllFormsets() {
   WriteDynamicPageCount();
   ResolveRefTargets();
   EFI_TRY(BuildVariableBlock());
+  MapStartPage();
   LogParseSummary();
   return EFI_SUCCESS;
 }
 
 void ReleaseParseTables() {
+  UnmapStartPage();
   UnregisterNotifications();
   CloseRefreshEvents(0);
   DropVariableBlock();
@@ -305,6 +331,7 @@ void DropHiiChangeQueue() {
 
 efi::Status ProcessHiiChangeQueue() {
   efi::Status result = EFI_SUCCESS;
+  const uint32_t old_variables = Tables().variable_count;
   // Oldest first, each handle once: its pages become what the database holds for it now.
   for (uint32_t i = 0; i < g_queue.count; i++) {
     efi::HiiHandle handle = g_queue.nodes[i].handle;
@@ -324,6 +351,7 @@ efi::Status ProcessHiiChangeQueue() {
   efi::Status finish = FinishDynamicUpdate();
   ResolveRefTargets();
   if (finish == EFI_SUCCESS) finish = BuildVariableBlock();
+  if (finish == EFI_SUCCESS) finish = ResizeVariableCaches(old_variables);
   return result != EFI_SUCCESS ? result : finish;
 }
 

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kOptionActive = 0x01, kOptionHidden = 0x08;
-constexpr uint64_t kActionRetrieve = 2, kActionDefaultStandard = 0x1000;
+constexpr uint64_t kActionRetrieve = 2, kActionSubmitted = 5, kActionDefaultStandard = 0x1000;
 constexpr uint16_t kOrderedListType = 15;
 constexpr uint32_t kNoWidth = 0xFFFF;
 constexpr uint64_t kExitDone = 1;  // the low byte of a done exit
@@ -273,6 +273,8 @@ SaveOutcome SaveAllChanges() {
   RunHook(HookId::AfterSave);
   efi::Ignore(SignalProtocolNotify(step::kAfterSave));
   RenewSavedLanguage();
+  // The drivers of callback questions learn that their values went to storage.
+  if (hooks.broadcast_callback) hooks.broadcast_callback(kActionSubmitted);
   if (outcome.failed) {
     DebugLog("SetupCore: save left %d values unstored\n", int(outcome.failed));
     outcome.status = EFI_DEVICE_ERROR;

@@ -506,6 +506,64 @@ efi::Status LoadNvramDefaults() {
   return EFI_SUCCESS;
 }
 
+efi::Status ResizeVariableCaches(uint32_t old_count) {
+  VariableCacheState& s = State();
+  uint32_t n = VariableCount();
+  if (!s.cache || n <= s.cache_count) return EFI_SUCCESS;
+  uint32_t first_new = s.cache_count < old_count ? s.cache_count : old_count;
+  auto grow = [n](VariableCacheEntry*& entries, uint32_t count) {
+    if (!entries) return true;
+    void* bigger = ResizePool(entries, size_t(count) * sizeof(VariableCacheEntry),
+                              size_t(n) * sizeof(VariableCacheEntry));
+    if (!bigger) return false;
+    entries = static_cast<VariableCacheEntry*>(bigger);
+    return true;
+  };
+  if (!grow(s.cache, s.cache_count) || !grow(s.std_defaults, s.defaults_count) ||
+      !grow(s.mfg_defaults, s.defaults_count))
+    return EFI_OUT_OF_RESOURCES;
+  uint32_t old_cache = s.cache_count, old_defaults = s.defaults_count;
+  s.cache_count = n;
+  if (s.std_defaults && s.mfg_defaults) s.defaults_count = n;
+  // What storage holds for the new ids; the defaults start from it.
+  for (uint32_t id = old_cache; id < n; id++) {
+    size_t size = 0;
+    void* data = GetVariableById(id, &size);
+    s.cache[id] = {data, data ? size : 0};
+    if (id < old_defaults || s.defaults_count != n) continue;
+    SetupVariableRecord* v = GetVariableRecord(id);
+    size_t default_size = data ? size : (v ? v->size : 0);
+    for (VariableCacheEntry* cache : {s.std_defaults, s.mfg_defaults}) {
+      void* copy = default_size ? PoolAllocZero(default_size) : nullptr;
+      if (copy && data) std::memcpy(copy, data, size);
+      cache[id] = {copy, copy ? default_size : 0};
+    }
+  }
+  // The forms' defaults of the new questions: into the defaults caches, and into the working values only
+  // where storage had nothing, so that the stored settings survive the next save.
+  for (uint32_t p = 0; p < GetPageCount(); p++) {
+    uint32_t count = 0;
+    if (GetPageControlCount(p, &count) != EFI_SUCCESS) continue;
+    for (uint32_t c = 0; c < count; c++) {
+      SetupControlRecord* control = nullptr;
+      if (GetPageControl(p, c, &control) != EFI_SUCCESS || !control->opcode || !control->default_width)
+        continue;
+      uint32_t id = control->variable_id;
+      uint32_t offset = forms::GetQuestionOffset(control);
+      if (id < first_new || id >= n || offset >= kNoQuestionOffset) continue;
+      uint32_t width = control->default_width;
+      if (s.defaults_count == n) {
+        efi::Ignore(CopyCachedVariableBytes(true, s.mfg_defaults, n, id, offset, width, control->values()));
+        efi::Ignore(
+            CopyCachedVariableBytes(true, s.std_defaults, n, id, offset, width, control->values() + width));
+      }
+      if (id >= old_cache && !s.cache[id].size)
+        efi::Ignore(CopyCachedVariableBytes(true, s.cache, n, id, offset, width, control->values() + width));
+    }
+  }
+  return EFI_SUCCESS;
+}
+
 efi::Status ApplyDefaultCachesAndOrders() {
   VariableCacheState& s = State();
   efi::Status status = LoadNvramDefaults();

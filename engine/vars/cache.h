@@ -83,6 +83,9 @@ efi::Status LoadNvramDefaults();
 struct NvarStore;
 void LoadDefaultFromStoreImage(uint32_t id, const NvarStore& store, VariableCacheEntry* entry);
 efi::Status ApplyDefaultCachesAndOrders();
+// After formsets were added at run time: the caches grow to the new variable count; the new ids take what
+// storage holds, and the forms' defaults fill in only what storage did not give.
+efi::Status ResizeVariableCaches(uint32_t old_count);
 bool IsUsbDevicePath(const void* device_path);
 
 const VariableCacheState& VariableCaches();

@@ -25,7 +25,7 @@ constexpr efi::Guid kPasswordStoreGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-
 constexpr efi::Guid kRefreshGroup = efi::MakeGuid("6B1D3A5E-8C27-4F09-B4E1-0D9A2C7F5E38");
 constexpr uint16_t kPasswordStore = 2;
 constexpr uint8_t kCallbackFlag = 0x04, kResetFlag = 0x10;
-constexpr uint16_t kMode = 1, kLevel = 2, kPassword = 3, kWatched = 4;
+constexpr uint16_t kMode = 1, kLevel = 2, kPassword = 3, kWatched = 4, kOrder = 5;
 constexpr size_t kPasswordOffset = 0, kPasswordChars = 8;
 
 struct Call {
@@ -64,6 +64,8 @@ efi::Status DriverCallback(const efi::HiiConfigAccess*, uint64_t action, efi::Qu
     call.text = TextOf(value->string);
   else if (type <= uint8_t(engine::ifr::ValueType::Boolean))
     call.value = value->u64 & 0xFF;
+  else if (type == uint8_t(engine::ifr::ValueType::Buffer))
+    call.value = value->u32;  // the first two containers
   driver->calls.push_back(call);
   *request = driver->request;
   driver->request = 0;
@@ -99,17 +101,6 @@ uint64_t ShiftText(void* text, uint64_t size) {
   return 0;
 }
 
-// The values live in a plain UEFI variable, which the engine reads directly.
-Bytes EfiStore(uint16_t id, uint16_t size, std::u16string_view name) {
-  Bytes p = U16(id);
-  PutGuid(p, kStoreGuid);
-  hii_test::Put32(p, 7);
-  Append(p, U16(size));
-  for (char16_t c : name) p.push_back(uint8_t(c));
-  p.push_back(0);
-  return Op_(Op::VarStoreEfi, p);
-}
-
 Bytes PasswordStore() {
   Bytes p;
   PutGuid(p, kPasswordStoreGuid);
@@ -131,9 +122,15 @@ Bytes CallbackForms() {
   PutGuid(refresh_id, kRefreshGroup);
   Bytes watched = Numeric(kWatched, kStore, 2, Op_(Op::RefreshId, refresh_id));
   watched[engine::forms::question::kFlags] |= kCallbackFlag;
+  // Two 16-bit containers at offset 4.
+  auto word_option = [](uint16_t text, uint16_t value) {
+    return Op_(Op::OneOfOption, Cat({U16(text), {0, 1}, U16(value)}));
+  };
+  Bytes order = Cat({Op_(Op::OrderedList, Cat({Header(kOrder, kStore, 4, kCallbackFlag), {2, 0}}), true),
+                     word_option(3, 7), word_option(4, 9), End()});
   return Package(
       {FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(kStore, 8, u"Cfg"), PasswordStore(),
-       Form(1, Cat({one_of, Numeric(kLevel, kStore, 1, Default(0, 5)), password, watched})), End()});
+       Form(1, Cat({one_of, Numeric(kLevel, kStore, 1, Default(0, 5)), password, watched, order})), End()});
 }
 
 class Callbacks : public hii_test::HiiTest {
@@ -157,6 +154,7 @@ class Callbacks : public hii_test::HiiTest {
     state.package = Add(hii_test::List({strings_package, CallbackForms()}), owner);
     EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
     EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+    EXPECT_EQ(engine::ApplyDefaultCachesAndOrders(), EFI_SUCCESS);
   }
   ~Callbacks() override {
     engine::forms::ReleaseParseTables();
@@ -226,6 +224,16 @@ TEST_F(Callbacks, AChangeAsksTheDriverCommitsWhatItLeftAndTellsItAfterwards) {
   EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &one, 1), EFI_SUCCESS);
   EXPECT_EQ(Cached(store, 0), 0);
 
+  // An ordered list's driver gets every container: option width times the container count.
+  state.calls.clear();
+  const uint8_t order[] = {9, 0, 7, 0};
+  EXPECT_EQ(engine::forms::ChangeQuestionValue(Question(kOrder), order, sizeof order), EFI_SUCCESS);
+  ASSERT_EQ(Actions(), (std::vector<uint64_t>{kChanging, kChanged}));
+  EXPECT_EQ(state.calls[0].type, uint8_t(engine::ifr::ValueType::Buffer));
+  EXPECT_EQ(state.calls[0].value, 0x00070009u);
+  EXPECT_EQ(Cached(store, 4), 9);
+  EXPECT_EQ(Cached(store, 6), 7);
+
   // A question without the callback flag is written at once and calls nobody.
   state.calls.clear();
   uint8_t level = 7;
@@ -242,7 +250,7 @@ TEST_F(Callbacks, BroadcastsReachEveryCallbackQuestionAndIgnoreActionRequests) {
   engine::BindSaveServices(save);
   state.request = engine::browser_action_request::kExit;
   engine::forms::BroadcastQuestionCallback(CallbackKind::FormOpen);
-  ASSERT_EQ(state.calls.size(), 3u);
+  ASSERT_EQ(state.calls.size(), 4u);
   for (const Call& c : state.calls) {
     EXPECT_EQ(c.action, efi::browser_action::kFormOpen);
     EXPECT_EQ(c.type, uint8_t(engine::ifr::ValueType::Undefined));
@@ -330,6 +338,44 @@ TEST_F(Callbacks, DefaultsOfAParsedSessionReachItsQuestionsAndCallbacksMayKeepTh
   ASSERT_FALSE(state.calls.empty());
   EXPECT_EQ(state.calls[0].action, efi::browser_action::kDefaultStandard);
   EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"");
+
+  // A save ends with SUBMITTED to every callback question, and the store holds the values.
+  state.calls.clear();
+  (void)engine::SaveAllChanges();
+  EXPECT_EQ(Actions(), std::vector<uint64_t>(4, efi::browser_action::kSubmitted));
+  EXPECT_EQ(machine.Variable(u"Cfg", kStoreGuid).value_or(Bytes{}).at(1), 5);
+}
+
+TEST_F(Callbacks, AFormSetAddedAtRunTimeKeepsWhatStorageHolds) {
+  machine.SetVariable(u"Dyn", kStoreGuid, Bytes{9, 9});
+  Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(7, 2, u"Dyn"),
+                         EfiStore(8, 2, u"Fresh"),
+                         Form(30, Cat({Numeric(40, 7, 0, Default(0, 5)), Numeric(41, 7, 1, Default(0, 6)),
+                                       Numeric(42, 8, 0, Default(0, 3))})),
+                         End()});
+  efi::Guid list = hii_test::kOtherGuid;
+  efi::HiiHandle added = Add(hii_test::List(
+      {hii_test::Strings("en-US", {hii_test::Ucs2(u"Late"), hii_test::EndBlock()}), forms}, true, 0, list));
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  SetupControlRecord* stored = engine::forms::FindQuestion(added, 40);
+  SetupControlRecord* fresh = engine::forms::FindQuestion(added, 42);
+  ASSERT_TRUE(stored && fresh);
+  const engine::VariableCacheState& caches = engine::VariableCaches();
+  ASSERT_LT(stored->variable_id, caches.cache_count);
+  ASSERT_LT(fresh->variable_id, caches.cache_count);
+  // Storage's values stay the working values; the forms' defaults are the defaults.
+  EXPECT_EQ(Cached(stored->variable_id, 0), 9);
+  EXPECT_EQ(Cached(stored->variable_id, 1), 9);
+  ASSERT_LT(stored->variable_id, caches.defaults_count);
+  const auto* defaults = static_cast<const uint8_t*>(caches.std_defaults[stored->variable_id].data);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults[0], 5);
+  EXPECT_EQ(defaults[1], 6);
+  // A store that storage does not have starts from its defaults.
+  EXPECT_EQ(Cached(fresh->variable_id, 0), 3);
+  uint8_t seven = 7;
+  EXPECT_EQ(engine::forms::ChangeQuestionValue(stored, &seven, 1), EFI_SUCCESS);
+  EXPECT_EQ(Cached(stored->variable_id, 0), 7);
 }
 
 }  // namespace

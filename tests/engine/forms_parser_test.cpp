@@ -3,11 +3,13 @@
 // formsets that drivers add, update and remove while setup runs, and the cost of a large formset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
 
+#include "engine/browser/form_browser.h"
 #include "engine/context.h"
 #include "engine/forms/forms.h"
 #include "engine/ifr/expression.h"
@@ -453,8 +455,13 @@ TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
   Bytes blob = hii_test::ReadFile(SETUP_DATA_BLOB);
   ASSERT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
   ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  // The start page is found among the pre-built pages before the parse, and is the parsed form after it.
+  uint16_t prebuilt_start = 0;
+  ASSERT_TRUE(engine::FindStartPage(1, 0, 10004, &prebuilt_start));
   ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
   auto pages = PagesOf(handle);
+  ASSERT_TRUE(pages.count(10004));
+  EXPECT_EQ(engine::Tables().start_page, pages[10004]->record.page_index);
   for (uint16_t form : {10001, 10003, 10004, 10009, 10010, 10013, 10015, 10017, 10018}) {
     SCOPED_TRACE(form);
     ASSERT_TRUE(pages.count(form));
@@ -479,6 +486,8 @@ TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
   for (uint32_t id = 0; id < variables.Count(); id++)
     EXPECT_EQ(std::memcmp(variables.At(id), engine::forms::Variable(id), sizeof(engine::SetupVariableRecord)),
               0);
+  engine::forms::ReleaseParseTables();
+  EXPECT_EQ(engine::Tables().start_page, prebuilt_start);
 }
 
 TEST_F(FormsTest, FormsetsAddedUpdatedAndRemovedWhileSetupRuns) {
@@ -592,6 +601,38 @@ TEST_F(FormsTest, ParseAndEvaluateCostGrowsLinearly) {
               large, large / small);
   RecordProperty("ms_500", std::to_string(small));
   RecordProperty("ms_5000", std::to_string(large));
+}
+
+}  // namespace
+
+namespace {
+
+// What a SendForm session parses: the handles it was given, not the whole database.
+std::vector<efi::HiiHandle> parsed_handles;
+
+TEST_F(FormsTest, ASendFormSessionParsesOnlyTheGivenHandles) {
+  efi::HiiHandle shown = AddForms(ConditionForms());
+  efi::HiiHandle other = AddForms(ConditionForms());
+  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  parsed_handles.clear();
+  engine::BrowserServices services;
+  services.run_session = [](const efi::HiiHandle*, size_t) {
+    EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(engine::forms::Page(p)->record.hii_handle));
+      if (std::find(parsed_handles.begin(), parsed_handles.end(), handle) == parsed_handles.end())
+        parsed_handles.push_back(handle);
+    }
+    engine::forms::ReleaseParseTables();
+    return EFI_SUCCESS;
+  };
+  engine::BindBrowserServices(services);
+  efi::HiiHandle list[] = {shown};
+  EXPECT_EQ(engine::SendForm(list, 1, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(parsed_handles, std::vector<efi::HiiHandle>{shown});
+  // Outside SendForm every form set is parsed.
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  EXPECT_FALSE(PagesOf(other).empty());
 }
 
 }  // namespace

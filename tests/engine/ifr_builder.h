@@ -1,6 +1,7 @@
 // IFR opcodes assembled byte by byte for the form parser's and the callbacks' tests.
 #pragma once
 #include <initializer_list>
+#include <string_view>
 
 #include "engine/forms/forms.h"
 #include "engine/ifr/opcodes.h"
@@ -80,5 +81,16 @@ inline Bytes Condition(Op op, const Bytes& expression, const Bytes& body) {
 }
 inline Bytes Default(uint16_t id, uint8_t value) { return Op_(Op::Default, Cat({U16(id), {0, value}})); }
 inline Bytes Package(std::initializer_list<Bytes> opcodes) { return hii_test::Forms(opcodes); }
+
+// An EFI variable store: a plain UEFI variable of attributes 7, which the engine reads directly.
+inline Bytes EfiStore(uint16_t id, uint16_t size, std::u16string_view name) {
+  Bytes p = U16(id);
+  PutGuid(p, kStoreGuid);
+  hii_test::Put32(p, 7);
+  Append(p, U16(size));
+  for (char16_t c : name) p.push_back(uint8_t(c));
+  p.push_back(0);
+  return Op_(Op::VarStoreEfi, p);
+}
 
 }  // namespace ifr_build

@@ -1,6 +1,10 @@
 // Saving, discarding, defaults and user defaults over the board's variable list on the host machine.
 #include <gtest/gtest.h>
 
+#include "boot/context.h"
+#include "boot/options/boot_options.h"
+#include "driver/engine_wiring.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -440,6 +444,40 @@ TEST_F(Save, FormSubmitAndDiscardWalkRefsOnceAndLeaveSpecialStoresToTheFullSave)
   EXPECT_EQ(engine::HandleActionRequest(engine::browser_action_request::kFormDiscard), EFI_SUCCESS);
   EXPECT_EQ(Cached(id::kTimeout), (Bytes{7, 0}));
   EXPECT_EQ(Cached(id::kBootOrder), (Bytes{0xFE, 0xFF}));
+}
+
+}  // namespace
+
+namespace {
+
+// A load option that the boot flow's lists take: "X" and an end node.
+Bytes ListedOption(uint32_t attributes) {
+  Bytes v(4);
+  std::memcpy(v.data(), &attributes, 4);
+  v.insert(v.end(), {4, 0, 'X', 0, 0, 0, 0x7F, 0xFF, 4, 0});
+  return v;
+}
+
+// The driver's own wiring over the boot flow's option lists, as a session after the post flow has them.
+TEST_F(Save, TheDriversWiringSavesTheOrderOfTheBootFlowsLists) {
+  m.SetVariable(u"BootOrder", kGlobal, Bytes{0, 0, 1, 0});
+  m.SetVariable(u"Boot0000", kGlobal, ListedOption(1));
+  m.SetVariable(u"Boot0001", kGlobal, ListedOption(1));
+  driver::WireEngineServices();
+  Load();
+  // Before the post flow built its lists (a SendForm session), the order is left alone.
+  PutCached(id::kBootOrder, {1, 0});
+  EXPECT_EQ(engine::SaveAllChanges().status, EFI_SUCCESS);
+  EXPECT_EQ(Stored(u"BootOrder", kGlobal), (Bytes{0, 0, 1, 0}));
+
+  ASSERT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+  uint16_t disabled = boot::DisabledBootOptionNumber();
+  PutCached(id::kBootOrder, {1, 0, uint8_t(disabled), uint8_t(disabled >> 8)});
+  EXPECT_EQ(engine::SaveAllChanges().status, EFI_SUCCESS);
+  EXPECT_EQ(Stored(u"BootOrder", kGlobal), (Bytes{1, 0, 0, 0}));
+  EXPECT_EQ(Stored(u"Boot0000", kGlobal), ListedOption(0));  // the user disabled it
+  EXPECT_EQ(Stored(u"Boot0001", kGlobal), ListedOption(1));
+  boot::ResetBootContext();
 }
 
 }  // namespace

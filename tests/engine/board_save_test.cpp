@@ -1,0 +1,71 @@
+// The engine over the board's own form set and Config Access on the host machine: a reset-required callback
+// question changed as the front end changes it, then saved. The board's store is reached only through
+// configuration strings, so the value travels engine -> routing -> the board's RouteConfig -> NVRAM.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/engine_wiring.h"
+#include "engine/context.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/forms.h"
+#include "engine/save/exit_commands.h"
+#include "engine/start/startup.h"
+#include "refboard/board_forms.h"
+#include "refboard/setup_forms/forms_driver.h"
+#include "tests/host/hii/hii.h"
+#include "tests/platform/hii_fixture.h"
+
+namespace {
+
+constexpr efi::Guid kResetFlagGuid = efi::MakeGuid("382DCB5F-8007-451E-866B-82A785425145");
+
+TEST(EngineOverTheBoard, AChangedCallbackQuestionReachesTheBoardsStoreThroughItsConfigAccess) {
+  host::Machine m;
+  host::InstallHii(m);
+  engine::ResetContext();
+  hii_test::Bytes list = hii_test::ReadFile(BOARD_FORMS_HII);
+  hii_test::Bytes blob = hii_test::ReadFile(SETUP_DATA_BLOB);
+  ASSERT_FALSE(list.empty());
+  // The board's driver writes its lines to the debug console, which is standard error on the host.
+  testing::internal::CaptureStderr();
+  host::Outcome outcome = m.Run([&] {
+    EXPECT_EQ(board_forms::Start(hii_test::AsList(list)), EFI_SUCCESS);
+    EXPECT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
+    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    driver::WireEngineServices();
+    EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+    engine::SetupControlRecord* above4g =
+        engine::forms::FindQuestion(board_forms::PackageHandle(), board_forms::question::kAbove4GDecoding);
+    EXPECT_TRUE(above4g);
+    if (!above4g) return EFI_NOT_FOUND;
+    uint8_t enabled = 1;
+    EXPECT_EQ(engine::forms::ChangeQuestionValue(above4g, &enabled, 1), EFI_SUCCESS);
+    engine::SaveOutcome saved = engine::SaveAllChanges();
+    EXPECT_TRUE(saved.Saved());
+    efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
+    board_forms::Stop();
+    return EFI_SUCCESS;
+  });
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(outcome.status, EFI_SUCCESS);
+  // The board's driver saw CHANGING then CHANGED, then SUBMITTED after the save.
+  size_t changing = log.find("callback changing question 0x102d");
+  size_t changed = log.find("callback changed question 0x102d");
+  size_t submitted = log.find("callback submitted question 0x102d");
+  EXPECT_NE(changing, std::string::npos) << log;
+  EXPECT_LT(changing, changed);
+  EXPECT_LT(changed, submitted);
+  auto setup = m.Variable(board_forms::store_setup::kName, board_forms::store_setup::kGuid);
+  ASSERT_TRUE(setup);
+  ASSERT_GT(setup->size(), board_forms::store_setup::kAbove4GDecodingOffset);
+  EXPECT_EQ((*setup)[board_forms::store_setup::kAbove4GDecodingOffset], 1);
+  // The question asks for a reset: the reset flag's store begins 01 00.
+  auto reset = m.Variable(u"SetupResetFlag", kResetFlagGuid);
+  ASSERT_TRUE(reset);
+  EXPECT_EQ(reset->at(0), 1);
+  EXPECT_EQ(reset->at(1), 0);
+}
+
+}  // namespace
