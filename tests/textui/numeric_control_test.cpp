@@ -1,0 +1,194 @@
+// The text screen's numeric control over the board's own forms: what it shows, typed and stepped values that
+// reach the variable cache at their storage width, and out-of-range input refused with the old value kept.
+// Then the value rules it shares with the other question controls.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/context.h"
+#include "engine/core/pool.h"
+#include "engine/data/setup_data.h"
+#include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
+#include "engine/vars/cache.h"
+#include "tests/textui/fixture.h"
+#include "textui/numeric_control.h"
+#include "textui/question_value.h"
+
+namespace textui_test {
+namespace {
+
+using textui::NumericRange;
+using textui::Radix;
+constexpr uint32_t kOcSetup = 27;
+constexpr uint16_t kVoltageMode = 6, kVoltageOffset = 8;
+constexpr uint16_t kRow = 5, kColumn = 3, kWidth = 64;
+
+std::vector<uint8_t> ReadBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class NumericControlTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    std::vector<uint8_t> list = ReadBytes(BOARD_FORMS_HII);
+    ASSERT_FALSE(list.empty());
+    efi::HiiDatabase* db = engine::Hii().database;
+    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
+                                 &board_forms),
+              EFI_SUCCESS);
+    blob = ReadBytes(SETUP_DATA_BLOB);
+    ASSERT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
+    ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    engine::forms::BindQuestionStorage(nullptr);
+    ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+    // The offset only shows in the voltage mode "Offset"; it starts at -15 mV.
+    uint8_t oc[64] = {};
+    oc[kVoltageMode] = 2;
+    oc[kVoltageOffset] = 0xF1, oc[kVoltageOffset + 1] = 0xFF;
+    engine::VariableCacheState& c = engine::Ctx().variables;
+    ASSERT_EQ(engine::CopyCachedVariableBytes(true, c.cache, c.cache_count, kOcSetup, 0, sizeof(oc), oc),
+              EFI_SUCCESS);
+  }
+  void TearDown() override {
+    textui::DestroyObject(&control);
+    engine::forms::ReleaseParseTables();
+    DialogTest::TearDown();
+  }
+  // The board's question whose prompt reads `prompt`.
+  const engine::SetupControlRecord* Question(std::u16string_view prompt) {
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      engine::forms::ParsedPage* page = engine::forms::Page(p);
+      for (uint32_t i = 0; i < page->record.control_count; i++) {
+        const engine::SetupControlRecord* r = page->controls[i];
+        auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(r->hii_handle));
+        efi::Char16* text =
+            engine::GetHiiString(handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(r)));
+        bool match = text && std::u16string_view(reinterpret_cast<const char16_t*>(text)) == prompt;
+        engine::FreePool(text);
+        if (match) return r;
+      }
+    }
+    return nullptr;
+  }
+  void Make(std::u16string_view prompt) {
+    const engine::SetupControlRecord* record = Question(prompt);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(textui::CreateObject(textui::NumericControlTable(), &control), EFI_SUCCESS);
+    textui::UiObject* o = textui::Obj(control);
+    ASSERT_EQ(o->table->SetNotify(o, nullptr, textui::StoreValueChange, &control->cookie.header),
+              EFI_SUCCESS);
+    ASSERT_EQ(o->table->Initialize(o, record), EFI_SUCCESS);
+    ASSERT_EQ(o->table->MoveTo(o, kColumn, kRow), EFI_SUCCESS);
+    ASSERT_EQ(o->table->Resize(o, kWidth, 1), EFI_SUCCESS);
+    ASSERT_EQ(o->table->SetFocus(o, 1), EFI_SUCCESS);
+    ASSERT_EQ(o->table->Draw(o), EFI_SUCCESS);
+  }
+  efi::Status Press(char16_t c, uint16_t scan = 0) {
+    textui::InputSource source{};
+    source.action.kind = textui::ActionKind::Key;
+    source.action.key = {};
+    source.action.key.key = {scan, c};
+    textui::UiObject* o = textui::Obj(control);
+    return o->table->OnAction(o, &source);
+  }
+  void Type(std::u16string_view keys) {
+    for (char16_t c : keys) efi::Ignore(Press(c));
+  }
+  int16_t Stored() {
+    int16_t v = 0;
+    EXPECT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageOffset, 2, &v, false), EFI_SUCCESS);
+    return v;
+  }
+  std::string Value() { return Row(kRow).substr(kColumn + textui::kValueColumnOffset); }
+
+  efi::HiiHandle board_forms = nullptr;
+  std::vector<uint8_t> blob;
+  textui::NumericControl* control = nullptr;
+};
+
+TEST_F(NumericControlTest, ASignedQuestionShowsEditsAndStoresAtItsWidth) {
+  Make(u"CPU Voltage Offset (mV)");
+  EXPECT_NE(Row(kRow).find("CPU Voltage Offset"), std::string::npos);
+  EXPECT_EQ(Value(), "-15");
+  // Typed digits replace the shown value; Esc brings it back.
+  Type(u"12");
+  EXPECT_EQ(Value(), "12");
+  efi::Ignore(Press(0, 0x17));
+  EXPECT_EQ(Value(), "-15");
+  // A negative value inside -200..200 is taken: the range is compared signed at two bytes.
+  Type(u"\b\b\b-150\r");
+  EXPECT_EQ(Value(), "-150");
+  EXPECT_EQ(Stored(), -150);
+  // '+' steps by 5 and stores; the byte after the question is untouched.
+  Type(u"+");
+  EXPECT_EQ(Stored(), -145);
+  uint8_t neighbour = 0xAA;
+  ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageOffset + 2, 1, &neighbour, false), EFI_SUCCESS);
+  EXPECT_EQ(neighbour, 0);
+}
+
+TEST_F(NumericControlTest, OutOfRangeInputIsRefusedAndTheOldValueStays) {
+  Make(u"CPU Voltage Offset (mV)");
+  bool boxed = false;
+  RunWithKeys(
+      [&] {
+        Type(u"250");
+        efi::Ignore(Press(u'\r'));
+      },
+      {kEnter}, [&](size_t) { boxed = FindRow("Invalid Input Range") >= 0; });
+  EXPECT_TRUE(boxed);
+  EXPECT_EQ(Stored(), -15);
+  efi::Ignore(textui::Obj(control)->table->Draw(textui::Obj(control)));
+  EXPECT_EQ(Value(), "-15");
+  // At the bound a step changes nothing.
+  Type(u"\b\b\b200\r");
+  EXPECT_EQ(Stored(), 200);
+  Type(u"+");
+  EXPECT_EQ(Stored(), 200);
+}
+
+TEST(QuestionValue, RangesTextsStepsAndRefresh) {
+  NumericRange byte{uint64_t(-5) & 0xFF, 5, 1, 1, Radix::Signed};
+  EXPECT_TRUE(textui::InRange(byte, 0xFF));   // -1
+  EXPECT_TRUE(textui::InRange(byte, 0xFB));   // -5
+  EXPECT_FALSE(textui::InRange(byte, 0xFA));  // -6
+  EXPECT_FALSE(textui::InRange(byte, 6));
+  NumericRange unsigned_byte{10, 20, 3, 1, Radix::Unsigned};
+  EXPECT_FALSE(textui::StepNumeric(unsigned_byte, 19, true).has_value());  // 22 passes the maximum
+  EXPECT_EQ(textui::StepNumeric(unsigned_byte, 17, true), 20u);
+  EXPECT_FALSE(textui::StepNumeric(unsigned_byte, 10, false).has_value());
+  EXPECT_EQ(textui::StepNumeric(byte, 0xFF, false), 0xFEu);
+
+  struct Text {
+    NumericRange range;
+    uint64_t value;
+    const char16_t* text;
+  };
+  const Text texts[] = {
+      {{0, ~0ull, 1, 8, Radix::Unsigned}, (1ull << 63) + 5, u"9223372036854775813"},
+      {{0, ~0ull, 1, 8, Radix::Signed}, 5'000'000'000ull, u"5000000000"},
+      {{0, ~0ull, 1, 8, Radix::Signed}, uint64_t(-7), u"-7"},
+      {{0, 0xFF, 1, 1, Radix::Signed}, 0xFF, u"-1"},
+      {{0, 0xFFFF, 1, 2, Radix::Hexadecimal}, 0xBEEF, u"beef"},
+  };
+  for (const Text& t : texts) {
+    efi::Char16 buffer[textui::kNumericTextCapacity] = {};
+    textui::FormatNumeric(t.range, t.value, buffer, textui::kNumericTextCapacity);
+    EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(buffer)), t.text) << t.value;
+  }
+
+  // No interval never fires; an interval of 3 fires on every third tick.
+  textui::RefreshCountdown never = textui::MakeRefreshCountdown(0), every3 = textui::MakeRefreshCountdown(3);
+  int fired = 0, fired_never = 0;
+  for (int i = 0; i < 600; i++)
+    fired += textui::TickRefresh(every3), fired_never += textui::TickRefresh(never);
+  EXPECT_EQ(fired, 200);
+  EXPECT_EQ(fired_never, 0);
+}
+
+}  // namespace
+}  // namespace textui_test
