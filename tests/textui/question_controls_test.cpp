@@ -1,6 +1,6 @@
-// The text screen's numeric control over the board's own forms: what it shows, typed and stepped values that
-// reach the variable cache at their storage width, and out-of-range input refused with the old value kept.
-// Then the value rules it shares with the other question controls.
+// The text screen's question controls over the board's own forms: what they show, typed and stepped values
+// that reach the variable cache at their storage width, and out-of-range input refused with the old value
+// kept. Then the value rules they share.
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +13,7 @@
 #include "engine/vars/cache.h"
 #include "tests/textui/fixture.h"
 #include "textui/numeric_control.h"
+#include "textui/popup_select_control.h"
 #include "textui/question_value.h"
 
 namespace textui_test {
@@ -29,7 +30,7 @@ std::vector<uint8_t> ReadBytes(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class NumericControlTest : public DialogTest {
+class QuestionControlTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
@@ -110,7 +111,7 @@ class NumericControlTest : public DialogTest {
   textui::NumericControl* control = nullptr;
 };
 
-TEST_F(NumericControlTest, ASignedQuestionShowsEditsAndStoresAtItsWidth) {
+TEST_F(QuestionControlTest, ASignedQuestionShowsEditsAndStoresAtItsWidth) {
   Make(u"CPU Voltage Offset (mV)");
   EXPECT_NE(Row(kRow).find("CPU Voltage Offset"), std::string::npos);
   EXPECT_EQ(Value(), "-15");
@@ -131,7 +132,7 @@ TEST_F(NumericControlTest, ASignedQuestionShowsEditsAndStoresAtItsWidth) {
   EXPECT_EQ(neighbour, 0);
 }
 
-TEST_F(NumericControlTest, OutOfRangeInputIsRefusedAndTheOldValueStays) {
+TEST_F(QuestionControlTest, OutOfRangeInputIsRefusedAndTheOldValueStays) {
   Make(u"CPU Voltage Offset (mV)");
   bool boxed = false;
   RunWithKeys(
@@ -149,6 +150,44 @@ TEST_F(NumericControlTest, OutOfRangeInputIsRefusedAndTheOldValueStays) {
   EXPECT_EQ(Stored(), 200);
   Type(u"+");
   EXPECT_EQ(Stored(), 200);
+}
+
+TEST_F(QuestionControlTest, AOneOfStepsInPlaceAndAStrayValueFallsBackAtItsWidth) {
+  const engine::SetupControlRecord* record = Question(u"CPU Voltage Mode");
+  ASSERT_NE(record, nullptr);
+  textui::PopupSelectControl* popup = nullptr;
+  ASSERT_EQ(textui::CreateObject(textui::PopupSelectControlTable(), &popup), EFI_SUCCESS);
+  textui::UiObject* o = textui::Obj(popup);
+  ASSERT_EQ(o->table->SetNotify(o, nullptr, textui::StoreValueChange, &popup->cookie.header), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Initialize(o, record), EFI_SUCCESS);
+  ASSERT_EQ(o->table->MoveTo(o, kColumn, kRow + 1), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Resize(o, kWidth, 1), EFI_SUCCESS);
+  ASSERT_EQ(o->table->SetFocus(o, 1), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Draw(o), EFI_SUCCESS);
+  EXPECT_NE(Row(kRow + 1).find("[Offset]"), std::string::npos);
+  auto byte_at = [](uint16_t offset) {
+    uint8_t b = 0xEE;
+    EXPECT_EQ(engine::GetCachedVariableBytes(kOcSetup, offset, 1, &b, false), EFI_SUCCESS);
+    return b;
+  };
+  textui::InputSource source{};
+  source.action.kind = textui::ActionKind::Key;
+  source.action.key.key = {0, u'+'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_SUCCESS);  // Offset -> Auto, wrapping
+  EXPECT_EQ(byte_at(kVoltageMode), 0);
+  EXPECT_NE(Row(kRow + 1).find("[Auto]"), std::string::npos);
+  source.action.key.key = {0, u'-'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_SUCCESS);  // Auto -> Offset
+  EXPECT_EQ(byte_at(kVoltageMode), 2);
+
+  // A value that names no option: the standard default (Auto), written in the question's one byte only.
+  uint8_t stray[2] = {9, 0xAB};
+  ASSERT_EQ(engine::SetCachedVariableBytes(kOcSetup, kVoltageMode, 2, stray), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Draw(o), EFI_SUCCESS);
+  EXPECT_NE(Row(kRow + 1).find("[Auto]"), std::string::npos);
+  EXPECT_EQ(byte_at(kVoltageMode), 0);
+  EXPECT_EQ(byte_at(kVoltageMode + 1), 0xAB);
+  textui::DestroyObject(&popup);
 }
 
 TEST(QuestionValue, RangesTextsStepsAndRefresh) {
