@@ -15,6 +15,7 @@
 #include "textui/numeric_control.h"
 #include "textui/popup_select_control.h"
 #include "textui/question_value.h"
+#include "textui/setup_screen.h"
 
 namespace textui_test {
 namespace {
@@ -188,6 +189,81 @@ TEST_F(QuestionControlTest, AOneOfStepsInPlaceAndAStrayValueFallsBackAtItsWidth)
   EXPECT_EQ(byte_at(kVoltageMode), 0);
   EXPECT_EQ(byte_at(kVoltageMode + 1), 0xAB);
   textui::DestroyObject(&popup);
+}
+
+class SetupScreenTest : public QuestionControlTest {
+ protected:
+  uint32_t PageOf(uint16_t form) {
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++)
+      if (engine::forms::Page(p)->record.form_id == form &&
+          engine::forms::Page(p)->record.hii_handle == uint64_t(uintptr_t(board_forms)))
+        return p;
+    return 0;
+  }
+  void Key(uint16_t scan, char16_t c = 0) {
+    efi::KeyCodeRecord key{};
+    key.key = {scan, c};
+    last = textui::SetupScreenKey(screen, key);
+    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  }
+  // Moves the focus down to the control whose row shows `text`.
+  void FocusOn(std::string_view text) {
+    for (int i = 0; i < 40; i++) {
+      int row = FindRow(text);
+      ASSERT_GE(row, 0) << text;
+      if (screen.focused >= 0 && textui::Obj(screen.controls[screen.focused]) &&
+          reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused])->row == uint16_t(row))
+        return;
+      Key(0x02);
+    }
+    FAIL() << "no focus on " << text;
+  }
+  void TearDown() override {
+    textui::CloseSetupScreen(screen);
+    QuestionControlTest::TearDown();
+  }
+  textui::SetupScreen screen;
+  efi::Status last = EFI_SUCCESS;
+};
+
+TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
+  uint32_t root = PageOf(10001);
+  ASSERT_NE(root, 0u);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, root), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  EXPECT_NE(Row(0).find("Setup"), std::string::npos);
+  // The root's linked pages are the tabs; the root lists them as submenus.
+  EXPECT_NE(Row(1).find("Main"), std::string::npos);
+  EXPECT_NE(Row(1).find("Overclocking"), std::string::npos);
+  EXPECT_GE(FindRow("\xE2\x96\xBA Overclocking"), 3);
+
+  // Into the Overclocking page through its submenu.
+  FocusOn("\xE2\x96\xBA Overclocking");
+  Key(0, u'\r');
+  ASSERT_EQ(screen.page, PageOf(10009));
+  EXPECT_NE(Row(0).find("Overclocking"), std::string::npos);
+  EXPECT_GE(FindRow("CPU Configuration"), 3);
+
+  // The voltage mode is Offset (seeded), so the offset shows; a one-of and a numeric edited by keys.
+  FocusOn("CPU Voltage Mode");
+  Key(0, u'-');  // Offset -> Fixed: the offset question goes
+  uint8_t mode = 0;
+  ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageMode, 1, &mode, false), EFI_SUCCESS);
+  EXPECT_EQ(mode, 1);
+  EXPECT_LT(FindRow("CPU Voltage Offset"), 0);
+  Key(0, u'+');  // back to Offset
+  FocusOn("CPU Voltage Offset");
+  Key(0, 0x08), Key(0, 0x08), Key(0, 0x08), Key(0, u'-'), Key(0, u'5'), Key(0, u'0');
+  Key(0x01);  // Up stores the edit before the focus moves
+  EXPECT_EQ(Stored(), -50);
+
+  // Right goes to the next tab; Esc from a tab page goes back up to the root.
+  Key(0x03);
+  EXPECT_EQ(screen.page, PageOf(10010));
+  Key(0x17);
+  EXPECT_EQ(screen.page, root);
+  Key(0x17);
+  EXPECT_EQ(last, EFI_ABORTED);
 }
 
 TEST(QuestionValue, RangesTextsStepsAndRefresh) {
