@@ -5,6 +5,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/actions.h"
+#include "textui/date_time_control.h"
 #include "textui/numeric_control.h"
 #include "textui/paragraph.h"
 #include "textui/popup_select_control.h"
@@ -37,6 +38,8 @@ const ControlClass kClasses[] = {
     {ControlType::OneOf, PopupSelectControlTable, StoreValueChange},
     {ControlType::CheckBox, PopupSelectControlTable, StoreValueChange},
     {ControlType::Numeric, NumericControlTable, StoreValueChange},
+    {ControlType::Date, DateControlTable, nullptr},
+    {ControlType::Time, TimeControlTable, nullptr},
 };
 
 const ControlClass* ClassOf(const engine::SetupControlRecord& record) {

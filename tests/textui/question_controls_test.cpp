@@ -266,6 +266,45 @@ TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
   EXPECT_EQ(last, EFI_ABORTED);
 }
 
+TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
+  efi::Time now{2024, 1, 31, 23, 10, 59, 0, 0, 0, 0, 0};
+  ASSERT_EQ(m.table()->runtime_services->SetTime(&now), EFI_SUCCESS);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10004)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  int date_row = FindRow("System Date");
+  ASSERT_GE(date_row, 3);
+  EXPECT_NE(Row(uint32_t(date_row)).find("[Wednesday 01/31/2024]"), std::string::npos);
+  FocusOn("System Date");
+  auto clock = [&] {
+    efi::Time t{};
+    EXPECT_EQ(m.table()->runtime_services->GetTime(&t, nullptr), EFI_SUCCESS);
+    return t;
+  };
+  // Month up from 31 January: the clock has no 31 February, so the day goes back to 1.
+  Key(0, u'+');
+  EXPECT_EQ(clock().month, 2);
+  EXPECT_EQ(clock().day, 1);
+  // The day field: typed digits shift in and Enter stores them.
+  Key(0, u'\t');
+  Key(0, u'1'), Key(0, u'2');
+  EXPECT_NE(Row(uint32_t(date_row)).find("02/12/2024"), std::string::npos);
+  EXPECT_EQ(clock().day, 1);  // not yet stored
+  Key(0, u'\r');
+  EXPECT_EQ(clock().day, 12);
+  // Esc drops typed digits.
+  Key(0, u'9'), Key(0x17);
+  EXPECT_EQ(clock().year, 2024);
+
+  FocusOn("System Time");
+  int time_row = FindRow("System Time");
+  EXPECT_NE(Row(uint32_t(time_row)).find("[23:10:59]"), std::string::npos);
+  Key(0, u'+');  // 23 -> 0
+  EXPECT_EQ(clock().hour, 0);
+  Key(0, u'\t'), Key(0, u'\t'), Key(0, u'+');  // second 59 -> 0
+  EXPECT_EQ(clock().second, 0);
+  EXPECT_EQ(clock().minute, 10);
+}
+
 TEST(QuestionValue, RangesTextsStepsAndRefresh) {
   NumericRange byte{uint64_t(-5) & 0xFF, 5, 1, 1, Radix::Signed};
   EXPECT_TRUE(textui::InRange(byte, 0xFF));   // -1
