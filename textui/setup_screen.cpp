@@ -10,6 +10,7 @@
 #include "textui/paragraph.h"
 #include "textui/popup_select_control.h"
 #include "textui/submenu_control.h"
+#include "textui/text_control.h"
 
 namespace textui {
 namespace {
@@ -35,6 +36,7 @@ struct ControlClass {
 const ControlClass kClasses[] = {
     {ControlType::Ref, SubmenuControlTable, GoToPage},
     {ControlType::Subtitle, ParagraphTable, nullptr},
+    {ControlType::Text, TextControlTable, nullptr},
     {ControlType::OneOf, PopupSelectControlTable, StoreValueChange},
     {ControlType::CheckBox, PopupSelectControlTable, StoreValueChange},
     {ControlType::Numeric, NumericControlTable, StoreValueChange},

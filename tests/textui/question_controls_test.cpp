@@ -274,6 +274,10 @@ TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
   int date_row = FindRow("System Date");
   ASSERT_GE(date_row, 3);
   EXPECT_NE(Row(uint32_t(date_row)).find("[Wednesday 01/31/2024]"), std::string::npos);
+  // TEXT statements: both texts, never focused.
+  int version = FindRow("BIOS Version");
+  ASSERT_GE(version, 3);
+  EXPECT_NE(Row(uint32_t(version)).find("RB1.20"), std::string::npos);
   FocusOn("System Date");
   auto clock = [&] {
     efi::Time t{};
