@@ -8,6 +8,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/actions.h"
+#include "textui/list_popup.h"
 #include "textui/numeric_control.h"
 
 namespace textui {
@@ -32,6 +33,7 @@ efi::Status Create(UiObject** object) {
 efi::Status Destroy(UiObject* object, bool free_object) {
   if (!object) return EFI_SUCCESS;
   (void)UiControlTable().Destroy(object, false);
+  DestroyObject(&AsPopup(object)->popup);
   efi::Ignore(engine::FreePoolAndClear(&AsPopup(object)->options));
   if (free_object) engine::FreePool(object);
   return EFI_SUCCESS;
@@ -113,6 +115,7 @@ void Report(PopupSelectControl& p) {
 efi::Status Draw(UiObject* object) {
   PopupSelectControl* p = AsPopup(object);
   UiControl& c = p->control;
+  if (p->popup) return Obj(p->popup)->table->Draw(Obj(p->popup));
   Access access = engine::forms::EvaluateControlAccess(p->question);
   if (access != Access::Normal && access != Access::GrayedOut) return EFI_UNSUPPORTED;
   efi::Ignore(LoadOptions(*p));
@@ -156,14 +159,67 @@ efi::Status Draw(UiObject* object) {
   return grayed ? efi::Status(3) : EFI_SUCCESS;
 }
 
+// The list's answer: a pointer to the chosen index, or none for Esc.
+void ListFinished(void* context, UiObject*, void* index) {
+  auto* p = static_cast<PopupSelectControl*>(context);
+  p->popup_done = 1;
+  p->popup_chose = index != nullptr;
+  if (index) p->popup_choice = *static_cast<uint16_t*>(index);
+}
+
+efi::Status OpenList(PopupSelectControl& p) {
+  if (p.count == 0) return EFI_SUCCESS;
+  ListItem* items = static_cast<ListItem*>(engine::PoolAlloc(sizeof(ListItem) * p.count));
+  if (!items) return EFI_SUCCESS;
+  for (uint16_t i = 0; i < p.count; i++) items[i] = ListItem{.string_id = p.options[i].string_id};
+  ListPopup* list = nullptr;
+  efi::Status s = CreateObject(ListPopupTable(), &list);
+  UiObject* o = list ? Obj(list) : nullptr;
+  if (!efi::IsError(s)) s = o->table->Initialize(o, &p.control.record);
+  ListDescriptor descriptor{0, p.count, items, 0, &p.control.record, 0};
+  if (!efi::IsError(s)) s = ListPopupSetItems(list, &descriptor);
+  engine::FreePool(items);
+  // A list that cannot be shown leaves the control as it was.
+  if (efi::IsError(s)) {
+    DestroyObject(&list);
+    return EFI_SUCCESS;
+  }
+  efi::Ignore(o->table->SetNotify(o, &p, ListFinished, nullptr));
+  list->selected = p.selected;
+  p.popup = list;
+  p.popup_done = p.popup_chose = 0;
+  p.control.active = 1;
+  return o->table->Draw(o);
+}
+
+efi::Status ListAction(PopupSelectControl& p, InputSource* source) {
+  UiObject* o = Obj(p.popup);
+  efi::Status s = o->table->OnAction(o, source);
+  if (!p.popup_done) return efi::IsError(s) ? s : o->table->Draw(o);
+  if (p.popup_chose && p.popup_choice < p.count && p.popup_choice != p.selected) {
+    p.selected = p.popup_choice;
+    Report(p);
+  }
+  DestroyObject(&p.popup);
+  p.popup_done = p.popup_chose = 0;
+  p.control.active = 0;
+  return s;
+}
+
 efi::Status OnAction(UiObject* object, InputSource* source) {
   PopupSelectControl* p = AsPopup(object);
   if (!source) return EFI_INVALID_PARAMETER;
   UiControl& c = p->control;
-  if (source->action.kind == ActionKind::Tick) return TickRefresh(p->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
-  if ((c.record.flags & kReadOnlyFlag) || !c.focused || source->action.kind != ActionKind::Key)
-    return EFI_UNSUPPORTED;
+  if (source->action.kind == ActionKind::Tick)
+    return !p->popup && TickRefresh(p->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+  if ((c.record.flags & kReadOnlyFlag) || !c.focused) return EFI_UNSUPPORTED;
+  if (p->popup) return ListAction(*p, source);
+  if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
   uint32_t code = MapKeyAction(*source);
+  if (code == action::kEnter) {
+    FindCurrentOption(*p);
+    return OpenList(*p);
+  }
   if ((code != action::kPlus && code != action::kMinus) || p->count == 0) return EFI_UNSUPPORTED;
   FindCurrentOption(*p);
   if (code == action::kPlus)

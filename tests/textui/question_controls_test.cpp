@@ -10,6 +10,7 @@
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "tests/textui/fixture.h"
 #include "textui/numeric_control.h"
@@ -191,8 +192,31 @@ TEST_F(QuestionControlTest, AOneOfStepsInPlaceAndAStrayValueFallsBackAtItsWidth)
   textui::DestroyObject(&popup);
 }
 
+// The screen tests read the text buffer the screen draws into (row by row, as UTF-8).
 class SetupScreenTest : public QuestionControlTest {
  protected:
+  std::string Line(uint32_t row) const {
+    const engine::TextScreenState& t = engine::TextScreen();
+    std::string out;
+    for (uint32_t c = 0; c < t.columns; c++) {
+      char16_t ch = t.active->cells[row * t.columns + c];
+      if (ch < 0x80) {
+        out.push_back(char(ch));
+      } else if (ch < 0x800) {
+        out.push_back(char(0xC0 | ch >> 6)), out.push_back(char(0x80 | (ch & 0x3F)));
+      } else {
+        out.push_back(char(0xE0 | ch >> 12)), out.push_back(char(0x80 | (ch >> 6 & 0x3F)));
+        out.push_back(char(0x80 | (ch & 0x3F)));
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
+  int Find(std::string_view text) const {
+    for (uint32_t r = 0; r < engine::TextScreen().rows; r++)
+      if (Line(r).find(text) != std::string::npos) return int(r);
+    return -1;
+  }
   uint32_t PageOf(uint16_t form) {
     for (uint32_t p = 1; p < engine::forms::PageCount(); p++)
       if (engine::forms::Page(p)->record.form_id == form &&
@@ -209,7 +233,7 @@ class SetupScreenTest : public QuestionControlTest {
   // Moves the focus down to the control whose row shows `text`.
   void FocusOn(std::string_view text) {
     for (int i = 0; i < 40; i++) {
-      int row = FindRow(text);
+      int row = Find(text);
       ASSERT_GE(row, 0) << text;
       if (screen.focused >= 0 && textui::Obj(screen.controls[screen.focused]) &&
           reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused])->row == uint16_t(row))
@@ -231,18 +255,18 @@ TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
   ASSERT_NE(root, 0u);
   ASSERT_EQ(textui::OpenSetupScreen(screen, root), EFI_SUCCESS);
   ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
-  EXPECT_NE(Row(0).find("Setup"), std::string::npos);
+  EXPECT_NE(Line(0).find("Setup"), std::string::npos);
   // The root's linked pages are the tabs; the root lists them as submenus.
-  EXPECT_NE(Row(1).find("Main"), std::string::npos);
-  EXPECT_NE(Row(1).find("Overclocking"), std::string::npos);
-  EXPECT_GE(FindRow("\xE2\x96\xBA Overclocking"), 3);
+  EXPECT_NE(Line(1).find("Main"), std::string::npos);
+  EXPECT_NE(Line(1).find("Overclocking"), std::string::npos);
+  EXPECT_GE(Find("\xE2\x96\xBA Overclocking"), 3);
 
   // Into the Overclocking page through its submenu.
   FocusOn("\xE2\x96\xBA Overclocking");
   Key(0, u'\r');
   ASSERT_EQ(screen.page, PageOf(10009));
-  EXPECT_NE(Row(0).find("Overclocking"), std::string::npos);
-  EXPECT_GE(FindRow("CPU Configuration"), 3);
+  EXPECT_NE(Line(0).find("Overclocking"), std::string::npos);
+  EXPECT_GE(Find("CPU Configuration"), 3);
 
   // The voltage mode is Offset (seeded), so the offset shows; a one-of and a numeric edited by keys.
   FocusOn("CPU Voltage Mode");
@@ -250,8 +274,19 @@ TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
   uint8_t mode = 0;
   ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageMode, 1, &mode, false), EFI_SUCCESS);
   EXPECT_EQ(mode, 1);
-  EXPECT_LT(FindRow("CPU Voltage Offset"), 0);
-  Key(0, u'+');  // back to Offset
+  EXPECT_LT(Find("CPU Voltage Offset"), 0);
+  // Enter opens the list of options; Down and Enter choose Offset again.
+  Key(0, u'\r');
+  EXPECT_GE(Find("Offset"), 0);
+  Key(0x02);
+  Key(0, u'\r');
+  ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageMode, 1, &mode, false), EFI_SUCCESS);
+  EXPECT_EQ(mode, 2);
+  // Esc closes the list and keeps the option.
+  Key(0, u'\r'), Key(0x01), Key(0x17);
+  ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageMode, 1, &mode, false), EFI_SUCCESS);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(screen.page, PageOf(10009));  // the Esc went to the list, not to the page
   FocusOn("CPU Voltage Offset");
   Key(0, 0x08), Key(0, 0x08), Key(0, 0x08), Key(0, u'-'), Key(0, u'5'), Key(0, u'0');
   Key(0x01);  // Up stores the edit before the focus moves
@@ -271,13 +306,13 @@ TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
   ASSERT_EQ(m.table()->runtime_services->SetTime(&now), EFI_SUCCESS);
   ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10004)), EFI_SUCCESS);
   ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
-  int date_row = FindRow("System Date");
+  int date_row = Find("System Date");
   ASSERT_GE(date_row, 3);
-  EXPECT_NE(Row(uint32_t(date_row)).find("[Wednesday 01/31/2024]"), std::string::npos);
+  EXPECT_NE(Line(uint32_t(date_row)).find("[Wednesday 01/31/2024]"), std::string::npos);
   // TEXT statements: both texts, never focused.
-  int version = FindRow("BIOS Version");
+  int version = Find("BIOS Version");
   ASSERT_GE(version, 3);
-  EXPECT_NE(Row(uint32_t(version)).find("RB1.20"), std::string::npos);
+  EXPECT_NE(Line(uint32_t(version)).find("RB1.20"), std::string::npos);
   FocusOn("System Date");
   auto clock = [&] {
     efi::Time t{};
@@ -291,7 +326,7 @@ TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
   // The day field: typed digits shift in and Enter stores them.
   Key(0, u'\t');
   Key(0, u'1'), Key(0, u'2');
-  EXPECT_NE(Row(uint32_t(date_row)).find("02/12/2024"), std::string::npos);
+  EXPECT_NE(Line(uint32_t(date_row)).find("02/12/2024"), std::string::npos);
   EXPECT_EQ(clock().day, 1);  // not yet stored
   Key(0, u'\r');
   EXPECT_EQ(clock().day, 12);
@@ -300,8 +335,8 @@ TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
   EXPECT_EQ(clock().year, 2024);
 
   FocusOn("System Time");
-  int time_row = FindRow("System Time");
-  EXPECT_NE(Row(uint32_t(time_row)).find("[23:10:59]"), std::string::npos);
+  int time_row = Find("System Time");
+  EXPECT_NE(Line(uint32_t(time_row)).find("[23:10:59]"), std::string::npos);
   Key(0, u'+');  // 23 -> 0
   EXPECT_EQ(clock().hour, 0);
   Key(0, u'\t'), Key(0, u'\t'), Key(0, u'+');  // second 59 -> 0
