@@ -128,8 +128,10 @@ efi::Status Draw(UiObject* object) {
                                      : uint8_t(p->value_colour | c.background);
   uint16_t room = p->value_offset > kFrameMargin ? uint16_t(p->value_offset - kFrameMargin) : 1;
   engine::FillScreenRect(c.column, c.row, room, 1, prompt_colour);
+  // The prompt is the question's; the option texts may come from another package (a checkbox's own two).
+  auto question_package = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
   efi::Char16* prompt = engine::GetHiiString(
-      p->package, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(p->question)));
+      question_package, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(p->question)));
   if (prompt) {
     prompt[engine::CountCharsInWidth(prompt, room)] = 0;
     engine::WriteStringAt(c.column, c.row, prompt, prompt_colour);

@@ -344,6 +344,30 @@ TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
   EXPECT_EQ(clock().minute, 10);
 }
 
+TEST_F(SetupScreenTest, ACheckboxTogglesItsByte) {
+  constexpr uint32_t kSetup = 0;
+  constexpr uint16_t kFastBoot = 0xC8;
+  std::vector<uint8_t> setup(452, 0);
+  setup[kFastBoot + 1] = 1;  // Full Screen Logo on
+  engine::VariableCacheState& c = engine::Ctx().variables;
+  ASSERT_EQ(engine::CopyCachedVariableBytes(true, c.cache, c.cache_count, kSetup, 0, uint32_t(setup.size()),
+                                            setup.data()),
+            EFI_SUCCESS);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10015)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  FocusOn("Fast Boot");
+  auto byte_at = [&](uint16_t offset) {
+    uint8_t b = 0xEE;
+    EXPECT_EQ(engine::GetCachedVariableBytes(kSetup, offset, 1, &b, false), EFI_SUCCESS);
+    return b;
+  };
+  Key(0, u'+');
+  EXPECT_EQ(byte_at(kFastBoot), 1);
+  EXPECT_EQ(byte_at(kFastBoot + 1), 1);
+  Key(0, u'+');
+  EXPECT_EQ(byte_at(kFastBoot), 0);
+}
+
 TEST(QuestionValue, RangesTextsStepsAndRefresh) {
   NumericRange byte{uint64_t(-5) & 0xFF, 5, 1, 1, Radix::Signed};
   EXPECT_TRUE(textui::InRange(byte, 0xFF));   // -1
