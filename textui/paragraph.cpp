@@ -1,6 +1,7 @@
 #include "textui/paragraph.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
@@ -48,11 +49,13 @@ efi::Status Initialize(UiObject* object, const void* record) {
   p->first_line = 0;
   p->refresh_countdown = uint8_t(c.record.flags >> kRefreshIntervalShift);
   // The text the record names, unless one was given.
-  auto* subtitle = reinterpret_cast<const SubtitleRecord*>(uintptr_t(c.record.opcode));
-  if (!p->text && subtitle->opcode == kSubtitleOpcode && subtitle->prompt &&
-      subtitle->prompt != engine::kNoString) {
+  // The opcode lies at any address inside a forms package: its fields are copied out, not cast.
+  SubtitleRecord subtitle{};
+  std::memcpy(&subtitle, reinterpret_cast<const void*>(uintptr_t(c.record.opcode)), kSubtitleLength);
+  if (!p->text && subtitle.opcode == kSubtitleOpcode && subtitle.prompt &&
+      subtitle.prompt != engine::kNoString) {
     auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
-    p->text = engine::GetHiiString(handle, subtitle->prompt);
+    p->text = engine::GetHiiString(handle, subtitle.prompt);
   }
   return EFI_SUCCESS;
 }

@@ -45,13 +45,17 @@ uint64_t MapKey(void* record, uint64_t) {
   if (c == u'\r') return a::kEnter;
   if (c == 0x08) return a::kBackspace;
   if (c == u'\t') return a::kTab;
+  if (c == u'+') return a::kPlus;
+  if (c == u'-') return a::kMinus;
   if (c >= u'0' && c <= u'9') return a::kDigit;
   if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return a::kLetter;
   return a::kNone;
 }
 
 std::vector<std::pair<uint16_t, std::u16string>> OwnStrings() {
-  std::vector<std::pair<uint16_t, std::u16string>> strings = {{56, u"Ok"},
+  std::vector<std::pair<uint16_t, std::u16string>> strings = {{71, u"ERROR"},
+                                                              {74, u"Invalid Input Range"},
+                                                              {56, u"Ok"},
                                                               {57, u"Cancel"},
                                                               {58, u"Yes"},
                                                               {59, u"No"},

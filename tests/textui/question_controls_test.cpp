@@ -1,0 +1,411 @@
+// The text screen's question controls over the board's own forms: what they show, typed and stepped values
+// that reach the variable cache at their storage width, and out-of-range input refused with the old value
+// kept. Then the value rules they share.
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/context.h"
+#include "engine/core/pool.h"
+#include "engine/data/setup_data.h"
+#include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
+#include "engine/text/screen.h"
+#include "engine/vars/cache.h"
+#include "tests/textui/fixture.h"
+#include "textui/numeric_control.h"
+#include "textui/popup_select_control.h"
+#include "textui/question_value.h"
+#include "textui/setup_screen.h"
+
+namespace textui_test {
+namespace {
+
+using textui::NumericRange;
+using textui::Radix;
+constexpr uint32_t kOcSetup = 27;
+constexpr uint16_t kVoltageMode = 6, kVoltageOffset = 8;
+constexpr uint16_t kRow = 5, kColumn = 3, kWidth = 64;
+
+std::vector<uint8_t> ReadBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class QuestionControlTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    std::vector<uint8_t> list = ReadBytes(BOARD_FORMS_HII);
+    ASSERT_FALSE(list.empty());
+    efi::HiiDatabase* db = engine::Hii().database;
+    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
+                                 &board_forms),
+              EFI_SUCCESS);
+    blob = ReadBytes(SETUP_DATA_BLOB);
+    ASSERT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
+    ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    engine::forms::BindQuestionStorage(nullptr);
+    ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+    // The offset only shows in the voltage mode "Offset"; it starts at -15 mV.
+    uint8_t oc[64] = {};
+    oc[kVoltageMode] = 2;
+    oc[kVoltageOffset] = 0xF1, oc[kVoltageOffset + 1] = 0xFF;
+    engine::VariableCacheState& c = engine::Ctx().variables;
+    ASSERT_EQ(engine::CopyCachedVariableBytes(true, c.cache, c.cache_count, kOcSetup, 0, sizeof(oc), oc),
+              EFI_SUCCESS);
+  }
+  void TearDown() override {
+    textui::DestroyObject(&control);
+    engine::forms::ReleaseParseTables();
+    DialogTest::TearDown();
+  }
+  // The board's question whose prompt reads `prompt`.
+  const engine::SetupControlRecord* Question(std::u16string_view prompt) {
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      engine::forms::ParsedPage* page = engine::forms::Page(p);
+      for (uint32_t i = 0; i < page->record.control_count; i++) {
+        const engine::SetupControlRecord* r = page->controls[i];
+        auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(r->hii_handle));
+        efi::Char16* text =
+            engine::GetHiiString(handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(r)));
+        bool match = text && std::u16string_view(reinterpret_cast<const char16_t*>(text)) == prompt;
+        engine::FreePool(text);
+        if (match) return r;
+      }
+    }
+    return nullptr;
+  }
+  void Make(std::u16string_view prompt) {
+    const engine::SetupControlRecord* record = Question(prompt);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(textui::CreateObject(textui::NumericControlTable(), &control), EFI_SUCCESS);
+    textui::UiObject* o = textui::Obj(control);
+    ASSERT_EQ(o->table->SetNotify(o, nullptr, textui::StoreValueChange, &control->cookie.header),
+              EFI_SUCCESS);
+    ASSERT_EQ(o->table->Initialize(o, record), EFI_SUCCESS);
+    ASSERT_EQ(o->table->MoveTo(o, kColumn, kRow), EFI_SUCCESS);
+    ASSERT_EQ(o->table->Resize(o, kWidth, 1), EFI_SUCCESS);
+    ASSERT_EQ(o->table->SetFocus(o, 1), EFI_SUCCESS);
+    ASSERT_EQ(o->table->Draw(o), EFI_SUCCESS);
+  }
+  efi::Status Press(char16_t c, uint16_t scan = 0) {
+    textui::InputSource source{};
+    source.action.kind = textui::ActionKind::Key;
+    source.action.key = {};
+    source.action.key.key = {scan, c};
+    textui::UiObject* o = textui::Obj(control);
+    return o->table->OnAction(o, &source);
+  }
+  void Type(std::u16string_view keys) {
+    for (char16_t c : keys) efi::Ignore(Press(c));
+  }
+  int16_t Stored() {
+    int16_t v = 0;
+    EXPECT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageOffset, 2, &v, false), EFI_SUCCESS);
+    return v;
+  }
+  std::string Value() { return Row(kRow).substr(kColumn + textui::kValueColumnOffset); }
+
+  efi::HiiHandle board_forms = nullptr;
+  std::vector<uint8_t> blob;
+  textui::NumericControl* control = nullptr;
+};
+
+TEST_F(QuestionControlTest, ASignedQuestionShowsEditsAndStoresAtItsWidth) {
+  Make(u"CPU Voltage Offset (mV)");
+  EXPECT_NE(Row(kRow).find("CPU Voltage Offset"), std::string::npos);
+  EXPECT_EQ(Value(), "-15");
+  // Typed digits replace the shown value; Esc brings it back.
+  Type(u"12");
+  EXPECT_EQ(Value(), "12");
+  efi::Ignore(Press(0, 0x17));
+  EXPECT_EQ(Value(), "-15");
+  // A negative value inside -200..200 is taken: the range is compared signed at two bytes.
+  Type(u"\b\b\b-150\r");
+  EXPECT_EQ(Value(), "-150");
+  EXPECT_EQ(Stored(), -150);
+  // '+' steps by 5 and stores; the byte after the question is untouched.
+  Type(u"+");
+  EXPECT_EQ(Stored(), -145);
+  uint8_t neighbour = 0xAA;
+  ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageOffset + 2, 1, &neighbour, false), EFI_SUCCESS);
+  EXPECT_EQ(neighbour, 0);
+}
+
+TEST_F(QuestionControlTest, OutOfRangeInputIsRefusedAndTheOldValueStays) {
+  Make(u"CPU Voltage Offset (mV)");
+  bool boxed = false;
+  RunWithKeys(
+      [&] {
+        Type(u"250");
+        efi::Ignore(Press(u'\r'));
+      },
+      {kEnter}, [&](size_t) { boxed = FindRow("Invalid Input Range") >= 0; });
+  EXPECT_TRUE(boxed);
+  EXPECT_EQ(Stored(), -15);
+  efi::Ignore(textui::Obj(control)->table->Draw(textui::Obj(control)));
+  EXPECT_EQ(Value(), "-15");
+  // At the bound a step changes nothing.
+  Type(u"\b\b\b200\r");
+  EXPECT_EQ(Stored(), 200);
+  Type(u"+");
+  EXPECT_EQ(Stored(), 200);
+}
+
+TEST_F(QuestionControlTest, AOneOfStepsInPlaceAndAStrayValueFallsBackAtItsWidth) {
+  const engine::SetupControlRecord* record = Question(u"CPU Voltage Mode");
+  ASSERT_NE(record, nullptr);
+  textui::PopupSelectControl* popup = nullptr;
+  ASSERT_EQ(textui::CreateObject(textui::PopupSelectControlTable(), &popup), EFI_SUCCESS);
+  textui::UiObject* o = textui::Obj(popup);
+  ASSERT_EQ(o->table->SetNotify(o, nullptr, textui::StoreValueChange, &popup->cookie.header), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Initialize(o, record), EFI_SUCCESS);
+  ASSERT_EQ(o->table->MoveTo(o, kColumn, kRow + 1), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Resize(o, kWidth, 1), EFI_SUCCESS);
+  ASSERT_EQ(o->table->SetFocus(o, 1), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Draw(o), EFI_SUCCESS);
+  EXPECT_NE(Row(kRow + 1).find("[Offset]"), std::string::npos);
+  auto byte_at = [](uint16_t offset) {
+    uint8_t b = 0xEE;
+    EXPECT_EQ(engine::GetCachedVariableBytes(kOcSetup, offset, 1, &b, false), EFI_SUCCESS);
+    return b;
+  };
+  textui::InputSource source{};
+  source.action.kind = textui::ActionKind::Key;
+  source.action.key.key = {0, u'+'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_SUCCESS);  // Offset -> Auto, wrapping
+  EXPECT_EQ(byte_at(kVoltageMode), 0);
+  EXPECT_NE(Row(kRow + 1).find("[Auto]"), std::string::npos);
+  source.action.key.key = {0, u'-'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_SUCCESS);  // Auto -> Offset
+  EXPECT_EQ(byte_at(kVoltageMode), 2);
+
+  // A value that names no option: the standard default (Auto), written in the question's one byte only.
+  uint8_t stray[2] = {9, 0xAB};
+  ASSERT_EQ(engine::SetCachedVariableBytes(kOcSetup, kVoltageMode, 2, stray), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Draw(o), EFI_SUCCESS);
+  EXPECT_NE(Row(kRow + 1).find("[Auto]"), std::string::npos);
+  EXPECT_EQ(byte_at(kVoltageMode), 0);
+  EXPECT_EQ(byte_at(kVoltageMode + 1), 0xAB);
+  textui::DestroyObject(&popup);
+}
+
+// The screen tests read the text buffer the screen draws into (row by row, as UTF-8).
+class SetupScreenTest : public QuestionControlTest {
+ protected:
+  std::string Line(uint32_t row) const {
+    const engine::TextScreenState& t = engine::TextScreen();
+    std::string out;
+    for (uint32_t c = 0; c < t.columns; c++) {
+      char16_t ch = t.active->cells[row * t.columns + c];
+      if (ch < 0x80) {
+        out.push_back(char(ch));
+      } else if (ch < 0x800) {
+        out.push_back(char(0xC0 | ch >> 6)), out.push_back(char(0x80 | (ch & 0x3F)));
+      } else {
+        out.push_back(char(0xE0 | ch >> 12)), out.push_back(char(0x80 | (ch >> 6 & 0x3F)));
+        out.push_back(char(0x80 | (ch & 0x3F)));
+      }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
+  int Find(std::string_view text) const {
+    for (uint32_t r = 0; r < engine::TextScreen().rows; r++)
+      if (Line(r).find(text) != std::string::npos) return int(r);
+    return -1;
+  }
+  uint32_t PageOf(uint16_t form) {
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++)
+      if (engine::forms::Page(p)->record.form_id == form &&
+          engine::forms::Page(p)->record.hii_handle == uint64_t(uintptr_t(board_forms)))
+        return p;
+    return 0;
+  }
+  void Key(uint16_t scan, char16_t c = 0) {
+    efi::KeyCodeRecord key{};
+    key.key = {scan, c};
+    last = textui::SetupScreenKey(screen, key);
+    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  }
+  // Moves the focus down to the control whose row shows `text`.
+  void FocusOn(std::string_view text) {
+    for (int i = 0; i < 40; i++) {
+      int row = Find(text);
+      ASSERT_GE(row, 0) << text;
+      if (screen.focused >= 0 && textui::Obj(screen.controls[screen.focused]) &&
+          reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused])->row == uint16_t(row))
+        return;
+      Key(0x02);
+    }
+    FAIL() << "no focus on " << text;
+  }
+  void TearDown() override {
+    textui::CloseSetupScreen(screen);
+    QuestionControlTest::TearDown();
+  }
+  textui::SetupScreen screen;
+  efi::Status last = EFI_SUCCESS;
+};
+
+TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
+  uint32_t root = PageOf(10001);
+  ASSERT_NE(root, 0u);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, root), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  EXPECT_NE(Line(0).find("Setup"), std::string::npos);
+  // The root's linked pages are the tabs; the root lists them as submenus.
+  EXPECT_NE(Line(1).find("Main"), std::string::npos);
+  EXPECT_NE(Line(1).find("Overclocking"), std::string::npos);
+  EXPECT_GE(Find("\xE2\x96\xBA Overclocking"), 3);
+
+  // Into the Overclocking page through its submenu.
+  FocusOn("\xE2\x96\xBA Overclocking");
+  Key(0, u'\r');
+  ASSERT_EQ(screen.page, PageOf(10009));
+  EXPECT_NE(Line(0).find("Overclocking"), std::string::npos);
+  EXPECT_GE(Find("CPU Configuration"), 3);
+
+  // The voltage mode is Offset (seeded), so the offset shows; a one-of and a numeric edited by keys.
+  FocusOn("CPU Voltage Mode");
+  Key(0, u'-');  // Offset -> Fixed: the offset question goes
+  uint8_t mode = 0;
+  ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageMode, 1, &mode, false), EFI_SUCCESS);
+  EXPECT_EQ(mode, 1);
+  EXPECT_LT(Find("CPU Voltage Offset"), 0);
+  // Enter opens the list of options; Down and Enter choose Offset again.
+  Key(0, u'\r');
+  EXPECT_GE(Find("Offset"), 0);
+  Key(0x02);
+  Key(0, u'\r');
+  ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageMode, 1, &mode, false), EFI_SUCCESS);
+  EXPECT_EQ(mode, 2);
+  // Esc closes the list and keeps the option.
+  Key(0, u'\r'), Key(0x01), Key(0x17);
+  ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageMode, 1, &mode, false), EFI_SUCCESS);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(screen.page, PageOf(10009));  // the Esc went to the list, not to the page
+  FocusOn("CPU Voltage Offset");
+  Key(0, 0x08), Key(0, 0x08), Key(0, 0x08), Key(0, u'-'), Key(0, u'5'), Key(0, u'0');
+  Key(0x01);  // Up stores the edit before the focus moves
+  EXPECT_EQ(Stored(), -50);
+
+  // Right goes to the next tab; Esc from a tab page goes back up to the root.
+  Key(0x03);
+  EXPECT_EQ(screen.page, PageOf(10010));
+  Key(0x17);
+  EXPECT_EQ(screen.page, root);
+  Key(0x17);
+  EXPECT_EQ(last, EFI_ABORTED);
+}
+
+TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
+  efi::Time now{2024, 1, 31, 23, 10, 59, 0, 0, 0, 0, 0};
+  ASSERT_EQ(m.table()->runtime_services->SetTime(&now), EFI_SUCCESS);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10004)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  int date_row = Find("System Date");
+  ASSERT_GE(date_row, 3);
+  EXPECT_NE(Line(uint32_t(date_row)).find("[Wednesday 01/31/2024]"), std::string::npos);
+  // TEXT statements: both texts, never focused.
+  int version = Find("BIOS Version");
+  ASSERT_GE(version, 3);
+  EXPECT_NE(Line(uint32_t(version)).find("RB1.20"), std::string::npos);
+  FocusOn("System Date");
+  auto clock = [&] {
+    efi::Time t{};
+    EXPECT_EQ(m.table()->runtime_services->GetTime(&t, nullptr), EFI_SUCCESS);
+    return t;
+  };
+  // Month up from 31 January: the clock has no 31 February, so the day goes back to 1.
+  Key(0, u'+');
+  EXPECT_EQ(clock().month, 2);
+  EXPECT_EQ(clock().day, 1);
+  // The day field: typed digits shift in and Enter stores them.
+  Key(0, u'\t');
+  Key(0, u'1'), Key(0, u'2');
+  EXPECT_NE(Line(uint32_t(date_row)).find("02/12/2024"), std::string::npos);
+  EXPECT_EQ(clock().day, 1);  // not yet stored
+  Key(0, u'\r');
+  EXPECT_EQ(clock().day, 12);
+  // Esc drops typed digits.
+  Key(0, u'9'), Key(0x17);
+  EXPECT_EQ(clock().year, 2024);
+
+  FocusOn("System Time");
+  int time_row = Find("System Time");
+  EXPECT_NE(Line(uint32_t(time_row)).find("[23:10:59]"), std::string::npos);
+  Key(0, u'+');  // 23 -> 0
+  EXPECT_EQ(clock().hour, 0);
+  Key(0, u'\t'), Key(0, u'\t'), Key(0, u'+');  // second 59 -> 0
+  EXPECT_EQ(clock().second, 0);
+  EXPECT_EQ(clock().minute, 10);
+}
+
+TEST_F(SetupScreenTest, ACheckboxTogglesItsByte) {
+  constexpr uint32_t kSetup = 0;
+  constexpr uint16_t kFastBoot = 0xC8;
+  std::vector<uint8_t> setup(452, 0);
+  setup[kFastBoot + 1] = 1;  // Full Screen Logo on
+  engine::VariableCacheState& c = engine::Ctx().variables;
+  ASSERT_EQ(engine::CopyCachedVariableBytes(true, c.cache, c.cache_count, kSetup, 0, uint32_t(setup.size()),
+                                            setup.data()),
+            EFI_SUCCESS);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10015)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  FocusOn("Fast Boot");
+  auto byte_at = [&](uint16_t offset) {
+    uint8_t b = 0xEE;
+    EXPECT_EQ(engine::GetCachedVariableBytes(kSetup, offset, 1, &b, false), EFI_SUCCESS);
+    return b;
+  };
+  Key(0, u'+');
+  EXPECT_EQ(byte_at(kFastBoot), 1);
+  EXPECT_EQ(byte_at(kFastBoot + 1), 1);
+  Key(0, u'+');
+  EXPECT_EQ(byte_at(kFastBoot), 0);
+}
+
+TEST(QuestionValue, RangesTextsStepsAndRefresh) {
+  NumericRange byte{uint64_t(-5) & 0xFF, 5, 1, 1, Radix::Signed};
+  EXPECT_TRUE(textui::InRange(byte, 0xFF));   // -1
+  EXPECT_TRUE(textui::InRange(byte, 0xFB));   // -5
+  EXPECT_FALSE(textui::InRange(byte, 0xFA));  // -6
+  EXPECT_FALSE(textui::InRange(byte, 6));
+  NumericRange unsigned_byte{10, 20, 3, 1, Radix::Unsigned};
+  EXPECT_FALSE(textui::StepNumeric(unsigned_byte, 19, true).has_value());  // 22 passes the maximum
+  EXPECT_EQ(textui::StepNumeric(unsigned_byte, 17, true), 20u);
+  EXPECT_FALSE(textui::StepNumeric(unsigned_byte, 10, false).has_value());
+  EXPECT_EQ(textui::StepNumeric(byte, 0xFF, false), 0xFEu);
+
+  struct Text {
+    NumericRange range;
+    uint64_t value;
+    const char16_t* text;
+  };
+  const Text texts[] = {
+      {{0, ~0ull, 1, 8, Radix::Unsigned}, (1ull << 63) + 5, u"9223372036854775813"},
+      {{0, ~0ull, 1, 8, Radix::Signed}, 5'000'000'000ull, u"5000000000"},
+      {{0, ~0ull, 1, 8, Radix::Signed}, uint64_t(-7), u"-7"},
+      {{0, 0xFF, 1, 1, Radix::Signed}, 0xFF, u"-1"},
+      {{0, 0xFFFF, 1, 2, Radix::Hexadecimal}, 0xBEEF, u"beef"},
+  };
+  for (const Text& t : texts) {
+    efi::Char16 buffer[textui::kNumericTextCapacity] = {};
+    textui::FormatNumeric(t.range, t.value, buffer, textui::kNumericTextCapacity);
+    EXPECT_EQ(std::u16string_view(reinterpret_cast<const char16_t*>(buffer)), t.text) << t.value;
+  }
+
+  // No interval never fires; an interval of 3 fires on every third tick.
+  textui::RefreshCountdown never = textui::MakeRefreshCountdown(0), every3 = textui::MakeRefreshCountdown(3);
+  int fired = 0, fired_never = 0;
+  for (int i = 0; i < 600; i++)
+    fired += textui::TickRefresh(every3), fired_never += textui::TickRefresh(never);
+  EXPECT_EQ(fired, 200);
+  EXPECT_EQ(fired_never, 0);
+}
+
+}  // namespace
+}  // namespace textui_test

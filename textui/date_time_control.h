@@ -1,0 +1,32 @@
+// DateControl and TimeControl: a DATE or TIME question on a row of the text setup screen, shown as
+// "[Weekday MM/DD/YYYY]" and "[hh:mm:ss]". Tab (Enter, Shift+Tab) selects a field, digits are typed into it,
+// '+' and '-' step it; every change is written at once, into the question's variable or the real-time clock.
+#pragma once
+#include "platform/uefi/base.h"
+#include "textui/question_value.h"
+#include "textui/ui_object.h"
+
+namespace textui {
+
+enum DateField : uint8_t { kMonthField = 0, kDayField = 1, kYearField = 2 };
+enum TimeField : uint8_t { kHourField = 0, kMinuteField = 1, kSecondField = 2 };
+
+struct DateTimeControl {
+  UiControl control;
+  const ControlRecord* question;  // the engine's record
+  uint8_t field;                  // the selected field
+  efi::Char16 digits[5];          // the field being typed, or just stepped
+  uint8_t prompt_colour, prompt_focused_colour, selected_colour, value_colour;
+  RefreshCountdown refresh;
+};
+
+const ControlMethodTable& DateControlTable();
+const ControlMethodTable& TimeControlTable();
+
+// The question's date or time: from its variable (Year u16, Month, Day; or Hour, Minute, Second bytes) or
+// from the real-time clock, as the opcode's storage flags say.
+efi::Status ReadDateTimeValue(const ControlRecord& question, efi::Time* time);
+// Writes it back; a field out of its range (or a day the month lacks, for the clock) is refused.
+efi::Status WriteDateTimeValue(const ControlRecord& question, const efi::Time& time);
+
+}  // namespace textui

@@ -1,0 +1,298 @@
+#include "textui/popup_select_control.h"
+
+#include <algorithm>
+
+#include "engine/core/hooks.h"
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
+#include "engine/text/screen.h"
+#include "textui/actions.h"
+#include "textui/list_popup.h"
+#include "textui/numeric_control.h"
+
+namespace textui {
+namespace {
+
+using engine::forms::Access;
+constexpr size_t kBackgroundColour = 1, kForegroundColour = 2, kValueFocusedColour = 6,
+                 kValueFocusedBackground = 5, kValueColour = 8, kPromptFocusedColour = 10, kPromptColour = 11;
+constexpr uint8_t kGrayed = 0x08;
+constexpr uint16_t kFrameMargin = 2, kBrackets = 2, kEllipsisRoom = 3;
+constexpr int kRefreshIntervalShift = 8;
+constexpr uint32_t kReadOnlyFlag = 0x10;
+constexpr uint32_t kBootOrder = 7, kDriverOrder = 23;
+constexpr size_t kLineCapacity = 256;
+
+PopupSelectControl* AsPopup(UiObject* object) { return reinterpret_cast<PopupSelectControl*>(object); }
+
+efi::Status Create(UiObject** object) {
+  return CreateDerived(object, sizeof(PopupSelectControl), UiControlTable(), PopupSelectControlTable());
+}
+
+efi::Status Destroy(UiObject* object, bool free_object) {
+  if (!object) return EFI_SUCCESS;
+  (void)UiControlTable().Destroy(object, false);
+  DestroyObject(&AsPopup(object)->popup);
+  efi::Ignore(engine::FreePoolAndClear(&AsPopup(object)->options));
+  if (free_object) engine::FreePool(object);
+  return EFI_SUCCESS;
+}
+
+efi::Status LoadOptions(PopupSelectControl& p) {
+  engine::forms::OneOfOptions found;
+  EFI_TRY(engine::forms::GetOneOfOptions(p.question, &found));
+  efi::Ignore(engine::FreePoolAndClear(&p.options));
+  p.count = 0;
+  if (found.count) {
+    p.options = static_cast<OptionEntry*>(engine::PoolAlloc(found.count * sizeof(OptionEntry)));
+    if (!p.options) {
+      engine::forms::FreeOneOfOptions(&found);
+      return EFI_OUT_OF_RESOURCES;
+    }
+    for (uint32_t i = 0; i < found.count; i++) p.options[i] = {found.ids[i], found.values[i]};
+    p.count = uint16_t(found.count);
+  }
+  if (found.handle) p.package = found.handle;
+  engine::forms::FreeOneOfOptions(&found);
+  return EFI_SUCCESS;
+}
+
+efi::Status Initialize(UiObject* object, const void* record) {
+  EFI_TRY(UiControlTable().Initialize(object, record));
+  PopupSelectControl* p = AsPopup(object);
+  UiControl& c = p->control;
+  p->question = static_cast<const ControlRecord*>(record);
+  p->package = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
+  p->width = engine::forms::GetValueWidth(engine::forms::QuestionOpcode(p->question));
+  EFI_TRY(LoadOptions(*p));
+  p->refresh = MakeRefreshCountdown(uint8_t(c.record.flags >> kRefreshIntervalShift));
+  p->value_offset = kValueColumnOffset;
+  uint8_t background = 0x70, foreground = 0x01, value_focused = 0x0F, value_focused_background = 0x00,
+          value = 0x01, prompt_focused = 0x0F, prompt = 0x01;
+  engine::ColorSetPointers colours{};
+  colours[kBackgroundColour - 1] = &background;
+  colours[kForegroundColour - 1] = &foreground;
+  colours[kValueFocusedColour - 1] = &value_focused;
+  colours[kValueFocusedBackground - 1] = &value_focused_background;
+  colours[kValueColour - 1] = &value;
+  colours[kPromptFocusedColour - 1] = &prompt_focused;
+  colours[kPromptColour - 1] = &prompt;
+  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  c.foreground = foreground;
+  c.background = background;
+  p->prompt_colour = prompt;
+  p->prompt_focused_colour = prompt_focused;
+  p->value_colour = value;
+  p->value_focused_colour = uint8_t(value_focused | value_focused_background);
+  p->cookie = ValueChangeCookie{};
+  p->cookie.variable_id = c.record.variable_id;
+  p->cookie.storage_offset = engine::forms::GetQuestionOffset(p->question);
+  p->cookie.storage_width = p->width;
+  return EFI_SUCCESS;
+}
+
+ptrdiff_t IndexOf(const PopupSelectControl& p, uint64_t value) {
+  for (uint16_t i = 0; i < p.count; i++)
+    if (p.options[i].value == value) return i;
+  return -1;
+}
+
+// Stores the value at the question's own width: a two-byte write would cut a wider value and spill past a
+// one-byte question into its neighbour.
+bool WriteCurrent(const PopupSelectControl& p, uint64_t value) {
+  uint16_t offset = engine::forms::GetQuestionOffset(p.question);
+  return !efi::IsError(WriteQuestionValue(p.control.record.variable_id, offset, p.width, value));
+}
+
+void Report(PopupSelectControl& p) {
+  UiObject& o = p.control.base;
+  p.reported = p.options[p.selected].value;
+  p.cookie.text = reinterpret_cast<const efi::Char16*>(&p.reported);
+  if (o.notify && o.cookie) o.notify(o.notify_context, &o, o.cookie);
+}
+
+efi::Status Draw(UiObject* object) {
+  PopupSelectControl* p = AsPopup(object);
+  UiControl& c = p->control;
+  if (p->popup) return Obj(p->popup)->table->Draw(Obj(p->popup));
+  Access access = engine::forms::EvaluateControlAccess(p->question);
+  if (access != Access::Normal && access != Access::GrayedOut) return EFI_UNSUPPORTED;
+  efi::Ignore(LoadOptions(*p));
+  FindCurrentOption(*p);
+  bool grayed = access == Access::GrayedOut;
+  uint8_t prompt_colour =
+      grayed ? kGrayed : uint8_t((c.focused ? p->prompt_focused_colour : p->prompt_colour) | c.background);
+  uint8_t value_colour = grayed      ? kGrayed
+                         : c.focused ? p->value_focused_colour
+                                     : uint8_t(p->value_colour | c.background);
+  uint16_t room = p->value_offset > kFrameMargin ? uint16_t(p->value_offset - kFrameMargin) : 1;
+  engine::FillScreenRect(c.column, c.row, room, 1, prompt_colour);
+  // The prompt is the question's; the option texts may come from another package (a checkbox's own two).
+  auto question_package = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
+  efi::Char16* prompt = engine::GetHiiString(
+      question_package, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(p->question)));
+  if (prompt) {
+    prompt[engine::CountCharsInWidth(prompt, room)] = 0;
+    engine::WriteStringAt(c.column, c.row, prompt, prompt_colour);
+    engine::FreePool(prompt);
+  }
+  uint16_t value_width = c.width > p->value_offset ? uint16_t(c.width - p->value_offset) : 0;
+  engine::FillScreenRect(uint16_t(c.column + p->value_offset), c.row, value_width, 1,
+                         uint8_t(p->value_colour | c.background));
+  efi::Char16 line[kLineCapacity] = {};
+  efi::Char16* text =
+      p->count ? engine::GetHiiString(p->package, p->options[p->selected].string_id) : nullptr;
+  size_t at = 0;
+  line[at++] = u'[';
+  size_t fits = value_width > kBrackets + kEllipsisRoom ? value_width - kBrackets : 0;
+  size_t cells = text ? engine::CountCharsInWidth(text, kLineCapacity - 8) : 0;
+  bool cut = cells > fits;
+  size_t keep = cut ? (fits > kEllipsisRoom ? fits - kEllipsisRoom : 0) : cells;
+  for (size_t i = 0; i < keep && text && at + 5 < kLineCapacity; i++) line[at++] = text[i];
+  if (cut)
+    for (int i = 0; i < 3; i++) line[at++] = u'.';
+  line[at++] = u']';
+  line[at] = 0;
+  if (text) engine::FreePool(text);
+  engine::WriteStringAt(uint16_t(c.column + p->value_offset), c.row, line, value_colour);
+  engine::MarkRowsDirty(c.row, c.row);
+  engine::FlushTextScreen();
+  return grayed ? efi::Status(3) : EFI_SUCCESS;
+}
+
+// The list's answer: a pointer to the chosen index, or none for Esc.
+void ListFinished(void* context, UiObject*, void* index) {
+  auto* p = static_cast<PopupSelectControl*>(context);
+  p->popup_done = 1;
+  p->popup_chose = index != nullptr;
+  if (index) p->popup_choice = *static_cast<uint16_t*>(index);
+}
+
+efi::Status OpenList(PopupSelectControl& p) {
+  if (p.count == 0) return EFI_SUCCESS;
+  ListItem* items = static_cast<ListItem*>(engine::PoolAlloc(sizeof(ListItem) * p.count));
+  if (!items) return EFI_SUCCESS;
+  for (uint16_t i = 0; i < p.count; i++) items[i] = ListItem{.string_id = p.options[i].string_id};
+  ListPopup* list = nullptr;
+  efi::Status s = CreateObject(ListPopupTable(), &list);
+  UiObject* o = list ? Obj(list) : nullptr;
+  if (!efi::IsError(s)) s = o->table->Initialize(o, &p.control.record);
+  ListDescriptor descriptor{0, p.count, items, 0, &p.control.record, 0};
+  if (!efi::IsError(s)) s = ListPopupSetItems(list, &descriptor);
+  engine::FreePool(items);
+  // A list that cannot be shown leaves the control as it was.
+  if (efi::IsError(s)) {
+    DestroyObject(&list);
+    return EFI_SUCCESS;
+  }
+  efi::Ignore(o->table->SetNotify(o, &p, ListFinished, nullptr));
+  list->selected = p.selected;
+  p.popup = list;
+  p.popup_done = p.popup_chose = 0;
+  p.control.active = 1;
+  return o->table->Draw(o);
+}
+
+efi::Status ListAction(PopupSelectControl& p, InputSource* source) {
+  UiObject* o = Obj(p.popup);
+  efi::Status s = o->table->OnAction(o, source);
+  if (!p.popup_done) return efi::IsError(s) ? s : o->table->Draw(o);
+  if (p.popup_chose && p.popup_choice < p.count && p.popup_choice != p.selected) {
+    p.selected = p.popup_choice;
+    Report(p);
+  }
+  DestroyObject(&p.popup);
+  p.popup_done = p.popup_chose = 0;
+  p.control.active = 0;
+  return s;
+}
+
+efi::Status OnAction(UiObject* object, InputSource* source) {
+  PopupSelectControl* p = AsPopup(object);
+  if (!source) return EFI_INVALID_PARAMETER;
+  UiControl& c = p->control;
+  if (source->action.kind == ActionKind::Tick)
+    return !p->popup && TickRefresh(p->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+  if ((c.record.flags & kReadOnlyFlag) || !c.focused) return EFI_UNSUPPORTED;
+  if (p->popup) return ListAction(*p, source);
+  if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
+  uint32_t code = MapKeyAction(*source);
+  if (code == action::kEnter) {
+    FindCurrentOption(*p);
+    return OpenList(*p);
+  }
+  if ((code != action::kPlus && code != action::kMinus) || p->count == 0) return EFI_UNSUPPORTED;
+  FindCurrentOption(*p);
+  if (code == action::kPlus)
+    p->selected = uint16_t((p->selected + 1) % p->count);
+  else
+    p->selected = uint16_t(p->selected == 0 ? p->count - 1 : p->selected - 1);
+  Report(*p);
+  return PopupSelectControlTable().Draw(object);
+}
+
+efi::Status SetFocus(UiObject* object, uint8_t focused) {
+  PopupSelectControl* p = AsPopup(object);
+  if (focused && (!p->question || engine::forms::EvaluateControlAccess(p->question) != Access::Normal))
+    return EFI_UNSUPPORTED;
+  p->control.focused = focused;
+  return EFI_SUCCESS;
+}
+
+efi::Status SetNotify(UiObject* object, void* context, NotifyCallback callback, void* cookie) {
+  EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
+  object->cookie = &AsPopup(object)->cookie.header;
+  return EFI_SUCCESS;
+}
+
+efi::Status RowsNeeded(UiObject* object, void* pane, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  *rows = 1;
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+uint16_t FindCurrentOption(PopupSelectControl& p) {
+  p.selected = 0;
+  if (p.count == 0) return 0;
+  uint32_t id = p.control.record.variable_id;
+  uint16_t offset = engine::forms::GetQuestionOffset(p.question);
+  uint64_t value = 0;
+  if (efi::IsError(ReadQuestionValue(id, offset, p.width, &value))) return 0;
+  ptrdiff_t found = IndexOf(p, value);
+  if (found >= 0) return p.selected = uint16_t(found);
+  if (id == kBootOrder || id == kDriverOrder) return 0;
+  uint64_t fallback = 0;
+  if (p.width != 0 && !efi::IsError(ReadQuestionValue(id, offset, p.width, &fallback, true))) {
+    found = IndexOf(p, fallback);
+    if (found >= 0 && WriteCurrent(p, fallback)) return p.selected = uint16_t(found);
+  }
+  // No option and no default matches: the option of the smallest value.
+  uint16_t smallest = 0;
+  for (uint16_t i = 1; i < p.count; i++)
+    if (p.options[i].value < p.options[smallest].value) smallest = i;
+  (void)WriteCurrent(p, p.options[smallest].value);
+  return p.selected = smallest;
+}
+
+const ControlMethodTable& PopupSelectControlTable() {
+  static const ControlMethodTable table = {
+      .Create = Create,
+      .Destroy = Destroy,
+      .Initialize = Initialize,
+      .Draw = Draw,
+      .OnAction = OnAction,
+      .SetNotify = SetNotify,
+      .SetFocus = SetFocus,
+      .MoveTo = UiControlTable().MoveTo,
+      .Resize = UiControlTable().Resize,
+      .SetColors = UiControlTable().SetColors,
+      .RowsNeeded = RowsNeeded,
+      .extra = {},
+  };
+  return table;
+}
+
+}  // namespace textui

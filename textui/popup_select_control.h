@@ -1,0 +1,41 @@
+// PopupSelectControl: a ONE_OF or CHECKBOX question on a row of the text setup screen: the prompt, and the
+// current option's text in brackets from the value column on; Enter opens the list of options, '+' and '-'
+// step through them in place; a new option is stored at once. A stored value that names no option is replaced
+// by the standard default, or by the option of the smallest value, written at the question's width.
+#pragma once
+#include "platform/uefi/hii.h"
+#include "textui/question_value.h"
+#include "textui/ui_object.h"
+
+namespace textui {
+
+struct OptionEntry {
+  uint16_t string_id;
+  uint64_t value;
+};
+
+struct ListPopup;
+
+struct PopupSelectControl {
+  UiControl control;
+  const ControlRecord* question;  // the engine's record, as for the numeric control
+  efi::HiiHandle package;
+  uint16_t value_offset;
+  uint16_t width;  // the question's storage width in bytes
+  uint16_t selected;
+  uint16_t count;
+  OptionEntry* options;  // owned
+  RefreshCountdown refresh;
+  uint8_t prompt_colour, prompt_focused_colour, value_colour, value_focused_colour;
+  uint64_t reported;  // the value the last report pointed at
+  ValueChangeCookie cookie;
+  ListPopup* popup;  // owned; open while the user chooses from the list
+  uint8_t popup_done, popup_chose;
+  uint16_t popup_choice;
+};
+
+const ControlMethodTable& PopupSelectControlTable();
+// Finds the current option from the stored value (with the fallbacks above) and returns its index.
+uint16_t FindCurrentOption(PopupSelectControl& control);
+
+}  // namespace textui

@@ -1,0 +1,47 @@
+// The value logic that the text-mode question controls share: a numeric question's range and display base
+// from its opcode, the range test, the text of a value, stepping, the value at its storage width in the
+// variable cache, and the refresh countdown.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "engine/data/setup_data.h"
+#include "platform/uefi/base.h"
+
+namespace textui {
+
+// How a number is shown and typed: hexadecimal, unsigned decimal, or signed decimal.
+enum class Radix : uint8_t { Hexadecimal = 16, Unsigned = 10, Signed = 32 };
+
+struct NumericRange {
+  uint64_t minimum = 0, maximum = 0, step = 0;
+  uint16_t width = 0;  // storage width in bytes: 1, 2, 4 or 8
+  Radix radix = Radix::Hexadecimal;
+};
+
+// The question's range, step, storage width and display base.
+NumericRange ReadNumericRange(const engine::SetupControlRecord& control);
+// The value read at `width` bytes as a signed number.
+int64_t SignExtend(uint64_t value, uint16_t width);
+// Whether the value lies in the range, the bounds included: signed at the storage width for a signed
+// question, else unsigned.
+bool InRange(const NumericRange& range, uint64_t value);
+// The value's text in the question's base, at the storage width; `buffer` holds at least 22 characters.
+void FormatNumeric(const NumericRange& range, uint64_t value, efi::Char16* buffer, size_t capacity);
+// The value one step up or down, or nothing when the step would leave the range (or the value is at the
+// bound already).
+std::optional<uint64_t> StepNumeric(const NumericRange& range, uint64_t value, bool up);
+// Reads or writes `width` bytes of a variable in the cache as a little-endian number.
+efi::Status ReadQuestionValue(uint32_t variable_id, uint16_t offset, uint16_t width, uint64_t* value,
+                              bool from_defaults = false);
+efi::Status WriteQuestionValue(uint32_t variable_id, uint16_t offset, uint16_t width, uint64_t value);
+
+// The re-read interval of a question, in ticks, and the ticks left; an interval of 0 never fires.
+struct RefreshCountdown {
+  uint8_t interval = 0, left = 0;
+};
+RefreshCountdown MakeRefreshCountdown(uint8_t interval);
+// One tick: true when the value is due to be read again.
+bool TickRefresh(RefreshCountdown& countdown);
+
+}  // namespace textui

@@ -1,0 +1,136 @@
+#include "textui/submenu_control.h"
+
+#include "engine/core/hooks.h"
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
+#include "engine/text/screen.h"
+#include "textui/actions.h"
+
+namespace textui {
+namespace {
+
+using engine::forms::Access;
+constexpr size_t kBackgroundColour = 1, kForegroundColour = 2, kTextFocusedColour = 5, kTextColour = 7,
+                 kPromptFocusedColour = 10, kPromptColour = 11;
+constexpr uint8_t kGrayed = 0x08;
+constexpr efi::Char16 kArrow = 0x25BA;
+constexpr size_t kLineCapacity = 200;
+constexpr uint16_t kArrowCells = 2, kEllipsis = 3;
+constexpr uint16_t kNoPage = 0xFFFF;
+
+SubmenuControl* AsSubmenu(UiObject* object) { return reinterpret_cast<SubmenuControl*>(object); }
+
+efi::Status Create(UiObject** object) {
+  return CreateDerived(object, sizeof(SubmenuControl), UiControlTable(), SubmenuControlTable());
+}
+
+efi::Status Destroy(UiObject* object, bool free_object) {
+  if (!object) return EFI_SUCCESS;
+  (void)UiControlTable().Destroy(object, false);
+  if (free_object) engine::FreePool(object);
+  return EFI_SUCCESS;
+}
+
+efi::Status Initialize(UiObject* object, const void* record) {
+  EFI_TRY(UiControlTable().Initialize(object, record));
+  SubmenuControl* s = AsSubmenu(object);
+  s->question = static_cast<const ControlRecord*>(record);
+  uint8_t background = 0x70, foreground = 0x01, text_focused = 0x00, text = 0x70, prompt_focused = 0x0F,
+          prompt = 0x01;
+  engine::ColorSetPointers colours{};
+  colours[kBackgroundColour - 1] = &background;
+  colours[kForegroundColour - 1] = &foreground;
+  colours[kTextFocusedColour - 1] = &text_focused;
+  colours[kTextColour - 1] = &text;
+  colours[kPromptFocusedColour - 1] = &prompt_focused;
+  colours[kPromptColour - 1] = &prompt;
+  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  s->control.background = background;
+  s->control.foreground = foreground;
+  s->prompt_colour = prompt;
+  s->prompt_focused_colour = prompt_focused;
+  s->text_colour = text;
+  s->text_focused_colour = text_focused;
+  s->cookie = GoToPageCookie{};
+  return EFI_SUCCESS;
+}
+
+efi::Status Draw(UiObject* object) {
+  SubmenuControl* s = AsSubmenu(object);
+  UiControl& c = s->control;
+  Access access = engine::forms::EvaluateControlAccess(s->question);
+  if (access != Access::Normal && access != Access::GrayedOut) return EFI_UNSUPPORTED;
+  auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
+  efi::Char16* prompt =
+      engine::GetHiiString(handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(s->question)));
+  if (!prompt) return EFI_OUT_OF_RESOURCES;
+  // The arrow stands in the two cells left of the column; a prompt too wide for the row ends in "...".
+  efi::Char16 line[kLineCapacity] = {kArrow, u' '};
+  size_t at = kArrowCells;
+  size_t room = c.width > kEllipsis ? size_t(c.width) : kEllipsis;
+  size_t cells = engine::CountCharsInWidth(prompt, kLineCapacity - 8);
+  bool cut = cells > room;
+  size_t keep = cut ? room - kEllipsis : cells;
+  for (size_t i = 0; i < keep && at + 5 < kLineCapacity; i++) line[at++] = prompt[i];
+  if (cut)
+    for (uint16_t i = 0; i < kEllipsis; i++) line[at++] = u'.';
+  line[at] = 0;
+  engine::FreePool(prompt);
+  bool grayed = access == Access::GrayedOut;
+  uint8_t colour = c.focused ? uint8_t(s->prompt_focused_colour | s->text_focused_colour)
+                   : grayed  ? uint8_t(kGrayed | s->text_colour)
+                             : uint8_t(s->prompt_colour | s->text_colour);
+  uint16_t column = c.column >= kArrowCells ? uint16_t(c.column - kArrowCells) : 0;
+  engine::FillScreenRect(column, c.row, uint16_t(c.width + kArrowCells), 1,
+                         uint8_t(s->prompt_colour | s->text_colour));
+  engine::WriteStringAt(column, c.row, line, colour);
+  engine::MarkRowsDirty(c.row, c.row);
+  return grayed ? efi::Status(3) : EFI_SUCCESS;
+}
+
+efi::Status OnAction(UiObject* object, InputSource* source) {
+  SubmenuControl* s = AsSubmenu(object);
+  if (!source || source->action.kind != ActionKind::Key || !s->control.focused) return EFI_UNSUPPORTED;
+  if (MapKeyAction(*source) != action::kEnter) return EFI_UNSUPPORTED;
+  UiObject& o = s->control.base;
+  if (s->question->ref_page == kNoPage) return EFI_SUCCESS;
+  s->cookie.page = s->question->ref_page;
+  if (o.notify) o.notify(o.notify_context, &o, &s->cookie.header);
+  return EFI_SUCCESS;
+}
+
+efi::Status SetFocus(UiObject* object, uint8_t focused) {
+  SubmenuControl* s = AsSubmenu(object);
+  if (focused && engine::forms::EvaluateControlAccess(s->question) != Access::Normal) return EFI_UNSUPPORTED;
+  s->control.focused = focused;
+  return EFI_SUCCESS;
+}
+
+efi::Status RowsNeeded(UiObject*, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  *rows = 1;
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+const ControlMethodTable& SubmenuControlTable() {
+  static const ControlMethodTable table = {
+      .Create = Create,
+      .Destroy = Destroy,
+      .Initialize = Initialize,
+      .Draw = Draw,
+      .OnAction = OnAction,
+      .SetNotify = UiControlTable().SetNotify,
+      .SetFocus = SetFocus,
+      .MoveTo = UiControlTable().MoveTo,
+      .Resize = UiControlTable().Resize,
+      .SetColors = UiControlTable().SetColors,
+      .RowsNeeded = RowsNeeded,
+      .extra = {},
+  };
+  return table;
+}
+
+}  // namespace textui
