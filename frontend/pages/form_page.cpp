@@ -303,6 +303,8 @@ void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
     value->Enable(row.value_enabled);
   }
   row.countdown = row.period = RefreshTicks(q);
+  // A date or time row that shows the clock follows it, whether or not its form asks for a refresh.
+  if ((type == ControlType::Date || type == ControlType::Time) && !row.period) row.countdown = row.period = 1;
   rows_.push_back(row);
   ApplyAccess(rows_.back(), GetItemAccessState(q), true);
   ShowPrompt(rows_.back(), q);
@@ -501,6 +503,9 @@ void CFormPage::Tick() {
   for (Row& row : rows_) {
     if (!row.period || --row.countdown) continue;
     row.countdown = row.period;
+    // A value being edited or chosen is left alone until the user is done with it.
+    if (gui::CControlContainer* value = ControlOf(row.value); value && value->focused() && row.value_enabled)
+      continue;
     const SetupControlRecord* q = FindQuestion(row.node->record().key);
     if (q && RefreshStoredValue(*q)) changed = true;
     if (q) ShowValue(row, *q);

@@ -300,11 +300,17 @@ TEST(FormPage, RefreshIntervalsCountInPageTicks) {
   }
 }
 
-TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecond) {
+TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRunsOn) {
   Bench bench;
   uint64_t shown_before = 0, restored = 0;
-  std::u16string text_after;
+  std::u16string text_after, time_before, time_after;
+  std::unique_ptr<CFormPage> main;
+  auto time_text = [&] {
+    return ControlOf<gui::CCaptionContainer>(main->value_node(RowOf(*main, u"System Time")))->text();
+  };
   bench.m.Schedule(50'000, [&] {
+    main = Build(kMainForm);
+    time_before = time_text();
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
     CFormPage* monitor = Shown();
     const auto& q = QuestionOf(*monitor, RowOf(*monitor, u"CPU Temperature (°C)"));
@@ -320,6 +326,8 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecond) {
     size_t row = RowOf(*monitor, u"CPU Temperature (°C)");
     restored = CachedNumber(QuestionOf(*monitor, row));
     text_after = ControlOf<gui::CEditBoxContainer>(monitor->value_node(row))->CommittedText();
+    time_after = time_text();
+    main.reset();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_monitor.png"));
     frontend::CurrentSession()->gui().application().Quit();
   });
@@ -327,6 +335,7 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecond) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(restored, shown_before);
   EXPECT_EQ(text_after, gui::SignedToDecimal(int64_t(shown_before)));
+  EXPECT_NE(time_after, time_before);
 }
 
 TEST(FormPage, AOneOfThatMatchesNoOptionShowsItsDefaultAndTheFormPathEndsOnACycle) {
