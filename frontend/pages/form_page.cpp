@@ -60,6 +60,8 @@ constexpr LayoutRow kNodeRows[] = {
     Node(set_key::kLinkRow, LayoutType::ControlRow),
     Node(set_key::kStatementRow, LayoutType::ControlRow),
     Node(set_key::kClockRow, LayoutType::ControlRow),
+    Node(set_key::kTallRow, LayoutType::ControlRow),
+    Node(set_key::kOrderValue, LayoutType::Label),
     Node(set_key::kPrompt, LayoutType::Label),
     Node(set_key::kOneOfPrompt, LayoutType::Label),
     Node(set_key::kCheckBoxPrompt, LayoutType::Label),

@@ -134,6 +134,32 @@ int64_t SignExtend(uint64_t value, uint16_t width) {
   return int64_t(value << shift) >> shift;
 }
 
+// An ordered list as its options' texts in the stored order, up to the first empty entry.
+std::u16string OrderText(const SetupControlRecord& q) {
+  constexpr std::u16string_view kJoin = u", ";
+  uint16_t entries = engine::forms::GetControlValueWidth(&q), each = 1;
+  uint8_t type = 0;
+  if (!engine::forms::GetOptionValueWidth(&q, &type, &each) || !each || each > kMostValueBytes) return {};
+  std::vector<uint8_t> stored;
+  if (!ReadStored(q, uint16_t(entries * each), stored)) return {};
+  Options options(q);
+  std::u16string text;
+  for (size_t at = 0; at + each <= stored.size(); at += each) {
+    uint64_t value = ReadLittleEndian(std::span<const uint8_t>(stored).subspan(at, each));
+    uint32_t index = 0;
+    if (!value || !FindOption(options, value, each, index)) break;
+    efi::Char16* name = engine::GetHiiString(
+        options.list.handle ? options.list.handle : reinterpret_cast<efi::HiiHandle>(q.hii_handle),
+        options.list.ids[index]);
+    if (!text.empty()) text += kJoin;
+    if (name) {
+      text += reinterpret_cast<const char16_t*>(name);
+      efi::Ignore(platform::Boot().FreePool(name));
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 const SetupControlRecord* FindQuestion(const ItemKey& key) {
@@ -234,6 +260,8 @@ std::vector<uint8_t> GetItemText(const SetupControlRecord& q) {
     }
     case ControlType::Password:
       return std::vector<uint8_t>(engine::forms::GetControlValueWidth(&q), 0);
+    case ControlType::OrderedList:
+      return gui::TextValue(OrderText(q));
     default:
       return {};
   }

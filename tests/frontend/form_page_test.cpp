@@ -133,6 +133,10 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     auto* fast = ControlOf<gui::CToggleSwitchContainer>(boot->value_node(RowOf(*boot, u"Fast Boot")));
     ASSERT_NE(fast, nullptr);
     EXPECT_FALSE(fast->on());
+    // An order is shown in its stored order.
+    auto* order = ControlOf<gui::CCaptionContainer>(boot->value_node(RowOf(*boot, u"Boot Device Priority")));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->text(), u"Hard Disk, USB Device, CD/DVD, Network, UEFI Shell");
     auto network = Build(kNetworkForm);
     auto* host_name = ControlOf<gui::CEditBoxContainer>(network->value_node(RowOf(*network, u"Host Name")));
     ASSERT_NE(host_name, nullptr);
