@@ -34,8 +34,11 @@ class CFormPageRoot : public gui::CControlContainer {
   }
 
  private:
-  static constexpr std::pair<uint32_t, gui::ActionCode> kRequests[] = {
-      {0x9006, gui::action::kLeft}, {0x9007, gui::action::kRight}, {0x900D, gui::action::kTab}};
+  // The container messages of those requests (gui::CControlContainer's key table).
+  static constexpr uint32_t kLeftRequest = 0x9006, kRightRequest = 0x9007, kTabRequest = 0x900D;
+  static constexpr std::pair<uint32_t, gui::ActionCode> kRequests[] = {{kLeftRequest, gui::action::kLeft},
+                                                                       {kRightRequest, gui::action::kRight},
+                                                                       {kTabRequest, gui::action::kTab}};
   CFormPage* page_;
 };
 
