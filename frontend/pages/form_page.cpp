@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/debug_print.h"
 #include "engine/forms/forms.h"
 #include "frontend/pages/item_values.h"
 #include "gui/controls/choice/one_of_container.h"
@@ -164,6 +165,8 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   BuildRows();
   Refresh();
   gui_.application().AddPeriodicTimer(this, kTickMs);
+  engine::DebugLog("Setup: form %d built with %d rows\n", page ? int(page->record.form_id) : -1,
+                   int(rows_.size()));
 }
 
 CFormPage::~CFormPage() {
@@ -461,6 +464,10 @@ void CFormPage::Commit(size_t index, const void* data) {
   efi::Status status =
       CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
   ItemKey key = row.node->record().key;
+  // The road of every edit, for whoever watches the debug log.
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_);
+  engine::DebugLog("Setup: question %d of form %d %a\n", int(q->question_id),
+                   page ? int(page->record.form_id) : -1, efi::IsError(status) ? "refused" : "stored");
   // Whatever happened, the control shows what the cache holds now.
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
   Refresh();
