@@ -33,6 +33,11 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   void OnLeftRelease(int32_t x, int32_t y) override;
   // Selects a tab; an index past the tabs changes nothing.
   void SelectTab(size_t index);
+  // Selects the tab of a form; false when no tab shows it.
+  bool SelectFormTab(uint16_t form_id);
+  // The frame on screen or not: hidden, it takes no keys and no clicks.
+  void Show(bool shown);
+  bool shown() const { return root_->widget()->visible(); }
   size_t current_tab() const { return current_; }
   size_t tab_count() const { return tabs_.size(); }
   uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
@@ -43,6 +48,9 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   void OpenLinkedPage(uint16_t page) override { OpenPage(page); }
   void RowFocused(size_t row, std::u16string_view help) override;
   uint16_t shown_page() const { return shown_page_; }
+  // What a driver's form-exit request does to the page shown: a page opened inside a tab goes back to its
+  // parent (EFI_UNSUPPORTED); a tab's own page asks whether to leave setup without saving (EFI_SUCCESS).
+  efi::Status LeaveCurrentForm();
 
  private:
   gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
@@ -53,6 +61,8 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   // changes nothing.
   void OpenPage(uint16_t page);
   void LeavePage();
+  // The exit question; without the front end's confirm box the session simply ends.
+  void AskExitWithoutSaving();
   void FocusRow(size_t index);
 
   gui::CGuiContext& gui_;
@@ -60,6 +70,7 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   std::vector<FrameTab> tabs_;
   std::unique_ptr<GuiItemNode> root_;
   std::vector<GuiItemNode*> tab_nodes_;
+  std::vector<GuiItemNode*> legend_keys_;
   GuiItemNode* page_title_ = nullptr;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;

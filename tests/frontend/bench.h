@@ -9,6 +9,7 @@
 
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
+#include "engine/hii/strings.h"
 #include "frontend/launch.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
@@ -106,6 +107,13 @@ struct Bench {
     EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
     host::HiiServices& hii = host::InstallHii(m);
     if (forms == Forms::Unparsed) return;
+    // The program's own strings, as the driver's start-up registers them.
+    EXPECT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+    own_strings = host::ReadBuildFile("generated/strings.hii");
+    efi::HiiDatabase* db = hii.database();
+    EXPECT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(own_strings.data()),
+                                 nullptr, &engine::Ctx().startup.own_hii),
+              EFI_SUCCESS);
     list = host::ReadBuildFile("generated/refboard/board_forms.hii");
     if (forms == Forms::Served) {
       served = true;
@@ -133,6 +141,7 @@ struct Bench {
     });
     return m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   }
+  std::vector<uint8_t> own_strings;
   std::vector<uint8_t> list;
   bool served = false;
   efi::PointerProtocol pointer = FakePointer::Make();

@@ -176,8 +176,9 @@ TEST(FormPage, KeysEditAOneOfANumberACheckboxAndAString) {
     std::vector<uint8_t> host_name;
     size_t focused = 0;
   } seen;
-  // Overclocking: the ratio mode is focused first; Manual shows the ratio and ungrays the voltage.
-  uint64_t t = Keys(bench, 50'000, {kRight, kRight});
+  // Overclocking, the tab right of Main: the ratio mode is focused first; Manual shows the ratio and ungrays
+  // the voltage.
+  uint64_t t = Keys(bench, 50'000, {kRight});
   bench.m.Schedule(t, [&] {
     CFormPage* oc = Shown();
     seen.ratio_hidden_before = !RowShown(*oc, RowOf(*oc, u"CPU Ratio"));
