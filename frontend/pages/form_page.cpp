@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "engine/core/debug_print.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/screens/password_dialog.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
@@ -116,6 +118,11 @@ std::u16string ClockText(const std::vector<uint8_t>& bytes, bool date) {
          TwoDigits(t.year % 100);
 }
 
+int FormIdOf(uint16_t page_number) {
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
+  return page ? int(page->record.form_id) : -1;
+}
+
 bool IsSeparator(const SetupControlRecord& q) {
   return TypeOf(q) == ControlType::Text && PromptText(q) == kSeparatorText;
 }
@@ -170,6 +177,7 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
 }
 
 CFormPage::~CFormPage() {
+  if (gone_) *gone_ = true;
   gui_.application().RemovePeriodicTimer(this);
   // The controls may outlive the page inside the widget tree for a moment: they must not call it.
   for (Row& row : rows_)
@@ -465,13 +473,36 @@ void CFormPage::Commit(size_t index, const void* data) {
       CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
   ItemKey key = row.node->record().key;
   // The road of every edit, for whoever watches the debug log.
-  const engine::forms::ParsedPage* page = engine::forms::Page(page_);
-  engine::DebugLog("Setup: question %d of form %d %a\n", int(q->question_id),
-                   page ? int(page->record.form_id) : -1, efi::IsError(status) ? "refused" : "stored");
+  engine::DebugLog("Setup: question %d of form %d %a\n", int(q->question_id), FormIdOf(page_),
+                   efi::IsError(status) ? "refused" : "stored");
   // Whatever happened, the control shows what the cache holds now.
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
   Refresh();
   if (!efi::IsError(status) && client_) client_->ValueChanged(key);
+}
+
+void CFormPage::PressButton(size_t index) {
+  ItemKey key = rows_[index].node->record().key;
+  const SetupControlRecord* q = FindQuestion(key);
+  if (!q) return;
+  // The driver's callback and the password dialog may run a loop of their own, in which the page can go:
+  // it is looked at again only when it is still there.
+  bool gone = false;
+  gone_ = &gone;
+  if (TypeOf(*q) == ControlType::Action) {
+    // An action is its driver's business: the driver hears it, and the page shows what it changed.
+    auto* action = const_cast<SetupControlRecord*>(q);
+    efi::Status status = engine::forms::InvokeActivateCallback(action, action->question_id);
+    engine::DebugLog("Setup: action %d of form %d: %r\n", int(key.question), FormIdOf(page_), status);
+  } else if (TypeOf(*q) == ControlType::Password) {
+    efi::Status status = ShowPasswordDialog(page_, key.question);
+    engine::DebugLog("Setup: password dialog of question %d: %r\n", int(key.question), status);
+  } else if (client_) {
+    client_->QuestionButton(key);
+  }
+  if (gone) return;
+  gone_ = nullptr;
+  Refresh();
 }
 
 void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
@@ -497,10 +528,9 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
       }
       if (row.link != engine::forms::kNoPage) {
         if (client_) client_->OpenLinkedPage(row.link);
-      } else if (client_) {
-        client_->QuestionButton(row.node->record().key);
+        return;
       }
-      return;
+      return PressButton(index);
     case Part::Value:
       if (code == gui::owner_event::kChosen) return Commit(index, data);
       if (code == gui::owner_event::kClicked) FocusRow(index);

@@ -27,7 +27,7 @@ class IFormPageClient {
   virtual void OpenLinkedPage(uint16_t page) = 0;
   // A row took the focus; `help` is its question's help text.
   virtual void RowFocused(size_t row, std::u16string_view help) {}
-  // A button of a question whose dialog is another screen's (a password, an action).
+  // A button of a question that the page has no use for itself (passwords and actions it serves).
   virtual void QuestionButton(const ItemKey& key) {}
   // A value was stored in the cache (after the page was refreshed).
   virtual void ValueChanged(const ItemKey& key) {}
@@ -103,6 +103,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   void ApplyAccess(Row& row, AccessState state, bool force = false);
   void RegisterRowFocus(Row& row);
   void Commit(size_t row, const void* data);
+  void PressButton(size_t row);
   void Unhandled(gui::ActionCode action);
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);
 
@@ -119,6 +120,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   size_t focused_ = 0;
   gui::ActionCode unhandled_ = gui::action::kNone;
   bool has_unhandled_ = false;
+  bool* gone_ = nullptr;  // set while a button's handler runs; the destructor raises it
 };
 
 }  // namespace frontend::pages

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/vars/cache.h"
 #include "frontend/pages/form_page.h"
@@ -28,7 +29,11 @@ using frontend::test::Forms;
 // The board's forms with their variables served as on the board.
 struct Bench : frontend::test::Bench {
   explicit Bench(host::Options options = {})
-      : frontend::test::Bench(std::move(options), true, Forms::Served) {}
+      : frontend::test::Bench(std::move(options), true, Forms::Served) {
+    // The first boot writes the password record from the forms' defaults, and lets go of its parse.
+    EXPECT_EQ(m.Run([] { return engine::forms::ApplyFirstBootDefaults(); }).status, EFI_SUCCESS);
+    engine::forms::ReleaseParseTables();
+  }
 };
 
 constexpr uint16_t kMainForm = 10004, kOverclockingForm = 10009, kBootForm = 10015, kSecurityForm = 10016,
@@ -450,6 +455,38 @@ TEST(FormPage, AClickOnASwitchOrAnOptionStoresItAndTheHeaderGoesBack) {
   EXPECT_EQ(back_to, advanced);
   EXPECT_EQ(fast_boot, 1u);
   EXPECT_EQ(num_lock, 0u);  // "Off", after the default "On"
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, APasswordButtonOpensItsDialogAndThePageGoesOn) {
+  Bench bench;
+  std::vector<uint8_t> stored;
+  size_t rows_after = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kSecurityForm));
+    Shown()->FocusRow(RowOf(*Shown(), u"Administrator Password"));
+  });
+  constexpr std::pair<uint16_t, char16_t> kTab{0, u'\t'};
+  uint64_t t = Keys(
+      bench, 100'000,
+      {kEnter, Char(u'a'), Char(u'b'), Char(u'c'), kTab, Char(u'a'), Char(u'b'), Char(u'c'), kTab, kEnter});
+  bench.m.Schedule(t + 100'000, [&] {
+    const auto& pq = QuestionOf(*Shown(), RowOf(*Shown(), u"Administrator Password"));
+    stored = Cached(pq);
+    rows_after = Shown()->row_count();
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_GE(stored.size(), 6u);
+  // Setup passwords are kept upper-cased.
+  EXPECT_EQ(stored[0], 'A');
+  EXPECT_EQ(stored[2], 'B');
+  EXPECT_EQ(stored[4], 'C');
+  EXPECT_GT(rows_after, 0u);
 }
 
 }  // namespace
