@@ -14,16 +14,17 @@ class FormPages(unittest.TestCase):
                     break
                 m.keys("delete", gap=0.1)
             m.wait_log("Setup: graphical front end at ")
-            # To the Overclocking tab, wherever the session starts; keys count from the first page on.
-            # The first key after the front end came up is now and then not seen: a tab that does not come
-            # within a few seconds is asked for again, and the tabs wrap round.
+            # To the Overclocking tab, wherever the session starts; keys count from the first page on. The
+            # first key after the front end came up is now and then not seen: a tab that does not come within
+            # a few seconds is asked for again, and the tabs wrap round.
             shown = m.wait_log("Setup: form ").startswith("10009 built")
             for _ in range(16):
                 if shown:
                     break
                 m.keys("right")
                 try:
-                    shown = m.wait_log("Setup: form ", timeout=5).startswith("10009 built")
+                    m.wait_log("Setup: form 10009 built", timeout=5)
+                    shown = True
                 except MachineError:
                     pass
             self.assertTrue(shown)
