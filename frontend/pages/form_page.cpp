@@ -5,6 +5,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/screens/password_dialog.h"
 #include "gui/controls/choice/one_of_container.h"
@@ -56,6 +57,8 @@ constexpr uint64_t OwnerValueOf(size_t row, Part part) { return (uint64_t(part) 
 constexpr uint32_t kRowFocusEvent = gui::CControlRowContainer::kFocusEvent;
 constexpr char16_t kLinkArrowText[] = u">", kBackArrowText[] = u"<";
 constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
+// The board's form whose page lists the user's favourite questions after its own rows.
+constexpr uint16_t kMyFavoriteForm = 10003;
 
 // The node rows of a form page: layout types and attribute-set keys; geometry comes from the sets.
 constexpr LayoutRow Node(uint32_t key, LayoutType type) { return LayoutRow{key, type, 0, 0, 0, 0, 0, 0, 0}; }
@@ -198,7 +201,31 @@ void CFormPage::BuildRows() {
   const engine::forms::ParsedPage* page = engine::forms::Page(page_);
   if (!page || !page->controls) return;
   for (uint32_t i = 0; i < page->record.control_count; i++)
-    if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(i, *q);
+    if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(page_, i, *q);
+  if (page->record.form_id == kMyFavoriteForm) AddFavoriteRows(*page);
+}
+
+void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page) {
+  // Each favourite is the question of its own form in the board's form set, found by its numbers; an
+  // entry whose form or question is gone shows nothing. The row edits the question where it lives.
+  const board::FavoriteList& favorites = board::Favorites();
+  for (size_t f = 0; f < favorites.count(); f++) {
+    const board::FavoriteEntry& entry = favorites.at(f);
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(p);
+      if (!page || !page->controls || page->record.form_id != entry.form_id ||
+          page->record.hii_handle != favorites_page.record.hii_handle)
+        continue;
+      for (uint32_t i = 0; i < page->record.control_count; i++) {
+        const SetupControlRecord* q = page->controls[i];
+        if (q && q->sequence_number == entry.sequence && q->sub_number == entry.sub_number && HasRow(*q)) {
+          AddRow(uint16_t(p), i, *q);
+          break;
+        }
+      }
+      break;
+    }
+  }
 }
 
 void CFormPage::AddBackHeader(uint16_t parent) {
@@ -265,9 +292,9 @@ void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
   control->SetOwner(this);
 }
 
-void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
+void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupControlRecord& q) {
   auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
-  ItemKey key = KeyOf(page_, position, q);
+  ItemKey key = KeyOf(page_number, position, q);
   size_t index = rows_.size();
   Row row;
   row.node = list_->AddChild(NodeRow(RowKeyOf(q), LayoutType::ControlRow), SetupRecord(item_type::kRow, key));
@@ -473,7 +500,7 @@ void CFormPage::Commit(size_t index, const void* data) {
       CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
   ItemKey key = row.node->record().key;
   // The road of every edit, for whoever watches the debug log.
-  engine::DebugLog("Setup: question %d of form %d %a\n", int(q->question_id), FormIdOf(page_),
+  engine::DebugLog("Setup: question %d of form %d %a\n", int(q->question_id), FormIdOf(key.page),
                    efi::IsError(status) ? "refused" : "stored");
   // Whatever happened, the control shows what the cache holds now.
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
@@ -493,9 +520,9 @@ void CFormPage::PressButton(size_t index) {
     // An action is its driver's business: the driver hears it, and the page shows what it changed.
     auto* action = const_cast<SetupControlRecord*>(q);
     efi::Status status = engine::forms::InvokeActivateCallback(action, action->question_id);
-    engine::DebugLog("Setup: action %d of form %d: %r\n", int(key.question), FormIdOf(page_), status);
+    engine::DebugLog("Setup: action %d of form %d: %r\n", int(key.question), FormIdOf(key.page), status);
   } else if (TypeOf(*q) == ControlType::Password) {
-    efi::Status status = ShowPasswordDialog(page_, key.question);
+    efi::Status status = ShowPasswordDialog(key.page, key.question);
     engine::DebugLog("Setup: password dialog of question %d: %r\n", int(key.question), status);
   } else if (client_) {
     client_->QuestionButton(key);

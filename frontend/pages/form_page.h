@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/forms/forms.h"
 #include "frontend/geometry.h"
 #include "frontend/item_tree.h"
 #include "frontend/pages/attribute_sets.h"
@@ -95,7 +96,9 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   };
   void BuildRows();
   void AddBackHeader(uint16_t parent);
-  void AddRow(uint32_t position, const engine::SetupControlRecord& question);
+  // A row for the question at `position` of page `page_number` (this page's own, or a favourite's).
+  void AddRow(uint16_t page_number, uint32_t position, const engine::SetupControlRecord& question);
+  void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
   gui::CControlContainer* MakeContainer(LayoutType layout, gui::CWidget* parent);
   void Bind(GuiItemNode& node, uint64_t owner_value);
   void ShowValue(Row& row, const engine::SetupControlRecord& question);

@@ -8,6 +8,7 @@
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/favorites.h"
 #include "frontend/pages/form_page.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/session.h"
@@ -487,6 +488,40 @@ TEST(FormPage, APasswordButtonOpensItsDialogAndThePageGoesOn) {
   EXPECT_EQ(stored[2], 'B');
   EXPECT_EQ(stored[4], 'C');
   EXPECT_GT(rows_after, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, TheMyFavoritePageShowsEachFavouriteQuestionAndEditsItWhereItLives) {
+  Bench bench;
+  constexpr uint16_t kMyFavoriteForm = 10003;
+  uint64_t mode = 0;
+  size_t own_rows = 0, rows = 0;
+  bool prompt_found = false;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::board::FavoriteList& favorites = frontend::board::Favorites();
+    favorites.Clear();
+    own_rows = Build(kMyFavoriteForm)->row_count();
+    auto oc = Build(kOverclockingForm);
+    const auto& ratio_mode = QuestionOf(*oc, RowOf(*oc, u"CPU Ratio Mode"));
+    ASSERT_TRUE(favorites.Add({ratio_mode.sequence_number, ratio_mode.sub_number, kOverclockingForm}));
+    // An entry whose question is not there shows nothing.
+    ASSERT_TRUE(favorites.Add({0x7777, 0, kOverclockingForm}));
+    auto mine = Build(kMyFavoriteForm);
+    rows = mine->row_count();
+    size_t row = RowOf(*mine, u"CPU Ratio Mode");
+    prompt_found = row >= own_rows;
+    uint32_t manual = 1;
+    mine->OnControlEvent(uint64_t(row + 1), gui::owner_event::kChosen, &manual);
+    mode = CachedNumber(ratio_mode);
+    favorites.Clear();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(rows, own_rows + 1);
+  EXPECT_TRUE(prompt_found);
+  EXPECT_EQ(mode, 1u);
 }
 
 }  // namespace
