@@ -74,6 +74,7 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kLinkRow, code::kHoverFocusedBackground, colour::kRowFocused},
     ROW(set_key::kStatementRow, kStatementHeight),
     ROW(set_key::kClockRow, kRowHeight),
+    ROW(set_key::kTallRow, kTallRowHeight),
 
     // Prompts.
     PROMPT(set_key::kPrompt, kPromptWidth, kRowHeight, colour::kText),
@@ -114,9 +115,14 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kToggle, code::kWidth, kToggleWidth},
     {set_key::kToggle, code::kHeight, kControlHeight},
     {set_key::kToggle, code::kFontSize, 11},
+    TEXT_LOOKS(set_key::kToggle, colour::kValue),
     VALUE_PLACE(set_key::kTextValue, kValueWidth),
     TEXT_LOOKS(set_key::kTextValue, colour::kText),
     {set_key::kTextValue, code::kVerticalAlign, kCentred},
+    VALUE_PLACE(set_key::kOrderValue, kValueWidth),
+    TEXT_LOOKS(set_key::kOrderValue, colour::kText),
+    {set_key::kOrderValue, code::kHeight, kTallRowHeight - 2 * kControlTop},
+    {set_key::kOrderValue, code::kVerticalAlign, kCentred},
     VALUE_PLACE(set_key::kDate, kValueWidth),
     TEXT_LOOKS(set_key::kDate, colour::kValue),
     {set_key::kDate, code::kVerticalAlign, kCentred},

@@ -45,7 +45,8 @@ std::span<const AttributeSetRow> FormPageAttributeSets();
 
 // Design sizes of a form page's rows.
 namespace page_metrics {
-inline constexpr int32_t kRowWidth = 668, kRowHeight = 34, kStatementHeight = 28, kSeparatorHeight = 12;
+inline constexpr int32_t kRowWidth = 668, kRowHeight = 34, kTallRowHeight = 52, kStatementHeight = 28,
+                         kSeparatorHeight = 12;
 inline constexpr int32_t kPromptLeft = 12, kPromptWidth = 372, kValueLeft = 392, kValueWidth = 264;
 inline constexpr int32_t kControlHeight = 26, kToggleWidth = 64, kArrowWidth = 16;
 }  // namespace page_metrics

@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include "engine/core/debug_print.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/screens/password_dialog.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
@@ -34,8 +38,11 @@ class CFormPageRoot : public gui::CControlContainer {
   }
 
  private:
-  static constexpr std::pair<uint32_t, gui::ActionCode> kRequests[] = {
-      {0x9006, gui::action::kLeft}, {0x9007, gui::action::kRight}, {0x900D, gui::action::kTab}};
+  // The container messages of those requests (gui::CControlContainer's key table).
+  static constexpr uint32_t kLeftRequest = 0x9006, kRightRequest = 0x9007, kTabRequest = 0x900D;
+  static constexpr std::pair<uint32_t, gui::ActionCode> kRequests[] = {{kLeftRequest, gui::action::kLeft},
+                                                                       {kRightRequest, gui::action::kRight},
+                                                                       {kTabRequest, gui::action::kTab}};
   CFormPage* page_;
 };
 
@@ -50,6 +57,8 @@ constexpr uint64_t OwnerValueOf(size_t row, Part part) { return (uint64_t(part) 
 constexpr uint32_t kRowFocusEvent = gui::CControlRowContainer::kFocusEvent;
 constexpr char16_t kLinkArrowText[] = u">", kBackArrowText[] = u"<";
 constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
+// The board's form whose page lists the user's favourite questions after its own rows.
+constexpr uint16_t kMyFavoriteForm = 10003;
 
 // The node rows of a form page: layout types and attribute-set keys; geometry comes from the sets.
 constexpr LayoutRow Node(uint32_t key, LayoutType type) { return LayoutRow{key, type, 0, 0, 0, 0, 0, 0, 0}; }
@@ -60,6 +69,8 @@ constexpr LayoutRow kNodeRows[] = {
     Node(set_key::kLinkRow, LayoutType::ControlRow),
     Node(set_key::kStatementRow, LayoutType::ControlRow),
     Node(set_key::kClockRow, LayoutType::ControlRow),
+    Node(set_key::kTallRow, LayoutType::ControlRow),
+    Node(set_key::kOrderValue, LayoutType::Label),
     Node(set_key::kPrompt, LayoutType::Label),
     Node(set_key::kOneOfPrompt, LayoutType::Label),
     Node(set_key::kCheckBoxPrompt, LayoutType::Label),
@@ -108,6 +119,11 @@ std::u16string ClockText(const std::vector<uint8_t>& bytes, bool date) {
   if (!date) return TwoDigits(t.hour) + u":" + TwoDigits(t.minute) + u":" + TwoDigits(t.second);
   return TwoDigits(t.month) + u"/" + TwoDigits(t.day) + u"/" + TwoDigits(t.year / 100) +
          TwoDigits(t.year % 100);
+}
+
+int FormIdOf(uint16_t page_number) {
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
+  return page ? int(page->record.form_id) : -1;
 }
 
 bool IsSeparator(const SetupControlRecord& q) {
@@ -159,9 +175,12 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   BuildRows();
   Refresh();
   gui_.application().AddPeriodicTimer(this, kTickMs);
+  engine::DebugLog("Setup: form %d built with %d rows\n", page ? int(page->record.form_id) : -1,
+                   int(rows_.size()));
 }
 
 CFormPage::~CFormPage() {
+  if (gone_) *gone_ = true;
   gui_.application().RemovePeriodicTimer(this);
   // The controls may outlive the page inside the widget tree for a moment: they must not call it.
   for (Row& row : rows_)
@@ -182,7 +201,31 @@ void CFormPage::BuildRows() {
   const engine::forms::ParsedPage* page = engine::forms::Page(page_);
   if (!page || !page->controls) return;
   for (uint32_t i = 0; i < page->record.control_count; i++)
-    if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(i, *q);
+    if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(page_, i, *q);
+  if (page->record.form_id == kMyFavoriteForm) AddFavoriteRows(*page);
+}
+
+void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page) {
+  // Each favourite is the question of its own form in the board's form set, found by its numbers; an
+  // entry whose form or question is gone shows nothing. The row edits the question where it lives.
+  const board::FavoriteList& favorites = board::Favorites();
+  for (size_t f = 0; f < favorites.count(); f++) {
+    const board::FavoriteEntry& entry = favorites.at(f);
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(p);
+      if (!page || !page->controls || page->record.form_id != entry.form_id ||
+          page->record.hii_handle != favorites_page.record.hii_handle)
+        continue;
+      for (uint32_t i = 0; i < page->record.control_count; i++) {
+        const SetupControlRecord* q = page->controls[i];
+        if (q && q->sequence_number == entry.sequence && q->sub_number == entry.sub_number && HasRow(*q)) {
+          AddRow(uint16_t(p), i, *q);
+          break;
+        }
+      }
+      break;
+    }
+  }
 }
 
 void CFormPage::AddBackHeader(uint16_t parent) {
@@ -249,9 +292,9 @@ void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
   control->SetOwner(this);
 }
 
-void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
+void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupControlRecord& q) {
   auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
-  ItemKey key = KeyOf(page_, position, q);
+  ItemKey key = KeyOf(page_number, position, q);
   size_t index = rows_.size();
   Row row;
   row.node = list_->AddChild(NodeRow(RowKeyOf(q), LayoutType::ControlRow), SetupRecord(item_type::kRow, key));
@@ -303,6 +346,8 @@ void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
     value->Enable(row.value_enabled);
   }
   row.countdown = row.period = RefreshTicks(q);
+  // A date or time row that shows the clock follows it, whether or not its form asks for a refresh.
+  if ((type == ControlType::Date || type == ControlType::Time) && !row.period) row.countdown = row.period = 1;
   rows_.push_back(row);
   ApplyAccess(rows_.back(), GetItemAccessState(q), true);
   ShowPrompt(rows_.back(), q);
@@ -454,10 +499,37 @@ void CFormPage::Commit(size_t index, const void* data) {
   efi::Status status =
       CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
   ItemKey key = row.node->record().key;
+  // The road of every edit, for whoever watches the debug log.
+  engine::DebugLog("Setup: question %d of form %d %a\n", int(q->question_id), FormIdOf(key.page),
+                   efi::IsError(status) ? "refused" : "stored");
   // Whatever happened, the control shows what the cache holds now.
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
   Refresh();
   if (!efi::IsError(status) && client_) client_->ValueChanged(key);
+}
+
+void CFormPage::PressButton(size_t index) {
+  ItemKey key = rows_[index].node->record().key;
+  const SetupControlRecord* q = FindQuestion(key);
+  if (!q) return;
+  // The driver's callback and the password dialog may run a loop of their own, in which the page can go:
+  // it is looked at again only when it is still there.
+  bool gone = false;
+  gone_ = &gone;
+  if (TypeOf(*q) == ControlType::Action) {
+    // An action is its driver's business: the driver hears it, and the page shows what it changed.
+    auto* action = const_cast<SetupControlRecord*>(q);
+    efi::Status status = engine::forms::InvokeActivateCallback(action, action->question_id);
+    engine::DebugLog("Setup: action %d of form %d: %r\n", int(key.question), FormIdOf(key.page), status);
+  } else if (TypeOf(*q) == ControlType::Password) {
+    efi::Status status = ShowPasswordDialog(key.page, key.question);
+    engine::DebugLog("Setup: password dialog of question %d: %r\n", int(key.question), status);
+  } else if (client_) {
+    client_->QuestionButton(key);
+  }
+  if (gone) return;
+  gone_ = nullptr;
+  Refresh();
 }
 
 void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
@@ -483,10 +555,9 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
       }
       if (row.link != engine::forms::kNoPage) {
         if (client_) client_->OpenLinkedPage(row.link);
-      } else if (client_) {
-        client_->QuestionButton(row.node->record().key);
+        return;
       }
-      return;
+      return PressButton(index);
     case Part::Value:
       if (code == gui::owner_event::kChosen) return Commit(index, data);
       if (code == gui::owner_event::kClicked) FocusRow(index);
@@ -501,6 +572,9 @@ void CFormPage::Tick() {
   for (Row& row : rows_) {
     if (!row.period || --row.countdown) continue;
     row.countdown = row.period;
+    // A value being edited or chosen is left alone until the user is done with it.
+    if (gui::CControlContainer* value = ControlOf(row.value); value && value->focused() && row.value_enabled)
+      continue;
     const SetupControlRecord* q = FindQuestion(row.node->record().key);
     if (q && RefreshStoredValue(*q)) changed = true;
     if (q) ShowValue(row, *q);

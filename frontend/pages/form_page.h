@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/forms/forms.h"
 #include "frontend/geometry.h"
 #include "frontend/item_tree.h"
 #include "frontend/pages/attribute_sets.h"
@@ -27,7 +28,7 @@ class IFormPageClient {
   virtual void OpenLinkedPage(uint16_t page) = 0;
   // A row took the focus; `help` is its question's help text.
   virtual void RowFocused(size_t row, std::u16string_view help) {}
-  // A button of a question whose dialog is another screen's (a password, an action).
+  // A button of a question that the page has no use for itself (passwords and actions it serves).
   virtual void QuestionButton(const ItemKey& key) {}
   // A value was stored in the cache (after the page was refreshed).
   virtual void ValueChanged(const ItemKey& key) {}
@@ -95,7 +96,9 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   };
   void BuildRows();
   void AddBackHeader(uint16_t parent);
-  void AddRow(uint32_t position, const engine::SetupControlRecord& question);
+  // A row for the question at `position` of page `page_number` (this page's own, or a favourite's).
+  void AddRow(uint16_t page_number, uint32_t position, const engine::SetupControlRecord& question);
+  void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
   gui::CControlContainer* MakeContainer(LayoutType layout, gui::CWidget* parent);
   void Bind(GuiItemNode& node, uint64_t owner_value);
   void ShowValue(Row& row, const engine::SetupControlRecord& question);
@@ -103,6 +106,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   void ApplyAccess(Row& row, AccessState state, bool force = false);
   void RegisterRowFocus(Row& row);
   void Commit(size_t row, const void* data);
+  void PressButton(size_t row);
   void Unhandled(gui::ActionCode action);
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);
 
@@ -119,6 +123,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   size_t focused_ = 0;
   gui::ActionCode unhandled_ = gui::action::kNone;
   bool has_unhandled_ = false;
+  bool* gone_ = nullptr;  // set while a button's handler runs; the destructor raises it
 };
 
 }  // namespace frontend::pages

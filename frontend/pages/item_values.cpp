@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/pool.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
 #include "engine/hii/strings.h"
@@ -55,13 +55,15 @@ bool ReadStored(const SetupControlRecord& q, uint16_t width, std::vector<uint8_t
   return !efi::IsError(engine::GetCachedVariableBytes(q.variable_id, offset, width, out.data(), defaults));
 }
 
+// A repair of what the cache shows goes straight in; an edit takes the engine's road, which asks a callback
+// question's driver first and tells it afterwards, and marks a reset for a question that needs one.
 efi::Status WriteStored(const SetupControlRecord& q, std::span<const uint8_t> bytes, bool quiet = false) {
   uint16_t offset = engine::forms::GetQuestionOffset(&q);
   if (offset == engine::forms::kNoQuestionOffset || q.variable_id == engine::forms::kNoVariable)
     return EFI_UNSUPPORTED;
-  return quiet ? engine::SetCachedVariableBytesQuiet(q.variable_id, offset, uint32_t(bytes.size()),
-                                                     bytes.data())
-               : engine::SetCachedVariableBytes(q.variable_id, offset, uint32_t(bytes.size()), bytes.data());
+  if (quiet)
+    return engine::SetCachedVariableBytesQuiet(q.variable_id, offset, uint32_t(bytes.size()), bytes.data());
+  return engine::forms::ChangeQuestionValue(const_cast<SetupControlRecord*>(&q), bytes.data(), bytes.size());
 }
 
 // The options of a one-of, freed with it.
@@ -132,6 +134,32 @@ int64_t SignExtend(uint64_t value, uint16_t width) {
   if (width >= kMostValueBytes || width == 0) return int64_t(value);
   unsigned shift = 64 - 8 * width;
   return int64_t(value << shift) >> shift;
+}
+
+// An ordered list as its options' texts in the stored order, up to the first empty entry.
+std::u16string OrderText(const SetupControlRecord& q) {
+  constexpr std::u16string_view kJoin = u", ";
+  uint16_t entries = engine::forms::GetControlValueWidth(&q), each = 1;
+  uint8_t type = 0;
+  if (!engine::forms::GetOptionValueWidth(&q, &type, &each) || !each || each > kMostValueBytes) return {};
+  std::vector<uint8_t> stored;
+  if (!ReadStored(q, uint16_t(entries * each), stored)) return {};
+  Options options(q);
+  std::u16string text;
+  for (size_t at = 0; at + each <= stored.size(); at += each) {
+    uint64_t value = ReadLittleEndian(std::span<const uint8_t>(stored).subspan(at, each));
+    uint32_t index = 0;
+    if (!value || !FindOption(options, value, each, index)) break;
+    efi::Char16* name = engine::GetHiiString(
+        options.list.handle ? options.list.handle : reinterpret_cast<efi::HiiHandle>(q.hii_handle),
+        options.list.ids[index]);
+    if (!text.empty()) text += kJoin;
+    if (name) {
+      text += reinterpret_cast<const char16_t*>(name);
+      efi::Ignore(platform::Boot().FreePool(name));
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -234,6 +262,8 @@ std::vector<uint8_t> GetItemText(const SetupControlRecord& q) {
     }
     case ControlType::Password:
       return std::vector<uint8_t>(engine::forms::GetControlValueWidth(&q), 0);
+    case ControlType::OrderedList:
+      return gui::TextValue(OrderText(q));
     default:
       return {};
   }
@@ -323,30 +353,11 @@ std::u16string BuildBreadcrumb(uint16_t page_number) {
 }
 
 bool RefreshStoredValue(const SetupControlRecord& q) {
-  switch (TypeOf(q)) {
-    case ControlType::OneOf:
-    case ControlType::CheckBox:
-    case ControlType::Numeric:
-    case ControlType::String:
-      break;
-    default:
-      return false;
-  }
-  uint16_t width = engine::forms::GetControlValueWidth(&q), offset = engine::forms::GetQuestionOffset(&q);
-  std::vector<uint8_t> cached;
-  if (!ReadStored(q, width, cached)) return false;
-  size_t size = 0;
-  void* stored = engine::GetVariableById(q.variable_id, &size);
-  if (!stored) return false;
-  platform::ByteReader reader(stored, size);
-  bool changed = false;
-  if (reader.Fits(offset, width)) {
-    std::span<const uint8_t> now = reader.bytes().subspan(offset, width);
-    changed = !std::equal(now.begin(), now.end(), cached.begin()) &&
-              !efi::IsError(engine::SetCachedVariableBytesQuiet(q.variable_id, offset, width, now.data()));
-  }
-  engine::FreePool(stored);
-  return changed;
+  uint16_t width = engine::forms::GetControlValueWidth(&q);
+  std::vector<uint8_t> before, after;
+  if (!ReadStored(q, width, before)) return false;
+  if (efi::IsError(engine::forms::RefreshControlValue(const_cast<SetupControlRecord*>(&q)))) return false;
+  return ReadStored(q, width, after) && after != before;
 }
 
 efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uint8_t> reported) {

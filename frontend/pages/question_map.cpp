@@ -62,6 +62,8 @@ ValueControl MapControlToNode(const engine::SetupControlRecord& q) {
       return {LayoutType::Label, ValueType::Text, ValueKind::TextLength, set_key::kActionValue, true};
     case ControlType::Text:
       return {LayoutType::Label, ValueType::Text, ValueKind{}, set_key::kTextValue, false};
+    case ControlType::OrderedList:  // an order is shown, not edited, on a form page
+      return {LayoutType::Label, ValueType::Text, ValueKind{}, set_key::kOrderValue, false};
     case ControlType::Date:
       return {LayoutType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, false};
     case ControlType::Time:
@@ -117,6 +119,8 @@ uint32_t RowKeyOf(const engine::SetupControlRecord& q) {
     case ControlType::Date:
     case ControlType::Time:
       return set_key::kClockRow;
+    case ControlType::OrderedList:
+      return set_key::kTallRow;
     case ControlType::Text:
     case ControlType::Subtitle:
       return set_key::kStatementRow;

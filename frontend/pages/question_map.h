@@ -19,7 +19,8 @@ inline constexpr uint32_t kPrompt = 0x10000, kHelp = 0x10001, kValue = 0x10002, 
 // Attribute-set keys of a form page's nodes.
 namespace set_key {
 // Rows.
-inline constexpr uint32_t kRow = 0x10000, kStatementRow = 0x10020, kClockRow = 0x10021, kLinkRow = 0x10022;
+inline constexpr uint32_t kRow = 0x10000, kStatementRow = 0x10020, kClockRow = 0x10021, kLinkRow = 0x10022,
+                          kTallRow = 0x10023;  // two lines of value: an order
 // Prompts.
 inline constexpr uint32_t kPrompt = 0x10001, kButtonPrompt = 0x10002, kSubtitlePrompt = 0x10005,
                           kTextPrompt = 0x10006, kCheckBoxPrompt = 0x10009, kOneOfPrompt = 0x1000B,
@@ -27,7 +28,7 @@ inline constexpr uint32_t kPrompt = 0x10001, kButtonPrompt = 0x10002, kSubtitleP
 // Values.
 inline constexpr uint32_t kToggle = 0x10004, kTextValue = 0x10007, kOneOf = 0x1000A, kPassword = 0x1000C,
                           kDate = 0x1000F, kTime = 0x10010, kEntry = 0x10012, kCaptionValue = 0x10001,
-                          kActionValue = 0x10002;
+                          kActionValue = 0x10002, kOrderValue = 0x10008;
 // The page, its list and the arrow of a link row.
 inline constexpr uint32_t kPage = 30748, kList = 30750, kLinkArrow = 30790;
 // The header of a page opened from another: its row, the arrow and the button with the form path.

@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/favorites.h"
 #include "frontend/pages/form_page.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/session.h"
@@ -28,7 +30,11 @@ using frontend::test::Forms;
 // The board's forms with their variables served as on the board.
 struct Bench : frontend::test::Bench {
   explicit Bench(host::Options options = {})
-      : frontend::test::Bench(std::move(options), true, Forms::Served) {}
+      : frontend::test::Bench(std::move(options), true, Forms::Served) {
+    // The first boot writes the password record from the forms' defaults, and lets go of its parse.
+    EXPECT_EQ(m.Run([] { return engine::forms::ApplyFirstBootDefaults(); }).status, EFI_SUCCESS);
+    engine::forms::ReleaseParseTables();
+  }
 };
 
 constexpr uint16_t kMainForm = 10004, kOverclockingForm = 10009, kBootForm = 10015, kSecurityForm = 10016,
@@ -133,6 +139,10 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     auto* fast = ControlOf<gui::CToggleSwitchContainer>(boot->value_node(RowOf(*boot, u"Fast Boot")));
     ASSERT_NE(fast, nullptr);
     EXPECT_FALSE(fast->on());
+    // An order is shown in its stored order.
+    auto* order = ControlOf<gui::CCaptionContainer>(boot->value_node(RowOf(*boot, u"Boot Device Priority")));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->text(), u"Hard Disk, USB Device, CD/DVD, Network, UEFI Shell");
     auto network = Build(kNetworkForm);
     auto* host_name = ControlOf<gui::CEditBoxContainer>(network->value_node(RowOf(*network, u"Host Name")));
     ASSERT_NE(host_name, nullptr);
@@ -301,11 +311,17 @@ TEST(FormPage, RefreshIntervalsCountInPageTicks) {
   }
 }
 
-TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecond) {
+TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRunsOn) {
   Bench bench;
   uint64_t shown_before = 0, restored = 0;
-  std::u16string text_after;
+  std::u16string text_after, time_before, time_after;
+  std::unique_ptr<CFormPage> main;
+  auto time_text = [&] {
+    return ControlOf<gui::CCaptionContainer>(main->value_node(RowOf(*main, u"System Time")))->text();
+  };
   bench.m.Schedule(50'000, [&] {
+    main = Build(kMainForm);
+    time_before = time_text();
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
     CFormPage* monitor = Shown();
     const auto& q = QuestionOf(*monitor, RowOf(*monitor, u"CPU Temperature (°C)"));
@@ -321,6 +337,8 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecond) {
     size_t row = RowOf(*monitor, u"CPU Temperature (°C)");
     restored = CachedNumber(QuestionOf(*monitor, row));
     text_after = ControlOf<gui::CEditBoxContainer>(monitor->value_node(row))->CommittedText();
+    time_after = time_text();
+    main.reset();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_monitor.png"));
     frontend::CurrentSession()->gui().application().Quit();
   });
@@ -328,6 +346,7 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecond) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(restored, shown_before);
   EXPECT_EQ(text_after, gui::SignedToDecimal(int64_t(shown_before)));
+  EXPECT_NE(time_after, time_before);
 }
 
 TEST(FormPage, AOneOfThatMatchesNoOptionShowsItsDefaultAndTheFormPathEndsOnACycle) {
@@ -437,6 +456,72 @@ TEST(FormPage, AClickOnASwitchOrAnOptionStoresItAndTheHeaderGoesBack) {
   EXPECT_EQ(back_to, advanced);
   EXPECT_EQ(fast_boot, 1u);
   EXPECT_EQ(num_lock, 0u);  // "Off", after the default "On"
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, APasswordButtonOpensItsDialogAndThePageGoesOn) {
+  Bench bench;
+  std::vector<uint8_t> stored;
+  size_t rows_after = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kSecurityForm));
+    Shown()->FocusRow(RowOf(*Shown(), u"Administrator Password"));
+  });
+  constexpr std::pair<uint16_t, char16_t> kTab{0, u'\t'};
+  uint64_t t = Keys(
+      bench, 100'000,
+      {kEnter, Char(u'a'), Char(u'b'), Char(u'c'), kTab, Char(u'a'), Char(u'b'), Char(u'c'), kTab, kEnter});
+  bench.m.Schedule(t + 100'000, [&] {
+    const auto& pq = QuestionOf(*Shown(), RowOf(*Shown(), u"Administrator Password"));
+    stored = Cached(pq);
+    rows_after = Shown()->row_count();
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_GE(stored.size(), 6u);
+  // Setup passwords are kept upper-cased.
+  EXPECT_EQ(stored[0], 'A');
+  EXPECT_EQ(stored[2], 'B');
+  EXPECT_EQ(stored[4], 'C');
+  EXPECT_GT(rows_after, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, TheMyFavoritePageShowsEachFavouriteQuestionAndEditsItWhereItLives) {
+  Bench bench;
+  constexpr uint16_t kMyFavoriteForm = 10003;
+  uint64_t mode = 0;
+  size_t own_rows = 0, rows = 0;
+  bool prompt_found = false;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::board::FavoriteList& favorites = frontend::board::Favorites();
+    favorites.Clear();
+    own_rows = Build(kMyFavoriteForm)->row_count();
+    auto oc = Build(kOverclockingForm);
+    const auto& ratio_mode = QuestionOf(*oc, RowOf(*oc, u"CPU Ratio Mode"));
+    ASSERT_TRUE(favorites.Add({ratio_mode.sequence_number, ratio_mode.sub_number, kOverclockingForm}));
+    // An entry whose question is not there shows nothing.
+    ASSERT_TRUE(favorites.Add({0x7777, 0, kOverclockingForm}));
+    auto mine = Build(kMyFavoriteForm);
+    rows = mine->row_count();
+    size_t row = RowOf(*mine, u"CPU Ratio Mode");
+    prompt_found = row >= own_rows;
+    uint32_t manual = 1;
+    mine->OnControlEvent(uint64_t(row + 1), gui::owner_event::kChosen, &manual);
+    mode = CachedNumber(ratio_mode);
+    favorites.Clear();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(rows, own_rows + 1);
+  EXPECT_TRUE(prompt_found);
+  EXPECT_EQ(mode, 1u);
 }
 
 }  // namespace
