@@ -211,6 +211,10 @@ void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
       if (kind == ControlKind::Edit) {
         OnCommitted(id,
                     data ? std::u16string_view(static_cast<const char16_t*>(data)) : std::u16string_view());
+      } else if (kind == ControlKind::Number) {
+        uint64_t value = 0;
+        if (data) std::memcpy(&value, data, sizeof(value));
+        OnNumberCommitted(id, value);
       } else if (kind == ControlKind::List) {
         uint32_t index = 0;
         if (data) std::memcpy(&index, data, sizeof(index));
@@ -350,6 +354,21 @@ gui::CEditBoxContainer* CModalDialog::AddEditBox(const DesignBox& box, uint32_t 
   controls_.push_back({id, ControlKind::Edit});
   AddFocusable(edit);
   return edit;
+}
+
+gui::CEditBoxContainer* CModalDialog::AddNumberBox(const DesignBox& box, uint32_t font_size, uint64_t min,
+                                                   uint64_t max, uint32_t id, gui::CWidget* parent) {
+  gui::CEditBoxContainer* field = AddEditBox(box, font_size, gui::ValueType::U16, 0, id, parent);
+  for (Control& c : controls_)
+    if (c.id == id) c.kind = ControlKind::Number;
+  auto constraints = std::make_unique<gui::Constraints>();
+  constraints->kind = gui::ValueKind::U16Range;
+  constraints->min = int64_t(min), constraints->max = max, constraints->step = 1;
+  constraints->display = gui::DisplayFlag::Unsigned;
+  field->SetConstraints(std::move(constraints));
+  // The first digit typed replaces the number shown.
+  Apply(*field, {{gui::attribute::kAutoCommit, 1}});
+  return field;
 }
 
 }  // namespace frontend
