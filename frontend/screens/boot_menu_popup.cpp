@@ -99,7 +99,7 @@ void ShowBootMenuPopup() {
   std::vector<size_t> items;
   std::vector<std::u16string> names;
   for (size_t n = 0; n < count; n++) {
-    if (boot::IsBootListItemDisabled(n, kOrder, true)) continue;
+    if (boot::IsBootListItemDisabled(n, kOrder, false)) continue;
     const efi::Char16* name = boot::GetBootListItemName(n, kOrder);
     items.push_back(n);
     names.emplace_back(name ? name : u"");

@@ -139,3 +139,105 @@ TEST_F(DateTimeTest, AClockThatRefusesTheTimeSaysSoAndTheDialogStays) {
 
 }  // namespace
 }  // namespace dialogs_test
+
+namespace dialogs_test {
+namespace {
+
+class BootMenuTest : public DialogBench {
+ protected:
+  using Bytes = std::vector<uint8_t>;
+  void SetUp() override { boot::ResetBootContext(); }
+  void TearDown() override { boot::ResetBootContext(); }
+  static Bytes PathOf(const std::u16string& file) {
+    Bytes path = host::FilePathNode(file);
+    path.insert(path.end(), {0x7F, 0xFF, 4, 0});
+    return path;
+  }
+  // A load option that the machine runs as an image which notes BootCurrent and returns.
+  void AddOption(uint16_t number, uint32_t attributes, const std::u16string& description) {
+    std::u16string file = u"\\" + description + u".efi";
+    Bytes path = PathOf(file);
+    Bytes option{uint8_t(attributes), 0, 0, 0, uint8_t(path.size()), 0};
+    for (char16_t c : description) option.push_back(uint8_t(c)), option.push_back(0);
+    option.push_back(0), option.push_back(0);
+    option.insert(option.end(), path.begin(), path.end());
+    std::u16string name = u"Boot000" + std::u16string(1, char16_t(u'0' + number));
+    m.SetVariable(name, efi::kGlobalVariableGuid, option);
+    m.RegisterImage(path, [this, description](efi::Handle, efi::SystemTable*) {
+      booted.push_back(description);
+      current = m.Variable(u"BootCurrent", efi::kGlobalVariableGuid);
+      return EFI_SUCCESS;
+    });
+  }
+  void Open() {
+    ASSERT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+    host::Outcome outcome = m.Run([] {
+      frontend::ShowBootMenuPopup();
+      return EFI_SUCCESS;
+    });
+    EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  }
+  std::vector<std::u16string> booted;
+  std::optional<Bytes> current;
+};
+
+TEST_F(BootMenuTest, ListsTheEnabledItemsInBootOrderAndBootsTheOneNamed) {
+  AddOption(1, 1, u"Alpha");
+  AddOption(2, 0, u"Bravo");  // not active
+  AddOption(3, 1, u"Charlie");
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{3, 0, 1, 0, 2, 0});
+  script->Then([&] {
+    EXPECT_TRUE(Shows(u"Boot Menu"));
+    EXPECT_TRUE(Shows(u"Charlie"));
+    EXPECT_TRUE(Shows(u"Alpha"));
+    EXPECT_FALSE(Shows(u"Bravo"));
+    Shot("boot_menu");
+  });
+  script->Key(efi::scan::kDown);
+  script->Enter();
+  Open();
+  EXPECT_EQ(booted, std::vector<std::u16string>{u"Alpha"});
+  EXPECT_EQ(current, (Bytes{1, 0}));
+  EXPECT_FALSE(Shows(u"Boot Menu"));
+  EXPECT_TRUE(script->empty());
+}
+
+TEST_F(BootMenuTest, CancelBootsNothingAndNoDeviceSaysSo) {
+  AddOption(1, 1, u"Alpha");
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  script->Esc();
+  Open();
+  EXPECT_TRUE(booted.empty());
+
+  m.DeleteVariable(u"Boot0001", efi::kGlobalVariableGuid);
+  m.DeleteVariable(u"BootOrder", efi::kGlobalVariableGuid);
+  boot::ResetBootContext();
+  script->Then([&] { EXPECT_TRUE(Shows(u"The system cannot find any bootable devices.")); });
+  script->Enter();
+  Open();
+  EXPECT_TRUE(booted.empty());
+  EXPECT_TRUE(script->empty());
+}
+
+TEST_F(BootMenuTest, TheHotKeyOpensTheMenuOnlyOnTheOnePageViewWhenTheBoardAllowsIt) {
+  AddOption(1, 1, u"Alpha");
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  ASSERT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+  const efi::Guid kSwitches = efi::MakeGuid("0024FD50-3BC1-436C-BDDD-2C92515C1285");
+  Bytes switches(29, 0);
+  m.SetVariable(u"SIBoardItemControl", kSwitches, switches);
+  frontend::BootMenuHotKey(true);  // byte 1 clear: nothing opens, nothing waits
+  switches[1] = 1;
+  m.SetVariable(u"SIBoardItemControl", kSwitches, switches);
+  frontend::BootMenuHotKey(false);  // the Advanced mode: nothing
+  m.SetVariable(u"SIBoardItemControl", kSwitches, Bytes{0});
+  frontend::BootMenuHotKey(true);  // too short to hold the switch
+  m.SetVariable(u"SIBoardItemControl", kSwitches, switches);
+  script->Then([&] { EXPECT_TRUE(Shows(u"Alpha")); });
+  script->Esc();
+  frontend::BootMenuHotKey(true);
+  EXPECT_TRUE(script->empty());
+}
+
+}  // namespace
+}  // namespace dialogs_test
