@@ -5,6 +5,7 @@
 #include "engine/context.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/save/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/screens/change_log.h"
 #include "gui/toolkit/text/text_label.h"
@@ -138,6 +139,15 @@ FormsBench::FormsBench() {
   // The setup key wait as the boot flow leaves it.
   m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, std::vector<uint8_t>{10, 0});
   EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  // What the driver's wiring gives the save and the defaults: where each question's value lies.
+  engine::SaveServices services;
+  services.question_width = [](const engine::SetupControlRecord& c) {
+    return uint32_t(engine::forms::GetControlValueWidth(&c));
+  };
+  services.question_offset = [](const engine::SetupControlRecord& c) {
+    return uint32_t(engine::forms::GetQuestionOffset(&c));
+  };
+  engine::BindSaveServices(services);
   frontend::RememberEntryValues();
 }
 
