@@ -60,8 +60,9 @@ void AddButtonLook(AttributeList& list) {
   using namespace style;
   list.Add(a::kTextColour, kWhite);
   list.Add(a::kHoverText, kAccent);
-  list.Add(a::kFocusedText, kWhite);
-  list.Add(a::kHoverFocusedText, kWhite);
+  // Dark text on the bright accent fill: white on it would be hard to read.
+  list.Add(a::kFocusedText, kOnAccent);
+  list.Add(a::kHoverFocusedText, kOnAccent);
   list.Add(a::kDisabledText, kDisabled);
   list.Add(a::kFill, 1);
   list.Add(a::kBorder, 1);

@@ -72,7 +72,7 @@ void Script::Click(int32_t x, int32_t y) {
   steps_.push_back(at);
 }
 
-DialogBench::DialogBench() {
+DialogBench::DialogBench(uint32_t width, uint32_t height) : display(width, height) {
   engine::ResetContext();
   host::InstallHii(m);
   EXPECT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
@@ -89,7 +89,7 @@ DialogBench::DialogBench() {
   app().SetKeyMapper(&mapper);
   app().SetPointerProvider(script.get());
   context->BuildScreen();
-  frontend::SetDialogContext(context.get(), frontend::MakeGeometry(kWidth, kHeight));
+  frontend::SetDialogContext(context.get(), frontend::MakeGeometry(width, height));
   app().RunPass(gui::LoopKind::Main);
 }
 

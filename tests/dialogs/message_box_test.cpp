@@ -101,5 +101,27 @@ TEST_F(MessageBoxTest, WithoutASessionTheBoxIsDeclined) {
   EXPECT_EQ(out, kBoxDeclined);
 }
 
+// At 800 x 600 every place and size is scaled from the 1024 x 768 design.
+class SmallScreenTest : public DialogBench {
+ protected:
+  SmallScreenTest() : DialogBench(800, 600) {}
+};
+
+TEST_F(SmallScreenTest, TheBoxIsScaledToTheScreen) {
+  script->Then([&] {
+    gui::CWidget* ok = FindText(u"Ok");
+    gui::CWidget* cancel = FindText(u"Cancel");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(ok->AbsoluteX(), 406);  // 520 x 0.78125
+    EXPECT_EQ(cancel->AbsoluteX(), 515);
+    EXPECT_EQ(ok->AbsoluteY(), 417);
+    EXPECT_LE(cancel->AbsoluteX() + cancel->width(), 800);
+    Shot("message_box_800x600");
+  });
+  script->Enter();
+  EXPECT_EQ(GuiMessageBox(kSave, frontend::kBoxOkCancel), kBoxConfirmed);
+}
+
 }  // namespace
 }  // namespace dialogs_test

@@ -1,0 +1,124 @@
+// The popups in a real session, over the advanced-mode frame: a driver's message box through the post
+// interface, and the change list, both answered by the keyboard while the session runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/context.h"
+#include "engine/data/setup_data.h"
+#include "frontend/launch.h"
+#include "frontend/screens/exit_actions.h"
+#include "platform/uefi/function.h"
+#include "platform/uefi/pointer_protocol.h"
+#include "platform/uefi/post_interface.h"
+#include "platform/uefi/simple_text.h"
+#include "tests/host/hii/hii.h"
+#include "tests/host/machine.h"
+
+namespace dialogs_test {
+namespace {
+
+// A pointer that stays where it is.
+efi::Status PointerOk(efi::PointerProtocol*) { return EFI_SUCCESS; }
+efi::Status PointerSample(efi::PointerProtocol*, void*) { return EFI_SUCCESS; }
+efi::Status PointerArea(efi::PointerProtocol*, int32_t, int32_t, uint32_t, uint32_t) { return EFI_SUCCESS; }
+efi::Status PointerPosition(efi::PointerProtocol*, int32_t* x, int32_t* y, uint32_t* buttons) {
+  *x = 10, *y = 10, *buttons = 0;
+  return EFI_SUCCESS;
+}
+efi::Status PointerMask(efi::PointerProtocol*, uint32_t) { return EFI_SUCCESS; }
+efi::Status PointerEvent(efi::PointerProtocol*, efi::PointerEvent* out) {
+  *out = efi::PointerEvent::kMove;
+  return EFI_SUCCESS;
+}
+efi::Status PointerMode(efi::PointerProtocol*, efi::PointerCursorMode) { return EFI_SUCCESS; }
+
+efi::PointerProtocol StillPointer() {
+  efi::PointerProtocol p{};
+  p.Stop = efi::kPublished<&PointerOk>;
+  p.Sample = efi::kPublished<&PointerSample>;
+  p.SetArea = efi::kPublished<&PointerArea>;
+  p.Start = efi::kPublished<&PointerOk>;
+  p.Hide = efi::kPublished<&PointerOk>;
+  p.ReadPosition = efi::kPublished<&PointerPosition>;
+  p.SetInputMask = efi::kPublished<&PointerMask>;
+  p.ReadEvent = efi::kPublished<&PointerEvent>;
+  p.Release = efi::kPublished<&PointerOk>;
+  p.SetCursorMode = efi::kPublished<&PointerMode>;
+  return p;
+}
+
+efi::Status OriginalMessageBox(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) {
+  return EFI_ABORTED;
+}
+
+class OverFrameTest : public ::testing::Test {
+ protected:
+  OverFrameTest() {
+    m.Install(nullptr, efi::kPointerProtocolGuid, &pointer);
+    post.PostMessageBox = efi::kPublished<&OriginalMessageBox>;
+    m.Install(nullptr, efi::kPostInterfaceGuid, &post);
+    EXPECT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
+    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    host::HiiServices& hii = host::InstallHii(m);
+    // The program's own strings, as the driver's start registers them.
+    strings = host::ReadBuildFile("generated/strings.hii");
+    EXPECT_EQ(hii.database()->NewPackageList(
+                  hii.database(), reinterpret_cast<const efi::HiiPackageListHeader*>(strings.data()), nullptr,
+                  &engine::Ctx().startup.own_hii),
+              EFI_SUCCESS);
+    forms = host::ReadBuildFile("generated/refboard/board_forms.hii");
+    efi::HiiHandle handle = nullptr;
+    EXPECT_EQ(hii.database()->NewPackageList(hii.database(),
+                                             reinterpret_cast<const efi::HiiPackageListHeader*>(forms.data()),
+                                             nullptr, &handle),
+              EFI_SUCCESS);
+    std::filesystem::create_directories("dialogs");
+  }
+  ~OverFrameTest() override { engine::ResetContext(); }
+  host::Outcome Session() {
+    return m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  }
+  efi::PointerProtocol pointer = StillPointer();
+  efi::PostInterface post{};
+  std::vector<uint8_t> forms, strings;
+  host::Machine m;
+};
+
+TEST_F(OverFrameTest, ADriversMessageBoxDuringSetupIsTheGraphicalOne) {
+  uint8_t choice = 0xAA;
+  efi::Status status = EFI_NOT_STARTED;
+  // Every step is scheduled here: the box runs inside the first one, and the others come while it waits.
+  m.Schedule(300'000,
+             [&] { status = post.PostMessageBox(u"Update", u"Flash the new image now?", 3, &choice); });
+  m.Schedule(500'000, [&] {
+    EXPECT_TRUE(m.SavePng("dialogs/message_box_over_frame.png"));
+    // The frame's header shows through the dimmed backdrop, darker than its own 0x17202A.
+    EXPECT_LT(m.Pixel(500, 10).blue, 0x2A);
+    EXPECT_GT(m.Pixel(500, 10).blue, 0);
+    m.PressKey(0, u'\r');  // Yes
+  });
+  m.Schedule(700'000, [&] { m.PressKey(efi::scan::kEsc); });  // leaves setup
+  host::Outcome outcome = Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(status, EFI_SUCCESS);
+  EXPECT_EQ(choice, 0);
+  // Outside the session the original operation is back.
+  EXPECT_EQ(post.PostMessageBox(u"T", u"M", 1, &choice), EFI_ABORTED);
+}
+
+TEST_F(OverFrameTest, TheChangeListOverTheFrameAndCancelGoesBackToIt) {
+  m.Schedule(300'000, [] { frontend::ShowSaveAndResetDialog(); });
+  m.Schedule(500'000, [&] {
+    EXPECT_TRUE(m.SavePng("dialogs/save_and_reset_over_frame.png"));
+    m.PressKey(efi::scan::kRight);
+  });
+  m.Schedule(550'000, [&] { m.PressKey(0, u'\r'); });  // Cancel
+  m.Schedule(700'000, [&] { m.PressKey(efi::scan::kEsc); });
+  host::Outcome outcome = Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome.status, EFI_SUCCESS);
+}
+
+}  // namespace
+}  // namespace dialogs_test
