@@ -135,4 +135,21 @@ void ConfirmResetWithoutSaving() {
 }
 void ShowGeneralHelp() { GuiMessageBox({kHelpTitle, kHelpText}, kBoxOk); }
 
+void SaveAndResetHotKey(MainPage page) {
+  if (page != MainPage::Other) ShowSaveAndResetDialog();
+}
+void LoadPreviousHotKey(MainPage page) {
+  if (page == MainPage::AdvancedFrame) ConfirmLoadPrevious();
+}
+void LoadDefaultsHotKey(MainPage page) {
+  if (page != MainPage::Other) ConfirmLoadDefaults();
+}
+void GeneralHelpHotKey(MainPage page) {
+  if (page == MainPage::AdvancedFrame) ShowGeneralHelp();
+}
+
+uint64_t ConfirmExitCommandRow(uint16_t title, uint16_t message) {
+  return GuiMessageBox({title, message}, kBoxOkCancel);
+}
+
 }  // namespace frontend

@@ -43,6 +43,20 @@ void SetValuesReloadedHandler(void (*handler)());
 inline constexpr int kMostSaveSteps = 4;
 void AddSaveAndResetStep(void (*step)());
 
+// The page the hot keys act on.
+enum class MainPage : uint8_t { AdvancedFrame, OnePageView, Other };
+// F10: the Save & reset dialog on the frame and the one-page view; nothing elsewhere.
+void SaveAndResetHotKey(MainPage page);
+// F2: load previous values, on the frame only.
+void LoadPreviousHotKey(MainPage page);
+// F5: load the optimized defaults, on the frame and the one-page view.
+void LoadDefaultsHotKey(MainPage page);
+// F1: the key legend, on the frame only.
+void GeneralHelpHotKey(MainPage page);
+
+// The engine's yes/no box of an exit-command row during a session: 0 for Ok, 1 otherwise.
+uint64_t ConfirmExitCommandRow(uint16_t title, uint16_t message);
+
 // F10 and special action 9: the list of the changes, and Ok saves, records them and resets.
 void ShowSaveAndResetDialog();
 // The frame's "Last modified" button: what the last Save & reset recorded.

@@ -139,5 +139,35 @@ TEST_F(ExitActionsTest, GeneralHelpShowsTheKeysWithOneButton) {
   EXPECT_TRUE(script->empty());
 }
 
+TEST_F(ExitActionsTest, HotKeysActOnlyOnTheirPages) {
+  using frontend::MainPage;
+  // Each call that opens a box is answered with Cancel; the others must not wait for one.
+  struct Case {
+    void (*key)(MainPage);
+    MainPage page;
+    bool opens;
+  };
+  const Case cases[] = {
+      {frontend::LoadPreviousHotKey, MainPage::AdvancedFrame, true},
+      {frontend::LoadPreviousHotKey, MainPage::OnePageView, false},
+      {frontend::LoadDefaultsHotKey, MainPage::OnePageView, true},
+      {frontend::LoadDefaultsHotKey, MainPage::Other, false},
+      {frontend::GeneralHelpHotKey, MainPage::AdvancedFrame, true},
+      {frontend::GeneralHelpHotKey, MainPage::OnePageView, false},
+      {frontend::SaveAndResetHotKey, MainPage::OnePageView, true},
+      {frontend::SaveAndResetHotKey, MainPage::Other, false},
+  };
+  for (const Case& c : cases) {
+    bool opened = false;
+    if (c.opens) {
+      script->Then([&] { opened = frontend::ModalDialogActive(); });
+      script->Esc();
+    }
+    c.key(c.page);
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_TRUE(script->empty());
+  }
+}
+
 }  // namespace
 }  // namespace dialogs_test
