@@ -140,7 +140,9 @@ TEST_F(EditBoxTest, OkAndEnterGiveTheTextCancelAndEscKeepTheBuffer) {
     EXPECT_TRUE(Shows(u"Edit Box"));
     EXPECT_TRUE(Shows(u"Please input.............."));
   });
-  EXPECT_EQ(Run([](Script& s) { s.Type(u"OC1"), s.Enter(); }), u"OC1");
+  script->Type(u"OC1");
+  script->Then([&] { Shot("edit_box"); });
+  EXPECT_EQ(Run([](Script& s) { s.Enter(); }), u"OC1");
   EXPECT_EQ(Run([](Script& s) { s.Type(u"OC2"), s.Key(0, u'\t'), s.Enter(); }), u"OC2");
   EXPECT_EQ(Run([](Script& s) { s.Key(0, u'\t'), s.Enter(); }), u"");
   EXPECT_EQ(Run([](Script& s) { s.Type(u"OC3"), s.Esc(); }), u"kept");
