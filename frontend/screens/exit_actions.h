@@ -3,6 +3,9 @@
 // was: nothing is recorded, nothing ends, nothing resets.
 #pragma once
 #include <cstdint>
+#include <span>
+
+#include "platform/uefi/base.h"
 
 namespace frontend {
 
@@ -32,6 +35,12 @@ void ShowGeneralHelp();
 
 // Carries out an action without asking. False when a save was stopped or failed (the user was told).
 bool RunExitAction(ExitAction action);
+// Leaving the Boot page with an order held by a drag (the one-page view's): writes it as "BootOrder" and
+// gives the cache the same order, so that a later save does not put the old one back. The marker of a row
+// without an option (0xFFFF) is never stored. EFI_NOT_FOUND when nothing is left to store.
+inline constexpr uint16_t kNoBootOption = 0xFFFF;
+efi::Status StoreHeldBootOrder(std::span<const uint16_t> order);
+
 // Drops every change since the last save (the reset that saved changes need stays due).
 void DiscardChanges();
 

@@ -139,6 +139,19 @@ TEST_F(ExitActionsTest, GeneralHelpShowsTheKeysWithOneButton) {
   EXPECT_TRUE(script->empty());
 }
 
+TEST_F(ExitActionsTest, AHeldBootOrderIsStoredWithoutMarkersAndTheCacheFollows) {
+  const uint16_t held[] = {3, frontend::kNoBootOption, 1, 2};
+  ASSERT_EQ(frontend::StoreHeldBootOrder(held), EFI_SUCCESS);
+  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{3, 0, 1, 0, 2, 0}));
+  uint8_t cached[6] = {};
+  ASSERT_EQ(engine::GetCachedVariableBytes(engine::variable_id::kBootOrder, 0, sizeof cached, cached, false),
+            EFI_SUCCESS);
+  EXPECT_EQ(Bytes(cached, cached + 6), (Bytes{3, 0, 1, 0, 2, 0}));
+  const uint16_t only_markers[] = {frontend::kNoBootOption};
+  EXPECT_EQ(frontend::StoreHeldBootOrder(only_markers), EFI_NOT_FOUND);
+  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{3, 0, 1, 0, 2, 0}));
+}
+
 TEST_F(ExitActionsTest, HotKeysActOnlyOnTheirPages) {
   using frontend::MainPage;
   // Each call that opens a box is answered with Cancel; the others must not wait for one.

@@ -92,6 +92,14 @@ TEST_F(ListTest, NothingToChooseSaysSoAndBadArgumentsShowNothing) {
   EXPECT_TRUE(script->empty());
 }
 
+TEST_F(ListTest, APlainListOfIdsWorksTheSame) {
+  const uint16_t ids[] = {kA, kC};
+  script->Key(efi::scan::kDown), script->Enter();
+  uint16_t index = 0;
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, ids, 2, &index), EFI_SUCCESS);
+  EXPECT_EQ(index, 1);
+}
+
 TEST(ProgressLineTest, CapsAtNinetyNineAndCyclesItsDots) {
   uint8_t dots = 0;
   EXPECT_EQ(frontend::ProgressLine(42, dots), u"Progress: 42%");
