@@ -87,7 +87,9 @@ TEST_F(ListTest, NothingToChooseSaysSoAndBadArgumentsShowNothing) {
   script->Enter();
   EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 1, &index), EFI_UNSUPPORTED);
   EXPECT_EQ(index, 0);
-  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, nullptr, 1, &index), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(
+      frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, static_cast<textui::ListItem*>(nullptr), 1, &index),
+      EFI_INVALID_PARAMETER);
   EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 1, nullptr), EFI_INVALID_PARAMETER);
   EXPECT_TRUE(script->empty());
 }
