@@ -7,6 +7,8 @@
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
 #include "frontend/launch.h"
+#include "frontend/screens/date_time_dialog.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
@@ -115,6 +117,47 @@ TEST_F(OverFrameTest, TheChangeListOverTheFrameAndCancelGoesBackToIt) {
   });
   m.Schedule(550'000, [&] { m.PressKey(0, u'\r'); });  // Cancel
   m.Schedule(700'000, [&] { m.PressKey(efi::scan::kEsc); });
+  host::Outcome outcome = Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome.status, EFI_SUCCESS);
+}
+
+// Each popup over the frame, for looking at: opened in turn while the session runs, drawn, and closed.
+TEST_F(OverFrameTest, EveryPopupOverTheFrame) {
+  struct Popup {
+    const char* name;
+    std::function<void()> open;
+  };
+  char16_t buffer[21] = u"";
+  const Popup popups[] = {
+      {"date_time", [] { frontend::ShowDateTimeDialog(); }},
+      {"last_modified", [] { frontend::ShowLastModifiedDialog(); }},
+      {"general_help", [] { frontend::ShowGeneralHelp(); }},
+      {"edit_box", [&] { efi::Ignore(frontend::ShowEditBoxDialog(nullptr, 0, 0, buffer, 20)); }},
+      {"selection_list",
+       [] {
+         const uint16_t ids[] = {32, 37, 48};
+         uint16_t index = 0;
+         efi::Ignore(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, ids, 3, &index));
+       }},
+  };
+  uint64_t at = 300'000;
+  for (const Popup& p : popups) {
+    m.Schedule(at, p.open);
+    m.Schedule(at + 200'000, [this, &p] {
+      EXPECT_TRUE(m.SavePng(std::string("dialogs/") + p.name + "_over_frame.png"));
+      m.PressKey(efi::scan::kEsc);
+    });
+    at += 400'000;
+  }
+  m.Schedule(at, [&] {
+    void* box = nullptr;
+    efi::Ignore(frontend::GuiProgressBox(frontend::kProgressOpen, u"Update", u"Reading the image", 0, &box));
+    efi::Ignore(frontend::GuiProgressBox(frontend::kProgressUpdate, u"Update", u"Writing block 7", 63, &box));
+    EXPECT_TRUE(m.SavePng("dialogs/progress_box_over_frame.png"));
+    efi::Ignore(frontend::GuiProgressBox(frontend::kProgressClose, nullptr, nullptr, 0, &box));
+  });
+  m.Schedule(at + 200'000, [&] { m.PressKey(efi::scan::kEsc); });  // leaves setup
   host::Outcome outcome = Session();
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(outcome.status, EFI_SUCCESS);

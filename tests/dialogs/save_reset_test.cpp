@@ -61,12 +61,27 @@ TEST_F(SaveResetTest, NoChangeSaysSoAndOkWritesNoLog) {
 }
 
 TEST_F(SaveResetTest, CancelLeavesEverythingAsItWas) {
+  for (bool by_pointer : {false, true}) {
+    SetValue(kWait, 5);
+    if (by_pointer) {
+      script->Click(703, 611);
+    } else {
+      script->Key(efi::scan::kRight);
+      script->Enter();
+    }
+    frontend::ShowSaveAndResetDialog();
+    EXPECT_FALSE(app().quitting());
+    EXPECT_FALSE(Log());
+    EXPECT_TRUE(script->empty());
+  }
+}
+
+TEST_F(SaveResetTest, AClickOnOkSavesAndResets) {
   SetValue(kWait, 5);
-  script->Key(efi::scan::kRight);
-  script->Enter();
+  script->Click(563, 611);
   frontend::ShowSaveAndResetDialog();
-  EXPECT_FALSE(app().quitting());
-  EXPECT_FALSE(Log());
+  EXPECT_TRUE(app().quitting());
+  EXPECT_TRUE(Log());
 }
 
 TEST_F(SaveResetTest, AFailedSaveRecordsNothingAndStays) {
