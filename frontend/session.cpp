@@ -1,6 +1,8 @@
 #include "frontend/session.h"
 
+#include "boot/context.h"
 #include "engine/core/firmware.h"
+#include "frontend/boot_menu.h"
 #include "frontend/cursor.h"
 #include "frontend/screens/change_log.h"
 #include "frontend/screens/dialogs.h"
@@ -15,6 +17,7 @@ namespace frontend {
 namespace {
 
 CFrontEndSession* current_session = nullptr;
+efi::Status (*start_screen)() = nullptr;
 
 // The firmware files whose RAW sections carry the board's faces, in the order they are tried.
 constexpr efi::Guid kBoardFontFiles[] = {
@@ -50,6 +53,8 @@ efi::Status ProgressBarStep() { return EFI_SUCCESS; }
 
 CFrontEndSession* CurrentSession() { return current_session; }
 
+void BindSessionStartScreen(efi::Status (*screen)()) { start_screen = screen; }
+
 void CPostOperationSwap::Replace() {
   void* found = nullptr;
   if (efi::IsError(platform::Boot().LocateProtocol(&efi::kPostInterfaceGuid, nullptr, &found)) || !found)
@@ -80,6 +85,7 @@ void CPostOperationSwap::Restore() {
 CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer,
                                    const ScreenGeometry& geometry)
     : geometry_(geometry),
+      pointer_protocol_(pointer),
       display_(gop),
       keys_(gui::CConsoleKeySource::Open(&platform::Boot(), platform::Sys().table->console_in_handle)),
       pointer_(pointer, geometry.width, geometry.height),
@@ -95,6 +101,7 @@ CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
   ReleaseDialogs();
   frame_.reset();
+  front_page_.reset();
   gui::CGuiApplication& app = gui_->application();
   app.SetKeySource(nullptr);
   app.SetPointerProvider(nullptr);
@@ -143,16 +150,55 @@ efi::Status CFrontEndSession::Run() {
   LoadFonts();
   BuildRoots();
   post_operations_.Replace();
+  front_page_ = std::make_unique<CFrontPage>(*gui_, geometry_, this);
+  // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever
+  // returns goes on into setup.
+  boot::BootContext& flow = boot::BootCtx();
+  if (boot::GetPostStatus() == boot::PostStatus::BootMenuAsked) {
+    flow.enter_setup_request = 0;
+    RunPostBootMenu();
+    flow.enter_setup_request = 1;
+  }
+  boot::SetPostStatus(boot::PostStatus::FrontEndRunning);
   StartPlan plan;
   efi::Status status = GuiStart(plan);
   if (!efi::IsError(status)) {
     // What the Save & reset dialog compares against: the values of the first entry of this boot.
     RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
+    if (start_screen) efi::Ignore(start_screen());
     gui_->application().RunEventLoop();
   }
   post_operations_.Restore();
   return status;
+}
+
+void CFrontEndSession::ShowFrontPage() {
+  GuiExit();
+  if (frame_) frame_->Show(false);
+  gui_->application().CancelPointerInput();
+  if (front_page_) front_page_->Show(true);
+}
+
+void CFrontEndSession::OnFrontTile(FrontTile tile) {
+  constexpr uint16_t kBootForm = 10015;
+  switch (tile) {
+    case FrontTile::EnterSetup:
+    case FrontTile::BootPage:
+      if (!frame_) return;
+      front_page_->Show(false);
+      frame_->Show(true);
+      if (tile == FrontTile::BootPage) (void)frame_->SelectFormTab(kBootForm);
+      return;
+    case FrontTile::Exit:
+      return gui_->application().Quit();
+    case FrontTile::Shell:
+      LaunchShell();
+      return;
+    case FrontTile::BbsPage:
+      RunBbsMenu();
+      return;
+  }
 }
 
 }  // namespace frontend
