@@ -6,7 +6,11 @@
 
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/forms.h"
+#include "engine/save/services.h"
+#include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/screens/change_log.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
@@ -161,6 +165,41 @@ TEST_F(OverFrameTest, EveryPopupOverTheFrame) {
   host::Outcome outcome = Session();
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(outcome.status, EFI_SUCCESS);
+}
+
+// The main road's end: a changed value, F10 on the frame, Ok: the settings are saved, the change is in
+// "BiosEventLog" and the machine resets.
+TEST_F(OverFrameTest, F10ListsTheChangeAndOkSavesRecordsAndResets) {
+  // What the driver's wiring gives the engine for this session.
+  engine::SaveServices services;
+  services.question_width = [](const engine::SetupControlRecord& c) {
+    return uint32_t(engine::forms::GetControlValueWidth(&c));
+  };
+  services.question_offset = [](const engine::SetupControlRecord& c) {
+    return uint32_t(engine::forms::GetQuestionOffset(&c));
+  };
+  services.show_save_and_reset_dialog = &frontend::ShowSaveAndResetDialog;
+  engine::BindSaveServices(services);
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, std::vector<uint8_t>{10, 0});
+  m.Schedule(200'000, [] {
+    uint16_t wait = 4;
+    EXPECT_EQ(engine::SetCachedVariableBytes(engine::variable_id::kTimeout, 0, sizeof wait, &wait),
+              EFI_SUCCESS);
+  });
+  m.Schedule(300'000, [&] { m.PressKey(efi::scan::kF10); });
+  m.Schedule(500'000, [&] {
+    EXPECT_TRUE(m.SavePng("dialogs/f10_over_frame.png"));
+    m.PressKey(0, u'\r');  // Ok
+  });
+  m.Schedule(900'000, [&] { m.PressKey(efi::scan::kEsc); });  // only if the dialog did not end the session
+  host::Outcome outcome = Session();
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(m.Variable(u"Timeout", efi::kGlobalVariableGuid), (std::vector<uint8_t>{4, 0}));
+  std::optional<std::vector<uint8_t>> log = m.Variable(u"BiosEventLog", frontend::kBiosEventLogGuid);
+  ASSERT_TRUE(log);
+  std::u16string text;
+  for (size_t i = 0; i + 1 < log->size(); i += 2) text.push_back(char16_t((*log)[i] | (*log)[i + 1] << 8));
+  EXPECT_NE(text.find(u"Setup Key Wait (seconds) [10]->[4]"), std::u16string::npos);
 }
 
 }  // namespace
