@@ -5,10 +5,12 @@
 
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
+#include "frontend/hot_keys.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
 #include "gui/controls/owner_events.h"
+#include "platform/uefi/simple_text.h"
 
 namespace frontend {
 namespace {
@@ -234,7 +236,14 @@ void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
 }
 
 void CModalDialog::OnAction(gui::ActionCode action) {
-  if (IsTop() && !done_ && action == gui::action::kEscape) OnEscape();
+  if (!IsTop() || done_) return;
+  if (action == gui::action::kEscape) return OnEscape();
+  // The one hot key that works over a popup: the screenshot, which opens its own popups above this one.
+  const gui::KeyRecord& key = context_.gui->application().LastKey();
+  if (action == gui::action::kNone && key.scan_code == efi::scan::kF12) {
+    gui::KeyRecord copy = key;
+    (void)DispatchHotKey(copy);
+  }
 }
 
 void CModalDialog::AddBackdrop(int32_t band_top, int32_t band_height) {

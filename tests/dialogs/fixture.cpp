@@ -74,6 +74,7 @@ void Script::Click(int32_t x, int32_t y) {
 
 DialogBench::DialogBench(uint32_t width, uint32_t height) : display(width, height) {
   engine::ResetContext();
+  frontend::ForgetEntryValues();
   host::InstallHii(m);
   EXPECT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
   strings = host::ReadBuildFile("generated/strings.hii");

@@ -1,4 +1,5 @@
 // The message box: its buttons per type, its answer by key and by pointer, and a box inside a box.
+#include "frontend/hot_keys.h"
 #include "frontend/screens/dialogs.h"
 #include "tests/dialogs/fixture.h"
 
@@ -92,6 +93,24 @@ TEST_F(MessageBoxTest, AnInnerBoxNeverAnswersTheOuterOne) {
   EXPECT_EQ(GuiMessageBox(kSave, frontend::kBoxYesNo), kBoxDeclined);
   EXPECT_EQ(inner, kBoxConfirmed);
   EXPECT_TRUE(script->empty());
+}
+
+// F12 over a Yes/No question: the screenshot's own box comes and goes, and the question still waits for
+// its answer.
+TEST_F(MessageBoxTest, TheScreenshotKeyOverABoxLeavesItUnanswered) {
+  static uint8_t inner;
+  inner = 0xAA;
+  frontend::HotKeyScreens screens;
+  screens.screenshot = [] { inner = GuiMessageBox({71, 176}, frontend::kBoxOk); };
+  frontend::BindHotKeyScreens(screens);
+  script->Key(efi::scan::kF12);
+  script->Enter();  // the screenshot's box
+  script->Then([&] { EXPECT_TRUE(Shows(u"Save configuration?")); });
+  script->Key(efi::scan::kRight), script->Enter();  // No
+  EXPECT_EQ(GuiMessageBox(kSave, frontend::kBoxYesNo), kBoxDeclined);
+  EXPECT_EQ(inner, kBoxConfirmed);
+  EXPECT_TRUE(script->empty());
+  frontend::BindHotKeyScreens({});
 }
 
 TEST_F(MessageBoxTest, WithoutASessionTheBoxIsDeclined) {

@@ -80,6 +80,7 @@ class OverFrameTest : public ::testing::Test {
                                              nullptr, &handle),
               EFI_SUCCESS);
     std::filesystem::create_directories("dialogs");
+    frontend::ForgetEntryValues();  // a new boot
   }
   ~OverFrameTest() override { engine::ResetContext(); }
   host::Outcome Session() {
