@@ -135,7 +135,12 @@ class CPasswordDialog : public CModalDialog {
   }
   static std::u16string Text(gui::CEditBoxContainer* box) {
     if (!box) return {};
-    return box->EditText().value_or(std::u16string());
+    // The box hands out a copy: that copy is wiped too once the text is taken.
+    std::optional<std::u16string> typed = box->EditText();
+    if (!typed) return {};
+    std::u16string text = *typed;
+    WipeText(*typed);
+    return text;
   }
   gui::CEditBoxContainer *current_ = nullptr, *typed_ = nullptr, *confirm_ = nullptr;
   bool confirmed_ = false;
