@@ -50,6 +50,15 @@ TEST_F(SaveResetTest, ListsExactlyTheChangesAndOkRecordsThemAndResets) {
   EXPECT_EQ(m.Variable(u"Timeout", efi::kGlobalVariableGuid), (std::vector<uint8_t>{5, 0}));
 }
 
+// Questions of the board's main variable: the option text of a one-of and the stored text of a string.
+TEST_F(SaveResetTest, OneOfAndStringValuesAreListedByTheirTexts) {
+  SetValue(u"Num Lock at Boot", 0);
+  SetText(u"Host Name", u"bench");
+  const std::vector<std::u16string> lines = {u"Num Lock at Boot [On]->[Off]",
+                                             u"Host Name [refboard]->[bench]"};
+  EXPECT_EQ(frontend::BuildChangeLog().lines, lines);
+}
+
 TEST_F(SaveResetTest, NoChangeSaysSoAndOkWritesNoLog) {
   SetValue(kUpdate, 1);  // changed and changed back
   SetValue(kUpdate, 0);
