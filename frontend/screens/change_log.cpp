@@ -94,7 +94,10 @@ std::u16string OptionText(const engine::SetupControlRecord& control, uint64_t va
       chosen = i;
       break;
     }
-  std::u16string text = PackageText(options.handle, options.ids[chosen]);
+  // A one-of's texts are in its form set's package; the checkbox's pair in the program's own.
+  const void* package = options.handle ? static_cast<const void*>(options.handle)
+                                       : reinterpret_cast<const void*>(uintptr_t(control.hii_handle));
+  std::u16string text = PackageText(package, options.ids[chosen]);
   engine::forms::FreeOneOfOptions(&options);
   return text;
 }

@@ -8,7 +8,7 @@ namespace frontend::style {
 inline constexpr uint32_t kWhite = 0xFFFFFFFF, kAccent = 0xFF1CECFE, kAccentFill = 0xCC1CECFE,
                           kHoverFill = 0x331CECFE, kDisabled = 0xFF727271, kBand = 0xFF2B2C2D,
                           kRule = 0xFF777777, kGreyText = 0xFF9FA0A0, kFieldBorder = 0xFF727271,
-                          kFieldFill = 0xFF1A1B1C, kFieldFocusedFill = 0xFF20343A;
+                          kFieldFill = 0xFF1A1B1C, kFieldFocusedFill = 0xFF20343A, kOnAccent = 0xFF0E1A1C;
 // Black at 70 of 255 over the whole screen.
 inline constexpr uint32_t kBackdrop = 0x46000000;
 // A fill colour of 0 would keep the previous look's, so "no fill" is the faintest one.

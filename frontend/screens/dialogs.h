@@ -43,6 +43,9 @@ efi::Status GuiMessageBoxTexts(const char16_t* title, const char16_t* message, u
 // EFI_UNSUPPORTED when it was closed without a choice, EFI_INVALID_PARAMETER without items or index.
 efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
                               textui::ListItem* items, uint16_t count, uint16_t* index);
+// The same for a plain list of string ids, every one selectable but for id 1.
+efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
+                              const uint16_t* items, uint16_t count, uint16_t* index);
 
 // The progress box: state 1 opens, 2 updates (`box` must be given), 3 closes; each call draws and returns at
 // once. Other states do nothing.

@@ -1,5 +1,7 @@
 #include "frontend/screens/exit_actions.h"
 
+#include <vector>
+
 #include "engine/core/debug_print.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
@@ -7,6 +9,8 @@
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_steps.h"
 #include "frontend/screens/modal_dialog.h"
+#include "platform/system.h"
+#include "platform/uefi/system_table.h"
 
 namespace frontend {
 namespace {
@@ -41,6 +45,23 @@ bool SaveSettings() {
                    int(outcome.failed));
   if (outcome.Saved()) GuiMessageBox({sid::kErrorTitle, kSaveFailed}, kBoxOk);
   return false;
+}
+
+efi::Status StoreHeldBootOrder(std::span<const uint16_t> order) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t number : order) {
+    if (number == kNoBootOption) continue;
+    bytes.push_back(uint8_t(number & 0xFF));
+    bytes.push_back(uint8_t(number >> 8));
+  }
+  if (bytes.empty()) return EFI_NOT_FOUND;
+  constexpr uint32_t kAttributes = efi::variable_attribute::kNonVolatile |
+                                   efi::variable_attribute::kBootServiceAccess |
+                                   efi::variable_attribute::kRuntimeAccess;
+  EFI_TRY(platform::Runtime().SetVariable(u"BootOrder", &efi::kGlobalVariableGuid, kAttributes, bytes.size(),
+                                          bytes.data()));
+  engine::ReloadCachedVariable(engine::variable_id::kBootOrder);
+  return EFI_SUCCESS;
 }
 
 void SetValuesReloadedHandler(void (*handler)()) { values_reloaded = handler; }
@@ -134,5 +155,22 @@ void ConfirmResetWithoutSaving() {
   Ask({sid::kResetWithoutSaving, sid::kResetWithoutSavingQuestion}, ExitAction::ResetWithoutSaving);
 }
 void ShowGeneralHelp() { GuiMessageBox({kHelpTitle, kHelpText}, kBoxOk); }
+
+void SaveAndResetHotKey(MainPage page) {
+  if (page != MainPage::Other) ShowSaveAndResetDialog();
+}
+void LoadPreviousHotKey(MainPage page) {
+  if (page == MainPage::AdvancedFrame) ConfirmLoadPrevious();
+}
+void LoadDefaultsHotKey(MainPage page) {
+  if (page != MainPage::Other) ConfirmLoadDefaults();
+}
+void GeneralHelpHotKey(MainPage page) {
+  if (page == MainPage::AdvancedFrame) ShowGeneralHelp();
+}
+
+uint64_t ConfirmExitCommandRow(uint16_t title, uint16_t message) {
+  return GuiMessageBox({title, message}, kBoxOkCancel);
+}
 
 }  // namespace frontend

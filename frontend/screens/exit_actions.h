@@ -3,6 +3,9 @@
 // was: nothing is recorded, nothing ends, nothing resets.
 #pragma once
 #include <cstdint>
+#include <span>
+
+#include "platform/uefi/base.h"
 
 namespace frontend {
 
@@ -32,6 +35,12 @@ void ShowGeneralHelp();
 
 // Carries out an action without asking. False when a save was stopped or failed (the user was told).
 bool RunExitAction(ExitAction action);
+// Leaving the Boot page with an order held by a drag (the one-page view's): writes it as "BootOrder" and
+// gives the cache the same order, so that a later save does not put the old one back. The marker of a row
+// without an option (0xFFFF) is never stored. EFI_NOT_FOUND when nothing is left to store.
+inline constexpr uint16_t kNoBootOption = 0xFFFF;
+efi::Status StoreHeldBootOrder(std::span<const uint16_t> order);
+
 // Drops every change since the last save (the reset that saved changes need stays due).
 void DiscardChanges();
 
@@ -42,6 +51,20 @@ void SetValuesReloadedHandler(void (*handler)());
 // settings were saved and before the reset. At most kMostSaveSteps.
 inline constexpr int kMostSaveSteps = 4;
 void AddSaveAndResetStep(void (*step)());
+
+// The page the hot keys act on.
+enum class MainPage : uint8_t { AdvancedFrame, OnePageView, Other };
+// F10: the Save & reset dialog on the frame and the one-page view; nothing elsewhere.
+void SaveAndResetHotKey(MainPage page);
+// F2: load previous values, on the frame only.
+void LoadPreviousHotKey(MainPage page);
+// F5: load the optimized defaults, on the frame and the one-page view.
+void LoadDefaultsHotKey(MainPage page);
+// F1: the key legend, on the frame only.
+void GeneralHelpHotKey(MainPage page);
+
+// The engine's yes/no box of an exit-command row during a session: 0 for Ok, 1 otherwise.
+uint64_t ConfirmExitCommandRow(uint16_t title, uint16_t message);
 
 // F10 and special action 9: the list of the changes, and Ok saves, records them and resets.
 void ShowSaveAndResetDialog();

@@ -5,10 +5,12 @@
 
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
+#include "frontend/hot_keys.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
 #include "gui/controls/owner_events.h"
+#include "platform/uefi/simple_text.h"
 
 namespace frontend {
 namespace {
@@ -60,8 +62,9 @@ void AddButtonLook(AttributeList& list) {
   using namespace style;
   list.Add(a::kTextColour, kWhite);
   list.Add(a::kHoverText, kAccent);
-  list.Add(a::kFocusedText, kWhite);
-  list.Add(a::kHoverFocusedText, kWhite);
+  // Dark text on the bright accent fill: white on it would be hard to read.
+  list.Add(a::kFocusedText, kOnAccent);
+  list.Add(a::kHoverFocusedText, kOnAccent);
   list.Add(a::kDisabledText, kDisabled);
   list.Add(a::kFill, 1);
   list.Add(a::kBorder, 1);
@@ -211,6 +214,10 @@ void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
       if (kind == ControlKind::Edit) {
         OnCommitted(id,
                     data ? std::u16string_view(static_cast<const char16_t*>(data)) : std::u16string_view());
+      } else if (kind == ControlKind::Number) {
+        uint64_t value = 0;
+        if (data) std::memcpy(&value, data, sizeof(value));
+        OnNumberCommitted(id, value);
       } else if (kind == ControlKind::List) {
         uint32_t index = 0;
         if (data) std::memcpy(&index, data, sizeof(index));
@@ -229,7 +236,14 @@ void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
 }
 
 void CModalDialog::OnAction(gui::ActionCode action) {
-  if (IsTop() && !done_ && action == gui::action::kEscape) OnEscape();
+  if (!IsTop() || done_) return;
+  if (action == gui::action::kEscape) return OnEscape();
+  // The one hot key that works over a popup: the screenshot, which opens its own popups above this one.
+  const gui::KeyRecord& key = context_.gui->application().LastKey();
+  if (action == gui::action::kNone && key.scan_code == efi::scan::kF12) {
+    gui::KeyRecord copy = key;
+    (void)DispatchHotKey(copy);
+  }
 }
 
 void CModalDialog::AddBackdrop(int32_t band_top, int32_t band_height) {
@@ -350,6 +364,21 @@ gui::CEditBoxContainer* CModalDialog::AddEditBox(const DesignBox& box, uint32_t 
   controls_.push_back({id, ControlKind::Edit});
   AddFocusable(edit);
   return edit;
+}
+
+gui::CEditBoxContainer* CModalDialog::AddNumberBox(const DesignBox& box, uint32_t font_size, uint64_t min,
+                                                   uint64_t max, uint32_t id, gui::CWidget* parent) {
+  gui::CEditBoxContainer* field = AddEditBox(box, font_size, gui::ValueType::U16, 0, id, parent);
+  for (Control& c : controls_)
+    if (c.id == id) c.kind = ControlKind::Number;
+  auto constraints = std::make_unique<gui::Constraints>();
+  constraints->kind = gui::ValueKind::U16Range;
+  constraints->min = int64_t(min), constraints->max = max, constraints->step = 1;
+  constraints->display = gui::DisplayFlag::Unsigned;
+  field->SetConstraints(std::move(constraints));
+  // The first digit typed replaces the number shown.
+  Apply(*field, {{gui::attribute::kAutoCommit, 1}});
+  return field;
 }
 
 }  // namespace frontend

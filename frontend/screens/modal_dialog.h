@@ -76,6 +76,9 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
                                            uint32_t id, gui::CWidget* parent = nullptr);
   gui::CEditBoxContainer* AddEditBox(const DesignBox& box, uint32_t font_size, gui::ValueType type,
                                      uint16_t max_length, uint32_t id, gui::CWidget* parent = nullptr);
+  // A number field of the given range (committed values arrive in OnNumberCommitted).
+  gui::CEditBoxContainer* AddNumberBox(const DesignBox& box, uint32_t font_size, uint64_t min, uint64_t max,
+                                       uint32_t id, gui::CWidget* parent = nullptr);
   // Registers a control in the popup's focus chain (in the order of the calls).
   void AddFocusable(gui::CControlContainer* control);
   void SetInitialFocus(gui::CControlContainer* control) { initial_focus_ = control->widget(); }
@@ -83,8 +86,9 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
 
   // A button was pressed or a list line chosen (`index`, 0 for a button).
   virtual void OnChosen(uint32_t id, uint32_t index) {}
-  // An edit box committed its text.
+  // An edit box committed its text, a number field its value.
   virtual void OnCommitted(uint32_t id, std::u16string_view text) {}
+  virtual void OnNumberCommitted(uint32_t id, uint64_t value) {}
   // A character is about to be typed into an edit box; false refuses it.
   virtual void OnEditStarted(uint32_t id) {}
   virtual void OnEscape() { End(); }
@@ -92,7 +96,7 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   virtual void OnPass() {}
 
  private:
-  enum class ControlKind { Button, List, Edit };
+  enum class ControlKind { Button, List, Edit, Number };
   struct Control {
     uint32_t id;
     ControlKind kind;

@@ -135,7 +135,12 @@ class CPasswordDialog : public CModalDialog {
   }
   static std::u16string Text(gui::CEditBoxContainer* box) {
     if (!box) return {};
-    return box->EditText().value_or(std::u16string());
+    // The box hands out a copy: that copy is wiped too once the text is taken.
+    std::optional<std::u16string> typed = box->EditText();
+    if (!typed) return {};
+    std::u16string text = *typed;
+    WipeText(*typed);
+    return text;
   }
   gui::CEditBoxContainer *current_ = nullptr, *typed_ = nullptr, *confirm_ = nullptr;
   bool confirmed_ = false;
@@ -201,24 +206,33 @@ efi::Status ClearPassword(const engine::SetupControlRecord& question) {
   return Store(question, s, zero);
 }
 
-efi::Status ShowPasswordDialog(uint16_t page_number, uint16_t question_id) {
+namespace {
+// The question behind (page, question id) as the tables hold it now: a driver's callback may rebuild them,
+// so no record is kept across one.
+const engine::SetupControlRecord* FindPasswordQuestion(uint16_t page_number, uint16_t question_id) {
   const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
   uint32_t position = 0;
   if (!page ||
       efi::IsError(engine::forms::FindPageControlByQuestionId(page_number, question_id, &position)) ||
-      position >= page->record.control_count || !page->controls[position])
-    return EFI_NOT_FOUND;
-  const engine::SetupControlRecord& q = *page->controls[position];
+      position >= page->record.control_count)
+    return nullptr;
+  return page->controls[position];
+}
+}  // namespace
+
+efi::Status ShowPasswordDialog(uint16_t page_number, uint16_t question_id) {
   DialogContext context = CurrentDialogContext();
+  if (!FindPasswordQuestion(page_number, question_id)) return EFI_NOT_FOUND;
   if (!context.gui) return EFI_NOT_READY;
-  Storage s = StorageOf(q);
   for (;;) {
+    const engine::SetupControlRecord* q = FindPasswordQuestion(page_number, question_id);
+    if (!q) return EFI_NOT_FOUND;
     // Whether the current password is asked is decided afresh at every opening.
-    bool current_required = PasswordIsSet(q);
+    bool current_required = PasswordIsSet(*q);
     std::u16string current, typed, confirmation;
     bool confirmed;
     {
-      CPasswordDialog dialog(context, current_required, s.max_chars);
+      CPasswordDialog dialog(context, current_required, StorageOf(*q).max_chars);
       dialog.Run();
       confirmed = dialog.confirmed();
       dialog.Take(current, typed, confirmation);
@@ -227,13 +241,17 @@ efi::Status ShowPasswordDialog(uint16_t page_number, uint16_t question_id) {
       WipeText(current), WipeText(typed), WipeText(confirmation);
       return EFI_SUCCESS;
     }
-    switch (CheckPasswordEntries(q, current_required, current, typed, confirmation)) {
+    PasswordResult result = CheckPasswordEntries(*q, current_required, current, typed, confirmation);
+    switch (result) {
       case PasswordResult::Stored:
         return EFI_SUCCESS;
-      case PasswordResult::ClearRequested:
+      case PasswordResult::ClearRequested: {
         if (!Confirmed(own::kWarningTitle, own::kClearOld)) continue;
-        if (efi::IsError(ClearPassword(q))) GuiMessageBox({own::kErrorTitle, own::kNotStored}, kBoxOk);
+        const engine::SetupControlRecord* again = FindPasswordQuestion(page_number, question_id);
+        if (!again || efi::IsError(ClearPassword(*again)))
+          GuiMessageBox({own::kErrorTitle, own::kNotStored}, kBoxOk);
         return EFI_SUCCESS;
+      }
       case PasswordResult::Invalid:
         if (Confirmed(own::kErrorTitle, own::kInvalidPassword)) continue;
         return EFI_SUCCESS;

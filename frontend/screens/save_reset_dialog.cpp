@@ -1,5 +1,6 @@
 // The Save & reset dialog (the changes of this boot, and Ok saves, records and resets) and the Last
 // modified dialog (what the last Save & reset recorded).
+#include "engine/core/debug_print.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/exit_steps.h"
@@ -66,6 +67,7 @@ void ShowSaveAndResetDialog() {
   // Each opening lists the changes as they are now; Ok records exactly what was listed.
   ChangeLog log = BuildChangeLog();
   for (;;) {
+    engine::DebugLog("Setup: save and reset lists %d changes\n", int(log.lines.size()));
     CChangeListDialog dialog(context, own::kSaveAndReset, own::kSaveAndResetQuestion, log.lines, true);
     dialog.Run();
     if (!dialog.confirmed()) return;

@@ -89,4 +89,12 @@ efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t s
   return list.confirmed() ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
+efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
+                              const uint16_t* items, uint16_t count, uint16_t* index) {
+  if (!items || !index) return EFI_INVALID_PARAMETER;
+  std::vector<textui::ListItem> records(count);
+  for (uint16_t i = 0; i < count; i++) records[i].string_id = items[i];
+  return GuiSelectFromList(package, title, subtitle, records.data(), count, index);
+}
+
 }  // namespace frontend

@@ -5,6 +5,7 @@
 #include "engine/context.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/save/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/screens/change_log.h"
 #include "gui/toolkit/text/text_label.h"
@@ -71,8 +72,9 @@ void Script::Click(int32_t x, int32_t y) {
   steps_.push_back(at);
 }
 
-DialogBench::DialogBench() {
+DialogBench::DialogBench(uint32_t width, uint32_t height) : display(width, height) {
   engine::ResetContext();
+  frontend::ForgetEntryValues();
   host::InstallHii(m);
   EXPECT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
   strings = host::ReadBuildFile("generated/strings.hii");
@@ -88,7 +90,7 @@ DialogBench::DialogBench() {
   app().SetKeyMapper(&mapper);
   app().SetPointerProvider(script.get());
   context->BuildScreen();
-  frontend::SetDialogContext(context.get(), frontend::MakeGeometry(kWidth, kHeight));
+  frontend::SetDialogContext(context.get(), frontend::MakeGeometry(width, height));
   app().RunPass(gui::LoopKind::Main);
 }
 
@@ -138,6 +140,15 @@ FormsBench::FormsBench() {
   // The setup key wait as the boot flow leaves it.
   m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, std::vector<uint8_t>{10, 0});
   EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  // What the driver's wiring gives the save and the defaults: where each question's value lies.
+  engine::SaveServices services;
+  services.question_width = [](const engine::SetupControlRecord& c) {
+    return uint32_t(engine::forms::GetControlValueWidth(&c));
+  };
+  services.question_offset = [](const engine::SetupControlRecord& c) {
+    return uint32_t(engine::forms::GetQuestionOffset(&c));
+  };
+  engine::BindSaveServices(services);
   frontend::RememberEntryValues();
 }
 

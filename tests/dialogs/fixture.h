@@ -46,7 +46,8 @@ class Script : public gui::IKeySource, public gui::IPointerProvider {
 class DialogBench : public ::testing::Test {
  protected:
   static constexpr uint32_t kWidth = 1024, kHeight = 768;
-  DialogBench();
+  DialogBench() : DialogBench(kWidth, kHeight) {}
+  DialogBench(uint32_t width, uint32_t height);
   ~DialogBench() override;
   gui::CGuiApplication& app() { return context->application(); }
   // Runs main-loop passes until the script is used up.
@@ -58,7 +59,7 @@ class DialogBench : public ::testing::Test {
   gui::CWidget* FindText(std::u16string_view text);
 
   host::Machine m;
-  gui::test::FakeDisplay display{kWidth, kHeight};
+  gui::test::FakeDisplay display;
   gui::test::ManualClock clock;
   frontend::CFrontEndKeyMapper mapper;
   gui::CRefPtr<gui::CGuiContext> context;

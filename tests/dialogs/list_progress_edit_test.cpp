@@ -87,9 +87,19 @@ TEST_F(ListTest, NothingToChooseSaysSoAndBadArgumentsShowNothing) {
   script->Enter();
   EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 1, &index), EFI_UNSUPPORTED);
   EXPECT_EQ(index, 0);
-  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, nullptr, 1, &index), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(
+      frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, static_cast<textui::ListItem*>(nullptr), 1, &index),
+      EFI_INVALID_PARAMETER);
   EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 1, nullptr), EFI_INVALID_PARAMETER);
   EXPECT_TRUE(script->empty());
+}
+
+TEST_F(ListTest, APlainListOfIdsWorksTheSame) {
+  const uint16_t ids[] = {kA, kC};
+  script->Key(efi::scan::kDown), script->Enter();
+  uint16_t index = 0;
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, ids, 2, &index), EFI_SUCCESS);
+  EXPECT_EQ(index, 1);
 }
 
 TEST(ProgressLineTest, CapsAtNinetyNineAndCyclesItsDots) {
@@ -140,7 +150,9 @@ TEST_F(EditBoxTest, OkAndEnterGiveTheTextCancelAndEscKeepTheBuffer) {
     EXPECT_TRUE(Shows(u"Edit Box"));
     EXPECT_TRUE(Shows(u"Please input.............."));
   });
-  EXPECT_EQ(Run([](Script& s) { s.Type(u"OC1"), s.Enter(); }), u"OC1");
+  script->Type(u"OC1");
+  script->Then([&] { Shot("edit_box"); });
+  EXPECT_EQ(Run([](Script& s) { s.Enter(); }), u"OC1");
   EXPECT_EQ(Run([](Script& s) { s.Type(u"OC2"), s.Key(0, u'\t'), s.Enter(); }), u"OC2");
   EXPECT_EQ(Run([](Script& s) { s.Key(0, u'\t'), s.Enter(); }), u"");
   EXPECT_EQ(Run([](Script& s) { s.Type(u"OC3"), s.Esc(); }), u"kept");

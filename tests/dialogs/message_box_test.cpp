@@ -1,4 +1,5 @@
 // The message box: its buttons per type, its answer by key and by pointer, and a box inside a box.
+#include "frontend/hot_keys.h"
 #include "frontend/screens/dialogs.h"
 #include "tests/dialogs/fixture.h"
 
@@ -94,11 +95,51 @@ TEST_F(MessageBoxTest, AnInnerBoxNeverAnswersTheOuterOne) {
   EXPECT_TRUE(script->empty());
 }
 
+// F12 over a Yes/No question: the screenshot's own box comes and goes, and the question still waits for
+// its answer.
+TEST_F(MessageBoxTest, TheScreenshotKeyOverABoxLeavesItUnanswered) {
+  static uint8_t inner;
+  inner = 0xAA;
+  frontend::HotKeyScreens screens;
+  screens.screenshot = [] { inner = GuiMessageBox({71, 176}, frontend::kBoxOk); };
+  frontend::BindHotKeyScreens(screens);
+  script->Key(efi::scan::kF12);
+  script->Enter();  // the screenshot's box
+  script->Then([&] { EXPECT_TRUE(Shows(u"Save configuration?")); });
+  script->Key(efi::scan::kRight), script->Enter();  // No
+  EXPECT_EQ(GuiMessageBox(kSave, frontend::kBoxYesNo), kBoxDeclined);
+  EXPECT_EQ(inner, kBoxConfirmed);
+  EXPECT_TRUE(script->empty());
+  frontend::BindHotKeyScreens({});
+}
+
 TEST_F(MessageBoxTest, WithoutASessionTheBoxIsDeclined) {
   frontend::ClearDialogContext();
   uint8_t out = 0xAA;
   EXPECT_EQ(frontend::GuiMessageBoxTexts(u"T", u"M", frontend::kBoxOk, &out), EFI_SUCCESS);
   EXPECT_EQ(out, kBoxDeclined);
+}
+
+// At 800 x 600 every place and size is scaled from the 1024 x 768 design.
+class SmallScreenTest : public DialogBench {
+ protected:
+  SmallScreenTest() : DialogBench(800, 600) {}
+};
+
+TEST_F(SmallScreenTest, TheBoxIsScaledToTheScreen) {
+  script->Then([&] {
+    gui::CWidget* ok = FindText(u"Ok");
+    gui::CWidget* cancel = FindText(u"Cancel");
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(ok->AbsoluteX(), 406);  // 520 x 0.78125
+    EXPECT_EQ(cancel->AbsoluteX(), 515);
+    EXPECT_EQ(ok->AbsoluteY(), 417);
+    EXPECT_LE(cancel->AbsoluteX() + cancel->width(), 800);
+    Shot("message_box_800x600");
+  });
+  script->Enter();
+  EXPECT_EQ(GuiMessageBox(kSave, frontend::kBoxOkCancel), kBoxConfirmed);
 }
 
 }  // namespace

@@ -98,6 +98,18 @@ TEST_F(PasswordTest, WithAPasswordSetEachOutcomeAsksItsQuestion) {
   }
 }
 
+TEST_F(PasswordTest, ByPointerOkStoresAndCancelKeeps) {
+  script->Type(u"abc"), script->Key(0, u'\t'), script->Type(u"abc");
+  script->Click(550, 544);  // Ok
+  Run();
+  EXPECT_EQ(Stored(), Field(u"ABC", Stored().size()));
+  script->Type(u"abc"), script->Key(0, u'\t'), script->Type(u"xyz");
+  script->Click(686, 544);  // Cancel
+  Run();
+  EXPECT_EQ(Stored(), Field(u"ABC", Stored().size()));
+  EXPECT_TRUE(script->empty());
+}
+
 TEST_F(PasswordTest, ThreeRowsOverTheScreen) {
   SetPassword(u"ABC");
   script->Then([&] { Shot("password"); });

@@ -50,6 +50,15 @@ TEST_F(SaveResetTest, ListsExactlyTheChangesAndOkRecordsThemAndResets) {
   EXPECT_EQ(m.Variable(u"Timeout", efi::kGlobalVariableGuid), (std::vector<uint8_t>{5, 0}));
 }
 
+// Questions of the board's main variable: the option text of a one-of and the stored text of a string.
+TEST_F(SaveResetTest, OneOfAndStringValuesAreListedByTheirTexts) {
+  SetValue(u"Num Lock at Boot", 0);
+  SetText(u"Host Name", u"bench");
+  const std::vector<std::u16string> lines = {u"Num Lock at Boot [On]->[Off]",
+                                             u"Host Name [refboard]->[bench]"};
+  EXPECT_EQ(frontend::BuildChangeLog().lines, lines);
+}
+
 TEST_F(SaveResetTest, NoChangeSaysSoAndOkWritesNoLog) {
   SetValue(kUpdate, 1);  // changed and changed back
   SetValue(kUpdate, 0);
@@ -61,12 +70,27 @@ TEST_F(SaveResetTest, NoChangeSaysSoAndOkWritesNoLog) {
 }
 
 TEST_F(SaveResetTest, CancelLeavesEverythingAsItWas) {
+  for (bool by_pointer : {false, true}) {
+    SetValue(kWait, 5);
+    if (by_pointer) {
+      script->Click(703, 611);
+    } else {
+      script->Key(efi::scan::kRight);
+      script->Enter();
+    }
+    frontend::ShowSaveAndResetDialog();
+    EXPECT_FALSE(app().quitting());
+    EXPECT_FALSE(Log());
+    EXPECT_TRUE(script->empty());
+  }
+}
+
+TEST_F(SaveResetTest, AClickOnOkSavesAndResets) {
   SetValue(kWait, 5);
-  script->Key(efi::scan::kRight);
-  script->Enter();
+  script->Click(563, 611);
   frontend::ShowSaveAndResetDialog();
-  EXPECT_FALSE(app().quitting());
-  EXPECT_FALSE(Log());
+  EXPECT_TRUE(app().quitting());
+  EXPECT_TRUE(Log());
 }
 
 TEST_F(SaveResetTest, AFailedSaveRecordsNothingAndStays) {

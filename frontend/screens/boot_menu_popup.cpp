@@ -1,0 +1,137 @@
+// The boot menu popup of the one-page view: the enabled boot items, and the one chosen boots at once. When
+// the boot comes back, the screen is as it was and the page is shown again.
+#include <cstring>
+#include <vector>
+
+#include "boot/options/boot_list.h"
+#include "boot/post/screen.h"
+#include "frontend/screens/date_time_dialog.h"
+#include "frontend/screens/dialog_style.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/screens/modal_dialog.h"
+#include "platform/system.h"
+#include "platform/uefi/graphics_output.h"
+
+namespace frontend {
+namespace {
+
+namespace own {
+inline constexpr uint16_t kBootMenu = 502, kCancel = 57;
+}
+namespace id {
+inline constexpr uint32_t kList = 40967, kCancel = 40968;
+}
+// The items are named, checked and booted in one numbering: the boot order's.
+constexpr boot::ItemOrder kOrder = boot::ItemOrder::BootOrder;
+constexpr size_t kMostItems = 255;
+constexpr char16_t kNoDeviceTitle[] = u"Boot Menu",
+                   kNoDeviceText[] = u"The system cannot find any bootable devices.";
+
+// The board's feature switches: byte 1 lets F8 open the boot menu inside setup.
+inline constexpr efi::Guid kBoardItemControlGuid = efi::MakeGuid("0024FD50-3BC1-436C-BDDD-2C92515C1285");
+constexpr char16_t kBoardItemControlName[] = u"SIBoardItemControl";
+constexpr size_t kBoardItemControlSize = 29, kBootMenuSwitch = 1;
+
+constexpr int32_t kBandTop = 229, kBandHeight = 410;
+constexpr DesignBox kTitleBox{256, 239, 512, 30}, kRuleBox{256, 273, 512, 2}, kListBox{256, 281, 512, 300};
+constexpr DesignBox kCancelBox{638, 594, 130, 35};
+
+class CBootMenuPopup : public CModalDialog {
+ public:
+  CBootMenuPopup(const DialogContext& context, const std::vector<std::u16string>& names)
+      : CModalDialog(context) {
+    if (!root()) return;
+    AddBackdrop(kBandTop, kBandHeight);
+    AddCaption(kTitleBox, style::kTitleFont, OwnText(own::kBootMenu));
+    AddPanel(kRuleBox, style::kRule);
+    SetInitialFocus(AddOptionList(kListBox, names, id::kList));
+    AddButton(kCancelBox, OwnText(own::kCancel), id::kCancel);
+  }
+  // The line chosen, or -1.
+  int32_t chosen() const { return chosen_; }
+
+ protected:
+  void OnChosen(uint32_t control, uint32_t index) override {
+    if (control == id::kList) chosen_ = int32_t(index);
+    End();
+  }
+
+ private:
+  int32_t chosen_ = -1;
+};
+
+// The screen as it is, to put back after a boot that returned; empty when it cannot be kept.
+struct SavedScreen {
+  efi::GraphicsOutput* gop = nullptr;
+  uint32_t width = 0, height = 0;
+  std::vector<efi::BltPixel> pixels;
+};
+
+SavedScreen SaveScreen() {
+  SavedScreen saved;
+  void* found = nullptr;
+  if (efi::IsError(platform::Boot().LocateProtocol(&efi::kGraphicsOutputProtocolGuid, nullptr, &found)) ||
+      !found)
+    return saved;
+  saved.gop = static_cast<efi::GraphicsOutput*>(found);
+  saved.width = saved.gop->mode->info->horizontal_resolution;
+  saved.height = saved.gop->mode->info->vertical_resolution;
+  saved.pixels.resize(size_t(saved.width) * saved.height);
+  if (efi::IsError(saved.gop->Blt(saved.gop, saved.pixels.data(), efi::BltOperation::VideoToBltBuffer, 0, 0,
+                                  0, 0, saved.width, saved.height, 0)))
+    saved.pixels.clear();
+  return saved;
+}
+
+void RestoreScreen(const SavedScreen& saved) {
+  if (!saved.gop || saved.pixels.empty()) return;
+  efi::Ignore(boot::SetClosestGopMode(saved.width, saved.height));
+  efi::Ignore(saved.gop->Blt(saved.gop, const_cast<efi::BltPixel*>(saved.pixels.data()),
+                             efi::BltOperation::BufferToVideo, 0, 0, 0, 0, saved.width, saved.height, 0));
+}
+
+}  // namespace
+
+void ShowBootMenuPopup() {
+  DialogContext context = CurrentDialogContext();
+  if (!context.gui) return;
+  size_t count = std::min<size_t>(boot::CountBootListItems(), kMostItems);
+  std::vector<size_t> items;
+  std::vector<std::u16string> names;
+  for (size_t n = 0; n < count; n++) {
+    if (boot::IsBootListItemDisabled(n, kOrder, false)) continue;
+    const efi::Char16* name = boot::GetBootListItemName(n, kOrder);
+    items.push_back(n);
+    names.emplace_back(name ? name : u"");
+  }
+  if (items.empty()) {
+    efi::Ignore(GuiMessageBoxTexts(kNoDeviceTitle, kNoDeviceText, kBoxOk, nullptr));
+    return;
+  }
+  int32_t chosen;
+  {
+    CBootMenuPopup popup(context, names);
+    popup.Run();
+    chosen = popup.chosen();
+  }
+  if (chosen < 0 || size_t(chosen) >= items.size()) return;
+  SavedScreen saved = SaveScreen();
+  efi::Status status = boot::LaunchBootListItem(items[size_t(chosen)], kOrder);
+  // The option failed or came back: the page from which the menu was opened is shown again.
+  (void)status;
+  RestoreScreen(saved);
+}
+
+void BootMenuHotKey(bool on_one_page_view) {
+  if (!on_one_page_view) return;
+  uint8_t switches[kBoardItemControlSize] = {};
+  uint64_t size = sizeof switches;
+  uint32_t attributes = 0;
+  if (efi::IsError(platform::Runtime().GetVariable(kBoardItemControlName, &kBoardItemControlGuid, &attributes,
+                                                   &size, switches)) ||
+      size <= kBootMenuSwitch || !switches[kBootMenuSwitch])
+    return;
+  ShowBootMenuPopup();
+}
+
+}  // namespace frontend

@@ -1,0 +1,186 @@
+// The exit actions: each asks first, and does its work only on Ok; a save that fails ends nothing.
+#include "frontend/screens/exit_actions.h"
+#include "engine/forms/forms.h"
+#include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
+#include "tests/dialogs/fixture.h"
+
+namespace dialogs_test {
+namespace {
+
+constexpr char16_t kWait[] = u"Setup Key Wait (seconds)";
+using Bytes = std::vector<uint8_t>;
+
+class ExitActionsTest : public FormsBench {
+ protected:
+  uint16_t Wait() {
+    const engine::SetupControlRecord* q = Question(kWait);
+    uint16_t value = 0;
+    EXPECT_EQ(
+        engine::GetCachedVariableBytes(q->variable_id, engine::forms::GetQuestionOffset(q), 2, &value, false),
+        EFI_SUCCESS);
+    return value;
+  }
+  std::optional<Bytes> Stored() { return m.Variable(u"Timeout", efi::kGlobalVariableGuid); }
+  void Answer(bool ok) {
+    if (!ok) script->Key(efi::scan::kRight);
+    script->Enter();
+  }
+};
+
+struct ActionCase {
+  const char* name;
+  void (*confirm)();
+  const char16_t* question;
+  bool ok;
+  uint16_t value;  // in the cache afterwards
+  Bytes stored;
+  bool quits;
+};
+const ActionCase kActionCases[] = {
+    {"ExitWithoutSavingDeclined",
+     frontend::ConfirmExitWithoutSaving,
+     u"Quit without saving?",
+     false,
+     5,
+     {10, 0},
+     false},
+    {"ExitWithoutSaving",
+     frontend::ConfirmExitWithoutSaving,
+     u"Quit without saving?",
+     true,
+     10,
+     {10, 0},
+     true},
+    {"SaveChanges", frontend::ConfirmSaveChanges, u"Save configuration?", true, 5, {5, 0}, false},
+    {"SaveAndExit", frontend::ConfirmSaveAndExit, u"Save configuration and exit?", true, 5, {5, 0}, true},
+    {"SaveAndExitDeclined",
+     frontend::ConfirmSaveAndExit,
+     u"Save configuration and exit?",
+     false,
+     5,
+     {10, 0},
+     false},
+    {"LoadPrevious", frontend::ConfirmLoadPrevious, u"Load Previous Values?", true, 10, {10, 0}, false},
+    {"LoadDefaultsDeclined",
+     frontend::ConfirmLoadDefaults,
+     u"Load Optimized Defaults?",
+     false,
+     5,
+     {10, 0},
+     false},
+};
+
+class EachAction : public ExitActionsTest, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(EachAction, AsksAndActsOnlyOnOk) {
+  const ActionCase& c = GetParam();
+  SetValue(kWait, 5);
+  script->Then([&] { EXPECT_TRUE(Shows(c.question)); });
+  Answer(c.ok);
+  c.confirm();
+  EXPECT_TRUE(script->empty());
+  EXPECT_EQ(Wait(), c.value);
+  EXPECT_EQ(Stored(), c.stored);
+  EXPECT_EQ(app().quitting(), c.quits);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitActions, EachAction, ::testing::ValuesIn(kActionCases),
+                         [](const ::testing::TestParamInfo<ActionCase>& info) { return info.param.name; });
+
+TEST_F(ExitActionsTest, ADiscardKeepsTheResetThatASavedChangeNeeds) {
+  SetValue(kWait, 5);
+  engine::ResetRequiredFlag() = 1;
+  Answer(true);
+  frontend::ConfirmSaveChanges();
+  EXPECT_EQ(engine::ChangesSavedFlag(), 1);
+  Answer(true);
+  frontend::ConfirmExitWithoutSaving();
+  EXPECT_EQ(engine::ResetRequiredFlag(), 1);
+  EXPECT_EQ(engine::ChangesSavedFlag(), 0);
+}
+
+TEST_F(ExitActionsTest, WithoutASavedChangeADiscardDropsTheReset) {
+  engine::ResetRequiredFlag() = 1;
+  Answer(true);
+  frontend::ConfirmExitWithoutSaving();
+  EXPECT_EQ(engine::ResetRequiredFlag(), 0);
+}
+
+TEST_F(ExitActionsTest, AFailedSaveSaysSoAndEndsNothing) {
+  SetValue(kWait, 5);
+  m.FailVariableWrites(u"Timeout");
+  Answer(true);
+  script->Then([&] { EXPECT_TRUE(Shows(u"The settings could not be saved. Nothing was changed.")); });
+  script->Enter();
+  frontend::ConfirmSaveAndExit();
+  EXPECT_FALSE(app().quitting());
+  EXPECT_EQ(Wait(), 5);  // the change is still there for another try
+  EXPECT_TRUE(script->empty());
+}
+
+TEST_F(ExitActionsTest, ResetWithoutSavingResetsAndStoresNothing) {
+  SetValue(kWait, 5);
+  Answer(true);
+  frontend::ConfirmResetWithoutSaving();
+  EXPECT_TRUE(app().quitting());
+  EXPECT_EQ(engine::ResetRequiredFlag(), 1);
+  EXPECT_EQ(Stored(), (Bytes{10, 0}));
+}
+
+TEST_F(ExitActionsTest, GeneralHelpShowsTheKeysWithOneButton) {
+  script->Then([&] {
+    EXPECT_TRUE(Shows(u"General Help"));
+    EXPECT_FALSE(Shows(u"Cancel"));
+    Shot("general_help");
+  });
+  script->Enter();
+  frontend::ShowGeneralHelp();
+  EXPECT_TRUE(script->empty());
+}
+
+TEST_F(ExitActionsTest, AHeldBootOrderIsStoredWithoutMarkersAndTheCacheFollows) {
+  const uint16_t held[] = {3, frontend::kNoBootOption, 1, 2};
+  ASSERT_EQ(frontend::StoreHeldBootOrder(held), EFI_SUCCESS);
+  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{3, 0, 1, 0, 2, 0}));
+  uint8_t cached[6] = {};
+  ASSERT_EQ(engine::GetCachedVariableBytes(engine::variable_id::kBootOrder, 0, sizeof cached, cached, false),
+            EFI_SUCCESS);
+  EXPECT_EQ(Bytes(cached, cached + 6), (Bytes{3, 0, 1, 0, 2, 0}));
+  const uint16_t only_markers[] = {frontend::kNoBootOption};
+  EXPECT_EQ(frontend::StoreHeldBootOrder(only_markers), EFI_NOT_FOUND);
+  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{3, 0, 1, 0, 2, 0}));
+}
+
+TEST_F(ExitActionsTest, HotKeysActOnlyOnTheirPages) {
+  using frontend::MainPage;
+  // Each call that opens a box is answered with Cancel; the others must not wait for one.
+  struct Case {
+    void (*key)(MainPage);
+    MainPage page;
+    bool opens;
+  };
+  const Case cases[] = {
+      {frontend::LoadPreviousHotKey, MainPage::AdvancedFrame, true},
+      {frontend::LoadPreviousHotKey, MainPage::OnePageView, false},
+      {frontend::LoadDefaultsHotKey, MainPage::OnePageView, true},
+      {frontend::LoadDefaultsHotKey, MainPage::Other, false},
+      {frontend::GeneralHelpHotKey, MainPage::AdvancedFrame, true},
+      {frontend::GeneralHelpHotKey, MainPage::OnePageView, false},
+      {frontend::SaveAndResetHotKey, MainPage::OnePageView, true},
+      {frontend::SaveAndResetHotKey, MainPage::Other, false},
+  };
+  for (const Case& c : cases) {
+    bool opened = false;
+    if (c.opens) {
+      script->Then([&] { opened = frontend::ModalDialogActive(); });
+      script->Esc();
+    }
+    c.key(c.page);
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_TRUE(script->empty());
+  }
+}
+
+}  // namespace
+}  // namespace dialogs_test
