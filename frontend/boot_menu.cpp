@@ -20,13 +20,7 @@ inline constexpr uint16_t kTitle = 78, kKeyHelp = 82, kEnterSetup = 83;
 // A list item that the list shows but cannot be chosen.
 inline constexpr uint16_t kNotChoosable = 1;
 
-// One line of the post interface's select-from-list operation: the string id, then fields the boot menu
-// leaves zero.
-struct ListItem {
-  uint16_t string_id;
-  uint8_t reserved[38];
-};
-static_assert(sizeof(ListItem) == 40);
+using textui::ListItem;
 
 efi::PointerProtocol* SessionPointer() {
   CFrontEndSession* session = CurrentSession();
@@ -57,7 +51,7 @@ SelectFromList select_from_list = nullptr;
 
 efi::Status RunList(uint16_t title, std::vector<ListItem>& items, uint16_t* chosen) {
   if (!select_from_list) return EFI_UNSUPPORTED;
-  return select_from_list(nullptr, title, kKeyHelp, &items[0].string_id, uint16_t(items.size()), chosen);
+  return select_from_list(nullptr, title, kKeyHelp, items.data(), uint16_t(items.size()), chosen);
 }
 
 inline constexpr uint16_t kBbsTitle = 174;
