@@ -9,9 +9,7 @@
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
 #include "frontend/saved_screen.h"
-#include "frontend/session.h"
 #include "platform/system.h"
-#include "platform/uefi/pointer_protocol.h"
 
 namespace frontend {
 namespace {
@@ -21,31 +19,6 @@ inline constexpr uint16_t kTitle = 78, kKeyHelp = 82, kEnterSetup = 83;
 inline constexpr uint16_t kNotChoosable = 1;
 
 using textui::ListItem;
-
-efi::PointerProtocol* SessionPointer() {
-  CFrontEndSession* session = CurrentSession();
-  return session ? session->pointer() : nullptr;
-}
-
-// The booted program owns the pointer while it runs.
-class CPointerPause {
- public:
-  CPointerPause() : pointer_(SessionPointer()) {
-    if (!pointer_) return;
-    efi::Ignore(pointer_->Hide(pointer_));
-    efi::Ignore(pointer_->Release(pointer_));
-  }
-  ~CPointerPause() {
-    if (!pointer_) return;
-    efi::Ignore(pointer_->SetInputMask(pointer_, efi::pointer_input::kAll));
-    efi::Ignore(pointer_->Start(pointer_));
-  }
-  CPointerPause(const CPointerPause&) = delete;
-  CPointerPause& operator=(const CPointerPause&) = delete;
-
- private:
-  efi::PointerProtocol* pointer_;
-};
 
 SelectFromList select_from_list = nullptr;
 

@@ -13,6 +13,7 @@
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/session.h"
+#include "frontend/special_items.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
@@ -418,6 +419,44 @@ TEST(FrontEndFrontPage, TilesEnterSetupAndLeaveIt) {
   EXPECT_TRUE(frame_back);
   EXPECT_TRUE(ended_by_tile);
   EXPECT_LT(before_esc, kSessionTimeUs);
+}
+
+// The board's Exit form: each action stands under "SetupActionSelector == N", whose variable has the GUID
+// of the board-action special record, so N is the special action it runs; a plain question is not special.
+TEST(FrontEndSpecialItems, ExitFormActionsRunTheSpecialActionTheirConditionNames) {
+  Bench bench;
+  static int exit_questions = 0;
+  engine::SaveServices save;
+  save.confirm_exit_without_saving = [] {
+    if (++exit_questions == 2) frontend::CurrentSession()->gui().application().Quit();
+  };
+  engine::BindSaveServices(save);
+  std::vector<uint16_t> indexes;
+  uint16_t plain = 0;
+  bool handled = false;
+  host::Outcome outcome = bench.Session([&] {
+    for (uint32_t n = 0; n < engine::forms::PageCount(); n++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(n);
+      if (!page || !page->controls) continue;
+      for (uint32_t i = 0; i < page->record.control_count; i++) {
+        const engine::SetupControlRecord* q = page->controls[i];
+        if (!q) continue;
+        const engine::SpecialControlRecord* special = nullptr;
+        uint16_t index = frontend::GetSpecialControlIndex(*q, &special);
+        auto type = engine::forms::ControlType(q->control_type & engine::forms::kControlTypeMask);
+        if (page->record.form_id == 10018 && type == engine::forms::ControlType::Action) {
+          indexes.push_back(index);
+          if (index == engine::action_id::kExitWithoutSaving) handled = frontend::ActivateSpecialItem(*q);
+        }
+        if (page->record.form_id == 10015 && type == engine::forms::ControlType::CheckBox) plain = index;
+      }
+    }
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(indexes, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(plain, frontend::kNotSpecial);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(exit_questions, 2);  // the action, then Esc at the end of the session
 }
 
 }  // namespace
