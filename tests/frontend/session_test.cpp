@@ -14,6 +14,7 @@
 #include "frontend/launch.h"
 #include "frontend/session.h"
 #include "frontend/special_items.h"
+#include "frontend/start.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
@@ -457,6 +458,44 @@ TEST(FrontEndSpecialItems, ExitFormActionsRunTheSpecialActionTheirConditionNames
   EXPECT_EQ(plain, frontend::kNotSpecial);
   EXPECT_TRUE(handled);
   EXPECT_EQ(exit_questions, 2);  // the action, then Esc at the end of the session
+}
+
+// A driver's form-exit request: on a page opened inside a tab it goes back to the parent; on the tab's own
+// page it asks whether to leave setup.
+TEST(FrontEndStart, AFormExitRequestGoesUpThenAsksToLeave) {
+  Bench bench;
+  static int exit_questions = 0;
+  engine::SaveServices save;
+  save.leave_current_form = &frontend::LeaveCurrentForm;
+  save.current_page = &frontend::CurrentFormPage;
+  save.confirm_exit_without_saving = [] {
+    exit_questions++;
+    frontend::CurrentSession()->gui().application().Quit();
+  };
+  engine::BindSaveServices(save);
+  // The board's Advanced tab (two right of the start form's) starts with a link to a page of its own.
+  for (int i = 0; i < 2; i++)
+    bench.m.Schedule(50'000 + i * 20'000, [&] { bench.m.PressKey(efi::scan::kRight); });
+  uint16_t tab_page = 0, opened = 0, back = 0;
+  uint32_t reported = 0;
+  bench.m.Schedule(150'000, [&] {
+    tab_page = frontend::CurrentSession()->frame()->shown_page();
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(200'000, [&] {
+    opened = frontend::CurrentSession()->frame()->shown_page();
+    EXPECT_TRUE(frontend::CurrentFormPage(&reported));
+    efi::Ignore(engine::HandleActionRequest(engine::browser_action_request::kFormSubmitExit));
+    back = frontend::CurrentSession()->frame()->shown_page();
+    EXPECT_EQ(frontend::LeaveCurrentForm(), EFI_SUCCESS);
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_NE(opened, tab_page);
+  EXPECT_EQ(reported, opened);
+  EXPECT_EQ(back, tab_page);
+  EXPECT_EQ(exit_questions, 1);
+  EXPECT_EQ(frontend::LeaveCurrentForm(), EFI_UNSUPPORTED);  // no session
 }
 
 }  // namespace
