@@ -78,8 +78,14 @@ efi::Status GuiStart(StartPlan& plan) {
   session_parsed = true;
   efi::Status status = engine::forms::ParseAllFormsets();
   if (efi::IsError(status)) return status;
-  status = engine::LoadVariableCache(nullptr);
-  if (efi::IsError(status)) return status;
+  // The defaults (what F5 and the reset buttons load), then the values, with the standard defaults for a
+  // variable that storage does not have.
+  status = engine::ApplyDefaultCachesAndOrders();
+  if (!efi::IsError(status)) status = engine::LoadVariableCache(engine::VariableCaches().std_defaults);
+  if (efi::IsError(status)) {
+    engine::FreeVariableCache();
+    return status;
+  }
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);

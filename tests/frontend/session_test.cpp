@@ -10,6 +10,7 @@
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/session.h"
@@ -247,9 +248,15 @@ TEST(FrontEndStart, EverySessionOpensAtTheBoardsStartForm) {
   Bench bench;
   for (int session = 0; session < 2; session++) {
     uint16_t form = 0;
-    host::Outcome outcome = bench.Session([&] { form = ShownFormId(); });
+    bool defaults = false;
+    host::Outcome outcome = bench.Session([&] {
+      form = ShownFormId();
+      // The defaults that F5 loads are there from the start.
+      defaults = engine::VariableCaches().std_defaults && engine::VariableCaches().defaults_count > 0;
+    });
     ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
     EXPECT_EQ(form, kStartForm) << "session " << session;
+    EXPECT_TRUE(defaults) << "session " << session;
   }
 }
 
