@@ -89,6 +89,12 @@ efi::Status GuiStart(StartPlan& plan) {
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
+  // The variable that a save marks when a reset is due starts the session unmarked.
+  uint32_t reset_flag_variable = 0;
+  if (engine::FindVariableByStoreId(&reset_flag_variable)) {
+    constexpr uint16_t kUnmarked = 0;
+    efi::Ignore(engine::SetCachedVariableBytesQuiet(reset_flag_variable, 0, sizeof(kUnmarked), &kUnmarked));
+  }
   // The tabs are the pages under one top form: the one that holds the start page, else the one with the most
   // pages under it (the board's own form set; the others are listed on its pages).
   uint16_t top = kRootPage;
