@@ -5,6 +5,7 @@
 #include "engine/save/exit_commands.h"
 #include "frontend/hot_keys.h"
 #include "frontend/page_rows.h"
+#include "frontend/static_widget.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
 
@@ -124,23 +125,7 @@ CAdvancedFrame::~CAdvancedFrame() {
 }
 
 gui::CWidget* CAdvancedFrame::BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text) {
-  const LayoutRow& row = node.row();
-  gui::CWidget* widget;
-  if (row.type == LayoutType::Label) {
-    auto* label = new gui::CTextLabel(parent);
-    label->SetText(text);
-    label->SetFontSize(geometry_.Y(row.font_size));
-    label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
-    widget = label->widget();
-  } else {
-    widget = new gui::CWidget(parent);
-  }
-  widget->SetPosition(geometry_.X(row.x), geometry_.Y(row.y));
-  widget->SetSize(geometry_.X(row.width), geometry_.Y(row.height));
-  widget->SetBackground(row.background);
-  if (row.foreground) widget->SetForeground(row.foreground);
-  node.SetWidget(widget);
-  return widget;
+  return BuildStaticWidget(node, parent, text, geometry_);
 }
 
 void CAdvancedFrame::PaintTabs() {

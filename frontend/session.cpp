@@ -1,7 +1,9 @@
 #include "frontend/session.h"
 
 #include "boot/context.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/firmware.h"
+#include "engine/save/exit_commands.h"
 #include "frontend/boot_menu.h"
 #include "frontend/cursor.h"
 #include "frontend/start.h"
@@ -83,6 +85,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
   frame_.reset();
+  boot_page_.reset();
   front_page_.reset();
   gui::CGuiApplication& app = gui_->application();
   app.SetKeySource(nullptr);
@@ -133,6 +136,7 @@ efi::Status CFrontEndSession::Run() {
   BuildRoots();
   post_operations_.Replace();
   front_page_ = std::make_unique<CFrontPage>(*gui_, geometry_, this);
+  boot_page_ = std::make_unique<CBootPage>(*gui_, geometry_, this);
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever
   // returns goes on into setup.
   boot::BootContext& flow = boot::BootCtx();
@@ -159,15 +163,29 @@ void CFrontEndSession::ShowFrontPage() {
   if (front_page_) front_page_->Show(true);
 }
 
+void CFrontEndSession::OnBootPageBack() {
+  // "Save configuration and exit?": Yes stores the order shown and goes back; No stays on the page.
+  const engine::SaveServices& hooks = engine::SaveHooks();
+  const engine::MessageRecord& question = engine::ExitCommandRow(engine::ExitCommand::SaveAndExit);
+  if (hooks.confirm && hooks.confirm(question) != engine::kDialogYes) return;
+  efi::Status status = StoreBootOrder(boot_page_->held_order());
+  if (efi::IsError(status)) engine::DebugLog("Setup: the boot order was not stored: %r\n", status);
+  boot_page_->Show(false);
+  front_page_->Show(true);
+}
+
 void CFrontEndSession::OnFrontTile(FrontTile tile) {
-  constexpr uint16_t kBootForm = 10015;
   switch (tile) {
     case FrontTile::EnterSetup:
-    case FrontTile::BootPage:
       if (!frame_) return;
       front_page_->Show(false);
       frame_->Show(true);
-      if (tile == FrontTile::BootPage) (void)frame_->SelectFormTab(kBootForm);
+      return;
+    case FrontTile::BootPage:
+      efi::Ignore(boot_page_->Reload());
+      gui_->application().CancelPointerInput();
+      front_page_->Show(false);
+      boot_page_->Show(true);
       return;
     case FrontTile::Exit:
       return gui_->application().Quit();

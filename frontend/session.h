@@ -9,6 +9,7 @@
 #include "frontend/geometry.h"
 #include "frontend/key_map.h"
 #include "frontend/pointer_provider.h"
+#include "frontend/screens/boot_page.h"
 #include "frontend/screens/front_page.h"
 #include "gui/toolkit/app/tsc_clock.h"
 #include "gui/toolkit/core/gui_context.h"
@@ -39,7 +40,7 @@ class CPostOperationSwap {
   decltype(efi::PostInterface::PostProgressBox) progress_box_{};
 };
 
-class CFrontEndSession : public IFrontPageClient {
+class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
  public:
   CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer, const ScreenGeometry& geometry);
   ~CFrontEndSession();
@@ -57,6 +58,8 @@ class CFrontEndSession : public IFrontPageClient {
   // Leaves the Advanced mode for the launcher.
   void ShowFrontPage();
   void OnFrontTile(FrontTile tile) override;
+  void OnBootPageBack() override;
+  CBootPage* boot_page() { return boot_page_.get(); }
 
  private:
   void BuildRoots();
@@ -72,6 +75,7 @@ class CFrontEndSession : public IFrontPageClient {
   gui::CRefPtr<gui::CGuiContext> gui_;
   CPostOperationSwap post_operations_;
   std::unique_ptr<CFrontPage> front_page_;
+  std::unique_ptr<CBootPage> boot_page_;
   std::unique_ptr<CAdvancedFrame> frame_;
 };
 

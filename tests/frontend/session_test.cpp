@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "boot/options/boot_options.h"
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
@@ -503,6 +504,57 @@ TEST(FrontEndStart, AFormExitRequestGoesUpThenAsksToLeave) {
   EXPECT_EQ(back, tab_page);
   EXPECT_EQ(exit_questions, 1);
   EXPECT_EQ(frontend::LeaveCurrentForm(), EFI_UNSUPPORTED);  // no session
+}
+
+// The Boot page from the front page: the options in BootOrder; + moves the focused one up; leaving with Yes
+// stores the order shown in "BootOrder". An empty place (0xFFFF) is never stored.
+TEST(FrontEndFrontPage, TheBootPageReordersAndStoresTheBootOrder) {
+  Bench bench;
+  auto option = [](const std::u16string& description) {
+    std::vector<uint8_t> b{1, 0, 0, 0, 4, 0};  // active; a 4-byte path: the end node
+    for (char16_t c : description + u'\0') b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
+    for (uint8_t end : {0x7F, 0xFF, 4, 0}) b.push_back(end);
+    return b;
+  };
+  bench.m.SetVariable(u"Boot0000", efi::kGlobalVariableGuid, option(u"Zero"));
+  bench.m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, option(u"One"));
+  bench.m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, std::vector<uint8_t>{0, 0, 1, 0});
+  engine::SaveServices save;
+  save.confirm = [](const engine::MessageRecord&) { return engine::kDialogYes; };
+  engine::BindSaveServices(save);
+  std::vector<uint16_t> held;
+  bool back_on_front = false;
+  bench.m.Schedule(40'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->ShowFrontPage();
+    session->OnFrontTile(frontend::FrontTile::BootPage);
+    bench.m.PressKey(efi::scan::kDown);
+  });
+  bench.m.Schedule(70'000, [&] { bench.m.PressKey(efi::scan::kDown); });
+  bench.m.Schedule(100'000, [&] { bench.m.PressKey(0, u'+'); });  // One before Zero
+  bench.m.Schedule(130'000, [&] {
+    held = frontend::CurrentSession()->boot_page()->held_order();
+    EXPECT_TRUE(bench.m.SavePng("frontend/boot_page.png"));
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  std::vector<uint8_t> stored;
+  bench.m.Schedule(160'000, [&] {
+    back_on_front = frontend::CurrentSession()->front_page()->shown();
+    stored = bench.m.Variable(u"BootOrder", efi::kGlobalVariableGuid).value_or(std::vector<uint8_t>{});
+    const uint16_t with_empty_place[] = {1, 0xFFFF, 0};
+    EXPECT_EQ(frontend::StoreBootOrder(with_empty_place), EFI_SUCCESS);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] {
+    efi::Status status = boot::BuildOptionLists();
+    if (efi::IsError(status)) return status;
+    return frontend::LaunchGraphicalSetup(nullptr, nullptr);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(held, (std::vector<uint16_t>{1, 0}));
+  EXPECT_TRUE(back_on_front);
+  EXPECT_EQ(stored, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(bench.m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (std::vector<uint8_t>{1, 0, 0, 0}));
 }
 
 }  // namespace
