@@ -2,28 +2,34 @@
 // BGRT-status interface, the console watches, the boot flow's state for the boot-flow table's callbacks,
 // and the flow's own services; the flow's "run setup" is the graphical front end's session.
 //
-// Saving, the browser protocol and driver health reach the boot flow's option lists, the confirm and
-// message boxes, the front end and the callback machinery through their service tables. The front end's
-// members are wired: SendForm runs a graphical session, and a driver's form-exit request reaches the page
-// shown. The members of the option lists and the callback machinery are not wired yet: a save then leaves
-// BootOrder and the option variables alone, and BrowserCallback is refused outside a callback.
+// Saving, the browser protocol and driver health reach the boot flow's option lists, the message boxes and
+// the callback machinery through their service tables (driver/engine_wiring.cpp); the front end adds its
+// own members: SendForm runs a graphical session, a driver's form-exit request reaches the page shown, the
+// special actions and exit commands ask their questions in the front end's boxes.
 #include "driver/wiring.h"
 
 #include "boot/context.h"
 #include "boot/image/logo.h"
 #include "boot/password/password.h"
+#include "boot/post/hot_keys.h"
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
+#include "boot/post/screen.h"
 #include "boot/services.h"
+#include "driver/engine_wiring.h"
 #include "driver/hook_table.h"
-#include "engine/browser/form_browser.h"
-#include "engine/health/driver_health.h"
-#include "engine/save/services.h"
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
+#include "frontend/boot_menu.h"
+#include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/screens/exit_actions.h"
+#include "frontend/session.h"
 #include "frontend/start.h"
 #include "platform/uefi/function.h"
+#include "textui/dialog_environment.h"
+#include "update/screens/flash_utility_screen.h"
 
 namespace driver {
 namespace {
@@ -54,28 +60,37 @@ bool DriverOptionAttributes(uint16_t number, uint32_t* attributes) {
   return OptionAttributes(boot::FindDriverOption(number), attributes);
 }
 
-bool SetupSessionActive() { return boot::BootCtx().setup_active != 0; }
-
-// The post interface's own box: the graphical one needs a session, and this is said when none may start.
-void ShowBrowserMessage(const efi::Char16* title, const efi::Char16* text) {
-  constexpr uint8_t kOkBox = 1;
-  efi::PostInterface* post = boot::PostInterfaceTable();
-  if (!post || !post->PostMessageBox) return;
-  uint8_t answer = 0;
-  efi::Ignore(post->PostMessageBox(title, text, kOkBox, &answer));
-}
+uint8_t PostStatusByte() { return uint8_t(boot::GetPostStatus()); }
 
 void AddFrontEndSaveServices(engine::SaveServices& save) {
   save.leave_current_form = &frontend::LeaveCurrentForm;
   save.current_page = &frontend::CurrentFormPage;
+  save.confirm_save_and_exit = &frontend::ConfirmSaveAndExit;
+  save.confirm_exit_without_saving = &frontend::ConfirmExitWithoutSaving;
+  save.confirm_reset_without_saving = &frontend::ConfirmResetWithoutSaving;
+  save.show_save_and_reset_dialog = &frontend::ShowSaveAndResetDialog;
+  save.confirm_save_changes = &frontend::ConfirmSaveChanges;
+  save.confirm_load_previous = &frontend::ConfirmLoadPrevious;
+  save.confirm_load_defaults = &frontend::ConfirmLoadDefaults;
+  save.confirm_save_user_defaults = &frontend::ConfirmSaveUserDefaults;
+  save.confirm_restore_user_defaults = &frontend::ConfirmRestoreUserDefaults;
+  save.run_flash_utility = &update::RunPimFlash;
 }
 
-engine::BrowserServices FrontEndBrowserServices() {
-  engine::BrowserServices browser;
-  browser.session_active = &SetupSessionActive;
-  browser.show_message = &ShowBrowserMessage;
-  browser.run_graphical_setup = &frontend::RunGraphicalSetup;
-  return browser;
+// The screens that the front end's keys and menus reach beyond its own.
+void WireFrontEndScreens() {
+  frontend::HotKeyScreens screens;
+  screens.general_help = &frontend::ShowGeneralHelp;
+  frontend::BindHotKeyScreens(screens);
+  frontend::BindSelectFromList(&frontend::GuiSelectFromList);
+  frontend::BindSessionStartScreen(&update::FlashUtilityAtSessionStart);
+}
+
+// The session shows the handles of the running SendForm call, which the engine keeps for its length.
+efi::Status RunSendFormSession(const efi::HiiHandle*, size_t) { return frontend::RunGraphicalSetup(); }
+
+void AddFrontEndBrowserServices(engine::BrowserServices& browser) {
+  browser.run_session = &RunSendFormSession;
 }
 
 }  // namespace
@@ -91,11 +106,7 @@ void WireSubsystems() {
   services.password_installed_flags = &PasswordInstalledFlags;
   services.request_setup = &RequestSetup;
   engine::BindStartupServices(services);
-  engine::SaveServices save;
-  AddFrontEndSaveServices(save);
-  engine::BindSaveServices(save);
-  engine::BindBrowserServices(FrontEndBrowserServices());
-  engine::BindHealthServices(engine::HealthServices{});
+  WireEngineServices(&AddFrontEndSaveServices, &AddFrontEndBrowserServices);
   boot::BootFlowServices flow;
   flow.run_setup = &frontend::RunGraphicalSetup;
   boot::BindBootFlowServices(flow);
@@ -105,6 +116,12 @@ void WireSubsystems() {
   lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
   lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
   engine::BindBootListServices(lists);
+  textui::DialogEnvironment dialogs;
+  dialogs.post_status = &PostStatusByte;
+  dialogs.clear_graphics_screen = &boot::ClearGopScreen;
+  dialogs.match_shift_state = &boot::MatchShiftState;
+  textui::BindDialogEnvironment(dialogs);
+  WireFrontEndScreens();
 }
 
 }  // namespace driver

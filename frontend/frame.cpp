@@ -4,7 +4,12 @@
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "frontend/hot_keys.h"
+#include "frontend/item_events.h"
 #include "frontend/page_rows.h"
+#include "frontend/pages/item_values.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/screens/password_dialog.h"
+#include "frontend/special_items.h"
 #include "frontend/static_widget.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
@@ -60,12 +65,7 @@ inline constexpr int32_t kLegendLeft = 24, kLegendWidth = 180, kLegendGap = 12;
 constexpr LayoutRow kLegendKeyRow{key::kLegendText, LayoutType::Label, 0, 12, kLegendWidth, 32,
                                   colour::kTabBar,  colour::kDimText,  15};
 
-inline constexpr int32_t kRowTop = 56, kRowHeight = 30, kRowsBottom = 572;
-constexpr LayoutRow kRowsRow{key::kRows, LayoutType::VerticalList, 0, 0, 700, 584, 0, 0, 0};
-constexpr LayoutRow kQuestionRow{
-    key::kQuestionRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kText, 16};
-constexpr LayoutRow kSubtitleRow{
-    key::kSubtitleRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kAccent, 16};
+inline constexpr int32_t kRowTop = 56;
 constexpr LayoutRow kHelpTextRow{
     key::kHelpText, LayoutType::Label, 16, 52, 248, 500, 0, colour::kDimText, 15};
 
@@ -121,6 +121,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
 CAdvancedFrame::~CAdvancedFrame() {
   gui_.application().RemoveKeyListener(this);
   gui_.application().RemovePointerListener(this);
+  form_page_.reset();
   root_.reset();
 }
 
@@ -211,68 +212,57 @@ void CAdvancedFrame::OpenPage(uint16_t page) {
 
 void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
   // The old rows leave the screen before their nodes go.
-  if (page_rows_) {
-    page_rows_->DetachWidgets();
-    page_area_->RemoveChild(page_rows_);
-    page_rows_ = nullptr;
-  }
-  focused_row_ = 0;
-  help_.clear();
-  targets_.clear();
+  form_page_.reset();
   shown_page_ = page;
   static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
-  page_rows_ = page_area_->AddChild(kRowsRow, StaticRecord(kRowsRow.key));
-  gui::CWidget* area = BuildWidget(*page_rows_, page_area_->widget(), {});
-  std::vector<PageRow> rows = PageRows(page);
-  int32_t top = kRowTop;
-  for (const PageRow& row : rows) {
-    if (top + kRowHeight > kRowsBottom) break;
-    const LayoutRow& layout = row.kind == RowKind::Subtitle ? kSubtitleRow : kQuestionRow;
-    GuiItemNode* node =
-        page_rows_->AddChild(layout, GuiItemRecord{layout.key, uint32_t(row.kind), row.key, nullptr});
-    gui::CWidget* widget = BuildWidget(*node, area, row.prompt);
-    widget->SetTop(geometry_.Y(top));
-    static_cast<gui::CTextLabel*>(widget->container())->SetInsets(geometry_.X(8), 0);
-    help_.push_back(row.help);
-    targets_.push_back(row.target);
-    top += kRowHeight;
-  }
-  FocusRow(0);
+  form_page_ = std::make_unique<pages::CFormPage>(
+      gui_, geometry_, page_area_->widget(), 0, geometry_.Y(kRowTop), page_area_->widget()->width(),
+      page_area_->widget()->height() - geometry_.Y(kRowTop), page, this,
+      current_ < tabs_.size() && page != tabs_[current_].page ? pages::BackHeader::Shown
+                                                              : pages::BackHeader::None);
+  form_page_->FocusFirst();
   // The road through the pages, for whoever watches the debug log.
   const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
   engine::DebugLog("Setup: form %d shown with %d rows\n", parsed ? int(parsed->record.form_id) : -1,
-                   int(page_rows_->children().size()));
+                   int(form_page_->row_count()));
+}
+
+void CAdvancedFrame::QuestionButton(const ItemKey& key) {
+  const engine::SetupControlRecord* question = pages::FindQuestion(key);
+  if (!question || ActivateSpecialItem(*question)) return;
+  auto type = engine::forms::ControlType(question->control_type & engine::forms::kControlTypeMask);
+  if (type == engine::forms::ControlType::Password) efi::Ignore(ShowPasswordDialog(key.page, key.question));
+  if (form_page_) form_page_->Refresh();
+}
+
+void CAdvancedFrame::ValueChanged(const ItemKey& key) {
+  if (const engine::SetupControlRecord* question = pages::FindQuestion(key)) AfterQuestionChanged(*question);
+}
+
+void CAdvancedFrame::ValuesReloaded() {
+  if (form_page_) form_page_->Refresh();
 }
 
 void CAdvancedFrame::FocusRow(size_t index) {
-  if (!page_rows_) return;
-  const auto& rows = page_rows_->children();
-  if (index >= rows.size()) return;
-  for (size_t i = 0; i < rows.size(); i++)
-    rows[i]->widget()->SetBackground(i == index ? colour::kFocusedRow : 0);
-  focused_row_ = index;
-  auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
-  help->SetText(index < help_.size() ? help_[index] : std::u16string());
+  if (form_page_) form_page_->FocusRow(index);
+}
+
+void CAdvancedFrame::RowFocused(size_t, std::u16string_view help) {
+  static_cast<gui::CTextLabel*>(help_text_->widget()->container())->SetText(help);
 }
 
 void CAdvancedFrame::OnAction(gui::ActionCode action) {
   if (!shown()) return;
+  // A popup over the frame takes every key itself; then the page's controls take theirs (Up and Down move
+  // among the rows).
+  if (ModalDialogActive()) return;
+  if (form_page_ && !form_page_->LeftForFrame(action)) return;
   switch (action) {
     case gui::action::kLeft:
       if (!tabs_.empty()) SelectTab(current_ == 0 ? tabs_.size() - 1 : current_ - 1);
       break;
     case gui::action::kRight:
       if (!tabs_.empty()) SelectTab(current_ + 1 == tabs_.size() ? 0 : current_ + 1);
-      break;
-    case gui::action::kUp:
-      if (focused_row_ > 0) FocusRow(focused_row_ - 1);
-      break;
-    case gui::action::kDown:
-      FocusRow(focused_row_ + 1);
-      break;
-    case gui::action::kEnter:
-      if (focused_row_ < targets_.size() && targets_[focused_row_] != PageRow::kNoTarget)
-        OpenPage(targets_[focused_row_]);
       break;
     case gui::action::kEscape:
       LeavePage();
@@ -287,7 +277,7 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 }
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
-  if (!shown()) return;
+  if (!shown() || ModalDialogActive()) return;
   for (size_t i = 0; i < legend_keys_.size(); i++) {
     if (!legend_keys_[i]->widget()->PointInside(x, y)) continue;
     if (kLegendKeys[i].scan_code == efi::scan::kEsc) return LeavePage();
@@ -298,10 +288,6 @@ void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   }
   for (size_t i = 0; i < tab_nodes_.size(); i++)
     if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
-  if (!page_rows_) return;
-  const auto& rows = page_rows_->children();
-  for (size_t i = 0; i < rows.size(); i++)
-    if (rows[i]->widget()->PointInside(x, y)) return FocusRow(i);
 }
 
 }  // namespace frontend

@@ -9,6 +9,7 @@
 
 #include "frontend/geometry.h"
 #include "frontend/item_tree.h"
+#include "frontend/pages/form_page.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 
@@ -20,7 +21,7 @@ struct FrameTab {
   uint16_t page;
 };
 
-class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
+class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, public pages::IFormPageClient {
  public:
   CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs,
                  size_t first_tab);
@@ -41,8 +42,16 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   size_t tab_count() const { return tabs_.size(); }
   uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
   const GuiItemNode& root() const { return *root_; }
-  size_t row_count() const { return page_rows_ ? page_rows_->children().size() : 0; }
-  size_t focused_row() const { return focused_row_; }
+  size_t row_count() const { return form_page_ ? form_page_->row_count() : 0; }
+  size_t focused_row() const { return form_page_ ? form_page_->focused_row() : 0; }
+  pages::CFormPage* form_page() const { return form_page_.get(); }
+  void OpenLinkedPage(uint16_t page) override { OpenPage(page); }
+  void RowFocused(size_t row, std::u16string_view help) override;
+  // A question's button: a special item runs; a password opens its dialog.
+  void QuestionButton(const ItemKey& key) override;
+  void ValueChanged(const ItemKey& key) override;
+  // The values were loaded again (previous values, defaults): the page shows them.
+  void ValuesReloaded();
   uint16_t shown_page() const { return shown_page_; }
   // What a driver's form-exit request does to the page shown: a page opened inside a tab goes back to its
   // parent (EFI_UNSUPPORTED); a tab's own page asks whether to leave setup without saving (EFI_SUCCESS).
@@ -70,11 +79,8 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   GuiItemNode* page_title_ = nullptr;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;
-  GuiItemNode* page_rows_ = nullptr;
-  size_t focused_row_ = 0;
-  std::vector<std::u16string> help_;  // per row of the current page
-  std::vector<uint16_t> targets_;     // per row: the page a link opens
-  uint16_t shown_page_ = 0;           // the page in the page area: the tab's, or one opened from it
+  std::unique_ptr<pages::CFormPage> form_page_;
+  uint16_t shown_page_ = 0;  // the page in the page area: the tab's, or one opened from it
   size_t current_ = 0;
   size_t first_visible_ = 0;
 };

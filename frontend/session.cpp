@@ -6,6 +6,9 @@
 #include "engine/save/exit_commands.h"
 #include "frontend/boot_menu.h"
 #include "frontend/cursor.h"
+#include "frontend/screens/change_log.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/screens/exit_actions.h"
 #include "frontend/start.h"
 #include "gui/toolkit/core/root_container.h"
 #include "gui/toolkit/text/label_box.h"
@@ -17,6 +20,7 @@ namespace frontend {
 namespace {
 
 CFrontEndSession* current_session = nullptr;
+efi::Status (*start_screen)() = nullptr;
 
 // The firmware files whose RAW sections carry the board's faces, in the order they are tried.
 constexpr efi::Guid kBoardFontFiles[] = {
@@ -25,12 +29,24 @@ constexpr efi::Guid kBoardFontFiles[] = {
     efi::MakeGuid("F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1"),
 };
 
-// The graphical dialogs are not part of the front end yet: callers learn that the service is not there.
-efi::Status MessageBoxNotServed(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) {
-  return EFI_UNSUPPORTED;
+// Drivers that ask for a message box during setup get the graphical one.
+efi::Status SessionMessageBox(const efi::Char16* title, const efi::Char16* message, uint8_t type,
+                              uint8_t* choice) {
+  return GuiMessageBoxTexts(title, message, type, choice);
 }
-efi::Status DialogNotServed(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
-  return EFI_UNSUPPORTED;
+// Select from list: (package, title, subtitle, items, count, chosen index).
+efi::Status SessionSelectFromList(uint64_t package, uint64_t title, uint64_t subtitle, uint64_t items,
+                                  uint64_t count, uint64_t index, uint64_t, uint64_t) {
+  return GuiSelectFromList(reinterpret_cast<efi::HiiHandle>(package), uint16_t(title), uint16_t(subtitle),
+                           reinterpret_cast<textui::ListItem*>(items), uint16_t(count),
+                           reinterpret_cast<uint16_t*>(index));
+}
+// The progress box: (state, title, text, legend, percentage, box); the legend has no place on this screen.
+efi::Status SessionProgressBox(uint64_t state, uint64_t title, uint64_t text, uint64_t, uint64_t percentage,
+                               uint64_t box, uint64_t, uint64_t) {
+  if (!platform::Sys().table->con_out) return EFI_NOT_READY;
+  return GuiProgressBox(uint8_t(state), reinterpret_cast<const char16_t*>(title),
+                        reinterpret_cast<const char16_t*>(text), percentage, reinterpret_cast<void**>(box));
 }
 // The POST progress bar has no place on a setup screen.
 efi::Status ProgressBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
@@ -39,6 +55,20 @@ efi::Status ProgressBarStep() { return EFI_SUCCESS; }
 }  // namespace
 
 CFrontEndSession* CurrentSession() { return current_session; }
+
+void BindSessionStartScreen(efi::Status (*screen)()) { start_screen = screen; }
+
+namespace {
+void ValuesReloaded() {
+  if (current_session && current_session->frame()) current_session->frame()->ValuesReloaded();
+}
+// A Save & reset keeps the front page's tile order with the settings.
+void SaveTileOrder() {
+  if (!current_session || !current_session->front_page()) return;
+  efi::Status status = SaveFrontPageOrder(current_session->front_page()->order());
+  if (efi::IsError(status)) engine::DebugLog("Setup: the tile order was not stored: %r\n", status);
+}
+}  // namespace
 
 void CPostOperationSwap::Replace() {
   void* found = nullptr;
@@ -50,11 +80,11 @@ void CPostOperationSwap::Replace() {
   bar_step_ = table_->PostProgressBarStep;
   popup_menu_ = table_->PostPopupMenu;
   progress_box_ = table_->PostProgressBox;
-  table_->PostPopupMenu = efi::kPublished<&DialogNotServed>;
-  table_->PostMessageBox = efi::kPublished<&MessageBoxNotServed>;
+  table_->PostPopupMenu = efi::kPublished<&SessionSelectFromList>;
+  table_->PostMessageBox = efi::kPublished<&SessionMessageBox>;
   table_->PostProgressBarStart = efi::kPublished<&ProgressBarStart>;
   table_->PostProgressBarStep = efi::kPublished<&ProgressBarStep>;
-  table_->PostProgressBox = efi::kPublished<&DialogNotServed>;
+  table_->PostProgressBox = efi::kPublished<&SessionProgressBox>;
 }
 
 void CPostOperationSwap::Restore() {
@@ -84,6 +114,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
 
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
+  ReleaseDialogs();
   frame_.reset();
   boot_page_.reset();
   front_page_.reset();
@@ -149,8 +180,14 @@ efi::Status CFrontEndSession::Run() {
   StartPlan plan;
   efi::Status status = GuiStart(plan);
   if (!efi::IsError(status)) {
+    // What the Save & reset dialog compares against: the values of the first entry of this boot.
+    RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
+    SetValuesReloadedHandler(&ValuesReloaded);
+    AddSaveAndResetStep(&SaveTileOrder);
+    if (start_screen) efi::Ignore(start_screen());
     gui_->application().RunEventLoop();
+    SetValuesReloadedHandler(nullptr);
   }
   post_operations_.Restore();
   return status;
@@ -165,9 +202,8 @@ void CFrontEndSession::ShowFrontPage() {
 
 void CFrontEndSession::OnBootPageBack() {
   // "Save configuration and exit?": Yes stores the order shown and goes back; No stays on the page.
-  const engine::SaveServices& hooks = engine::SaveHooks();
-  const engine::MessageRecord& question = engine::ExitCommandRow(engine::ExitCommand::SaveAndExit);
-  if (hooks.confirm && hooks.confirm(question) != engine::kDialogYes) return;
+  namespace sid = engine::StringId;
+  if (GuiMessageBox({sid::kSaveAndExit, sid::kSaveAndExitQuestion}, kBoxYesNo) != kBoxConfirmed) return;
   efi::Status status = StoreBootOrder(boot_page_->held_order());
   if (efi::IsError(status)) engine::DebugLog("Setup: the boot order was not stored: %r\n", status);
   boot_page_->Show(false);

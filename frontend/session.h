@@ -82,4 +82,8 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
 // The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.
 CFrontEndSession* CurrentSession();
 
+// A screen that a session opens over its first page before its event loop takes over, when the boot asks for
+// it (the flashing utility). driver/ binds it; without one nothing opens.
+void BindSessionStartScreen(efi::Status (*screen)());
+
 }  // namespace frontend

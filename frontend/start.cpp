@@ -123,8 +123,7 @@ efi::Status GuiStart(StartPlan& plan) {
 
 void ReleaseSessionData() {
   if (!session_parsed) return;
-  engine::forms::ReleaseParseTables();
-  efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
+  efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));  // FORM_CLOSE, then the tables go
   session_parsed = false;
 }
 

@@ -30,6 +30,7 @@ constexpr char16_t kCapsuleFailed[] = u"Update failed!";
 constexpr char16_t kConfirmTitle[] = u"Do you really want to update BIOS?";
 constexpr char16_t kUpdateFailedTitle[] = u"BIOS update failed!";
 constexpr char16_t kNoFlashProtocol[] = u"Updating failed!";
+constexpr char16_t kDownloaded[] = u"Download successfully!\n";
 constexpr char16_t kUpdateDone[] = u"Update successfully! System will be reset!";
 
 // A bounded UCS-2 text built from pieces.
@@ -274,7 +275,8 @@ bool SecureBootEnforcing() {
          setup_mode == 0;
 }
 
-FlashOutcome CheckConfirmFlash(std::span<const uint8_t> file, FlashRoad road, FlashFrontEnd& front_end) {
+FlashOutcome CheckConfirmFlash(std::span<const uint8_t> file, FlashRoad road, FlashFrontEnd& front_end,
+                               const FlashAcceptedHook* accepted) {
   bool capsule = road == FlashRoad::Capsule;
   Candidate candidate;
   efi::Status status = CheckBiosImage(file, candidate);
@@ -293,9 +295,11 @@ FlashOutcome CheckConfirmFlash(std::span<const uint8_t> file, FlashRoad road, Fl
   const char* major = efi::FlashInfoPointer<const char>(info, efi::flash_info::kVersionMajor);
   const char* minor = efi::FlashInfoPointer<const char>(info, efi::flash_info::kVersionMinor);
   const char* date = efi::FlashInfoPointer<const char>(info, efi::flash_info::kDate);
+  if (accepted && accepted->run) accepted->run(accepted->context);
   front_end.ShowNewBiosInfo(model, major, minor, date);
   if (!capsule) {
     Text<kConfirmTextLength> question;
+    if (road == FlashRoad::Network) question.Add(kDownloaded);
     question.Add(u"BIOS information:\n  Model: ")
         .AddAscii(model)
         .Add(u"\n  Ver. ")

@@ -49,9 +49,17 @@ inline constexpr char kRunningDate[] = "04/25/2019";
 // How the routine ended when it returned.
 enum class FlashOutcome { NotUefiBios, NotProperBios, Declined, Failed };
 
+// Runs once the running firmware and the image's own driver accepted the file, before the question: what
+// may only happen to an accepted image (the network road's copy on the USB drives).
+struct FlashAcceptedHook {
+  void (*run)(void* context);
+  void* context;
+};
+
 // Checks `file`, asks (USB and network roads), flashes, and on success resets the machine (it does not
 // return then). Every refusal shows its box and leaves the flash and the protocols as they were.
-FlashOutcome CheckConfirmFlash(std::span<const uint8_t> file, FlashRoad road, FlashFrontEnd& front_end);
+FlashOutcome CheckConfirmFlash(std::span<const uint8_t> file, FlashRoad road, FlashFrontEnd& front_end,
+                               const FlashAcceptedHook* accepted = nullptr);
 
 // Secure Boot enforcing: "SecureBoot" 1 and "SetupMode" 0.
 bool SecureBootEnforcing();

@@ -10,7 +10,6 @@ namespace {
 constexpr char16_t kTitle[] = u"PimFlash";
 constexpr char16_t kLeave[] = u"Do you want to leave Pim Flash 3?";
 constexpr uint32_t kNonVolatileBootService = 3;
-constexpr int kChooserLeft = -1;
 // Stops a chooser that keeps answering without the user ever leaving.
 constexpr int kMaxChoices = 10000;
 
@@ -89,6 +88,7 @@ efi::Status RunFlashUtility(FlashFolder& folder, FlashFrontEnd& front_end) {
       if (ExitPimFlash(front_end)) break;
       continue;
     }
+    if (index == kChooserRelist) continue;
     efi::Ignore(SelectFlashFile(folder, index, front_end));
   }
   return status;

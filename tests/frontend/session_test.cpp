@@ -21,122 +21,16 @@
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/simple_text.h"
+#include "tests/frontend/bench.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
 namespace {
 
-// A pointer that never moves; it counts the session's calls.
-struct FakePointer {
-  static inline int releases = 0, areas = 0;
-  static inline int32_t x = 10, y = 10;
-  static inline efi::PointerEvent event = efi::PointerEvent::kMove;
-  static efi::Status Ok(efi::PointerProtocol*) { return EFI_SUCCESS; }
-  static efi::Status Sample(efi::PointerProtocol*, void*) { return EFI_SUCCESS; }
-  static efi::Status SetArea(efi::PointerProtocol*, int32_t, int32_t, uint32_t, uint32_t) {
-    areas++;
-    return EFI_SUCCESS;
-  }
-  static efi::Status ReadPosition(efi::PointerProtocol*, int32_t* x, int32_t* y, uint32_t* buttons) {
-    *x = FakePointer::x, *y = FakePointer::y, *buttons = 0;
-    return EFI_SUCCESS;
-  }
-  static efi::Status SetMask(efi::PointerProtocol*, uint32_t) { return EFI_SUCCESS; }
-  static efi::Status ReadEvent(efi::PointerProtocol*, efi::PointerEvent* out) {
-    *out = FakePointer::event;
-    return EFI_SUCCESS;
-  }
-  static efi::Status Release(efi::PointerProtocol*) {
-    releases++;
-    return EFI_SUCCESS;
-  }
-  static efi::Status CursorMode(efi::PointerProtocol*, efi::PointerCursorMode) { return EFI_SUCCESS; }
-  static efi::PointerProtocol Make() {
-    efi::PointerProtocol p{};
-    p.Stop = efi::kPublished<&Ok>;
-    p.Sample = efi::kPublished<&Sample>;
-    p.SetArea = efi::kPublished<&SetArea>;
-    p.Start = efi::kPublished<&Ok>;
-    p.Hide = efi::kPublished<&Ok>;
-    p.ReadPosition = efi::kPublished<&ReadPosition>;
-    p.SetInputMask = efi::kPublished<&SetMask>;
-    p.ReadEvent = efi::kPublished<&ReadEvent>;
-    p.Release = efi::kPublished<&Release>;
-    p.SetCursorMode = efi::kPublished<&CursorMode>;
-    return p;
-  }
-};
-
-efi::Status PostMessageBox(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) { return EFI_SUCCESS; }
-efi::Status PostBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
-efi::Status PostBarStep() { return EFI_SUCCESS; }
-efi::Status PostDialog(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
-  return EFI_SUCCESS;
-}
-
-efi::PostInterface MakePostInterface() {
-  efi::PostInterface table{};
-  table.PostMessageBox = efi::kPublished<&PostMessageBox>;
-  table.PostProgressBarStart = efi::kPublished<&PostBarStart>;
-  table.PostProgressBarStep = efi::kPublished<&PostBarStep>;
-  table.PostPopupMenu = efi::kPublished<&PostDialog>;
-  table.PostProgressBox = efi::kPublished<&PostDialog>;
-  return table;
-}
-
-bool SameOperations(const efi::PostInterface& a, const efi::PostInterface& b) {
-  return a.PostMessageBox.pointer == b.PostMessageBox.pointer &&
-         a.PostProgressBarStart.pointer == b.PostProgressBarStart.pointer &&
-         a.PostProgressBarStep.pointer == b.PostProgressBarStep.pointer &&
-         a.PostPopupMenu.pointer == b.PostPopupMenu.pointer &&
-         a.PostProgressBox.pointer == b.PostProgressBox.pointer;
-}
-
-constexpr uint64_t kSessionTimeUs = 300'000;
-
-// Parsed: the board's setup data and its forms in the HII database; Unparsed: the setup data and an HII
-// database without forms; Unloaded: neither.
-enum class Forms { Parsed, Unparsed, Unloaded };
-
-struct Bench {
-  explicit Bench(host::Options options = {}, bool with_pointer = true, Forms forms = Forms::Parsed)
-      : m(std::move(options)) {
-    if (with_pointer) m.Install(nullptr, efi::kPointerProtocolGuid, &pointer);
-    m.Install(nullptr, efi::kPostInterfaceGuid, &post);
-    if (forms == Forms::Unloaded) return;
-    EXPECT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
-    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
-    host::HiiServices& hii = host::InstallHii(m);
-    if (forms == Forms::Unparsed) return;
-    // The program's own strings, as the driver's start-up registers them.
-    EXPECT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
-    own_strings = host::ReadBuildFile("generated/strings.hii");
-    efi::HiiDatabase* db = hii.database();
-    EXPECT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(own_strings.data()),
-                                 nullptr, &engine::Ctx().startup.own_hii),
-              EFI_SUCCESS);
-    std::vector<uint8_t> list = host::ReadBuildFile("generated/refboard/board_forms.hii");
-    efi::HiiHandle handle = nullptr;
-    EXPECT_EQ(hii.database()->NewPackageList(hii.database(),
-                                             reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()),
-                                             nullptr, &handle),
-              EFI_SUCCESS);
-  }
-  ~Bench() { engine::ResetContext(); }
-  // One session that the user leaves with Esc after a while; `during` runs while it is up.
-  host::Outcome Session(std::function<void()> during = {}) {
-    m.Schedule(kSessionTimeUs, [this, during] {
-      if (during) during();
-      m.PressKey(efi::scan::kEsc);
-    });
-    return m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
-  }
-  std::vector<uint8_t> own_strings;
-  efi::PointerProtocol pointer = FakePointer::Make();
-  efi::PostInterface post = MakePostInterface();
-  efi::PostInterface original = post;
-  host::Machine m;
-};
+using frontend::test::Bench;
+using frontend::test::FakePointer;
+using frontend::test::Forms;
+using frontend::test::SameOperations;
 
 TEST(FrontEndLaunch, WithoutPointerProtocolSetupIsNotEntered) {
   Bench bench({}, false);
@@ -267,7 +161,8 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
   size_t last = 0, start = 0;
   bench.m.Schedule(50'000, [&] { start = frontend::CurrentSession()->frame()->current_tab(); });
   bench.m.Schedule(100'000, [&] { bench.m.PressKey(efi::scan::kRight); });
-  size_t rows = 0, focused = 0;
+  size_t rows = 0, focused = 0, first_focused = 0;
+  bench.m.Schedule(110'000, [&] { first_focused = frontend::CurrentSession()->frame()->focused_row(); });
   bench.m.Schedule(120'000, [&] { bench.m.PressKey(efi::scan::kDown); });
   bench.m.Schedule(150'000, [&] {
     frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
@@ -291,25 +186,35 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   ASSERT_EQ(start, 1u);
   EXPECT_EQ(seen, (std::vector<size_t>{2, 1, last}));
-  // The second tab's page has its questions as rows; Down moved the focus to the second.
+  // The second tab's page has its questions as rows; Down moved the focus to a later one (past the rows that
+  // the defaults gray out).
   EXPECT_GT(rows, 2u);
-  EXPECT_EQ(focused, 1u);
+  EXPECT_GT(focused, first_focused);
 }
 
 TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
   Bench bench;
-  const frontend::ScreenGeometry* geometry = nullptr;
-  // The third tab, then the page's third row (design units: tabs from x 16 every 154 at y 60..104, rows
-  // from y 116 + 56 every 30).
-  auto click = [&](int32_t design_x, int32_t design_y) {
-    geometry = &frontend::LastGeometry();
-    FakePointer::x = geometry->X(design_x), FakePointer::y = geometry->Y(design_y);
+  // The third tab (design units: tabs from x 16 every 154 at y 60..104), then a click on the row that Down
+  // would focus, after Up went back.
+  auto click = [&](int32_t x, int32_t y) {
+    FakePointer::x = x, FakePointer::y = y;
     FakePointer::event = efi::PointerEvent::kLeftHeld;
     bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
   };
-  size_t tab = 0, row = 0;
-  bench.m.Schedule(100'000, [&] { click(16 + 2 * 154 + 75, 84); });
-  bench.m.Schedule(200'000, [&] { click(100, 116 + 56 + 2 * 30 + 15); });
+  size_t tab = 0, row = 0, target = 0;
+  bench.m.Schedule(100'000, [&] {
+    const frontend::ScreenGeometry& geometry = frontend::LastGeometry();
+    click(geometry.X(16 + 2 * 154 + 75), geometry.Y(84));
+  });
+  bench.m.Schedule(150'000, [&] { bench.m.PressKey(efi::scan::kDown); });
+  bench.m.Schedule(180'000, [&] {
+    target = frontend::CurrentSession()->frame()->focused_row();
+    bench.m.PressKey(efi::scan::kUp);
+  });
+  bench.m.Schedule(210'000, [&] {
+    const gui::CWidget* w = frontend::CurrentSession()->frame()->form_page()->row_node(target)->widget();
+    click(w->AbsoluteX() + 20, w->AbsoluteY() + w->height() / 2);
+  });
   host::Outcome outcome = bench.Session([&] {
     tab = frontend::CurrentSession()->frame()->current_tab();
     row = frontend::CurrentSession()->frame()->focused_row();
@@ -317,7 +222,8 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
   FakePointer::x = FakePointer::y = 10;
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(tab, 2u);
-  EXPECT_EQ(row, 2u);
+  EXPECT_GT(target, 1u);
+  EXPECT_EQ(row, target);
 }
 
 TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
@@ -427,7 +333,7 @@ TEST(FrontEndFrontPage, TilesEnterSetupAndLeaveIt) {
   EXPECT_TRUE(frame_hidden);
   EXPECT_TRUE(frame_back);
   EXPECT_TRUE(ended_by_tile);
-  EXPECT_LT(before_esc, kSessionTimeUs);
+  EXPECT_LT(before_esc, frontend::test::kSessionTimeUs);
 }
 
 // The board's Exit form: each action stands under "SetupActionSelector == N", whose variable has the GUID
@@ -519,9 +425,6 @@ TEST(FrontEndFrontPage, TheBootPageReordersAndStoresTheBootOrder) {
   bench.m.SetVariable(u"Boot0000", efi::kGlobalVariableGuid, option(u"Zero"));
   bench.m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, option(u"One"));
   bench.m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, std::vector<uint8_t>{0, 0, 1, 0});
-  engine::SaveServices save;
-  save.confirm = [](const engine::MessageRecord&) { return engine::kDialogYes; };
-  engine::BindSaveServices(save);
   std::vector<uint16_t> held;
   bool back_on_front = false;
   bench.m.Schedule(40'000, [&] {
@@ -537,8 +440,10 @@ TEST(FrontEndFrontPage, TheBootPageReordersAndStoresTheBootOrder) {
     EXPECT_TRUE(bench.m.SavePng("frontend/boot_page.png"));
     bench.m.PressKey(efi::scan::kEsc);
   });
+  bench.m.Schedule(145'000, [&] { EXPECT_TRUE(bench.m.SavePng("frontend/boot_page_question.png")); });
+  bench.m.Schedule(150'000, [&] { bench.m.PressKey(0, u'\r'); });  // Yes
   std::vector<uint8_t> stored;
-  bench.m.Schedule(160'000, [&] {
+  bench.m.Schedule(180'000, [&] {
     back_on_front = frontend::CurrentSession()->front_page()->shown();
     stored = bench.m.Variable(u"BootOrder", efi::kGlobalVariableGuid).value_or(std::vector<uint8_t>{});
     const uint16_t with_empty_place[] = {1, 0xFFFF, 0};

@@ -18,6 +18,7 @@
 #include "refboard/flash/board_public_key.h"
 #include "refboard/flash/host/image_signer.h"
 #include "tests/host/machine.h"
+#include "tests/update/signed_image.h"
 #include "update/bios_image.h"
 #include "update/capsule_lookup.h"
 #include "update/file_systems.h"
@@ -26,46 +27,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-constexpr uint16_t kImageOffset = board::kSignedImageOffset;
-const Bytes kDriverPe = {'M', 'Z', 0x90, 0, 'f', 'l', 'a', 's', 'h'};
-constexpr board::FlashIdentity kRunning{"K770T-LYNXES", "48", "01", "04/25/2019"};
-constexpr board::FlashIdentity kUnchecked{"", "", "", ""};
-
-struct Keys {
-  uint8_t public_key[board::kPublicKeySize];
-  uint8_t secret_key[board::kSecretKeySize];
-  Keys() { crypto_sign_keypair(public_key, secret_key); }
-};
-
-Bytes CapsuleFile(const Bytes& image) {
-  Bytes file(kImageOffset, 0);
-  std::memcpy(file.data(), &efi::kBiosCapsuleGuid, sizeof(efi::Guid));
-  file.insert(file.end(), image.begin(), image.end());
-  uint32_t size = uint32_t(file.size());
-  std::memcpy(file.data() + update::capsule_header::kImageSize, &size, 4);
-  std::memcpy(file.data() + update::capsule_header::kImageOffset, &kImageOffset, 2);
-  return file;
-}
-
-Bytes SignedImage(const Keys& keys) {
-  Bytes image =
-      host::BuildFirmwareVolume({{efi::kFlashDriverFileGuid, efi::file_type::kDriver, {{0x10, kDriverPe}}}});
-  Bytes file = CapsuleFile(image);
-  EXPECT_TRUE(board::WriteImageIdentity(file, "K770T-LYNXES", "49", "02", "06/01/2020"));
-  EXPECT_TRUE(board::SignImageFile(file, std::span<const uint8_t, board::kSecretKeySize>(keys.secret_key)));
-  return file;
-}
-
-struct Store final : board::FlashStore {
-  Bytes flashed;
-  bool fail = false;
-  efi::Status Write(std::span<const uint8_t> image) override {
-    if (fail) return EFI_DEVICE_ERROR;
-    flashed.assign(image.begin(), image.end());
-    return EFI_SUCCESS;
-  }
-};
+using namespace update::test;
 
 struct FrontEnd final : update::FlashFrontEnd {
   std::vector<std::u16string> boxes;

@@ -1,0 +1,184 @@
+// The flash page on a headless 1024 x 768 screen with scripted keys and boxes: the drive and folder lists, a
+// signed image chosen with the keys and flashed, the texts of every box on the way, the progress bar, and
+// leaving the page.
+#include "update/screens/flash_page.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/screens/dialogs.h"
+#include "platform/uefi/flash_protocol.h"
+#include "platform/uefi/simple_text.h"
+#include "resources/embedded.h"
+#include "tests/host/machine.h"
+#include "tests/toolkit/fixture.h"
+#include "tests/update/signed_image.h"
+#include "update/bios_flash.h"
+#include "update/flash_session.h"
+
+namespace {
+
+using namespace update::test;
+
+// The front end's boxes, scripted: every box is recorded as "title|text"; questions take the next answer
+// (Yes when none is left). A box may also run a check of the screen behind it.
+struct ScriptedBoxes {
+  static inline std::vector<std::u16string> boxes;
+  static inline std::deque<uint8_t> answers;
+  static inline std::function<void(const std::u16string&)> on_box;
+  static efi::Status MessageBox(const char16_t* title, const char16_t* message, uint8_t type, uint8_t* out) {
+    std::u16string record = std::u16string(title) + u"|" + message;
+    boxes.push_back(record);
+    if (on_box) on_box(record);
+    uint8_t answer = frontend::kBoxConfirmed;
+    if (type == frontend::kBoxYesNo && !answers.empty()) answer = answers.front(), answers.pop_front();
+    if (out) *out = answer;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Progress(uint8_t, const char16_t*, const char16_t*, uint64_t, void**) {
+    return EFI_SUCCESS;
+  }
+  static constexpr update::UpdateDialogServices kServices{&MessageBox, &Progress};
+};
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+class FlashPage : public ::testing::Test {
+ protected:
+  FlashPage() : machine_(host::Options{}) {
+    ScriptedBoxes::boxes.clear();
+    ScriptedBoxes::answers.clear();
+    ScriptedBoxes::on_box = nullptr;
+    update::Resident().Forget();
+    machine_.RegisterImageFile(
+        kDriverPe,
+        [this](efi::Handle, efi::SystemTable*) {
+          image_driver_ = std::make_unique<board::BoardFlash>(board::FlashSlot::Image, kUnchecked,
+                                                              keys_.Public(), &store_);
+          machine_.Install(nullptr, efi::kFlashProtocolGuid, image_driver_->protocol());
+          return EFI_SUCCESS;
+        },
+        host::ImageKind::Driver);
+    resident_ =
+        std::make_unique<board::BoardFlash>(board::FlashSlot::Resident, kRunning, keys_.Public(), &store_);
+    machine_.Install(nullptr, efi::kFlashProtocolGuid, resident_->protocol());
+    gui_ = new gui::CGuiContext(display_, clock_);
+    gui_->application().SetKeySource(&keys_in_);
+    gui_->application().SetKeyMapper(&mapper_);
+    gui_->BuildScreen();
+    resources::EmbeddedBlob font = resources::EmbeddedFont();
+    (void)gui_->fonts().SetEmbedded({font.data, font.size});
+  }
+  ~FlashPage() override {
+    page_.reset();
+    gui_.Reset();
+    update::Resident().Forget();
+    ScriptedBoxes::on_box = nullptr;
+  }
+
+  // The page over the machine's volumes, run as the session runs it.
+  host::Outcome RunUtility(update::FlashPageOptions options = {}) {
+    return machine_.Run([&] {
+      efi::Ignore(update::ScanFileSystems(folder_->volumes));
+      page_ = std::make_unique<update::CFlashPage>(*gui_, frontend::ScreenGeometry{}, *folder_, options,
+                                                   ScriptedBoxes::kServices);
+      return update::RunFlashUtility(*folder_, *page_);
+    });
+  }
+  void Press(uint16_t scan, char16_t character = 0) { keys_in_.Press(scan, character); }
+  void Enter() { Press(0, u'\r'); }
+  void SavePng(const char* name) { display_.SavePng(std::string(name) + ".png"); }
+
+  Keys keys_;
+  Store store_;
+  host::Machine machine_;
+  std::unique_ptr<board::BoardFlash> resident_, image_driver_;
+  gui::test::FakeDisplay display_{frontend::kDesignWidth, frontend::kDesignHeight};
+  gui::test::ManualClock clock_;
+  gui::test::ScriptedKeys keys_in_{gui::KeyBurst::KeepQueued};
+  gui::test::TestKeyMapper mapper_;
+  gui::CRefPtr<gui::CGuiContext> gui_;
+  std::unique_ptr<update::FlashFolder> folder_ = std::make_unique<update::FlashFolder>();
+  std::unique_ptr<update::CFlashPage> page_;
+};
+
+// The whole USB road by keys: the file is the second entry of the stick's root; "Do you want to read this
+// file?" and the confirmation (with the image's identity) take Yes; the page shows the canonical path and the
+// bar, the flash gets the file, and the machine resets after the success box.
+TEST_F(FlashPage, SignedImageChosenByKeysFlashesAndResets) {
+  Bytes file = SignedImage(keys_);
+  host::Volume& stick = machine_.AddVolume({.label = "STICK"});
+  stick.WriteFile("\\A-OLD.CAP", Bytes(10, 1));
+  stick.WriteFile("\\K770T.CAP", file);
+  stick.WriteFile("\\NOTES.TXT", Bytes(5, 1));
+  std::u16string path_at_confirm;
+  ScriptedBoxes::on_box = [&](const std::u16string& box) {
+    if (box.starts_with(u"Do you really")) SavePng("flash_page_confirm");
+    if (box.starts_with(u"|Update successfully")) SavePng("flash_page_done");
+  };
+  Press(efi::scan::kDown);
+  Enter();
+  host::Outcome outcome = RunUtility();
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
+  ASSERT_EQ(page_->files().count(), 2u);  // the text file is not offered
+  std::vector<std::u16string> expected = {u"PimFlash|Do you want to read this file?",
+                                          u"Do you really want to update BIOS?|BIOS information:\n  Model: "
+                                          u"K770T-LYNXES\n  Ver. 4902\n  Date: 06/01/2020",
+                                          u"|Update successfully! System will be reset!"};
+  EXPECT_EQ(ScriptedBoxes::boxes, expected);
+  EXPECT_EQ(store_.flashed, file);
+}
+
+// Refusals keep the page: an empty file, junk and an altered signed image each give their box, nothing is
+// flashed, and Esc then asks before it leaves.
+TEST_F(FlashPage, BadFilesGiveTheirBoxesAndThePageStays) {
+  Bytes altered = SignedImage(keys_);
+  altered[altered.size() / 2] ^= 1;
+  host::Volume& stick = machine_.AddVolume({.label = "STICK"});
+  stick.WriteFile("\\A-EMPTY.CAP", Bytes{});
+  stick.WriteFile("\\B-JUNK.CAP", Bytes(4096, 0x5A));
+  stick.WriteFile("\\C-ALTERED.CAP", altered);
+  Enter();
+  Press(efi::scan::kDown);
+  Enter();
+  Press(efi::scan::kDown);
+  Enter();
+  Press(efi::scan::kEsc);
+  host::Outcome outcome = RunUtility();
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  std::vector<std::u16string> expected = {
+      u"PimFlash|Do you want to read this file?",   u"PimFlash|Reading failed!",
+      u"PimFlash|Do you want to read this file?",   u"PimFlash|Selected file is not a UEFI BIOS!",
+      u"PimFlash|Do you want to read this file?",   u"PimFlash|Selected file is not a proper BIOS!",
+      u"PimFlash|Do you want to leave Pim Flash 3?"};
+  EXPECT_EQ(ScriptedBoxes::boxes, expected);
+  EXPECT_TRUE(store_.flashed.empty());
+  EXPECT_EQ(image_driver_, nullptr);  // the altered image's driver never ran
+}
+
+// The drive list offers every volume; choosing the second lists its root, and folders open and close.
+TEST_F(FlashPage, DriveAndFolderNavigation) {
+  machine_.AddVolume({.label = "ONE"}).WriteFile("\\ONE.CAP", Bytes(3, 1));
+  host::Volume& two = machine_.AddVolume({.label = "TWO"});
+  two.WriteFile("\\SUB\\INNER.CAP", Bytes(3, 1));
+  std::vector<std::u16string> seen;
+  Press(efi::scan::kLeft);  // to the drive list
+  Press(efi::scan::kDown);
+  Enter();  // fs1:
+  ScriptedBoxes::answers = {frontend::kBoxConfirmed};
+  Enter();  // into SUB
+  Press(efi::scan::kEsc);
+  host::Outcome outcome = RunUtility();
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(page_->drives().count(), 2u);
+  EXPECT_EQ(Narrow(folder_->path), "fs1:\\SUB\\");
+  ASSERT_EQ(folder_->listing.count, 2u);  // ".." and the image
+  EXPECT_EQ(Narrow(folder_->listing.entries[0].name), "..");
+  SavePng("flash_page_folder");
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The flashing utility's page in the graphical setup: the running firmware's identity, the drive and folder
+// lists, the chosen image's identity, the help box, the progress bar of a flash and the Exit button. It is
+// the graphical side of the flashing utility's session: while a file is chosen it runs a modal loop of its
+// own and takes the keys and the pointer from the page below; while a flash or a download runs it only
+// paints.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "frontend/geometry.h"
+#include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/core/widget.h"
+#include "update/flash_utility.h"
+#include "update/screens/dialog_services.h"
+#include "update/screens/text_list.h"
+
+namespace update {
+
+// What the board switches on the page ("SIBoardItemControl").
+struct FlashPageOptions {
+  bool internet_update = false;
+  bool top_picture_hidden = false;
+};
+
+class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public gui::IPointerListener {
+ public:
+  CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry, FlashFolder& folder,
+             FlashPageOptions options, const UpdateDialogServices& dialogs);
+  ~CFlashPage();
+  CFlashPage(const CFlashPage&) = delete;
+  CFlashPage& operator=(const CFlashPage&) = delete;
+
+  // The listeners of the page below: they get no input from now until the flash page goes.
+  void CoverListeners(gui::IKeyListener* keys, gui::IPointerListener* pointer);
+
+  void MessageBox(const char16_t* title, const char16_t* text) override;
+  Answer AskYesNo(const char16_t* title, const char16_t* text) override;
+  void ShowProgress() override;
+  void SetProgress(uint32_t done, uint32_t total) override;
+  int ChooseFile(std::span<const char16_t* const> entries) override;
+  void ShowNewBiosInfo(const char* model, const char* version_major, const char* version_minor,
+                       const char* date) override;
+
+  void OnAction(gui::ActionCode action) override;
+  void OnLeftRelease(int32_t x, int32_t y) override;
+
+  // The internet button's text ("Internet (Online)" or "(Offline)"); its press runs `on_internet`.
+  void SetInternetCaption(std::u16string_view text);
+  void SetInternetAction(void (*on_internet)(void*), void* context);
+  // The path line: "File Path: " and the current folder, or the canonical name of the image being flashed.
+  void ShowPath(std::u16string_view path);
+  // Draws pending changes without reading a key or the pointer (a flash or a download is running).
+  void PaintOnly();
+  gui::CWidget* root() const { return root_.get(); }
+  gui::CGuiContext& gui() const { return gui_; }
+  const UpdateDialogServices& dialogs() const { return dialogs_; }
+  const frontend::ScreenGeometry& geometry() const { return geometry_; }
+  // For tests: the lists as shown and which of them takes the keys.
+  const CTextList& drives() const { return *drives_; }
+  const CTextList& files() const { return *files_; }
+  bool drives_active() const { return focus_ == Focus::Drives; }
+
+ private:
+  enum class Focus { Drives, Files, Exit, Internet };
+  // The internet button was pressed: the chooser returns, then the internet update runs.
+  static constexpr int kChooserInternet = -3;
+  gui::CTextLabel* AddLabel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                            int32_t font_size, uint32_t colour, std::u16string_view text);
+  gui::CWidget* AddPanel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width, int32_t height,
+                         uint32_t colour);
+  void ShowRunningBiosInfo();
+  void FillDrives();
+  void SetFocus(Focus focus);
+  void ActivateDrive(size_t index);
+  void Choose(int result);
+  void TakeInput();
+  void GiveBackInput();
+
+  gui::CGuiContext& gui_;
+  frontend::ScreenGeometry geometry_;
+  FlashFolder& folder_;
+  FlashPageOptions options_;
+  const UpdateDialogServices& dialogs_;
+  gui::CRefPtr<gui::CWidget> root_;
+  std::unique_ptr<CTextList> drives_, files_;
+  gui::CWeakPtr<gui::CWidget> help_box_, progress_bar_, progress_fill_, exit_button_, internet_button_;
+  gui::CTextLabel *path_ = nullptr, *progress_caption_ = nullptr, *internet_caption_ = nullptr;
+  gui::CTextLabel *new_model_ = nullptr, *new_version_ = nullptr, *new_date_ = nullptr;
+  Focus focus_ = Focus::Files;
+  bool choosing_ = false;
+  int choice_ = 0;
+  gui::IKeyListener* covered_keys_ = nullptr;
+  gui::IPointerListener* covered_pointer_ = nullptr;
+  void (*on_internet_)(void*) = nullptr;
+  void* internet_context_ = nullptr;
+  // "<model>-Vorn-<version>.CAP" of the image about to be flashed, for the path line.
+  std::u16string new_identity_;
+};
+
+}  // namespace update

@@ -1,0 +1,283 @@
+#include "update/screens/internet_update_screen.h"
+
+#include "update/internet_update.h"
+#include "update/screens/update_dialog.h"
+
+namespace update {
+namespace {
+
+constexpr char16_t kMethodTitle[] = u"Pim Flash 3 Update";
+constexpr char16_t kMethodPrompt[] = u"Please select the BIOS update method.";
+constexpr char16_t kViaStorage[] = u"via Storage Devices(s)";
+constexpr char16_t kViaInternet[] = u"via Internet";
+constexpr char16_t kNext[] = u"Next";
+constexpr char16_t kCancel[] = u"Cancel";
+constexpr char16_t kBack[] = u"Back";
+constexpr char16_t kOk[] = u"OK";
+constexpr char16_t kNetworkTitle[] = u"Network Connection";
+constexpr char16_t kConnectionPrompt[] = u"Please select the Internet connection type.";
+constexpr char16_t kDhcp[] = u"DHCP";
+constexpr char16_t kPppoe[] = u"PPPoE";
+constexpr char16_t kFixedIp[] = u"Fixed IP";
+constexpr char16_t kPppoePrompt[] = u"Please enter your PPPoE account and password";
+constexpr char16_t kAccount[] = u"Account: ";
+constexpr char16_t kPassword[] = u"Password: ";
+constexpr char16_t kFixedPrompt[] = u"Please enter the following addresses:";
+constexpr const char16_t* kAddressCaptions[] = {u"IP Address: ", u"Subnet Mask: ", u"Default Gateway: ",
+                                                u"Primary DNS Server: "};
+constexpr char16_t kNote[] = u"Note";
+constexpr char16_t kLatestFile[] = u"Latest BIOS file:";
+constexpr char16_t kDownloadQuestion[] = u"Do you want to download this file \nand update your BIOS?";
+constexpr char16_t kDownloading[] = u"Downloading, please wait\u2026";
+constexpr char16_t kProgressTitle[] = u"Vorn Network";
+constexpr char16_t kProgressMessage[] = u"Downloading file from the internet...";
+constexpr char16_t kOnline[] = u"Internet (Online)";
+constexpr char16_t kOffline[] = u"Internet (Offline)";
+constexpr uint32_t kNoteColour = 0xFFFFF100, kNameColour = 0xFFFFFFFF;
+
+struct ResultTexts {
+  const char16_t* first;
+  const char16_t* second;
+};
+constexpr ResultTexts kConnectionFailed{u"Connection Failed.",
+                                        u"Please check your network connection and try again."};
+constexpr ResultTexts kNotFound{u"File not found!",
+                                u"Server connection failed.\nPlease check your connection and try again."};
+constexpr ResultTexts kUpToDate{u":)", u"BIOS version is already up to date!"};
+
+// Design units inside the dialog's 512 x 340 box.
+namespace place {
+inline constexpr int32_t kRowY = 128, kRowHeight = 84, kWideButton = 150, kMethodLeft = 60,
+                         kMethodRight = 302, kTypeButton = 85, kBottomY = 300, kBottomHeight = 35,
+                         kBottomWidth = 130, kBottomLeft = 240, kBottomRight = 380, kBottomFar = 100,
+                         kBoxX = 130, kAccountY = 124, kPasswordY = 174, kBoxWidth = 200, kBoxHeight = 30,
+                         kOctetX = 300, kOctetStep = 50, kOctetWidth = 40, kFirstOctetY = 110,
+                         kOctetLineStep = 40;
+inline constexpr int32_t kTypeButtonX[] = {64, 213, 362};
+}  // namespace place
+constexpr uint16_t kFirstOctetMax = 223, kOctetMax = 255;
+constexpr size_t kOctetsPerLine = 4;
+
+// The front end's progress box for the download.
+class CProgressBox final : public DownloadProgressSink {
+ public:
+  explicit CProgressBox(const UpdateDialogServices& dialogs) : dialogs_(dialogs) {}
+  void Open() override { Call(kOpen, 0); }
+  void Percent(uint64_t percent) override { Call(kUpdate, percent); }
+  void Close() override { Call(kClose, 0); }
+
+ private:
+  static constexpr uint8_t kOpen = 1, kUpdate = 2, kClose = 3;
+  void Call(uint8_t state, uint64_t percent) {
+    efi::Ignore(dialogs_.progress_box(state, kProgressTitle, kProgressMessage, percent, &box_));
+  }
+  const UpdateDialogServices& dialogs_;
+  void* box_ = nullptr;
+};
+
+class InternetDialogs {
+ public:
+  explicit InternetDialogs(CFlashPage& page) : page_(page), net_(TheInternetUpdate()) {}
+  void Run();
+
+ private:
+  CUpdateDialog Dialog(std::u16string_view title, std::u16string_view prompt, std::vector<DialogField> fields,
+                       size_t focus = 0) {
+    return CUpdateDialog(page_.gui(), page_.geometry(), title, prompt, std::move(fields), focus);
+  }
+  // The address pages: true when OK was pressed.
+  bool AskLogin();
+  bool AskAddresses();
+  void Connected();
+  void ShowResult(NetworkResult kind);
+  void OfferLatest();
+
+  CFlashPage& page_;
+  InternetUpdate& net_;
+  bool done_ = false;
+};
+
+InternetSettings& Settings() {
+  static InternetSettings settings;
+  return settings;
+}
+
+void InternetDialogs::Run() {
+  net_.ChooseServer();
+  if (net_.connected()) Connected();
+  ConnectionType armed = ConnectionType::None;
+  while (!done_) {
+    using namespace place;
+    std::vector<DialogField> fields;
+    for (size_t i = 0; i < 3; i++)
+      fields.push_back({FieldKind::Button,
+                        i == 0   ? kDhcp
+                        : i == 1 ? kPppoe
+                                 : kFixedIp,
+                        kTypeButtonX[i], kRowY, kTypeButton, kRowHeight});
+    fields.push_back({FieldKind::Button, kNext, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight});
+    fields.push_back({FieldKind::Button, kCancel, kBottomRight, kBottomY, kBottomWidth, kBottomHeight});
+    int pressed;
+    {
+      CUpdateDialog dialog = Dialog(kNetworkTitle, kConnectionPrompt, std::move(fields));
+      pressed = dialog.Run();
+    }
+    constexpr int kNextButton = 3, kCancelButton = 4;
+    if (pressed == CUpdateDialog::kDismissed || pressed == kCancelButton) return;
+    ConnectionType chosen = pressed == kNextButton ? armed : ConnectionType(pressed + 1);
+    // A connection button arms on its first press and acts on the second, or on Next.
+    if (chosen == ConnectionType::None) continue;
+    if (pressed != kNextButton && armed != chosen) {
+      armed = chosen;
+      continue;
+    }
+    armed = ConnectionType::None;
+    if (chosen == ConnectionType::Pppoe && !AskLogin()) continue;
+    if (chosen == ConnectionType::FixedIp && !AskAddresses()) continue;
+    NetworkResult result;
+    bool was_connected = net_.connected();
+    if (efi::IsError(net_.Connect(chosen, Settings(), &result))) {
+      if (was_connected) page_.SetInternetCaption(kOffline);
+      ShowResult(result);
+      continue;
+    }
+    Connected();
+  }
+}
+
+bool InternetDialogs::AskLogin() {
+  using namespace place;
+  CUpdateDialog dialog =
+      Dialog(kPppoe, kPppoePrompt,
+             {{FieldKind::Text, kAccount, kBoxX, kAccountY, kBoxWidth, kBoxHeight},
+              {FieldKind::Secret, kPassword, kBoxX, kPasswordY, kBoxWidth, kBoxHeight},
+              {FieldKind::Button, kBack, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight},
+              {FieldKind::Button, kOk, kBottomRight, kBottomY, kBottomWidth, kBottomHeight}});
+  dialog.SetValue(0, Settings().account);
+  constexpr int kOkButton = 3;
+  if (dialog.Run() != kOkButton) return false;
+  InternetSettings& s = Settings();
+  auto store = [](const std::u16string& from, char16_t* to) {
+    size_t i = 0;
+    for (; i < from.size() && i + 1 < kLoginBufferChars; i++) to[i] = from[i];
+    to[i] = 0;
+  };
+  store(dialog.value(0), s.account);
+  store(dialog.value(1), s.password);
+  return true;
+}
+
+bool InternetDialogs::AskAddresses() {
+  using namespace place;
+  std::vector<DialogField> fields;
+  for (size_t line = 0; line < 4; line++) {
+    for (size_t i = 0; i < kOctetsPerLine; i++) {
+      // The first octet of the address, the gateway and the DNS server names no broadcast or multicast net.
+      uint16_t max = i == 0 && line != 1 ? kFirstOctetMax : kOctetMax;
+      fields.push_back({FieldKind::Octet, i == 0 ? kAddressCaptions[line] : u"",
+                        kOctetX + int32_t(i) * kOctetStep, kFirstOctetY + int32_t(line) * kOctetLineStep,
+                        kOctetWidth, kBoxHeight, max});
+    }
+  }
+  fields.push_back({FieldKind::Button, kBack, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight});
+  fields.push_back({FieldKind::Button, kOk, kBottomRight, kBottomY, kBottomWidth, kBottomHeight});
+  CUpdateDialog dialog = Dialog(kFixedIp, kFixedPrompt, std::move(fields));
+  InternetSettings& s = Settings();
+  for (size_t i = 0; i < kFixedOctets; i++) {
+    std::u16string text;
+    for (char c : std::to_string(s.octets[i])) text.push_back(char16_t(c));
+    dialog.SetValue(i, text);
+  }
+  constexpr int kOkButton = int(kFixedOctets) + 1;
+  if (dialog.Run() != kOkButton) return false;
+  for (size_t i = 0; i < kFixedOctets; i++) {
+    uint16_t value = 0;
+    for (char16_t c : dialog.value(i)) value = uint16_t(value * 10 + (c - u'0'));
+    s.octets[i] = value;
+  }
+  return true;
+}
+
+void InternetDialogs::Connected() {
+  NetworkResult result;
+  bool newer = net_.FetchIndex(&result);
+  if (newer || result == NetworkResult::UpToDate)
+    page_.SetInternetCaption(kOnline);
+  else
+    page_.SetInternetCaption(kOffline);
+  if (!newer) return ShowResult(result);
+  OfferLatest();
+}
+
+void InternetDialogs::OfferLatest() {
+  using namespace place;
+  CUpdateDialog dialog =
+      Dialog(kNote, kLatestFile,
+             {{FieldKind::Button, kOk, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight},
+              {FieldKind::Button, kCancel, kBottomRight, kBottomY, kBottomWidth, kBottomHeight}});
+  std::u16string name = net_.latest_name();
+  dialog.SetNote(name + u"\n" + kDownloadQuestion, kNameColour);
+  if (dialog.Run() != 0) {
+    done_ = true;
+    return;
+  }
+  dialog.SetNote(name + u"\n" + kDownloading, kNoteColour);
+  dialog.PaintOnly();
+  CProgressBox progress(page_.dialogs());
+  NetworkResult result;
+  bool ran = net_.DownloadAndFlash(page_, progress, &result);
+  done_ = true;
+  if (!ran) {
+    page_.SetInternetCaption(kOffline);
+    ShowResult(result);
+  }
+}
+
+void InternetDialogs::ShowResult(NetworkResult kind) {
+  using namespace place;
+  const ResultTexts& texts = kind == NetworkResult::IndexNotFound || kind == NetworkResult::DownloadFailed
+                                 ? kNotFound
+                             : kind == NetworkResult::UpToDate ? kUpToDate
+                                                               : kConnectionFailed;
+  CUpdateDialog dialog =
+      Dialog(texts.first, texts.second,
+             {{FieldKind::Button, kOk, kBottomRight, kBottomY, kBottomWidth, kBottomHeight}});
+  (void)dialog.Run();
+  done_ = true;
+}
+
+}  // namespace
+
+void StartInternetUpdate(CFlashPage& page) {
+  if (!EnsureNetworkStack(page)) return;
+  InternetDialogs(page).Run();
+}
+
+void OfferUpdateMethods(CFlashPage& page) {
+  using namespace place;
+  enum Method { kNone, kStorage, kInternet };
+  Method armed = kNone;
+  for (;;) {
+    int pressed;
+    {
+      CUpdateDialog dialog(page.gui(), page.geometry(), kMethodTitle, kMethodPrompt,
+                           {{FieldKind::Button, kViaStorage, kMethodLeft, kRowY, kWideButton, kRowHeight},
+                            {FieldKind::Button, kViaInternet, kMethodRight, kRowY, kWideButton, kRowHeight},
+                            {FieldKind::Button, kNext, kBottomRight, kBottomY, kBottomWidth, kBottomHeight}});
+      pressed = dialog.Run();
+    }
+    constexpr int kNextButton = 2;
+    if (pressed == CUpdateDialog::kDismissed) return;
+    Method chosen = pressed == kNextButton ? armed : Method(pressed + 1);
+    if (chosen == kNone) continue;
+    if (pressed != kNextButton && armed != chosen) {
+      armed = chosen;
+      continue;
+    }
+    if (chosen == kStorage) return;
+    if (EnsureNetworkStack(page)) return InternetDialogs(page).Run();
+    armed = kNone;
+  }
+}
+
+}  // namespace update
