@@ -4,7 +4,8 @@
 //
 // Saving, the browser protocol and driver health reach the boot flow's option lists, the message boxes and
 // the callback machinery through their service tables (driver/engine_wiring.cpp); the front end adds its
-// own members: SendForm runs a graphical session, and a driver's form-exit request reaches the page shown.
+// own members: SendForm runs a graphical session, a driver's form-exit request reaches the page shown, the
+// special actions and exit commands ask their questions in the front end's boxes.
 #include "driver/wiring.h"
 
 #include "boot/context.h"
@@ -21,11 +22,17 @@
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/board_volumes.h"
+#include "frontend/boot_menu.h"
+#include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/screens/exit_actions.h"
+#include "frontend/session.h"
 #include "frontend/start.h"
 #include "platform/uefi/function.h"
 #include "textui/dialog_environment.h"
 #include "update/file_systems.h"
+#include "update/screens/flash_utility_screen.h"
 
 namespace driver {
 namespace {
@@ -61,6 +68,25 @@ uint8_t PostStatusByte() { return uint8_t(boot::GetPostStatus()); }
 void AddFrontEndSaveServices(engine::SaveServices& save) {
   save.leave_current_form = &frontend::LeaveCurrentForm;
   save.current_page = &frontend::CurrentFormPage;
+  save.confirm_save_and_exit = &frontend::ConfirmSaveAndExit;
+  save.confirm_exit_without_saving = &frontend::ConfirmExitWithoutSaving;
+  save.confirm_reset_without_saving = &frontend::ConfirmResetWithoutSaving;
+  save.show_save_and_reset_dialog = &frontend::ShowSaveAndResetDialog;
+  save.confirm_save_changes = &frontend::ConfirmSaveChanges;
+  save.confirm_load_previous = &frontend::ConfirmLoadPrevious;
+  save.confirm_load_defaults = &frontend::ConfirmLoadDefaults;
+  save.confirm_save_user_defaults = &frontend::ConfirmSaveUserDefaults;
+  save.confirm_restore_user_defaults = &frontend::ConfirmRestoreUserDefaults;
+  save.run_flash_utility = &update::RunPimFlash;
+}
+
+// The screens that the front end's keys and menus reach beyond its own.
+void WireFrontEndScreens() {
+  frontend::HotKeyScreens screens;
+  screens.general_help = &frontend::ShowGeneralHelp;
+  frontend::BindHotKeyScreens(screens);
+  frontend::BindSelectFromList(&frontend::GuiSelectFromList);
+  frontend::BindSessionStartScreen(&update::FlashUtilityAtSessionStart);
 }
 
 // The session shows the handles of the running SendForm call, which the engine keeps for its length.
@@ -112,6 +138,7 @@ void WireSubsystems() {
   dialogs.clear_graphics_screen = &boot::ClearGopScreen;
   dialogs.match_shift_state = &boot::MatchShiftState;
   textui::BindDialogEnvironment(dialogs);
+  WireFrontEndScreens();
 }
 
 }  // namespace driver

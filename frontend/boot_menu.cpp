@@ -9,9 +9,7 @@
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
 #include "frontend/saved_screen.h"
-#include "frontend/session.h"
 #include "platform/system.h"
-#include "platform/uefi/pointer_protocol.h"
 
 namespace frontend {
 namespace {
@@ -20,44 +18,13 @@ inline constexpr uint16_t kTitle = 78, kKeyHelp = 82, kEnterSetup = 83;
 // A list item that the list shows but cannot be chosen.
 inline constexpr uint16_t kNotChoosable = 1;
 
-// One line of the post interface's select-from-list operation: the string id, then fields the boot menu
-// leaves zero.
-struct ListItem {
-  uint16_t string_id;
-  uint8_t reserved[38];
-};
-static_assert(sizeof(ListItem) == 40);
-
-efi::PointerProtocol* SessionPointer() {
-  CFrontEndSession* session = CurrentSession();
-  return session ? session->pointer() : nullptr;
-}
-
-// The booted program owns the pointer while it runs.
-class CPointerPause {
- public:
-  CPointerPause() : pointer_(SessionPointer()) {
-    if (!pointer_) return;
-    efi::Ignore(pointer_->Hide(pointer_));
-    efi::Ignore(pointer_->Release(pointer_));
-  }
-  ~CPointerPause() {
-    if (!pointer_) return;
-    efi::Ignore(pointer_->SetInputMask(pointer_, efi::pointer_input::kAll));
-    efi::Ignore(pointer_->Start(pointer_));
-  }
-  CPointerPause(const CPointerPause&) = delete;
-  CPointerPause& operator=(const CPointerPause&) = delete;
-
- private:
-  efi::PointerProtocol* pointer_;
-};
+using textui::ListItem;
 
 SelectFromList select_from_list = nullptr;
 
 efi::Status RunList(uint16_t title, std::vector<ListItem>& items, uint16_t* chosen) {
   if (!select_from_list) return EFI_UNSUPPORTED;
-  return select_from_list(nullptr, title, kKeyHelp, &items[0].string_id, uint16_t(items.size()), chosen);
+  return select_from_list(nullptr, title, kKeyHelp, items.data(), uint16_t(items.size()), chosen);
 }
 
 inline constexpr uint16_t kBbsTitle = 174;

@@ -6,13 +6,14 @@
 
 #include "platform/uefi/base.h"
 #include "platform/uefi/hii.h"
+#include "textui/list_popup.h"
 
 namespace frontend {
 
 // The pick-one list the menus are shown in (the front end's selection list; the driver binds it). Without
 // one the menus show nothing and count as left without a choice.
 using SelectFromList = efi::Status (*)(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
-                                       const uint16_t* items, uint16_t count, uint16_t* index);
+                                       textui::ListItem* items, uint16_t count, uint16_t* index);
 void BindSelectFromList(SelectFromList list);
 
 void RunPostBootMenu();

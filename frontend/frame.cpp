@@ -4,8 +4,13 @@
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "frontend/hot_keys.h"
+#include "frontend/item_events.h"
 #include "frontend/page_rows.h"
+#include "frontend/pages/item_values.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/password_dialog.h"
+#include "frontend/special_items.h"
+#include "frontend/static_widget.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
 
@@ -121,23 +126,7 @@ CAdvancedFrame::~CAdvancedFrame() {
 }
 
 gui::CWidget* CAdvancedFrame::BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text) {
-  const LayoutRow& row = node.row();
-  gui::CWidget* widget;
-  if (row.type == LayoutType::Label) {
-    auto* label = new gui::CTextLabel(parent);
-    label->SetText(text);
-    label->SetFontSize(geometry_.Y(row.font_size));
-    label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
-    widget = label->widget();
-  } else {
-    widget = new gui::CWidget(parent);
-  }
-  widget->SetPosition(geometry_.X(row.x), geometry_.Y(row.y));
-  widget->SetSize(geometry_.X(row.width), geometry_.Y(row.height));
-  widget->SetBackground(row.background);
-  if (row.foreground) widget->SetForeground(row.foreground);
-  node.SetWidget(widget);
-  return widget;
+  return BuildStaticWidget(node, parent, text, geometry_);
 }
 
 void CAdvancedFrame::PaintTabs() {
@@ -236,6 +225,22 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
   const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
   engine::DebugLog("Setup: form %d shown with %d rows\n", parsed ? int(parsed->record.form_id) : -1,
                    int(form_page_->row_count()));
+}
+
+void CAdvancedFrame::QuestionButton(const ItemKey& key) {
+  const engine::SetupControlRecord* question = pages::FindQuestion(key);
+  if (!question || ActivateSpecialItem(*question)) return;
+  auto type = engine::forms::ControlType(question->control_type & engine::forms::kControlTypeMask);
+  if (type == engine::forms::ControlType::Password) efi::Ignore(ShowPasswordDialog(key.page, key.question));
+  if (form_page_) form_page_->Refresh();
+}
+
+void CAdvancedFrame::ValueChanged(const ItemKey& key) {
+  if (const engine::SetupControlRecord* question = pages::FindQuestion(key)) AfterQuestionChanged(*question);
+}
+
+void CAdvancedFrame::ValuesReloaded() {
+  if (form_page_) form_page_->Refresh();
 }
 
 void CAdvancedFrame::FocusRow(size_t index) {

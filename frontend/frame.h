@@ -47,6 +47,11 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   pages::CFormPage* form_page() const { return form_page_.get(); }
   void OpenLinkedPage(uint16_t page) override { OpenPage(page); }
   void RowFocused(size_t row, std::u16string_view help) override;
+  // A question's button: a special item runs; a password opens its dialog.
+  void QuestionButton(const ItemKey& key) override;
+  void ValueChanged(const ItemKey& key) override;
+  // The values were loaded again (previous values, defaults): the page shows them.
+  void ValuesReloaded();
   uint16_t shown_page() const { return shown_page_; }
   // What a driver's form-exit request does to the page shown: a page opened inside a tab goes back to its
   // parent (EFI_UNSUPPORTED); a tab's own page asks whether to leave setup without saving (EFI_SUCCESS).

@@ -1,6 +1,7 @@
 #include "frontend/saved_screen.h"
 
 #include "boot/post/screen.h"
+#include "frontend/session.h"
 #include "platform/system.h"
 
 namespace frontend {
@@ -25,6 +26,25 @@ CSavedScreen::~CSavedScreen() {
   if (width != width_ || height != height_) return;
   efi::Ignore(
       gop_->Blt(gop_, pixels_.data(), efi::BltOperation::BufferToVideo, 0, 0, 0, 0, width_, height_, 0));
+}
+
+namespace {
+efi::PointerProtocol* SessionPointer() {
+  CFrontEndSession* session = CurrentSession();
+  return session ? session->pointer() : nullptr;
+}
+}  // namespace
+
+CPointerPause::CPointerPause() : pointer_(SessionPointer()) {
+  if (!pointer_) return;
+  efi::Ignore(pointer_->Hide(pointer_));
+  efi::Ignore(pointer_->Release(pointer_));
+}
+
+CPointerPause::~CPointerPause() {
+  if (!pointer_) return;
+  efi::Ignore(pointer_->SetInputMask(pointer_, efi::pointer_input::kAll));
+  efi::Ignore(pointer_->Start(pointer_));
 }
 
 }  // namespace frontend

@@ -1,10 +1,11 @@
-// The whole screen kept in a buffer while a boot attempt or the shell draws on it, and put back afterwards
-// in the mode closest to the one it was taken in.
+// Around a boot attempt or the shell: the whole screen kept in a buffer and put back afterwards in the mode
+// closest to the one it was taken in, and the pointer left to the program that runs.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "platform/uefi/graphics_output.h"
+#include "platform/uefi/pointer_protocol.h"
 
 namespace frontend {
 
@@ -19,6 +20,18 @@ class CSavedScreen {
   efi::GraphicsOutput* gop_ = nullptr;
   uint32_t width_ = 0, height_ = 0;
   std::vector<efi::BltPixel> pixels_;
+};
+
+// The booted program owns the pointer while it runs; the session takes it back afterwards.
+class CPointerPause {
+ public:
+  CPointerPause();
+  ~CPointerPause();
+  CPointerPause(const CPointerPause&) = delete;
+  CPointerPause& operator=(const CPointerPause&) = delete;
+
+ private:
+  efi::PointerProtocol* pointer_;
 };
 
 }  // namespace frontend

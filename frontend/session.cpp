@@ -1,11 +1,14 @@
 #include "frontend/session.h"
 
 #include "boot/context.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/firmware.h"
+#include "engine/save/exit_commands.h"
 #include "frontend/boot_menu.h"
 #include "frontend/cursor.h"
 #include "frontend/screens/change_log.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/exit_actions.h"
 #include "frontend/start.h"
 #include "gui/toolkit/core/root_container.h"
 #include "gui/toolkit/text/label_box.h"
@@ -55,6 +58,18 @@ CFrontEndSession* CurrentSession() { return current_session; }
 
 void BindSessionStartScreen(efi::Status (*screen)()) { start_screen = screen; }
 
+namespace {
+void ValuesReloaded() {
+  if (current_session && current_session->frame()) current_session->frame()->ValuesReloaded();
+}
+// A Save & reset keeps the front page's tile order with the settings.
+void SaveTileOrder() {
+  if (!current_session || !current_session->front_page()) return;
+  efi::Status status = SaveFrontPageOrder(current_session->front_page()->order());
+  if (efi::IsError(status)) engine::DebugLog("Setup: the tile order was not stored: %r\n", status);
+}
+}  // namespace
+
 void CPostOperationSwap::Replace() {
   void* found = nullptr;
   if (efi::IsError(platform::Boot().LocateProtocol(&efi::kPostInterfaceGuid, nullptr, &found)) || !found)
@@ -102,6 +117,7 @@ CFrontEndSession::~CFrontEndSession() {
   ReleaseDialogs();
   board_screens_.reset();
   frame_.reset();
+  boot_page_.reset();
   front_page_.reset();
   gui::CGuiApplication& app = gui_->application();
   app.SetKeySource(nullptr);
@@ -152,6 +168,7 @@ efi::Status CFrontEndSession::Run() {
   BuildRoots();
   post_operations_.Replace();
   front_page_ = std::make_unique<CFrontPage>(*gui_, geometry_, this);
+  boot_page_ = std::make_unique<CBootPage>(*gui_, geometry_, this);
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever
   // returns goes on into setup.
   boot::BootContext& flow = boot::BootCtx();
@@ -167,9 +184,12 @@ efi::Status CFrontEndSession::Run() {
     // What the Save & reset dialog compares against: the values of the first entry of this boot.
     RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
+    SetValuesReloadedHandler(&ValuesReloaded);
+    AddSaveAndResetStep(&SaveTileOrder);
     if (start_screen) efi::Ignore(start_screen());
     board_screens_ = std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get());
     gui_->application().RunEventLoop();
+    SetValuesReloadedHandler(nullptr);
   }
   post_operations_.Restore();
   return status;
@@ -182,15 +202,28 @@ void CFrontEndSession::ShowFrontPage() {
   if (front_page_) front_page_->Show(true);
 }
 
+void CFrontEndSession::OnBootPageBack() {
+  // "Save configuration and exit?": Yes stores the order shown and goes back; No stays on the page.
+  namespace sid = engine::StringId;
+  if (GuiMessageBox({sid::kSaveAndExit, sid::kSaveAndExitQuestion}, kBoxYesNo) != kBoxConfirmed) return;
+  efi::Status status = StoreBootOrder(boot_page_->held_order());
+  if (efi::IsError(status)) engine::DebugLog("Setup: the boot order was not stored: %r\n", status);
+  boot_page_->Show(false);
+  front_page_->Show(true);
+}
+
 void CFrontEndSession::OnFrontTile(FrontTile tile) {
-  constexpr uint16_t kBootForm = 10015;
   switch (tile) {
     case FrontTile::EnterSetup:
-    case FrontTile::BootPage:
       if (!frame_) return;
       front_page_->Show(false);
       frame_->Show(true);
-      if (tile == FrontTile::BootPage) (void)frame_->SelectFormTab(kBootForm);
+      return;
+    case FrontTile::BootPage:
+      efi::Ignore(boot_page_->Reload());
+      gui_->application().CancelPointerInput();
+      front_page_->Show(false);
+      boot_page_->Show(true);
       return;
     case FrontTile::Exit:
       return gui_->application().Quit();

@@ -10,6 +10,7 @@
 #include "frontend/key_map.h"
 #include "frontend/pointer_provider.h"
 #include "frontend/screens/board_screens.h"
+#include "frontend/screens/boot_page.h"
 #include "frontend/screens/front_page.h"
 #include "gui/toolkit/app/tsc_clock.h"
 #include "gui/toolkit/core/gui_context.h"
@@ -40,7 +41,7 @@ class CPostOperationSwap {
   decltype(efi::PostInterface::PostProgressBox) progress_box_{};
 };
 
-class CFrontEndSession : public IFrontPageClient {
+class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
  public:
   CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer, const ScreenGeometry& geometry);
   ~CFrontEndSession();
@@ -58,6 +59,8 @@ class CFrontEndSession : public IFrontPageClient {
   // Leaves the Advanced mode for the launcher.
   void ShowFrontPage();
   void OnFrontTile(FrontTile tile) override;
+  void OnBootPageBack() override;
+  CBootPage* boot_page() { return boot_page_.get(); }
 
  private:
   void BuildRoots();
@@ -73,6 +76,7 @@ class CFrontEndSession : public IFrontPageClient {
   gui::CRefPtr<gui::CGuiContext> gui_;
   CPostOperationSwap post_operations_;
   std::unique_ptr<CFrontPage> front_page_;
+  std::unique_ptr<CBootPage> boot_page_;
   std::unique_ptr<CAdvancedFrame> frame_;
   std::unique_ptr<CBoardScreens> board_screens_;
 };

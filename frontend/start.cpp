@@ -77,12 +77,23 @@ efi::Status GuiStart(StartPlan& plan) {
   session_parsed = true;
   efi::Status status = engine::forms::ParseAllFormsets();
   if (efi::IsError(status)) return status;
-  status = engine::LoadVariableCache(nullptr);
-  if (efi::IsError(status)) return status;
-  efi::Ignore(engine::ApplyDefaultCachesAndOrders());  // the defaults that F5 loads
+  // The defaults (what F5 and the reset buttons load), then the values, with the standard defaults for a
+  // variable that storage does not have.
+  status = engine::ApplyDefaultCachesAndOrders();
+  if (!efi::IsError(status)) status = engine::LoadVariableCache(engine::VariableCaches().std_defaults);
+  if (efi::IsError(status)) {
+    engine::FreeVariableCache();
+    return status;
+  }
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
+  // The variable that a save marks when a reset is due starts the session unmarked.
+  uint32_t reset_flag_variable = 0;
+  if (engine::FindVariableByStoreId(&reset_flag_variable)) {
+    constexpr uint16_t kUnmarked = 0;
+    efi::Ignore(engine::SetCachedVariableBytesQuiet(reset_flag_variable, 0, sizeof(kUnmarked), &kUnmarked));
+  }
   // The tabs are the pages under one top form: the one that holds the start page, else the one with the most
   // pages under it (the board's own form set; the others are listed on its pages).
   uint16_t top = kRootPage;

@@ -315,6 +315,8 @@ efi::Status GetOneOfOptions(const SetupControlRecord* control, OneOfOptions* opt
       return EFI_OUT_OF_RESOURCES;
     return EFI_SUCCESS;
   }
+  // The option texts are strings of the question's own package.
+  options->handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(control->hii_handle));
   // Walk the question's scope; an option under a SUPPRESS_IF that holds is left out.
   std::span<const uint8_t> package = parsed->item->Package();
   size_t at = size_t(control->opcode - reinterpret_cast<uintptr_t>(package.data()));

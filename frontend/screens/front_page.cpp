@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/nvram.h"
-#include "engine/hii/strings.h"
+#include "frontend/static_widget.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/system.h"
 
@@ -40,14 +40,6 @@ constexpr LayoutRow kTileNameRow{
     key::kTileName, LayoutType::Label, 0, 30, kTileWidth, 70, 0, colour::kText, 20};
 constexpr LayoutRow kNoticeRow{
     key::kNotice, LayoutType::Label, kTilesLeft, 700, 844, 30, 0, colour::kDimText, 14};
-
-std::u16string OwnText(uint16_t id) {
-  efi::Char16* text = engine::GetHiiString(engine::kOwnPackage, id);
-  if (!text) return {};
-  std::u16string copy(reinterpret_cast<const char16_t*>(text));
-  efi::Ignore(platform::Boot().FreePool(text));
-  return copy;
-}
 
 constexpr FrontTileOrder kTableOrder = {FrontTile::EnterSetup, FrontTile::Exit, FrontTile::Shell,
                                         FrontTile::BootPage, FrontTile::BbsPage};
@@ -93,34 +85,18 @@ CFrontPage::CFrontPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, IF
     efi::Ignore(platform::Boot().FreePool(stored));
   }
   auto build = [&](GuiItemNode& node, gui::CWidget* parent, std::u16string_view text) {
-    const LayoutRow& row = node.row();
-    gui::CWidget* widget;
-    if (row.type == LayoutType::Label) {
-      auto* label = new gui::CTextLabel(parent);
-      label->SetText(text);
-      label->SetFontSize(geometry_.Y(row.font_size));
-      label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
-      widget = label->widget();
-    } else {
-      widget = new gui::CWidget(parent);
-    }
-    widget->SetPosition(geometry_.X(row.x), geometry_.Y(row.y));
-    widget->SetSize(geometry_.X(row.width), geometry_.Y(row.height));
-    widget->SetBackground(row.background);
-    if (row.foreground) widget->SetForeground(row.foreground);
-    node.SetWidget(widget);
-    return widget;
+    return BuildStaticWidget(node, parent, text, geometry_);
   };
   root_ = std::make_unique<GuiItemNode>(kRootRow, Record(kRootRow.key));
   gui::CWidget* root = build(*root_, gui_.ContentLayer(), {});
-  build(*root_->AddChild(kTitleRow, Record(kTitleRow.key)), root, OwnText(kStartTitle));
-  build(*root_->AddChild(kNoticeRow, Record(kNoticeRow.key)), root, OwnText(kNotice));
+  build(*root_->AddChild(kTitleRow, Record(kTitleRow.key)), root, OwnString(kStartTitle));
+  build(*root_->AddChild(kNoticeRow, Record(kNoticeRow.key)), root, OwnString(kNotice));
   for (size_t tile = 0; tile < kFrontTileCount; tile++) {
     GuiItemNode* node = root_->AddChild(kTileRow, Record(kTileRow.key, uint32_t(tile)));
     gui::CWidget* widget = build(*node, root, {});
     build(*node->AddChild(kStripeRow, Record(kStripeRow.key)), widget, {});
     gui::CWidget* name =
-        build(*node->AddChild(kTileNameRow, Record(kTileNameRow.key)), widget, OwnText(kTileNames[tile]));
+        build(*node->AddChild(kTileNameRow, Record(kTileNameRow.key)), widget, OwnString(kTileNames[tile]));
     static_cast<gui::CTextLabel*>(name->container())
         ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
     tiles_[tile] = node;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "frontend/hot_keys.h"
@@ -162,8 +163,12 @@ void CModalDialog::Run() {
   if (!context_.gui || !hold_) return;
   Show();
   gui::CGuiApplication& app = context_.gui->application();
+  bool first_pass = true;
   while (!done_ && !app.quitting()) {
     app.RunPass(gui::LoopKind::Modal);
+    // Keys that were queued before the popup came up are gone by now: what comes next is for it.
+    if (first_pass) engine::DebugLog("Setup: popup up\n");
+    first_pass = false;
     if (!done_) OnPass();
   }
   Hide();

@@ -37,13 +37,12 @@ struct Shown {
   static inline efi::Status status = EFI_SUCCESS;
 };
 
-efi::Status FakeList(efi::HiiHandle, uint16_t title, uint16_t, const uint16_t* items, uint16_t count,
+efi::Status FakeList(efi::HiiHandle, uint16_t title, uint16_t, textui::ListItem* items, uint16_t count,
                      uint16_t* index) {
   Shown::title = title;
   Shown::lines.clear();
-  // 40-byte lines: the string id first.
   for (uint16_t i = 0; i < count; i++) {
-    efi::Char16* text = engine::GetHiiString(engine::kOwnPackage, items[i * 20]);
+    efi::Char16* text = engine::GetHiiString(engine::kOwnPackage, items[i].string_id);
     Shown::lines.push_back(text ? std::u16string(text) : u"?");
     engine::FreePool(text);
   }

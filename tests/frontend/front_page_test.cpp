@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "frontend/screens/boot_page.h"
 #include "frontend/screens/front_page.h"
 
 namespace {
@@ -45,6 +46,28 @@ TEST(FrontPageOrder, TheRowsWrittenReadBackAsTheSameOrder) {
   std::vector<uint8_t> bytes;
   for (uint16_t row : rows) bytes.push_back(uint8_t(row)), bytes.push_back(uint8_t(row >> 8));
   EXPECT_EQ(frontend::ParseFrontPageOrder(bytes), order);
+}
+
+// The kind of a boot device, from the first node of its path.
+TEST(BootPage, DeviceKindFromTheFirstPathNode) {
+  using Kind = frontend::BootDeviceKind;
+  const struct {
+    std::vector<uint8_t> path;
+    Kind kind;
+  } cases[] = {
+      {{5, 1, 8, 0, 5, 0, 0, 0}, Kind::Usb},       // legacy USB device
+      {{5, 1, 8, 0, 3, 0, 0, 0}, Kind::Optical},   // legacy CD-ROM
+      {{5, 1, 8, 0, 1, 0, 0, 0}, Kind::Floppy},    // legacy floppy
+      {{5, 1, 8, 0, 4, 0, 0, 0}, Kind::HardDisk},  // PCMCIA counts as a disk
+      {{0x85, 1, 8, 0, 5, 0, 0, 0}, Kind::Usb},    // the type's top bit is not part of it
+      {{5, 1, 4, 0}, Kind::HardDisk},              // too short to name a device
+      {{4, 2, 24, 0}, Kind::Optical},              // CD-ROM media node
+      {{4, 4, 8, 0}, Kind::HardDisk},              // a file path
+      {{2, 1, 12, 0}, Kind::HardDisk},             // ACPI
+      {{}, Kind::HardDisk},
+  };
+  for (size_t i = 0; i < std::size(cases); i++)
+    EXPECT_EQ(frontend::DeviceKindOfPath(cases[i].path), cases[i].kind) << "case " << i;
 }
 
 }  // namespace

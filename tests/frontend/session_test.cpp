@@ -5,14 +5,18 @@
 #include <filesystem>
 #include <string>
 
+#include "boot/options/boot_options.h"
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/session.h"
+#include "frontend/special_items.h"
+#include "frontend/start.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
@@ -139,9 +143,15 @@ TEST(FrontEndStart, EverySessionOpensAtTheBoardsStartForm) {
   Bench bench;
   for (int session = 0; session < 2; session++) {
     uint16_t form = 0;
-    host::Outcome outcome = bench.Session([&] { form = ShownFormId(); });
+    bool defaults = false;
+    host::Outcome outcome = bench.Session([&] {
+      form = ShownFormId();
+      // The defaults that F5 loads are there from the start.
+      defaults = engine::VariableCaches().std_defaults && engine::VariableCaches().defaults_count > 0;
+    });
     ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
     EXPECT_EQ(form, kStartForm) << "session " << session;
+    EXPECT_TRUE(defaults) << "session " << session;
   }
 }
 
@@ -151,7 +161,8 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
   size_t last = 0, start = 0;
   bench.m.Schedule(50'000, [&] { start = frontend::CurrentSession()->frame()->current_tab(); });
   bench.m.Schedule(100'000, [&] { bench.m.PressKey(efi::scan::kRight); });
-  size_t rows = 0, focused = 0;
+  size_t rows = 0, focused = 0, first_focused = 0;
+  bench.m.Schedule(110'000, [&] { first_focused = frontend::CurrentSession()->frame()->focused_row(); });
   bench.m.Schedule(120'000, [&] { bench.m.PressKey(efi::scan::kDown); });
   bench.m.Schedule(150'000, [&] {
     frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
@@ -175,25 +186,35 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   ASSERT_EQ(start, 1u);
   EXPECT_EQ(seen, (std::vector<size_t>{2, 1, last}));
-  // The second tab's page has its questions as rows; Down moved the focus to the second.
+  // The second tab's page has its questions as rows; Down moved the focus to a later one (past the rows that
+  // the defaults gray out).
   EXPECT_GT(rows, 2u);
-  EXPECT_EQ(focused, 2u);
+  EXPECT_GT(focused, first_focused);
 }
 
 TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
   Bench bench;
-  const frontend::ScreenGeometry* geometry = nullptr;
-  // The third tab, then the page's third row (design units: tabs from x 16 every 154 at y 60..104, rows
-  // from y 116 + 56 every 30).
-  auto click = [&](int32_t design_x, int32_t design_y) {
-    geometry = &frontend::LastGeometry();
-    FakePointer::x = geometry->X(design_x), FakePointer::y = geometry->Y(design_y);
+  // The third tab (design units: tabs from x 16 every 154 at y 60..104), then a click on the row that Down
+  // would focus, after Up went back.
+  auto click = [&](int32_t x, int32_t y) {
+    FakePointer::x = x, FakePointer::y = y;
     FakePointer::event = efi::PointerEvent::kLeftHeld;
     bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
   };
-  size_t tab = 0, row = 0;
-  bench.m.Schedule(100'000, [&] { click(16 + 2 * 154 + 75, 84); });
-  bench.m.Schedule(200'000, [&] { click(100, 116 + 56 + 2 * 30 + 15); });
+  size_t tab = 0, row = 0, target = 0;
+  bench.m.Schedule(100'000, [&] {
+    const frontend::ScreenGeometry& geometry = frontend::LastGeometry();
+    click(geometry.X(16 + 2 * 154 + 75), geometry.Y(84));
+  });
+  bench.m.Schedule(150'000, [&] { bench.m.PressKey(efi::scan::kDown); });
+  bench.m.Schedule(180'000, [&] {
+    target = frontend::CurrentSession()->frame()->focused_row();
+    bench.m.PressKey(efi::scan::kUp);
+  });
+  bench.m.Schedule(210'000, [&] {
+    const gui::CWidget* w = frontend::CurrentSession()->frame()->form_page()->row_node(target)->widget();
+    click(w->AbsoluteX() + 20, w->AbsoluteY() + w->height() / 2);
+  });
   host::Outcome outcome = bench.Session([&] {
     tab = frontend::CurrentSession()->frame()->current_tab();
     row = frontend::CurrentSession()->frame()->focused_row();
@@ -201,7 +222,8 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
   FakePointer::x = FakePointer::y = 10;
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(tab, 2u);
-  EXPECT_EQ(row, 2u);
+  EXPECT_GT(target, 1u);
+  EXPECT_EQ(row, target);
 }
 
 TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
@@ -312,6 +334,132 @@ TEST(FrontEndFrontPage, TilesEnterSetupAndLeaveIt) {
   EXPECT_TRUE(frame_back);
   EXPECT_TRUE(ended_by_tile);
   EXPECT_LT(before_esc, frontend::test::kSessionTimeUs);
+}
+
+// The board's Exit form: each action stands under "SetupActionSelector == N", whose variable has the GUID
+// of the board-action special record, so N is the special action it runs; a plain question is not special.
+TEST(FrontEndSpecialItems, ExitFormActionsRunTheSpecialActionTheirConditionNames) {
+  Bench bench;
+  static int exit_questions = 0;
+  engine::SaveServices save;
+  save.confirm_exit_without_saving = [] {
+    if (++exit_questions == 2) frontend::CurrentSession()->gui().application().Quit();
+  };
+  engine::BindSaveServices(save);
+  std::vector<uint16_t> indexes;
+  uint16_t plain = 0;
+  bool handled = false;
+  host::Outcome outcome = bench.Session([&] {
+    for (uint32_t n = 0; n < engine::forms::PageCount(); n++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(n);
+      if (!page || !page->controls) continue;
+      for (uint32_t i = 0; i < page->record.control_count; i++) {
+        const engine::SetupControlRecord* q = page->controls[i];
+        if (!q) continue;
+        const engine::SpecialControlRecord* special = nullptr;
+        uint16_t index = frontend::GetSpecialControlIndex(*q, &special);
+        auto type = engine::forms::ControlType(q->control_type & engine::forms::kControlTypeMask);
+        if (page->record.form_id == 10018 && type == engine::forms::ControlType::Action) {
+          indexes.push_back(index);
+          if (index == engine::action_id::kExitWithoutSaving) handled = frontend::ActivateSpecialItem(*q);
+        }
+        if (page->record.form_id == 10015 && type == engine::forms::ControlType::CheckBox) plain = index;
+      }
+    }
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(indexes, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(plain, frontend::kNotSpecial);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(exit_questions, 2);  // the action, then Esc at the end of the session
+}
+
+// A driver's form-exit request: on a page opened inside a tab it goes back to the parent; on the tab's own
+// page it asks whether to leave setup.
+TEST(FrontEndStart, AFormExitRequestGoesUpThenAsksToLeave) {
+  Bench bench;
+  static int exit_questions = 0;
+  engine::SaveServices save;
+  save.leave_current_form = &frontend::LeaveCurrentForm;
+  save.current_page = &frontend::CurrentFormPage;
+  save.confirm_exit_without_saving = [] {
+    exit_questions++;
+    frontend::CurrentSession()->gui().application().Quit();
+  };
+  engine::BindSaveServices(save);
+  // The board's Advanced tab (two right of the start form's) starts with a link to a page of its own.
+  for (int i = 0; i < 2; i++)
+    bench.m.Schedule(50'000 + i * 20'000, [&] { bench.m.PressKey(efi::scan::kRight); });
+  uint16_t tab_page = 0, opened = 0, back = 0;
+  uint32_t reported = 0;
+  bench.m.Schedule(150'000, [&] {
+    tab_page = frontend::CurrentSession()->frame()->shown_page();
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(200'000, [&] {
+    opened = frontend::CurrentSession()->frame()->shown_page();
+    EXPECT_TRUE(frontend::CurrentFormPage(&reported));
+    efi::Ignore(engine::HandleActionRequest(engine::browser_action_request::kFormSubmitExit));
+    back = frontend::CurrentSession()->frame()->shown_page();
+    EXPECT_EQ(frontend::LeaveCurrentForm(), EFI_SUCCESS);
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_NE(opened, tab_page);
+  EXPECT_EQ(reported, opened);
+  EXPECT_EQ(back, tab_page);
+  EXPECT_EQ(exit_questions, 1);
+  EXPECT_EQ(frontend::LeaveCurrentForm(), EFI_UNSUPPORTED);  // no session
+}
+
+// The Boot page from the front page: the options in BootOrder; + moves the focused one up; leaving with Yes
+// stores the order shown in "BootOrder". An empty place (0xFFFF) is never stored.
+TEST(FrontEndFrontPage, TheBootPageReordersAndStoresTheBootOrder) {
+  Bench bench;
+  auto option = [](const std::u16string& description) {
+    std::vector<uint8_t> b{1, 0, 0, 0, 4, 0};  // active; a 4-byte path: the end node
+    for (char16_t c : description + u'\0') b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
+    for (uint8_t end : {0x7F, 0xFF, 4, 0}) b.push_back(end);
+    return b;
+  };
+  bench.m.SetVariable(u"Boot0000", efi::kGlobalVariableGuid, option(u"Zero"));
+  bench.m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, option(u"One"));
+  bench.m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, std::vector<uint8_t>{0, 0, 1, 0});
+  std::vector<uint16_t> held;
+  bool back_on_front = false;
+  bench.m.Schedule(40'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->ShowFrontPage();
+    session->OnFrontTile(frontend::FrontTile::BootPage);
+    bench.m.PressKey(efi::scan::kDown);
+  });
+  bench.m.Schedule(70'000, [&] { bench.m.PressKey(efi::scan::kDown); });
+  bench.m.Schedule(100'000, [&] { bench.m.PressKey(0, u'+'); });  // One before Zero
+  bench.m.Schedule(130'000, [&] {
+    held = frontend::CurrentSession()->boot_page()->held_order();
+    EXPECT_TRUE(bench.m.SavePng("frontend/boot_page.png"));
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  bench.m.Schedule(145'000, [&] { EXPECT_TRUE(bench.m.SavePng("frontend/boot_page_question.png")); });
+  bench.m.Schedule(150'000, [&] { bench.m.PressKey(0, u'\r'); });  // Yes
+  std::vector<uint8_t> stored;
+  bench.m.Schedule(180'000, [&] {
+    back_on_front = frontend::CurrentSession()->front_page()->shown();
+    stored = bench.m.Variable(u"BootOrder", efi::kGlobalVariableGuid).value_or(std::vector<uint8_t>{});
+    const uint16_t with_empty_place[] = {1, 0xFFFF, 0};
+    EXPECT_EQ(frontend::StoreBootOrder(with_empty_place), EFI_SUCCESS);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] {
+    efi::Status status = boot::BuildOptionLists();
+    if (efi::IsError(status)) return status;
+    return frontend::LaunchGraphicalSetup(nullptr, nullptr);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(held, (std::vector<uint16_t>{1, 0}));
+  EXPECT_TRUE(back_on_front);
+  EXPECT_EQ(stored, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(bench.m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (std::vector<uint8_t>{1, 0, 0, 0}));
 }
 
 }  // namespace

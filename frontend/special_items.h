@@ -1,0 +1,22 @@
+// Special items: questions that stand for an action of the board rather than a value. A question is special
+// when the variable of the condition that encloses it has the GUID of one of the setup data's special
+// records; the condition's compared value is the item's index (a boot item, a board action ...).
+#pragma once
+#include <cstdint>
+
+#include "engine/data/setup_data.h"
+
+namespace frontend {
+
+inline constexpr uint16_t kNotSpecial = 0xFFFE;
+
+// The item's index and its special record; kNotSpecial (record null) for an ordinary question.
+uint16_t GetSpecialControlIndex(const engine::SetupControlRecord& question,
+                                const engine::SpecialControlRecord** record);
+
+// Runs a special item: boots the boot item it names (after the Save & reset question instead, while a
+// change waits for a reset) or runs the board action of its index. True when it was handled, so that the
+// caller does nothing more with it.
+bool ActivateSpecialItem(const engine::SetupControlRecord& question);
+
+}  // namespace frontend

@@ -1,0 +1,17 @@
+// The widget of a static screen's node: a text label or a plain panel, placed and coloured by its layout row
+// (design units, scaled to the screen).
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "frontend/geometry.h"
+#include "frontend/item_tree.h"
+
+namespace frontend {
+
+gui::CWidget* BuildStaticWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text,
+                                const ScreenGeometry& geometry);
+// A string of the program's own package in the current language; empty when there is none.
+std::u16string OwnString(uint16_t id);
+
+}  // namespace frontend
