@@ -1,5 +1,7 @@
 #include "update/screens/update_dialog.h"
 
+#include "update/net/net_log.h"
+
 namespace update {
 namespace {
 
@@ -18,12 +20,18 @@ constexpr char16_t kMaskCharacter = u'*';
 constexpr size_t kOctetDigits = 3;
 constexpr uint16_t kDecimal = 10;
 
+std::string Narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? char(c) : '?');
+  return out;
+}
+
 }  // namespace
 
 CUpdateDialog::CUpdateDialog(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry,
                              std::u16string_view title, std::u16string_view prompt,
                              std::vector<DialogField> fields, size_t focus)
-    : gui_(gui), geometry_(geometry), fields_(std::move(fields)), values_(fields_.size()) {
+    : gui_(gui), geometry_(geometry), title_(title), fields_(std::move(fields)), values_(fields_.size()) {
   using namespace place;
   auto* shade = new gui::CWidget(gui_.ContentLayer());
   shade->SetPosition(0, 0);
@@ -133,6 +141,7 @@ void CUpdateDialog::PaintOnly() {
 
 int CUpdateDialog::Run() {
   gui::CGuiApplication& app = gui_.application();
+  net::Log("PimFlash: dialog \"%s\" shown\n", Narrow(title_).c_str());
   app.CancelPointerInput();
   app.AddKeyListener(this);
   app.AddPointerListener(this);
@@ -142,6 +151,7 @@ int CUpdateDialog::Run() {
   running_ = false;
   app.RemoveKeyListener(this);
   app.RemovePointerListener(this);
+  net::Log("PimFlash: dialog \"%s\" answered %d\n", Narrow(title_).c_str(), result_);
   return result_;
 }
 
@@ -150,6 +160,7 @@ void CUpdateDialog::Focus(size_t index) {
   focus_ = index % fields_.size();
   Paint(old);
   Paint(focus_);
+  net::Log("PimFlash: dialog \"%s\" focus %d\n", Narrow(title_).c_str(), int(focus_));
 }
 
 void CUpdateDialog::Press(size_t index) {
