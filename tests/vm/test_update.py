@@ -132,6 +132,69 @@ class UsbFlash(UpdateScenario):
         self.assertEqual(m.variables()[ENTER_PIM_UPDATE][1], b"\x00")
 
 
+    def test_bad_files_are_refused_and_a_good_one_still_flashes(self):
+        image = IMAGE.read_bytes()
+        altered = bytearray(image)
+        altered[len(altered) // 2] ^= 1
+        store = utility_store(self.folder)
+        stick = {"A-EMPTY.CAP": b"", "B-JUNK.CAP": bytes(range(256)) * 64, "C-ALTER.CAP": bytes(altered),
+                 "D-GOOD.CAP": image}
+        refusals = ["Reading failed!", "Selected file is not a UEFI BIOS!", "Selected file is not a proper BIOS!"]
+        with Machine(variables=store, usb=stick) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
+            m.wait_log("PimFlash: choosing")
+            m.keys("left", "down", "ret")
+            m.wait_log("PimFlash: choosing in 4 entries")
+            for row, refusal in enumerate(refusals):
+                m.keys(*(["down"] * row), "ret")
+                m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
+                m.keys("ret")
+                m.wait_log(f"PimFlash: box PimFlash|{refusal}")
+                m.keys("ret")
+                m.wait_log("PimFlash: choosing in 4 entries")
+                m.keys("home")
+            # The altered image's own driver never ran: the running firmware refused it first.
+            self.assertNotIn("flash: image installed", m.log())
+            m.keys("end", "ret")
+            m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
+            m.keys("ret")
+            m.wait_log("PimFlash: box Do you really want to update BIOS?")
+            m.keys("ret")
+            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
+            m.wait_log("loader: start", timeout=RESET_TIMEOUT)
+            m.wait_exit()
+        self.assertEqual(flash_record(m), image_record(image))
+
+
+class NetworkStack(UpdateScenario):
+    def test_switching_the_stack_on_writes_two_bytes_and_reopens_the_utility(self):
+        stack = bytes(8)
+        store = utility_store(self.folder)
+        seed_variables(store, {NETWORK_STACK: (NV_BS_RT, stack)})
+        with Machine(variables=store, keep_on_shutdown=True) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+            m.keys("right")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+            m.wait_log("PimFlash: box Pim Flash 3 Update|Updating the BIOS via the Internet enables the "
+                       "network-related items, then reboots the system automatically. Continue?")
+            m.keys("ret")
+            m.wait_log("loader: start", timeout=RESET_TIMEOUT)
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+        variables = m.variables()
+        self.assertEqual(variables[NETWORK_STACK][1], b"\x01" + stack[1:])
+        setup = variables[SETUP][1]
+        self.assertEqual(setup[441], 6)
+        self.assertEqual(variables[ENTER_PIM_UPDATE][1], b"\x00")
+
+
 class InternetUpdate(UpdateScenario):
     def setUp(self):
         super().setUp()
