@@ -209,6 +209,14 @@ class InternetUpdate(UpdateScenario):
         self.peers = netpeers.Peers(self.folder, web)
         self.addCleanup(self.peers.stop)
 
+    def store(self):
+        """The utility's store with the platform's network stack on."""
+        stack = bytearray(8)
+        stack[0] = 1
+        store = utility_store(self.folder)
+        seed_variables(store, {NETWORK_STACK: (NV_BS_RT, bytes(stack))})
+        return store
+
     def publish(self, version, image=None):
         index = (f"<version> {version}\r\n<release-date> 06/01/2020\r\n"
                  f"<path>  \\pub\\Vorn\\bios\\{ARCHIVE}\r\n")
@@ -222,10 +230,7 @@ class InternetUpdate(UpdateScenario):
     def test_dhcp_road_downloads_checks_and_flashes(self):
         image = IMAGE.read_bytes()
         self.publish(4902, image)
-        stack = bytearray(8)
-        stack[0] = 1
-        store = utility_store(self.folder)
-        seed_variables(store, {NETWORK_STACK: (NV_BS_RT, bytes(stack))})
+        store = self.store()
         with Machine(variables=store, devices=netpeers.devices(), usb={"README.TXT": b"stick"}) as m:
             m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
             m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
@@ -250,6 +255,73 @@ class InternetUpdate(UpdateScenario):
             m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
             m.wait_exit()
         self.assertEqual(flash_record(m), image_record(image))
+
+
+    def connect_fixed(self, m):
+        """Method dialog, then the fixed-address page with 192.0.2.77/24, gateway and resolver on the tap."""
+        m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+        m.keys("right")
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+        for _ in range(2):
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+        m.wait_log('PimFlash: dialog "Network Connection" shown')
+        m.keys("right")
+        m.wait_log('PimFlash: dialog "Network Connection" focus 1')
+        m.keys("right")
+        m.wait_log('PimFlash: dialog "Network Connection" focus 2')
+        for _ in range(2):
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "Network Connection" answered 2')
+        m.wait_log('PimFlash: dialog "Fixed IP" shown')
+        octets = "192.0.2.77 255.255.255.0 192.0.2.1 192.0.2.53".replace(" ", ".").split(".")
+        for field, octet in enumerate(octets):
+            # Each box holds "0" at first.
+            m.keys("backspace")
+            m.type(octet)
+            m.keys("tab")
+            m.wait_log(f'PimFlash: dialog "Fixed IP" focus {field + 1}')
+        m.keys("tab")
+        m.wait_log('PimFlash: dialog "Fixed IP" focus 17')
+        m.keys("ret")
+        m.wait_log('PimFlash: dialog "Fixed IP" answered 17')
+
+    def test_fixed_address_up_to_date(self):
+        self.publish(4801)
+        store = self.store()
+        with Machine(variables=store, devices=netpeers.devices()) as m:
+            self.connect_fixed(m)
+            self.peers.wait(self.peers.requests, INDEX_PATH, 60)
+            m.wait_log('PimFlash: internet button "Internet (Online)"', timeout=60)
+            m.wait_log('PimFlash: dialog ":)" shown')
+        self.assertNotIn("DHCPDISCOVER", self.peers.log())
+
+    def test_fixed_address_missing_index(self):
+        store = self.store()
+        with Machine(variables=store, devices=netpeers.devices()) as m:
+            self.connect_fixed(m)
+            self.peers.wait(self.peers.requests, '" 404 ', 60)
+            m.wait_log('PimFlash: internet button "Internet (Offline)"', timeout=60)
+            m.wait_log('PimFlash: dialog "File not found!" shown')
+
+    def test_bad_archive_writes_nothing(self):
+        image = IMAGE.read_bytes()
+        self.publish(4902, image)
+        archive = self.web / ARCHIVE_FOLDER / ARCHIVE
+        data = bytearray(archive.read_bytes())
+        data[14] ^= 0xFF  # the entry's CRC-32
+        archive.write_bytes(bytes(data))
+        store = self.store()
+        with Machine(variables=store, devices=netpeers.devices(), usb={"README.TXT": b"stick"}) as m:
+            self.connect_fixed(m)
+            m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
+            m.keys("ret")
+            self.peers.wait(self.peers.requests, ARCHIVE, 60)
+            m.wait_log('PimFlash: internet button "Internet (Offline)"', timeout=60)
+            m.wait_log('PimFlash: dialog "File not found!" shown')
+        self.assertNotIn("CopyFileToUSB\n", m.log())
+        self.assertIsNone(flash_record(m))
 
 
 if __name__ == "__main__":

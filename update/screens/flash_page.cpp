@@ -232,7 +232,10 @@ void CFlashPage::ShowPath(std::u16string_view path) {
 }
 
 void CFlashPage::SetInternetCaption(std::u16string_view text) {
-  if (internet_caption_) internet_caption_->SetText(text);
+  if (!internet_caption_) return;
+  internet_caption_->SetText(text);
+  std::string narrow(text.begin(), text.end());
+  net::Log("PimFlash: internet button \"%s\"\n", narrow.c_str());
 }
 
 void CFlashPage::SetInternetAction(void (*on_internet)(void*), void* context) {
