@@ -54,6 +54,7 @@ struct BootContext {
   // The option model.
   BootOptionList boot_options;
   BootOptionList driver_options;
+  bool option_lists_built = false;  // set once BuildOptionLists has run in this boot
   KeyOptionList key_options;
   uint16_t disabled_boot_number = kNoFreeNumber;
   uint16_t disabled_driver_number = kNoFreeNumber;

@@ -19,6 +19,10 @@ else()
   list(APPEND SETUP_HOST_FLAGS -O2)
   set(SETUP_HOST_LINK)
 endif()
+# Fuzzing (Clang): every host library carries libFuzzer's coverage hooks; tests/fuzz links the fuzzers.
+if(SETUP_FUZZ)
+  list(APPEND SETUP_HOST_FLAGS -fsanitize=fuzzer-no-link)
+endif()
 
 # setup_component(NAME [DRIVER] [DEPENDS other...] [EXCLUDE regex])
 # Builds every .cpp/.c/.S under the current folder into NAME_fw (objects) and NAME_host (static library).

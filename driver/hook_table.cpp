@@ -7,6 +7,7 @@
 #include "boot/options/boot_list.h"
 #include "boot/password/password.h"
 #include "boot/post/hot_keys.h"
+#include "textui/text_routines.h"
 
 namespace driver {
 namespace {
@@ -20,6 +21,7 @@ using engine::ReturnZero;
 constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreen),
     HookMember(boot::ShowPostScreenHook),
+    HookMember(boot::EraseHotKeyLineHook),
     HookMarker(HookId::PostPassword),
     HookMember(boot::CheckPostPasswordHook),
     HookMarker(HookId::SetupEntry),
@@ -55,6 +57,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::Reserved19),
     HookMember(ReturnZero),
     HookMarker(HookId::EnteredTextConversion),
+    HookMember(textui::ScramblePasswordMember),
     HookMarker(HookId::TextColors),
     HookMarker(HookId::EditKey),
     HookMember(HookEmpty),
@@ -110,6 +113,7 @@ engine::HookTableView MakeView() {
   view.fallbacks[size_t(HookId::PostPassword)] = boot::CheckPostPasswordHook;
   view.fallbacks[size_t(HookId::PostKeyPoll)] = boot::PollPostKeysHook;
   view.fallbacks[size_t(HookId::BootPopup)] = boot::BootMenuSelectionBootHook;
+  view.fallbacks[size_t(HookId::EnteredTextConversion)] = textui::ScramblePasswordMember;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
     view.fallbacks[size_t(id)] = ReturnZero;
   return view;

@@ -1,7 +1,13 @@
 #include "frontend/frame.h"
 
+#include "engine/core/debug_print.h"
+#include "engine/forms/forms.h"
+#include "engine/save/exit_commands.h"
+#include "frontend/hot_keys.h"
 #include "frontend/page_rows.h"
+#include "frontend/screens/dialogs.h"
 #include "gui/toolkit/text/text_label.h"
+#include "platform/uefi/simple_text.h"
 
 namespace frontend {
 namespace {
@@ -40,15 +46,21 @@ constexpr LayoutRow kTabMarkerRow{
 constexpr LayoutRow kPageTitleRow{key::kPageTitle, LayoutType::Label, 20, 12, 660, 32, 0, colour::kText, 20};
 constexpr LayoutRow kHelpTitleRow{
     key::kHelpTitle, LayoutType::Label, 16, 12, 248, 32, 0, colour::kAccent, 18};
-constexpr LayoutRow kLegendTextRow{
-    key::kLegendText, LayoutType::Label, 24, 0, 976, 56, 0, colour::kDimText, 15};
+// The key legend: one button per hot key, so that the mouse reaches them too.
+struct LegendKey {
+  uint16_t scan_code;
+  const char16_t* text;
+};
+constexpr LegendKey kLegendKeys[] = {
+    {efi::scan::kF1, u"F1  Help"},     {efi::scan::kF2, u"F2  Previous Values"},
+    {efi::scan::kF5, u"F5  Defaults"}, {efi::scan::kF10, u"F10  Save & Reset"},
+    {efi::scan::kEsc, u"Esc  Exit"},
+};
+inline constexpr int32_t kLegendLeft = 24, kLegendWidth = 180, kLegendGap = 12;
+constexpr LayoutRow kLegendKeyRow{key::kLegendText, LayoutType::Label, 0, 12, kLegendWidth, 32,
+                                  colour::kTabBar,  colour::kDimText,  15};
 
-inline constexpr int32_t kRowTop = 56, kRowHeight = 30, kRowsBottom = 572;
-constexpr LayoutRow kRowsRow{key::kRows, LayoutType::VerticalList, 0, 0, 700, 584, 0, 0, 0};
-constexpr LayoutRow kQuestionRow{
-    key::kQuestionRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kText, 16};
-constexpr LayoutRow kSubtitleRow{
-    key::kSubtitleRow, LayoutType::Label, 12, 0, 676, kRowHeight, 0, colour::kAccent, 16};
+inline constexpr int32_t kRowTop = 56;
 constexpr LayoutRow kHelpTextRow{
     key::kHelpText, LayoutType::Label, 16, 52, 248, 500, 0, colour::kDimText, 15};
 
@@ -87,8 +99,14 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   help->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   help->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
   BuildWidget(*parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key)), widgets[3], u"Help");
-  BuildWidget(*parts[4]->AddChild(kLegendTextRow, StaticRecord(kLegendTextRow.key)), widgets[4],
-              u"Left/Right: Select Tab    Up/Down: Select Item    Enter: Select    Esc: Exit");
+  for (size_t i = 0; i < std::size(kLegendKeys); i++) {
+    GuiItemNode* node = parts[4]->AddChild(kLegendKeyRow, StaticRecord(kLegendKeyRow.key));
+    gui::CWidget* button = BuildWidget(*node, widgets[4], kLegendKeys[i].text);
+    button->SetLeft(geometry_.X(kLegendLeft + int32_t(i) * (kLegendWidth + kLegendGap)));
+    static_cast<gui::CTextLabel*>(button->container())
+        ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+    legend_keys_.push_back(node);
+  }
   gui_.application().AddKeyListener(this);
   gui_.application().AddPointerListener(this);
   PaintTabs();
@@ -98,6 +116,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
 CAdvancedFrame::~CAdvancedFrame() {
   gui_.application().RemoveKeyListener(this);
   gui_.application().RemovePointerListener(this);
+  form_page_.reset();
   root_.reset();
 }
 
@@ -150,10 +169,41 @@ void CAdvancedFrame::SelectTab(size_t index) {
   BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
+void CAdvancedFrame::AskExitWithoutSaving() {
+  if (!engine::SaveHooks().confirm_exit_without_saving) {
+    engine::DebugLog("Setup: exit without a question\n");
+    return gui_.application().Quit();
+  }
+  engine::DebugLog("Setup: exit question shown\n");
+  (void)engine::RunSpecialAction(engine::action_id::kExitWithoutSaving);
+}
+
+efi::Status CAdvancedFrame::LeaveCurrentForm() {
+  bool top = current_ >= tabs_.size() || shown_page_ == tabs_[current_].page;
+  LeavePage();
+  return top ? EFI_SUCCESS : EFI_UNSUPPORTED;
+}
+
+bool CAdvancedFrame::SelectFormTab(uint16_t form_id) {
+  for (size_t i = 0; i < tabs_.size(); i++) {
+    const engine::forms::ParsedPage* page = engine::forms::Page(tabs_[i].page);
+    if (!page || page->record.form_id != form_id) continue;
+    SelectTab(i);
+    return true;
+  }
+  return false;
+}
+
+void CAdvancedFrame::Show(bool shown) {
+  root_->widget()->SetVisible(shown);
+  if (shown) gui_.application().CancelPointerInput();
+  if (shown && !gui_.application().HasPointerListener(this)) gui_.application().AddPointerListener(this);
+}
+
 void CAdvancedFrame::LeavePage() {
   // From a page opened inside a tab, Esc goes one page up, to the tab's page at the most; on a tab's own
-  // page it leaves setup.
-  if (current_ >= tabs_.size() || shown_page_ == tabs_[current_].page) return gui_.application().Quit();
+  // page it asks whether to leave setup.
+  if (current_ >= tabs_.size() || shown_page_ == tabs_[current_].page) return AskExitWithoutSaving();
   std::u16string title, parent_title;
   uint16_t parent = 0, grandparent = 0;
   bool parent_live = PageInfo(shown_page_, title, parent) && PageInfo(parent, parent_title, grandparent);
@@ -173,47 +223,35 @@ void CAdvancedFrame::OpenPage(uint16_t page) {
 
 void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
   // The old rows leave the screen before their nodes go.
-  if (page_rows_) {
-    page_rows_->DetachWidgets();
-    page_area_->RemoveChild(page_rows_);
-    page_rows_ = nullptr;
-  }
-  focused_row_ = 0;
-  help_.clear();
-  targets_.clear();
+  form_page_.reset();
   shown_page_ = page;
   static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
-  page_rows_ = page_area_->AddChild(kRowsRow, StaticRecord(kRowsRow.key));
-  gui::CWidget* area = BuildWidget(*page_rows_, page_area_->widget(), {});
-  std::vector<PageRow> rows = PageRows(page);
-  int32_t top = kRowTop;
-  for (const PageRow& row : rows) {
-    if (top + kRowHeight > kRowsBottom) break;
-    const LayoutRow& layout = row.kind == RowKind::Subtitle ? kSubtitleRow : kQuestionRow;
-    GuiItemNode* node =
-        page_rows_->AddChild(layout, GuiItemRecord{layout.key, uint32_t(row.kind), row.key, nullptr});
-    gui::CWidget* widget = BuildWidget(*node, area, row.prompt);
-    widget->SetTop(geometry_.Y(top));
-    static_cast<gui::CTextLabel*>(widget->container())->SetInsets(geometry_.X(8), 0);
-    help_.push_back(row.help);
-    targets_.push_back(row.target);
-    top += kRowHeight;
-  }
-  FocusRow(0);
+  form_page_ = std::make_unique<pages::CFormPage>(
+      gui_, geometry_, page_area_->widget(), 0, geometry_.Y(kRowTop), page_area_->widget()->width(),
+      page_area_->widget()->height() - geometry_.Y(kRowTop), page, this,
+      current_ < tabs_.size() && page != tabs_[current_].page ? pages::BackHeader::Shown
+                                                              : pages::BackHeader::None);
+  form_page_->FocusFirst();
+  // The road through the pages, for whoever watches the debug log.
+  const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
+  engine::DebugLog("Setup: form %d shown with %d rows\n", parsed ? int(parsed->record.form_id) : -1,
+                   int(form_page_->row_count()));
 }
 
 void CAdvancedFrame::FocusRow(size_t index) {
-  if (!page_rows_) return;
-  const auto& rows = page_rows_->children();
-  if (index >= rows.size()) return;
-  for (size_t i = 0; i < rows.size(); i++)
-    rows[i]->widget()->SetBackground(i == index ? colour::kFocusedRow : 0);
-  focused_row_ = index;
-  auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
-  help->SetText(index < help_.size() ? help_[index] : std::u16string());
+  if (form_page_) form_page_->FocusRow(index);
+}
+
+void CAdvancedFrame::RowFocused(size_t, std::u16string_view help) {
+  static_cast<gui::CTextLabel*>(help_text_->widget()->container())->SetText(help);
 }
 
 void CAdvancedFrame::OnAction(gui::ActionCode action) {
+  if (!shown()) return;
+  // A popup over the frame takes every key itself; then the page's controls take theirs (Up and Down move
+  // among the rows).
+  if (ModalDialogActive()) return;
+  if (form_page_ && !form_page_->LeftForFrame(action)) return;
   switch (action) {
     case gui::action::kLeft:
       if (!tabs_.empty()) SelectTab(current_ == 0 ? tabs_.size() - 1 : current_ - 1);
@@ -221,18 +259,12 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
     case gui::action::kRight:
       if (!tabs_.empty()) SelectTab(current_ + 1 == tabs_.size() ? 0 : current_ + 1);
       break;
-    case gui::action::kUp:
-      if (focused_row_ > 0) FocusRow(focused_row_ - 1);
-      break;
-    case gui::action::kDown:
-      FocusRow(focused_row_ + 1);
-      break;
-    case gui::action::kEnter:
-      if (focused_row_ < targets_.size() && targets_[focused_row_] != PageRow::kNoTarget)
-        OpenPage(targets_[focused_row_]);
-      break;
     case gui::action::kEscape:
       LeavePage();
+      break;
+    case gui::action::kNone:
+      // A key that nothing on the page takes: the function keys.
+      (void)DispatchHotKey(gui_.application().LastKey());
       break;
     default:
       break;
@@ -240,12 +272,17 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 }
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
+  if (!shown() || ModalDialogActive()) return;
+  for (size_t i = 0; i < legend_keys_.size(); i++) {
+    if (!legend_keys_[i]->widget()->PointInside(x, y)) continue;
+    if (kLegendKeys[i].scan_code == efi::scan::kEsc) return LeavePage();
+    gui::KeyRecord key;
+    key.scan_code = kLegendKeys[i].scan_code;
+    (void)DispatchHotKey(key);
+    return;
+  }
   for (size_t i = 0; i < tab_nodes_.size(); i++)
     if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
-  if (!page_rows_) return;
-  const auto& rows = page_rows_->children();
-  for (size_t i = 0; i < rows.size(); i++)
-    if (rows[i]->widget()->PointInside(x, y)) return FocusRow(i);
 }
 
 }  // namespace frontend

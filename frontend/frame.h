@@ -9,6 +9,7 @@
 
 #include "frontend/geometry.h"
 #include "frontend/item_tree.h"
+#include "frontend/pages/form_page.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 
@@ -20,7 +21,7 @@ struct FrameTab {
   uint16_t page;
 };
 
-class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
+class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, public pages::IFormPageClient {
  public:
   CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs,
                  size_t first_tab);
@@ -32,13 +33,24 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   void OnLeftRelease(int32_t x, int32_t y) override;
   // Selects a tab; an index past the tabs changes nothing.
   void SelectTab(size_t index);
+  // Selects the tab of a form; false when no tab shows it.
+  bool SelectFormTab(uint16_t form_id);
+  // The frame on screen or not: hidden, it takes no keys and no clicks.
+  void Show(bool shown);
+  bool shown() const { return root_->widget()->visible(); }
   size_t current_tab() const { return current_; }
   size_t tab_count() const { return tabs_.size(); }
   uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
   const GuiItemNode& root() const { return *root_; }
-  size_t row_count() const { return page_rows_ ? page_rows_->children().size() : 0; }
-  size_t focused_row() const { return focused_row_; }
+  size_t row_count() const { return form_page_ ? form_page_->row_count() : 0; }
+  size_t focused_row() const { return form_page_ ? form_page_->focused_row() : 0; }
+  pages::CFormPage* form_page() const { return form_page_.get(); }
+  void OpenLinkedPage(uint16_t page) override { OpenPage(page); }
+  void RowFocused(size_t row, std::u16string_view help) override;
   uint16_t shown_page() const { return shown_page_; }
+  // What a driver's form-exit request does to the page shown: a page opened inside a tab goes back to its
+  // parent (EFI_UNSUPPORTED); a tab's own page asks whether to leave setup without saving (EFI_SUCCESS).
+  efi::Status LeaveCurrentForm();
 
  private:
   gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
@@ -49,6 +61,8 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   // changes nothing.
   void OpenPage(uint16_t page);
   void LeavePage();
+  // The exit question; without the front end's confirm box the session simply ends.
+  void AskExitWithoutSaving();
   void FocusRow(size_t index);
 
   gui::CGuiContext& gui_;
@@ -56,14 +70,12 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener {
   std::vector<FrameTab> tabs_;
   std::unique_ptr<GuiItemNode> root_;
   std::vector<GuiItemNode*> tab_nodes_;
+  std::vector<GuiItemNode*> legend_keys_;
   GuiItemNode* page_title_ = nullptr;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;
-  GuiItemNode* page_rows_ = nullptr;
-  size_t focused_row_ = 0;
-  std::vector<std::u16string> help_;  // per row of the current page
-  std::vector<uint16_t> targets_;     // per row: the page a link opens
-  uint16_t shown_page_ = 0;           // the page in the page area: the tab's, or one opened from it
+  std::unique_ptr<pages::CFormPage> form_page_;
+  uint16_t shown_page_ = 0;  // the page in the page area: the tab's, or one opened from it
   size_t current_ = 0;
   size_t first_visible_ = 0;
 };

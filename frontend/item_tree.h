@@ -14,13 +14,24 @@
 
 namespace frontend {
 
+// The class a node's widget is made of. Panel is a bare widget; the others name the controls and containers
+// of a setup page.
 enum class LayoutType : uint16_t {
+  None = 0,
+  Label = 1001,
+  Panel = 1002,
+  Toggle = 1003,
+  Picture = 1005,
+  EditBox = 1006,
+  OneOf = 1008,
+  Date = 1010,
+  Time = 1011,
+  Separator = 1018,
+  Button = 1021,
   Page = 2001,
   VerticalList = 2002,
   HorizontalList = 2003,
   ControlRow = 2004,
-  Label = 1001,
-  Panel = 1002,
 };
 
 // One row of a static layout table, in design units (scaled at build time).
@@ -33,12 +44,18 @@ struct LayoutRow {
   int32_t font_size;
 };
 
-// What a node shows: the page and question it stands for (kNoQuestion for static items).
+// What a node shows: the page and question it stands for (kNoQuestion for static items), and the place of the
+// question's record in its page's list, which statements without a question id are found by.
 struct ItemKey {
   static constexpr uint16_t kNoQuestion = 0xFFFF;
+  static constexpr uint32_t kNoPosition = 0xFFFFFFFF;
   uint16_t page = 0;
   uint16_t question = kNoQuestion;
+  uint32_t position = kNoPosition;
 };
+
+// How an item may be used, as its conditions last said.
+enum class AccessState : uint8_t { Normal = 0, Grayed = 1, Suppressed = 2 };
 
 enum class ItemEvent : uint32_t { Activate = 1, FocusIn = 2, FocusOut = 3 };
 
@@ -54,6 +71,7 @@ struct GuiItemRecord {
   uint32_t item_type;
   ItemKey key;
   const GuiItemFunctions* functions;
+  AccessState access = AccessState::Normal;
 };
 
 // A node owns its children and its widget's reference; the widget tree owns the widget itself once attached.
@@ -66,6 +84,7 @@ class GuiItemNode {
 
   const LayoutRow& row() const { return row_; }
   const GuiItemRecord& record() const { return record_; }
+  GuiItemRecord& record() { return record_; }
   GuiItemNode* AddChild(const LayoutRow& row, GuiItemRecord record);
   // Frees a child with its subtree (its widgets leave the screen first).
   void RemoveChild(GuiItemNode* child);

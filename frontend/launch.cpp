@@ -4,6 +4,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/core/firmware.h"
 #include "engine/core/hooks.h"
+#include "engine/save/exit_commands.h"
 #include "engine/start/startup.h"
 #include "frontend/session.h"
 #include "frontend/start.h"
@@ -24,7 +25,6 @@ inline constexpr uint8_t kPostStatusSetupScreen = 4, kPostStatusInSetup = 5;
 // The progress code for entering user setup in a boot-service driver.
 inline constexpr uint32_t kUserSetupProgressCode = 0x03050007;
 
-bool reset_required = false;
 bool setup_entry_done = false;
 ScreenGeometry last_geometry;
 
@@ -52,8 +52,8 @@ void ClearScreen(efi::GraphicsOutput* gop, const ScreenGeometry& geometry) {
 
 }  // namespace
 
-void SetResetRequired() { reset_required = true; }
-bool ResetRequired() { return reset_required; }
+void SetResetRequired() { engine::ResetRequiredFlag() = 1; }
+bool ResetRequired() { return engine::ResetRequiredFlag() != 0; }
 const ScreenGeometry& LastGeometry() { return last_geometry; }
 
 void SetGopMode1024(efi::GraphicsOutput* gop) {
@@ -95,7 +95,6 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
   efi::Ignore(pointer->SetCursorMode(pointer, efi::PointerCursorMode::kCaller));
   engine::DebugLog("Setup: graphical front end at %dx%d\n", int(last_geometry.width),
                    int(last_geometry.height));
-  reset_required = false;
   efi::Status status;
   {
     CFrontEndSession session(gop, pointer, last_geometry);
@@ -108,7 +107,7 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
     engine::DebugLog("Setup: the front end had nothing to show: %r\n", status);
     return status;
   }
-  if (reset_required) ResetMachine();
+  if (ResetRequired()) ResetMachine();
   return EFI_SUCCESS;
 }
 

@@ -1,7 +1,11 @@
 #include "frontend/session.h"
 
+#include "boot/context.h"
 #include "engine/core/firmware.h"
+#include "frontend/boot_menu.h"
 #include "frontend/cursor.h"
+#include "frontend/screens/change_log.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/start.h"
 #include "gui/toolkit/core/root_container.h"
 #include "gui/toolkit/text/label_box.h"
@@ -22,12 +26,24 @@ constexpr efi::Guid kBoardFontFiles[] = {
     efi::MakeGuid("F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1"),
 };
 
-// The graphical dialogs are not part of the front end yet: callers learn that the service is not there.
-efi::Status MessageBoxNotServed(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) {
-  return EFI_UNSUPPORTED;
+// Drivers that ask for a message box during setup get the graphical one.
+efi::Status SessionMessageBox(const efi::Char16* title, const efi::Char16* message, uint8_t type,
+                              uint8_t* choice) {
+  return GuiMessageBoxTexts(title, message, type, choice);
 }
-efi::Status DialogNotServed(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
-  return EFI_UNSUPPORTED;
+// Select from list: (package, title, subtitle, items, count, chosen index).
+efi::Status SessionSelectFromList(uint64_t package, uint64_t title, uint64_t subtitle, uint64_t items,
+                                  uint64_t count, uint64_t index, uint64_t, uint64_t) {
+  return GuiSelectFromList(reinterpret_cast<efi::HiiHandle>(package), uint16_t(title), uint16_t(subtitle),
+                           reinterpret_cast<textui::ListItem*>(items), uint16_t(count),
+                           reinterpret_cast<uint16_t*>(index));
+}
+// The progress box: (state, title, text, legend, percentage, box); the legend has no place on this screen.
+efi::Status SessionProgressBox(uint64_t state, uint64_t title, uint64_t text, uint64_t, uint64_t percentage,
+                               uint64_t box, uint64_t, uint64_t) {
+  if (!platform::Sys().table->con_out) return EFI_NOT_READY;
+  return GuiProgressBox(uint8_t(state), reinterpret_cast<const char16_t*>(title),
+                        reinterpret_cast<const char16_t*>(text), percentage, reinterpret_cast<void**>(box));
 }
 // The POST progress bar has no place on a setup screen.
 efi::Status ProgressBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
@@ -49,11 +65,11 @@ void CPostOperationSwap::Replace() {
   bar_step_ = table_->PostProgressBarStep;
   popup_menu_ = table_->PostPopupMenu;
   progress_box_ = table_->PostProgressBox;
-  table_->PostPopupMenu = efi::kPublished<&DialogNotServed>;
-  table_->PostMessageBox = efi::kPublished<&MessageBoxNotServed>;
+  table_->PostPopupMenu = efi::kPublished<&SessionSelectFromList>;
+  table_->PostMessageBox = efi::kPublished<&SessionMessageBox>;
   table_->PostProgressBarStart = efi::kPublished<&ProgressBarStart>;
   table_->PostProgressBarStep = efi::kPublished<&ProgressBarStep>;
-  table_->PostProgressBox = efi::kPublished<&DialogNotServed>;
+  table_->PostProgressBox = efi::kPublished<&SessionProgressBox>;
 }
 
 void CPostOperationSwap::Restore() {
@@ -69,6 +85,7 @@ void CPostOperationSwap::Restore() {
 CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer,
                                    const ScreenGeometry& geometry)
     : geometry_(geometry),
+      pointer_protocol_(pointer),
       display_(gop),
       keys_(gui::CConsoleKeySource::Open(&platform::Boot(), platform::Sys().table->console_in_handle)),
       pointer_(pointer, geometry.width, geometry.height),
@@ -82,7 +99,9 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
 
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
+  ReleaseDialogs();
   frame_.reset();
+  front_page_.reset();
   gui::CGuiApplication& app = gui_->application();
   app.SetKeySource(nullptr);
   app.SetPointerProvider(nullptr);
@@ -131,15 +150,55 @@ efi::Status CFrontEndSession::Run() {
   LoadFonts();
   BuildRoots();
   post_operations_.Replace();
+  front_page_ = std::make_unique<CFrontPage>(*gui_, geometry_, this);
+  // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever
+  // returns goes on into setup.
+  boot::BootContext& flow = boot::BootCtx();
+  if (boot::GetPostStatus() == boot::PostStatus::BootMenuAsked) {
+    flow.enter_setup_request = 0;
+    RunPostBootMenu();
+    flow.enter_setup_request = 1;
+  }
+  boot::SetPostStatus(boot::PostStatus::FrontEndRunning);
   StartPlan plan;
   efi::Status status = GuiStart(plan);
   if (!efi::IsError(status)) {
+    // What the Save & reset dialog compares against: the values of the first entry of this boot.
+    RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
     if (start_screen) efi::Ignore(start_screen());
     gui_->application().RunEventLoop();
   }
   post_operations_.Restore();
   return status;
+}
+
+void CFrontEndSession::ShowFrontPage() {
+  GuiExit();
+  if (frame_) frame_->Show(false);
+  gui_->application().CancelPointerInput();
+  if (front_page_) front_page_->Show(true);
+}
+
+void CFrontEndSession::OnFrontTile(FrontTile tile) {
+  constexpr uint16_t kBootForm = 10015;
+  switch (tile) {
+    case FrontTile::EnterSetup:
+    case FrontTile::BootPage:
+      if (!frame_) return;
+      front_page_->Show(false);
+      frame_->Show(true);
+      if (tile == FrontTile::BootPage) (void)frame_->SelectFormTab(kBootForm);
+      return;
+    case FrontTile::Exit:
+      return gui_->application().Quit();
+    case FrontTile::Shell:
+      LaunchShell();
+      return;
+    case FrontTile::BbsPage:
+      RunBbsMenu();
+      return;
+  }
 }
 
 }  // namespace frontend

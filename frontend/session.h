@@ -9,6 +9,7 @@
 #include "frontend/geometry.h"
 #include "frontend/key_map.h"
 #include "frontend/pointer_provider.h"
+#include "frontend/screens/front_page.h"
 #include "gui/toolkit/app/tsc_clock.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/input/console_key_source.h"
@@ -38,7 +39,7 @@ class CPostOperationSwap {
   decltype(efi::PostInterface::PostProgressBox) progress_box_{};
 };
 
-class CFrontEndSession {
+class CFrontEndSession : public IFrontPageClient {
  public:
   CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer, const ScreenGeometry& geometry);
   ~CFrontEndSession();
@@ -51,12 +52,18 @@ class CFrontEndSession {
   gui::CGuiContext& gui() { return *gui_; }
   const ScreenGeometry& geometry() const { return geometry_; }
   CAdvancedFrame* frame() { return frame_.get(); }
+  efi::PointerProtocol* pointer() { return pointer_protocol_; }
+  CFrontPage* front_page() { return front_page_.get(); }
+  // Leaves the Advanced mode for the launcher.
+  void ShowFrontPage();
+  void OnFrontTile(FrontTile tile) override;
 
  private:
   void BuildRoots();
   void LoadFonts();
 
   ScreenGeometry geometry_;
+  efi::PointerProtocol* pointer_protocol_;
   gui::CGopDisplay display_;
   gui::CTscClock clock_;
   CFrontEndKeyMapper key_mapper_;
@@ -64,6 +71,7 @@ class CFrontEndSession {
   CPointerProvider pointer_;
   gui::CRefPtr<gui::CGuiContext> gui_;
   CPostOperationSwap post_operations_;
+  std::unique_ptr<CFrontPage> front_page_;
   std::unique_ptr<CAdvancedFrame> frame_;
 };
 

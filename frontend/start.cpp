@@ -1,12 +1,17 @@
 #include "frontend/start.h"
 
+#include <string_view>
+
+#include "boot/context.h"
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
+
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/session.h"
 #include "platform/system.h"
 
 namespace frontend {
@@ -15,8 +20,13 @@ namespace {
 // The root page stands for the whole form set list; it is never a tab of its own.
 inline constexpr uint16_t kRootPage = 0;
 inline constexpr uint16_t kTopLevel = 0;
+// The board's start form: its tab is the one shown first. A session on another driver's form sets (through
+// SendForm) has no such form and opens at its first top-level page.
+inline constexpr uint16_t kStartFormId = 10004;
 
 bool session_parsed = false;
+// A language code of the engine's list: at most 19 characters.
+char session_language[20] = {};
 
 std::u16string DecimalText(uint32_t value) {
   std::u16string digits;
@@ -46,11 +56,14 @@ const engine::SetupPageRecord* LivePage(uint32_t number) {
 
 // The pages whose parent is `parent`, in page order.
 void AddChildPages(uint16_t parent, StartPlan& plan) {
-  uint16_t start = engine::Tables().start_page;
+  bool start_found = false;
   for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
     const engine::SetupPageRecord* page = LivePage(number);
     if (!page || page->parent_page != parent) continue;
-    if (page->page_index == start) plan.first_tab = plan.tabs.size();
+    if (!start_found && page->form_id == kStartFormId) {
+      plan.first_tab = plan.tabs.size();
+      start_found = true;
+    }
     plan.tabs.push_back({PageTitle(*page), page->page_index});
   }
 }
@@ -60,12 +73,14 @@ void AddChildPages(uint16_t parent, StartPlan& plan) {
 efi::Status GuiStart(StartPlan& plan) {
   plan = {};
   if (!engine::Tables().blob) return EFI_NOT_READY;
+  boot::BootCtx().enter_setup_request = 0;
   ProcessSetupEntry();
   session_parsed = true;
   efi::Status status = engine::forms::ParseAllFormsets();
   if (efi::IsError(status)) return status;
   status = engine::LoadVariableCache(nullptr);
   if (efi::IsError(status)) return status;
+  if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
   // The tabs are the pages under one top form: the one that holds the start page, else the one with the most
@@ -81,7 +96,7 @@ efi::Status GuiStart(StartPlan& plan) {
       const engine::SetupPageRecord* under = LivePage(child);
       if (!under || under->parent_page != page->page_index) continue;
       children++;
-      holds_start |= under->page_index == engine::Tables().start_page;
+      holds_start |= under->form_id == kStartFormId;
     }
     if (holds_start) {
       top = page->page_index;
@@ -96,9 +111,34 @@ efi::Status GuiStart(StartPlan& plan) {
 
 void ReleaseSessionData() {
   if (!session_parsed) return;
-  engine::forms::ReleaseParseTables();
-  efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
+  efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));  // FORM_CLOSE, then the tables go
   session_parsed = false;
+}
+
+void KeepSessionLanguage() {
+  const char* current = engine::CurrentLanguage();
+  size_t n = 0;
+  for (; current && current[n] && n + 1 < sizeof(session_language); n++) session_language[n] = current[n];
+  session_language[n] = 0;
+}
+
+void GuiExit() {
+  const char* current = engine::CurrentLanguage();
+  if (!session_language[0] || (current && std::string_view(current) == session_language)) return;
+  engine::SetCurrentLanguage(session_language);
+}
+
+efi::Status LeaveCurrentForm() {
+  CFrontEndSession* session = CurrentSession();
+  if (!session || !session->frame()) return EFI_UNSUPPORTED;
+  return session->frame()->LeaveCurrentForm();
+}
+
+bool CurrentFormPage(uint32_t* page_index) {
+  CFrontEndSession* session = CurrentSession();
+  if (!session || !session->frame() || !page_index) return false;
+  *page_index = session->frame()->shown_page();
+  return true;
 }
 
 }  // namespace frontend

@@ -20,4 +20,17 @@ efi::Status GuiStart(StartPlan& plan);
 // After the session: releases what its start parsed and loaded (nothing when it parsed nothing).
 void ReleaseSessionData();
 
+// A driver callback's form-exit request on the form page shown: a page opened inside a tab goes back to its
+// parent (EFI_UNSUPPORTED), a tab's own page asks whether to leave setup (EFI_SUCCESS). EFI_UNSUPPORTED
+// without a running session.
+efi::Status LeaveCurrentForm();
+// Leaving the Advanced mode: a language chosen there and not saved goes back to the one the session began
+// with.
+void GuiExit();
+// The language the session began with (a save makes the current one the session's).
+void KeepSessionLanguage();
+
+// The page number of the form page shown; false without a running session.
+bool CurrentFormPage(uint32_t* page_index);
+
 }  // namespace frontend

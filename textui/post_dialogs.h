@@ -62,7 +62,8 @@ struct EntryRecord {
   efi::Char16* text;  // the initial text; receives the result (maximum length + 1 characters)
 };
 static_assert(sizeof(EntryRecord) == 16);
-using EntryFilterFunction = bool (*)(size_t entry, efi::Char16 character, const efi::Char16* current);
+// Called by the form with the UEFI calling convention: it may be another module's.
+using EntryFilterFunction = bool(EFIAPI*)(size_t entry, efi::Char16 character, const efi::Char16* current);
 efi::Status ShowListPopup(efi::HiiHandle package, efi::StringId title, EntryRecord* entries, uint16_t count,
                           EntryFilterFunction filter);
 

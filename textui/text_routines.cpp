@@ -20,6 +20,8 @@ size_t EscapeOpener(const efi::Char16* text) {
 
 }  // namespace
 
+const uint16_t kPasswordScrambleMultiplier = SETUP_PASSWORD_SCRAMBLE_MULTIPLIER;
+
 void UpcaseAsciiLetters(efi::Char16* buffer, size_t count) {
   for (size_t i = 0; buffer && i < count; i++)
     if (buffer[i] >= u'a' && buffer[i] <= u'z') buffer[i] = efi::Char16(buffer[i] - u'a' + u'A');

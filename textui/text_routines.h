@@ -10,7 +10,8 @@ namespace textui {
 
 // The multiplier is a build setting; storing and comparing must use the same one, or no stored password
 // matches. The conversion is reversible: it hides a password from a casual look, it is not a hash.
-inline constexpr uint16_t kPasswordScrambleMultiplier = SETUP_PASSWORD_SCRAMBLE_MULTIPLIER;
+// Defined where the setting is seen, so that other components may include this header.
+extern const uint16_t kPasswordScrambleMultiplier;
 
 // For the size / 2 characters: a-z become A-Z, then character j (from 1) is XORed with j x the multiplier.
 void ScramblePassword(efi::Char16* buffer, size_t size_in_bytes);

@@ -2,8 +2,9 @@
 """mkfont.py OUT LATIN.ttf CJK.ttf FALLBACK.ttc STRINGS...: the program's one TrueType face.
 
 The Latin face gives ASCII, Latin-1, Latin Extended-A, Cyrillic and general punctuation; the CJK face, scaled to
-the Latin face's units per em, gives every other character of the string files (Han, kana, Hangul). Both are cut
-down to those characters, without hinting or layout tables, and merged. When the merge fails, the fallback face
+the Latin face's units per em, gives every other character of the string files (Han, kana, Hangul), and the
+fallback face what neither has (arrows and other symbols). They are cut down to those characters, without hinting
+or layout tables, and merged. When the merge fails, the fallback face
 (which covers all of it alone) is cut down the same way, and a warning says so.
 """
 import sys
@@ -55,13 +56,21 @@ def main(out, latin, cjk, fallback, *strings):
     wanted = texts | {c for a, b in RANGES for c in range(a, b + 1)}
     latin_part = wanted & covered(latin)
     cjk_part = (wanted - latin_part) & covered(cjk)
+    # What neither has (the key legend's arrows, say) comes from the fallback face.
+    rest_part = (texts - latin_part - cjk_part) & covered(fallback)
     try:
         with tempfile.TemporaryDirectory() as d:
-            a, b = cut(latin, latin_part), cut(cjk, cjk_part)
-            scale_upem(b, a["head"].unitsPerEm)
-            save(a, Path(d, "a.ttf"))
-            save(b, Path(d, "b.ttf"))
-            merged = Merger(options=options()).merge([str(Path(d, "a.ttf")), str(Path(d, "b.ttf"))])
+            parts = [cut(latin, latin_part), cut(cjk, cjk_part)]
+            if rest_part:
+                parts.append(cut(fallback, rest_part))
+            a = parts[0]
+            files = []
+            for n, part in enumerate(parts):
+                if n:
+                    scale_upem(part, a["head"].unitsPerEm)
+                files.append(str(Path(d, f"{n}.ttf")))
+                save(part, files[-1])
+            merged = Merger(options=options()).merge(files)
             merged["head"].modified = a["head"].modified
             save(merged, out)
     except Exception as e:  # the merger refuses some table combinations

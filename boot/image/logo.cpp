@@ -4,6 +4,8 @@
 
 #include "boot/context.h"
 #include "boot/image/bmp.h"
+#include "boot/image/jpeg.h"
+#include "boot/post/post_interface.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
 #include "engine/core/firmware.h"
@@ -23,6 +25,13 @@ constexpr size_t kBmpHeaderSize = 54, kMinimumCaptureSize = 4u << 20;
 constexpr uint8_t kBgrtRevision = 1, kBgrtImageBitmap = 0, kBgrtNotDisplayed = 0;
 constexpr uint32_t kOemRevision = 1, kCreatorRevision = 1;
 constexpr uint16_t kBgrtVersion = 1;
+constexpr uint8_t kJpegStart[2] = {0xFF, 0xD8};
+constexpr efi::Char16 kHotKeyLine[] = u"Please press DEL or F2 to enter UEFI BIOS setting";
+constexpr size_t kHotKeyLineBlanks = 50;
+constexpr uint64_t kHotKeyLineFromBottom = 60, kLargeScreenWidth = 3840, kLargeScreenHeight = 2160;
+constexpr efi::BltPixel kHotKeyLineColour{152, 152, 152, 0};
+constexpr size_t kShowHotKeyLineByte = 7;
+constexpr efi::Guid kBoardSwitchesGuid = efi::MakeGuid("0024FD50-3BC1-436C-BDDD-2C92515C1285");
 // The table's identification: the board maker's names.
 constexpr char kBgrtOemId[] = "KOLVIK";
 constexpr char kBgrtOemTableId[] = "ORL";
@@ -240,10 +249,18 @@ efi::Status DrawLogoImage(const void* image, size_t size, LogoAlignment alignmen
   uint64_t W = 0, H = 0;
   if (!GetScreenResolution(&W, &H)) return EFI_UNSUPPORTED;
   platform::ByteReader reader(image, size);
-  if (reader.PeekAt<uint8_t>(0) != 'B' || reader.PeekAt<uint8_t>(1) != 'M') return EFI_UNSUPPORTED;
   void* decoded = nullptr;
   size_t decoded_size = 0;
-  EFI_TRY(DecodeBmp(image, size, &decoded, &decoded_size, height, width));
+  if (reader.PeekAt<uint8_t>(0) == 'B' && reader.PeekAt<uint8_t>(1) == 'M') {
+    EFI_TRY(DecodeBmp(image, size, &decoded, &decoded_size, height, width));
+  } else if (reader.PeekAt<uint8_t>(0) == kJpegStart[0] && reader.PeekAt<uint8_t>(1) == kJpegStart[1]) {
+    uint32_t h32 = 0, w32 = 0, row = 0;
+    EFI_TRY(DecodeJpeg(image, size, &decoded, &decoded_size, &h32, &w32, &row));
+    *height = h32;
+    *width = w32;
+  } else {
+    return EFI_UNSUPPORTED;
+  }
   engine::PoolPtr<efi::BltPixel> pixels(static_cast<efi::BltPixel*>(decoded));
   uint64_t w = *width, h = *height;
   if (may_change_mode && (w > W || h > H) && !logo.scale) {
@@ -277,6 +294,21 @@ efi::Status DrawLogoImage(const void* image, size_t size, LogoAlignment alignmen
   return EFI_SUCCESS;
 }
 
+namespace {
+
+// The hint line sits centred near the bottom, on screens below the large-screen class (those have a picture).
+void DrawHotKeyLine(const efi::Char16* text) {
+  uint64_t w = 0, h = 0;
+  if (!GetScreenResolution(&w, &h) || w >= kLargeScreenWidth || h >= kLargeScreenHeight) return;
+  efi::BltPixel foreground = kHotKeyLineColour, background{0, 0, 0, 0};
+  efi::Ignore(PostInterfaceTable()->PostDrawGraphicText(
+      text, 0, kHotKeyLineFromBottom, uint64_t(LogoAlignment::CentreBottom), &foreground, &background));
+}
+
+OwnedVariable ReadBoardSwitches() { return ReadVariable(u"SIBoardItemControl", kBoardSwitchesGuid); }
+
+}  // namespace
+
 void ShowPostScreen() {
   uint64_t count = 0;
   efi::Handle* handles = nullptr;
@@ -298,8 +330,22 @@ void ShowPostScreen() {
   bool drawn = logo.draw_state > 1;
   logo.draw_state = 0;
   // Nothing drawn, nothing to publish.
-  if (!efi::IsError(status) && drawn && logo.scale)
+  if (efi::IsError(status)) return;
+  if (drawn && logo.scale)
     if (uint8_t* bmp = CaptureLogoAsBmp()) InstallBgrt(bmp, logo.bounds.left, logo.bounds.top);
+  DrawHotKeyLine(kHotKeyLine);
+}
+
+uint64_t EraseHotKeyLineHook(void*, uint64_t) {
+  OwnedVariable board = ReadBoardSwitches();
+  // Without the board's switches the line stays.
+  if (board.size > kShowHotKeyLineByte && board.data.get()[kShowHotKeyLineByte] == 0) {
+    efi::Char16 blanks[kHotKeyLineBlanks + 1];
+    for (size_t i = 0; i < kHotKeyLineBlanks; i++) blanks[i] = u' ';
+    blanks[kHotKeyLineBlanks] = 0;
+    DrawHotKeyLine(blanks);
+  }
+  return 0;
 }
 
 uint64_t ShowPostScreenHook(void*, uint64_t) {
@@ -308,6 +354,8 @@ uint64_t ShowPostScreenHook(void*, uint64_t) {
 }
 
 const Bgrt* InstalledBgrt() { return logo.table; }
+Bgrt** BgrtTableHome() { return &logo.table; }
+uint64_t* BgrtKeyHome() { return &logo.key; }
 
 void InvalidateBgrt() {
   if (!logo.table) return;

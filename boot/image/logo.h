@@ -56,6 +56,8 @@ inline constexpr efi::Guid kBoardLogoFileGuid = efi::MakeGuid("7BB28B99-61BB-11D
 // Hook 1's default: the board logo (scaled when the password record's quiet-boot byte is 2), then the BGRT.
 void ShowPostScreen();
 uint64_t ShowPostScreenHook(void* object, uint64_t value);
+// A board member of hook 1: blanks the hint line when the board's switches turn it off.
+uint64_t EraseHotKeyLineHook(void* object, uint64_t value);
 
 // Decodes and draws one image; may_change_mode lets an image larger than the screen pick a closer mode.
 efi::Status DrawLogoImage(const void* image, size_t size, LogoAlignment alignment, int64_t x, int64_t y,
@@ -70,6 +72,9 @@ void ScaleImageBilinear(const efi::BltPixel* source, uint64_t source_width, uint
 const Bgrt* InstalledBgrt();
 void InvalidateBgrt();
 void RemoveBgrt();
+// Where the table pointer and its installation key live (other modules are handed these addresses).
+Bgrt** BgrtTableHome();
+uint64_t* BgrtKeyHome();
 // Reads back the union of what the current series drew.
 LogoRect DrawnLogoBounds();
 void ResetLogoState();

@@ -173,6 +173,7 @@ void FreeOptionLists() {
   BootContext& c = BootCtx();
   FreeList(c.boot_options);
   FreeList(c.driver_options);
+  c.option_lists_built = false;
   efi::Ignore(engine::FreePoolAndClear(&c.key_options.entries));
   c.key_options = KeyOptionList{};
 }
@@ -215,6 +216,7 @@ efi::Status BuildOptionLists() {
   CutToSize<BootOptionList, BootOptionEntry>(c.boot_options);
   CutToSize<BootOptionList, BootOptionEntry>(c.driver_options);
   CutToSize<KeyOptionList, KeyOptionEntry>(c.key_options);
+  c.option_lists_built = true;
   if (!fast_path) {
     efi::Ignore(RebuildBootOrder());
     efi::Ignore(RebuildDriverOrder());

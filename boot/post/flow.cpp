@@ -11,7 +11,9 @@
 #include "boot/variables.h"
 #include "engine/core/firmware.h"
 #include "engine/core/hooks.h"
+#include "engine/forms/callbacks.h"
 #include "engine/hii/strings.h"
+#include "engine/start/startup.h"
 #include "platform/hardware.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
@@ -298,6 +300,9 @@ efi::Status PostToBootFlow() {
       if (setup_failed) ShowMessageAndWaitForKey(kNoOptionToBootString);
       continue;
     }
+    // The first boot: the forms' defaults and their drivers' first callbacks, once.
+    if (engine::forms::FirstBootDefaultsPending())
+      efi::Ignore(engine::SetupCoreRelease(engine::forms::ApplyFirstBootDefaults()));
     SetPostStatus(PostStatus::Booting);
     engine::RunHook(engine::HookId::BeforeBoot);
     switch (BootOptions(&status)) {

@@ -3,36 +3,138 @@
 #include "boot/context.h"
 #include "boot/image/logo.h"
 #include "boot/post/flow.h"
+#include "boot/post/post_override.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
+#include "engine/core/pool.h"
+#include "engine/hii/strings.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
+#include "textui/post_dialogs.h"
 
 namespace boot {
 namespace {
 
-// The text dialogs are not part of this image yet: the dialog operations say the service is not there.
-efi::Status DialogNotServed(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
-  if (!platform::Sys().table || !platform::Sys().table->con_out) return EFI_NOT_READY;
-  return EFI_UNSUPPORTED;
+// Operations 1 to 4, 11, 13, 14, 15 and 17 need a console to write on.
+bool NoConsole() { return !platform::Sys().table || !platform::Sys().table->con_out; }
+
+efi::HiiHandle PackageArgument(uint64_t handle) {
+  return handle ? reinterpret_cast<efi::HiiHandle>(handle) : engine::kOwnPackage;
 }
 
-// The popup menu also waits until the flow has built the option lists.
-efi::Status PopupMenuNotServed(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint64_t e, uint64_t f,
-                               uint64_t g, uint64_t h) {
-  efi::Status status = DialogNotServed(a, b, c, d, e, f, g, h);
-  if (status == EFI_NOT_READY || uint8_t(GetPostStatus()) < uint8_t(PostStatus::Waiting))
-    return EFI_NOT_READY;
+template <class T>
+T* Pointer(uint64_t value) {
+  return reinterpret_cast<T*>(uintptr_t(value));
+}
+
+// The whole graphics screen, read before a box is drawn over the text POST screen and written back after.
+class SavedGraphicsScreen {
+ public:
+  SavedGraphicsScreen() {
+    gop_ = LocateGraphicsOutput();
+    if (!gop_ || !gop_->mode || !gop_->mode->info) return;
+    width_ = gop_->mode->info->horizontal_resolution;
+    height_ = gop_->mode->info->vertical_resolution;
+    pixels_.reset(
+        static_cast<efi::BltPixel*>(engine::PoolAlloc(size_t(width_) * height_ * sizeof(efi::BltPixel))));
+    if (pixels_ && efi::IsError(gop_->Blt(gop_, pixels_.get(), efi::BltOperation::VideoToBltBuffer, 0, 0, 0,
+                                          0, width_, height_, 0)))
+      pixels_.reset();
+  }
+  void Restore() {
+    if (pixels_)
+      efi::Ignore(
+          gop_->Blt(gop_, pixels_.get(), efi::BltOperation::BufferToVideo, 0, 0, 0, 0, width_, height_, 0));
+  }
+
+ private:
+  efi::GraphicsOutput* gop_ = nullptr;
+  uint64_t width_ = 0, height_ = 0;
+  engine::PoolPtr<efi::BltPixel> pixels_;
+};
+
+efi::Status PostMessageBox(const efi::Char16* title, const efi::Char16* text, uint8_t type, uint8_t* choice) {
+  if (NoConsole()) return EFI_NOT_READY;
+  if (efi::PostOverrideInterface* o = LocatePostOverride()) return o->MessageBox(title, text, type, choice);
+  if (GetPostStatus() != PostStatus::TextScreen) return textui::ShowMessageBox(title, text, type, choice);
+  SavedGraphicsScreen screen;
+  efi::Status status = textui::ShowMessageBox(title, text, type, choice);
+  if (GetPostStatus() == PostStatus::TextScreen) screen.Restore();
   return status;
 }
 
-efi::Status MessageBoxNotServed(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) {
-  return DialogNotServed(0, 0, 0, 0, 0, 0, 0, 0);
+efi::Status PostInfoBox(uint64_t title, uint64_t text, uint64_t seconds, uint64_t event, uint64_t, uint64_t,
+                        uint64_t, uint64_t) {
+  if (NoConsole()) return EFI_NOT_READY;
+  if (efi::PostOverrideInterface* o = LocatePostOverride())
+    return o->InfoBox(title, text, seconds, event, 0, 0, 0, 0, 0, 0, 0);
+  return textui::ShowInfoBox(Pointer<const efi::Char16>(title), Pointer<const efi::Char16>(text),
+                             uint32_t(seconds), Pointer<efi::Event>(event));
 }
 
-efi::Status DrawGraphicTextNotServed(const efi::Char16*, uint64_t, uint64_t, uint64_t, efi::BltPixel*,
-                                     efi::BltPixel*) {
-  return EFI_UNSUPPORTED;
+efi::Status PostPopupMenu(uint64_t package, uint64_t title, uint64_t legend, uint64_t items, uint64_t count,
+                          uint64_t selected, uint64_t, uint64_t) {
+  if (NoConsole() || uint8_t(GetPostStatus()) < uint8_t(PostStatus::Waiting)) return EFI_NOT_READY;
+  if (efi::PostOverrideInterface* o = LocatePostOverride())
+    return o->PopupMenu(package, uint16_t(title), uint16_t(legend), items, uint16_t(count), selected, 0, 0, 0,
+                        0, 0);
+  return textui::ShowPopupMenu(PackageArgument(package), efi::StringId(title), efi::StringId(legend),
+                               Pointer<textui::ListItem>(items), uint16_t(count),
+                               Pointer<uint16_t>(selected));
+}
+
+efi::Status PostMessageBoxEx(const efi::Char16* title, const efi::Char16* text, const efi::Char16* legend,
+                             uint32_t style, uint8_t type, const uint16_t* button_ids, uint16_t button_count,
+                             const void* keys, uint64_t key_count, uint8_t* choice, void* key) {
+  if (NoConsole()) return EFI_NOT_READY;
+  if (efi::PostOverrideInterface* o = LocatePostOverride())
+    return o->MessageBoxEx(uint64_t(uintptr_t(title)), uint64_t(uintptr_t(text)), uint64_t(uintptr_t(legend)),
+                           style, type, uint64_t(uintptr_t(button_ids)), button_count,
+                           uint64_t(uintptr_t(keys)), key_count, uint64_t(uintptr_t(choice)),
+                           uint64_t(uintptr_t(key)));
+  return textui::ShowMessageBoxEx(title, text, legend, style, type, button_ids, button_count,
+                                  static_cast<const textui::DialogKeyEntry*>(keys), size_t(key_count), choice,
+                                  static_cast<textui::DialogKeyEntry*>(key));
+}
+
+efi::Status PostProgressBox(uint64_t state, uint64_t title, uint64_t text, uint64_t legend,
+                            uint64_t percentage, uint64_t box, uint64_t key, uint64_t) {
+  if (NoConsole()) return EFI_NOT_READY;
+  if (efi::PostOverrideInterface* o = LocatePostOverride())
+    return o->ProgressBox(state, title, text, legend, percentage, box, key, 0, 0, 0, 0);
+  return textui::ShowProgressBox(uint8_t(state), Pointer<const efi::Char16>(title),
+                                 Pointer<const efi::Char16>(text), Pointer<const efi::Char16>(legend),
+                                 percentage, Pointer<void*>(box), Pointer<textui::DialogKeyEntry>(key));
+}
+
+efi::Status PostListPopup(uint64_t package, uint64_t title, uint64_t entries, uint64_t count, uint64_t filter,
+                          uint64_t, uint64_t, uint64_t) {
+  if (NoConsole()) return EFI_NOT_READY;
+  if (efi::PostOverrideInterface* o = LocatePostOverride())
+    return o->ListPopup(package, uint16_t(title), entries, uint16_t(count), filter, 0, 0, 0, 0, 0, 0);
+  return textui::ShowListPopup(reinterpret_cast<efi::HiiHandle>(package), efi::StringId(title),
+                               Pointer<textui::EntryRecord>(entries), uint16_t(count),
+                               reinterpret_cast<textui::EntryFilterFunction>(uintptr_t(filter)));
+}
+
+// A line of text on the quiet-boot graphics screen, placed like a logo; one text row high.
+efi::Status PostDrawGraphicText(const efi::Char16* text, uint64_t x, uint64_t y, uint64_t alignment,
+                                efi::BltPixel* foreground, efi::BltPixel* background) {
+  constexpr uint64_t kTextRowPixels = 19;
+  if (NoConsole()) return EFI_NOT_READY;
+  uint64_t width = 0, height = 0;
+  if (efi::IsError(engine::LocateHiiProtocols()) || !LocateGraphicsOutput() ||
+      !GetScreenResolution(&width, &height) || !BootCtx().quiet_boot_active)
+    return EFI_UNSUPPORTED;
+  if (!text || !*text) return EFI_SUCCESS;
+  if (!foreground || !background) return EFI_INVALID_PARAMETER;
+  uint32_t w = 0, h = 0;
+  efi::BltPixel* pixels = nullptr;
+  EFI_TRY(engine::StringToBitmap(text, *foreground, *background, &w, &pixels, &h));
+  engine::PoolPtr<efi::BltPixel> owned(pixels);
+  BltLogo(pixels, LogoAlignment(alignment), w, h < kTextRowPixels ? h : kTextRowPixels, int64_t(x),
+          int64_t(y), w);
+  return EFI_SUCCESS;
 }
 
 efi::Status PostLeaveQuietBoot() {
@@ -82,21 +184,21 @@ efi::PostInterface MakeTable() {
   t.PostToBootFlow = efi::kPublished<&PostToBootFlowOperation>;
   t.PostPrintLine = efi::kPublished<&PostPrintLine>;
   t.PostPrintAtCursor = efi::kPublished<&PostPrintAtCursor>;
-  t.PostDrawGraphicText = efi::kPublished<&DrawGraphicTextNotServed>;
-  t.PostMessageBox = efi::kPublished<&MessageBoxNotServed>;
+  t.PostDrawGraphicText = efi::kPublished<&PostDrawGraphicText>;
+  t.PostMessageBox = efi::kPublished<&PostMessageBox>;
   t.PostLeaveQuietBoot = efi::kPublished<&PostLeaveQuietBoot>;
   t.PostSetCursor = efi::kPublished<&PostSetCursor>;
   t.PostGetCursor = efi::kPublished<&PostGetCursor>;
   t.PostProgressBarStart = efi::kPublished<&PostProgressBarStart>;
   t.PostProgressBarStep = efi::kPublished<&PostProgressBarStep>;
   t.PostQueryStatus = efi::kPublished<&PostQueryStatus>;
-  t.PostInfoBox = efi::kPublished<&DialogNotServed>;
+  t.PostInfoBox = efi::kPublished<&PostInfoBox>;
   t.PostSetMessageColor = efi::kPublished<&PostSetMessageColor>;
-  t.PostPopupMenu = efi::kPublished<&PopupMenuNotServed>;
-  t.PostMessageBoxEx = efi::kPublished<&DialogNotServed>;
-  t.PostProgressBox = efi::kPublished<&DialogNotServed>;
+  t.PostPopupMenu = efi::kPublished<&PostPopupMenu>;
+  t.PostMessageBoxEx = efi::kPublished<&PostMessageBoxEx>;
+  t.PostProgressBox = efi::kPublished<&PostProgressBox>;
   t.PostGetMessageColor = efi::kPublished<&PostGetMessageColor>;
-  t.PostListPopup = efi::kPublished<&DialogNotServed>;
+  t.PostListPopup = efi::kPublished<&PostListPopup>;
   return t;
 }
 
@@ -137,6 +239,8 @@ efi::Status PostGetCursor(uint64_t* column, uint64_t* row) {
 }
 
 efi::Status PostProgressBarStart(uint64_t x, uint64_t y, uint64_t width, uint64_t height, uint64_t steps) {
+  if (efi::PostOverrideInterface* o = LocatePostOverride())
+    return o->ProgressBarStart(x, y, width, height, steps);
   if (!steps) return EFI_INVALID_PARAMETER;
   ProgressBarRecord& bar = BootCtx().progress_bar;
   bar.background = {0, 0, 0, 0};
@@ -172,6 +276,7 @@ void DrawProgressBar() {
 }
 
 efi::Status PostProgressBarStep() {
+  if (efi::PostOverrideInterface* o = LocatePostOverride()) return o->ProgressBarStep();
   if (!BootCtx().progress_bar.started) return EFI_UNSUPPORTED;
   DrawProgressBar();
   return EFI_SUCCESS;

@@ -1,5 +1,6 @@
 #include "boot/post/screen.h"
 
+#include "boot/post/post_override.h"
 #include "platform/system.h"
 
 namespace boot {
@@ -10,12 +11,15 @@ efi::GraphicsOutput* LocateGraphicsOutput() {
   if (table && table->console_out_handle &&
       !efi::IsError(platform::Boot().HandleProtocol(
           table->console_out_handle, &efi::kGraphicsOutputProtocolGuid, reinterpret_cast<void**>(&gop))) &&
-      gop)
+      gop) {
+    RememberGraphicsOutput(gop);
     return gop;
+  }
   gop = nullptr;
   if (efi::IsError(platform::Boot().LocateProtocol(&efi::kGraphicsOutputProtocolGuid, nullptr,
                                                    reinterpret_cast<void**>(&gop))))
     return nullptr;
+  RememberGraphicsOutput(gop);
   return gop;
 }
 

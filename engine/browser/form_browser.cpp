@@ -182,7 +182,7 @@ efi::Status SendForm(efi::HiiHandle* handles, uint64_t count, const efi::Guid* f
   efi::SimpleTextInput* input = platform::Sys().table ? platform::Sys().table->con_in : nullptr;
   if (input) efi::Ignore(input->Reset(input, false));
   if (services.enter_session) services.enter_session();
-  efi::Status status = services.run_graphical_setup ? services.run_graphical_setup() : EFI_UNSUPPORTED;
+  efi::Status status = services.run_session ? services.run_session(kept, n) : EFI_UNSUPPORTED;
   if (services.leave_session) services.leave_session();
   FreeSendFormList();
   if (services.drop_queued_hii_changes) services.drop_queued_hii_changes();

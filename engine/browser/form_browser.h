@@ -15,8 +15,9 @@ struct BrowserServices {
   bool (*session_active)() = nullptr;
   // The post interface's message box with an Ok button.
   void (*show_message)(const efi::Char16* title, const efi::Char16* text) = nullptr;
-  // Runs the graphical front end on the SendForm list; its status is SendForm's.
-  efi::Status (*run_graphical_setup)() = nullptr;
+  // Runs one setup session over the given handles (those of the SendForm call that carry forms); its
+  // status is SendForm's. Null: this image has no front end to show them.
+  efi::Status (*run_session)(const efi::HiiHandle* handles, size_t count) = nullptr;
   // Whether a driver callback is running (or browser callbacks are allowed), and the store and handle on
   // top of the callback context.
   bool (*in_callback)() = nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/context.h"
 #include "engine/core/pool.h"
+#include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "platform/system.h"
 
@@ -80,11 +81,24 @@ efi::Status WalkPage(uint32_t page_index, Walk walk) {
 
 }  // namespace
 
+// A running session's parsed tables, else the pre-built ones of the blob.
+uint32_t GetPageCount() {
+  if (forms::Page(0)) return forms::PageCount();
+  return Tables().pages.Count();
+}
+
 efi::Status GetPageControlCount(uint32_t page, uint32_t* count) {
-  const SetupTables& t = Tables();
-  if (!t.pages.list) return EFI_NOT_READY;
-  SetupPageRecord* record = t.pages.At(page);
-  if (!record) return EFI_INVALID_PARAMETER;
+  const SetupPageRecord* record = nullptr;
+  if (forms::Page(0)) {
+    const forms::ParsedPage* parsed = forms::Page(page);
+    if (!parsed) return EFI_INVALID_PARAMETER;
+    record = &parsed->record;
+  } else {
+    const SetupTables& t = Tables();
+    if (!t.pages.list) return EFI_NOT_READY;
+    record = t.pages.At(page);
+    if (!record) return EFI_INVALID_PARAMETER;
+  }
   if (!PageHasHandle(*record)) return EFI_NOT_FOUND;
   *count = record->control_count;
   return EFI_SUCCESS;
@@ -94,6 +108,10 @@ efi::Status GetPageControl(uint32_t page, uint32_t position, SetupControlRecord*
   uint32_t count = 0;
   EFI_TRY(GetPageControlCount(page, &count));
   if (position >= count) return EFI_INVALID_PARAMETER;
+  if (forms::Page(0)) {
+    *control = forms::Page(page)->controls[position];
+    return EFI_SUCCESS;
+  }
   SetupPageRecord* record = Tables().pages.At(page);
   *control = reinterpret_cast<SetupControlRecord*>(Tables().control_table + record->controls()[position]);
   return EFI_SUCCESS;

@@ -19,6 +19,9 @@ struct VisitedPages {
 efi::Status SubmitPageTree(uint32_t page);
 // Puts the stored values of the page's questions back into the cache.
 efi::Status DiscardPageTree(uint32_t page);
+// The pages of the running session's parse, else the pre-built pages; a page without a live formset has
+// no controls to give (EFI_NOT_FOUND).
+uint32_t GetPageCount();
 efi::Status GetPageControl(uint32_t page, uint32_t position, SetupControlRecord** control);
 efi::Status GetPageControlCount(uint32_t page, uint32_t* count);
 bool IsVisitedPage(uint32_t page);

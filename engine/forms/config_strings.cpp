@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "engine/core/device_paths.h"
+#include "engine/core/nvram.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "platform/system.h"
 #include "platform/uefi/device_path.h"
+#include "platform/uefi/function.h"
 #include "platform/uefi/hii.h"
 
 namespace engine::forms {
@@ -274,6 +276,200 @@ efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* 
   if (!routing) return EFI_NOT_READY;
   efi::Char16* progress = nullptr;
   return routing->RouteConfig(routing, request.get(), &progress);
+}
+
+// ---- A Config Access for plain NVRAM variable stores ----
+
+namespace {
+
+constexpr efi::Char16 kGuidKey[] = u"GUID=", kNameKey[] = u"&NAME=", kPathKey[] = u"&PATH=",
+                      kOffsetKey[] = u"&OFFSET=", kWholeRequest[] = u"&OFFSET=0&WIDTH=";
+constexpr size_t kGuidDigits = 2 * sizeof(efi::Guid);
+constexpr uint32_t kFallbackAttributes =
+    efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
+
+int HexDigit(efi::Char16 c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+bool Starts(const efi::Char16* text, const efi::Char16* key) {
+  size_t n = Length(key);
+  for (size_t i = 0; i < n; i++)
+    if (text[i] != key[i]) return false;
+  return true;
+}
+
+// "GUID=<32 digits>&NAME=<4 digits per character>&": the store's GUID and name. On failure `at` is where
+// the parse stopped. A name that does not fit a setup variable's name is refused rather than cut.
+bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&name)[kVariableNameChars],
+                      const efi::Char16** at) {
+  *at = text;
+  if (!Starts(text, kGuidKey)) return false;
+  const efi::Char16* p = text + Length(kGuidKey);
+  uint8_t bytes[sizeof(efi::Guid)];
+  for (size_t i = 0; i < kGuidDigits; i++, p++) {
+    int d = HexDigit(*p);
+    if (d < 0) {
+      *at = p;
+      return false;
+    }
+    if (i % 2 == 0)
+      bytes[i / 2] = uint8_t(d << 4);
+    else
+      bytes[i / 2] |= uint8_t(d);
+  }
+  std::memcpy(guid, bytes, sizeof bytes);
+  if (!Starts(p, kNameKey)) {
+    *at = p;
+    return false;
+  }
+  p += Length(kNameKey);
+  size_t chars = 0;
+  for (;; chars++) {
+    int d[kDigitsPerChar];
+    bool group = true;
+    for (size_t k = 0; k < kDigitsPerChar && group; k++) group = (d[k] = HexDigit(p[k])) >= 0;
+    if (!group) break;
+    if (chars + 1 >= kVariableNameChars) {
+      *at = p;
+      return false;
+    }
+    name[chars] = efi::Char16((d[0] << 12) | (d[1] << 8) | (d[2] << 4) | d[3]);
+    p += kDigitsPerChar;
+  }
+  name[chars] = 0;
+  *at = p;
+  return *p == u'&';
+}
+
+const efi::Char16* SkipHexDigits(const efi::Char16* p) {
+  while (HexDigit(*p) >= 0) p++;
+  return p;
+}
+
+// The "&PATH=" of a configuration string names a handle that carries its device path.
+efi::Status ResolveConfigPath(const efi::Char16* config) {
+  const efi::Char16* path = Find(config, kPathKey);
+  if (!path) return EFI_NOT_FOUND;
+  path += Length(kPathKey);
+  size_t digits = size_t(SkipHexDigits(path) - path);
+  size_t size = (digits + 1) / 2;
+  if (size < sizeof(efi::DevicePath)) return EFI_NOT_FOUND;
+  PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(PoolAllocZero(size)));
+  if (!bytes) return EFI_OUT_OF_RESOURCES;
+  for (size_t i = 0; i < digits; i++) {
+    int d = HexDigit(path[i]);
+    bytes.get()[i / 2] |= uint8_t(i % 2 ? d : d << 4);
+  }
+  uint16_t first_length = uint16_t(bytes.get()[2] | (bytes.get()[3] << 8));
+  uint8_t type = bytes.get()[0] & 0x7F;
+  bool known = (type >= efi::device_path::kHardware && type <= efi::device_path::kBbs) ||
+               type == efi::device_path::kEnd;
+  if (first_length < sizeof(efi::DevicePath) || first_length > size || !known) return EFI_NOT_FOUND;
+  auto* remaining = reinterpret_cast<efi::DevicePath*>(bytes.get());
+  efi::Handle handle = nullptr;
+  efi::Status status = platform::Boot().LocateDevicePath(&efi::kDevicePathProtocolGuid, &remaining, &handle);
+  return efi::IsError(status) ? EFI_NOT_FOUND : EFI_SUCCESS;
+}
+
+efi::Status VarStoreCallback(const efi::HiiConfigAccess*, uint64_t, efi::QuestionId, uint8_t,
+                             efi::IfrTypeValue*, uint64_t*) {
+  return EFI_UNSUPPORTED;
+}
+
+efi::HiiConfigRouting* Routing() {
+  if (efi::IsError(LocateHiiProtocols())) return nullptr;
+  return Hii().routing;
+}
+
+}  // namespace
+
+efi::Status VarStoreExtractConfig(const efi::HiiConfigAccess*, const efi::Char16* request,
+                                  efi::Char16** progress, efi::Char16** results) {
+  if (!progress || !results) return EFI_INVALID_PARAMETER;
+  *progress = const_cast<efi::Char16*>(request);
+  *results = nullptr;
+  if (!request) return EFI_INVALID_PARAMETER;
+  efi::HiiConfigRouting* routing = Routing();
+  if (!routing) return EFI_NOT_FOUND;
+  efi::Guid guid{};
+  efi::Char16 name[kVariableNameChars] = {};
+  const efi::Char16* at = nullptr;
+  if (!ParseStoreHeader(request, &guid, name, &at)) {
+    *progress = const_cast<efi::Char16*>(at);
+    return EFI_INVALID_PARAMETER;
+  }
+  size_t size = 0;
+  PoolPtr<uint8_t> block(static_cast<uint8_t*>(GetVariableBuffer(name, guid, nullptr, &size)));
+  if (!block) return EFI_NOT_FOUND;
+  const efi::Char16* path = Find(at, kPathKey);
+  const efi::Char16* rest = path ? SkipHexDigits(path + Length(kPathKey)) : at;
+  efi::Char16* inner = nullptr;
+  if (path && !*rest) {
+    // A bare header asks for the whole variable.
+    WideText whole;
+    whole.Append(request);
+    whole.Append(kWholeRequest);
+    whole.Number(size);
+    if (!whole.ok()) return EFI_OUT_OF_RESOURCES;
+    EFI_TRY(routing->BlockToConfig(routing, whole.get(), block.get(), size, results, &inner));
+    *progress = const_cast<efi::Char16*>(request + Length(request));
+    return EFI_SUCCESS;
+  }
+  if (!path || !Starts(rest, kOffsetKey)) {
+    *progress = const_cast<efi::Char16*>(rest);
+    return EFI_INVALID_PARAMETER;
+  }
+  return routing->BlockToConfig(routing, request, block.get(), size, results, progress);
+}
+
+efi::Status VarStoreRouteConfig(const efi::HiiConfigAccess*, const efi::Char16* configuration,
+                                efi::Char16** progress) {
+  if (!progress) return EFI_INVALID_PARAMETER;
+  *progress = const_cast<efi::Char16*>(configuration);
+  if (!configuration) return EFI_INVALID_PARAMETER;
+  efi::HiiConfigRouting* routing = Routing();
+  if (!routing) return EFI_NOT_FOUND;
+  if (!Starts(configuration, kGuidKey)) return EFI_INVALID_PARAMETER;
+  EFI_TRY(ResolveConfigPath(configuration));
+  efi::Guid guid{};
+  efi::Char16 name[kVariableNameChars] = {};
+  const efi::Char16* at = nullptr;
+  if (!ParseStoreHeader(configuration, &guid, name, &at)) {
+    *progress = const_cast<efi::Char16*>(at);
+    return EFI_INVALID_PARAMETER;
+  }
+  uint32_t attributes = 0;
+  size_t size = 0;
+  PoolPtr<uint8_t> block(static_cast<uint8_t*>(GetVariableBuffer(name, guid, &attributes, &size)));
+  if (!block) {
+    attributes = kFallbackAttributes;
+    size = 0;
+  }
+  uint64_t filled = size;
+  efi::Status status = routing->ConfigToBlock(routing, configuration, block.get(), &filled, progress);
+  // A block too small for the configuration grows to the size the routing reports, once.
+  if ((status == EFI_BUFFER_TOO_SMALL || status == EFI_DEVICE_ERROR) && filled > size) {
+    void* grown = ResizePool(block.get(), size, size_t(filled));
+    if (!grown) return EFI_OUT_OF_RESOURCES;
+    (void)block.release();
+    block.reset(static_cast<uint8_t*>(grown));
+    size = size_t(filled);
+    status = routing->ConfigToBlock(routing, configuration, block.get(), &filled, progress);
+  }
+  EFI_TRY(status);
+  // What storage did is the answer: a refused write is not a stored configuration.
+  return platform::Runtime().SetVariable(name, &guid, attributes, size, block.get());
+}
+
+const efi::HiiConfigAccess* VarStoreConfigAccess() {
+  static const efi::HiiConfigAccess access{efi::kPublished<&VarStoreExtractConfig>,
+                                           efi::kPublished<&VarStoreRouteConfig>,
+                                           efi::kPublished<&VarStoreCallback>};
+  return &access;
 }
 
 }  // namespace engine::forms

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/data/setup_data.h"
+#include "platform/uefi/hii.h"
 
 namespace engine::forms {
 
@@ -22,5 +23,14 @@ efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset,
                              uint8_t* out);
 // Writes the whole value (`width` bytes) and returns what the routing returned.
 efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* value, uint32_t width);
+
+// A Config Access for stores that are plain NVRAM variables: the request's GUID and NAME name the
+// variable, HII Config Routing turns it into configuration text and back. Its Callback answers
+// EFI_UNSUPPORTED. The variable's write status is RouteConfig's answer.
+efi::Status VarStoreExtractConfig(const efi::HiiConfigAccess* self, const efi::Char16* request,
+                                  efi::Char16** progress, efi::Char16** results);
+efi::Status VarStoreRouteConfig(const efi::HiiConfigAccess* self, const efi::Char16* configuration,
+                                efi::Char16** progress);
+const efi::HiiConfigAccess* VarStoreConfigAccess();
 
 }  // namespace engine::forms

@@ -146,6 +146,8 @@ efi::Status EFIAPI HiiPackageNotify(uint8_t package_type, const efi::Guid* packa
                                     const efi::HiiPackageHeader* package, efi::HiiHandle handle,
                                     efi::DatabaseNotifyType notify_type);
 bool HiiChangesQueued();
+// Forgets the queued changes (the end of a SendForm session).
+void DropHiiChangeQueue();
 efi::Status ProcessHiiChangeQueue();
 efi::Status AddDynamicFormset(efi::HiiHandle handle, std::span<const uint8_t> package);
 efi::Status RemoveDynamicFormset(efi::HiiHandle handle);

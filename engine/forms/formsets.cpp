@@ -3,7 +3,10 @@
 // loop outside every driver callback.
 #include <cstring>
 
+#include "engine/browser/form_browser.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
 #include "engine/forms/tables.h"
@@ -77,8 +80,27 @@ uint8_t* ExportFormsPackage(efi::HiiHandle handle, size_t* size) {
   return nullptr;
 }
 
+// Questions with a REFRESH_ID join their event group once their formset is in the tables.
+void ArmRefreshEvents(efi::HiiHandle handle) {
+  uint64_t key = reinterpret_cast<uintptr_t>(handle);
+  CloseRefreshEvents(key);
+  const ParseTables& tables = Tables();
+  for (uint32_t p = 1; p < tables.page_count; p++) {
+    ParsedPage* page = tables.pages[p];
+    if (page->record.hii_handle != key) continue;
+    for (uint32_t c = 0; c < page->record.control_count; c++)
+      if (page->controls[c]->flags & control_flag::kRefreshGroup) (void)CreateRefreshEvent(page->controls[c]);
+  }
+}
+
 efi::Status ParseItem(HiiFormsetItem* item) {
   efi::Status status = ParseFormsetPackage(item);
+  if (status != EFI_SUCCESS) {
+    efi::Guid guid =
+        Field<efi::Guid>(OpcodeAt(item->Package(), sizeof(efi::HiiPackageHeader)), formset::kGuid);
+    DebugLog("SetupCore: form set %g not taken: %r\n", &guid, status);
+  }
+  if (status == EFI_SUCCESS) ArmRefreshEvents(item->handle);
   if (status == EFI_SUCCESS) {
     item->counted = true;
     MutableTables().dynamic_page_count++;
@@ -177,6 +199,27 @@ void ResolveRefTargets() {
   }
 }
 
+// What a parse made of the database: its formsets, questions and the conditions over them. Each control's
+// conditions are evaluated once here, so that a form the evaluator cannot take fails at parse time.
+void LogParseSummary() {
+  const ParseTables& tables = Tables();
+  uint32_t questions = 0, conditions = 0;
+  for (uint32_t p = 1; p < tables.page_count; p++) {
+    const ParsedPage* page = tables.pages[p];
+    if (!PageHasHandle(page->record)) continue;
+    for (uint32_t c = 0; c < page->record.control_count; c++) {
+      const SetupControlRecord* control = page->controls[c];
+      if (IsQuestionOpcode(OpOf(QuestionOpcode(control)))) questions++;
+      const ParsedControl* parsed = Parsed(control);
+      if (!parsed || !parsed->condition_count) continue;
+      conditions += parsed->condition_count;
+      (void)EvaluateControlAccess(control);
+    }
+  }
+  DebugLog("SetupCore: parsed %d form sets, %d questions, %d conditions (%d package lists with forms)\n",
+           int(tables.dynamic_page_count), int(questions), int(conditions), int(tables.item_count));
+}
+
 }  // namespace
 
 efi::Status ParseAllFormsets() {
@@ -195,32 +238,43 @@ efi::Status ParseAllFormsets() {
   if (!NewPage(0)) return EFI_OUT_OF_RESOURCES;
   EFI_TRY(CopyPrebuiltVariables());
 
+  // A SendForm session shows only the handles it was given.
+  const SendFormList& sent = SendFormHandles();
   uint64_t size = 0;
-  efi::Status status =
-      database->ListPackageLists(database, efi::package_type::kForms, nullptr, &size, nullptr);
-  if (status == EFI_NOT_FOUND) {
-    WriteDynamicPageCount();
-    return EFI_SUCCESS;
+  PoolPtr<efi::HiiHandle> listed;
+  if (sent.present) {
+    size = sent.count * sizeof(efi::HiiHandle);
+  } else {
+    efi::Status status =
+        database->ListPackageLists(database, efi::package_type::kForms, nullptr, &size, nullptr);
+    if (status == EFI_NOT_FOUND) {
+      WriteDynamicPageCount();
+      return EFI_SUCCESS;
+    }
+    if (status != EFI_BUFFER_TOO_SMALL) return status;
+    listed.reset(static_cast<efi::HiiHandle*>(PoolAlloc(size)));
+    if (!listed) return EFI_OUT_OF_RESOURCES;
+    EFI_TRY(database->ListPackageLists(database, efi::package_type::kForms, nullptr, &size, listed.get()));
   }
-  if (status != EFI_BUFFER_TOO_SMALL) return status;
-  PoolPtr<efi::HiiHandle> handles(static_cast<efi::HiiHandle*>(PoolAlloc(size)));
-  if (!handles) return EFI_OUT_OF_RESOURCES;
-  EFI_TRY(database->ListPackageLists(database, efi::package_type::kForms, nullptr, &size, handles.get()));
+  const efi::HiiHandle* handles = sent.present ? sent.handles : listed.get();
   for (size_t i = 0; i < size / sizeof(efi::HiiHandle); i++) {
     size_t package_size = 0;
-    PoolPtr<uint8_t> package(ExportFormsPackage(handles.get()[i], &package_size));
+    PoolPtr<uint8_t> package(ExportFormsPackage(handles[i], &package_size));
     if (!package) continue;  // a package that cannot be exported is skipped
-    HiiFormsetItem* item = AddItem(handles.get()[i], {package.get(), package_size});
+    HiiFormsetItem* item = AddItem(handles[i], {package.get(), package_size});
     if (!item) return EFI_OUT_OF_RESOURCES;
     (void)ParseItem(item);  // one formset's errors do not stop the others
   }
   WriteDynamicPageCount();
   ResolveRefTargets();
-  return BuildVariableBlock();
+  EFI_TRY(BuildVariableBlock());
+  LogParseSummary();
+  return EFI_SUCCESS;
 }
 
 void ReleaseParseTables() {
   UnregisterNotifications();
+  CloseRefreshEvents(0);
   DropVariableBlock();
   (void)FreePoolAndClear(&g_queue.nodes);
   g_queue = {};
@@ -243,6 +297,11 @@ efi::Status EFIAPI HiiPackageNotify(uint8_t package_type, const efi::Guid*, cons
 }
 
 bool HiiChangesQueued() { return g_queue.queued; }
+
+void DropHiiChangeQueue() {
+  g_queue.count = 0;
+  g_queue.queued = false;
+}
 
 efi::Status ProcessHiiChangeQueue() {
   efi::Status result = EFI_SUCCESS;
@@ -295,6 +354,7 @@ efi::Status RemoveDynamicFormset(efi::HiiHandle handle) {
   if (!item || !item->package) return EFI_NOT_FOUND;
   bool counted = item->counted;
   uint64_t key = reinterpret_cast<uintptr_t>(handle);
+  CloseRefreshEvents(key);
   const ParseTables& tables = Tables();
   for (uint32_t p = 1; p < tables.page_count; p++) {
     ParsedPage* page = tables.pages[p];
@@ -334,7 +394,10 @@ efi::Status MergeParsedFormset(HiiFormsetItem* item) {
   boot.RestoreTPL(current);
   efi::Tpl old = current < efi::kTplCallback ? boot.RaiseTPL(efi::kTplCallback) : current;
   efi::Status status = ParseFormsetPackage(item);
-  if (status == EFI_SUCCESS) item->counted = true;
+  if (status == EFI_SUCCESS) {
+    item->counted = true;
+    ArmRefreshEvents(item->handle);
+  }
   if (current < efi::kTplCallback) boot.RestoreTPL(old);
   return status;
 }

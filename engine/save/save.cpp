@@ -75,7 +75,8 @@ bool OrderNames(const uint16_t* order, size_t count, uint16_t number) {
 void SaveOptionOrder(SaveOutcome& outcome, uint32_t id, const OptionListView& list, const char16_t* prefix,
                      const char16_t* order_name, bool announce_change) {
   VariableCacheState& s = Cache();
-  if (!list.count || !list.at || !list.disabled_number || id >= s.cache_count) return;
+  if (!list.built || !list.built() || !list.count || !list.at || !list.disabled_number || id >= s.cache_count)
+    return;
   const VariableCacheEntry& entry = s.cache[id];
   size_t count = entry.size / sizeof(uint16_t);
   if (!entry.data || !count) return;
@@ -342,13 +343,13 @@ void LoadDefaultValues(const VariableCacheEntry* defaults, uint32_t defaults_cou
   RememberedGroup group = RememberLegacyGroup();
   SaveState& s = State();
   s.loading_defaults = 1;
-  const SetupTables& t = Tables();
-  for (uint32_t p = 0; defaults && p < t.pages.Count(); p++) {
-    SetupPageRecord* page = t.pages.At(p);
-    if (!PageHasHandle(*page)) continue;
-    for (uint32_t c = 0; c < page->control_count; c++) {
-      auto* control = reinterpret_cast<SetupControlRecord*>(t.control_table + page->controls()[c]);
-      if (control->opcode) LoadControlDefault(*control, defaults, defaults_count);
+  for (uint32_t p = 0; defaults && p < GetPageCount(); p++) {
+    uint32_t count = 0;
+    if (GetPageControlCount(p, &count) != EFI_SUCCESS) continue;  // no live formset
+    for (uint32_t c = 0; c < count; c++) {
+      SetupControlRecord* control = nullptr;
+      if (GetPageControl(p, c, &control) == EFI_SUCCESS && control->opcode)
+        LoadControlDefault(*control, defaults, defaults_count);
     }
   }
   efi::Ignore(SignalProtocolNotify(step::kDefaultsLoaded));

@@ -13,10 +13,11 @@ struct SetupControlRecord;
 struct VariableCacheEntry;
 struct MessageRecord;
 
-// One option list of the boot flow (boot or driver options), in list order. `count` null: the list was
-// never built in this boot (a session opened through SendForm before the post flow ran), and the order
-// variable and the option variables are left as they are.
+// One option list of the boot flow (boot or driver options), in list order. `built` null or false: the
+// list was never built in this boot (a session opened through SendForm before the post flow ran), and the
+// order variable and the option variables are left as they are.
 struct OptionListView {
+  bool (*built)() = nullptr;
   size_t (*count)() = nullptr;
   bool (*at)(size_t index, uint16_t* number, uint32_t* attributes) = nullptr;
   void (*set_attributes)(size_t index, uint32_t attributes) = nullptr;

@@ -8,6 +8,8 @@
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/start/services.h"
 #include "engine/text/screen.h"
@@ -165,9 +167,13 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
 }
 
 efi::Status SetupCoreRelease(efi::Status status) {
-  // Copes with a start that never got as far as the tables or the cache.
+  // Copes with a start that never got as far as the tables or the cache. The drivers hear FORM_CLOSE while
+  // the values are still there.
+  forms::CloseRefreshEvents(0);
+  if (forms::Page(0)) forms::BroadcastQuestionCallback(forms::CallbackKind::FormClose);
   FreeVariableCache();
   FreeWorkingCache();
+  forms::ReleaseParseTables();
   FreeTextWidthCache();
   efi::SystemTable* table = Ctx().startup.table;
   if (table && table->con_out) {

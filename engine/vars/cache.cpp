@@ -8,6 +8,9 @@
 #include "engine/core/pool.h"
 #include "engine/data/nvar.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/config_strings.h"
+#include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "platform/system.h"
@@ -53,16 +56,24 @@ void* Copy(const void* data, size_t size) {
 }
 
 // Through HII configuration strings: the store's Config Access. A store whose formset has not been
-// parsed yet has no handle to route to.
+// parsed yet has no handle to route to. The driver may call BrowserCallback meanwhile: the store is on
+// top of the callback context for the call.
 efi::Status ConfigStringRead(uint32_t id, uint32_t offset, uint32_t width, void* buffer) {
   SetupVariableRecord* v = GetVariableRecord(id);
-  if (!v || !v->hii_handle) return EFI_NOT_READY;
-  return EFI_UNSUPPORTED;
+  if (!v || !forms::IsLiveHandle(v->hii_handle)) return EFI_NOT_READY;
+  auto* handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(v->hii_handle));
+  forms::SetCallbackContext(handle, 0);
+  forms::DriverCallScope call;
+  efi::Status status = forms::ConfigStringRead(*v, offset, width, static_cast<uint8_t*>(buffer));
+  forms::SetCallbackContext(nullptr, 0);
+  return status;
 }
 efi::Status ConfigStringWrite(uint32_t id, const void* data, size_t size) {
   SetupVariableRecord* v = GetVariableRecord(id);
-  if (!v || !v->hii_handle) return EFI_NOT_READY;
-  return EFI_UNSUPPORTED;
+  if (!v || !forms::IsLiveHandle(v->hii_handle)) return EFI_NOT_READY;
+  if (size > UINT32_MAX) return EFI_INVALID_PARAMETER;
+  forms::DriverCallScope call;
+  return forms::ConfigStringWrite(*v, static_cast<const uint8_t*>(data), uint32_t(size));
 }
 
 // Shows options that exist but are not active (and not hidden) as the list's disabled number.
@@ -432,6 +443,35 @@ void LoadDefaultFromStoreImage(uint32_t id, const NvarStore& store, VariableCach
   FreePool(value);
 }
 
+// The forms' own defaults, each at its question's offset: the manufacturing default into the
+// manufacturing cache, the standard one into the standard cache. A question at offset 0 has one like any
+// other; the language and the orders are kept in another form and get none.
+namespace {
+void SeedFormDefaults(VariableCacheState& s) {
+  for (uint32_t p = 0; p < GetPageCount(); p++) {
+    uint32_t count = 0;
+    if (GetPageControlCount(p, &count) != EFI_SUCCESS) continue;
+    for (uint32_t c = 0; c < count; c++) {
+      SetupControlRecord* control = nullptr;
+      if (GetPageControl(p, c, &control) != EFI_SUCCESS || !control->opcode || !control->default_width)
+        continue;
+      uint32_t id = control->variable_id;
+      if (id == variable_id::kLanguage || id == variable_id::kBootOrder ||
+          id == variable_id::kLegacyDevOrder || id >= s.defaults_count)
+        continue;
+      uint32_t offset = forms::GetQuestionOffset(control);
+      if (offset >= kNoQuestionOffset) continue;
+      uint32_t width = control->default_width;
+      efi::Ignore(CopyCachedVariableBytes(true, s.mfg_defaults, s.defaults_count, id, offset, width,
+                                          control->values()));
+      efi::Ignore(CopyCachedVariableBytes(true, s.std_defaults, s.defaults_count, id, offset, width,
+                                          control->values() + width));
+    }
+  }
+}
+
+}  // namespace
+
 efi::Status LoadNvramDefaults() {
   VariableCacheState& s = State();
   FreeDefaultsCaches();
@@ -450,7 +490,8 @@ efi::Status LoadNvramDefaults() {
     s.std_defaults[id] = {data, size};
     if (void* copy = Copy(data, size)) s.mfg_defaults[id] = {copy, size};
   }
-  // Defaults from the forms come with the parsed controls; the default store images then override them.
+  SeedFormDefaults(s);
+  // The default store images override the forms' defaults.
   for (const char16_t* name : {kStdDefaultsName, kMfgDefaultsName}) {
     size_t size = 0;
     void* image = GetVariableBuffer(name, kDefaultStoresGuid, nullptr, &size);

@@ -5,9 +5,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/uefi/base.h"
 #include "platform/uefi/hii.h"
+#include "textui/list_popup.h"
 
 namespace frontend {
 
@@ -35,19 +37,29 @@ efi::Status GuiMessageBoxIdText(uint16_t title, const char16_t* message, uint8_t
 efi::Status GuiMessageBoxIds(uint16_t title, uint16_t message, uint8_t type, uint8_t* out);
 efi::Status GuiMessageBoxTexts(const char16_t* title, const char16_t* message, uint8_t type, uint8_t* out);
 
-// The pick-one list: the strings of `package` (null: the own package; 0xFFFF: no text). EFI_SUCCESS with the
-// chosen index, EFI_UNSUPPORTED when it was closed without a choice.
+// The pick-one list: the strings of `package` (null: the own package; 0xFFFF: no text). Items of kind 2 or 3
+// cannot be chosen and are not shown; an item with string id 1 is made kind 2 in the caller's array.
+// EFI_SUCCESS with the chosen item's index in the caller's array (the first item with the same string id),
+// EFI_UNSUPPORTED when it was closed without a choice, EFI_INVALID_PARAMETER without items or index.
 efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
-                              const uint16_t* items, uint16_t count, uint16_t* index);
+                              textui::ListItem* items, uint16_t count, uint16_t* index);
 
-// The progress box: state 1 opens, 2 updates, 3 closes; each call draws and returns at once.
+// The progress box: state 1 opens, 2 updates (`box` must be given), 3 closes; each call draws and returns at
+// once. Other states do nothing.
+enum ProgressBoxState : uint8_t { kProgressOpen = 1, kProgressUpdate = 2, kProgressClose = 3 };
 efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t* message, uint64_t percent,
                            void** box);
+// The percentage line of an update: "Progress: 42%", at most "99%", and from 100 on a dot more per update
+// (none after three).
+std::u16string ProgressLine(uint64_t percent, uint8_t& dots);
 
 // The edit box: on Ok or Enter `buffer` (max_length characters and a terminator) receives the typed text; on
 // Cancel or Esc it is left as it was.
 efi::Status ShowEditBoxDialog(efi::HiiHandle package, uint16_t title, uint16_t prompt, char16_t* buffer,
                               size_t max_length);
+
+// Takes down a popup that a caller left open (a progress box never closed) before its session goes.
+void ReleaseDialogs();
 
 // True while a modal popup of the front end runs: the item event handler then serves no hot key but F12.
 bool ModalDialogActive();

@@ -24,13 +24,17 @@ struct PostInterface {
   Function<Status(uint64_t column, uint64_t row)> PostSetCursor;    // 6
   Function<Status(uint64_t* column, uint64_t* row)> PostGetCursor;  // 7
   Function<Status(uint64_t x, uint64_t y, uint64_t width, uint64_t height, uint64_t steps)>
-      PostProgressBarStart;                                  // 8
-  Function<Status()> PostProgressBarStep;                    // 9
-  Function<uint64_t()> PostQueryStatus;                      // 10
-  DialogOperation PostInfoBox;                               // 11
-  Function<Status(uint8_t attribute)> PostSetMessageColor;   // 12
-  DialogOperation PostPopupMenu;                             // 13
-  DialogOperation PostMessageBoxEx;                          // 14
+      PostProgressBarStart;                                 // 8
+  Function<Status()> PostProgressBarStep;                   // 9
+  Function<uint64_t()> PostQueryStatus;                     // 10
+  DialogOperation PostInfoBox;                              // 11
+  Function<Status(uint8_t attribute)> PostSetMessageColor;  // 12
+  DialogOperation PostPopupMenu;                            // 13
+  // The one operation with more than eight arguments; `keys` and `key` are 8-byte key entries.
+  Function<Status(const Char16* title, const Char16* text, const Char16* legend, uint32_t style, uint8_t type,
+                  const uint16_t* button_ids, uint16_t button_count, const void* keys, uint64_t key_count,
+                  uint8_t* choice, void* key)>
+      PostMessageBoxEx;                                      // 14
   DialogOperation PostProgressBox;                           // 15
   Function<Status(uint8_t* attribute)> PostGetMessageColor;  // 16
   DialogOperation PostListPopup;                             // 17

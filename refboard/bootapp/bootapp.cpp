@@ -6,6 +6,10 @@
 // that way (no post interface yet) the application returns at once, so that the loader further on boots.
 #include <string>
 
+#include <cstring>
+
+#include "platform/byte_reader.h"
+#include "platform/uefi/acpi_table.h"
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/post_interface.h"
 #include "refboard/common/board.h"
@@ -35,6 +39,37 @@ std::u16string LoadOptionsText(const efi::LoadedImage* self) {
   return text;
 }
 
+// Says what the operating system would find of the boot logo: how many BGRT there are, and whether the last
+// one is whole (56 bytes summing to 0).
+void ReportBgrt() {
+  constexpr char kSignature[4] = {'B', 'G', 'R', 'T'};
+  constexpr size_t kLengthAt = 4, kStatusAt = 38, kXAt = 48, kYAt = 52, kBgrtSize = 56;
+  constexpr uint64_t kMostTables = 256;
+  auto* sdt = LocateProtocol<efi::AcpiSdtProtocol>(efi::kAcpiSdtProtocolGuid);
+  if (!sdt) return Log("bootapp: no ACPI table walk\n");
+  int count = 0;
+  bool whole = false;
+  uint32_t x = 0, y = 0, status = 0;
+  for (uint64_t index = 0; index < kMostTables; index++) {
+    const void* table = nullptr;
+    uint32_t version = 0;
+    uint64_t key = 0;
+    if (efi::IsError(sdt->GetAcpiTable(index, &table, &version, &key)) || !table) break;
+    if (std::memcmp(table, kSignature, sizeof(kSignature)) != 0) continue;
+    count++;
+    uint32_t length = platform::ByteReader(table, kLengthAt + 4).PeekAt<uint32_t>(kLengthAt);
+    platform::ByteReader r(table, length);
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i < length; i++) sum = uint8_t(sum + r.PeekAt<uint8_t>(i));
+    whole = length == kBgrtSize && sum == 0;
+    status = r.PeekAt<uint8_t>(kStatusAt);
+    x = r.PeekAt<uint32_t>(kXAt);
+    y = r.PeekAt<uint32_t>(kYAt);
+  }
+  Log("bootapp: %d BGRT, last %s, status %u, image at %u,%u\n", count, whole ? "whole" : "damaged", status, x,
+      y);
+}
+
 }  // namespace
 
 efi::Status RunBootApp(efi::Handle image, efi::SystemTable*) {
@@ -52,6 +87,7 @@ efi::Status RunBootApp(efi::Handle image, efi::SystemTable*) {
     Log("bootapp: started as Boot%04X with load options \"%s\"\n", current, Narrow(options).c_str());
   else
     Log("bootapp: started without BootCurrent, load options \"%s\"\n", Narrow(options).c_str());
+  ReportBgrt();
   if (options != kLastOption) {
     Log("bootapp: returning\n");
     return EFI_SUCCESS;

@@ -10,7 +10,10 @@ efi::Status StartConsoleControl(efi::Handle image, efi::SystemTable* table);
 efi::Status StartKeyCode(efi::Handle image, efi::SystemTable* table);
 efi::Status StartDisplay(efi::Handle image, efi::SystemTable* table);
 efi::Status StartPointer(efi::Handle image, efi::SystemTable* table);
+efi::Status StartSoftKeyboard(efi::Handle image, efi::SystemTable* table);
 efi::Status StartImageResource(efi::Handle image, efi::SystemTable* table);
+// The hardware monitor, sensors, processor, DIMM and overclocking-register interfaces.
+efi::Status StartHwMonitor(efi::Handle image, efi::SystemTable* table);
 efi::Status StartDrawCheck(efi::Handle image, efi::SystemTable* table);
 // The drawing check as a boot application without the board: draws at once, then shuts down.
 efi::Status RunDrawCheck(efi::Handle image, efi::SystemTable* table);

@@ -11,6 +11,7 @@
 #include "platform/uefi/post_interface.h"
 #include "refboard/common/board.h"
 #include "refboard/common/modules.h"
+#include "refboard/loader/board_defaults.h"
 #include "refboard/loader/boot_options.h"
 
 namespace {
@@ -178,6 +179,9 @@ efi::Status RunLoader(efi::Handle image, efi::SystemTable* table) {
     Log("loader: no boot volume\n");
     ShutDown();
   }
+  // The stock firmware's logo table goes before the setup driver can publish its own.
+  RemoveStockBgrt();
+  WriteBoardDefaults();
   PublishVolume(dxe, root, u"\\BOARD.FV", "BOARD.FV");
   PublishVolume(dxe, root, u"\\SETUP.FV", "SETUP.FV");
   AddBoardBootApps(self->device_handle, root);

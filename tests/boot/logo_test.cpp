@@ -10,6 +10,7 @@
 #include "engine/context.h"
 #include "platform/uefi/acpi_table.h"
 #include "platform/uefi/firmware_volume.h"
+#include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -142,6 +143,37 @@ TEST_F(Logo, AnImageAtANegativePositionIsClippedNotShifted) {
   EXPECT_EQ(
       boot::DrawLogoImage(damaged.data(), damaged.size(), boot::LogoAlignment::Centre, 0, 0, false, &w, &h),
       EFI_UNSUPPORTED);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr efi::Guid kBoardSwitchesGuid = efi::MakeGuid("0024FD50-3BC1-436C-BDDD-2C92515C1285");
+
+// How many pixels of the hint line's row band (19 rows ending 60 above the bottom) are lit.
+int LitHintPixels(const host::Machine& m) {
+  int lit = 0;
+  for (uint32_t y = m.screen_height() - 60 - 19; y < m.screen_height() - 60; y++)
+    for (uint32_t x = 0; x < m.screen_width(); x++) lit += m.Pixel(x, y).green == 152;
+  return lit;
+}
+
+TEST_F(Logo, TheHintLineShowsBelowTheLogoUnlessTheBoardTurnsItOff) {
+  host::InstallHii(m);
+  SetQuietBoot(2);
+  boot::BootCtx().quiet_boot_active = 2;
+  boot::ShowPostScreen();
+  EXPECT_GT(LitHintPixels(m), 100);
+  // Switches that are missing or too short leave it; byte 7 = 0 blanks it.
+  boot::EraseHotKeyLineHook(nullptr, 0);
+  EXPECT_GT(LitHintPixels(m), 100);
+  m.SetVariable(u"SIBoardItemControl", kBoardSwitchesGuid, Bytes(7, 0));
+  boot::EraseHotKeyLineHook(nullptr, 0);
+  EXPECT_GT(LitHintPixels(m), 100);
+  m.SetVariable(u"SIBoardItemControl", kBoardSwitchesGuid, Bytes(29, 0));
+  boot::EraseHotKeyLineHook(nullptr, 0);
+  EXPECT_EQ(LitHintPixels(m), 0);
 }
 
 }  // namespace

@@ -46,7 +46,15 @@ std::vector<uint32_t> RecordingOwner::Codes() const {
   return codes;
 }
 
+std::vector<uint8_t> EmbeddedPictures::ReadResource(const efi::Guid& package, uint16_t id) {
+  constexpr uint16_t kStandIn = 1838;
+  resources::EmbeddedBlob blob = resources::EmbeddedPicture(id);
+  if (blob.size == 0) blob = resources::EmbeddedPicture(kStandIn);
+  return std::vector<uint8_t>(blob.data, blob.data + blob.size);
+}
+
 ControlsSession::ControlsSession() {
+  context->SetImageSource(&pictures);
   app().SetKeySource(&keys);
   app().SetKeyMapper(&characters);
   SetControlServices(&services);

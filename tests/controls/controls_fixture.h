@@ -9,6 +9,7 @@
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/app/gui_application.h"
 #include "gui/toolkit/control/control_container.h"
+#include "gui/toolkit/image/image_cache.h"
 #include "platform/uefi/simple_text.h"
 #include "tests/toolkit/fixture.h"
 
@@ -47,6 +48,14 @@ class RecordingServices : public IControlServices {
   int page_shown = 0;
 };
 
+// The program's own pictures by id; an id without one gets the graph fill, so that any id shows something.
+class EmbeddedPictures : public IImageSource {
+ public:
+  std::vector<uint8_t> ReadFile(std::string_view name) override { return {}; }
+  std::vector<uint8_t> ReadVolumeFile(const efi::Guid& file) override { return ReadResource(file, 0); }
+  std::vector<uint8_t> ReadResource(const efi::Guid& package, uint16_t id) override;
+};
+
 class ControlsSession : public Session {
  protected:
   static constexpr uint64_t kOwnerValue = 0x51;
@@ -61,6 +70,7 @@ class ControlsSession : public Session {
   // Runs passes until the scripted keys and pointer are used up (these keys are all delivered).
   void Settle();
 
+  EmbeddedPictures pictures;
   ScriptedKeys keys{KeyBurst::KeepQueued};
   CharacterKeyMapper characters;
   RecordingOwner owner;

@@ -2,15 +2,25 @@
 // folder under ctest) for looking at; the checks catch text that is cut off or lost against its background.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/display/clock_container.h"
+#include "gui/controls/display/gauge_container.h"
+#include "gui/controls/display/image_button_container.h"
+#include "gui/controls/display/picture_container.h"
 #include "gui/controls/display/progress_bar_container.h"
 #include "gui/controls/display/separator_container.h"
 #include "gui/controls/display/spinner_container.h"
+#include "gui/controls/entry/date_container.h"
 #include "gui/controls/entry/edit_box_container.h"
 #include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/entry/time_container.h"
+#include "gui/controls/graph/curve_chart_container.h"
+#include "gui/controls/graph/fan_curve_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "resources/embedded.h"
@@ -19,7 +29,7 @@
 namespace gui::test {
 namespace {
 
-constexpr uint32_t kSheetWidth = 720, kSheetHeight = 420;
+constexpr uint32_t kSheetWidth = 720, kSheetHeight = 760;
 constexpr uint32_t kPage = 0xFF1B2230, kWhite = 0xFFFFFFFF, kGold = 0xFFF2B700, kGrey = 0xFF8A93A6;
 constexpr uint32_t kBrightSum = 0x160;
 constexpr int32_t kColumn = 240, kRow = 46, kBoxWidth = 200, kBoxHeight = 32, kLeft = 16, kTop = 30;
@@ -41,6 +51,7 @@ class Sheet : public ::testing::Test {
     app().SetKeyMapper(&mapper);
     app().SetPointerProvider(&pointer);
     context->BuildScreen();
+    context->SetImageSource(&pictures);
     SetControlServices(&time);
     resources::EmbeddedBlob font = resources::EmbeddedFont();
     context->fonts().SetEmbedded({font.data, font.size});
@@ -94,6 +105,8 @@ class Sheet : public ::testing::Test {
     return box;
   }
   // Bright pixels (text) inside a control's rectangle, and whether any touch its right edge.
+  std::vector<CWidget*> Dates();
+  void Graphs();
   int Ink(CWidget* w, bool* at_edge) {
     int ink = 0;
     *at_edge = false;
@@ -108,6 +121,7 @@ class Sheet : public ::testing::Test {
   }
 
   SheetTime time;
+  EmbeddedPictures pictures;
   FakeDisplay display{kSheetWidth, kSheetHeight};
   ManualClock clock;
   ScriptedKeys keys;
@@ -115,6 +129,109 @@ class Sheet : public ::testing::Test {
   ScriptedPointer pointer;
   CRefPtr<CGuiContext> context;
 };
+
+// Below the first controls: dates and times at rest and editing, returns the widgets that show text.
+std::vector<CWidget*> Sheet::Dates() {
+  efi::Time when{2024, 3, 2, 9, 5, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> bytes(sizeof(when));
+  std::memcpy(bytes.data(), &when, sizeof(when));
+  std::vector<CWidget*> shown;
+  auto date_time = [&](CDateTimeContainer* c, ValueType type, int32_t row) {
+    Style(c, 0, row);
+    std::vector<uint8_t> ten = U32Bytes(10), field_w = U32Bytes(60), field_h = U32Bytes(30);
+    std::vector<AttributeEntry> a{{342, ten},
+                                  {343, ten},
+                                  {344, ten},
+                                  {345, ten},
+                                  {attribute::kFieldWidth, field_w},
+                                  {attribute::kFieldHeight, field_h}};
+    c->ApplyAttributes(a);
+    c->SetValueType(type);
+    c->SetValue(bytes);
+    c->widget()->SetEnabled(true);
+    c->SetState(ControlState::Normal);
+    return c;
+  };
+  shown.push_back(date_time(new CDateContainer(content()), ValueType::Date, 8)->widget());
+  shown.push_back(date_time(new CTimeContainer(content()), ValueType::Time, 9)->widget());
+  CDateTimeContainer* open = date_time(new CDateContainer(content()), ValueType::Date, 10);
+  open->widget()->SetWidth(kBoxWidth + 20);
+  open->RegisterFocus();
+  open->widget()->SetVisible(true);
+  context->focus().SetFocus(open->widget());
+  open->OnKey(action::kEnter);
+  open->OnKey(action::kRight);
+  return shown;
+}
+
+// Gauge, chart, fan curve and pictures in the two right columns of the lower half.
+void Sheet::Graphs() {
+  int32_t top = kTop + 8 * kRow;
+  auto* gauge = new CGaugeContainer(content());
+  gauge->widget()->SetPosition(kLeft + kColumn, top);
+  gauge->widget()->SetSize(180, 180);
+  gauge->widget()->SetBackground(0xFFE8ECF2);
+  std::vector<uint8_t> start = U32Bytes(135), end = U32Bytes(405);
+  std::vector<AttributeEntry> ga{{attribute::kStartAngle, start}, {attribute::kEndAngle, end}};
+  gauge->ApplyAttributes(ga);
+  gauge->SetValueType(ValueType::U16);
+  gauge->SetValue(Le(450, 2));
+
+  FanCurveSet set;
+  set.SetWord(FanCurveSet::kProfile, uint32_t(FanProfile::Manual));
+  const int32_t t[] = {0, 40, 80, 130, 190}, d[] = {100, 80, 55, 25, 5};
+  for (size_t i = 0; i < 5; i++) set.SetPoint(FanCurveSet::kManualCurve, i, t[i], d[i]);
+  auto chart_bytes = set.Bytes();
+  std::array<uint8_t, 16> curve_mode{1, 0, 0, 0, 0, 0, 100, 0};
+  auto* chart = new CCurveChartContainer(content());
+  chart->widget()->SetPosition(kLeft + 2 * kColumn, top);
+  chart->widget()->SetSize(kBoxWidth, 110);
+  chart->widget()->SetBackground(0xFF2A3344);
+  std::vector<uint8_t> width = U32Bytes(kBoxWidth);
+  std::vector<AttributeEntry> ca{{attribute::kWidth, width},
+                                 {attribute::kChartParameters, curve_mode},
+                                 {attribute::kFanCurves, chart_bytes}};
+  chart->ApplyAttributes(ca);
+
+  std::array<uint8_t, 16> graph_mode{0, 0, 0, 0, 0, 0, 100, 0};
+  auto* history = new CCurveChartContainer(content());
+  history->widget()->SetPosition(kLeft + 2 * kColumn, top + 120);
+  history->widget()->SetSize(kBoxWidth, 60);
+  history->widget()->SetBackground(0xFF2A3344);
+  std::vector<AttributeEntry> ha{{attribute::kWidth, width}, {attribute::kChartParameters, graph_mode}};
+  history->ApplyAttributes(ha);
+  for (int i = 0; i < int(kBoxWidth); i++) history->PushSample(uint16_t(50 + 35 * std::sin(i / 14.0)));
+
+  auto* fan = new CFanCurveContainer(content());
+  fan->widget()->SetPosition(kLeft + 2 * kColumn, top + 190);
+  fan->widget()->SetSize(kBoxWidth, 110);
+  fan->widget()->SetBackground(0xFF2A3344);
+  AttributeEntry fa{attribute::kFanCurves, chart_bytes};
+  fan->ApplyAttributes({&fa, 1});
+  for (size_t i = 0; i < 5; i++) {
+    auto* p = new CPushButtonContainer(fan->pointLayer());
+    p->widget()->SetSize(10, 10);
+    p->widget()->SetBackground(0xFFF2B700);
+    p->widget()->SetPosition(t[i] - 5, d[i] - 5 + (i == 2 ? -15 : 0));
+  }
+  fan->SetProfile(FanProfile::Manual);
+
+  std::vector<uint8_t> normal = Le(2560, 2), focused = Le(2561, 2);
+  std::vector<AttributeEntry> ia{{372, normal}, {373, focused}};
+  for (int i = 0; i < 2; i++) {
+    auto* button = new CImageButtonContainer(content());
+    button->widget()->SetPosition(kLeft + kColumn + i * 48, top + 200);
+    button->widget()->SetSize(32, 32);
+    button->ApplyAttributes(ia);
+    if (i) button->OnFocusIn();
+  }
+  auto* picture = new CPictureContainer(content());
+  picture->widget()->SetPosition(kLeft + kColumn + 100, top + 200);
+  picture->widget()->SetSize(64, 32);
+  std::vector<uint8_t> fill = Le(1838, 2);
+  AttributeEntry pa{372, fill};
+  picture->ApplyAttributes({&pa, 1});
+}
 
 TEST_F(Sheet, EveryControlInItsLooks) {
   std::vector<CWidget*> texts;
@@ -181,6 +298,10 @@ TEST_F(Sheet, EveryControlInItsLooks) {
   clock_control->widget()->SetPosition(kLeft + 2 * kColumn, kTop + 5 * kRow);
   clock_control->widget()->SetSize(kBoxWidth, 2 * kBoxHeight);
   clock_control->ApplyAttributes({});
+
+  Graphs();
+  std::vector<CWidget*> more = Dates();
+  texts.insert(texts.end(), more.begin(), more.end());
 
   for (int i = 0; i < 4; i++) app().RunPass(LoopKind::Main);
   display.SavePng("controls_sheet.png");

@@ -126,9 +126,9 @@ TEST_F(Browser, SendFormShowsOnlyFormsAndRefusesANestedCall) {
       EFI_SUCCESS);
   engine::BrowserServices services;
   services.show_message = [](const efi::Char16* title, const efi::Char16*) { boxes.push_back(title); };
-  services.run_graphical_setup = [] {
-    shown_handles = engine::SendFormHandles().count;
-    efi::HiiHandle again = engine::SendFormHandles().handles[0];
+  services.run_session = [](const efi::HiiHandle* handles, size_t count) {
+    shown_handles = count;
+    efi::HiiHandle again = handles[0];
     nested = engine::SendForm(&again, 1, nullptr);
     return EFI_SUCCESS;
   };

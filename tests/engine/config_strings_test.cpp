@@ -140,3 +140,69 @@ TEST_F(ConfigStrings, ValuesAreReadAtTheWidthAskedForAndWritesReportTheDriversAn
 }
 
 }  // namespace
+
+// A header for the variable "Cfg" of kStoreGuid with the driver's path.
+std::u16string StoreHeader(efi::Handle driver) {
+  engine::SetupVariableRecord record{};
+  record.guid = kStoreGuid;
+  efi::Char16* header = nullptr;
+  EXPECT_EQ(engine::forms::BuildConfigHeader(record, u"Cfg", driver, &header), EFI_SUCCESS);
+  std::u16string text(header ? header : u"");
+  engine::FreePool(header);
+  return text;
+}
+
+TEST_F(ConfigStrings, APlainVariableStoreIsReadAndWrittenThroughTheRouting) {
+  const efi::HiiConfigAccess* store = engine::forms::VarStoreConfigAccess();
+  machine.SetVariable(u"Cfg", kStoreGuid, Bytes{0x11, 0x22, 0x33, 0x44});
+  std::u16string header = StoreHeader(driver);
+  efi::Char16* progress = nullptr;
+  efi::Char16* results = nullptr;
+  // A bare header asks for the whole variable.
+  ASSERT_EQ(store->ExtractConfig(store, header.c_str(), &progress, &results), EFI_SUCCESS);
+  std::u16string whole(results);
+  engine::FreePool(results);
+  EXPECT_NE(whole.find(u"&OFFSET=0&WIDTH=4&VALUE=44332211"), std::u16string::npos);
+  EXPECT_EQ(progress, header.c_str() + header.size());
+  std::u16string part = header + u"&OFFSET=1&WIDTH=2";
+  ASSERT_EQ(store->ExtractConfig(store, part.c_str(), &progress, &results), EFI_SUCCESS);
+  EXPECT_NE(std::u16string(results).find(u"&VALUE=3322"), std::u16string::npos);
+  engine::FreePool(results);
+
+  // A write lands in the variable; storage's refusal is the answer.
+  std::u16string config = header + u"&OFFSET=2&WIDTH=1&VALUE=AB";
+  ASSERT_EQ(store->RouteConfig(store, config.c_str(), &progress), EFI_SUCCESS);
+  EXPECT_EQ(machine.Variable(u"Cfg", kStoreGuid), (Bytes{0x11, 0x22, 0xAB, 0x44}));
+  machine.FailVariableWrites(u"Cfg");
+  EXPECT_EQ(store->RouteConfig(store, config.c_str(), &progress), EFI_DEVICE_ERROR);
+  machine.StopFailingVariableWrites();
+  // A configuration past the end grows the variable.
+  std::u16string longer = header + u"&OFFSET=4&WIDTH=2&VALUE=BEEF";
+  ASSERT_EQ(store->RouteConfig(store, longer.c_str(), &progress), EFI_SUCCESS);
+  EXPECT_EQ(machine.Variable(u"Cfg", kStoreGuid), (Bytes{0x11, 0x22, 0xAB, 0x44, 0xEF, 0xBE}));
+
+  // Malformed requests are refused where they stop; nothing is written.
+  struct Case {
+    std::u16string text;
+    efi::Status status;
+  } cases[] = {
+      {u"NAME=0043&GUID=00", EFI_INVALID_PARAMETER},
+      {u"GUID=12&NAME=0043&PATH=00", EFI_INVALID_PARAMETER},
+      {header + u"&WIDTH=2", EFI_INVALID_PARAMETER},
+      {u"GUID=" + std::u16string(32, u'0') + u"&NAME=" + std::u16string(4 * 40, u'1') + u"&PATH=00",
+       EFI_INVALID_PARAMETER},  // a name longer than any store's
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(store->ExtractConfig(store, c.text.c_str(), &progress, &results), c.status)
+        << std::string(c.text.begin(), c.text.end());
+  }
+  EXPECT_EQ(store->ExtractConfig(store, nullptr, &progress, &results), EFI_INVALID_PARAMETER);
+  // A path that names no handle is not ours to write.
+  std::u16string stranger =
+      header.substr(0, header.find(u"&PATH=")) + u"&PATH=0101060000097fff0400&OFFSET=0&WIDTH=1&VALUE=00";
+  EXPECT_EQ(store->RouteConfig(store, stranger.c_str(), &progress), EFI_NOT_FOUND);
+  EXPECT_EQ(machine.Variable(u"Cfg", kStoreGuid), (Bytes{0x11, 0x22, 0xAB, 0x44, 0xEF, 0xBE}));
+  efi::IfrTypeValue value{};
+  uint64_t request = 0;
+  EXPECT_EQ(store->Callback(store, 0, 1, 0, &value, &request), EFI_UNSUPPORTED);
+}

@@ -13,6 +13,7 @@
 #include "engine/ifr/expression.h"
 #include "engine/ifr/opcodes.h"
 #include "platform/system.h"
+#include "tests/engine/ifr_builder.h"
 #include "tests/platform/hii_fixture.h"
 
 namespace {
@@ -27,72 +28,7 @@ using hii_test::Bytes;
 using hii_test::Put16;
 using hii_test::PutGuid;
 
-constexpr efi::Guid kFormsetGuid = efi::MakeGuid("5C0E2A71-3B9D-4F6E-A812-C4D7E9F01B36");
-constexpr efi::Guid kStoreGuid = efi::MakeGuid("E1A7B3C5-2D4F-4A68-9B0C-7D5E3F1A2B94");
-constexpr efi::Guid kForeignClassGuid = efi::MakeGuid("0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
-constexpr uint16_t kStore = 1, kNames = 2;
-
-Bytes Op_(Op code, const Bytes& payload = {}, bool scope = false) {
-  Bytes b{uint8_t(code), uint8_t((2 + payload.size()) | (scope ? 0x80 : 0))};
-  Append(b, payload);
-  return b;
-}
-Bytes U16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) Append(out, p);
-  return out;
-}
-Bytes End() { return Op_(Op::End); }
-
-Bytes FormSet(const efi::Guid& class_guid, uint8_t class_count = 1) {
-  Bytes p;
-  PutGuid(p, kFormsetGuid);
-  Append(p, Cat({U16(1), U16(1), {class_count}}));
-  for (uint8_t i = 0; i < class_count; i++) PutGuid(p, class_guid);
-  return Op_(Op::FormSet, p, true);
-}
-Bytes VarStore(uint16_t id, uint16_t size, const char* name) {
-  Bytes p;
-  PutGuid(p, kStoreGuid);
-  Append(p, Cat({U16(id), U16(size)}));
-  for (const char* c = name; *c; c++) p.push_back(uint8_t(*c));
-  p.push_back(0);
-  return Op_(Op::VarStore, p);
-}
-Bytes NameValueStore(uint16_t id) {
-  Bytes p = U16(id);
-  PutGuid(p, kStoreGuid);
-  return Op_(Op::VarStoreNameValue, p);
-}
-Bytes Form(uint16_t id, const Bytes& body) {
-  return Cat({Op_(Op::Form, Cat({U16(id), U16(2)}), true), body, End()});
-}
-Bytes Header(uint16_t qid, uint16_t store, uint16_t info, uint8_t flags = 0) {
-  return Cat({U16(3), U16(4), U16(qid), U16(store), U16(info), {flags}});
-}
-Bytes CheckBox(uint16_t qid, uint16_t store, uint16_t offset, uint8_t box_flags = 0,
-               const Bytes& scope = {}) {
-  Bytes op = Op_(Op::CheckBox, Cat({Header(qid, store, offset), {box_flags}}), !scope.empty());
-  return scope.empty() ? op : Cat({op, scope, End()});
-}
-// A one-byte NUMERIC.
-Bytes Numeric(uint16_t qid, uint16_t store, uint16_t offset, const Bytes& scope = {}) {
-  Bytes op = Op_(Op::Numeric, Cat({Header(qid, store, offset), {0, 0, 100, 1}}), !scope.empty());
-  return scope.empty() ? op : Cat({op, scope, End()});
-}
-Bytes Option(uint16_t text, uint8_t value, uint8_t flags = 0) {
-  return Op_(Op::OneOfOption, Cat({U16(text), {flags, 0, value}}));
-}
-Bytes OneOf(uint16_t qid, uint16_t store, uint16_t offset, const Bytes& scope) {
-  return Cat({Op_(Op::OneOf, Cat({Header(qid, store, offset), {0, 0, 3, 1}}), true), scope, End()});
-}
-Bytes EqIdVal(uint16_t qid, uint16_t value) { return Op_(Op::EqIdVal, Cat({U16(qid), U16(value)})); }
-Bytes Condition(Op op, const Bytes& expression, const Bytes& body) {
-  return Cat({Op_(op, {}, true), expression, body, End()});
-}
-Bytes Default(uint16_t id, uint8_t value) { return Op_(Op::Default, Cat({U16(id), {0, value}})); }
-Bytes Package(std::initializer_list<Bytes> opcodes) { return hii_test::Forms(opcodes); }
+using namespace ifr_build;
 
 Bytes StringsPackage() {
   return hii_test::Strings(

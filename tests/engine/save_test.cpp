@@ -134,6 +134,7 @@ std::vector<Option> options;
 
 engine::OptionListView BootList() {
   engine::OptionListView list;
+  list.built = [] { return true; };
   list.count = [] { return options.size(); };
   list.at = [](size_t i, uint16_t* number, uint32_t* attributes) {
     *number = options[i].number;

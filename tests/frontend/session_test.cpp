@@ -7,120 +7,26 @@
 
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
+#include "engine/save/exit_commands.h"
+#include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/session.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/simple_text.h"
+#include "tests/frontend/bench.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
 namespace {
 
-// A pointer that never moves; it counts the session's calls.
-struct FakePointer {
-  static inline int releases = 0, areas = 0;
-  static inline int32_t x = 10, y = 10;
-  static inline efi::PointerEvent event = efi::PointerEvent::kMove;
-  static efi::Status Ok(efi::PointerProtocol*) { return EFI_SUCCESS; }
-  static efi::Status Sample(efi::PointerProtocol*, void*) { return EFI_SUCCESS; }
-  static efi::Status SetArea(efi::PointerProtocol*, int32_t, int32_t, uint32_t, uint32_t) {
-    areas++;
-    return EFI_SUCCESS;
-  }
-  static efi::Status ReadPosition(efi::PointerProtocol*, int32_t* x, int32_t* y, uint32_t* buttons) {
-    *x = FakePointer::x, *y = FakePointer::y, *buttons = 0;
-    return EFI_SUCCESS;
-  }
-  static efi::Status SetMask(efi::PointerProtocol*, uint32_t) { return EFI_SUCCESS; }
-  static efi::Status ReadEvent(efi::PointerProtocol*, efi::PointerEvent* out) {
-    *out = FakePointer::event;
-    return EFI_SUCCESS;
-  }
-  static efi::Status Release(efi::PointerProtocol*) {
-    releases++;
-    return EFI_SUCCESS;
-  }
-  static efi::Status CursorMode(efi::PointerProtocol*, efi::PointerCursorMode) { return EFI_SUCCESS; }
-  static efi::PointerProtocol Make() {
-    efi::PointerProtocol p{};
-    p.Stop = efi::kPublished<&Ok>;
-    p.Sample = efi::kPublished<&Sample>;
-    p.SetArea = efi::kPublished<&SetArea>;
-    p.Start = efi::kPublished<&Ok>;
-    p.Hide = efi::kPublished<&Ok>;
-    p.ReadPosition = efi::kPublished<&ReadPosition>;
-    p.SetInputMask = efi::kPublished<&SetMask>;
-    p.ReadEvent = efi::kPublished<&ReadEvent>;
-    p.Release = efi::kPublished<&Release>;
-    p.SetCursorMode = efi::kPublished<&CursorMode>;
-    return p;
-  }
-};
-
-efi::Status PostMessageBox(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*) { return EFI_SUCCESS; }
-efi::Status PostBarStart(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) { return EFI_SUCCESS; }
-efi::Status PostBarStep() { return EFI_SUCCESS; }
-efi::Status PostDialog(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t) {
-  return EFI_SUCCESS;
-}
-
-efi::PostInterface MakePostInterface() {
-  efi::PostInterface table{};
-  table.PostMessageBox = efi::kPublished<&PostMessageBox>;
-  table.PostProgressBarStart = efi::kPublished<&PostBarStart>;
-  table.PostProgressBarStep = efi::kPublished<&PostBarStep>;
-  table.PostPopupMenu = efi::kPublished<&PostDialog>;
-  table.PostProgressBox = efi::kPublished<&PostDialog>;
-  return table;
-}
-
-bool SameOperations(const efi::PostInterface& a, const efi::PostInterface& b) {
-  return a.PostMessageBox.pointer == b.PostMessageBox.pointer &&
-         a.PostProgressBarStart.pointer == b.PostProgressBarStart.pointer &&
-         a.PostProgressBarStep.pointer == b.PostProgressBarStep.pointer &&
-         a.PostPopupMenu.pointer == b.PostPopupMenu.pointer &&
-         a.PostProgressBox.pointer == b.PostProgressBox.pointer;
-}
-
-constexpr uint64_t kSessionTimeUs = 300'000;
-
-// Parsed: the board's setup data and its forms in the HII database; Unparsed: the setup data and an HII
-// database without forms; Unloaded: neither.
-enum class Forms { Parsed, Unparsed, Unloaded };
-
-struct Bench {
-  explicit Bench(host::Options options = {}, bool with_pointer = true, Forms forms = Forms::Parsed)
-      : m(std::move(options)) {
-    if (with_pointer) m.Install(nullptr, efi::kPointerProtocolGuid, &pointer);
-    m.Install(nullptr, efi::kPostInterfaceGuid, &post);
-    if (forms == Forms::Unloaded) return;
-    EXPECT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
-    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
-    host::HiiServices& hii = host::InstallHii(m);
-    if (forms == Forms::Unparsed) return;
-    std::vector<uint8_t> list = host::ReadBuildFile("generated/refboard/board_forms.hii");
-    efi::HiiHandle handle = nullptr;
-    EXPECT_EQ(hii.database()->NewPackageList(hii.database(),
-                                             reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()),
-                                             nullptr, &handle),
-              EFI_SUCCESS);
-  }
-  ~Bench() { engine::ResetContext(); }
-  // One session that the user leaves with Esc after a while; `during` runs while it is up.
-  host::Outcome Session(std::function<void()> during = {}) {
-    m.Schedule(kSessionTimeUs, [this, during] {
-      if (during) during();
-      m.PressKey(efi::scan::kEsc);
-    });
-    return m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
-  }
-  efi::PointerProtocol pointer = FakePointer::Make();
-  efi::PostInterface post = MakePostInterface();
-  efi::PostInterface original = post;
-  host::Machine m;
-};
+using frontend::test::Bench;
+using frontend::test::FakePointer;
+using frontend::test::Forms;
+using frontend::test::SameOperations;
 
 TEST(FrontEndLaunch, WithoutPointerProtocolSetupIsNotEntered) {
   Bench bench({}, false);
@@ -178,6 +84,14 @@ struct ModeCase {
   float scale_x, scale_y;
 };
 
+// The form a session opens at: the board's start form, in the first session and in a later one.
+uint16_t ShownFormId() {
+  frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
+  const engine::forms::ParsedPage* page = engine::forms::Page(frame->shown_page());
+  return page ? page->record.form_id : 0;
+}
+constexpr uint16_t kStartForm = 10004;
+
 TEST(FrontEndLaunch, FirstWideModeAndScaledFrame) {
   const ModeCase cases[] = {
       {{{800, 600}, {1024, 768}, {1280, 720}}, 1024, 768, 1.0f, 1.0f},
@@ -192,9 +106,9 @@ TEST(FrontEndLaunch, FirstWideModeAndScaledFrame) {
     options.graphics_start_mode = 0;
     Bench bench(options);
     std::string png = "frontend/frame_" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
-    size_t tab = ~size_t(0);
+    uint16_t form = 0;
     host::Outcome outcome = bench.Session([&] {
-      tab = frontend::CurrentSession()->frame()->current_tab();
+      form = ShownFormId();
       EXPECT_TRUE(bench.m.SavePng(png));
     });
     ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
@@ -202,7 +116,7 @@ TEST(FrontEndLaunch, FirstWideModeAndScaledFrame) {
     EXPECT_EQ(bench.m.screen_height(), c.height);
     EXPECT_FLOAT_EQ(frontend::LastGeometry().scale_x, c.scale_x);
     EXPECT_FLOAT_EQ(frontend::LastGeometry().scale_y, c.scale_y);
-    EXPECT_EQ(tab, 0u);
+    EXPECT_EQ(form, kStartForm);
   }
 }
 
@@ -221,26 +135,21 @@ TEST(FrontEndStart, NothingToShowEndsTheSessionWithTheError) {
   }
 }
 
-TEST(FrontEndStart, TheBoardsTabsOpenAtItsStartPageInALaterSession) {
+TEST(FrontEndStart, EverySessionOpensAtTheBoardsStartForm) {
   Bench bench;
-  std::vector<uint16_t> pages;
-  host::Outcome outcome = bench.Session([&] {
-    frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
-    for (size_t i = 0; i < frame->tab_count(); i++) pages.push_back(frame->tab_page(i));
-  });
-  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  ASSERT_GE(pages.size(), 2u);
-  engine::MutableTables().start_page = pages[1];
-  size_t tab = 0;
-  outcome = bench.Session([&] { tab = frontend::CurrentSession()->frame()->current_tab(); });
-  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(tab, 1u);
+  for (int session = 0; session < 2; session++) {
+    uint16_t form = 0;
+    host::Outcome outcome = bench.Session([&] { form = ShownFormId(); });
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(form, kStartForm) << "session " << session;
+  }
 }
 
 TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
   Bench bench;
   std::vector<size_t> seen;
-  size_t last = 0;
+  size_t last = 0, start = 0;
+  bench.m.Schedule(50'000, [&] { start = frontend::CurrentSession()->frame()->current_tab(); });
   bench.m.Schedule(100'000, [&] { bench.m.PressKey(efi::scan::kRight); });
   size_t rows = 0, focused = 0;
   bench.m.Schedule(120'000, [&] { bench.m.PressKey(efi::scan::kDown); });
@@ -254,24 +163,27 @@ TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {
   bench.m.Schedule(200'000, [&] { bench.m.PressKey(efi::scan::kLeft); });
   bench.m.Schedule(250'000, [&] {
     seen.push_back(frontend::CurrentSession()->frame()->current_tab());
-    bench.m.PressKey(efi::scan::kLeft);  // wraps to the last tab
+    bench.m.PressKey(efi::scan::kLeft);
   });
+  // The start form is the second tab: one more Left wraps to the last.
+  bench.m.Schedule(280'000, [&] { bench.m.PressKey(efi::scan::kLeft); });
   host::Outcome outcome = bench.Session([&] {
     seen.push_back(frontend::CurrentSession()->frame()->current_tab());
     last = frontend::CurrentSession()->frame()->tab_count() - 1;
     EXPECT_TRUE(bench.m.SavePng("frontend/frame_last_tab.png"));
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(seen, (std::vector<size_t>{1, 0, last}));
+  ASSERT_EQ(start, 1u);
+  EXPECT_EQ(seen, (std::vector<size_t>{2, 1, last}));
   // The second tab's page has its questions as rows; Down moved the focus to the second.
   EXPECT_GT(rows, 2u);
-  EXPECT_EQ(focused, 1u);
+  EXPECT_EQ(focused, 2u);
 }
 
 TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
   Bench bench;
   const frontend::ScreenGeometry* geometry = nullptr;
-  // The second tab, then the page's third row (design units: tabs from x 16 every 154 at y 60..104, rows
+  // The third tab, then the page's third row (design units: tabs from x 16 every 154 at y 60..104, rows
   // from y 116 + 56 every 30).
   auto click = [&](int32_t design_x, int32_t design_y) {
     geometry = &frontend::LastGeometry();
@@ -280,7 +192,7 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
     bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
   };
   size_t tab = 0, row = 0;
-  bench.m.Schedule(100'000, [&] { click(16 + 154 + 75, 84); });
+  bench.m.Schedule(100'000, [&] { click(16 + 2 * 154 + 75, 84); });
   bench.m.Schedule(200'000, [&] { click(100, 116 + 56 + 2 * 30 + 15); });
   host::Outcome outcome = bench.Session([&] {
     tab = frontend::CurrentSession()->frame()->current_tab();
@@ -288,14 +200,14 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
   });
   FakePointer::x = FakePointer::y = 10;
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(tab, 1u);
+  EXPECT_EQ(tab, 2u);
   EXPECT_EQ(row, 2u);
 }
 
 TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
   Bench bench;
-  // The board's Advanced tab (the fourth) starts with a link to a page of its own.
-  for (int i = 0; i < 3; i++)
+  // The board's Advanced tab (two right of the start form's) starts with a link to a page of its own.
+  for (int i = 0; i < 2; i++)
     bench.m.Schedule(50'000 + i * 20'000, [&] { bench.m.PressKey(efi::scan::kRight); });
   uint16_t tab_page = 0, opened = 0, back = 0;
   size_t opened_rows = 0;
@@ -315,6 +227,91 @@ TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
   EXPECT_NE(opened, tab_page);
   EXPECT_GT(opened_rows, 0u);
   EXPECT_EQ(back, tab_page);
+}
+
+// The keys that nothing on a page takes end in the hot-key table: the exit commands by their special action,
+// the other screens' keys through what is bound; a shifted key is another key; the legend's buttons are
+// the same keys for the mouse.
+struct HotKeyCounts {
+  static inline int save_dialog = 0, load_previous = 0, load_defaults = 0, exit_question = 0, boot_menu = 0;
+};
+void ExitQuestion() {
+  HotKeyCounts::exit_question++;
+  frontend::CurrentSession()->gui().application().Quit();
+}
+
+TEST(FrontEndHotKeys, FunctionKeysReachTheirCommandsAndEscAsksBeforeLeaving) {
+  Bench bench;
+  engine::SaveServices save;
+  save.show_save_and_reset_dialog = [] { HotKeyCounts::save_dialog++; };
+  save.confirm_load_previous = [] { HotKeyCounts::load_previous++; };
+  save.confirm_load_defaults = [] { HotKeyCounts::load_defaults++; };
+  save.confirm_exit_without_saving = &ExitQuestion;
+  engine::BindSaveServices(save);
+  frontend::HotKeyScreens screens;
+  screens.boot_menu = [] { HotKeyCounts::boot_menu++; };
+  frontend::BindHotKeyScreens(screens);
+  const uint16_t keys[] = {efi::scan::kF10, efi::scan::kF2, efi::scan::kF5, efi::scan::kF8, efi::scan::kF3};
+  for (size_t i = 0; i < std::size(keys); i++)
+    bench.m.Schedule(50'000 + i * 20'000, [&, i] { bench.m.PressKey(keys[i]); });
+  bench.m.Schedule(160'000, [&] {
+    bench.m.PressKey(efi::scan::kF10, 0, efi::shift_state::kValid | efi::shift_state::kLeftShift);
+  });
+  // The legend's "F10" button, clicked (design units: buttons from x 24 every 192, at y 724..756).
+  bench.m.Schedule(200'000, [&] {
+    const frontend::ScreenGeometry& geometry = frontend::LastGeometry();
+    FakePointer::x = geometry.X(24 + 3 * 192 + 90), FakePointer::y = geometry.Y(740);
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+  });
+  bench.m.Schedule(220'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  host::Outcome outcome = bench.Session();
+  frontend::BindHotKeyScreens({});
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(HotKeyCounts::save_dialog, 2);
+  EXPECT_EQ(HotKeyCounts::load_previous, 1);
+  EXPECT_EQ(HotKeyCounts::load_defaults, 1);
+  EXPECT_EQ(HotKeyCounts::boot_menu, 1);
+  // Esc on the start form's own page asked, and the question ended the session.
+  EXPECT_EQ(HotKeyCounts::exit_question, 1);
+}
+
+// The front page: shown in place of the frame, its first tile goes back into setup and Exit ends the session.
+TEST(FrontEndFrontPage, TilesEnterSetupAndLeaveIt) {
+  Bench bench;
+  bool front_shown = false, frame_hidden = false, frame_back = false, ended_by_tile = false;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->ShowFrontPage();
+    front_shown = session->front_page()->shown();
+    frame_hidden = !session->frame()->shown();
+  });
+  bench.m.Schedule(80'000, [&] {
+    EXPECT_TRUE(bench.m.SavePng("frontend/front_page.png"));
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(120'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    frame_back = session->frame()->shown() && !session->front_page()->shown();
+    session->ShowFrontPage();
+    bench.m.PressKey(efi::scan::kRight);
+  });
+  bench.m.Schedule(150'000, [&] {
+    ended_by_tile = frontend::CurrentSession()->front_page()->focused() == frontend::FrontTile::Exit;
+    bench.m.PressKey(0, u'\r');
+  });
+  uint64_t before_esc = 0;
+  host::Outcome outcome = bench.m.Run([&] {
+    efi::Status status = frontend::LaunchGraphicalSetup(nullptr, nullptr);
+    before_esc = bench.m.now_us();
+    return status;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(front_shown);
+  EXPECT_TRUE(frame_hidden);
+  EXPECT_TRUE(frame_back);
+  EXPECT_TRUE(ended_by_tile);
+  EXPECT_LT(before_esc, frontend::test::kSessionTimeUs);
 }
 
 }  // namespace

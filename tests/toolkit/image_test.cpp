@@ -247,11 +247,13 @@ TEST(JpegDecoding, DamagedPicturesAreSafe) {
   Bytes no_jfif = good;
   no_jfif[6] = 'X';
   EXPECT_FALSE(DecodeJpeg(no_jfif));
-  // A restart interval segment right after the header: refused.
+  // A restart interval longer than the picture changes nothing.
   Bytes restart(good.begin(), good.begin() + 20);
   for (uint8_t b : {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x10}) restart.push_back(b);
   restart.insert(restart.end(), good.begin() + 20, good.end());
-  EXPECT_FALSE(DecodeJpeg(restart));
+  CRefPtr<CImage> image = DecodeJpeg(restart);
+  ASSERT_TRUE(image);
+  ExpectNear(PixelOf(image.get(), 3, 8), 200, 30, 30);
 }
 
 }  // namespace

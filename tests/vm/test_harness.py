@@ -128,7 +128,7 @@ class Machines(unittest.TestCase):
 
     def test_machine_that_ends_fails_the_wait_with_its_log(self):
         with Machine() as m:
-            with self.assertRaisesRegex(MachineError, r"QEMU ended(.|\n)*loader: start"):
+            with self.assertRaisesRegex(MachineError, r"QEMU ended(.|\n)*bootapp: started"):
                 m.wait_log("never written", timeout=120)
 
     def test_side_by_side_with_own_stores_and_reset(self):

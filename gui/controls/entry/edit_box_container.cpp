@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/controls/keyboard/soft_keyboard_bridge.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
@@ -360,6 +361,8 @@ bool CEditBoxContainer::OnKey(ActionCode action) {
       return CControlContainer::OnKey(action);
     case action::kEnter:
       handled = EnterPath();
+      // The edit is over: a keyboard that the box brought up goes again.
+      if (CSoftKeyboardBridge* keyboard = SoftKeyboard()) keyboard->HideAfterEdit();
       break;
     case action::kPlus:
     case action::kMinus:
@@ -392,6 +395,11 @@ bool CEditBoxContainer::OnKey(ActionCode action) {
 
 void CEditBoxContainer::OnClick(const PointerArgs& at) {
   if (Inert()) return;
+  // A click asks for the on-screen keyboard: digits for a decimal number, all keys otherwise.
+  if (CSoftKeyboardBridge* keyboard = SoftKeyboard()) {
+    bool digits = IsNumber() && display_ != DisplayFlag::Hexadecimal;
+    keyboard->ShowForEdit(digits ? efi::SoftKeyboardLayout::kDigits : efi::SoftKeyboardLayout::kFull);
+  }
   UpdateStateLook();
 }
 
@@ -423,6 +431,7 @@ void CEditBoxContainer::OnFocusIn() {
 void CEditBoxContainer::OnFocusOut() {
   CRefPtr<CContainer> keep(this);
   CControlContainer::OnFocusOut();
+  if (CSoftKeyboardBridge* keyboard = SoftKeyboard()) keyboard->HideAfterEdit();
   if (buffer_ && buffer_->empty() && !committed_.empty()) {
     RestoreCommitted();
     ShowBuffer();

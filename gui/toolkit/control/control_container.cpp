@@ -74,6 +74,15 @@ void CControlContainer::ShowSlot(size_t slot) {
   widget()->SetDrawImage(true);
 }
 
+bool CControlContainer::ShowLookImage(CWidget* target, Look look) {
+  CGuiContext* context = widget()->context();
+  const ImageSlot& slot = slots_[size_t(look)];
+  if (!context || !target || slot.id == 0) return false;
+  target->SetImage(context->images().ById(slot.guid, slot.id));
+  target->SetDrawImage(true);
+  return true;
+}
+
 void CControlContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
   CWidget* w = widget();
   for (const AttributeEntry& a : attributes) {

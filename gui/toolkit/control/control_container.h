@@ -98,6 +98,16 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   uint32_t BackgroundColour(Look look) const { return backgrounds_[size_t(look)]; }
   virtual void UpdateStateLook();
   Look CurrentLook() const;
+  // The picture of a look from the image package (slots 0 to 4, look order) or of its icon (5 to 9); id 0
+  // names none.
+  const efi::Guid& SlotGuid(size_t slot) const { return slots_[slot].guid; }
+  uint16_t SlotId(size_t slot) const { return slots_[slot].id; }
+  void SetSlot(size_t slot, const efi::Guid& guid, uint16_t id) { slots_[slot] = {guid, id}; }
+  // Shows a look's picture on `target`: true when the look has one.
+  bool ShowLookImage(CWidget* target, Look look);
+  // Subclasses show the disabled look while greyed, whatever the state.
+  bool greyed() const { return greyed_; }
+  void SetGreyed(bool greyed) { greyed_ = greyed; }
 
   // Reports an event to the owner when there is one and the control may report.
   void Report(uint32_t code, const void* data = nullptr);
@@ -131,7 +141,7 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   bool MayReport() const;
 
   ControlState state_ = ControlState::Normal;
-  bool hovered_ = false, focused_ = false, on_focus_path_ = false;
+  bool hovered_ = false, focused_ = false, on_focus_path_ = false, greyed_ = false;
   uint64_t owner_value_ = kNoOwner;
   IControlOwner* owner_ = nullptr;
   ValueType value_type_{};

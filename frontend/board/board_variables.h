@@ -1,0 +1,30 @@
+// The board's setup variables as the board features reach them: a setup variable's working copy in the
+// setup's variable cache, found by name and GUID. Edits go into that copy and reach NVRAM with a save.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/uefi/base.h"
+
+namespace frontend::board {
+
+inline constexpr efi::Guid kSetupVariableGuid = efi::MakeGuid("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9");
+
+struct CachedVariable {
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  // Every fixed offset a feature reads must lie inside the variable: a shorter one counts as missing.
+  bool Holds(size_t minimum_size) const { return data && size >= minimum_size; }
+};
+
+using VariableFinder = CachedVariable (*)(const char16_t* name, const efi::Guid& guid);
+
+// The working copy of the setup variable of that name and GUID; empty when there is none.
+CachedVariable FindCachedVariable(const char16_t* name, const efi::Guid& guid);
+// Replaces the lookup (host tests); null puts back the one over the setup engine's tables.
+void BindVariableFinder(VariableFinder finder);
+
+// One setup byte, or `fallback` when the variable is missing or too short for it.
+uint8_t SetupByte(const char16_t* name, const efi::Guid& guid, size_t offset, uint8_t fallback);
+
+}  // namespace frontend::board

@@ -1,0 +1,187 @@
+#include "frontend/board/favorites.h"
+
+#include <cstring>
+
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "platform/system.h"
+
+namespace frontend::board {
+namespace {
+
+constexpr uint32_t kMyFavoriteAttributes = 7;  // non-volatile, boot service and runtime access
+constexpr uint32_t kFlagAttributes = 3;        // non-volatile, boot service access
+constexpr size_t kGrowth = 100;                // entries of room added at a time
+constexpr uint16_t kRootForm = 10001, kNeverBuiltForm = 10005;
+constexpr efi::Guid kFrontPageFormsetGuid = efi::MakeGuid("80E1202E-2697-4264-9CC9-80762C3E5863");
+constexpr uint16_t kFrontPageForm = 1;
+
+struct DefaultFavoriteRow {
+  efi::StringId prompt;
+  uint16_t form_id;
+};
+constexpr DefaultFavoriteRow kDefaultFavorites[] = {
+    {1975, 10009}, {2021, 10009}, {1839, 10009}, {1843, 10009}, {1842, 10009}, {1846, 10009},
+    {1849, 10009}, {1938, 10009}, {195, 10037},  {505, 10010},  {2886, 10010}, {38, 10015},
+    {2338, 10015}, {36, 10089},   {1773, 10089}, {1218, 10015}};
+
+efi::StringId PromptFromOpcode(const engine::SetupControlRecord& control) {
+  return engine::forms::GetPromptToken(engine::forms::QuestionOpcode(&control));
+}
+PromptLookup g_prompt = nullptr;
+
+FavoriteList g_favorites;
+
+bool SkippedDefaultPage(const engine::SetupPageRecord& page) {
+  if (page.hii_handle == engine::kRemovedPageHandle || !page.control_count) return true;
+  if (page.form_id == kNeverBuiltForm || page.form_id == kRootForm) return true;
+  const engine::FormsetClassEntry* formset = engine::GetFormsetClass(page.formset_index);
+  return formset && formset->guid == kFrontPageFormsetGuid && page.form_id == kFrontPageForm &&
+         engine::Tables().start_page == 0;
+}
+
+}  // namespace
+
+void FavoriteList::Release() {
+  engine::FreePool(entries_);
+  entries_ = nullptr;
+  count_ = capacity_ = 0;
+  loaded_ = changed = false;
+  default_state = DefaultListState::kUndecided;
+}
+
+bool FavoriteList::Reserve(size_t wanted) {
+  if (wanted <= capacity_) return true;
+  size_t capacity = wanted + kGrowth;
+  auto* grown = static_cast<FavoriteEntry*>(
+      engine::ResizePool(entries_, capacity_ * sizeof(FavoriteEntry), capacity * sizeof(FavoriteEntry)));
+  if (!grown) return false;
+  entries_ = grown;
+  capacity_ = capacity;
+  return true;
+}
+
+bool FavoriteList::Load() {
+  if (loaded_) return count_ != 0;
+  loaded_ = true;
+  changed = true;
+  uint64_t size = 0;
+  if (platform::Runtime().GetVariable(kMyFavoriteName, &kMyFavoriteGuid, nullptr, &size, nullptr) !=
+      EFI_BUFFER_TOO_SMALL)
+    return false;
+  if (size % sizeof(FavoriteEntry) || size > kMaxFavorites * sizeof(FavoriteEntry)) return false;
+  size_t count = size_t(size) / sizeof(FavoriteEntry);
+  engine::PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(engine::PoolAlloc(size_t(size))));
+  uint64_t read = size;
+  if (!bytes ||
+      efi::IsError(
+          platform::Runtime().GetVariable(kMyFavoriteName, &kMyFavoriteGuid, nullptr, &read, bytes.get())) ||
+      read != size || !Reserve(count))
+    return false;
+  std::memcpy(entries_, bytes.get(), size_t(size));
+  count_ = count;
+  return true;
+}
+
+bool FavoriteList::Contains(const FavoriteEntry& entry) const {
+  for (size_t i = 0; i < count_; i++)
+    if (entries_[i] == entry) return true;
+  return false;
+}
+
+bool FavoriteList::Add(const FavoriteEntry& entry) {
+  if (Contains(entry) || count_ >= kMaxFavorites || !Reserve(count_ + 1)) return false;
+  entries_[count_++] = entry;
+  changed = true;
+  return true;
+}
+
+bool FavoriteList::Remove(const FavoriteEntry& entry) {
+  for (size_t i = 0; i < count_; i++) {
+    if (!(entries_[i] == entry)) continue;
+    std::memmove(&entries_[i], &entries_[i + 1], (count_ - i - 1) * sizeof(FavoriteEntry));
+    count_--;
+    changed = true;
+    return true;
+  }
+  return false;
+}
+
+void FavoriteList::Clear() {
+  if (count_) changed = true;
+  count_ = 0;
+}
+
+efi::Status FavoriteList::Save() const {
+  return platform::Runtime().SetVariable(kMyFavoriteName, &kMyFavoriteGuid, kMyFavoriteAttributes,
+                                         count_ * sizeof(FavoriteEntry), count_ ? entries_ : nullptr);
+}
+
+FavoriteList& Favorites() { return g_favorites; }
+
+void BindPromptLookup(PromptLookup lookup) { g_prompt = lookup; }
+efi::StringId PromptOf(const engine::SetupControlRecord& control) {
+  return g_prompt ? g_prompt(control) : PromptFromOpcode(control);
+}
+
+FavoriteEntry FavoriteOf(const engine::SetupControlRecord& control) {
+  engine::SetupPageRecord* page = nullptr;
+  uint16_t form = efi::IsError(engine::GetPageRecord(control.page_index, &page)) || !page ? 0 : page->form_id;
+  return {control.sequence_number, control.sub_number, form};
+}
+
+void WriteDeleteAllFlag(uint8_t value) {
+  efi::Ignore(
+      platform::Runtime().SetVariable(kDeleteAllFlagName, &kMyFavoriteGuid, kFlagAttributes, 1, &value));
+}
+
+bool DefaultListWanted() {
+  uint8_t flag = 0;
+  uint64_t size = 1;
+  efi::Status status =
+      platform::Runtime().GetVariable(kDeleteAllFlagName, &kMyFavoriteGuid, nullptr, &size, &flag);
+  return efi::IsError(status) || size != 1 || flag == 0;
+}
+
+void BuildDefaultMyFavorite(bool recover) {
+  FavoriteList& list = g_favorites;
+  if (!recover) {
+    if (list.default_state == DefaultListState::kUndecided)
+      list.default_state = list.Load() ? DefaultListState::kStored : DefaultListState::kNewList;
+    if (list.default_state == DefaultListState::kStored) return;
+  }
+  const engine::SetupTables& t = engine::Tables();
+  for (uint32_t p = 0; p < t.pages.Count(); p++) {
+    engine::SetupPageRecord* page = t.pages.At(p);
+    if (!page || SkippedDefaultPage(*page)) continue;
+    for (uint32_t i = 0; i < page->control_count; i++) {
+      const auto* c =
+          reinterpret_cast<const engine::SetupControlRecord*>(t.control_table + page->controls()[i]);
+      efi::StringId prompt = PromptOf(*c);
+      for (const DefaultFavoriteRow& row : kDefaultFavorites) {
+        if (row.form_id != page->form_id || row.prompt != prompt) continue;
+        list.Add({c->sequence_number, c->sub_number, page->form_id});
+        break;
+      }
+    }
+  }
+}
+
+void AddMyFavorite(const engine::SetupControlRecord& control) {
+  g_favorites.Add(FavoriteOf(control));
+  WriteDeleteAllFlag(0);
+}
+
+void DeleteAllFavorites() {
+  WriteDeleteAllFlag(1);
+  g_favorites.Clear();
+}
+
+void RecoverDefaultFavorites() {
+  DeleteAllFavorites();
+  BuildDefaultMyFavorite(true);
+  g_favorites.changed = true;
+  WriteDeleteAllFlag(0);
+}
+
+}  // namespace frontend::board

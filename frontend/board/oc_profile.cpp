@@ -1,0 +1,128 @@
+#include "frontend/board/oc_profile.h"
+
+#include <cstring>
+
+#include "engine/core/format.h"
+#include "frontend/board/file_commit.h"
+#include "textui/text_routines.h"
+
+namespace frontend::board {
+namespace {
+
+constexpr size_t kExtensionChars = sizeof kProfileExtension / 2 - 1;
+constexpr size_t kSettingsSuffixChars = sizeof kSettingsSuffix / 2 - 1;
+constexpr char16_t kByteOrderMark = 0xFEFF;
+constexpr char16_t kLineEnd[] = u"\r\n";
+constexpr size_t kStampChars = 32, kFirstCapacity = 1024;
+
+size_t Length(const char16_t* s) {
+  size_t n = 0;
+  while (s[n]) n++;
+  return n;
+}
+
+// "<typed><suffix>" when the typed name is plain and the whole path stays within the page's bound.
+bool MakeName(const char16_t* typed, const char16_t* suffix, size_t suffix_chars, size_t folder_chars,
+              char16_t* out, size_t out_chars) {
+  if (!IsPlainFileName(typed, kProfileNameChars)) return false;
+  size_t n = Length(typed);
+  if (n + suffix_chars + 1 > out_chars || folder_chars + n + suffix_chars >= kProfilePathChars) return false;
+  std::memcpy(out, typed, n * 2);
+  std::memcpy(out + n, suffix, (suffix_chars + 1) * 2);
+  return true;
+}
+
+}  // namespace
+
+ProfileSaveResult SaveProfile(efi::FileProtocol* folder, size_t folder_path_chars, const char16_t* typed_name,
+                              const ProfileCallback& callback, char16_t file_name[kProfileNameChars + 8]) {
+  if (!MakeName(typed_name, kProfileExtension, kExtensionChars, folder_path_chars, file_name,
+                kProfileNameChars + 8))
+    return ProfileSaveResult::kNameRefused;
+  // The export comes first: without a profile in hand nothing on the drive is touched.
+  uint64_t size = 0;
+  void* buffer = nullptr;
+  if (!callback || callback(uint32_t(ProfileMode::kExport), &size, &buffer) != kProfileOk || !buffer || !size)
+    return ProfileSaveResult::kExportFailed;
+  efi::Status status = ReplaceFile(folder, file_name, {static_cast<const uint8_t*>(buffer), size_t(size)});
+  return efi::IsError(status) ? ProfileSaveResult::kWriteFailed : ProfileSaveResult::kSaved;
+}
+
+ProfileLoadResult LoadProfile(efi::FileProtocol* file, const ProfileCallback& callback) {
+  if (!file) return ProfileLoadResult::kUnreadable;
+  uint64_t info_size = 0;
+  efi::Status status = file->GetInfo(file, &efi::kFileInfoGuid, &info_size, nullptr);
+  if (status != EFI_BUFFER_TOO_SMALL || info_size < offsetof(efi::FileInfo, file_name))
+    return ProfileLoadResult::kUnreadable;
+  engine::PoolPtr<uint8_t> info(static_cast<uint8_t*>(engine::PoolAllocZero(size_t(info_size))));
+  if (!info || efi::IsError(file->GetInfo(file, &efi::kFileInfoGuid, &info_size, info.get())))
+    return ProfileLoadResult::kUnreadable;
+  uint64_t file_size = reinterpret_cast<const efi::FileInfo*>(info.get())->file_size;
+  if (!file_size || file_size > SIZE_MAX / 2) return ProfileLoadResult::kUnreadable;
+  engine::PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(engine::PoolAlloc(size_t(file_size))));
+  uint64_t read = file_size;
+  if (!bytes || efi::IsError(file->SetPosition(file, 0)) ||
+      efi::IsError(file->Read(file, &read, bytes.get())) || read != file_size)
+    return ProfileLoadResult::kUnreadable;
+  if (!callback) return ProfileLoadResult::kRefused;
+  void* data = bytes.get();
+  switch (callback(uint32_t(ProfileMode::kImport), &file_size, &data)) {
+    case kProfileOk:
+      return ProfileLoadResult::kLoaded;
+    case kProfileDamaged:
+      return ProfileLoadResult::kDamaged;
+    case kProfileOtherPlatform:
+      return ProfileLoadResult::kOtherPlatform;
+    case kProfileOtherCpuFamily:
+      return ProfileLoadResult::kOtherCpuFamily;
+    default:
+      return ProfileLoadResult::kRefused;
+  }
+}
+
+SettingsText::SettingsText(const efi::Time& t) {
+  char16_t stamp[kStampChars];
+  engine::FormatWideSized(stamp, kStampChars, u"[%02d/%02d/%02d %02d:%02d:%02d]", t.year, t.month, t.day,
+                          t.hour, t.minute, t.second);
+  const char16_t bom[] = {kByteOrderMark, 0};
+  ok_ = Append(bom, 1) && Append(stamp, Length(stamp)) && Append(kLineEnd, 2);
+}
+
+bool SettingsText::Append(const char16_t* s, size_t n) {
+  if (!ok_) return false;
+  if (chars_ + n > capacity_) {
+    size_t capacity = capacity_ ? capacity_ : kFirstCapacity;
+    while (capacity < chars_ + n) capacity *= 2;
+    auto* grown = static_cast<char16_t*>(engine::ResizePool(text_.get(), capacity_ * 2, capacity * 2));
+    if (!grown) return ok_ = false;
+    text_.release();
+    text_.reset(grown);
+    capacity_ = capacity;
+  }
+  std::memcpy(text_.get() + chars_, s, n * 2);
+  chars_ += n;
+  return true;
+}
+
+bool SettingsText::AddLine(const char16_t* prompt, const char16_t* value) {
+  engine::PoolPtr<char16_t> plain(textui::StripColorEscapes(value ? value : u""));
+  if (!plain) return ok_ = false;
+  const char16_t* p = prompt ? prompt : u"";
+  bool added = Append(p, Length(p)) && Append(u" [", 2) && Append(plain.get(), Length(plain.get())) &&
+               Append(u"]", 1) && Append(kLineEnd, 2);
+  if (added) lines_++;
+  return added;
+}
+
+ProfileSaveResult SaveSettingsText(efi::FileProtocol* folder, size_t folder_path_chars,
+                                   const char16_t* typed_name, const SettingsText& text) {
+  char16_t name[kProfileNameChars + kSettingsSuffixChars + 1];
+  if (!MakeName(typed_name, kSettingsSuffix, kSettingsSuffixChars, folder_path_chars, name,
+                kProfileNameChars + kSettingsSuffixChars + 1))
+    return ProfileSaveResult::kNameRefused;
+  if (!text.ok() || !text.line_count()) return ProfileSaveResult::kExportFailed;
+  efi::Status status = ReplaceFile(folder, name, {text.bytes(), text.size()});
+  return efi::IsError(status) ? ProfileSaveResult::kWriteFailed : ProfileSaveResult::kSaved;
+}
+
+}  // namespace frontend::board

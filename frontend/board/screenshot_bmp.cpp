@@ -1,0 +1,64 @@
+#include "frontend/board/screenshot_bmp.h"
+
+#include <cstring>
+
+#include "engine/core/format.h"
+#include "frontend/board/file_commit.h"
+
+namespace frontend::board {
+namespace {
+
+constexpr uint32_t kHeaderSize = 40, kBitsPerPixel = 32, kBytesPerPixel = 4;
+constexpr uint32_t kCenturyStart = 2000;
+
+}  // namespace
+
+engine::PoolPtr<uint8_t> EncodeScreenshotBmp(const ScreenCopy& screen, size_t* file_size) {
+  *file_size = 0;
+  size_t row_bytes = size_t(screen.width) * kBytesPerPixel;
+  if (!screen.pixels || !screen.width || screen.bytes_per_row < row_bytes) return {};
+  size_t rows = screen.size / screen.bytes_per_row;
+  if (rows > screen.height) rows = screen.height;
+  if (!rows) return {};
+  size_t pixel_bytes = rows * row_bytes;
+  size_t total = sizeof(BmpFileHeader) + pixel_bytes;
+  engine::PoolPtr<uint8_t> file(static_cast<uint8_t*>(engine::PoolAllocZero(total)));
+  if (!file) return {};
+  BmpFileHeader header{};
+  header.signature[0] = 'B';
+  header.signature[1] = 'M';
+  header.file_size = uint32_t(total);
+  header.pixel_offset = sizeof(BmpFileHeader);
+  header.header_size = kHeaderSize;
+  header.width = int32_t(screen.width);
+  header.height = int32_t(rows);  // positive: the bottom row first
+  header.planes = 1;
+  header.bits_per_pixel = kBitsPerPixel;
+  header.image_size = uint32_t(pixel_bytes);
+  std::memcpy(file.get(), &header, sizeof header);
+  uint8_t* out = file.get() + sizeof header;
+  for (size_t r = rows; r-- > 0;) {
+    std::memcpy(out, screen.pixels + r * screen.bytes_per_row, row_bytes);
+    out += row_bytes;
+  }
+  *file_size = total;
+  return file;
+}
+
+efi::Status WriteScreenshotBmp(efi::FileProtocol* file, const ScreenCopy& screen) {
+  size_t size = 0;
+  engine::PoolPtr<uint8_t> bmp = EncodeScreenshotBmp(screen, &size);
+  if (!bmp) {
+    if (file) efi::Ignore(file->Delete(file));
+    return EFI_OUT_OF_RESOURCES;
+  }
+  return WriteWholeFile(file, {bmp.get(), size});
+}
+
+void ScreenshotFileName(const efi::Time& t, const char16_t* volume, char16_t* out, size_t size) {
+  engine::FormatWideSized(out, size, u"%s%02d%02d%02d%02d%02d%02d.BMP", volume,
+                          int32_t(t.year) - int32_t(kCenturyStart), t.month, t.day, t.hour, t.minute,
+                          t.second);
+}
+
+}  // namespace frontend::board

@@ -1,0 +1,56 @@
+#include "frontend/hot_keys.h"
+
+#include "boot/post/hot_keys.h"
+#include "engine/save/exit_commands.h"
+#include "platform/uefi/simple_text.h"
+
+namespace frontend {
+namespace {
+
+HotKeyScreens screens;
+
+template <HotKeyHandler HotKeyScreens::*member>
+void Screen() {
+  if (HotKeyHandler handler = screens.*member) handler();
+}
+
+template <uint8_t id>
+void ExitCommand() {
+  (void)engine::RunSpecialAction(id);
+}
+
+// Esc is a back key: the page that has the focus takes it before it could reach this table (one page up,
+// then the exit question), so its row never runs.
+void NoAction() {}
+
+constexpr uint64_t kTextModeToo = 1;
+namespace scan = efi::scan;
+constexpr HotKeyRow kRows[] = {
+    {scan::kF3, 0, 0, &Screen<&HotKeyScreens::my_favorite>, 0},
+    {scan::kF7, 0, 0, &Screen<&HotKeyScreens::one_page_view>, 0},
+    {scan::kF8, 0, 0, &Screen<&HotKeyScreens::boot_menu>, 0},
+    {scan::kF12, 0, 0, &Screen<&HotKeyScreens::screenshot>, 0},
+    {scan::kF6, 0, 0, &Screen<&HotKeyScreens::fan_control>, 0},
+    {scan::kF10, 0, 0, &ExitCommand<engine::action_id::kSaveAndResetDialog>, 0},
+    {scan::kF2, 0, 0, &ExitCommand<engine::action_id::kLoadPrevious>, kTextModeToo},
+    {scan::kF5, 0, 0, &ExitCommand<engine::action_id::kLoadDefaults>, kTextModeToo},
+    {scan::kF1, 0, 0, &Screen<&HotKeyScreens::general_help>, kTextModeToo},
+    {scan::kEsc, 0, 0, &NoAction, 0},
+    {scan::kF11, 0, 0, &NoAction, 0},
+};
+
+}  // namespace
+
+void BindHotKeyScreens(const HotKeyScreens& bound) { screens = bound; }
+
+std::span<const HotKeyRow> SetupHotKeyTable() { return kRows; }
+
+bool DispatchHotKey(const gui::KeyRecord& key) {
+  for (const HotKeyRow& row : kRows)
+    if (row.scan_code == key.scan_code && row.character == key.character &&
+        boot::MatchShiftState(key.shift_state, row.shift_state))
+      row.handler();
+  return false;
+}
+
+}  // namespace frontend

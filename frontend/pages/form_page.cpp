@@ -1,0 +1,511 @@
+#include "frontend/pages/form_page.h"
+
+#include <cstring>
+
+#include "engine/forms/forms.h"
+#include "frontend/pages/item_values.h"
+#include "gui/controls/choice/one_of_container.h"
+#include "gui/controls/choice/toggle_switch_container.h"
+#include "gui/controls/display/caption_container.h"
+#include "gui/controls/display/separator_container.h"
+#include "gui/controls/entry/edit_box_container.h"
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/owner_events.h"
+#include "gui/toolkit/containers/control_row_container.h"
+#include "gui/toolkit/containers/vertical_list_container.h"
+#include "gui/toolkit/core/widget.h"
+#include "platform/byte_reader.h"
+
+namespace frontend::pages {
+
+// The page's root: it hears the keys and navigation requests that no control of the page took.
+class CFormPageRoot : public gui::CControlContainer {
+ public:
+  CFormPageRoot(gui::CWidget* parent, CFormPage& page) : CControlContainer(parent), page_(&page) {}
+  void Forget() { page_ = nullptr; }
+  bool OnKey(gui::ActionCode action) override {
+    if (page_) page_->Unhandled(action);
+    return false;
+  }
+  void OnMessage(uint32_t code) override {
+    // A control turns Left, Right and Tab into requests to its ancestors; the page has no use for them.
+    for (const auto& [message, action] : kRequests)
+      if (code == message && page_) page_->Unhandled(action);
+  }
+
+ private:
+  static constexpr std::pair<uint32_t, gui::ActionCode> kRequests[] = {
+      {0x9006, gui::action::kLeft}, {0x9007, gui::action::kRight}, {0x900D, gui::action::kTab}};
+  CFormPage* page_;
+};
+
+namespace {
+
+using engine::SetupControlRecord;
+using engine::forms::ControlType;
+
+// Owner values: the row (from 1) in the low half, the part of the row in the high half.
+enum class Part : uint64_t { Value = 0, Prompt = 1, Row = 2, Back = 3 };
+constexpr uint64_t OwnerValueOf(size_t row, Part part) { return (uint64_t(part) << 32) | uint64_t(row + 1); }
+constexpr uint32_t kRowFocusEvent = gui::CControlRowContainer::kFocusEvent;
+constexpr char16_t kLinkArrowText[] = u">", kBackArrowText[] = u"<";
+constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
+
+// The node rows of a form page: layout types and attribute-set keys; geometry comes from the sets.
+constexpr LayoutRow Node(uint32_t key, LayoutType type) { return LayoutRow{key, type, 0, 0, 0, 0, 0, 0, 0}; }
+constexpr LayoutRow kNodeRows[] = {
+    Node(set_key::kPage, LayoutType::Page),
+    Node(set_key::kList, LayoutType::VerticalList),
+    Node(set_key::kRow, LayoutType::ControlRow),
+    Node(set_key::kLinkRow, LayoutType::ControlRow),
+    Node(set_key::kStatementRow, LayoutType::ControlRow),
+    Node(set_key::kClockRow, LayoutType::ControlRow),
+    Node(set_key::kPrompt, LayoutType::Label),
+    Node(set_key::kOneOfPrompt, LayoutType::Label),
+    Node(set_key::kCheckBoxPrompt, LayoutType::Label),
+    Node(set_key::kTextPrompt, LayoutType::Label),
+    Node(set_key::kSubtitlePrompt, LayoutType::Label),
+    Node(set_key::kTitlePrompt, LayoutType::Label),
+    Node(set_key::kButtonPrompt, LayoutType::Button),
+    Node(set_key::kSeparator, LayoutType::Separator),
+    Node(set_key::kLinkArrow, LayoutType::Picture),
+    Node(set_key::kToggle, LayoutType::Toggle),
+    Node(set_key::kOneOf, LayoutType::OneOf),
+    Node(set_key::kEntry, LayoutType::EditBox),
+    Node(set_key::kPassword, LayoutType::EditBox),
+    Node(set_key::kTextValue, LayoutType::Label),
+    Node(set_key::kDate, LayoutType::Date),
+    Node(set_key::kTime, LayoutType::Time),
+    Node(set_key::kActionValue, LayoutType::Label),
+    Node(set_key::kBackRow, LayoutType::ControlRow),
+    Node(set_key::kBackArrow, LayoutType::Picture),
+    Node(set_key::kBackButton, LayoutType::Button),
+};
+
+const LayoutRow& NodeRow(uint32_t key, LayoutType type) {
+  for (const LayoutRow& row : kNodeRows)
+    if (row.key == key && row.type == type) return row;
+  return kNodeRows[0];
+}
+
+GuiItemRecord SetupRecord(uint32_t item_type, const ItemKey& key) {
+  return GuiItemRecord{kSetupItemTag, item_type, key, nullptr};
+}
+
+ControlType TypeOf(const SetupControlRecord& q) {
+  return ControlType(q.control_type & engine::forms::kControlTypeMask);
+}
+
+std::u16string TwoDigits(unsigned value) {
+  return std::u16string{char16_t(u'0' + value / 10 % 10), char16_t(u'0' + value % 10)};
+}
+
+// A date as month/day/year and a time as hours:minutes:seconds, the way the board's clock dialog writes them.
+std::u16string ClockText(const std::vector<uint8_t>& bytes, bool date) {
+  if (bytes.size() < sizeof(efi::Time)) return u"";
+  efi::Time t{};
+  std::memcpy(&t, bytes.data(), sizeof(t));
+  if (!date) return TwoDigits(t.hour) + u":" + TwoDigits(t.minute) + u":" + TwoDigits(t.second);
+  return TwoDigits(t.month) + u"/" + TwoDigits(t.day) + u"/" + TwoDigits(t.year / 100) +
+         TwoDigits(t.year % 100);
+}
+
+bool IsSeparator(const SetupControlRecord& q) {
+  return TypeOf(q) == ControlType::Text && PromptText(q) == kSeparatorText;
+}
+
+// A value control takes the focus when the question may be edited here; dates and times are set in the
+// clock dialog, texts and actions have nothing to edit.
+bool ValueEditable(const SetupControlRecord& q) {
+  if (q.flags & engine::control_flag::kReadOnly) return false;
+  switch (TypeOf(q)) {
+    case ControlType::Text:
+    case ControlType::Subtitle:
+    case ControlType::Action:
+    case ControlType::Time:
+    case ControlType::Date:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool PromptIsButton(const SetupControlRecord& q) {
+  if (q.flags & engine::control_flag::kReadOnly) return false;
+  ControlType t = TypeOf(q);
+  return t == ControlType::Ref || t == ControlType::Password || t == ControlType::Action;
+}
+
+}  // namespace
+
+CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent,
+                     int32_t left, int32_t top, int32_t width, int32_t height, uint16_t page_number,
+                     IFormPageClient* client, BackHeader header)
+    : gui_(gui), geometry_(geometry), client_(client), page_(page_number) {
+  root_ = std::make_unique<GuiItemNode>(NodeRow(set_key::kPage, LayoutType::Page),
+                                        SetupRecord(item_type::kPage, ItemKey{page_number}));
+  auto* root = new CFormPageRoot(parent, *this);
+  root->widget()->SetPosition(left, top);
+  root->widget()->SetSize(width, height);
+  root_->SetWidget(root->widget());
+  list_ = root_->AddChild(NodeRow(set_key::kList, LayoutType::VerticalList),
+                          SetupRecord(item_type::kForm, ItemKey{page_number}));
+  auto* list = new gui::CVerticalListContainer(root->widget(), geometry_.scale_y);
+  list->widget()->SetSize(width, height);
+  list_->SetWidget(list->widget());
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
+  if (header == BackHeader::Shown && page && page->record.parent_page)
+    AddBackHeader(page->record.parent_page);
+  BuildRows();
+  Refresh();
+  gui_.application().AddPeriodicTimer(this, kTickMs);
+}
+
+CFormPage::~CFormPage() {
+  gui_.application().RemovePeriodicTimer(this);
+  // The controls may outlive the page inside the widget tree for a moment: they must not call it.
+  for (Row& row : rows_)
+    for (GuiItemNode* node : {row.node, row.prompt, row.value})
+      if (gui::CControlContainer* c = ControlOf(node)) c->SetOwner(nullptr);
+  if (gui::CControlContainer* c = ControlOf(back_button_)) c->SetOwner(nullptr);
+  if (root_->widget())
+    if (auto* root = static_cast<CFormPageRoot*>(root_->widget()->container())) root->Forget();
+  root_->DetachWidgets();
+}
+
+gui::CControlContainer* CFormPage::ControlOf(const GuiItemNode* node) {
+  if (!node || !node->widget() || !node->widget()->container()) return nullptr;
+  return node->widget()->container()->AsControl();
+}
+
+void CFormPage::BuildRows() {
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_);
+  if (!page || !page->controls) return;
+  for (uint32_t i = 0; i < page->record.control_count; i++)
+    if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(i, *q);
+}
+
+void CFormPage::AddBackHeader(uint16_t parent) {
+  auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
+  GuiItemNode* row = list_->AddChild(NodeRow(set_key::kBackRow, LayoutType::ControlRow),
+                                     GuiItemRecord{kStaticItemTag, 0, {}, nullptr});
+  gui::CControlContainer* row_control = MakeContainer(LayoutType::ControlRow, list->content());
+  row->SetWidget(row_control->widget());
+  Bind(*row, gui::CControlContainer::kNoOwner);
+  auto* content = static_cast<gui::CControlRowContainer*>(row_control)->content();
+  GuiItemNode* arrow = row->AddChild(NodeRow(set_key::kBackArrow, LayoutType::Picture),
+                                     GuiItemRecord{kStaticItemTag, 0, {}, nullptr});
+  arrow->SetWidget(MakeContainer(LayoutType::Picture, content)->widget());
+  Bind(*arrow, gui::CControlContainer::kNoOwner);
+  ControlOf(arrow)->SetValueType(gui::ValueType::Text);
+  ControlOf(arrow)->SetValue(gui::TextValue(kBackArrowText));
+  ControlOf(arrow)->Enable(false);
+  back_button_ = row->AddChild(NodeRow(set_key::kBackButton, LayoutType::Button),
+                               GuiItemRecord{kStaticItemTag, item_type::kFormPath, ItemKey{page_}, nullptr});
+  auto* button = static_cast<gui::CPushButtonContainer*>(MakeContainer(LayoutType::Button, content));
+  back_button_->SetWidget(button->widget());
+  Bind(*back_button_, OwnerValueOf(0, Part::Back));
+  button->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
+  button->SetValueType(gui::ValueType::Text);
+  button->SetValue(gui::TextValue(BuildBreadcrumb(page_)));
+  button->Enable(true);
+  button->SetState(gui::ControlState::Normal);
+  gui_.focus().Add(button->widget(), gui::FocusState::Enabled);
+  back_target_ = parent;
+}
+
+gui::CControlContainer* CFormPage::MakeContainer(LayoutType layout, gui::CWidget* parent) {
+  switch (layout) {
+    case LayoutType::ControlRow:
+      return new gui::CControlRowContainer(parent, geometry_.scale_x, geometry_.scale_y);
+    case LayoutType::Button:
+      return new gui::CPushButtonContainer(parent);
+    case LayoutType::Toggle:
+      return new gui::CToggleSwitchContainer(parent);
+    case LayoutType::EditBox:
+      return new gui::CEditBoxContainer(parent);
+    case LayoutType::OneOf:
+      return new gui::COneOfContainer(parent);
+    case LayoutType::Separator:
+      return new gui::CSeparatorContainer(parent);
+    case LayoutType::Label:
+    case LayoutType::Date:
+    case LayoutType::Time:
+    case LayoutType::Picture:
+      return new gui::CCaptionContainer(parent);
+    default:
+      return nullptr;
+  }
+}
+
+void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
+  gui::CControlContainer* control = ControlOf(&node);
+  if (!control) return;
+  control->SetOwnerValue(owner_value);
+  auto list = std::make_unique<AttributeList>();
+  BuildAttributeList(*list, FormPageAttributeSets(), node.row().key, geometry_);
+  if (!list->empty()) control->ApplyAttributes(list->entries());
+  attributes_.push_back(std::move(list));
+  control->SetOwner(this);
+}
+
+void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
+  auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
+  ItemKey key = KeyOf(page_, position, q);
+  size_t index = rows_.size();
+  Row row;
+  row.node = list_->AddChild(NodeRow(RowKeyOf(q), LayoutType::ControlRow), SetupRecord(item_type::kRow, key));
+  gui::CControlContainer* row_control = MakeContainer(LayoutType::ControlRow, list->content());
+  row.node->SetWidget(row_control->widget());
+  Bind(*row.node, OwnerValueOf(index, Part::Row));
+  auto* content = static_cast<gui::CControlRowContainer*>(row_control)->content();
+
+  bool separator = IsSeparator(q);
+  PromptControl prompt = PromptOf(q, separator);
+  LayoutType prompt_layout = prompt.look == PromptLook::Button      ? LayoutType::Button
+                             : prompt.look == PromptLook::Separator ? LayoutType::Separator
+                                                                    : LayoutType::Label;
+  row.prompt = row.node->AddChild(NodeRow(prompt.key, prompt_layout), SetupRecord(item_type::kPrompt, key));
+  row.prompt->SetWidget(MakeContainer(prompt_layout, content)->widget());
+  Bind(*row.prompt, OwnerValueOf(index, Part::Prompt));
+  // A button prompt reads like the other prompts: its text starts at the left.
+  if (prompt_layout == LayoutType::Button)
+    static_cast<gui::CPushButtonContainer*>(ControlOf(row.prompt))
+        ->label()
+        ->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
+  row.prompt_enabled = prompt.look == PromptLook::Button && PromptIsButton(q);
+  ControlOf(row.prompt)->Enable(row.prompt_enabled);
+
+  ControlType type = TypeOf(q);
+  if (type == ControlType::Ref) {
+    row.link = q.ref_page;
+    GuiItemNode* arrow =
+        row.node->AddChild(NodeRow(set_key::kLinkArrow, LayoutType::Picture), SetupRecord(0, key));
+    arrow->SetWidget(MakeContainer(LayoutType::Picture, content)->widget());
+    Bind(*arrow, gui::CControlContainer::kNoOwner);
+    ControlOf(arrow)->SetValueType(gui::ValueType::Text);
+    ControlOf(arrow)->SetValue(gui::TextValue(kLinkArrowText));
+    ControlOf(arrow)->Enable(false);
+  }
+  // A subtitle, a separator, a link and a password show their prompt only; an action has nothing to show.
+  bool has_value = !IsSubtitle(q) && !separator && type != ControlType::Ref &&
+                   type != ControlType::Password && type != ControlType::Action;
+  if (has_value) row.control = MapControlToNode(q);
+  if (has_value && row.control.layout != LayoutType::None) {
+    row.value =
+        row.node->AddChild(NodeRow(row.control.key, row.control.layout), SetupRecord(item_type::kValue, key));
+    gui::CControlContainer* value = MakeContainer(row.control.layout, content);
+    // The value keeps its column; the prompt is placed by the row.
+    value->widget()->SetNoParentRelayout(true);
+    row.value->SetWidget(value->widget());
+    Bind(*row.value, OwnerValueOf(index, Part::Value));
+    row.value_enabled = ValueEditable(q) && row.control.reports;
+    value->Enable(row.value_enabled);
+  }
+  row.countdown = row.period = RefreshTicks(q);
+  rows_.push_back(row);
+  ApplyAccess(rows_.back(), GetItemAccessState(q), true);
+  ShowPrompt(rows_.back(), q);
+  ShowValue(rows_.back(), q);
+  RegisterRowFocus(rows_.back());
+}
+
+void CFormPage::ShowPrompt(Row& row, const SetupControlRecord& q) {
+  gui::CControlContainer* prompt = ControlOf(row.prompt);
+  if (!prompt || prompt->AsStyled() == nullptr) return;
+  std::vector<uint8_t> text = gui::TextValue(PromptText(q));
+  if (text == prompt->value()) return;
+  prompt->SetValueType(gui::ValueType::Text);
+  prompt->SetValue(std::move(text));
+}
+
+void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
+  gui::CControlContainer* value = ControlOf(row.value);
+  if (!value) return;
+  std::vector<uint8_t> bytes = GetItemText(q);
+  LayoutType layout = row.control.layout;
+  if (layout == LayoutType::Date || layout == LayoutType::Time) {
+    bytes = gui::TextValue(ClockText(bytes, layout == LayoutType::Date));
+    if (bytes == value->value()) return;
+    value->SetValueType(gui::ValueType::Text);
+    value->SetValue(std::move(bytes));
+    return;
+  }
+  // The range first: the control reads its value against it. A one-of's options follow its conditions.
+  if (row.control.kind != gui::ValueKind{}) {
+    std::unique_ptr<gui::Constraints> range = BuildValueRange(q);
+    const gui::Constraints* old = value->constraints();
+    bool same = old && range && old->options.size() == range->options.size() && old->min == range->min &&
+                old->max == range->max && old->max_length == range->max_length;
+    for (size_t i = 0; same && i < range->options.size(); i++)
+      same = old->options[i].text == range->options[i].text;
+    if (!same) {
+      value->SetValueKind(row.control.kind);
+      value->SetValueType(row.control.type);
+      value->SetConstraints(std::move(range));
+      value->SetValue(std::move(bytes));
+      return;
+    }
+  }
+  if (value->valueType() == row.control.type && bytes == value->value()) return;
+  value->SetValueType(row.control.type);
+  value->SetValue(std::move(bytes));
+}
+
+void CFormPage::ApplyAccess(Row& row, AccessState state, bool force) {
+  // A hidden row hides itself; a grayed one grays its prompt and value.
+  bool hidden = state == AccessState::Suppressed;
+  gui::ControlState part =
+      state == AccessState::Grayed ? gui::ControlState::Disabled : gui::ControlState::Normal;
+  row.node->record().access = state;
+  gui::ControlState row_state = hidden ? gui::ControlState::Hidden : gui::ControlState::Normal;
+  if (gui::CControlContainer* c = ControlOf(row.node); c && (force || c->state() != row_state))
+    c->SetState(row_state);
+  for (GuiItemNode* node : {row.prompt, row.value}) {
+    if (!node) continue;
+    node->record().access = state;
+    gui::CControlContainer* c = ControlOf(node);
+    if (c && (force || c->state() != part)) c->SetState(part);
+  }
+}
+
+void CFormPage::RegisterRowFocus(Row& row) {
+  for (GuiItemNode* node : {row.prompt, row.value}) {
+    gui::CControlContainer* c = ControlOf(node);
+    if (!c || !c->widget()->enabled()) continue;
+    bool usable = c->state() == gui::ControlState::Normal && row.node->record().access == AccessState::Normal;
+    gui_.focus().Add(c->widget(), usable ? gui::FocusState::Enabled : gui::FocusState::Disabled);
+  }
+}
+
+void CFormPage::Refresh() {
+  for (Row& row : rows_) {
+    const SetupControlRecord* q = FindQuestion(row.node->record().key);
+    if (!q) {
+      ApplyAccess(row, AccessState::Suppressed);
+    } else {
+      ApplyAccess(row, GetItemAccessState(*q));
+      ShowPrompt(row, *q);
+      ShowValue(row, *q);
+    }
+    RegisterRowFocus(row);
+  }
+  if (gui::CWidget* list = list_->widget()) list->Relayout();
+}
+
+bool CFormPage::FocusRow(size_t index) {
+  if (index >= rows_.size()) return false;
+  for (GuiItemNode* node : {rows_[index].prompt, rows_[index].value}) {
+    gui::CControlContainer* c = ControlOf(node);
+    if (!c || !c->widget()->enabled() || !c->widget()->FocusCandidate() ||
+        !rows_[index].node->widget()->visible())
+      continue;
+    gui_.focus().SetFocus(c->widget());
+    if (gui_.focus().current() == c->widget()) return true;
+  }
+  return false;
+}
+
+void CFormPage::FocusFirst() {
+  for (size_t i = 0; i < rows_.size(); i++)
+    if (FocusRow(i)) return;
+  if (back_button_) {
+    gui_.focus().SetFocus(back_button_->widget());
+    return;
+  }
+  // Nothing takes the focus: the help pane still shows the first row's help.
+  focused_ = 0;
+  if (client_ && !rows_.empty()) client_->RowFocused(0, help(0));
+}
+
+uint16_t CFormPage::link_target(size_t row) const {
+  return row < rows_.size() ? rows_[row].link : engine::forms::kNoPage;
+}
+
+std::u16string CFormPage::help(size_t row) const {
+  const SetupControlRecord* q = row < rows_.size() ? FindQuestion(rows_[row].node->record().key) : nullptr;
+  return q ? HelpText(*q) : std::u16string();
+}
+
+void CFormPage::Unhandled(gui::ActionCode action) {
+  unhandled_ = action;
+  has_unhandled_ = true;
+}
+
+bool CFormPage::LeftForFrame(gui::ActionCode action) {
+  gui::CWidget* focused = gui_.focus().current();
+  bool inside = false;
+  for (gui::CWidget* w = focused; w && !inside; w = w->parent()) inside = w == root_->widget();
+  bool left = !inside || (has_unhandled_ && unhandled_ == action);
+  has_unhandled_ = false;
+  return left;
+}
+
+void CFormPage::Commit(size_t index, const void* data) {
+  Row& row = rows_[index];
+  const SetupControlRecord* q = FindQuestion(row.node->record().key);
+  if (!q || !data) return;
+  // The controls report a fixed layout per kind: an index or a state (4 bytes), a number (8), a string
+  // with its terminator (no more than the question's width and one character are looked at).
+  size_t size = kIndexBytes;
+  if (row.control.layout == LayoutType::EditBox)
+    size =
+        gui::IsInteger(row.control.type) ? kNumberBytes : size_t(engine::forms::GetControlValueWidth(q)) + 2;
+  efi::Status status =
+      CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+  ItemKey key = row.node->record().key;
+  // Whatever happened, the control shows what the cache holds now.
+  if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
+  Refresh();
+  if (!efi::IsError(status) && client_) client_->ValueChanged(key);
+}
+
+void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
+  size_t index = size_t(uint32_t(owner_value)) - 1;
+  auto part = Part(owner_value >> 32);
+  if (part == Part::Back) {
+    if (code == gui::owner_event::kChosen && client_) client_->OpenLinkedPage(back_target_);
+    return;
+  }
+  if (index >= rows_.size()) return;
+  Row& row = rows_[index];
+  switch (part) {
+    case Part::Row:
+      if (code == kRowFocusEvent && !data) {
+        focused_ = index;
+        if (client_) client_->RowFocused(index, help(index));
+      }
+      return;
+    case Part::Prompt:
+      if (code != gui::owner_event::kChosen) {
+        if (code == gui::owner_event::kClicked) FocusRow(index);
+        return;
+      }
+      if (row.link != engine::forms::kNoPage) {
+        if (client_) client_->OpenLinkedPage(row.link);
+      } else if (client_) {
+        client_->QuestionButton(row.node->record().key);
+      }
+      return;
+    case Part::Value:
+      if (code == gui::owner_event::kChosen) return Commit(index, data);
+      if (code == gui::owner_event::kClicked) FocusRow(index);
+      return;
+    case Part::Back:
+      return;
+  }
+}
+
+void CFormPage::Tick() {
+  bool changed = false;
+  for (Row& row : rows_) {
+    if (!row.period || --row.countdown) continue;
+    row.countdown = row.period;
+    const SetupControlRecord* q = FindQuestion(row.node->record().key);
+    if (q && RefreshStoredValue(*q)) changed = true;
+    if (q) ShowValue(row, *q);
+  }
+  if (changed) Refresh();
+}
+
+}  // namespace frontend::pages

@@ -1,0 +1,124 @@
+// A form page: the rows of one of the engine's pages in a scrolling list, each with its prompt and the value
+// control bound to its question. The page writes what its controls report into the variable cache, then
+// evaluates every row's conditions and values again; questions with a refresh interval are re-read by the
+// page's timer. What the page cannot do itself (open a linked page, a question's dialog) goes to its client.
+//
+// The page owns its nodes; the widget tree owns the widgets, which the page takes off the screen before its
+// nodes go. Nodes name their questions by key: a rebuilt engine table is found again at each use.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/geometry.h"
+#include "frontend/item_tree.h"
+#include "frontend/pages/attribute_sets.h"
+#include "frontend/pages/question_map.h"
+#include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/control/control_container.h"
+#include "gui/toolkit/core/gui_context.h"
+
+namespace frontend::pages {
+
+class IFormPageClient {
+ public:
+  // A link row was activated.
+  virtual void OpenLinkedPage(uint16_t page) = 0;
+  // A row took the focus; `help` is its question's help text.
+  virtual void RowFocused(size_t row, std::u16string_view help) {}
+  // A button of a question whose dialog is another screen's (a password, an action).
+  virtual void QuestionButton(const ItemKey& key) {}
+  // A value was stored in the cache (after the page was refreshed).
+  virtual void ValueChanged(const ItemKey& key) {}
+
+ protected:
+  ~IFormPageClient() = default;
+};
+
+class CFormPageRoot;
+
+// A page opened from another shows a header row above its rows: a button with its form path that opens the
+// page it came from.
+enum class BackHeader { None, Shown };
+
+class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
+ public:
+  // The page timer's tick: refresh intervals count in these.
+  static constexpr uint32_t kTickMs = 1000;
+
+  // Builds page `page_number` under `parent`, `width` x `height` pixels at (left, top), and registers its
+  // controls for the focus in row order. The page shows nothing when the engine has no such page.
+  CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent, int32_t left,
+            int32_t top, int32_t width, int32_t height, uint16_t page_number, IFormPageClient* client,
+            BackHeader header = BackHeader::None);
+  ~CFormPage();
+  CFormPage(const CFormPage&) = delete;
+  CFormPage& operator=(const CFormPage&) = delete;
+
+  uint16_t page() const { return page_; }
+  size_t row_count() const { return rows_.size(); }
+  // The row holding the focus (0 when none does).
+  size_t focused_row() const { return focused_; }
+  // Gives the focus to the first focusable control of a row; false when it has none.
+  bool FocusRow(size_t row);
+  // Focuses the first row that takes the focus.
+  void FocusFirst();
+  const GuiItemNode& root() const { return *root_; }
+  const GuiItemNode* row_node(size_t row) const { return row < rows_.size() ? rows_[row].node : nullptr; }
+  const GuiItemNode* value_node(size_t row) const { return row < rows_.size() ? rows_[row].value : nullptr; }
+  const GuiItemNode* back_button() const { return back_button_; }
+  // The link target of a row (engine::forms::kNoPage for other rows).
+  uint16_t link_target(size_t row) const;
+  std::u16string help(size_t row) const;
+
+  // Whether an action is the frame's to handle: the page's controls had it and did nothing with it, or the
+  // focus is not on the page.
+  bool LeftForFrame(gui::ActionCode action);
+
+  // Evaluates every row's conditions and values again and redraws what changed.
+  void Refresh();
+
+  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
+  void Tick() override;
+
+ private:
+  friend class CFormPageRoot;
+  struct Row {
+    GuiItemNode* node = nullptr;
+    GuiItemNode* prompt = nullptr;
+    GuiItemNode* value = nullptr;
+    ValueControl control;
+    uint16_t link = 0xFFFF;
+    uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
+    bool value_enabled = false, prompt_enabled = false;
+  };
+  void BuildRows();
+  void AddBackHeader(uint16_t parent);
+  void AddRow(uint32_t position, const engine::SetupControlRecord& question);
+  gui::CControlContainer* MakeContainer(LayoutType layout, gui::CWidget* parent);
+  void Bind(GuiItemNode& node, uint64_t owner_value);
+  void ShowValue(Row& row, const engine::SetupControlRecord& question);
+  void ShowPrompt(Row& row, const engine::SetupControlRecord& question);
+  void ApplyAccess(Row& row, AccessState state, bool force = false);
+  void RegisterRowFocus(Row& row);
+  void Commit(size_t row, const void* data);
+  void Unhandled(gui::ActionCode action);
+  static gui::CControlContainer* ControlOf(const GuiItemNode* node);
+
+  gui::CGuiContext& gui_;
+  ScreenGeometry geometry_;
+  IFormPageClient* client_;
+  uint16_t page_;
+  std::unique_ptr<GuiItemNode> root_;
+  GuiItemNode* list_ = nullptr;
+  std::vector<Row> rows_;
+  GuiItemNode* back_button_ = nullptr;  // null without a header
+  uint16_t back_target_ = 0;
+  std::vector<std::unique_ptr<AttributeList>> attributes_;  // the lists the controls were given
+  size_t focused_ = 0;
+  gui::ActionCode unhandled_ = gui::action::kNone;
+  bool has_unhandled_ = false;
+};
+
+}  // namespace frontend::pages

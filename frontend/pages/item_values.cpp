@@ -1,0 +1,404 @@
+#include "frontend/pages/item_values.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "engine/forms/ifr_layout.h"
+#include "engine/hii/strings.h"
+#include "engine/ifr/opcodes.h"
+#include "engine/vars/cache.h"
+#include "frontend/pages/question_map.h"
+#include "gui/controls/owner_events.h"
+#include "platform/byte_reader.h"
+#include "platform/system.h"
+
+namespace frontend::pages {
+namespace {
+
+using engine::SetupControlRecord;
+using engine::forms::ControlType;
+
+constexpr efi::StringId kNoString = 0xFFFF;
+// The delete-option lists always show their first entry; the order lists start at their first.
+constexpr uint32_t kDeleteBootOptionList = 9, kDeleteDriverOptionList = 25;
+constexpr size_t kIndexBytes = 8;
+constexpr size_t kMostValueBytes = 8;
+// DATE and TIME flags: where the value lives.
+constexpr uint8_t kClockStorage = 0x10, kWakeupStorage = 0x20, kVariableStorage = 0x00;
+constexpr size_t kDateBytes = 4, kTimeBytes = 3;
+
+ControlType TypeOf(const SetupControlRecord& q) {
+  return ControlType(q.control_type & engine::forms::kControlTypeMask);
+}
+
+std::vector<uint8_t> LittleEndian(uint64_t value, size_t width) {
+  std::vector<uint8_t> bytes(width);
+  for (size_t i = 0; i < width; i++) bytes[i] = uint8_t(value >> (8 * i));
+  return bytes;
+}
+
+uint64_t ReadLittleEndian(std::span<const uint8_t> bytes) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < bytes.size() && i < kMostValueBytes; i++) value |= uint64_t(bytes[i]) << (8 * i);
+  return value;
+}
+
+// The stored bytes of a question, `width` of them at its offset; false when the cache has none.
+bool ReadStored(const SetupControlRecord& q, uint16_t width, std::vector<uint8_t>& out,
+                bool defaults = false) {
+  uint16_t offset = engine::forms::GetQuestionOffset(&q);
+  if (!width || offset == engine::forms::kNoQuestionOffset || q.variable_id == engine::forms::kNoVariable)
+    return false;
+  out.assign(width, 0);
+  return !efi::IsError(engine::GetCachedVariableBytes(q.variable_id, offset, width, out.data(), defaults));
+}
+
+efi::Status WriteStored(const SetupControlRecord& q, std::span<const uint8_t> bytes, bool quiet = false) {
+  uint16_t offset = engine::forms::GetQuestionOffset(&q);
+  if (offset == engine::forms::kNoQuestionOffset || q.variable_id == engine::forms::kNoVariable)
+    return EFI_UNSUPPORTED;
+  return quiet ? engine::SetCachedVariableBytesQuiet(q.variable_id, offset, uint32_t(bytes.size()),
+                                                     bytes.data())
+               : engine::SetCachedVariableBytes(q.variable_id, offset, uint32_t(bytes.size()), bytes.data());
+}
+
+// The options of a one-of, freed with it.
+struct Options {
+  engine::forms::OneOfOptions list;
+  explicit Options(const SetupControlRecord& q) {
+    if (efi::IsError(engine::forms::GetOneOfOptions(&q, &list))) list.count = 0;
+    if (!list.ids || !list.values) list.count = 0;
+  }
+  ~Options() { engine::forms::FreeOneOfOptions(&list); }
+  Options(const Options&) = delete;
+  Options& operator=(const Options&) = delete;
+  std::span<const uint64_t> values() const { return {list.values, list.count}; }
+};
+
+// The first option whose value is `value` in the question's width.
+bool FindOption(const Options& options, uint64_t value, uint16_t width, uint32_t& index) {
+  uint64_t mask = width >= kMostValueBytes ? ~uint64_t(0) : (uint64_t(1) << (8 * width)) - 1;
+  for (uint32_t i = 0; i < options.list.count; i++)
+    if ((options.list.values[i] & mask) == (value & mask)) return index = i, true;
+  return false;
+}
+
+// The index a one-of shows. A stored value that no option has is repaired in the cache (not in storage):
+// with the standard default when an option has it, else with the smallest option.
+uint32_t OneOfIndex(const SetupControlRecord& q) {
+  if (q.variable_id == kDeleteBootOptionList || q.variable_id == kDeleteDriverOptionList) return 0;
+  Options options(q);
+  uint16_t width = engine::forms::GetControlValueWidth(&q);
+  std::vector<uint8_t> stored;
+  uint32_t index = 0;
+  if (!ReadStored(q, width, stored)) return 0;
+  if (FindOption(options, ReadLittleEndian(stored), width, index)) return index;
+  if (q.variable_id == engine::variable_id::kBootOrder || q.variable_id == engine::variable_id::kDriverOrder)
+    return 0;
+  if (options.list.count == 0) return 0;  // nothing to repair it with
+  std::vector<uint8_t> fallback;
+  if (q.default_width && ReadStored(q, width, fallback, true) &&
+      FindOption(options, ReadLittleEndian(fallback), width, index) &&
+      !efi::IsError(WriteStored(q, LittleEndian(options.list.values[index], width), true)))
+    return index;
+  index = 0;
+  for (uint32_t i = 1; i < options.list.count; i++)
+    if (options.list.values[i] < options.list.values[index]) index = i;
+  efi::Ignore(WriteStored(q, LittleEndian(options.list.values[index], width), true));
+  return index;
+}
+
+std::vector<uint8_t> TimeBytes(const efi::Time& time) {
+  std::vector<uint8_t> bytes(sizeof(efi::Time));
+  std::memcpy(bytes.data(), &time, sizeof(time));
+  return bytes;
+}
+
+// The characters of a UCS-2 value up to its terminator, reading no further than its bytes.
+std::u16string CharactersOf(std::span<const uint8_t> bytes) {
+  std::u16string text;
+  platform::ByteReader reader(bytes);
+  while (reader.remaining() >= sizeof(char16_t)) {
+    char16_t c = char16_t(reader.U16());
+    if (!c) break;
+    text.push_back(c);
+  }
+  return text;
+}
+
+int64_t SignExtend(uint64_t value, uint16_t width) {
+  if (width >= kMostValueBytes || width == 0) return int64_t(value);
+  unsigned shift = 64 - 8 * width;
+  return int64_t(value << shift) >> shift;
+}
+
+}  // namespace
+
+const SetupControlRecord* FindQuestion(const ItemKey& key) {
+  const engine::forms::ParsedPage* page = engine::forms::Page(key.page);
+  if (!page || !page->controls || key.position >= page->record.control_count) return nullptr;
+  const SetupControlRecord* q = page->controls[key.position];
+  if (!q || !engine::forms::IsLiveHandle(q->hii_handle)) return nullptr;
+  if (key.question != ItemKey::kNoQuestion && q->question_id != key.question) return nullptr;
+  return q;
+}
+
+ItemKey KeyOf(uint16_t page, uint32_t position, const SetupControlRecord& q) {
+  bool has_question = TypeOf(q) != ControlType::Text && TypeOf(q) != ControlType::Subtitle;
+  return ItemKey{page, has_question ? q.question_id : ItemKey::kNoQuestion, position};
+}
+
+std::u16string QuestionString(const SetupControlRecord& q, efi::StringId id) {
+  if (!id || id == kNoString) return {};
+  efi::Char16* text = engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(q.hii_handle), id);
+  if (!text) return {};
+  std::u16string copy(reinterpret_cast<const char16_t*>(text));
+  efi::Ignore(platform::Boot().FreePool(text));
+  return copy;
+}
+
+std::u16string PromptText(const SetupControlRecord& q) {
+  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
+  bool is_statement = !opcode.empty() && (engine::ifr::Op(opcode[0]) == engine::ifr::Op::Text ||
+                                          engine::ifr::Op(opcode[0]) == engine::ifr::Op::Subtitle);
+  if (TypeOf(q) == ControlType::Subtitle || TypeOf(q) == ControlType::Text)
+    return QuestionString(
+        q, is_statement ? platform::ByteReader(opcode).PeekAt<uint16_t>(engine::forms::question::kPrompt)
+                        : efi::StringId(0));
+  return QuestionString(q, q.prompt_string ? q.prompt_string : engine::forms::GetPromptToken(opcode));
+}
+
+std::u16string HelpText(const SetupControlRecord& q) { return QuestionString(q, q.help_string); }
+
+bool ReadDateTimeValue(const SetupControlRecord& q, efi::Time& time) {
+  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
+  uint8_t flags = platform::ByteReader(opcode).PeekAt<uint8_t>(engine::forms::kTypeFlags);
+  uint8_t storage = uint8_t(flags & engine::forms::kDateTimeStorageMask);
+  time = {};
+  if (opcode.empty() || storage == kClockStorage)
+    return !efi::IsError(platform::Runtime().GetTime(&time, nullptr));
+  if (storage == kWakeupStorage) {
+    bool enabled = false, pending = false;
+    return !efi::IsError(platform::Runtime().GetWakeupTime(&enabled, &pending, &time));
+  }
+  if (storage != kVariableStorage) return false;
+  bool is_date = TypeOf(q) == ControlType::Date;
+  std::vector<uint8_t> stored;
+  if (!ReadStored(q, uint16_t(is_date ? kDateBytes : kTimeBytes), stored)) return false;
+  platform::ByteReader reader(stored);
+  if (is_date) {
+    time.year = reader.U16();
+    time.month = reader.U8();
+    time.day = reader.U8();
+  } else {
+    time.hour = reader.U8();
+    time.minute = reader.U8();
+    time.second = reader.U8();
+  }
+  return true;
+}
+
+std::vector<uint8_t> GetItemText(const SetupControlRecord& q) {
+  switch (TypeOf(q)) {
+    case ControlType::Text: {
+      std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
+      efi::StringId second = platform::ByteReader(opcode).PeekAt<uint16_t>(engine::forms::kTextTwo);
+      bool is_text = !opcode.empty() && engine::ifr::Op(opcode[0]) == engine::ifr::Op::Text;
+      return gui::TextValue(is_text ? QuestionString(q, second) : std::u16string());
+    }
+    case ControlType::Date:
+    case ControlType::Time: {
+      efi::Time time{};
+      if (!ReadDateTimeValue(q, time)) return {};
+      return TimeBytes(time);
+    }
+    case ControlType::OneOf: {
+      engine::forms::Access access = engine::forms::EvaluateControlAccess(&q);
+      if (access != engine::forms::Access::Normal && access != engine::forms::Access::GrayedOut) return {};
+      return LittleEndian(OneOfIndex(q), kIndexBytes);
+    }
+    case ControlType::CheckBox:
+    case ControlType::BoardCheckBox:
+    case ControlType::Numeric: {
+      std::vector<uint8_t> stored;
+      if (!ReadStored(q, engine::forms::GetControlValueWidth(&q), stored)) return {};
+      return stored;
+    }
+    case ControlType::String: {
+      // A string that fills its whole width has no terminator in storage: the copy gets one.
+      std::vector<uint8_t> stored;
+      if (!ReadStored(q, engine::forms::GetControlValueWidth(&q), stored)) return gui::TextValue({});
+      return gui::TextValue(CharactersOf(stored));
+    }
+    case ControlType::Password:
+      return std::vector<uint8_t>(engine::forms::GetControlValueWidth(&q), 0);
+    default:
+      return {};
+  }
+}
+
+std::unique_ptr<gui::Constraints> BuildValueRange(const SetupControlRecord& q) {
+  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
+  auto range = std::make_unique<gui::Constraints>();
+  switch (TypeOf(q)) {
+    case ControlType::OneOf: {
+      Options options(q);
+      range->kind = gui::ValueKind::OneOf;
+      for (uint32_t i = 0; i < options.list.count; i++) {
+        auto handle = reinterpret_cast<efi::HiiHandle>(q.hii_handle);
+        efi::Char16* text =
+            engine::GetHiiString(options.list.handle ? options.list.handle : handle, options.list.ids[i]);
+        range->options.push_back({text ? std::u16string(reinterpret_cast<const char16_t*>(text)) : u""});
+        if (text) efi::Ignore(platform::Boot().FreePool(text));
+      }
+      return range;
+    }
+    case ControlType::Numeric: {
+      ValueControl control = MapControlToNode(q);
+      if (control.layout == LayoutType::None) return nullptr;
+      uint16_t width = engine::forms::GetValueWidth(opcode);
+      range->kind = control.kind;
+      range->display = NumericDisplay(opcode);
+      uint64_t min = engine::forms::GetQuestionMinimum(opcode),
+               max = engine::forms::GetQuestionMaximum(opcode);
+      if (range->display == gui::DisplayFlag::Signed) {
+        range->min = SignExtend(min, width);
+        range->max = uint64_t(SignExtend(max, width));
+      } else {
+        range->min = int64_t(min);
+        range->max = max;
+      }
+      range->step = engine::forms::GetQuestionStep(opcode);
+      return range;
+    }
+    case ControlType::Password:
+    case ControlType::String:
+      range->kind = gui::ValueKind::TextLength;
+      range->min_length = uint16_t(engine::forms::GetQuestionMinimum(opcode));
+      range->max_length = uint16_t(engine::forms::GetQuestionMaximum(opcode));
+      return range;
+    default:
+      return nullptr;
+  }
+}
+
+AccessState GetItemAccessState(const SetupControlRecord& q) {
+  switch (engine::forms::EvaluateControlAccess(&q)) {
+    case engine::forms::Access::Normal:
+      return (q.flags & engine::control_flag::kReadOnly) ? AccessState::Grayed : AccessState::Normal;
+    case engine::forms::Access::Suppressed:
+      return AccessState::Suppressed;
+    case engine::forms::Access::GrayedOut:
+      return AccessState::Grayed;
+    default:
+      return AccessState::Normal;
+  }
+}
+
+std::u16string BuildBreadcrumb(uint16_t page_number) {
+  // Parents 0 and 1 are the top level: the root and the form set's own root form.
+  constexpr uint16_t kTopLevel = 1;
+  std::vector<uint16_t> path;
+  for (uint16_t at = page_number; at > kTopLevel;) {
+    if (std::find(path.begin(), path.end(), at) != path.end()) break;
+    const engine::forms::ParsedPage* page = engine::forms::Page(at);
+    if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle)) break;
+    path.push_back(at);
+    at = page->record.parent_page;
+  }
+  std::u16string text;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const engine::SetupPageRecord& record = engine::forms::Page(*it)->record;
+    efi::Char16* title =
+        engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(record.hii_handle), record.title_string);
+    if (!text.empty()) text += u'\\';
+    if (title) {
+      text += reinterpret_cast<const char16_t*>(title);
+      efi::Ignore(platform::Boot().FreePool(title));
+    }
+  }
+  return text;
+}
+
+bool RefreshStoredValue(const SetupControlRecord& q) {
+  switch (TypeOf(q)) {
+    case ControlType::OneOf:
+    case ControlType::CheckBox:
+    case ControlType::Numeric:
+    case ControlType::String:
+      break;
+    default:
+      return false;
+  }
+  uint16_t width = engine::forms::GetControlValueWidth(&q), offset = engine::forms::GetQuestionOffset(&q);
+  std::vector<uint8_t> cached;
+  if (!ReadStored(q, width, cached)) return false;
+  size_t size = 0;
+  void* stored = engine::GetVariableById(q.variable_id, &size);
+  if (!stored) return false;
+  platform::ByteReader reader(stored, size);
+  bool changed = false;
+  if (reader.Fits(offset, width)) {
+    std::span<const uint8_t> now = reader.bytes().subspan(offset, width);
+    changed = !std::equal(now.begin(), now.end(), cached.begin()) &&
+              !efi::IsError(engine::SetCachedVariableBytesQuiet(q.variable_id, offset, width, now.data()));
+  }
+  engine::FreePool(stored);
+  return changed;
+}
+
+efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uint8_t> reported) {
+  uint16_t width = engine::forms::GetControlValueWidth(&q);
+  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
+  platform::ByteReader reader(reported);
+  switch (TypeOf(q)) {
+    case ControlType::OneOf: {
+      // The control reports the index of the option chosen; an index past the options is refused.
+      uint32_t index = reader.U32();
+      Options options(q);
+      if (!reader.ok() || index >= options.list.count || !width || width > kMostValueBytes)
+        return EFI_INVALID_PARAMETER;
+      return WriteStored(q, LittleEndian(options.list.values[index], width));
+    }
+    case ControlType::CheckBox:
+    case ControlType::BoardCheckBox: {
+      uint32_t requested = reader.U32();
+      if (!reader.ok() || !width) return EFI_INVALID_PARAMETER;
+      return WriteStored(q, LittleEndian(requested ? 1 : 0, width));
+    }
+    case ControlType::Numeric: {
+      uint64_t value = reader.U64();
+      if (!reader.ok() || !width || width > kMostValueBytes) return EFI_INVALID_PARAMETER;
+      uint64_t min = engine::forms::GetQuestionMinimum(opcode),
+               max = engine::forms::GetQuestionMaximum(opcode);
+      if (NumericDisplay(opcode) == gui::DisplayFlag::Signed) {
+        int64_t v = int64_t(value);
+        if (v < SignExtend(min, width) || v > SignExtend(max, width) || SignExtend(value, width) != v)
+          return EFI_INVALID_PARAMETER;
+      } else {
+        uint64_t mask = width == kMostValueBytes ? ~uint64_t(0) : (uint64_t(1) << (8 * width)) - 1;
+        if (value < min || value > max || (value & ~mask)) return EFI_INVALID_PARAMETER;
+      }
+      return WriteStored(q, LittleEndian(value, width));
+    }
+    case ControlType::String: {
+      // The characters, then zeros to the question's width: nothing of an older, longer value stays behind.
+      std::u16string text = CharactersOf(reported);
+      size_t min_length = engine::forms::GetQuestionMinimum(opcode);
+      if (!width || text.size() * sizeof(char16_t) > width || text.size() < min_length)
+        return EFI_INVALID_PARAMETER;
+      std::vector<uint8_t> bytes(width, 0);
+      for (size_t i = 0; i < text.size(); i++) {
+        bytes[2 * i] = uint8_t(text[i]);
+        bytes[2 * i + 1] = uint8_t(text[i] >> 8);
+      }
+      return WriteStored(q, bytes);
+    }
+    default:
+      return EFI_UNSUPPORTED;
+  }
+}
+
+}  // namespace frontend::pages

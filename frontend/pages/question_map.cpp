@@ -1,0 +1,164 @@
+#include "frontend/pages/question_map.h"
+
+#include "engine/forms/forms.h"
+#include "engine/ifr/opcodes.h"
+#include "platform/byte_reader.h"
+
+namespace frontend::pages {
+namespace {
+
+using engine::forms::ControlType;
+using gui::ValueKind;
+using gui::ValueType;
+
+// The NUMERIC flags byte: bits 4-5 give the display.
+constexpr size_t kNumericFlags = 13;
+constexpr uint8_t kDisplayShift = 4, kDisplayMask = 0x03;
+constexpr uint8_t kSignedDisplay = 0, kHexDisplay = 2;
+
+ControlType TypeOf(const engine::SetupControlRecord& q) {
+  return ControlType(q.control_type & engine::forms::kControlTypeMask);
+}
+
+engine::ifr::Op OpcodeOf(const engine::SetupControlRecord& q) {
+  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
+  return opcode.empty() ? engine::ifr::Op(0) : engine::ifr::Op(opcode[0]);
+}
+
+}  // namespace
+
+gui::DisplayFlag NumericDisplay(std::span<const uint8_t> opcode) {
+  if (opcode.empty() || engine::ifr::Op(opcode[0]) != engine::ifr::Op::Numeric)
+    return gui::DisplayFlag::Hexadecimal;
+  uint8_t display =
+      uint8_t((platform::ByteReader(opcode).PeekAt<uint8_t>(kNumericFlags) >> kDisplayShift) & kDisplayMask);
+  if (display == kSignedDisplay) return gui::DisplayFlag::Signed;
+  if (display == kHexDisplay) return gui::DisplayFlag::Hexadecimal;
+  return gui::DisplayFlag::Unsigned;
+}
+
+gui::ValueType NumericValueType(uint16_t width, gui::DisplayFlag display, bool& known) {
+  bool is_signed = display == gui::DisplayFlag::Signed;
+  known = true;
+  switch (width) {
+    case 1:
+      return is_signed ? ValueType::S8 : ValueType::U8;
+    case 2:
+      return is_signed ? ValueType::S16 : ValueType::U16;
+    case 4:
+      return is_signed ? ValueType::S32 : ValueType::U32;
+    case 8:
+      return is_signed ? ValueType::S64 : ValueType::U64;
+    default:
+      known = false;
+      return ValueType::U8;
+  }
+}
+
+ValueControl MapControlToNode(const engine::SetupControlRecord& q) {
+  switch (TypeOf(q)) {
+    case ControlType::Ref:
+    case ControlType::Action:
+      return {LayoutType::Label, ValueType::Text, ValueKind::TextLength, set_key::kActionValue, true};
+    case ControlType::Text:
+      return {LayoutType::Label, ValueType::Text, ValueKind{}, set_key::kTextValue, false};
+    case ControlType::Date:
+      return {LayoutType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, false};
+    case ControlType::Time:
+      return {LayoutType::Time, ValueType::Time, ValueKind::TextLength, set_key::kTime, false};
+    case ControlType::OneOf:
+      return {LayoutType::OneOf, ValueType::OneOfText, ValueKind::OneOf, set_key::kOneOf, true};
+    case ControlType::CheckBox:
+    case ControlType::BoardCheckBox:
+      return {LayoutType::Toggle, ValueType::Boolean, ValueKind{}, set_key::kToggle, true};
+    case ControlType::Numeric: {
+      std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
+      gui::DisplayFlag display = NumericDisplay(opcode);
+      bool known = false;
+      ValueType type = NumericValueType(engine::forms::GetValueWidth(opcode), display, known);
+      if (!known) return {};
+      // Kinds run parallel to the types: signed 204-207 for 110-113, unsigned 208-211 for 101-104.
+      ValueKind kind =
+          display == gui::DisplayFlag::Signed
+              ? ValueKind(uint32_t(ValueKind::S8Range) + uint32_t(type) - uint32_t(ValueType::S8))
+              : ValueKind(uint32_t(ValueKind::U8Range) + uint32_t(type) - uint32_t(ValueType::U8));
+      return {LayoutType::EditBox, type, kind, set_key::kEntry, true};
+    }
+    case ControlType::Password:
+      return {LayoutType::EditBox, ValueType::Password, ValueKind::TextLength, set_key::kPassword, true};
+    case ControlType::String:
+      return {LayoutType::EditBox, ValueType::Text, ValueKind::TextLength, set_key::kEntry, true};
+    default:
+      return {};
+  }
+}
+
+bool IsSubtitle(const engine::SetupControlRecord& q) {
+  return OpcodeOf(q) == engine::ifr::Op::Subtitle || TypeOf(q) == ControlType::Subtitle;
+}
+
+bool HasRow(const engine::SetupControlRecord& q) {
+  switch (TypeOf(q)) {
+    case ControlType::Marker:
+    case ControlType::InconsistentIf:
+    case ControlType::NoSubmitIf:
+    case ControlType::Rule:
+      return false;
+    default:
+      // Condition records carry no opcode of their own.
+      return !engine::forms::QuestionOpcode(&q).empty();
+  }
+}
+
+uint32_t RowKeyOf(const engine::SetupControlRecord& q) {
+  switch (TypeOf(q)) {
+    case ControlType::Ref:
+      return set_key::kLinkRow;
+    case ControlType::Date:
+    case ControlType::Time:
+      return set_key::kClockRow;
+    case ControlType::Text:
+    case ControlType::Subtitle:
+      return set_key::kStatementRow;
+    default:
+      return IsSubtitle(q) ? set_key::kStatementRow : set_key::kRow;
+  }
+}
+
+PromptControl PromptOf(const engine::SetupControlRecord& q, bool is_separator) {
+  switch (TypeOf(q)) {
+    case ControlType::Ref:
+    case ControlType::Password:
+    case ControlType::Action:
+      return {PromptLook::Button, set_key::kButtonPrompt};
+    case ControlType::Subtitle:
+      return {PromptLook::Caption, set_key::kTitlePrompt};
+    default:
+      break;
+  }
+  if (OpcodeOf(q) == engine::ifr::Op::Subtitle) return {PromptLook::Caption, set_key::kSubtitlePrompt};
+  switch (TypeOf(q)) {
+    case ControlType::Text:
+      return is_separator ? PromptControl{PromptLook::Separator, set_key::kSeparator}
+                          : PromptControl{PromptLook::Caption, set_key::kTextPrompt};
+    case ControlType::CheckBox:
+      return {PromptLook::Caption, set_key::kCheckBoxPrompt};
+    case ControlType::OneOf:
+      return {PromptLook::Caption, set_key::kOneOfPrompt};
+    default:
+      return {};
+  }
+}
+
+uint8_t RefreshTicks(const engine::SetupControlRecord& q) {
+  constexpr uint32_t kIntervalShift = 8, kIntervalMask = 0xFF;
+  constexpr uint32_t kClockUnitsPerTick = 5, kUnitsPerTick = 10;
+  uint32_t interval = (q.flags >> kIntervalShift) & kIntervalMask;
+  if (!interval) return 0;
+  ControlType t = TypeOf(q);
+  uint32_t per_tick = (t == ControlType::Date || t == ControlType::Time) ? kClockUnitsPerTick : kUnitsPerTick;
+  uint32_t ticks = t == ControlType::Action ? interval : interval / per_tick;
+  return uint8_t(ticks ? ticks : 1);
+}
+
+}  // namespace frontend::pages

@@ -1,0 +1,76 @@
+// How a setup question becomes the nodes of its row: the control its value is edited with (layout, value
+// type and value kind) and the attribute-set keys of the row, its prompt and its value.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "engine/data/setup_data.h"
+#include "frontend/item_tree.h"
+#include "gui/toolkit/control/value_types.h"
+
+namespace frontend::pages {
+
+inline constexpr uint32_t kSetupItemTag = 4096, kStaticItemTag = 4097;
+namespace item_type {
+inline constexpr uint32_t kPrompt = 0x10000, kHelp = 0x10001, kValue = 0x10002, kPage = 0x10010,
+                          kForm = 0x10011, kRow = 0x10012, kFormPath = 0x10018;
+}  // namespace item_type
+
+// Attribute-set keys of a form page's nodes.
+namespace set_key {
+// Rows.
+inline constexpr uint32_t kRow = 0x10000, kStatementRow = 0x10020, kClockRow = 0x10021, kLinkRow = 0x10022;
+// Prompts.
+inline constexpr uint32_t kPrompt = 0x10001, kButtonPrompt = 0x10002, kSubtitlePrompt = 0x10005,
+                          kTextPrompt = 0x10006, kCheckBoxPrompt = 0x10009, kOneOfPrompt = 0x1000B,
+                          kTitlePrompt = 0x1000D, kSeparator = 30789;
+// Values.
+inline constexpr uint32_t kToggle = 0x10004, kTextValue = 0x10007, kOneOf = 0x1000A, kPassword = 0x1000C,
+                          kDate = 0x1000F, kTime = 0x10010, kEntry = 0x10012, kCaptionValue = 0x10001,
+                          kActionValue = 0x10002;
+// The page, its list and the arrow of a link row.
+inline constexpr uint32_t kPage = 30748, kList = 30750, kLinkArrow = 30790;
+// The header of a page opened from another: its row, the arrow and the button with the form path.
+inline constexpr uint32_t kBackRow = 0x10011, kBackArrow = 30791, kBackButton = 30746;
+}  // namespace set_key
+
+// The text of a TEXT statement that draws a separator line instead.
+inline constexpr char16_t kSeparatorText[] = u":--:";
+
+// What the value node of a question is.
+struct ValueControl {
+  LayoutType layout = LayoutType::None;
+  gui::ValueType type{};
+  gui::ValueKind kind{};
+  uint32_t key = 0;
+  bool reports = false;  // the control's events go to the page
+};
+
+// The value control of a question by its control type; layout None for types that show no value.
+ValueControl MapControlToNode(const engine::SetupControlRecord& question);
+
+// The display of a NUMERIC question: bits 4-5 of its flags byte (signed, unsigned or hexadecimal).
+gui::DisplayFlag NumericDisplay(std::span<const uint8_t> opcode);
+// The integer value type of a number of `width` bytes shown with `display`; U8 for another width.
+gui::ValueType NumericValueType(uint16_t width, gui::DisplayFlag display, bool& known);
+
+enum class PromptLook { Caption, Button, Separator };
+struct PromptControl {
+  PromptLook look = PromptLook::Caption;
+  uint32_t key = set_key::kPrompt;
+};
+// The prompt of a row; `is_separator` says that the TEXT statement's prompt is the separator text.
+PromptControl PromptOf(const engine::SetupControlRecord& question, bool is_separator);
+uint32_t RowKeyOf(const engine::SetupControlRecord& question);
+
+// Whether the statement is a SUBTITLE opcode (whose row has only its prompt).
+bool IsSubtitle(const engine::SetupControlRecord& question);
+// Records that carry only conditions or markers, and get no row.
+bool HasRow(const engine::SetupControlRecord& question);
+
+// The page ticks (seconds) between two re-reads of a question with a REFRESH interval, which the parser keeps
+// in fifths of a second: dates and times at their interval, actions every interval ticks, other questions
+// at half their rate; at least one tick for any interval at all. 0: never.
+uint8_t RefreshTicks(const engine::SetupControlRecord& question);
+
+}  // namespace frontend::pages

@@ -1,0 +1,315 @@
+#include "frontend/screens/change_log.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
+#include "engine/vars/cache.h"
+#include "frontend/screens/modal_dialog.h"
+#include "platform/byte_reader.h"
+#include "platform/system.h"
+
+namespace frontend {
+namespace {
+
+using engine::forms::ControlType;
+
+// The form sets whose questions are listed: the board's two.
+constexpr efi::Guid kListedFormsets[] = {
+    efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915"),
+    efi::MakeGuid("B04535E3-3004-4946-9EB7-149428983053"),
+};
+// Forms of those sets that are never listed: live readouts, tools and pages of their own.
+constexpr uint16_t kUnlistedForms[] = {10082, 10005, 10081, 10038, 10025, 10022, 10023, 10024, 10258, 10274};
+// A form set's top page is skipped, but for this form.
+constexpr uint16_t kListedTopForm = 0x7000;
+// Numeric questions: the display bits of the opcode's flags, and the hexadecimal setting.
+constexpr size_t kNumericFlagsOffset = 13;
+constexpr uint8_t kDisplayMask = 0x30, kDisplayHex = 0x20;
+constexpr uint32_t kHexBase = 16;
+constexpr uint32_t kLogAttributes = efi::variable_attribute::kNonVolatile |
+                                    efi::variable_attribute::kBootServiceAccess |
+                                    efi::variable_attribute::kRuntimeAccess;
+
+// The values of the first entry of this boot, per variable id.
+struct EntryValues {
+  bool taken = false;
+  std::vector<std::vector<uint8_t>> values;
+};
+EntryValues& Entry() {
+  static EntryValues entry;
+  return entry;
+}
+
+// The bytes a question held when setup was entered. A variable that was shorter (or missing) reads as 0
+// beyond its end, as it does everywhere else.
+bool ReadEntryBytes(uint32_t id, uint32_t offset, uint32_t width, uint8_t* out) {
+  std::memset(out, 0, width);
+  const EntryValues& e = Entry();
+  std::span<const uint8_t> bytes;
+  if (e.taken) {
+    if (id < e.values.size()) bytes = e.values[id];
+  } else {
+    // Not remembered: the values as read from storage stand in.
+    const engine::VariableCacheState& caches = engine::VariableCaches();
+    if (!caches.snapshot || id >= caches.snapshot_count) return false;
+    const engine::VariableCacheEntry& entry = caches.snapshot[id];
+    if (entry.data) bytes = {static_cast<const uint8_t*>(entry.data), size_t(entry.size)};
+  }
+  if (offset < bytes.size())
+    std::memcpy(out, bytes.data() + offset, std::min<size_t>(width, bytes.size() - offset));
+  return true;
+}
+
+bool Listed(const engine::forms::ParsedPage& page) {
+  const engine::SetupPageRecord& r = page.record;
+  if (!engine::PageHasHandle(r) || r.form_id == 0) return false;
+  if ((r.flags & engine::page_flag::kFormsetTop) && r.form_id != kListedTopForm) return false;
+  const engine::forms::ParseTables& tables = engine::forms::Tables();
+  if (r.formset_index >= tables.class_count) return false;
+  const efi::Guid& guid = tables.classes[r.formset_index].guid;
+  if (std::find(std::begin(kListedFormsets), std::end(kListedFormsets), guid) == std::end(kListedFormsets))
+    return false;
+  return std::find(std::begin(kUnlistedForms), std::end(kUnlistedForms), r.form_id) ==
+         std::end(kUnlistedForms);
+}
+
+uint64_t LittleEndian(const uint8_t* bytes, size_t width) {
+  uint64_t v = 0;
+  std::memcpy(&v, bytes, std::min(width, sizeof v));
+  return v;
+}
+
+std::u16string OptionText(const engine::SetupControlRecord& control, uint64_t value) {
+  engine::forms::OneOfOptions options;
+  if (efi::IsError(engine::forms::GetOneOfOptions(&control, &options)) || options.count == 0) {
+    engine::forms::FreeOneOfOptions(&options);
+    return {};
+  }
+  uint32_t chosen = 0;
+  for (uint32_t i = 0; i < options.count; i++)
+    if (options.values[i] == value) {
+      chosen = i;
+      break;
+    }
+  std::u16string text = PackageText(options.handle, options.ids[chosen]);
+  engine::forms::FreeOneOfOptions(&options);
+  return text;
+}
+
+// The stored text of a string question: UCS-2 within its width, up to its terminator if it has one.
+std::u16string StoredText(const uint8_t* bytes, size_t width) {
+  std::u16string text;
+  platform::ByteReader reader(bytes, width);
+  while (reader.remaining() >= sizeof(char16_t)) {
+    char16_t c = char16_t(reader.U16());
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  return text;
+}
+
+// Takes out the colour escapes of option and string texts: ESC, 'F' or 'B', and one colour digit.
+std::u16string StripColourEscapes(std::u16string text) {
+  constexpr char16_t kEscape = 0x1B;
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == kEscape && i + 2 < text.size() && (text[i + 1] == u'F' || text[i + 1] == u'B')) {
+      i += 2;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+void TrimTrailingSpaces(std::u16string& text) {
+  while (!text.empty() && text.back() == u' ') text.pop_back();
+}
+
+std::u16string ValueText(const engine::SetupControlRecord& control, const uint8_t* bytes, size_t width) {
+  switch (ControlType(control.control_type & engine::forms::kControlTypeMask)) {
+    case ControlType::OneOf:
+    case ControlType::CheckBox:
+      return StripColourEscapes(OptionText(control, LittleEndian(bytes, width)));
+    case ControlType::Numeric: {
+      platform::ByteReader opcode(engine::forms::QuestionOpcode(&control));
+      uint8_t flags = opcode.Seek(kNumericFlagsOffset) ? opcode.U8() : 0;
+      return FormatNumberValue((flags & kDisplayMask) == kDisplayHex ? kHexBase : 10,
+                               LittleEndian(bytes, width));
+    }
+    case ControlType::String:
+      return StripColourEscapes(StoredText(bytes, width));
+    default:
+      return {};
+  }
+}
+
+bool IsListedType(uint16_t type) {
+  switch (ControlType(type & engine::forms::kControlTypeMask)) {
+    case ControlType::OneOf:
+    case ControlType::CheckBox:
+    case ControlType::Numeric:
+    case ControlType::String:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Append(std::vector<uint8_t>& log, const std::u16string& text) {
+  for (char16_t c : text) {
+    log.push_back(uint8_t(c & 0xFF));
+    log.push_back(uint8_t(c >> 8));
+  }
+  log.push_back(0);
+  log.push_back(0);
+}
+
+std::u16string TwoDigits(uint32_t v) {
+  std::u16string s = FormatNumberValue(10, v);
+  return s.size() < 2 ? u"0" + s : s;
+}
+
+}  // namespace
+
+void RememberEntryValues() {
+  EntryValues& e = Entry();
+  if (e.taken) return;
+  const engine::VariableCacheState& caches = engine::VariableCaches();
+  if (!caches.cache) return;
+  e.values.assign(caches.cache_count, {});
+  for (uint32_t id = 0; id < caches.cache_count; id++) {
+    // The cache reads a variable from storage on its first use: make it do so now.
+    if (!caches.cache[id].size) {
+      uint8_t first = 0;
+      efi::Ignore(engine::GetCachedVariableBytes(id, 0, sizeof first, &first, false));
+    }
+    const engine::VariableCacheEntry& entry = caches.cache[id];
+    if (entry.data && entry.size)
+      e.values[id].assign(static_cast<const uint8_t*>(entry.data),
+                          static_cast<const uint8_t*>(entry.data) + entry.size);
+  }
+  e.taken = true;
+}
+
+void ForgetEntryValues() { Entry() = {}; }
+
+void TrimLeadingSpaces(std::u16string& text) {
+  size_t first = text.find_first_not_of(u' ');
+  text.erase(0, first == std::u16string::npos ? text.size() : first);
+}
+
+uint32_t CurrentOptionIndex(const engine::SetupControlRecord& question, std::span<const uint64_t> values) {
+  uint16_t offset = engine::forms::GetQuestionOffset(&question);
+  uint16_t width = engine::forms::GetControlValueWidth(&question);
+  uint8_t bytes[sizeof(uint64_t)] = {};
+  if (offset == engine::forms::kNoQuestionOffset || width == 0 || width > sizeof bytes) return 0;
+  if (efi::IsError(engine::GetCachedVariableBytes(question.variable_id, offset, width, bytes, false)))
+    return 0;
+  uint64_t value = LittleEndian(bytes, width);
+  for (size_t i = 0; i < values.size(); i++)
+    if (values[i] == value) return uint32_t(i);
+  return 0;
+}
+
+std::u16string FormatNumberValue(uint32_t base, uint64_t value) {
+  const char16_t* digits = u"0123456789abcdef";
+  uint64_t radix = base == kHexBase ? kHexBase : 10;
+  std::u16string text;
+  do {
+    text.insert(text.begin(), digits[value % radix]);
+    value /= radix;
+  } while (value);
+  return text;
+}
+
+std::u16string LogTimeStamp() {
+  efi::Time time{};
+  if (efi::IsError(platform::Runtime().GetTime(&time, nullptr))) time = {};
+  std::u16string stamp = u"[" + TwoDigits(time.year) + u"/" + TwoDigits(time.month) + u"/" +
+                         TwoDigits(time.day) + u" " + TwoDigits(time.hour) + u":" + TwoDigits(time.minute) +
+                         u":" + TwoDigits(time.second) + u"]";
+  if (stamp.size() > kStampLength) stamp.resize(kStampLength);
+  return stamp;
+}
+
+ChangeLog BuildChangeLog() {
+  ChangeLog log;
+  uint32_t pages = engine::forms::PageCount();
+  for (uint32_t p = 0; p < pages; p++) {
+    const engine::forms::ParsedPage* page = engine::forms::Page(p);
+    if (!page || !page->controls || !Listed(*page)) continue;
+    for (uint32_t c = 0; c < page->record.control_count; c++) {
+      const engine::SetupControlRecord* control = page->controls[c];
+      if (!control || !IsListedType(control->control_type)) continue;
+      engine::forms::Access access = engine::forms::EvaluateControlAccess(control);
+      if (access != engine::forms::Access::Normal && access != engine::forms::Access::GrayedOut) continue;
+      uint16_t offset = engine::forms::GetQuestionOffset(control);
+      uint16_t width = engine::forms::GetControlValueWidth(control);
+      if (offset == engine::forms::kNoQuestionOffset || width == 0) continue;
+      std::vector<uint8_t> now(width), then(width);
+      if (efi::IsError(
+              engine::GetCachedVariableBytes(control->variable_id, offset, width, now.data(), false)) ||
+          !ReadEntryBytes(control->variable_id, offset, width, then.data()))
+        continue;
+      std::u16string old_text = ValueText(*control, then.data(), width);
+      std::u16string new_text = ValueText(*control, now.data(), width);
+      if (old_text == new_text) continue;
+      std::u16string prompt =
+          PackageText(reinterpret_cast<const void*>(control->hii_handle), control->prompt_string);
+      TrimTrailingSpaces(prompt);
+      TrimLeadingSpaces(prompt);
+      std::u16string line = prompt + u" [" + old_text + u"]->[" + new_text + u"]";
+      if (line.size() > kLineLength) line.resize(kLineLength);
+      if (std::find(log.lines.begin(), log.lines.end(), line) == log.lines.end()) log.lines.push_back(line);
+    }
+  }
+  if (log.lines.empty()) return log;
+  Append(log.pending, LogTimeStamp());
+  for (const std::u16string& line : log.lines) Append(log.pending, line);
+  return log;
+}
+
+std::vector<std::u16string> SplitLog(std::span<const uint8_t> bytes) {
+  std::vector<std::u16string> lines;
+  platform::ByteReader reader(bytes);
+  std::u16string line;
+  bool open = false;
+  while (reader.remaining() >= sizeof(char16_t)) {
+    char16_t c = char16_t(reader.U16());
+    if (c == 0) {
+      lines.push_back(std::move(line));
+      line.clear();
+      open = false;
+      continue;
+    }
+    line.push_back(c);
+    open = true;
+  }
+  if (open) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::vector<std::u16string> ReadStoredLog() {
+  uint64_t size = 0;
+  uint32_t attributes = 0;
+  const efi::Guid& guid = kBiosEventLogGuid;
+  efi::Status status = platform::Runtime().GetVariable(kBiosEventLogName, &guid, &attributes, &size, nullptr);
+  if (status != EFI_BUFFER_TOO_SMALL || size == 0) return {};
+  std::vector<uint8_t> bytes(size, 0);
+  if (efi::IsError(
+          platform::Runtime().GetVariable(kBiosEventLogName, &guid, &attributes, &size, bytes.data())))
+    return {};
+  bytes.resize(std::min<size_t>(size, bytes.size()));
+  return SplitLog(bytes);
+}
+
+efi::Status WriteLog(const std::vector<uint8_t>& pending) {
+  return platform::Runtime().SetVariable(kBiosEventLogName, &kBiosEventLogGuid, kLogAttributes,
+                                         pending.size(), pending.data());
+}
+
+}  // namespace frontend

@@ -1,0 +1,138 @@
+#include "frontend/screens/exit_actions.h"
+
+#include "engine/core/debug_print.h"
+#include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
+#include "frontend/launch.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/screens/exit_steps.h"
+#include "frontend/screens/modal_dialog.h"
+
+namespace frontend {
+namespace {
+
+namespace sid = engine::StringId;
+inline constexpr uint16_t kHelpTitle = 177, kHelpText = 178, kSaveFailed = 522;
+
+void (*values_reloaded)() = nullptr;
+
+void ValuesReloaded() {
+  if (values_reloaded) values_reloaded();
+}
+
+void EndSession() {
+  // A change that needs a reset keeps its reset whatever way the session ends.
+  if (engine::ResetRequiredFlag()) SetResetRequired();
+  DialogContext context = CurrentDialogContext();
+  if (context.gui) context.gui->application().Quit();
+}
+
+void Ask(ConfirmMessagePair pair, ExitAction action) {
+  if (GuiMessageBox(pair, kBoxOkCancel) == kBoxConfirmed) RunExitAction(action);
+}
+
+}  // namespace
+
+bool SaveSettings() {
+  engine::SaveOutcome outcome = engine::SaveAllChanges();
+  if (outcome.status == EFI_SUCCESS) return true;
+  // A no-submit condition has shown its own message; a failed write has not.
+  engine::DebugLog("Setup: save not completed: %r, %d values unstored\n", outcome.status,
+                   int(outcome.failed));
+  if (outcome.Saved()) GuiMessageBox({sid::kErrorTitle, kSaveFailed}, kBoxOk);
+  return false;
+}
+
+void SetValuesReloadedHandler(void (*handler)()) { values_reloaded = handler; }
+
+void DiscardChanges() {
+  uint8_t& reset = engine::ResetRequiredFlag();
+  uint8_t& saved = engine::ChangesSavedFlag();
+  if (!saved) reset = 0;
+  efi::Ignore(engine::LoadPreviousValues(false));
+  saved = 0;
+  ValuesReloaded();
+}
+
+bool RunExitAction(ExitAction action) {
+  switch (action) {
+    case ExitAction::SaveAndExit:
+      if (!SaveSettings()) return false;
+      EndSession();
+      return true;
+    case ExitAction::ExitWithoutSaving:
+      DiscardChanges();
+      EndSession();
+      return true;
+    case ExitAction::SaveChanges:
+      if (!SaveSettings()) return false;
+      engine::ChangesSavedFlag() = 1;
+      return true;
+    case ExitAction::LoadPrevious:
+      efi::Ignore(engine::LoadPreviousValues(false));
+      ValuesReloaded();
+      return true;
+    case ExitAction::LoadDefaults: {
+      const engine::VariableCacheState& caches = engine::VariableCaches();
+      engine::LoadDefaultValues(caches.std_defaults, caches.defaults_count, nullptr);
+      ValuesReloaded();
+      return true;
+    }
+    case ExitAction::SaveUserDefaults:
+      efi::Ignore(engine::SaveUserDefaults());
+      return true;
+    case ExitAction::RestoreUserDefaults:
+      efi::Ignore(engine::RestoreUserDefaults());
+      ValuesReloaded();
+      return true;
+    case ExitAction::SaveAndReset:
+      return SaveAndResetNow();
+    case ExitAction::ResetWithoutSaving:
+      engine::ResetRequiredFlag() = 1;
+      engine::ChangesSavedFlag() = 0;
+      EndSession();
+      return true;
+  }
+  return false;
+}
+
+bool SaveAndResetNow() { return SaveAndReset(ChangeLog{}); }
+
+bool SaveAndReset(const ChangeLog& log) {
+  if (!SaveSettings()) return false;
+  // Only a save that happened is recorded.
+  if (!log.pending.empty()) {
+    efi::Status written = WriteLog(log.pending);
+    if (efi::IsError(written)) engine::DebugLog("Setup: the change log was not stored: %r\n", written);
+  }
+  RunSaveAndResetSteps();
+  engine::ResetRequiredFlag() = 1;
+  EndSession();
+  return true;
+}
+
+void ConfirmSaveAndExit() { Ask({sid::kSaveAndExit, sid::kSaveAndExitQuestion}, ExitAction::SaveAndExit); }
+void ConfirmExitWithoutSaving() {
+  Ask({sid::kExitWithoutSaving, sid::kExitWithoutSavingQuestion}, ExitAction::ExitWithoutSaving);
+}
+void ConfirmSaveChanges() {
+  Ask({sid::kSaveSetupValues, sid::kSaveConfigurationQuestion}, ExitAction::SaveChanges);
+}
+void ConfirmLoadPrevious() {
+  Ask({sid::kLoadPreviousValues, sid::kLoadPreviousValuesQuestion}, ExitAction::LoadPrevious);
+}
+void ConfirmLoadDefaults() {
+  Ask({sid::kLoadOptimizedDefaults, sid::kLoadOptimizedDefaultsQuestion}, ExitAction::LoadDefaults);
+}
+void ConfirmSaveUserDefaults() {
+  Ask({sid::kSaveUserDefaults, sid::kSaveConfigurationQuestion}, ExitAction::SaveUserDefaults);
+}
+void ConfirmRestoreUserDefaults() {
+  Ask({sid::kRestoreUserDefaults, sid::kRestoreUserDefaultsQuestion}, ExitAction::RestoreUserDefaults);
+}
+void ConfirmResetWithoutSaving() {
+  Ask({sid::kResetWithoutSaving, sid::kResetWithoutSavingQuestion}, ExitAction::ResetWithoutSaving);
+}
+void ShowGeneralHelp() { GuiMessageBox({kHelpTitle, kHelpText}, kBoxOk); }
+
+}  // namespace frontend

@@ -1,0 +1,355 @@
+#include "frontend/screens/modal_dialog.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/pool.h"
+#include "engine/hii/strings.h"
+#include "frontend/screens/dialog_style.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/session.h"
+#include "gui/controls/owner_events.h"
+
+namespace frontend {
+namespace {
+
+// The popups open now, oldest first. Only the newest hears input.
+std::vector<CModalDialog*>& Stack() {
+  static std::vector<CModalDialog*> stack;
+  return stack;
+}
+
+struct InstalledContext {
+  bool present = false;
+  DialogContext context;
+};
+InstalledContext& Installed() {
+  static InstalledContext installed;
+  return installed;
+}
+
+// An attribute list with its values held as 32-bit words.
+class AttributeList {
+ public:
+  AttributeList(std::initializer_list<std::pair<uint32_t, uint32_t>> items) {
+    for (const auto& [id, value] : items) Add(id, value);
+  }
+  void Add(uint32_t id, uint32_t value) {
+    ids_.push_back(id);
+    values_.push_back(value);
+  }
+  std::vector<gui::AttributeEntry> Entries() const {
+    std::vector<gui::AttributeEntry> entries;
+    for (size_t i = 0; i < ids_.size(); i++)
+      entries.push_back({ids_[i], {reinterpret_cast<const uint8_t*>(&values_[i]), sizeof(uint32_t)}});
+    return entries;
+  }
+
+ private:
+  std::vector<uint32_t> ids_;
+  std::vector<uint32_t> values_;
+};
+
+void Apply(gui::CControlContainer& control, const AttributeList& list) {
+  std::vector<gui::AttributeEntry> entries = list.Entries();
+  control.ApplyAttributes(entries);
+}
+
+void AddButtonLook(AttributeList& list) {
+  namespace a = gui::attribute;
+  using namespace style;
+  list.Add(a::kTextColour, kWhite);
+  list.Add(a::kHoverText, kAccent);
+  list.Add(a::kFocusedText, kWhite);
+  list.Add(a::kHoverFocusedText, kWhite);
+  list.Add(a::kDisabledText, kDisabled);
+  list.Add(a::kFill, 1);
+  list.Add(a::kBorder, 1);
+  list.Add(a::kFirstBorderColour + 0, kWhite);
+  list.Add(a::kFirstBorderColour + 1, kAccentFill);
+  list.Add(a::kFirstBorderColour + 2, kDisabled);
+  list.Add(a::kFirstBorderColour + 3, kAccentFill);
+  list.Add(a::kFirstBorderColour + 4, kAccentFill);
+  list.Add(a::kFirstFillColour + 0, kClearFill);
+  list.Add(a::kFirstFillColour + 1, kAccentFill);
+  list.Add(a::kFirstFillColour + 2, kClearFill);
+  list.Add(a::kFirstFillColour + 3, kHoverFill);
+  list.Add(a::kFirstFillColour + 4, kAccentFill);
+}
+
+}  // namespace
+
+DialogContext CurrentDialogContext() {
+  if (Installed().present) return Installed().context;
+  if (CFrontEndSession* session = CurrentSession()) return {&session->gui(), session->geometry()};
+  return {};
+}
+
+void SetDialogContext(gui::CGuiContext* gui, const ScreenGeometry& geometry) {
+  Installed() = {true, {gui, geometry}};
+}
+
+void ClearDialogContext() { Installed() = {}; }
+
+bool ModalDialogActive() { return !Stack().empty(); }
+
+std::u16string PackageText(const void* package, uint16_t id) {
+  if (id == engine::kNoString || id == 0) return {};
+  efi::HiiHandle handle = package ? efi::HiiHandle(package) : engine::kOwnPackage;
+  efi::Char16* text = engine::GetHiiString(handle, id);
+  if (!text) return {};
+  std::u16string out(reinterpret_cast<const char16_t*>(text));
+  engine::FreePool(text);
+  return out;
+}
+
+std::u16string OwnText(uint16_t id) { return PackageText(nullptr, id); }
+
+CModalDialog::CModalDialog(const DialogContext& context) : context_(context) {
+  if (!context_.gui) return;
+  popup_ = new gui::CPopupContainer(context_.gui->ContentLayer());
+  hold_ = popup_->widget();
+  hold_->SetPosition(0, 0);
+  hold_->SetSize(int32_t(context_.geometry.width), int32_t(context_.geometry.height));
+  hold_->SetEnabled(true);
+  hold_->SetVisible(false);
+}
+
+CModalDialog::~CModalDialog() {
+  Hide();
+  if (hold_) {
+    // The popup's widgets go before the owner they report to.
+    hold_->RemoveFromParent();
+    hold_.Reset();
+  }
+}
+
+bool CModalDialog::IsTop() const { return !Stack().empty() && Stack().back() == this; }
+
+void CModalDialog::Show() {
+  if (!context_.gui || !hold_ || running_) return;
+  gui::CGuiApplication& app = context_.gui->application();
+  // The press that opened the popup does not act in it.
+  app.CancelPointerInput();
+  TakeFocusChain();
+  Stack().push_back(this);
+  running_ = true;
+  hold_->SetVisible(true);
+  hold_->BringToFront();
+  app.AddKeyListener(this);
+  done_ = false;
+}
+
+void CModalDialog::RunOnePass() {
+  if (running_) context_.gui->application().RunPass(gui::LoopKind::Modal);
+}
+
+void CModalDialog::Hide() {
+  if (!running_) return;
+  gui::CGuiApplication& app = context_.gui->application();
+  app.RemoveKeyListener(this);
+  hold_->SetVisible(false);
+  std::erase(Stack(), this);
+  running_ = false;
+  app.CancelPointerInput();
+  GiveFocusChainBack();
+}
+
+void CModalDialog::Run() {
+  if (!context_.gui || !hold_) return;
+  Show();
+  gui::CGuiApplication& app = context_.gui->application();
+  while (!done_ && !app.quitting()) {
+    app.RunPass(gui::LoopKind::Modal);
+    if (!done_) OnPass();
+  }
+  Hide();
+}
+
+void CModalDialog::TakeFocusChain() {
+  gui::CFocusManager& focus = context_.gui->focus();
+  saved_chain_.clear();
+  for (size_t i = 0; i < focus.size(); i++) saved_chain_.emplace_back(focus.At(i));
+  saved_focus_ = focus.current();
+  focus.Clear();
+  for (auto& widget : focusables_)
+    if (widget) focus.Add(widget.get(), gui::FocusState::Enabled);
+  if (initial_focus_)
+    focus.SetFocus(initial_focus_.get());
+  else if (!focusables_.empty())
+    focus.FocusFirst();
+}
+
+void CModalDialog::GiveFocusChainBack() {
+  gui::CFocusManager& focus = context_.gui->focus();
+  focus.Clear();
+  for (auto& widget : saved_chain_)
+    if (widget)
+      focus.Add(widget.get(), widget->enabled() ? gui::FocusState::Enabled : gui::FocusState::Disabled);
+  if (saved_focus_) focus.SetFocus(saved_focus_.get());
+  saved_chain_.clear();
+}
+
+gui::CWidget* CModalDialog::FocusedWidget() const {
+  return context_.gui ? context_.gui->focus().current() : nullptr;
+}
+
+void CModalDialog::AddFocusable(gui::CControlContainer* control) {
+  focusables_.emplace_back(control->widget());
+  if (running_ && IsTop()) context_.gui->focus().Add(control->widget(), gui::FocusState::Enabled);
+}
+
+void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
+  if (!IsTop() || done_) return;
+  uint32_t id = uint32_t(owner_value);
+  switch (code) {
+    case gui::owner_event::kChosen: {
+      // A list reports the chosen index, an edit box its committed text, a button its press.
+      ControlKind kind = ControlKind::Button;
+      for (const Control& c : controls_)
+        if (c.id == id) kind = c.kind;
+      if (kind == ControlKind::Edit) {
+        OnCommitted(id,
+                    data ? std::u16string_view(static_cast<const char16_t*>(data)) : std::u16string_view());
+      } else if (kind == ControlKind::List) {
+        uint32_t index = 0;
+        if (data) std::memcpy(&index, data, sizeof(index));
+        OnChosen(id, index);
+      } else {
+        OnChosen(id, 0);
+      }
+      break;
+    }
+    case gui::owner_event::kEditStarted:
+      OnEditStarted(id);
+      break;
+    default:
+      break;
+  }
+}
+
+void CModalDialog::OnAction(gui::ActionCode action) {
+  if (IsTop() && !done_ && action == gui::action::kEscape) OnEscape();
+}
+
+void CModalDialog::AddBackdrop(int32_t band_top, int32_t band_height) {
+  gui::CWidget* dim = AddPanel({0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, style::kBackdrop);
+  dim->SetAcceptsPointer(true);
+  AddPanel({0, band_top, int32_t(kDesignWidth), band_height}, style::kBand);
+}
+
+gui::CWidget* CModalDialog::AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent) {
+  auto* panel = new gui::CWidget(parent ? parent : popup_->client());
+  const ScreenGeometry& g = context_.geometry;
+  panel->SetPosition(g.X(box.x), g.Y(box.y));
+  panel->SetSize(g.X(box.width), g.Y(box.height));
+  panel->SetBackground(colour);
+  return panel;
+}
+
+gui::CCaptionContainer* CModalDialog::AddCaption(const DesignBox& box, uint32_t font_size,
+                                                 std::u16string_view text, gui::CWidget* parent) {
+  auto* caption = new gui::CCaptionContainer(parent ? parent : popup_->client());
+  const ScreenGeometry& g = context_.geometry;
+  caption->SetValueType(gui::ValueType::Text);
+  Apply(*caption, {{gui::attribute::kFontSize, uint32_t(g.Y(int32_t(font_size)))},
+                   {gui::attribute::kTextColour, style::kWhite}});
+  caption->widget()->SetPosition(g.X(box.x), g.Y(box.y));
+  caption->widget()->SetSize(g.X(box.width), g.Y(box.height));
+  caption->SetValue(gui::TextValue(text));
+  caption->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+  caption->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
+  return caption;
+}
+
+gui::CPushButtonContainer* CModalDialog::AddButton(const DesignBox& box, std::u16string_view text,
+                                                   uint32_t id, gui::CWidget* parent) {
+  auto* button = new gui::CPushButtonContainer(parent ? parent : popup_->client());
+  const ScreenGeometry& g = context_.geometry;
+  AttributeList look{{gui::attribute::kFontSize, uint32_t(g.Y(style::kButtonFont))}};
+  AddButtonLook(look);
+  button->SetValueType(gui::ValueType::Text);
+  Apply(*button, look);
+  button->widget()->SetPosition(g.X(box.x), g.Y(box.y));
+  button->widget()->SetSize(g.X(box.width), g.Y(box.height));
+  button->SetValue(gui::TextValue(text));
+  button->label()->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+  button->SetOwnerValue(id);
+  button->SetOwner(this);
+  button->widget()->SetEnabled(true);
+  button->SetState(gui::ControlState::Normal);
+  controls_.push_back({id, ControlKind::Button});
+  AddFocusable(button);
+  return button;
+}
+
+gui::COptionListContainer* CModalDialog::AddOptionList(const DesignBox& box,
+                                                       const std::vector<std::u16string>& lines, uint32_t id,
+                                                       gui::CWidget* parent) {
+  auto* list = new gui::COptionListContainer(parent ? parent : popup_->client());
+  const ScreenGeometry& g = context_.geometry;
+  namespace a = gui::attribute;
+  AttributeList look{{a::kFontSize, uint32_t(g.Y(style::kListFont))},
+                     {a::kTextColour, style::kWhite},
+                     {a::kHoverText, style::kAccent},
+                     {a::kFocusedText, style::kAccent}};
+  for (uint32_t i = 0; i < 6; i++) look.Add(a::kFirstItemColour + i, style::kListLooks[i]);
+  Apply(*list, look);
+  list->widget()->SetPosition(g.X(box.x), g.Y(box.y));
+  list->widget()->SetSize(g.X(box.width), g.Y(box.height));
+  list->SetValueType(gui::ValueType::OneOfText);
+  auto constraints = std::make_unique<gui::Constraints>();
+  constraints->kind = gui::ValueKind::OneOf;
+  for (const std::u16string& line : lines) constraints->options.push_back({line});
+  list->SetConstraints(std::move(constraints));
+  list->SetValue(std::vector<uint8_t>(sizeof(uint16_t), 0));
+  list->SetOwnerValue(id);
+  list->SetOwner(this);
+  list->widget()->SetEnabled(true);
+  list->SetState(gui::ControlState::Normal);
+  controls_.push_back({id, ControlKind::List});
+  AddFocusable(list);
+  return list;
+}
+
+gui::CEditBoxContainer* CModalDialog::AddEditBox(const DesignBox& box, uint32_t font_size,
+                                                 gui::ValueType type, uint16_t max_length, uint32_t id,
+                                                 gui::CWidget* parent) {
+  auto* edit = new gui::CEditBoxContainer(parent ? parent : popup_->client());
+  const ScreenGeometry& g = context_.geometry;
+  namespace a = gui::attribute;
+  AttributeList look{{a::kFontSize, uint32_t(g.Y(int32_t(font_size)))},
+                     {a::kTextColour, style::kWhite},
+                     {a::kFocusedText, style::kWhite},
+                     {a::kDisabledText, style::kDisabled},
+                     {a::kBorder, 1},
+                     {a::kEditVerticalAlign, uint32_t(gui::VerticalAlign::Centre)},
+                     {a::kEditTextLeft, uint32_t(g.X(style::kFieldTextLeft))},
+                     {a::kFirstBorderColour + 0, style::kFieldBorder},
+                     {a::kFirstBorderColour + 1, style::kAccent},
+                     {a::kFirstBorderColour + 2, style::kDisabled},
+                     {a::kFirstBorderColour + 3, style::kAccent},
+                     {a::kFirstBorderColour + 4, style::kAccent},
+                     {a::kFirstFillColour + 0, style::kFieldFill},
+                     {a::kFirstFillColour + 1, style::kFieldFocusedFill},
+                     {a::kFirstFillColour + 3, style::kFieldFill},
+                     {a::kFirstFillColour + 4, style::kFieldFocusedFill}};
+  edit->SetValueType(type);
+  Apply(*edit, look);
+  edit->widget()->SetPosition(g.X(box.x), g.Y(box.y));
+  edit->widget()->SetSize(g.X(box.width), g.Y(box.height));
+  auto constraints = std::make_unique<gui::Constraints>();
+  constraints->kind = gui::ValueKind::TextLength;
+  constraints->max_length = max_length;
+  edit->SetConstraints(std::move(constraints));
+  edit->SetValue(gui::TextValue(u""));
+  edit->SetOwnerValue(id);
+  edit->SetOwner(this);
+  edit->widget()->SetEnabled(true);
+  edit->SetState(gui::ControlState::Normal);
+  controls_.push_back({id, ControlKind::Edit});
+  AddFocusable(edit);
+  return edit;
+}
+
+}  // namespace frontend

@@ -1,0 +1,120 @@
+// The base of the front end's popups: one object per opening, with its own widgets, its own loop and its own
+// end flag. Popups stack: only the newest hears keys and clicks, and when it ends the one below (or the page)
+// gets its focus chain back as it left it. Nothing here is shared between two openings, so a box opened from
+// inside another never ends or answers the outer one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/geometry.h"
+#include "gui/controls/choice/option_list_container.h"
+#include "gui/controls/display/caption_container.h"
+#include "gui/controls/entry/edit_box_container.h"
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/frames/popup_container.h"
+#include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/core/widget.h"
+
+namespace frontend {
+
+// Where popups are drawn: the running session's toolkit context and screen geometry.
+struct DialogContext {
+  gui::CGuiContext* gui = nullptr;
+  ScreenGeometry geometry;
+};
+// The session's context, or the one installed in its place (a host bench without a session); no gui when
+// neither is there.
+DialogContext CurrentDialogContext();
+// Installs a context in place of the session's (null: none).
+void SetDialogContext(gui::CGuiContext* gui, const ScreenGeometry& geometry);
+void ClearDialogContext();
+
+// A rectangle of the 1024 x 768 design.
+struct DesignBox {
+  int32_t x, y, width, height;
+};
+
+class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
+ public:
+  explicit CModalDialog(const DialogContext& context);
+  virtual ~CModalDialog();
+  CModalDialog(const CModalDialog&) = delete;
+  CModalDialog& operator=(const CModalDialog&) = delete;
+
+  // Shows the popup over the screen and runs its own loop until it ends (or the session quits).
+  void Run();
+  // For a popup that a caller drives from outside (the progress box): shown, one pass at a time, hidden.
+  void Show();
+  void RunOnePass();
+  void Hide();
+  bool shown() const { return running_; }
+  void End() { done_ = true; }
+  bool ended() const { return done_; }
+  bool IsTop() const;
+  gui::CGuiContext& gui() const { return *context_.gui; }
+  const ScreenGeometry& geometry() const { return context_.geometry; }
+  gui::CWidget* root() const { return popup_ ? popup_->widget() : nullptr; }
+  // Where the popup's rows go.
+  gui::CWidget* rows() const { return popup_ ? popup_->client() : nullptr; }
+
+  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
+  void OnAction(gui::ActionCode action) override;
+
+ protected:
+  // The dimmed backdrop and the band of every popup of the front end.
+  void AddBackdrop(int32_t band_top, int32_t band_height);
+  gui::CWidget* AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent = nullptr);
+  gui::CCaptionContainer* AddCaption(const DesignBox& box, uint32_t font_size, std::u16string_view text,
+                                     gui::CWidget* parent = nullptr);
+  // A button of the popups' shared look; `id` names it in OnChosen.
+  gui::CPushButtonContainer* AddButton(const DesignBox& box, std::u16string_view text, uint32_t id,
+                                       gui::CWidget* parent = nullptr);
+  gui::COptionListContainer* AddOptionList(const DesignBox& box, const std::vector<std::u16string>& lines,
+                                           uint32_t id, gui::CWidget* parent = nullptr);
+  gui::CEditBoxContainer* AddEditBox(const DesignBox& box, uint32_t font_size, gui::ValueType type,
+                                     uint16_t max_length, uint32_t id, gui::CWidget* parent = nullptr);
+  // Registers a control in the popup's focus chain (in the order of the calls).
+  void AddFocusable(gui::CControlContainer* control);
+  void SetInitialFocus(gui::CControlContainer* control) { initial_focus_ = control->widget(); }
+  gui::CWidget* FocusedWidget() const;
+
+  // A button was pressed or a list line chosen (`index`, 0 for a button).
+  virtual void OnChosen(uint32_t id, uint32_t index) {}
+  // An edit box committed its text.
+  virtual void OnCommitted(uint32_t id, std::u16string_view text) {}
+  // A character is about to be typed into an edit box; false refuses it.
+  virtual void OnEditStarted(uint32_t id) {}
+  virtual void OnEscape() { End(); }
+  // Called once per pass of the popup's loop.
+  virtual void OnPass() {}
+
+ private:
+  enum class ControlKind { Button, List, Edit };
+  struct Control {
+    uint32_t id;
+    ControlKind kind;
+  };
+  void TakeFocusChain();
+  void GiveFocusChainBack();
+
+  DialogContext context_;
+  gui::CPopupContainer* popup_ = nullptr;  // lives as long as its widget, which the content layer holds
+  gui::CRefPtr<gui::CWidget> hold_;
+  std::vector<gui::CWeakPtr<gui::CWidget>> focusables_;
+  std::vector<Control> controls_;
+  gui::CWeakPtr<gui::CWidget> initial_focus_;
+  // The focus chain of what was on screen before the popup.
+  std::vector<gui::CWeakPtr<gui::CWidget>> saved_chain_;
+  gui::CWeakPtr<gui::CWidget> saved_focus_;
+  bool done_ = false, running_ = false;
+};
+
+// Reads a string of a package (null handle or the own-package marker: the program's own) in the current
+// language; empty when it cannot be read or the id is 0xFFFF.
+std::u16string PackageText(const void* package, uint16_t id);
+std::u16string OwnText(uint16_t id);
+
+}  // namespace frontend

@@ -1,0 +1,140 @@
+// The board's hardware modules in one driver: the monitor chip's registers, the sensors, the processor
+// record and name, the DIMM records (from SMBIOS), the DRAM voltage and the overclocking registers. In this
+// machine the chip is software (monitor_chip.h): its fans follow whatever curve the setup programs.
+#include "refboard/hwmonitor/hw_monitor.h"
+
+#include "platform/hardware.h"
+#include "refboard/common/board.h"
+#include "refboard/common/modules.h"
+#include "refboard/hwmonitor/smbios_dimms.h"
+
+namespace board {
+namespace {
+
+// The board's fixed clocks: 100.0 MHz base clock times 36.
+constexpr uint32_t kProcessorMhz = 3600, kBaseClockTenths = 1000, kRatioThousandths = 36000;
+constexpr uint32_t kFallbackMemoryMhz = 2400;
+constexpr uint64_t kDramMillivolts = 1200;
+// This machine's processor generation: none of the tables that read the DRAM controller apply.
+constexpr uint8_t kNoGeneration = 0;
+constexpr uint32_t kBrandLeaf = 0x80000002, kBrandLeaves = 3, kBrandBytesPerLeaf = 16;
+
+MonitorChip g_chip;
+DimmList g_dimms;
+char g_brand[kBrandLeaves * kBrandBytesPerLeaf + 1];
+efi::ProcessorNameRecord g_name_record{0, 0, g_brand};
+efi::ProcessorInfoRecord g_processor{};
+
+efi::Status Unsupported(efi::HwMonitorRegisterProtocol*) { return EFI_UNSUPPORTED; }
+efi::Status ReadRegister(efi::HwMonitorRegisterProtocol*, uint8_t bank, uint8_t index, uint8_t* value) {
+  if (!value) return EFI_INVALID_PARAMETER;
+  *value = g_chip.Read(bank, index);
+  return bank < MonitorChip::kBanks ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
+}
+efi::Status WriteRegister(efi::HwMonitorRegisterProtocol*, uint8_t bank, uint8_t index, uint8_t value) {
+  if (!g_chip.Write(bank, index, value)) return EFI_INVALID_PARAMETER;
+  Log("hwmonitor: write bank %u 0x%02x = 0x%02x\n", bank, index, value);
+  return EFI_SUCCESS;
+}
+efi::HwMonitorRegisterProtocol g_registers{
+    .reserved0 = efi::kPublished<&Unsupported>,
+    .reserved1 = efi::kPublished<&Unsupported>,
+    .reserved2 = efi::kPublished<&Unsupported>,
+    .reserved3 = efi::kPublished<&Unsupported>,
+    .ReadRegister = efi::kPublished<&ReadRegister>,
+    .WriteRegister = efi::kPublished<&WriteRegister>,
+};
+
+int32_t ReadTemperature(efi::SensorProtocol*, uint32_t id) { return g_chip.Temperature(id); }
+int32_t ReadVoltage(efi::SensorProtocol*, uint32_t id) { return g_chip.Voltage(id); }
+int32_t ReadFanSpeed(efi::SensorProtocol*, uint32_t id) { return g_chip.FanSpeed(id); }
+efi::SensorProtocol g_sensors{
+    .ReadTemperature = efi::kPublished<&ReadTemperature>,
+    .ReadVoltage = efi::kPublished<&ReadVoltage>,
+    .ReadFanSpeed = efi::kPublished<&ReadFanSpeed>,
+};
+
+efi::Status GetNameRecord(efi::ProcessorNameProtocol*, uint64_t, efi::ProcessorNameRecord** record) {
+  if (!record) return EFI_INVALID_PARAMETER;
+  *record = &g_name_record;
+  return EFI_SUCCESS;
+}
+efi::ProcessorNameProtocol g_name{.GetRecord = efi::kPublished<&GetNameRecord>};
+
+efi::Status GetDimm(uint32_t slot, efi::DimmRecord* record) {
+  if (!record) return EFI_INVALID_PARAMETER;
+  if (slot >= g_dimms.count) return EFI_NOT_FOUND;
+  *record = g_dimms.dimms[slot];
+  return EFI_SUCCESS;
+}
+efi::DimmInfoProtocol g_dimm_info{.GetDimm = efi::kPublished<&GetDimm>};
+
+efi::Status ReadDramVoltage(uint64_t* millivolts) {
+  if (!millivolts) return EFI_INVALID_PARAMETER;
+  *millivolts = kDramMillivolts;
+  return EFI_SUCCESS;
+}
+efi::VoltageProviderProtocol g_dram_voltage{.Read = efi::kPublished<&ReadDramVoltage>};
+
+efi::Status OcUnsupported(efi::OcRegisterProtocol*) { return EFI_UNSUPPORTED; }
+efi::Status ReadOcRegister(efi::OcRegisterProtocol*, uint32_t reg, uint8_t* value) {
+  if (!value) return EFI_INVALID_PARAMETER;
+  if (reg != efi::kOcGenerationRegister) return EFI_UNSUPPORTED;
+  *value = kNoGeneration;
+  return EFI_SUCCESS;
+}
+efi::OcRegisterProtocol g_oc{.reserved0 = efi::kPublished<&OcUnsupported>,
+                             .ReadRegister = efi::kPublished<&ReadOcRegister>};
+
+void ReadBrand() {
+  size_t n = 0;
+  for (uint32_t leaf = 0; leaf < kBrandLeaves; leaf++) {
+    platform::CpuidResult r = platform::Hw().Cpuid(kBrandLeaf + leaf, 0);
+    for (uint32_t word : {r.eax, r.ebx, r.ecx, r.edx})
+      for (int byte = 0; byte < 4; byte++) g_brand[n++] = char(word >> (8 * byte));
+  }
+  g_brand[n] = 0;
+  // The brand string is padded in front on some processors.
+  size_t lead = 0;
+  while (g_brand[lead] == ' ') lead++;
+  for (size_t i = 0; lead && i + lead <= n; i++) g_brand[i] = g_brand[i + lead];
+}
+
+}  // namespace
+
+MonitorChip& TheMonitorChip() { return g_chip; }
+
+efi::Status StartHwMonitor(efi::Handle image, efi::SystemTable* table) {
+  g_chip = MonitorChip();  // the chip as it leaves reset, in its machine's environment
+  g_dimms = ParseSmbiosDimms(FindSmbiosStructures(table));
+  ReadBrand();
+  uint64_t memory_mb = 0;
+  for (size_t i = 0; i < g_dimms.count; i++) memory_mb += g_dimms.dimms[i].size_mb;
+  g_processor = {
+      kProcessorMhz, kBaseClockTenths, kRatioThousandths,
+      g_dimms.count && g_dimms.dimms[0].clock_mhz ? uint32_t(g_dimms.dimms[0].clock_mhz) : kFallbackMemoryMhz,
+      uint32_t(memory_mb)};
+  struct Published {
+    const efi::Guid* guid;
+    void* interface;
+  } published[] = {{&efi::kHwMonitorRegisterProtocolGuid, &g_registers},
+                   {&efi::kSensorProtocolGuid, &g_sensors},
+                   {&efi::kProcessorInfoProtocolGuid, &g_processor},
+                   {&efi::kProcessorNameProtocolGuid, &g_name},
+                   {&efi::kDimmInfoProtocolGuid, &g_dimm_info},
+                   {&efi::kDramVoltageProtocolGuid, &g_dram_voltage},
+                   {&efi::kOcRegisterProtocolGuid, &g_oc}};
+  efi::Handle handle = nullptr;
+  for (const Published& p : published) {
+    efi::Status s =
+        platform::Boot().InstallProtocolInterface(&handle, p.guid, efi::InterfaceType::Native, p.interface);
+    if (efi::IsError(s)) {
+      Log("hwmonitor: install failed (status %llx)\n", (unsigned long long)s);
+      return s;
+    }
+  }
+  Log("hwmonitor: installed, %u DIMMs, %llu MB\n", unsigned(g_dimms.count), (unsigned long long)memory_mb);
+  return EFI_SUCCESS;
+}
+
+}  // namespace board

@@ -1,0 +1,79 @@
+// What the board features' tests share: a machine, the setup's cached variables as a map, and a monitor chip
+// whose register writes are recorded.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frontend/board/board_variables.h"
+#include "frontend/board/fan_model.h"
+#include "platform/uefi/board_hardware.h"
+#include "tests/host/machine.h"
+
+namespace board_test {
+
+struct CachedVariables {
+  static std::map<std::u16string, std::vector<uint8_t>>& Map() {
+    static std::map<std::u16string, std::vector<uint8_t>> map;
+    return map;
+  }
+  static frontend::board::CachedVariable Find(const char16_t* name, const efi::Guid&) {
+    auto it = Map().find(name);
+    if (it == Map().end()) return {};
+    return {it->second.data(), it->second.size()};
+  }
+};
+
+struct RegisterWrite {
+  uint8_t bank, index, value;
+  bool operator==(const RegisterWrite&) const = default;
+};
+
+// A monitor that records every write and reads back what was written.
+struct RecordingMonitor {
+  static RecordingMonitor*& Current() {
+    static RecordingMonitor* current = nullptr;
+    return current;
+  }
+  static efi::Status Unused(efi::HwMonitorRegisterProtocol*) { return EFI_UNSUPPORTED; }
+  static efi::Status Read(efi::HwMonitorRegisterProtocol*, uint8_t bank, uint8_t index, uint8_t* value) {
+    *value = Current()->registers[bank][index];
+    return EFI_SUCCESS;
+  }
+  static efi::Status Write(efi::HwMonitorRegisterProtocol*, uint8_t bank, uint8_t index, uint8_t value) {
+    Current()->registers[bank][index] = value;
+    Current()->writes.push_back({bank, index, value});
+    return EFI_SUCCESS;
+  }
+  RecordingMonitor() {
+    Current() = this;
+    protocol.reserved0 = protocol.reserved1 = protocol.reserved2 = protocol.reserved3 =
+        efi::kPublished<&Unused>;
+    protocol.ReadRegister = efi::kPublished<&Read>;
+    protocol.WriteRegister = efi::kPublished<&Write>;
+  }
+  ~RecordingMonitor() { Current() = nullptr; }
+  efi::HwMonitorRegisterProtocol protocol{};
+  uint8_t registers[3][256] = {};
+  std::vector<RegisterWrite> writes;
+};
+
+class BoardTest : public testing::Test {
+ protected:
+  BoardTest() {
+    CachedVariables::Map().clear();
+    frontend::board::BindVariableFinder(&CachedVariables::Find);
+    frontend::board::ResetFanModel();
+  }
+  ~BoardTest() override { frontend::board::BindVariableFinder(nullptr); }
+  std::vector<uint8_t>& Cached(const char16_t* name, size_t size) {
+    auto& v = CachedVariables::Map()[name];
+    v.assign(size, 0);
+    return v;
+  }
+  host::Machine m;
+};
+
+}  // namespace board_test

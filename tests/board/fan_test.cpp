@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "frontend/board/fan_model.h"
+#include "frontend/board/fan_registers.h"
+#include "refboard/common/modules.h"
+#include "refboard/hwmonitor/hw_monitor.h"
+#include "tests/board/board_fixture.h"
+
+namespace {
+
+using board_test::RegisterWrite;
+using frontend::board::FanCurveIndex;
+using frontend::board::FanProfile;
+namespace fb = frontend::board;
+namespace ventra = frontend::board::ventra;
+
+class Fans : public board_test::BoardTest {
+ protected:
+  Fans()
+      : ventra_(Cached(u"Ventra", ventra::kSize)), config_(Cached(u"VentraConfig", fb::kVentraConfigSize)) {
+    // Fan 14 mode 0 base curve: 40, 60, 80, 90, 100 degrees with duties 77, 153, 204, 230.
+    const uint8_t base[9] = {40, 60, 80, 90, 100, 77, 153, 204, 230};
+    for (size_t at : {0x00, 0x09, 0x12, 0x1B}) std::copy(base, base + 9, config_.begin() + at);
+    for (size_t i = 0; i < 5; i++)
+      config_[0x24 + i] = config_[0x29 + i] = 5, config_[0x2E + i] = config_[0x33 + i] = 3;
+  }
+  void InstallMonitor() { m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol); }
+  std::vector<uint8_t>& ventra_;
+  std::vector<uint8_t>& config_;
+  board_test::RecordingMonitor monitor_;
+};
+
+TEST(FanConversions, RoundAsTheStoredPercentsExpect) {
+  struct {
+    uint32_t percent, duty;
+  } cases[] = {{0, 0}, {20, 51}, {60, 153}, {100, 255}, {1, 3}, {50, 128}};
+  for (auto c : cases) {
+    EXPECT_EQ(fb::PercentToDuty(c.percent), c.duty) << c.percent;
+    EXPECT_EQ(fb::DutyToPercent(c.duty), c.percent) << c.duty;
+  }
+  EXPECT_EQ(fb::FanSlope(100, 30), 26);  // 3.25 per degree
+  EXPECT_EQ(fb::FanSlope(10, 0), 0x7F);  // no division by zero
+}
+
+TEST_F(Fans, BuildReadsModesProfilesAndClampsTheManualCurve) {
+  ventra_[ventra::kMode] = ventra::kFullSpeed;
+  ventra_[ventra::kProfile] = 2;
+  ventra_[ventra::kManualT3] = 80;  // above the manual ceiling
+  ventra_[ventra::kFanStride + ventra::kMode] = ventra::kAutomatic;
+  ventra_[ventra::kFanStride + ventra::kProfile] = 9;  // not a profile
+  std::vector<uint8_t> features = {0, 0, 1, 0, 0, 0, 0};
+  m.SetVariable(u"SetupHWMFeatures", fb::kSetupVariableGuid, features);
+  fb::BuildFanTable();
+  const fb::FanCurveSet* cpu = fb::LiveFanRecord(fb::kCpuFanId);
+  const fb::FanCurveSet* chassis = fb::LiveFanRecord(fb::kChassisFanId);
+  EXPECT_EQ(cpu->profile, uint32_t(FanProfile::kFullSpeed));  // mode byte 0 whatever the profile byte says
+  EXPECT_EQ(cpu->mode, fb::kFanModeFixed);
+  EXPECT_EQ(cpu->min_duty, 51u);
+  const fb::FanCurve& manual = cpu->curve(FanCurveIndex::kManual);
+  EXPECT_EQ(std::vector<uint32_t>(manual.t, manual.t + 5), (std::vector<uint32_t>{0, 0, 5, 75, 75}));
+  EXPECT_EQ(chassis->profile, uint32_t(FanProfile::kStandard));  // an unknown stored profile is Standard
+  EXPECT_EQ(chassis->mode, fb::kFanMode1);                       // automatic with the mode-1 feature
+  EXPECT_EQ(chassis->min_duty, 153u);
+  EXPECT_EQ(chassis->fan_off_available, 1);
+  const fb::FanCurve& turbo = chassis->curve(FanCurveIndex::kTurbo);
+  EXPECT_EQ(turbo.t[0], 35u);
+  EXPECT_EQ(chassis->curve(FanCurveIndex::kSilent).t[4], 103u);
+  EXPECT_EQ(chassis->curve(FanCurveIndex::kStandard).d[4], 255u);
+  EXPECT_FALSE(m.HandlesWith(efi::kFanTableProtocolGuid).empty());
+  EXPECT_EQ(m.Protocol(m.HandlesWith(efi::kFanTableProtocolGuid)[0], efi::kFanTableProtocolGuid),
+            fb::LiveFanRecords());
+}
+
+TEST_F(Fans, ShortVariablesAreMissingAndLeaveTheTemplates) {
+  ventra_[ventra::kMode] = ventra::kMode1Template;
+  ventra_.resize(ventra::kFanOff);  // one byte short
+  fb::BuildFanTable();
+  EXPECT_EQ(fb::LiveFanRecord(fb::kCpuFanId)->mode, fb::kFanMode0);  // still the power-on record
+  EXPECT_EQ(fb::LiveFanRecord(fb::kCpuFanId)->min_duty, 51u);
+  InstallMonitor();
+  const uint32_t points[10] = {0, 30, 50, 70, 75, 51, 102, 153, 204, 255};
+  fb::ApplyFanMode(fb::kCpuFanId, FanProfile::kManual, points, fb::kFanMode0, 0);
+  EXPECT_TRUE(monitor_.writes.empty());
+}
+
+TEST_F(Fans, FullSpeedOnTheChassisFanIsFiveWrites) {
+  InstallMonitor();
+  ventra_[ventra::kFanStride + ventra::kMode] = ventra::kMode0Template;
+  ventra_[ventra::kFanStride + ventra::kProfile] = 1;
+  fb::BuildFanTable();
+  const uint32_t points[10] = {};
+  fb::ApplyFanMode(fb::kChassisFanId, FanProfile::kFullSpeed, points, fb::kFanMode0, 0);
+  EXPECT_EQ(monitor_.writes,
+            (std::vector<RegisterWrite>{
+                {0, 0x68, 0x80}, {0, 0x6B, 0xFF}, {2, 0x21, 0}, {2, 0x25, 0}, {2, 0x29, 0}}));
+  EXPECT_EQ(ventra_[ventra::kFanStride + ventra::kMode], ventra::kFullSpeed);
+  EXPECT_EQ(ventra_[ventra::kFanStride + ventra::kProfile], 1);
+}
+
+TEST_F(Fans, ManualStoresPercentsWithTheFailSafesAndAppliesTheCpuFanAsMode0) {
+  InstallMonitor();
+  fb::BuildFanTable();
+  // D1 and D3 below the minimum duty 51.
+  const uint32_t points[10] = {0, 30, 50, 70, 75, 51, 10, 102, 20, 255};
+  fb::ApplyFanMode(fb::kCpuFanId, FanProfile::kManual, points, fb::kFanModeFixed, 0);
+  EXPECT_EQ(ventra_[ventra::kMode], ventra::kMode0Template);
+  EXPECT_EQ(ventra_[ventra::kProfile], 3);
+  EXPECT_EQ(ventra_[ventra::kManualT1], 30);
+  EXPECT_EQ(ventra_[ventra::kManualT2], 50);
+  EXPECT_EQ(ventra_[ventra::kManualT3], 70);
+  EXPECT_EQ(ventra_[ventra::kManualD1], 20);  // the minimum duty's percent
+  EXPECT_EQ(ventra_[ventra::kManualD2], 40);
+  EXPECT_EQ(ventra_[ventra::kManualD3], 100);  // below the minimum: full speed
+  EXPECT_EQ(fb::FanTemplate(fb::kCpuFanId, 0)->curve(FanCurveIndex::kManual).t[3], 70u);
+  EXPECT_EQ(monitor_.registers[0][0x60], 0x80);
+  EXPECT_EQ(monitor_.registers[0][0x61], 30);
+  EXPECT_EQ(monitor_.registers[0][0x62], 70);
+}
+
+TEST_F(Fans, ManualCurveSlopes) {
+  InstallMonitor();
+  fb::FanRegisterWriter writer(&monitor_.protocol);
+  struct {
+    uint8_t t1, d1, t2, d2, t3, d3;
+    uint8_t slope, delta;
+  } cases[] = {
+      {30, 51, 50, 102, 70, 204, 20, 0x94},  // two rising segments
+      {30, 51, 50, 204, 70, 230, 35, 0x80},  // concave: one segment from point 1 to point 3
+      {30, 51, 30, 102, 70, 204, 30, 0x80},  // equal temperatures: steepest first segment, no division
+      {30, 40, 35, 200, 70, 255, 43, 0x80},  // 32 per degree is limited, not cut to 8 bits (0)
+  };
+  for (auto c : cases) {
+    monitor_.writes.clear();
+    writer.WriteFanManualCurve(2, c.d3, c.t3, c.d2, c.t2, c.d1, c.t1);
+    EXPECT_EQ(monitor_.registers[0][0x6C] & 0x7F, c.slope) << int(c.t2) << "/" << int(c.d2);
+    EXPECT_EQ(monitor_.registers[2][0x21], c.delta) << int(c.t2) << "/" << int(c.d2);
+    EXPECT_EQ(monitor_.writes.front(), (RegisterWrite{2, 0x21, 0}));
+  }
+  // Fan 2's manual curve with fan off holds T1 in its enable register.
+  fb::FanCurveSet record{};
+  record.curve(FanCurveIndex::kManual) = {{0, 30, 50, 70, 75}, {51, 51, 102, 204, 255}};
+  writer.ProgramFanProfile(2, record, FanProfile::kManual, 1);
+  EXPECT_EQ(monitor_.registers[0][0x68], 30);
+}
+
+TEST_F(Fans, TheBoardsChipRunsTheProgrammedCurve) {
+  ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS);
+  board::MonitorChip& chip = board::TheMonitorChip();
+  ventra_[ventra::kMode] = ventra::kMode0Template;
+  fb::BuildFanTable();
+  const uint32_t none[10] = {};
+  fb::ApplyFanMode(fb::kCpuFanId, FanProfile::kStandard, none, fb::kFanModeFixed, 0);
+  // Standard: 77 at 40 degrees, 153 at 60, full at 80.
+  EXPECT_EQ(chip.DutyAt(1, 35), 77u);
+  EXPECT_NEAR(chip.DutyAt(1, 50), 115, 2);
+  EXPECT_NEAR(chip.DutyAt(1, 70), 204, 3);
+  EXPECT_EQ(chip.DutyAt(1, 85), 255u);
+  chip.cpu_tenths = 500;
+  auto* sensors = static_cast<efi::SensorProtocol*>(
+      m.Protocol(m.HandlesWith(efi::kSensorProtocolGuid).at(0), efi::kSensorProtocolGuid));
+  EXPECT_NEAR(sensors->ReadFanSpeed(sensors, 2405), 2400 * 115 / 255, 20);
+  fb::ApplyFanMode(fb::kCpuFanId, FanProfile::kFullSpeed, none, fb::kFanModeFixed, 0);
+  EXPECT_EQ(sensors->ReadFanSpeed(sensors, 2405), 2400);
+}
+
+}  // namespace

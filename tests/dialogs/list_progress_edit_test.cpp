@@ -1,0 +1,152 @@
+// The selection list (what is shown, what is reported), the progress box's line and lifetime, and the edit
+// box's buffer.
+#include "frontend/screens/dialogs.h"
+#include "tests/dialogs/fixture.h"
+
+namespace dialogs_test {
+namespace {
+
+using textui::ListItemKind;
+
+// Own strings used as item texts.
+constexpr uint16_t kA = 32, kB = 37,
+                   kC = 48;  // "Load Previous Values", "Load Optimized Defaults", "Exit Without Saving"
+constexpr char16_t kTextA[] = u"Load Previous Values", kTextB[] = u"Load Optimized Defaults",
+                   kTextC[] = u"Exit Without Saving";
+
+textui::ListItem Item(uint16_t id, ListItemKind kind = ListItemKind::Ordinary) {
+  textui::ListItem item{};
+  item.string_id = id;
+  item.kind = kind;
+  return item;
+}
+
+class ListTest : public DialogBench {};
+
+TEST_F(ListTest, UnselectableItemsAreHiddenAndTheCallersIndexComesBack) {
+  textui::ListItem items[] = {Item(kA), Item(kB, ListItemKind::TrailingEnd), Item(kC), Item(1)};
+  script->Then([&] {
+    EXPECT_TRUE(Shows(kTextA));
+    EXPECT_FALSE(Shows(kTextB));
+    EXPECT_TRUE(Shows(kTextC));
+    EXPECT_TRUE(Shows(u"Select a File System"));
+    Shot("selection_list");
+  });
+  script->Key(efi::scan::kDown);
+  script->Enter();
+  uint16_t index = 0xFFFF;
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 4, &index), EFI_SUCCESS);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(items[3].kind, ListItemKind::TrailingHotKey);  // string id 1 is never chosen
+}
+
+TEST_F(ListTest, ClosingWithoutAChoiceIsUnsupported) {
+  struct Case {
+    const char* name;
+    std::function<void(Script&)> close;
+  };
+  const Case cases[] = {
+      {"Esc", [](Script& s) { s.Esc(); }},
+      {"the Ok button", [](Script& s) { s.Key(0, u'\t'), s.Enter(); }},
+      {"a click on Cancel", [](Script& s) { s.Click(256 + 380 + 60, 632); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    textui::ListItem items[] = {Item(kA), Item(kC)};
+    c.close(*script);
+    uint16_t index = 0xFFFF;
+    EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 2, &index), EFI_UNSUPPORTED);
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(script->empty());
+  }
+}
+
+TEST_F(ListTest, EqualIdsReportTheFirstAndAClickPicks) {
+  textui::ListItem items[] = {Item(kA), Item(kC), Item(kC)};
+  gui::CWidget* third = nullptr;
+  script->Then([&] { third = FindText(kTextC); });
+  script->Key(efi::scan::kDown), script->Key(efi::scan::kDown), script->Enter();
+  uint16_t index = 0;
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 3, &index), EFI_SUCCESS);
+  EXPECT_EQ(index, 1);
+  ASSERT_NE(third, nullptr);
+  // The same by pointer: a click on the first line.
+  script->Then([&] {
+    gui::CWidget* first = FindText(kTextA);
+    ASSERT_NE(first, nullptr);
+    script->Click(first->AbsoluteX() + 10, first->AbsoluteY() + first->height() / 2);
+  });
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 3, &index), EFI_SUCCESS);
+  EXPECT_EQ(index, 0);
+}
+
+TEST_F(ListTest, NothingToChooseSaysSoAndBadArgumentsShowNothing) {
+  textui::ListItem items[] = {Item(kB, ListItemKind::TrailingHotKey)};
+  uint16_t index = 7;
+  script->Then([&] { EXPECT_TRUE(Shows(u"No Valid File Available in the Selected File System")); });
+  script->Enter();
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 1, &index), EFI_UNSUPPORTED);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, nullptr, 1, &index), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 1, nullptr), EFI_INVALID_PARAMETER);
+  EXPECT_TRUE(script->empty());
+}
+
+TEST(ProgressLineTest, CapsAtNinetyNineAndCyclesItsDots) {
+  uint8_t dots = 0;
+  EXPECT_EQ(frontend::ProgressLine(42, dots), u"Progress: 42%");
+  EXPECT_EQ(frontend::ProgressLine(7, dots), u"Progress: 7%");
+  EXPECT_EQ(frontend::ProgressLine(99, dots), u"Progress: 99%");
+  const char16_t* full[] = {u"Progress: 99%", u"Progress: 99%.", u"Progress: 99%..", u"Progress: 99%...",
+                            u"Progress: 99%"};
+  for (const char16_t* line : full) EXPECT_EQ(frontend::ProgressLine(100, dots), line);
+  EXPECT_EQ(frontend::ProgressLine(250, dots), u"Progress: 99%.");
+}
+
+class ProgressTest : public DialogBench {};
+
+TEST_F(ProgressTest, EachCallDrawsAndReturnsAndCloseBringsThePageBack) {
+  void* box = nullptr;
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressOpen, u"Flashing", u"Writing block 3", 0, &box),
+            EFI_SUCCESS);
+  EXPECT_TRUE(Shows(u"Flashing"));
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressUpdate, u"Flashing", u"Writing block 4", 42, &box),
+            EFI_SUCCESS);
+  EXPECT_TRUE(Shows(u"Progress: 42%"));
+  EXPECT_TRUE(Shows(u"Writing block 4"));
+  app().RunPass(gui::LoopKind::Main);
+  Shot("progress_box");
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressUpdate, u"Flashing", u"x", 50, nullptr),
+            EFI_UNSUPPORTED);
+  EXPECT_EQ(frontend::GuiProgressBox(9, u"Flashing", u"x", 50, &box), EFI_SUCCESS);
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressClose, nullptr, nullptr, 0, &box), EFI_SUCCESS);
+  EXPECT_FALSE(Shows(u"Flashing"));
+  EXPECT_FALSE(frontend::ModalDialogActive());
+}
+
+class EditBoxTest : public DialogBench {
+ protected:
+  std::u16string Run(std::function<void(Script&)> input, size_t max_length = 20) {
+    char16_t buffer[64] = u"kept";
+    input(*script);
+    EXPECT_EQ(frontend::ShowEditBoxDialog(nullptr, 0, 0, buffer, max_length), EFI_SUCCESS);
+    EXPECT_TRUE(script->empty());
+    return buffer;
+  }
+};
+
+TEST_F(EditBoxTest, OkAndEnterGiveTheTextCancelAndEscKeepTheBuffer) {
+  script->Then([&] {
+    EXPECT_TRUE(Shows(u"Edit Box"));
+    EXPECT_TRUE(Shows(u"Please input.............."));
+  });
+  EXPECT_EQ(Run([](Script& s) { s.Type(u"OC1"), s.Enter(); }), u"OC1");
+  EXPECT_EQ(Run([](Script& s) { s.Type(u"OC2"), s.Key(0, u'\t'), s.Enter(); }), u"OC2");
+  EXPECT_EQ(Run([](Script& s) { s.Key(0, u'\t'), s.Enter(); }), u"");
+  EXPECT_EQ(Run([](Script& s) { s.Type(u"OC3"), s.Esc(); }), u"kept");
+  EXPECT_EQ(Run([](Script& s) { s.Type(u"OC4"), s.Key(0, u'\t'), s.Key(0, u'\t'), s.Enter(); }), u"kept");
+  EXPECT_EQ(Run([](Script& s) { s.Type(u"abcdefghij"), s.Enter(); }, 5), u"abcde");
+}
+
+}  // namespace
+}  // namespace dialogs_test

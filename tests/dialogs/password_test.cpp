@@ -1,0 +1,112 @@
+// The password dialog: which rows it asks for, how setup passwords are stored, and each outcome's question.
+#include "engine/forms/forms.h"
+#include "engine/vars/cache.h"
+#include "frontend/screens/password_dialog.h"
+#include "tests/dialogs/fixture.h"
+
+namespace dialogs_test {
+namespace {
+
+constexpr char16_t kAdmin[] = u"Administrator Password";
+constexpr char16_t kCurrentRow[] = u"Enter Current Password";
+
+class PasswordTest : public FormsBench {
+ protected:
+  void SetUp() override { q = Question(kAdmin); }
+  std::vector<uint8_t> Stored() {
+    uint16_t width = engine::forms::GetControlValueWidth(q);
+    std::vector<uint8_t> bytes(width);
+    EXPECT_EQ(engine::GetCachedVariableBytes(q->variable_id, engine::forms::GetQuestionOffset(q), width,
+                                             bytes.data(), false),
+              EFI_SUCCESS);
+    return bytes;
+  }
+  static std::vector<uint8_t> Field(std::u16string_view text, size_t width) {
+    std::vector<uint8_t> bytes(width, 0);
+    for (size_t i = 0; i < text.size(); i++) bytes[2 * i] = uint8_t(text[i]);
+    return bytes;
+  }
+  void Run() { EXPECT_EQ(frontend::ShowPasswordDialog(q->page_index, q->question_id), EFI_SUCCESS); }
+  // Types into the fields in order, then Ok.
+  void Fill(std::initializer_list<std::u16string_view> fields) {
+    for (std::u16string_view text : fields) script->Type(text), script->Key(0, u'\t');
+    script->Enter();
+  }
+  void SetPassword(std::u16string_view text) {
+    std::vector<uint8_t> bytes = Field(text, engine::forms::GetControlValueWidth(q));
+    ASSERT_EQ(engine::SetCachedVariableBytes(q->variable_id, engine::forms::GetQuestionOffset(q),
+                                             uint32_t(bytes.size()), bytes.data()),
+              EFI_SUCCESS);
+  }
+  const engine::SetupControlRecord* q = nullptr;
+};
+
+TEST_F(PasswordTest, ANewPasswordIsAskedTwiceAndStoredUpperCased) {
+  ASSERT_NE(q, nullptr);
+  script->Then([&] {
+    EXPECT_FALSE(Shows(kCurrentRow));
+    EXPECT_TRUE(Shows(u"Create New Password"));
+    EXPECT_TRUE(Shows(u"Confirm New Password"));
+  });
+  Fill({u"abc", u"abc"});
+  Run();
+  EXPECT_EQ(Stored(), Field(u"ABC", Stored().size()));
+  EXPECT_TRUE(frontend::PasswordIsSet(*q));
+  EXPECT_TRUE(script->empty());
+}
+
+TEST_F(PasswordTest, WithAPasswordSetEachOutcomeAsksItsQuestion) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string_view> fields;
+    const char16_t* question;  // null: none
+    bool answer;               // Ok on the question (then the dialog opens again and is cancelled)
+    std::u16string_view stored;
+  };
+  const Case cases[] = {
+      {"wrong current", {u"xyz", u"def", u"def"}, u"Invalid Current Password. Retry?", true, u"ABC"},
+      {"wrong current, no retry", {u"xyz", u"", u""}, u"Invalid Current Password. Retry?", false, u"ABC"},
+      {"clear, declined", {u"abc", u"", u""}, u"Clear Old Password. Continue?", false, u"ABC"},
+      {"mismatch", {u"abc", u"def", u"deg"}, u"Invalid Password", true, u"ABC"},
+      {"too short", {u"abc", u"de", u"de"}, u"Invalid Password", false, u"ABC"},
+      {"current missing", {u"", u"def", u"def"}, u"Invalid Password", false, u"ABC"},
+      {"changed", {u"ABC", u"def", u"def"}, nullptr, false, u"DEF"},
+      {"cleared", {u"abc", u"", u""}, u"Clear Old Password. Continue?", true, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPassword(u"ABC");
+    script->Then([&] { EXPECT_TRUE(Shows(kCurrentRow)); });
+    for (std::u16string_view text : c.fields) script->Type(text), script->Key(0, u'\t');
+    script->Enter();
+    if (c.question) {
+      script->Then([&] { EXPECT_TRUE(Shows(c.question)); });
+      if (c.answer) {
+        script->Enter();
+      } else {
+        script->Key(efi::scan::kRight), script->Enter();
+      }
+      bool reopens = c.answer != (std::u16string_view(c.question) == u"Clear Old Password. Continue?");
+      if (reopens) {
+        script->Then([&] { EXPECT_TRUE(Shows(u"Confirm New Password")); });
+        script->Esc();
+      }
+    }
+    Run();
+    EXPECT_TRUE(script->empty());
+    EXPECT_EQ(Stored(), Field(c.stored, Stored().size()));
+  }
+}
+
+TEST_F(PasswordTest, ThreeRowsOverTheScreen) {
+  SetPassword(u"ABC");
+  script->Then([&] { Shot("password"); });
+  script->Type(u"ab");
+  script->Then([&] { Shot("password_typed"); });
+  script->Esc();
+  Run();
+  EXPECT_EQ(Stored(), Field(u"ABC", Stored().size()));
+}
+
+}  // namespace
+}  // namespace dialogs_test

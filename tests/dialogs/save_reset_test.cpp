@@ -1,0 +1,133 @@
+// The Save & reset dialog lists exactly the changed questions; Ok saves, records the list in "BiosEventLog"
+// and resets, and a failed save records nothing and stays. The Last modified dialog reads the record back.
+#include "engine/forms/forms.h"
+#include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
+#include "frontend/launch.h"
+#include "frontend/screens/change_log.h"
+#include "frontend/screens/exit_actions.h"
+#include "tests/dialogs/fixture.h"
+
+namespace dialogs_test {
+namespace {
+
+constexpr char16_t kNoChanges[] = u"You have not made any changes to the BIOS settings.";
+
+class SaveResetTest : public FormsBench {
+ protected:
+  void SetUp() override { m.SetCalendar({2026, 12, 29, 4, 5, 6}); }
+  std::optional<std::vector<uint8_t>> Log() {
+    return m.Variable(u"BiosEventLog", frontend::kBiosEventLogGuid);
+  }
+  static std::vector<uint8_t> Utf16(std::initializer_list<std::u16string> lines) {
+    std::vector<uint8_t> bytes;
+    for (const std::u16string& line : lines) {
+      for (char16_t c : line) bytes.push_back(uint8_t(c)), bytes.push_back(uint8_t(c >> 8));
+      bytes.push_back(0), bytes.push_back(0);
+    }
+    return bytes;
+  }
+};
+
+constexpr char16_t kWait[] = u"Setup Key Wait (seconds)", kUpdate[] = u"Firmware Update at Next Setup Entry";
+
+TEST_F(SaveResetTest, ListsExactlyTheChangesAndOkRecordsThemAndResets) {
+  SetValue(kWait, 5);
+  SetValue(kUpdate, 1);
+  const std::vector<std::u16string> lines = {u"Setup Key Wait (seconds) [10]->[5]",
+                                             u"Firmware Update at Next Setup Entry [Disabled]->[Enabled]"};
+  EXPECT_EQ(frontend::BuildChangeLog().lines, lines);
+  script->Then([&] {
+    for (const std::u16string& line : lines) EXPECT_TRUE(Shows(line));
+    EXPECT_FALSE(Shows(u"[2026/12/29 04:05:06]"));  // the stamp is only recorded
+    Shot("save_and_reset");
+  });
+  script->Enter();  // Ok has the focus
+  frontend::ShowSaveAndResetDialog();
+  EXPECT_TRUE(app().quitting());
+  EXPECT_TRUE(frontend::ResetRequired());
+  EXPECT_EQ(Log(), Utf16({u"[2026/12/29 04:05:06]", lines[0], lines[1]}));
+  EXPECT_EQ(m.Variable(u"Timeout", efi::kGlobalVariableGuid), (std::vector<uint8_t>{5, 0}));
+}
+
+TEST_F(SaveResetTest, NoChangeSaysSoAndOkWritesNoLog) {
+  SetValue(kUpdate, 1);  // changed and changed back
+  SetValue(kUpdate, 0);
+  script->Then([&] { EXPECT_TRUE(Shows(kNoChanges)); });
+  script->Enter();
+  frontend::ShowSaveAndResetDialog();
+  EXPECT_TRUE(frontend::ResetRequired());
+  EXPECT_FALSE(Log());
+}
+
+TEST_F(SaveResetTest, CancelLeavesEverythingAsItWas) {
+  SetValue(kWait, 5);
+  script->Key(efi::scan::kRight);
+  script->Enter();
+  frontend::ShowSaveAndResetDialog();
+  EXPECT_FALSE(app().quitting());
+  EXPECT_FALSE(Log());
+}
+
+TEST_F(SaveResetTest, AFailedSaveRecordsNothingAndStays) {
+  SetValue(kWait, 5);
+  m.FailVariableWrites(u"Timeout");
+  script->Enter();  // Ok: the save fails
+  script->Then([&] { EXPECT_TRUE(Shows(u"ERROR")); });
+  script->Enter();  // the error box
+  script->Then([&] { EXPECT_TRUE(Shows(u"Setup Key Wait (seconds) [10]->[5]")); });
+  script->Key(efi::scan::kRight);
+  script->Enter();  // Cancel
+  frontend::ShowSaveAndResetDialog();
+  EXPECT_FALSE(app().quitting());
+  EXPECT_EQ(engine::ResetRequiredFlag(), 0);
+  EXPECT_FALSE(Log());
+  EXPECT_TRUE(script->empty());
+}
+
+TEST_F(SaveResetTest, LastModifiedShowsTheStampFirstAndToleratesAnUnterminatedLog) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> stored;
+    std::vector<std::u16string> shown;
+  };
+  // The last line lost its terminator, and an odd byte follows it.
+  std::vector<uint8_t> cut = Utf16({u"[2026/01/02 03:04:05]"});
+  for (char16_t c : std::u16string_view(u"A [1]->[2]")) cut.push_back(uint8_t(c)), cut.push_back(0);
+  cut.push_back('x');
+  const Case cases[] = {
+      {"two lines",
+       Utf16({u"[2026/01/02 03:04:05]", u"A [1]->[2]"}),
+       {u"[2026/01/02 03:04:05]", u"A [1]->[2]"}},
+      {"unterminated", cut, {u"[2026/01/02 03:04:05]", u"A [1]->[2]"}},
+      {"missing", {}, {kNoChanges}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stored.empty())
+      m.DeleteVariable(u"BiosEventLog", frontend::kBiosEventLogGuid);
+    else
+      m.SetVariable(u"BiosEventLog", frontend::kBiosEventLogGuid, c.stored);
+    script->Then([&] {
+      for (const std::u16string& line : c.shown) EXPECT_TRUE(Shows(line));
+      EXPECT_FALSE(Shows(u"Ok"));
+      if (c.shown.size() == 2) Shot("last_modified");
+    });
+    script->Enter();  // Cancel has the focus
+    frontend::ShowLastModifiedDialog();
+    EXPECT_TRUE(script->empty());
+  }
+}
+
+TEST(ChangeLogText, NumbersAtFullWidthAndTrimmedPrompts) {
+  EXPECT_EQ(frontend::FormatNumberValue(16, 0xFFFFFFFFFFFFFFFFull), u"ffffffffffffffff");
+  EXPECT_EQ(frontend::FormatNumberValue(10, 18446744073709551615ull), u"18446744073709551615");
+  EXPECT_EQ(frontend::FormatNumberValue(16, 0xAB), u"ab");
+  EXPECT_EQ(frontend::FormatNumberValue(10, 0), u"0");
+  std::u16string prompt = u"   Boot Delay";
+  frontend::TrimLeadingSpaces(prompt);
+  EXPECT_EQ(prompt, u"Boot Delay");
+}
+
+}  // namespace
+}  // namespace dialogs_test

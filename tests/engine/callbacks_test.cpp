@@ -1,0 +1,335 @@
+// The drivers' Config Access callbacks through the host machine's HII database: a question changed through
+// the front end's road, broadcasts, a password question's text, and refresh events.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/engine_wiring.h"
+#include "engine/context.h"
+#include "engine/core/hooks.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/ifr_layout.h"
+#include "engine/ifr/expression.h"
+#include "engine/save/exit_commands.h"
+#include "tests/engine/ifr_builder.h"
+
+namespace {
+
+using namespace ifr_build;
+using engine::SetupControlRecord;
+using engine::forms::CallbackKind;
+
+constexpr efi::Guid kPasswordStoreGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-60E94EDDFB34");
+constexpr efi::Guid kRefreshGroup = efi::MakeGuid("6B1D3A5E-8C27-4F09-B4E1-0D9A2C7F5E38");
+constexpr uint16_t kPasswordStore = 2;
+constexpr uint8_t kCallbackFlag = 0x04, kResetFlag = 0x10;
+constexpr uint16_t kMode = 1, kLevel = 2, kPassword = 3, kWatched = 4;
+constexpr size_t kPasswordOffset = 0, kPasswordChars = 8;
+
+struct Call {
+  uint64_t action;
+  uint16_t question;
+  uint8_t type;
+  uint64_t value;
+  std::u16string text;
+};
+
+// The driver behind the form set: records every call and answers as the test tells it.
+struct Driver {
+  std::vector<Call> calls;
+  efi::Status changing_status = EFI_SUCCESS;
+  uint64_t changing_replaces = 0;  // non-zero: CHANGING leaves this value
+  uint64_t request = 0;            // the action request of the next call
+  std::u16string retrieve_text;    // non-empty: RETRIEVE of a text question answers this text
+  efi::HiiString* strings = nullptr;
+  efi::HiiHandle package = nullptr;
+};
+Driver* driver = nullptr;
+
+std::u16string TextOf(efi::StringId id) {
+  efi::Char16 buffer[64] = {};
+  uint64_t size = sizeof buffer;
+  if (driver->strings->GetString(driver->strings, "en-US", driver->package, id, buffer, &size, nullptr) !=
+      EFI_SUCCESS)
+    return u"?";
+  return buffer;
+}
+
+efi::Status DriverCallback(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId question,
+                           uint8_t type, efi::IfrTypeValue* value, uint64_t* request) {
+  Call call{action, question, type, 0, {}};
+  if (type == uint8_t(engine::ifr::ValueType::String))
+    call.text = TextOf(value->string);
+  else if (type <= uint8_t(engine::ifr::ValueType::Boolean))
+    call.value = value->u64 & 0xFF;
+  driver->calls.push_back(call);
+  *request = driver->request;
+  driver->request = 0;
+  if (action == efi::browser_action::kChanging) {
+    if (driver->changing_replaces) value->u8 = uint8_t(driver->changing_replaces);
+    return driver->changing_status;
+  }
+  if (action == efi::browser_action::kRetrieve && !driver->retrieve_text.empty()) {
+    efi::StringId id = 0;
+    EXPECT_EQ(driver->strings->NewString(driver->strings, driver->package, &id, "en-US", nullptr,
+                                         driver->retrieve_text.c_str(), nullptr),
+              EFI_SUCCESS);
+    value->string = id;
+  }
+  return EFI_SUCCESS;
+}
+
+efi::Status NoConfig(const efi::HiiConfigAccess*, const efi::Char16*, efi::Char16**, efi::Char16**) {
+  return EFI_UNSUPPORTED;
+}
+efi::Status NoRoute(const efi::HiiConfigAccess*, const efi::Char16*, efi::Char16**) {
+  return EFI_UNSUPPORTED;
+}
+efi::HiiConfigAccess access{efi::kPublished<&NoConfig>, efi::kPublished<&NoRoute>,
+                            efi::kPublished<&DriverCallback>};
+
+// Hook 20's stand-in: every character one up, so a second conversion shows.
+size_t conversions = 0;
+uint64_t ShiftText(void* text, uint64_t size) {
+  conversions++;
+  auto* chars = static_cast<efi::Char16*>(text);
+  for (size_t i = 0; i < size / 2 && chars[i]; i++) chars[i]++;
+  return 0;
+}
+
+// The values live in a plain UEFI variable, which the engine reads directly.
+Bytes EfiStore(uint16_t id, uint16_t size, std::u16string_view name) {
+  Bytes p = U16(id);
+  PutGuid(p, kStoreGuid);
+  hii_test::Put32(p, 7);
+  Append(p, U16(size));
+  for (char16_t c : name) p.push_back(uint8_t(c));
+  p.push_back(0);
+  return Op_(Op::VarStoreEfi, p);
+}
+
+Bytes PasswordStore() {
+  Bytes p;
+  PutGuid(p, kPasswordStoreGuid);
+  Append(p, Cat({U16(kPasswordStore), U16(81)}));
+  for (const char* c = "OrlZulSetup"; *c; c++) p.push_back(uint8_t(*c));
+  p.push_back(0);
+  return Op_(Op::VarStore, p);
+}
+
+// A reset-required callback one-of (kMode), a plain numeric (kLevel), a core password with a callback
+// (kPassword) and a numeric that watches an event group (kWatched).
+Bytes CallbackForms() {
+  Bytes one_of =
+      Cat({Op_(Op::OneOf, Cat({Header(kMode, kStore, 0, kCallbackFlag | kResetFlag), {0, 0, 3, 1}}), true),
+           Option(3, 0, 0x10), Option(4, 1), Option(5, 2), End()});
+  Bytes password = Op_(Op::Password, Cat({Header(kPassword, kPasswordStore, kPasswordOffset, kCallbackFlag),
+                                          U16(0), U16(kPasswordChars)}));
+  Bytes refresh_id;
+  PutGuid(refresh_id, kRefreshGroup);
+  Bytes watched = Numeric(kWatched, kStore, 2, Op_(Op::RefreshId, refresh_id));
+  watched[engine::forms::question::kFlags] |= kCallbackFlag;
+  return Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(kStore, 8, u"Cfg"), PasswordStore(),
+       Form(1, Cat({one_of, Numeric(kLevel, kStore, 1, Default(0, 5)), password, watched})), End()});
+}
+
+class Callbacks : public hii_test::HiiTest {
+ protected:
+  Callbacks() {
+    engine::ResetContext();
+    state.strings = strings;
+    driver = &state;
+    conversions = 0;
+    engine::HookTableView hooks;
+    hooks.fallbacks[size_t(engine::HookId::EnteredTextConversion)] = &ShiftText;
+    engine::BindHookTable(hooks);
+    EXPECT_EQ(engine::AdoptSetupDataBlob(hii_test::ReadFile(SETUP_DATA_BLOB)), EFI_SUCCESS);
+    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    machine.SetVariable(u"Cfg", kStoreGuid, Bytes(8, 0));
+    machine.SetVariable(u"OrlZulSetup", kPasswordStoreGuid, Bytes(81, 0));
+    efi::Handle owner = machine.Install(nullptr, efi::kHiiConfigAccessProtocolGuid, &access);
+    Bytes strings_package = hii_test::Strings(
+        "en-US", {hii_test::Ucs2(u"Board"), hii_test::Ucs2(u"Title"), hii_test::Ucs2(u"Prompt"),
+                  hii_test::Ucs2(u"Help"), hii_test::Ucs2(u"A"), hii_test::EndBlock()});
+    state.package = Add(hii_test::List({strings_package, CallbackForms()}), owner);
+    EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  }
+  ~Callbacks() override {
+    engine::forms::ReleaseParseTables();
+    engine::forms::ResetCallbackState();
+    engine::ResetContext();
+    driver = nullptr;
+  }
+
+  SetupControlRecord* Question(uint16_t id) { return engine::forms::FindQuestion(state.package, id); }
+  uint8_t Cached(uint32_t id, size_t offset) {
+    const engine::VariableCacheEntry& e = engine::Ctx().variables.cache[id];
+    return static_cast<const uint8_t*>(e.data)[offset];
+  }
+  std::u16string CachedText(uint32_t id, size_t offset, size_t chars) {
+    const auto* data = static_cast<const uint8_t*>(engine::Ctx().variables.cache[id].data) + offset;
+    std::u16string text(chars, u'\0');
+    std::memcpy(text.data(), data, chars * 2);
+    return text.substr(0, text.find(u'\0'));
+  }
+  std::vector<uint64_t> Actions() {
+    std::vector<uint64_t> out;
+    for (const Call& c : state.calls) out.push_back(c.action);
+    return out;
+  }
+
+  Driver state;
+};
+
+using efi::browser_action::kChanged;
+using efi::browser_action::kChanging;
+
+TEST_F(Callbacks, AChangeAsksTheDriverCommitsWhatItLeftAndTellsItAfterwards) {
+  SetupControlRecord* mode = Question(kMode);
+  ASSERT_TRUE(mode);
+  uint32_t store = mode->variable_id;
+  uint8_t one = 1;
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(mode, &one, 1), EFI_SUCCESS);
+  EXPECT_EQ(Actions(), (std::vector<uint64_t>{kChanging, kChanged}));
+  EXPECT_EQ(state.calls[0].value, 1u);
+  EXPECT_EQ(state.calls[1].value, 1u);
+  EXPECT_EQ(Cached(store, 0), 1);
+  EXPECT_EQ(engine::ResetRequiredFlag(), 1);
+  EXPECT_FALSE(engine::forms::InCallback());
+
+  // The driver corrects the value: its value is what the cache keeps, and what CHANGED carries.
+  state.calls.clear();
+  state.changing_replaces = 2;
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(mode, &one, 1), EFI_SUCCESS);
+  EXPECT_EQ(Cached(store, 0), 2);
+  EXPECT_EQ(state.calls[1].value, 2u);
+
+  // A refused change (any error but EFI_NOT_FOUND) leaves the old value and sends no CHANGED.
+  state.calls.clear();
+  state.changing_replaces = 0;
+  state.changing_status = EFI_UNSUPPORTED;
+  uint8_t zero = 0;
+  EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &zero, 1), EFI_UNSUPPORTED);
+  EXPECT_EQ(Actions(), (std::vector<uint64_t>{kChanging}));
+  EXPECT_EQ(Cached(store, 0), 2);
+  state.changing_status = EFI_NOT_FOUND;  // a driver that does not know the question lets it stand
+  EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &zero, 1), EFI_SUCCESS);
+  EXPECT_EQ(Cached(store, 0), 0);
+
+  // A discard requested inside the callback: the driver's value is not written back.
+  state.changing_status = EFI_SUCCESS;
+  state.request = engine::browser_action_request::kFormDiscard;
+  EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &one, 1), EFI_SUCCESS);
+  EXPECT_EQ(Cached(store, 0), 0);
+
+  // A question without the callback flag is written at once and calls nobody.
+  state.calls.clear();
+  uint8_t level = 7;
+  EXPECT_EQ(engine::forms::ChangeQuestionValue(Question(kLevel), &level, 1), EFI_SUCCESS);
+  EXPECT_EQ(Cached(store, 1), 7);
+  EXPECT_TRUE(state.calls.empty());
+}
+
+TEST_F(Callbacks, BroadcastsReachEveryCallbackQuestionAndIgnoreActionRequests) {
+  engine::SaveServices save;
+  static int exits = 0;
+  exits = 0;
+  save.confirm_exit_without_saving = [] { exits++; };
+  engine::BindSaveServices(save);
+  state.request = engine::browser_action_request::kExit;
+  engine::forms::BroadcastQuestionCallback(CallbackKind::FormOpen);
+  ASSERT_EQ(state.calls.size(), 3u);
+  for (const Call& c : state.calls) {
+    EXPECT_EQ(c.action, efi::browser_action::kFormOpen);
+    EXPECT_EQ(c.type, uint8_t(engine::ifr::ValueType::Undefined));
+  }
+  EXPECT_EQ(exits, 0);
+  EXPECT_FALSE(engine::forms::BrowserCallbackAllowed());
+  EXPECT_EQ(engine::ResetRequiredFlag(), 0);  // FORM_OPEN wrote nothing
+  EXPECT_EQ(engine::Ctx().variables.modified, 0);
+
+  // Inside a callback the store on top of the context is the question's; outside there is none.
+  uint32_t id = 0;
+  uint64_t handle = 0;
+  EXPECT_FALSE(engine::forms::CallbackStore(&id, &handle));
+}
+
+TEST_F(Callbacks, AnEnteredPasswordIsConvertedOnceAndLeavesNoStringBehind) {
+  SetupControlRecord* password = Question(kPassword);
+  ASSERT_TRUE(password);
+  ASSERT_EQ(password->variable_id, engine::variable_id::kPasswords);
+  const std::u16string entered = u"abc";
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(password, entered.c_str(), (entered.size() + 1) * 2),
+            EFI_SUCCESS);
+  ASSERT_EQ(state.calls.size(), 2u);
+  EXPECT_EQ(state.calls[0].text, u"abc");
+  EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"bcd");
+  EXPECT_EQ(conversions, 1u);
+  // The string that carried the text to the driver is blank again in the package.
+  state.calls.clear();
+  engine::forms::BroadcastQuestionCallback(CallbackKind::Retrieve);
+  // RETRIEVE and FORM_CLOSE send the stored (converted) text; unchanged, it is not converted again.
+  engine::forms::BroadcastQuestionCallback(CallbackKind::FormClose);
+  EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"bcd");
+  EXPECT_EQ(conversions, 1u);
+  bool saw_password = false;
+  for (const Call& c : state.calls)
+    if (c.question == kPassword) {
+      saw_password = true;
+      EXPECT_EQ(c.text, u"bcd");
+    }
+  EXPECT_TRUE(saw_password);
+  // A driver that replaces the text has it converted.
+  state.retrieve_text = u"xy";
+  engine::forms::BroadcastQuestionCallback(CallbackKind::Retrieve);
+  EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"yz");
+  EXPECT_EQ(conversions, 2u);
+}
+
+TEST_F(Callbacks, ARefreshSignalReReadsTheValueOrAsksTheDriver) {
+  SetupControlRecord* watched = Question(kWatched);
+  ASSERT_TRUE(watched);
+  EXPECT_EQ(engine::forms::RefreshEventCount(), 1u);
+  uint32_t store = watched->variable_id;
+  // Storage changed behind the cache: the signal brings the stored value in, then the driver is asked.
+  Bytes stored(8, 0);
+  stored[2] = 9;
+  machine.SetVariable(u"Cfg", kStoreGuid, stored);
+  machine.SignalGroup(kRefreshGroup);
+  EXPECT_EQ(Cached(store, 2), 9);
+  EXPECT_EQ(Actions(), (std::vector<uint64_t>{kChanging, kChanged}));
+  // Unchanged storage: the callback question gets RETRIEVE before the change callbacks.
+  state.calls.clear();
+  machine.SignalGroup(kRefreshGroup);
+  ASSERT_FALSE(state.calls.empty());
+  EXPECT_EQ(state.calls[0].action, efi::browser_action::kRetrieve);
+  // A removed formset's events are closed.
+  ASSERT_EQ(db->RemovePackageList(db, state.package), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  EXPECT_EQ(engine::forms::RefreshEventCount(), 0u);
+}
+
+TEST_F(Callbacks, DefaultsOfAParsedSessionReachItsQuestionsAndCallbacksMayKeepTheirOwn) {
+  driver::WireEngineServices();  // widths, offsets and callbacks as the driver wires them
+  SetupControlRecord* mode = Question(kMode);
+  uint32_t store = mode->variable_id;
+  uint8_t one = 1, seven = 7;
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(mode, &one, 1), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(Question(kLevel), &seven, 1), EFI_SUCCESS);
+  ASSERT_EQ(engine::ApplyDefaultCachesAndOrders(), EFI_SUCCESS);
+  state.calls.clear();
+  const engine::VariableCacheState& caches = engine::VariableCaches();
+  engine::LoadDefaultValues(caches.std_defaults, caches.defaults_count, nullptr);
+  EXPECT_EQ(Cached(store, 1), 5);  // the form's default
+  // The callback one-of answered DEFAULT_STANDARD itself and keeps its value.
+  EXPECT_EQ(Cached(store, 0), 1);
+  ASSERT_FALSE(state.calls.empty());
+  EXPECT_EQ(state.calls[0].action, efi::browser_action::kDefaultStandard);
+  EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"");
+}
+
+}  // namespace

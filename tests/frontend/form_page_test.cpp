@@ -1,0 +1,442 @@
+// Form pages on the reference board's forms: every kind of row shows its question's value, editing through
+// the keys writes the variable cache, conditions follow the values, and what a question refuses is never
+// stored.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/forms/forms.h"
+#include "engine/vars/cache.h"
+#include "frontend/pages/form_page.h"
+#include "frontend/pages/item_values.h"
+#include "frontend/session.h"
+#include "gui/controls/choice/one_of_container.h"
+#include "gui/controls/choice/toggle_switch_container.h"
+#include "gui/controls/display/caption_container.h"
+#include "gui/controls/entry/edit_box_container.h"
+#include "gui/controls/owner_events.h"
+#include "gui/toolkit/core/widget.h"
+#include "platform/system.h"
+#include "tests/frontend/bench.h"
+
+namespace {
+
+using frontend::AccessState;
+using frontend::pages::CFormPage;
+using frontend::test::Forms;
+
+// The board's forms with their variables served as on the board.
+struct Bench : frontend::test::Bench {
+  explicit Bench(host::Options options = {})
+      : frontend::test::Bench(std::move(options), true, Forms::Served) {}
+};
+
+constexpr uint16_t kMainForm = 10004, kOverclockingForm = 10009, kBootForm = 10015, kSecurityForm = 10016,
+                   kAdvancedForm = 10010, kMonitorForm = 10013, kCpuForm = 10100, kNetworkForm = 10104;
+
+uint16_t PageOfForm(uint16_t form) {
+  for (uint32_t i = 1; i < engine::forms::PageCount(); i++)
+    if (const engine::forms::ParsedPage* page = engine::forms::Page(i); page && page->record.form_id == form)
+      return uint16_t(i);
+  ADD_FAILURE() << "no page of form " << form;
+  return 0;
+}
+
+// The row whose question has this prompt.
+size_t RowOf(const CFormPage& page, std::u16string_view prompt) {
+  for (size_t i = 0; i < page.row_count(); i++)
+    if (const auto* q = frontend::pages::FindQuestion(page.row_node(i)->record().key);
+        q && frontend::pages::PromptText(*q) == prompt)
+      return i;
+  ADD_FAILURE() << "no row with that prompt";
+  return 0;
+}
+
+const engine::SetupControlRecord& QuestionOf(const CFormPage& page, size_t row) {
+  return *frontend::pages::FindQuestion(page.row_node(row)->record().key);
+}
+
+// The question's bytes in the variable cache.
+std::vector<uint8_t> Cached(const engine::SetupControlRecord& q) {
+  std::vector<uint8_t> bytes(engine::forms::GetControlValueWidth(&q));
+  EXPECT_EQ(engine::GetCachedVariableBytes(q.variable_id, engine::forms::GetQuestionOffset(&q),
+                                           uint32_t(bytes.size()), bytes.data(), false),
+            EFI_SUCCESS);
+  return bytes;
+}
+uint64_t CachedNumber(const engine::SetupControlRecord& q) {
+  uint64_t v = 0;
+  std::vector<uint8_t> bytes = Cached(q);
+  std::memcpy(&v, bytes.data(), std::min(bytes.size(), sizeof(v)));
+  return v;
+}
+
+template <class T>
+T* ControlOf(const frontend::GuiItemNode* node) {
+  if (!node || !node->widget() || !node->widget()->container()) return nullptr;
+  return static_cast<T*>(node->widget()->container());
+}
+
+bool RowShown(const CFormPage& page, size_t row) { return page.row_node(row)->widget()->visible(); }
+
+// A page built on its own in the session's content layer, for looking at.
+std::unique_ptr<CFormPage> Build(uint16_t form) {
+  frontend::CFrontEndSession* session = frontend::CurrentSession();
+  return std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0,
+                                     700, 500, PageOfForm(form), nullptr);
+}
+
+TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    auto main = Build(kMainForm);
+    // A one-of shows its current option; a TEXT statement its second string; ":--:" is a rule.
+    auto* language = ControlOf<gui::COneOfContainer>(main->value_node(RowOf(*main, u"System Language")));
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->text(), u"English");
+    auto* version = ControlOf<gui::CCaptionContainer>(main->value_node(RowOf(*main, u"BIOS Version")));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), u"RB1.20");
+    size_t rules = 0;
+    for (size_t i = 0; i < main->row_count(); i++)
+      if (main->row_node(i)->children().front()->row().type == frontend::LayoutType::Separator) {
+        rules++;
+        EXPECT_EQ(main->value_node(i), nullptr);
+      }
+    EXPECT_EQ(rules, 1u);
+    // The date comes from the clock the question names, as month/day/year.
+    efi::Time now{};
+    ASSERT_EQ(platform::Runtime().GetTime(&now, nullptr), EFI_SUCCESS);
+    auto* date = ControlOf<gui::CCaptionContainer>(main->value_node(RowOf(*main, u"System Date")));
+    ASSERT_NE(date, nullptr);
+    auto digits = [](unsigned v, size_t n) {
+      std::u16string s(n, u'0');
+      for (size_t i = n; i-- > 0; v /= 10) s[i] = char16_t(u'0' + v % 10);
+      return s;
+    };
+    EXPECT_EQ(date->text(), digits(now.month, 2) + u"/" + digits(now.day, 2) + u"/" + digits(now.year, 4));
+
+    // A number shows its stored value, grayed while its condition says so; a suppressed one is hidden.
+    auto oc = Build(kOverclockingForm);
+    size_t voltage = RowOf(*oc, u"CPU Core Voltage (mV)");
+    auto* box = ControlOf<gui::CEditBoxContainer>(oc->value_node(voltage));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->CommittedText(), u"1200");
+    EXPECT_EQ(oc->row_node(voltage)->record().access, AccessState::Grayed);
+    EXPECT_FALSE(RowShown(*oc, RowOf(*oc, u"CPU Ratio")));
+    auto* offset = ControlOf<gui::CEditBoxContainer>(oc->value_node(RowOf(*oc, u"CPU Voltage Offset (mV)")));
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->constraints()->min, -200);
+
+    // A checkbox is a switch; a string shows its text; a password and a link show only their button.
+    auto boot = Build(kBootForm);
+    auto* fast = ControlOf<gui::CToggleSwitchContainer>(boot->value_node(RowOf(*boot, u"Fast Boot")));
+    ASSERT_NE(fast, nullptr);
+    EXPECT_FALSE(fast->on());
+    auto network = Build(kNetworkForm);
+    auto* host_name = ControlOf<gui::CEditBoxContainer>(network->value_node(RowOf(*network, u"Host Name")));
+    ASSERT_NE(host_name, nullptr);
+    EXPECT_EQ(host_name->CommittedText(), u"refboard");
+    auto security = Build(kSecurityForm);
+    size_t password = RowOf(*security, u"Administrator Password");
+    EXPECT_EQ(security->value_node(password), nullptr);
+    EXPECT_EQ(security->row_node(password)->children().front()->row().type, frontend::LayoutType::Button);
+    auto advanced = Build(kAdvancedForm);
+    size_t link = RowOf(*advanced, u"CPU Configuration");
+    EXPECT_EQ(advanced->value_node(link), nullptr);
+    EXPECT_EQ(advanced->link_target(link), PageOfForm(kCpuForm));
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_alone.png"));
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+// Presses keys one after another, 30 ms apart, from `at`; returns the time after the last.
+uint64_t Keys(Bench& bench, uint64_t at, std::initializer_list<std::pair<uint16_t, char16_t>> keys) {
+  for (auto [scan, ch] : keys) {
+    bench.m.Schedule(at, [&bench, scan, ch] { bench.m.PressKey(scan, ch); });
+    at += 30'000;
+  }
+  return at;
+}
+constexpr std::pair<uint16_t, char16_t> kEnter{0, u'\r'}, kDown{efi::scan::kDown, 0},
+    kRight{efi::scan::kRight, 0};
+constexpr std::pair<uint16_t, char16_t> Char(char16_t c) { return {0, c}; }
+
+CFormPage* Shown() { return frontend::CurrentSession()->frame()->form_page(); }
+
+TEST(FormPage, KeysEditAOneOfANumberACheckboxAndAString) {
+  Bench bench;
+  struct Seen {
+    uint64_t mode = 0, ratio = 0, fast_boot = 0;
+    bool ratio_hidden_before = false, ratio_shown_after = false, voltage_grayed_after = true;
+    std::vector<uint8_t> host_name;
+    size_t focused = 0;
+  } seen;
+  // Overclocking, the tab right of Main: the ratio mode is focused first; Manual shows the ratio and ungrays
+  // the voltage.
+  uint64_t t = Keys(bench, 50'000, {kRight});
+  bench.m.Schedule(t, [&] {
+    CFormPage* oc = Shown();
+    seen.ratio_hidden_before = !RowShown(*oc, RowOf(*oc, u"CPU Ratio"));
+    seen.focused = oc->focused_row();
+  });
+  t = Keys(bench, t + 10'000, {kEnter, kDown, kEnter});
+  bench.m.Schedule(t, [&] {
+    CFormPage* oc = Shown();
+    seen.mode = CachedNumber(QuestionOf(*oc, RowOf(*oc, u"CPU Ratio Mode")));
+    seen.ratio_shown_after = RowShown(*oc, RowOf(*oc, u"CPU Ratio"));
+    seen.voltage_grayed_after =
+        oc->row_node(RowOf(*oc, u"CPU Core Voltage (mV)"))->record().access == AccessState::Grayed;
+  });
+  // Down to the ratio, then a number typed over the shown one; 99 is past its maximum and refused.
+  t = Keys(bench, t + 10'000, {kDown, Char(u'4'), Char(u'0'), kEnter, Char(u'9'), Char(u'9'), kEnter});
+  bench.m.Schedule(t, [&] {
+    CFormPage* oc = Shown();
+    seen.ratio = CachedNumber(QuestionOf(*oc, RowOf(*oc, u"CPU Ratio")));
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_overclocking.png"));
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    CFormPage* boot = Shown();
+    boot->FocusRow(RowOf(*boot, u"Fast Boot"));
+  });
+  t = Keys(bench, t + 10'000, {kEnter});
+  bench.m.Schedule(t, [&] {
+    CFormPage* boot = Shown();
+    seen.fast_boot = CachedNumber(QuestionOf(*boot, RowOf(*boot, u"Fast Boot")));
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_boot.png"));
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
+    CFormPage* network = Shown();
+    network->FocusRow(RowOf(*network, u"Network Stack"));
+  });
+  // The host name is grayed while the stack is off: IPv4 first, then the name.
+  t = Keys(bench, t + 10'000, {kEnter, kDown, kEnter, kDown, Char(u'p'), Char(u'c'), kEnter});
+  bench.m.Schedule(t, [&] {
+    CFormPage* network = Shown();
+    seen.host_name = Cached(QuestionOf(*network, RowOf(*network, u"Host Name")));
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_network.png"));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(seen.ratio_hidden_before);
+  EXPECT_EQ(seen.focused, 1u);
+  EXPECT_EQ(seen.mode, 1u);
+  EXPECT_TRUE(seen.ratio_shown_after);
+  EXPECT_FALSE(seen.voltage_grayed_after);
+  EXPECT_EQ(seen.ratio, 40u);
+  EXPECT_EQ(seen.fast_boot, 1u);
+  // The new name, then zeros to the question's width: nothing of "refboard" stays behind it.
+  ASSERT_EQ(seen.host_name.size(), 64u);
+  EXPECT_EQ(seen.host_name[0], 'p');
+  EXPECT_EQ(seen.host_name[2], 'c');
+  EXPECT_EQ(std::count(seen.host_name.begin() + 4, seen.host_name.end(), 0), 60);
+}
+
+TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    auto oc = Build(kOverclockingForm);
+    auto network = Build(kNetworkForm);
+    const auto& llc = QuestionOf(*oc, RowOf(*oc, u"CPU Load-Line Calibration"));   // six options
+    const auto& ratio = QuestionOf(*oc, RowOf(*oc, u"Minimum CPU Ratio"));         // 8..60
+    const auto& offset = QuestionOf(*oc, RowOf(*oc, u"CPU Voltage Offset (mV)"));  // -200..200, 2 bytes
+    const auto& host_name = QuestionOf(*network, RowOf(*network, u"Host Name"));   // 1..32 characters
+    auto u32 = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), 0, 0}; };
+    auto s64 = [](int64_t v) {
+      std::vector<uint8_t> b(8);
+      std::memcpy(b.data(), &v, 8);
+      return b;
+    };
+    auto text = [](std::u16string_view s) { return gui::TextValue(s); };
+    const struct {
+      const engine::SetupControlRecord* q;
+      std::vector<uint8_t> reported;
+    } refused[] = {
+        {&llc, u32(6)},          {&ratio, s64(61)},
+        {&ratio, s64(7)},        {&ratio, s64(0x100 + 40)},
+        {&offset, s64(-205)},    {&offset, s64(201)},
+        {&host_name, text(u"")}, {&host_name, text(std::u16string(33, u'x'))},
+    };
+    for (const auto& c : refused) {
+      std::vector<uint8_t> before = Cached(*c.q);
+      EXPECT_EQ(frontend::pages::CommitQuestionValue(*c.q, c.reported), EFI_INVALID_PARAMETER);
+      EXPECT_EQ(Cached(*c.q), before);
+    }
+    // The edges are taken, a negative number in its own width.
+    EXPECT_EQ(frontend::pages::CommitQuestionValue(llc, u32(5)), EFI_SUCCESS);
+    EXPECT_EQ(CachedNumber(llc), 5u);
+    EXPECT_EQ(frontend::pages::CommitQuestionValue(offset, s64(-200)), EFI_SUCCESS);
+    EXPECT_EQ(CachedNumber(offset), 0xFF38u);
+    // A string that fills its whole width reads back with a terminator of its own.
+    std::u16string full(32, u'z');
+    EXPECT_EQ(frontend::pages::CommitQuestionValue(host_name, text(full)), EFI_SUCCESS);
+    std::vector<uint8_t> shown = frontend::pages::GetItemText(host_name);
+    EXPECT_EQ(shown.size(), 66u);
+    EXPECT_EQ(shown[64], 0);
+    EXPECT_EQ(shown[65], 0);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, RefreshIntervalsCountInPageTicks) {
+  // The parser keeps the interval in fifths of a second.
+  const struct {
+    engine::forms::ControlType type;
+    uint8_t interval;
+    uint8_t ticks;
+  } cases[] = {
+      {engine::forms::ControlType::Numeric, 0, 0}, {engine::forms::ControlType::Numeric, 5, 1},
+      {engine::forms::ControlType::OneOf, 3, 1},   {engine::forms::ControlType::Numeric, 50, 5},
+      {engine::forms::ControlType::Date, 50, 10},  {engine::forms::ControlType::Time, 5, 1},
+      {engine::forms::ControlType::Action, 2, 2},
+  };
+  for (const auto& c : cases) {
+    engine::SetupControlRecord q{};
+    q.control_type = uint16_t(c.type);
+    q.flags = uint32_t(c.interval) << 8;
+    EXPECT_EQ(frontend::pages::RefreshTicks(q), c.ticks) << int(c.type) << " " << int(c.interval);
+  }
+}
+
+TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecond) {
+  Bench bench;
+  uint64_t shown_before = 0, restored = 0;
+  std::u16string text_after;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
+    CFormPage* monitor = Shown();
+    const auto& q = QuestionOf(*monitor, RowOf(*monitor, u"CPU Temperature (°C)"));
+    shown_before = CachedNumber(q);
+    // A stale value in the cache: the next read of the store puts the reading back.
+    uint16_t stale = uint16_t(shown_before + 7);
+    ASSERT_EQ(
+        engine::SetCachedVariableBytesQuiet(q.variable_id, engine::forms::GetQuestionOffset(&q), 2, &stale),
+        EFI_SUCCESS);
+  });
+  bench.m.Schedule(50'000 + 2 * CFormPage::kTickMs * 1000 + 100'000, [&] {
+    CFormPage* monitor = Shown();
+    size_t row = RowOf(*monitor, u"CPU Temperature (°C)");
+    restored = CachedNumber(QuestionOf(*monitor, row));
+    text_after = ControlOf<gui::CEditBoxContainer>(monitor->value_node(row))->CommittedText();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_monitor.png"));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(restored, shown_before);
+  EXPECT_EQ(text_after, gui::SignedToDecimal(int64_t(shown_before)));
+}
+
+TEST(FormPage, AOneOfThatMatchesNoOptionShowsItsDefaultAndTheFormPathEndsOnACycle) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    auto oc = Build(kOverclockingForm);
+    const auto& llc = QuestionOf(*oc, RowOf(*oc, u"CPU Load-Line Calibration"));
+    uint8_t unmatched = 9;
+    ASSERT_EQ(engine::SetCachedVariableBytesQuiet(llc.variable_id, engine::forms::GetQuestionOffset(&llc), 1,
+                                                  &unmatched),
+              EFI_SUCCESS);
+    std::vector<uint8_t> index = frontend::pages::GetItemText(llc);
+    EXPECT_EQ(index, std::vector<uint8_t>(8, 0));  // "Auto", the standard default
+    EXPECT_EQ(CachedNumber(llc), 0u);
+
+    uint16_t network = PageOfForm(kNetworkForm), advanced = PageOfForm(kAdvancedForm);
+    EXPECT_EQ(frontend::pages::BuildBreadcrumb(network), u"Advanced\\Network Configuration");
+    // Links across form sets can make a page its own ancestor.
+    engine::forms::ParsedPage* top = engine::forms::Page(advanced);
+    uint16_t parent = top->record.parent_page;
+    top->record.parent_page = network;
+    EXPECT_EQ(frontend::pages::BuildBreadcrumb(network), u"Advanced\\Network Configuration");
+    top->record.parent_page = parent;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, OnASmallerScreenTheRowsScaleWithIt) {
+  host::Options options;
+  options.graphics_modes = {{800, 600}};
+  options.graphics_start_mode = 0;
+  Bench bench(options);
+  int32_t value_left = 0, row_height = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kOverclockingForm));
+    CFormPage* oc = Shown();
+    size_t row = RowOf(*oc, u"CPU Ratio Mode");
+    value_left = oc->value_node(row)->widget()->left();
+    row_height = oc->row_node(row)->widget()->height();
+  });
+  bench.m.Schedule(150'000, [&] {
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_800x600.png"));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  const frontend::ScreenGeometry& g = frontend::LastGeometry();
+  EXPECT_EQ(value_left, g.X(frontend::pages::page_metrics::kValueLeft));
+  EXPECT_EQ(row_height, g.Y(frontend::pages::page_metrics::kRowHeight));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, AClickOnASwitchOrAnOptionStoresItAndTheHeaderGoesBack) {
+  Bench bench;
+  using frontend::test::FakePointer;
+  // Presses and lets go on a widget, `across` of its width from the left, in screen pixels.
+  auto click = [&](const gui::CWidget* w, double across = 0.5) {
+    FakePointer::x = w->AbsoluteX() + int32_t(w->width() * across),
+    FakePointer::y = w->AbsoluteY() + w->height() / 2;
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  };
+  uint64_t fast_boot = 0, num_lock = 7;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    // The switch is off: a click on the half that reads ON (the left one) turns it on.
+    click(Shown()->value_node(RowOf(*Shown(), u"Fast Boot"))->widget(), 0.25);
+  });
+  bench.m.Schedule(150'000, [&] {
+    fast_boot = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Fast Boot")));
+    click(Shown()->value_node(RowOf(*Shown(), u"Num Lock at Boot"))->widget());
+  });
+  // The list opens under the box; its second option is one row further down.
+  bench.m.Schedule(250'000, [&] {
+    auto* box = ControlOf<gui::COneOfContainer>(Shown()->value_node(RowOf(*Shown(), u"Num Lock at Boot")));
+    ASSERT_TRUE(box->open());
+    gui::CWidget* list = box->list()->widget();
+    FakePointer::x = list->AbsoluteX() + list->width() / 2;
+    FakePointer::y = list->AbsoluteY() + list->height() * 3 / 4;
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  });
+  bench.m.Schedule(
+      350'000, [&] { num_lock = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Num Lock at Boot"))); });
+  // The header of a page opened from another goes back to that one.
+  uint16_t back_to = 0, advanced = 1;
+  bench.m.Schedule(400'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
+    ASSERT_NE(Shown()->back_button(), nullptr);
+    click(Shown()->back_button()->widget());
+  });
+  bench.m.Schedule(500'000, [&] {
+    back_to = frontend::CurrentSession()->frame()->shown_page();
+    advanced = PageOfForm(kAdvancedForm);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(back_to, advanced);
+  EXPECT_EQ(fast_boot, 1u);
+  EXPECT_EQ(num_lock, 0u);  // "Off", after the default "On"
+}
+
+}  // namespace

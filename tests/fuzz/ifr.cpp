@@ -1,0 +1,63 @@
+// Forms packages and expressions as a driver publishes them. The first byte picks the reader: the package
+// check that runs before the parser reads anything, or the expression evaluator over a condition.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/forms/forms.h"
+#include "engine/ifr/expression.h"
+#include "engine/ifr/opcodes.h"
+
+namespace {
+
+using namespace engine::ifr;
+
+// Question values and strings that come from the input's own bytes, so that the evaluator's branches on
+// types and texts are reached.
+class InputHost final : public ExpressionHost {
+ public:
+  explicit InputHost(std::span<const uint8_t> seed) : seed_(seed) {}
+  efi::Status QuestionValue(uint16_t id, Value& out) override {
+    if (seed_.empty() || id % 7 == 0) return EFI_NOT_FOUND;
+    out.type = ValueType(seed_[id % seed_.size()] % 5);
+    out.number = uint64_t(id) * 0x9E3779B97F4A7C15ull;
+    return EFI_SUCCESS;
+  }
+  efi::Status ThisValue(Value& out) override { return QuestionValue(1, out); }
+  std::span<const uint8_t> RuleExpression(uint8_t rule_id) override {
+    // A rule is the input itself from an offset: rules that refer to rules are reached.
+    return rule_id < seed_.size() ? seed_.subspan(rule_id) : std::span<const uint8_t>{};
+  }
+  efi::Status StringText(uint16_t id, Text& out) override {
+    if (id == kNoString || id % 5 == 0) return EFI_NOT_FOUND;
+    out.length = id % kMaxText;
+    for (size_t i = 0; i < out.length; ++i) out.chars[i] = efi::Char16('0' + (id + i) % 40);
+    out.chars[out.length] = 0;
+    return EFI_SUCCESS;
+  }
+  efi::Status NewString(const Text&, uint16_t& id) override {
+    id = 2;
+    return EFI_SUCCESS;
+  }
+
+ private:
+  std::span<const uint8_t> seed_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  std::span<const uint8_t> input(data + 1, size - 1);
+  if (data[0] & 1) {
+    efi::Ignore(engine::forms::ValidateFormsPackage(input));
+    return 0;
+  }
+  // A SUPPRESS_IF with scope opens the expression, as the parser hands conditions over.
+  std::vector<uint8_t> condition{uint8_t(Op::SuppressIf), uint8_t(2 | kScopeBit)};
+  condition.insert(condition.end(), input.begin(), input.end());
+  InputHost host(input);
+  Evaluation result = EvaluateExpression(condition, host);
+  if (result.length > condition.size()) __builtin_trap();
+  return 0;
+}
