@@ -20,9 +20,11 @@
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/session.h"
 #include "frontend/start.h"
 #include "platform/uefi/function.h"
 #include "textui/dialog_environment.h"
+#include "update/screens/flash_utility_screen.h"
 
 namespace driver {
 namespace {
@@ -58,6 +60,7 @@ uint8_t PostStatusByte() { return uint8_t(boot::GetPostStatus()); }
 void AddFrontEndSaveServices(engine::SaveServices& save) {
   save.leave_current_form = &frontend::LeaveCurrentForm;
   save.current_page = &frontend::CurrentFormPage;
+  save.run_flash_utility = &update::RunPimFlash;
 }
 
 // The session shows the handles of the running SendForm call, which the engine keeps for its length.
@@ -84,6 +87,7 @@ void WireSubsystems() {
   boot::BootFlowServices flow;
   flow.run_setup = &frontend::RunGraphicalSetup;
   boot::BindBootFlowServices(flow);
+  frontend::BindSessionStartScreen(&update::FlashUtilityAtSessionStart);
   engine::BootListServices lists;
   lists.boot_option_attributes = &BootOptionAttributes;
   lists.driver_option_attributes = &DriverOptionAttributes;
