@@ -12,9 +12,9 @@ inline constexpr uint32_t kShade = 0xC0000000, kBand = 0xFF2B2C2D, kTitle = 0xFF
 }
 namespace place {
 inline constexpr int32_t kBandY = 229, kBandHeight = 340, kBoxX = 256, kBoxWidth = 512, kTitleX = 20,
-                         kTitleY = 10, kPromptY = 44, kSeparatorY = 100, kNoteY = 69, kLineHeight = 26,
-                         kPromptHeight = 52, kTextWidth = 472, kCaptionGap = 8, kFontSize = 16,
-                         kFieldFontSize = 14, kTextInset = 6;
+                         kTitleY = 10, kPromptY = 44, kSeparatorY = 100, kNoteY = 112, kNoteHeight = 120,
+                         kLineHeight = 26, kPromptHeight = 52, kTextWidth = 472, kCaptionGap = 8,
+                         kFontSize = 16, kFieldFontSize = 14, kTextInset = 6;
 }
 constexpr char16_t kMaskCharacter = u'*';
 constexpr size_t kOctetDigits = 3;
@@ -50,8 +50,10 @@ CUpdateDialog::CUpdateDialog(gui::CGuiContext& gui, const frontend::ScreenGeomet
       AddLabel(box, kTitleX, kPromptY, kTextWidth, kPromptHeight, kFontSize, colour::kText, prompt);
   text->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   text->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
-  note_ =
-      AddLabel(box, kTitleX, kNoteY + kPromptHeight, kTextWidth, kLineHeight, kFontSize, colour::kText, {});
+  // The note goes under the separator: the latest file's name and the question, or the download's state.
+  note_ = AddLabel(box, kTitleX, kNoteY, kTextWidth, kNoteHeight, kFontSize, colour::kText, {});
+  note_->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+  note_->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
   auto* separator = new gui::CWidget(box);
   separator->SetPosition(geometry_.X(kTitleX), geometry_.Y(kSeparatorY));
   separator->SetSize(geometry_.X(kTextWidth), 1);
