@@ -255,6 +255,10 @@ class InternetUpdate(UpdateScenario):
             m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
             m.wait_exit()
         self.assertEqual(flash_record(m), image_record(image))
+        # The copy on the stick was made only after the running firmware had accepted the image and its driver
+        # had started.
+        log = m.log()
+        self.assertLess(log.index("flash: image installed"), log.index("CopyFileToUSB\n"))
 
 
     def connect_fixed(self, m):
