@@ -100,6 +100,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
   ReleaseDialogs();
+  board_screens_.reset();
   frame_.reset();
   front_page_.reset();
   gui::CGuiApplication& app = gui_->application();
@@ -167,6 +168,7 @@ efi::Status CFrontEndSession::Run() {
     RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
     if (start_screen) efi::Ignore(start_screen());
+    board_screens_ = std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get());
     gui_->application().RunEventLoop();
   }
   post_operations_.Restore();
