@@ -328,5 +328,42 @@ class InternetUpdate(UpdateScenario):
         self.assertIsNone(flash_record(m))
 
 
+    def test_pppoe_discovery_with_a_real_concentrator_and_no_password_in_the_log(self):
+        password = "S3cretPw9"
+        self.peers.start_pppoe()
+        with Machine(variables=self.store(), devices=netpeers.devices()) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+            m.keys("right")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+            m.wait_log('PimFlash: dialog "Network Connection" shown')
+            m.keys("right")
+            m.wait_log('PimFlash: dialog "Network Connection" focus 1')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Network Connection" answered 1')
+            m.wait_log('PimFlash: dialog "PPPoE" shown')
+            m.type("vornuser")
+            m.keys("tab")
+            m.wait_log('PimFlash: dialog "PPPoE" focus 1')
+            m.type(password)
+            m.keys("tab")
+            m.wait_log('PimFlash: dialog "PPPoE" focus 2')
+            m.keys("tab")
+            m.wait_log('PimFlash: dialog "PPPoE" focus 3')
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "PPPoE" answered 3')
+            m.wait_log("PPPOE PADR", timeout=60)
+            # The concentrator answered the PADR with a session: it started its PPP program for it.
+            self.peers.wait(lambda: self.peers._text("pppd-args"), "pppoe", 60)
+            m.wait_log('PimFlash: dialog "Connection Failed." shown', timeout=FLASH_TIMEOUT)
+        log = m.log()
+        self.assertNotIn(password, log)
+        self.assertNotIn(password.encode().hex().upper(), log.upper().replace(" ", ""))
+
+
 if __name__ == "__main__":
     unittest.main()
