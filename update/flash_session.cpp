@@ -41,13 +41,25 @@ struct Writer {
   }
 };
 
+// Written back with the attributes it has: a board that made it with others would refuse a write with ours,
+// and the utility would then open at every start.
 void ClearEnterPimUpdate(efi::Status* status) {
   uint8_t value = 0;
-  *status = platform::Runtime().SetVariable(u"EnterPimUpdate", &kEnterPimUpdateGuid, kNonVolatileBootService,
-                                            sizeof(value), &value);
+  *status = WriteEnterPimUpdate(value);
 }
 
 }  // namespace
+
+efi::Status WriteEnterPimUpdate(uint8_t value) {
+  uint8_t old = 0;
+  uint64_t size = sizeof(old);
+  uint32_t attributes = kNonVolatileBootService;
+  if (efi::IsError(
+          platform::Runtime().GetVariable(u"EnterPimUpdate", &kEnterPimUpdateGuid, &attributes, &size, &old)))
+    attributes = kNonVolatileBootService;
+  return platform::Runtime().SetVariable(u"EnterPimUpdate", &kEnterPimUpdateGuid, attributes, sizeof(value),
+                                         &value);
+}
 
 void FormatFolderEntry(const FolderEntry& entry, char16_t* line, size_t capacity) {
   Writer w{line, capacity};

@@ -8,6 +8,10 @@ namespace update {
 
 inline constexpr efi::Guid kEnterPimUpdateGuid = efi::MakeGuid("96569704-FCF8-4D11-9972-95C0E1FF65B7");
 
+// Writes "EnterPimUpdate" as one byte, with the attributes the variable has, or non-volatile and boot-service
+// access when it is new.
+efi::Status WriteEnterPimUpdate(uint8_t value);
+
 // One line of the file chooser for a listing entry: time, then "<DIR>" or the size, then the name.
 void FormatFolderEntry(const FolderEntry& entry, char16_t* line, size_t capacity);
 

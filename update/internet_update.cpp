@@ -20,7 +20,6 @@ constexpr char16_t kStackTitle[] = u"Pim Flash 3 Update";
 constexpr char16_t kStackQuestion[] =
     u"Updating the BIOS via the Internet enables the network-related items, then reboots the system "
     u"automatically. Continue?";
-constexpr uint32_t kNonVolatileBootService = 3;
 constexpr uint8_t kFtmFirstServer = 1;
 constexpr char kIndexRoot[] = "/pub/Vorn/mb/idx";
 constexpr char kFirstServerFolder[] = "/AM4/private/";
@@ -127,8 +126,7 @@ bool EnsureNetworkStack(FlashFrontEnd& front_end) {
                                                    stack_var.attributes, sizeof(stack), stack)) ||
       efi::IsError(platform::Runtime().SetVariable(u"Setup", &kSetupVariableGuid, setup_var.attributes,
                                                    sizeof(setup), setup)) ||
-      efi::IsError(platform::Runtime().SetVariable(u"EnterPimUpdate", &kEnterPimUpdateGuid,
-                                                   kNonVolatileBootService, sizeof(enter), &enter))) {
+      efi::IsError(WriteEnterPimUpdate(enter))) {
     net::Log("EnsureNetworkStack: the network settings cannot be written\n");
     return false;
   }

@@ -9,14 +9,15 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "update/net/http/http_client.h"
+#include "update/net/net_log.h"
 #include "update/net/unzip.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr size_t kMegabyte = 1 << 20;
 constexpr size_t kSegment = 4096;
 constexpr double kMostTimeRatio = 20.0;
 constexpr double kMostPeakRatio = 3.0;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // Under the address sanitizer its allocator keeps the count; otherwise the C library's does.
 size_t HeapInUse() {
@@ -111,14 +112,15 @@ Figures Download(const Bytes& zip, size_t image_size) {
   for (int round = 0; round < kRounds; round++) {
     Server server(zip);
     size_t base = HeapInUse();
-    auto start = std::chrono::steady_clock::now();
+    // Processor time, not wall time: the figure holds while other tests share the machine.
+    std::clock_t start = std::clock();
     update::net::OwnedBytes body;
     efi::Status status = update::net::HttpGet(server, "bios.update.invalid", "/K.zip", &body);
     server.peak = std::max(server.peak, HeapInUse());
     update::net::UnzippedImage out{};
     if (status == EFI_SUCCESS) status = update::net::UnzipFirstEntry({body.data(), body.size()}, &out);
     server.peak = std::max(server.peak, HeapInUse());
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     if (status != EFI_SUCCESS || out.image.size() != image_size) {
       std::printf("download failed: status %llx\n", (unsigned long long)status);
       std::exit(1);
@@ -132,6 +134,7 @@ Figures Download(const Bytes& zip, size_t image_size) {
 }  // namespace
 
 int main() {
+  update::net::SetLogSink([](const char*) {});
   Bytes small = MakeImage(kMegabyte), large = MakeImage(16 * kMegabyte);
   Bytes small_zip = Zip(small, "K770T-LYNXES-4902.CAP"), large_zip = Zip(large, "K770T-LYNXES-4902.CAP");
   Figures one = Download(small_zip, small.size());

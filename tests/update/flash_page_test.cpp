@@ -19,6 +19,7 @@
 #include "tests/update/signed_image.h"
 #include "update/bios_flash.h"
 #include "update/flash_session.h"
+#include "update/screens/internet_update_screen.h"
 
 namespace {
 
@@ -179,6 +180,35 @@ TEST_F(FlashPage, DriveAndFolderNavigation) {
   ASSERT_EQ(folder_->listing.count, 2u);  // ".." and the image
   EXPECT_EQ(Narrow(folder_->listing.entries[0].name), "..");
   SavePng("flash_page_folder");
+}
+
+}  // namespace
+
+namespace {
+
+// The update-method dialog over the page: a method button arms on its first press and acts on the second;
+// pressing the other one arms that instead, and Esc leaves the page as it was.
+TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {
+  machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
+  update::FlashPageOptions options{.internet_update = true};
+  bool returned = false;
+  host::Outcome outcome = machine_.Run([&] {
+    efi::Ignore(update::ScanFileSystems(folder_->volumes));
+    page_ = std::make_unique<update::CFlashPage>(*gui_, frontend::ScreenGeometry{}, *folder_, options,
+                                                 ScriptedBoxes::kServices);
+    Press(efi::scan::kRight);  // arms "via Internet"
+    Enter();
+    Press(efi::scan::kLeft);  // storage: armed, then taken
+    Enter();
+    Enter();
+    update::OfferUpdateMethods(*page_);
+    returned = true;
+    return EFI_SUCCESS;
+  });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(keys_in_.queue.empty());
+  EXPECT_TRUE(ScriptedBoxes::boxes.empty());  // storage needs no question
 }
 
 }  // namespace

@@ -131,6 +131,20 @@ http {{
         self._spawn(["nginx", "-c", str(conf)], self.folder / "nginx.out")
         _wait_port(SERVER, 80)
 
+    def start_pppoe(self, service="BIOS"):
+        """rp-pppoe's concentrator for `service`. Its PPP side cannot run here (pppd needs /dev/ppp): the program
+        it starts for a session only records its arguments, so the session ends after discovery."""
+        record = self.folder / "pppd-args"
+        fake = self.folder / "pppd"
+        fake.write_text(f"#!/bin/sh\necho \"$@\" >> {record}\n")
+        fake.chmod(0o755)
+        pidfile = self.folder / "pppoe-server.pid"
+        # It puts itself in the background; the pid file is how it is stopped.
+        _run("pppoe-server", "-I", TAP, "-S", service, "-C", "vornac", "-L", SERVER, "-R", "192.0.2.200",
+             "-N", "4", "-X", str(pidfile), "-q", str(fake))
+        self.pppoe_pidfile = pidfile
+        self.pppd_record = record
+
     def _text(self, name):
         path = self.folder / name
         return path.read_text(errors="replace") if path.exists() else ""
@@ -150,6 +164,12 @@ http {{
         raise PeerError(f"{text!r} not seen within {timeout} s:\n{what()[-3000:]}")
 
     def stop(self):
+        pidfile = getattr(self, "pppoe_pidfile", None)
+        if pidfile and pidfile.exists():
+            try:
+                os.kill(int(pidfile.read_text().split()[0]), signal.SIGTERM)
+            except (ValueError, ProcessLookupError):
+                pass
         for process in self.processes:
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)

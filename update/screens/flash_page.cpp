@@ -4,6 +4,7 @@
 
 #include "frontend/screens/dialogs.h"
 #include "update/bios_flash.h"
+#include "update/net/net_log.h"
 
 namespace update {
 namespace {
@@ -57,6 +58,21 @@ constexpr char16_t kFilePathLabel[] = u"File Path: ";
 constexpr char16_t kCanonicalMiddle[] = u"-Vorn-";
 constexpr char16_t kCanonicalSuffix[] = u".CAP";
 constexpr char16_t kInternetOffline[] = u"Internet (Offline)";
+constexpr size_t kLoggedBoxChars = 200;
+
+// The box texts go to the debug log too ("\n" as "/"), so that a run can be followed without a screen.
+void LogBox(const char16_t* title, const char16_t* text) {
+  char line[kLoggedBoxChars + 1];
+  size_t n = 0;
+  auto put = [&](const char16_t* s) {
+    for (; s && *s && n < kLoggedBoxChars; s++) line[n++] = *s == u'\n' ? '/' : *s < 0x80 ? char(*s) : '?';
+  };
+  put(title);
+  if (n < kLoggedBoxChars) line[n++] = '|';
+  put(text);
+  line[n] = 0;
+  net::Log("PimFlash: box %s\n", line);
+}
 
 std::u16string Widen(const char* text) {
   std::u16string out;
@@ -216,7 +232,10 @@ void CFlashPage::ShowPath(std::u16string_view path) {
 }
 
 void CFlashPage::SetInternetCaption(std::u16string_view text) {
-  if (internet_caption_) internet_caption_->SetText(text);
+  if (!internet_caption_) return;
+  internet_caption_->SetText(text);
+  std::string narrow(text.begin(), text.end());
+  net::Log("PimFlash: internet button \"%s\"\n", narrow.c_str());
 }
 
 void CFlashPage::SetInternetAction(void (*on_internet)(void*), void* context) {
@@ -268,6 +287,7 @@ void CFlashPage::PaintOnly() {
 // A box of the front end runs its own loop: the page lets go of the keys meanwhile, so that a key meant for
 // the box does not also reach the page.
 void CFlashPage::MessageBox(const char16_t* title, const char16_t* text) {
+  LogBox(title, text);
   gui::CGuiApplication& app = gui_.application();
   app.RemoveKeyListener(this);
   app.RemovePointerListener(this);
@@ -277,6 +297,7 @@ void CFlashPage::MessageBox(const char16_t* title, const char16_t* text) {
 }
 
 Answer CFlashPage::AskYesNo(const char16_t* title, const char16_t* text) {
+  LogBox(title, text);
   gui::CGuiApplication& app = gui_.application();
   app.RemoveKeyListener(this);
   app.RemovePointerListener(this);
@@ -288,6 +309,7 @@ Answer CFlashPage::AskYesNo(const char16_t* title, const char16_t* text) {
 }
 
 void CFlashPage::ShowProgress() {
+  net::Log("PimFlash: flashing\n");
   // The flash replaces the help box with the progress bar; the path line names the image being written.
   if (help_box_) help_box_->SetVisible(false);
   progress_caption_->SetText(kProcessing);
@@ -321,6 +343,7 @@ void CFlashPage::ShowNewBiosInfo(const char* model, const char* version_major, c
 }
 
 int CFlashPage::ChooseFile(std::span<const char16_t* const> entries) {
+  net::Log("PimFlash: choosing in %llu entries\n", (unsigned long long)entries.size());
   std::vector<std::u16string> lines(entries.begin(), entries.end());
   size_t keep = files_->focused();
   bool same = lines.size() == files_->count();

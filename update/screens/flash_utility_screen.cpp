@@ -5,6 +5,7 @@
 #include "update/capsule_lookup.h"
 #include "update/flash_session.h"
 #include "update/net/heap_object.h"
+#include "update/net/net_log.h"
 #include "update/screens/flash_page.h"
 #include "update/screens/internet_update_screen.h"
 
@@ -36,11 +37,15 @@ void OpenInternetUpdate(void* page) { StartInternetUpdate(*static_cast<CFlashPag
 efi::Status PimFlashMain() {
   frontend::CFrontEndSession* session = frontend::CurrentSession();
   if (!session) return EFI_NOT_READY;
+  // Cleared before anything else: the internet update may flash and reset from the method dialog already.
+  efi::Status cleared = WriteEnterPimUpdate(0);
   FlashFolder* folder = net::NewObject<FlashFolder>();
   if (!folder) return EFI_OUT_OF_RESOURCES;
   efi::Status scan = ScanFileSystems(folder->volumes);
   if (efi::IsError(scan)) folder->volumes = FileSystemList{};
   FlashPageOptions options = ReadPageOptions();
+  net::Log("PimFlash: started with %llu volumes, internet update %s\n",
+           (unsigned long long)folder->volumes.volume_count, options.internet_update ? "on" : "off");
   efi::Status status;
   {
     CFlashPage page(session->gui(), session->geometry(), *folder, options, FrontEndDialogs());
@@ -52,8 +57,10 @@ efi::Status PimFlashMain() {
     if (options.internet_update && mode != kBootModeFlashUpdate && mode != kBootModeRecovery)
       OfferUpdateMethods(page);
     status = RunFlashUtility(*folder, page);
+    if (efi::IsError(cleared)) status = cleared;
   }
   net::DeleteObject(folder);
+  net::Log("PimFlash: left\n");
   return status;
 }
 

@@ -86,6 +86,7 @@ class InternetDialogs {
     return CUpdateDialog(page_.gui(), page_.geometry(), title, prompt, std::move(fields), focus);
   }
   // The address pages: true when OK was pressed.
+  ConnectionType ChooseConnection();
   bool AskLogin();
   bool AskAddresses();
   void Connected();
@@ -105,33 +106,9 @@ InternetSettings& Settings() {
 void InternetDialogs::Run() {
   net_.ChooseServer();
   if (net_.connected()) Connected();
-  ConnectionType armed = ConnectionType::None;
   while (!done_) {
-    using namespace place;
-    std::vector<DialogField> fields;
-    for (size_t i = 0; i < 3; i++)
-      fields.push_back({FieldKind::Button,
-                        i == 0   ? kDhcp
-                        : i == 1 ? kPppoe
-                                 : kFixedIp,
-                        kTypeButtonX[i], kRowY, kTypeButton, kRowHeight});
-    fields.push_back({FieldKind::Button, kNext, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight});
-    fields.push_back({FieldKind::Button, kCancel, kBottomRight, kBottomY, kBottomWidth, kBottomHeight});
-    int pressed;
-    {
-      CUpdateDialog dialog = Dialog(kNetworkTitle, kConnectionPrompt, std::move(fields));
-      pressed = dialog.Run();
-    }
-    constexpr int kNextButton = 3, kCancelButton = 4;
-    if (pressed == CUpdateDialog::kDismissed || pressed == kCancelButton) return;
-    ConnectionType chosen = pressed == kNextButton ? armed : ConnectionType(pressed + 1);
-    // A connection button arms on its first press and acts on the second, or on Next.
-    if (chosen == ConnectionType::None) continue;
-    if (pressed != kNextButton && armed != chosen) {
-      armed = chosen;
-      continue;
-    }
-    armed = ConnectionType::None;
+    ConnectionType chosen = ChooseConnection();
+    if (chosen == ConnectionType::None) return;
     if (chosen == ConnectionType::Pppoe && !AskLogin()) continue;
     if (chosen == ConnectionType::FixedIp && !AskAddresses()) continue;
     NetworkResult result;
@@ -142,6 +119,35 @@ void InternetDialogs::Run() {
       continue;
     }
     Connected();
+  }
+}
+
+// The connection-type page. A connection button arms on its first press and acts on the second, or on Next
+// while armed; the page stays up between the presses.
+ConnectionType InternetDialogs::ChooseConnection() {
+  using namespace place;
+  std::vector<DialogField> fields;
+  for (size_t i = 0; i < 3; i++)
+    fields.push_back({FieldKind::Button,
+                      i == 0   ? kDhcp
+                      : i == 1 ? kPppoe
+                               : kFixedIp,
+                      kTypeButtonX[i], kRowY, kTypeButton, kRowHeight});
+  fields.push_back({FieldKind::Button, kNext, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight});
+  fields.push_back({FieldKind::Button, kCancel, kBottomRight, kBottomY, kBottomWidth, kBottomHeight});
+  CUpdateDialog dialog = Dialog(kNetworkTitle, kConnectionPrompt, std::move(fields));
+  constexpr int kNextButton = 3, kCancelButton = 4;
+  ConnectionType armed = ConnectionType::None;
+  for (;;) {
+    int pressed = dialog.Run();
+    if (pressed == CUpdateDialog::kDismissed || pressed == kCancelButton) return ConnectionType::None;
+    ConnectionType chosen = pressed == kNextButton ? armed : ConnectionType(pressed + 1);
+    if (chosen == ConnectionType::None) continue;
+    if (pressed != kNextButton && armed != chosen) {
+      armed = chosen;
+      continue;
+    }
+    return chosen;
   }
 }
 
@@ -256,23 +262,27 @@ void StartInternetUpdate(CFlashPage& page) {
 void OfferUpdateMethods(CFlashPage& page) {
   using namespace place;
   enum Method { kNone, kStorage, kInternet };
+  constexpr int kNextButton = 2;
   Method armed = kNone;
   for (;;) {
-    int pressed;
+    Method chosen = kNone;
     {
       CUpdateDialog dialog(page.gui(), page.geometry(), kMethodTitle, kMethodPrompt,
                            {{FieldKind::Button, kViaStorage, kMethodLeft, kRowY, kWideButton, kRowHeight},
                             {FieldKind::Button, kViaInternet, kMethodRight, kRowY, kWideButton, kRowHeight},
                             {FieldKind::Button, kNext, kBottomRight, kBottomY, kBottomWidth, kBottomHeight}});
-      pressed = dialog.Run();
-    }
-    constexpr int kNextButton = 2;
-    if (pressed == CUpdateDialog::kDismissed) return;
-    Method chosen = pressed == kNextButton ? armed : Method(pressed + 1);
-    if (chosen == kNone) continue;
-    if (pressed != kNextButton && armed != chosen) {
-      armed = chosen;
-      continue;
+      // Each method button arms on its first press and acts on the second, or on Next once armed.
+      while (chosen == kNone) {
+        int pressed = dialog.Run();
+        if (pressed == CUpdateDialog::kDismissed) return;
+        Method pick = pressed == kNextButton ? armed : Method(pressed + 1);
+        if (pick == kNone) continue;
+        if (pressed != kNextButton && armed != pick) {
+          armed = pick;
+          continue;
+        }
+        chosen = pick;
+      }
     }
     if (chosen == kStorage) return;
     if (EnsureNetworkStack(page)) return InternetDialogs(page).Run();

@@ -1,5 +1,7 @@
 #include "update/screens/update_dialog.h"
 
+#include "update/net/net_log.h"
+
 namespace update {
 namespace {
 
@@ -10,20 +12,26 @@ inline constexpr uint32_t kShade = 0xC0000000, kBand = 0xFF2B2C2D, kTitle = 0xFF
 }
 namespace place {
 inline constexpr int32_t kBandY = 229, kBandHeight = 340, kBoxX = 256, kBoxWidth = 512, kTitleX = 20,
-                         kTitleY = 10, kPromptY = 44, kSeparatorY = 100, kNoteY = 69, kLineHeight = 26,
-                         kPromptHeight = 52, kTextWidth = 472, kCaptionGap = 8, kFontSize = 16,
-                         kFieldFontSize = 14, kTextInset = 6;
+                         kTitleY = 10, kPromptY = 44, kSeparatorY = 100, kNoteY = 112, kNoteHeight = 120,
+                         kLineHeight = 26, kPromptHeight = 52, kTextWidth = 472, kCaptionGap = 8,
+                         kFontSize = 16, kFieldFontSize = 14, kTextInset = 6;
 }
 constexpr char16_t kMaskCharacter = u'*';
 constexpr size_t kOctetDigits = 3;
 constexpr uint16_t kDecimal = 10;
+
+std::string Narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(c < 0x80 ? char(c) : '?');
+  return out;
+}
 
 }  // namespace
 
 CUpdateDialog::CUpdateDialog(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry,
                              std::u16string_view title, std::u16string_view prompt,
                              std::vector<DialogField> fields, size_t focus)
-    : gui_(gui), geometry_(geometry), fields_(std::move(fields)), values_(fields_.size()) {
+    : gui_(gui), geometry_(geometry), title_(title), fields_(std::move(fields)), values_(fields_.size()) {
   using namespace place;
   auto* shade = new gui::CWidget(gui_.ContentLayer());
   shade->SetPosition(0, 0);
@@ -42,8 +50,10 @@ CUpdateDialog::CUpdateDialog(gui::CGuiContext& gui, const frontend::ScreenGeomet
       AddLabel(box, kTitleX, kPromptY, kTextWidth, kPromptHeight, kFontSize, colour::kText, prompt);
   text->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   text->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
-  note_ =
-      AddLabel(box, kTitleX, kNoteY + kPromptHeight, kTextWidth, kLineHeight, kFontSize, colour::kText, {});
+  // The note goes under the separator: the latest file's name and the question, or the download's state.
+  note_ = AddLabel(box, kTitleX, kNoteY, kTextWidth, kNoteHeight, kFontSize, colour::kText, {});
+  note_->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+  note_->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
   auto* separator = new gui::CWidget(box);
   separator->SetPosition(geometry_.X(kTitleX), geometry_.Y(kSeparatorY));
   separator->SetSize(geometry_.X(kTextWidth), 1);
@@ -133,6 +143,7 @@ void CUpdateDialog::PaintOnly() {
 
 int CUpdateDialog::Run() {
   gui::CGuiApplication& app = gui_.application();
+  net::Log("PimFlash: dialog \"%s\" shown\n", Narrow(title_).c_str());
   app.CancelPointerInput();
   app.AddKeyListener(this);
   app.AddPointerListener(this);
@@ -142,6 +153,7 @@ int CUpdateDialog::Run() {
   running_ = false;
   app.RemoveKeyListener(this);
   app.RemovePointerListener(this);
+  net::Log("PimFlash: dialog \"%s\" answered %d\n", Narrow(title_).c_str(), result_);
   return result_;
 }
 
@@ -150,6 +162,7 @@ void CUpdateDialog::Focus(size_t index) {
   focus_ = index % fields_.size();
   Paint(old);
   Paint(focus_);
+  net::Log("PimFlash: dialog \"%s\" focus %d\n", Narrow(title_).c_str(), int(focus_));
 }
 
 void CUpdateDialog::Press(size_t index) {

@@ -56,6 +56,7 @@ class CUpdateDialog final : public gui::IKeyListener, public gui::IPointerListen
 
   gui::CGuiContext& gui_;
   frontend::ScreenGeometry geometry_;
+  std::u16string title_;
   std::vector<DialogField> fields_;
   std::vector<std::u16string> values_;
   std::vector<gui::CWeakPtr<gui::CWidget>> boxes_;

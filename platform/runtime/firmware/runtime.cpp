@@ -23,6 +23,13 @@ struct alignas(64) ThreadBlock {
   uint64_t tcb[64];
 } thread;
 uint64_t firmware_flags;  // the interrupt state the firmware believes it has
+// While one of our entries waits in a call out, its frames sit at the top of the stack. An entry that comes
+// back through another image (its flash driver calling our progress callback from its own stack) must start
+// below them and below that image's entry frames, which also lie on our stack.
+unsigned entry_depth = 0;
+uint8_t* call_out_frame = nullptr;
+constexpr size_t kReentryGap = 16 << 10;
+constexpr uintptr_t kStackAlignment = 16;
 
 uint64_t Flags() {
   uint64_t f;
@@ -59,7 +66,11 @@ void PrepareFirstEntry() {
   memset(stack, kStackFill, sizeof stack);
 }
 
-void BeforeFirmwareCall() { Unmask(firmware_flags); }
+void BeforeFirmwareCall() {
+  auto* here = static_cast<uint8_t*>(__builtin_frame_address(0));
+  if (size_t(here - stack) < sizeof stack) call_out_frame = here;
+  Unmask(firmware_flags);
+}
 void AfterFirmwareCall() { firmware_flags = Mask(); }  // RaiseTPL and RestoreTPL may have changed it
 
 void EnterRaw(EntryFunction function, void* context) {
@@ -68,10 +79,18 @@ void EnterRaw(EntryFunction function, void* context) {
   firmware_flags = entry;
   WriteMsr(kFsBaseMsr, uint64_t(thread.tcb));
   bool nested = uint64_t(__builtin_frame_address(0)) - uint64_t(stack) < sizeof stack;
-  if (nested)
+  uint8_t* waiting = call_out_frame;
+  entry_depth++;
+  if (nested) {
     function(context);
-  else
-    call_on_stack(context, function, stack + sizeof stack);
+  } else {
+    uint8_t* top = stack + sizeof stack;
+    if (entry_depth > 1 && waiting && size_t(waiting - stack) > kReentryGap)
+      top = reinterpret_cast<uint8_t*>((uintptr_t(waiting) - kReentryGap) & ~(kStackAlignment - 1));
+    call_on_stack(context, function, top);
+  }
+  entry_depth--;
+  call_out_frame = waiting;
   WriteMsr(kFsBaseMsr, fs);
   firmware_flags = outer;
   Unmask(entry);

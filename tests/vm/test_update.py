@@ -1,0 +1,369 @@
+"""The firmware update utility in the machine: a signed image flashed from a USB stick, refused files, and the
+internet update over real DHCP, DNS and web servers in a network namespace of the scenario's own.
+
+The utility opens at setup entry when "EnterPimUpdate" holds 1; the scenarios put that (and the board's
+update switches) into a fresh variable store before the machine starts.
+"""
+import io
+import shutil
+import struct
+import sys
+import tempfile
+import unittest
+import uuid
+import zipfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+sys.path.insert(0, str(Path(__file__).parents[2] / "tools"))
+import harness  # noqa: E402
+import netpeers  # noqa: E402
+import qemu  # noqa: E402
+from harness import FIRMWARE, Machine  # noqa: E402
+
+ENTER_PIM_UPDATE = ("EnterPimUpdate", "96569704-fcf8-4d11-9972-95c0e1ff65b7")
+BOARD_ITEM_CONTROL = ("SIBoardItemControl", "0024fd50-3bc1-436c-bddd-2c92515c1285")
+NETWORK_STACK = ("NetworkStackVar", "d1405d16-7afc-4695-bb12-41459d3695a2")
+SETUP = ("Setup", "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9")
+BOARD_FLASH = "BoardFlashed"
+INTERNET_UPDATE_BYTE = 24
+NV_BS_RT = 7
+IMAGE = FIRMWARE / "K770T-LYNXES-4902.CAP"
+INDEX_PATH = "pub/Vorn/mb/idx/AM4/private/K770T-LYNXES.idx"
+ARCHIVE_FOLDER = "pub/Vorn/bios"
+ARCHIVE = "K770T-LYNXES-4902.zip"
+UTILITY_TIMEOUT = 120
+FLASH_TIMEOUT = 120
+RESET_TIMEOUT = 30
+
+
+def seed_variables(path, variables):
+    """Writes {(name, guid): (attributes, bytes)} as new records after the last one of a fresh store image."""
+    image = bytearray(Path(path).read_bytes())
+    start = struct.unpack_from("<H", image, 48)[0]
+    record = harness.AUTHENTICATED_RECORD
+    at = start + harness.STORE_HEADER.size
+    while struct.unpack_from("<H", image, at)[0] == harness.RECORD_START:
+        fields = record.unpack_from(image, at)
+        at = (at + record.size + fields[-3] + fields[-2] + 3) & ~3
+    for (name, guid), (attributes, data) in variables.items():
+        encoded = (name + "\0").encode("utf-16-le")
+        head = record.pack(harness.RECORD_START, harness.VAR_ADDED, 0, attributes, 0, bytes(16), 0, len(encoded),
+                           len(data), uuid.UUID(guid).bytes_le)
+        blob = head + encoded + bytes(data)
+        image[at:at + len(blob)] = blob
+        at = (at + len(blob) + 3) & ~3
+    Path(path).write_bytes(bytes(image))
+
+
+def utility_store(folder, **extra):
+    """A fresh variable store that opens the utility at setup entry, with the internet update on."""
+    path = Path(folder) / "vars.fd"
+    shutil.copyfile(qemu.VARIABLES_TEMPLATE, path)
+    control = bytearray(29)
+    control[INTERNET_UPDATE_BYTE] = 1
+    variables = {ENTER_PIM_UPDATE: (NV_BS_RT, b"\x01"), BOARD_ITEM_CONTROL: (NV_BS_RT, bytes(control))}
+    variables.update(extra)
+    seed_variables(path, variables)
+    return path
+
+
+def utility_in_driver():
+    """Whether the driver links the flashing utility (its entry is kept, not discarded, in the link map)."""
+    link_map = FIRMWARE / "setup.map"
+    if not link_map.exists():
+        return False
+    text = link_map.read_text(errors="replace")
+    kept = text.find("Linker script and memory map")
+    return kept >= 0 and "PimFlashMain" in text[kept:]
+
+
+def flash_record(m):
+    """The board flash's record of the last image written: size and SHA-256; None before any flash."""
+    for (name, _), (_, data) in m.variables().items():
+        if name == BOARD_FLASH:
+            return data
+    return None
+
+
+def image_record(data):
+    import hashlib
+    return struct.pack("<I", len(data)) + hashlib.sha256(data).digest()
+
+
+class UpdateScenario(unittest.TestCase):
+    def setUp(self):
+        if not IMAGE.exists():
+            self.skipTest(f"{IMAGE} is missing: build it first")
+        if not utility_in_driver():
+            self.skipTest("the driver does not open the flashing utility yet (it waits for the front end's boxes)")
+        self.folder = Path(tempfile.mkdtemp(prefix="setup-update-"))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+
+class UsbFlash(UpdateScenario):
+    def test_signed_image_flashes_and_resets(self):
+        image = IMAGE.read_bytes()
+        store = utility_store(self.folder)
+        with Machine(variables=store, usb={"K770T.CAP": image}) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            # The update-method dialog: "via Storage Devices(s)" is armed by the first press, taken by the second.
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
+            # fs0: is the boot disk: the stick is the second drive.
+            m.wait_log("PimFlash: choosing")
+            m.keys("left", "down", "ret")
+            m.wait_log("PimFlash: choosing in 1 entries")
+            m.keys("ret")
+            m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
+            m.keys("ret")
+            m.wait_log("PimFlash: box Do you really want to update BIOS?|BIOS information:/  Model: K770T-LYNXES/"
+                       "  Ver. 4902/  Date: 06/01/2020")
+            m.keys("ret")
+            m.wait_log("PimFlash: flashing")
+            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
+            # The reset comes by itself; the next boot does not open the utility again and ends in the board's
+            # last boot application, which powers off.
+            m.wait_log("loader: start", timeout=RESET_TIMEOUT)
+            m.wait_exit()
+        self.assertEqual(flash_record(m), image_record(image))
+        self.assertEqual(m.variables()[ENTER_PIM_UPDATE][1], b"\x00")
+
+
+    def test_bad_files_are_refused_and_a_good_one_still_flashes(self):
+        image = IMAGE.read_bytes()
+        altered = bytearray(image)
+        altered[len(altered) // 2] ^= 1
+        store = utility_store(self.folder)
+        stick = {"A-EMPTY.CAP": b"", "B-JUNK.CAP": bytes(range(256)) * 64, "C-ALTER.CAP": bytes(altered),
+                 "D-GOOD.CAP": image}
+        refusals = ["Reading failed!", "Selected file is not a UEFI BIOS!", "Selected file is not a proper BIOS!"]
+        with Machine(variables=store, usb=stick) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
+            m.wait_log("PimFlash: choosing")
+            m.keys("left", "down", "ret")
+            m.wait_log("PimFlash: choosing in 4 entries")
+            for row, refusal in enumerate(refusals):
+                m.keys(*(["down"] * row), "ret")
+                m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
+                m.keys("ret")
+                m.wait_log(f"PimFlash: box PimFlash|{refusal}")
+                m.keys("ret")
+                m.wait_log("PimFlash: choosing in 4 entries")
+                m.keys("home")
+            # The altered image's own driver never ran: the running firmware refused it first.
+            self.assertNotIn("flash: image installed", m.log())
+            m.keys("end", "ret")
+            m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
+            m.keys("ret")
+            m.wait_log("PimFlash: box Do you really want to update BIOS?")
+            m.keys("ret")
+            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
+            m.wait_log("loader: start", timeout=RESET_TIMEOUT)
+            m.wait_exit()
+        self.assertEqual(flash_record(m), image_record(image))
+
+
+class NetworkStack(UpdateScenario):
+    def test_switching_the_stack_on_writes_two_bytes_and_reopens_the_utility(self):
+        stack = bytes(8)
+        store = utility_store(self.folder)
+        seed_variables(store, {NETWORK_STACK: (NV_BS_RT, stack)})
+        with Machine(variables=store, keep_on_shutdown=True) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+            m.keys("right")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+            m.wait_log("PimFlash: box Pim Flash 3 Update|Updating the BIOS via the Internet enables the "
+                       "network-related items, then reboots the system automatically. Continue?")
+            m.keys("ret")
+            m.wait_log("loader: start", timeout=RESET_TIMEOUT)
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+        variables = m.variables()
+        self.assertEqual(variables[NETWORK_STACK][1], b"\x01" + stack[1:])
+        setup = variables[SETUP][1]
+        self.assertEqual(setup[441], 6)
+        self.assertEqual(variables[ENTER_PIM_UPDATE][1], b"\x00")
+
+
+class InternetUpdate(UpdateScenario):
+    def setUp(self):
+        super().setUp()
+        why = netpeers.available()
+        if why:
+            self.skipTest(why)
+        netpeers.enter_private_network()
+        web = self.folder / "web"
+        (web / ARCHIVE_FOLDER).mkdir(parents=True)
+        (web / INDEX_PATH).parent.mkdir(parents=True)
+        self.web = web
+        self.peers = netpeers.Peers(self.folder, web)
+        self.addCleanup(self.peers.stop)
+
+    def store(self):
+        """The utility's store with the platform's network stack on."""
+        stack = bytearray(8)
+        stack[0] = 1
+        store = utility_store(self.folder)
+        seed_variables(store, {NETWORK_STACK: (NV_BS_RT, bytes(stack))})
+        return store
+
+    def publish(self, version, image=None):
+        index = (f"<version> {version}\r\n<release-date> 06/01/2020\r\n"
+                 f"<path>  \\pub\\Vorn\\bios\\{ARCHIVE}\r\n")
+        (self.web / INDEX_PATH).write_text(index)
+        if image is not None:
+            buffer = io.BytesIO()
+            with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+                archive.writestr("K770T-LYNXES-4902.CAP", image)
+            (self.web / ARCHIVE_FOLDER / ARCHIVE).write_bytes(buffer.getvalue())
+
+    def test_dhcp_road_downloads_checks_and_flashes(self):
+        image = IMAGE.read_bytes()
+        self.publish(4902, image)
+        store = self.store()
+        with Machine(variables=store, devices=netpeers.devices(), usb={"README.TXT": b"stick"}) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+            m.keys("right")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+            m.wait_log('PimFlash: dialog "Network Connection" shown')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Network Connection" answered 0')
+            self.peers.wait(self.peers.log, "DHCPACK", 60)
+            self.peers.wait(self.peers.log, "query[A] bios.update.invalid", 60)
+            self.peers.wait(self.peers.requests, INDEX_PATH, 60)
+            m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
+            m.keys("ret")
+            self.peers.wait(self.peers.requests, ARCHIVE, 60)
+            m.wait_log("PimFlash: box Do you really want to update BIOS?|Download successfully!/BIOS information:",
+                       timeout=FLASH_TIMEOUT)
+            m.keys("ret")
+            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
+            m.wait_exit()
+        self.assertEqual(flash_record(m), image_record(image))
+        # The copy on the stick was made only after the running firmware had accepted the image and its driver
+        # had started.
+        log = m.log()
+        self.assertLess(log.index("flash: image installed"), log.index("CopyFileToUSB\n"))
+
+
+    def connect_fixed(self, m):
+        """Method dialog, then the fixed-address page with 192.0.2.77/24, gateway and resolver on the tap."""
+        m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+        m.keys("right")
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+        for _ in range(2):
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+        m.wait_log('PimFlash: dialog "Network Connection" shown')
+        m.keys("right")
+        m.wait_log('PimFlash: dialog "Network Connection" focus 1')
+        m.keys("right")
+        m.wait_log('PimFlash: dialog "Network Connection" focus 2')
+        for _ in range(2):
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "Network Connection" answered 2')
+        m.wait_log('PimFlash: dialog "Fixed IP" shown')
+        octets = "192.0.2.77 255.255.255.0 192.0.2.1 192.0.2.53".replace(" ", ".").split(".")
+        for field, octet in enumerate(octets):
+            # Each box holds "0" at first.
+            m.keys("backspace")
+            m.type(octet)
+            m.keys("tab")
+            m.wait_log(f'PimFlash: dialog "Fixed IP" focus {field + 1}')
+        m.keys("tab")
+        m.wait_log('PimFlash: dialog "Fixed IP" focus 17')
+        m.keys("ret")
+        m.wait_log('PimFlash: dialog "Fixed IP" answered 17')
+
+    def test_fixed_address_up_to_date(self):
+        self.publish(4801)
+        store = self.store()
+        with Machine(variables=store, devices=netpeers.devices()) as m:
+            self.connect_fixed(m)
+            self.peers.wait(self.peers.requests, INDEX_PATH, 60)
+            m.wait_log('PimFlash: internet button "Internet (Online)"', timeout=60)
+            m.wait_log('PimFlash: dialog ":)" shown')
+        self.assertNotIn("DHCPDISCOVER", self.peers.log())
+
+    def test_fixed_address_missing_index(self):
+        store = self.store()
+        with Machine(variables=store, devices=netpeers.devices()) as m:
+            self.connect_fixed(m)
+            self.peers.wait(self.peers.requests, '" 404 ', 60)
+            m.wait_log('PimFlash: internet button "Internet (Offline)"', timeout=60)
+            m.wait_log('PimFlash: dialog "File not found!" shown')
+
+    def test_bad_archive_writes_nothing(self):
+        image = IMAGE.read_bytes()
+        self.publish(4902, image)
+        archive = self.web / ARCHIVE_FOLDER / ARCHIVE
+        data = bytearray(archive.read_bytes())
+        data[14] ^= 0xFF  # the entry's CRC-32
+        archive.write_bytes(bytes(data))
+        store = self.store()
+        with Machine(variables=store, devices=netpeers.devices(), usb={"README.TXT": b"stick"}) as m:
+            self.connect_fixed(m)
+            m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
+            m.keys("ret")
+            self.peers.wait(self.peers.requests, ARCHIVE, 60)
+            m.wait_log('PimFlash: internet button "Internet (Offline)"', timeout=60)
+            m.wait_log('PimFlash: dialog "File not found!" shown')
+        self.assertNotIn("CopyFileToUSB\n", m.log())
+        self.assertIsNone(flash_record(m))
+
+
+    def test_pppoe_discovery_with_a_real_concentrator_and_no_password_in_the_log(self):
+        password = "S3cretPw9"
+        self.peers.start_pppoe()
+        with Machine(variables=self.store(), devices=netpeers.devices()) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+            m.keys("right")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+            m.wait_log('PimFlash: dialog "Network Connection" shown')
+            m.keys("right")
+            m.wait_log('PimFlash: dialog "Network Connection" focus 1')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Network Connection" answered 1')
+            m.wait_log('PimFlash: dialog "PPPoE" shown')
+            m.type("vornuser")
+            m.keys("tab")
+            m.wait_log('PimFlash: dialog "PPPoE" focus 1')
+            m.type(password)
+            m.keys("tab")
+            m.wait_log('PimFlash: dialog "PPPoE" focus 2')
+            m.keys("tab")
+            m.wait_log('PimFlash: dialog "PPPoE" focus 3')
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "PPPoE" answered 3')
+            m.wait_log("PPPOE PADR", timeout=60)
+            # The concentrator answered the PADR with a session: it started its PPP program for it.
+            self.peers.wait(lambda: self.peers._text("pppd-args"), "pppoe", 60)
+            m.wait_log('PimFlash: dialog "Connection Failed." shown', timeout=FLASH_TIMEOUT)
+        log = m.log()
+        self.assertNotIn(password, log)
+        self.assertNotIn(password.encode().hex().upper(), log.upper().replace(" ", ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
