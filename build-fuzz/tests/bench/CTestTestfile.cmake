@@ -1,6 +1,0 @@
-# CMake generated Testfile for 
-# Source directory: /work/wt/fuzz/tests/bench
-# Build directory: /work/wt/fuzz/build-fuzz/tests/bench
-# 
-# This file includes the relevant testing commands required for 
-# testing this directory and lists subdirectories to be tested as well.

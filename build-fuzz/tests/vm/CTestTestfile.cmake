@@ -1,6 +1,0 @@
-# CMake generated Testfile for 
-# Source directory: /work/wt/fuzz/tests/vm
-# Build directory: /work/wt/fuzz/build-fuzz/tests/vm
-# 
-# This file includes the relevant testing commands required for 
-# testing this directory and lists subdirectories to be tested as well.
