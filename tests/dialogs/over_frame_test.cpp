@@ -18,6 +18,7 @@
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/simple_text.h"
+#include "refboard/setup_forms/forms_driver.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
@@ -73,16 +74,18 @@ class OverFrameTest : public ::testing::Test {
                   hii.database(), reinterpret_cast<const efi::HiiPackageListHeader*>(strings.data()), nullptr,
                   &engine::Ctx().startup.own_hii),
               EFI_SUCCESS);
+    // The board's forms driver serves its variables through its Config Access, so that a save reaches them.
     forms = host::ReadBuildFile("generated/refboard/board_forms.hii");
-    efi::HiiHandle handle = nullptr;
-    EXPECT_EQ(hii.database()->NewPackageList(hii.database(),
-                                             reinterpret_cast<const efi::HiiPackageListHeader*>(forms.data()),
-                                             nullptr, &handle),
-              EFI_SUCCESS);
+    host::Outcome started = m.Run(
+        [&] { return board_forms::Start(reinterpret_cast<const efi::HiiPackageListHeader*>(forms.data())); });
+    EXPECT_EQ(started.status, EFI_SUCCESS);
     std::filesystem::create_directories("dialogs");
     frontend::ForgetEntryValues();  // a new boot
   }
-  ~OverFrameTest() override { engine::ResetContext(); }
+  ~OverFrameTest() override {
+    engine::ResetContext();
+    board_forms::Stop();
+  }
   host::Outcome Session() {
     return m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   }
