@@ -20,6 +20,7 @@
 #include "driver/hook_table.h"
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/board_volumes.h"
 #include "frontend/boot_menu.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
@@ -29,6 +30,7 @@
 #include "frontend/start.h"
 #include "platform/uefi/function.h"
 #include "textui/dialog_environment.h"
+#include "update/file_systems.h"
 #include "update/screens/flash_utility_screen.h"
 
 namespace driver {
@@ -93,10 +95,23 @@ void AddFrontEndBrowserServices(engine::BrowserServices& browser) {
   browser.run_session = &RunSendFormSession;
 }
 
+// The board features' drives: listed afresh at each request through the file layer.
+update::FileSystemList board_volume_list;
+efi::FileProtocol* OpenUsbRoot(size_t ordinal, char16_t* name, size_t name_chars) {
+  if (efi::IsError(update::ScanFileSystems(board_volume_list)) || ordinal >= board_volume_list.usb_count)
+    return nullptr;
+  const char16_t* volume = board_volume_list.names[board_volume_list.usb_index[ordinal]];
+  size_t n = 0;
+  for (; volume[n] && n + 1 < name_chars; n++) name[n] = volume[n];
+  if (name_chars) name[n] = 0;
+  return update::OpenVolumeFile(board_volume_list, volume, update::kOpenRead | efi::file_mode::kWrite);
+}
+
 }  // namespace
 
 void WireSubsystems() {
   engine::BindHookTable(HookTable());
+  frontend::board::BindBoardVolumes({&OpenUsbRoot});
   engine::StartupServices services;
   services.post_interface = boot::PostInterfaceTable();
   services.bgrt_status_interface = &bgrt_status;

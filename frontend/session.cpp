@@ -115,6 +115,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
   ReleaseDialogs();
+  board_screens_.reset();
   frame_.reset();
   boot_page_.reset();
   front_page_.reset();
@@ -186,6 +187,7 @@ efi::Status CFrontEndSession::Run() {
     SetValuesReloadedHandler(&ValuesReloaded);
     AddSaveAndResetStep(&SaveTileOrder);
     if (start_screen) efi::Ignore(start_screen());
+    board_screens_ = std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get());
     gui_->application().RunEventLoop();
     SetValuesReloadedHandler(nullptr);
   }

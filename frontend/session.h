@@ -9,6 +9,7 @@
 #include "frontend/geometry.h"
 #include "frontend/key_map.h"
 #include "frontend/pointer_provider.h"
+#include "frontend/screens/board_screens.h"
 #include "frontend/screens/boot_page.h"
 #include "frontend/screens/front_page.h"
 #include "gui/toolkit/app/tsc_clock.h"
@@ -77,6 +78,7 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
   std::unique_ptr<CFrontPage> front_page_;
   std::unique_ptr<CBootPage> boot_page_;
   std::unique_ptr<CAdvancedFrame> frame_;
+  std::unique_ptr<CBoardScreens> board_screens_;
 };
 
 // The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.

@@ -4,7 +4,8 @@
 en-US.txt names every string:   <id> <Name> = <text>
 the other languages translate:  <Name> = <text>
 A line starting with '#' is a comment; "\\n" in a text is a line break. The first source must be en-US.txt.
-A string missing from a language gets the English text.
+A string missing from a language gets the English text. A translation must keep the English text's format
+directives (%d, %02x, %s ...) in the same order, or the build stops.
 """
 import re
 import struct
@@ -20,6 +21,14 @@ LANGUAGES = ["en-US", "fr-FR", "zh-cht", "chs", "ja-JP", "de-DE", "es-ES", "ru-R
 
 class SourceError(Exception):
     pass
+
+
+# The engine's formatted print: flags, width, an optional 'l', then the conversion.
+DIRECTIVE = re.compile(r"%(?:%|[-0 +#]*\d*(?:\.\d+)?l?[a-zA-Z])")
+
+
+def directives(text):
+    return [d for d in DIRECTIVE.findall(text) if d != "%%"]
 
 
 def parse(path, named):
@@ -75,6 +84,9 @@ def main(out_hii, out_header, sources):
             for name, (_, text, line) in parse(by_language[language], False).items():
                 if name not in english:
                     raise SourceError(f"{by_language[language]}:{line}: {name} is not a string of en-US.txt")
+                if directives(text) != directives(english[name][1]):
+                    raise SourceError(f"{by_language[language]}:{line}: {name} has the directives "
+                                      f"{directives(text)}, the English text {directives(english[name][1])}")
                 texts[english[name][0]] = text
         packages += string_package(language, texts)
     packages += struct.pack("<I", 4 | 0xDF << 24)

@@ -251,6 +251,12 @@ bool GetDimmText(uint32_t slot, HwText* out) {
   return true;
 }
 
+void PrepareHardwareInfo() {
+  ResetHardwareInfo();
+  BuildFanTable();
+  BuildStoragePortLines();
+}
+
 void ResetHardwareInfo() {
   for (bool& b : g_dimm_built) b = false;
   ResetStorageLines();

@@ -77,6 +77,8 @@ void BuildStoragePortLines();
 const char16_t* GetStorageLine(uint32_t index);
 void ResetStorageLines();
 
+// The session start's step: forgets the last session's texts, builds the fan table and the storage lines.
+void PrepareHardwareInfo();
 // Forgets what a session built (DIMM texts, storage lines).
 void ResetHardwareInfo();
 

@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include "engine/core/format.h"
+#include "frontend/board/board_volumes.h"
 #include "frontend/board/file_commit.h"
+#include "platform/system.h"
 
 namespace frontend::board {
 namespace {
 
 constexpr uint32_t kHeaderSize = 40, kBitsPerPixel = 32, kBytesPerPixel = 4;
 constexpr uint32_t kCenturyStart = 2000;
+constexpr uint64_t kCreateMode = efi::file_mode::kCreate | efi::file_mode::kRead | efi::file_mode::kWrite;
 
 }  // namespace
 
@@ -53,6 +56,27 @@ efi::Status WriteScreenshotBmp(efi::FileProtocol* file, const ScreenCopy& screen
     return EFI_OUT_OF_RESOURCES;
   }
   return WriteWholeFile(file, {bmp.get(), size});
+}
+
+efi::Status SaveScreenshotToFirstDrive(const ScreenCopy& screen, char16_t* path, size_t path_chars) {
+  char16_t volume[kScreenshotPathChars] = {};
+  const BoardVolumes& volumes = Volumes();
+  efi::FileProtocol* root =
+      volumes.open_usb_root ? volumes.open_usb_root(0, volume, kScreenshotPathChars) : nullptr;
+  if (!root) return EFI_NOT_FOUND;
+  efi::Time now{};
+  if (efi::IsError(platform::Runtime().GetTime(&now, nullptr))) now = efi::Time{};
+  char16_t name[kScreenshotPathChars];
+  ScreenshotFileName(now, u"", name, kScreenshotPathChars);
+  ScreenshotFileName(now, volume, path, path_chars);
+  efi::FileProtocol* file = nullptr;
+  efi::Status status = root->Open(root, &file, name, kCreateMode, 0);
+  if (!efi::IsError(status)) {
+    status = WriteScreenshotBmp(file, screen);
+    if (!efi::IsError(status)) efi::Ignore(file->Close(file));
+  }
+  efi::Ignore(root->Close(root));
+  return status;
 }
 
 void ScreenshotFileName(const efi::Time& t, const char16_t* volume, char16_t* out, size_t size) {

@@ -45,6 +45,10 @@ engine::PoolPtr<uint8_t> EncodeScreenshotBmp(const ScreenCopy& screen, size_t* f
 // is deleted (and so closed).
 efi::Status WriteScreenshotBmp(efi::FileProtocol* file, const ScreenCopy& screen);
 
+// The screen as it is now to "YYMMDDhhmmss.BMP" in the root of the first USB drive; the name with its volume
+// ("fs1:\190425134502.BMP") goes to `path`. EFI_NOT_FOUND without a drive.
+efi::Status SaveScreenshotToFirstDrive(const ScreenCopy& screen, char16_t* path, size_t path_chars);
+
 // "<volume>YYMMDDhhmmss.BMP", e.g. "fs1:\190425134502.BMP".
 inline constexpr size_t kScreenshotPathChars = 100;
 void ScreenshotFileName(const efi::Time& time, const char16_t* volume, char16_t* out, size_t size);

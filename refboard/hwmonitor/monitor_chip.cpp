@@ -11,9 +11,9 @@ constexpr int32_t kFullDutyValue = 0xFF;
 constexpr int32_t kEighths = 8;
 constexpr int32_t kTenths = 10;
 
-// Power-on curve of both fans: 30 % from 40 degrees rising to 60 % at 60, full at 80.
+// Power-on curve of both fans, the board's Standard curve: 30 % from 40 degrees, 60 % at 60, full at 80.
 constexpr uint8_t kResetStartTemperature = 40, kResetMiddleTemperature = 60, kResetFullTemperature = 80;
-constexpr uint8_t kResetStartDuty = 77, kResetFirstSlope = 30, kResetSecondDelta = 20;
+constexpr uint8_t kResetStartDuty = 77, kResetFirstSlope = 30, kResetSecondDelta = 10;
 
 }  // namespace
 

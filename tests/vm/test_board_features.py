@@ -1,17 +1,32 @@
 """The board's hardware modules in the machine: the monitor chip, the sensors, the processor and the DIMM
-records come up from the board's volume, the DIMMs as the machine's SMBIOS table lists them; and the setup
-still reaches its front end with them present."""
+records come up from the board's volume, the DIMMs as the machine's SMBIOS table lists them; F7 in setup
+switches to the one-page view with those readings and back to the Advanced mode; F6 opens the fan page, whose
+Full Speed on the chassis fan is exactly five writes to the monitor's registers."""
 import re
+import subprocess
 import time
 import unittest
 
 from harness import BUILD, Machine
 
-SCREENSHOT = BUILD / "vm" / "board_features.png"
+SHOTS = BUILD / "vm"
+
+
+def press_until(m, key, line, tries=10):
+    """Presses a key until the log shows its effect: the session may still be building its screens."""
+    for _ in range(tries):
+        seen = m.log().count(line)
+        m.keys(key)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            if m.log().count(line) > seen:
+                return
+            time.sleep(0.1)
+    raise AssertionError(f"{key} never gave {line!r}")
 
 
 class BoardFeatures(unittest.TestCase):
-    def test_hardware_modules_start_with_the_machines_dimms(self):
+    def test_hardware_modules_and_the_one_page_view(self):
         with Machine() as m:
             installed = m.wait_log("hwmonitor: installed, ", timeout=120)
             dimms, megabytes = map(int, re.match(r"(\d+) DIMMs, (\d+) MB", installed).groups())
@@ -23,11 +38,92 @@ class BoardFeatures(unittest.TestCase):
                     break
                 m.keys("delete", gap=0.1)
             self.assertEqual(m.wait_log("Setup: graphical front end at "), "1024x768")
-            time.sleep(3)
-            SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
-            m.screenshot(SCREENSHOT)
+            time.sleep(2)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            advanced = m.screenshot(SHOTS / "board_advanced.png")
+            press_until(m, "f7", "Setup: one-page view shown")
+            time.sleep(3)  # a round of readings
+            view = m.screenshot(SHOTS / "board_one_page_view.png")
+            m.keys("f7")
+            m.wait_log("Setup: one-page view left")
+            time.sleep(1)
+            back = m.screenshot(SHOTS / "board_advanced_again.png")
+            # The fan page: CHA1 FAN, from Standard over Silent and Turbo to Full Speed, applied.
+            m.keys("f6")
+            m.wait_log("Setup: Ventra page shown")
+            m.keys("down", "right", "right", "right", gap=0.3)
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_ventra_page.png")
+            before = len(m.log())
+            m.keys("ret")
+            m.wait_log("Setup: Ventra applied profile 4 to fan 15")
+            writes = re.findall(r"hwmonitor: write (bank \d 0x[0-9a-f]{2} = 0x[0-9a-f]{2})", m.log()[before:])
+            self.assertEqual(writes, ["bank 0 0x68 = 0x80", "bank 0 0x6b = 0xff", "bank 2 0x21 = 0x00",
+                                      "bank 2 0x25 = 0x00", "bank 2 0x29 = 0x00"])
+            m.keys("esc")
+            m.wait_log("Setup: Ventra page left")
+            # Back from the view the Advanced screen is as it was, but for the clock row that ticks on.
+            self.assertGreater(differing_pixels(advanced, view), 0.2)
+            self.assertLess(differing_pixels(advanced, back), 0.01)
             self.assertNotIn("hwmonitor: install failed", m.log())
+
+
+def differing_pixels(a, b):
+    """The share of the screen's pixels that differ between two screenshots."""
+    from PIL import Image, ImageChops
+    first, second = Image.open(a).convert("RGB"), Image.open(b).convert("RGB")
+    difference = ImageChops.difference(first, second).convert("L").point(lambda v: 255 if v else 0)
+    return difference.histogram()[255] / (first.width * first.height)
 
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def read_bmp(data):
+    """A 32-bit bottom-up BMP as rows of (r, g, b), read from its header's fields alone."""
+    import struct
+    assert data[:2] == b"BM", data[:2]
+    size, _, offset, header, width, height, planes, bits = struct.unpack_from("<IIIIiiHH", data, 2)
+    assert (size, header, planes, bits) == (len(data), 40, 1, 32), (size, header, planes, bits)
+    rows = []
+    for y in range(height - 1, -1, -1):
+        start = offset + y * width * 4
+        row = data[start:start + width * 4]
+        rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, len(row), 4)])
+    return width, height, rows
+
+
+class Screenshot(unittest.TestCase):
+    def test_f12_writes_the_screen_to_the_stick(self):
+        try:
+            from PIL import Image
+        except ImportError:
+            raise unittest.SkipTest("no image library to read the screen dump")
+        with Machine(usb={"README.TXT": b"the screenshot stick\n"}) as m:
+            m.wait_log("SetupCore: started")
+            for _ in range(40):
+                if "Setup: graphical front end at " in m.log() or not m.running():
+                    break
+                m.keys("delete", gap=0.1)
+            m.wait_log("Setup: graphical front end at ")
+            press_until(m, "f7", "Setup: one-page view shown")
+            time.sleep(3)
+            m.keys("f7")  # back to the Advanced mode: a still screen
+            m.wait_log("Setup: one-page view left")
+            time.sleep(2)
+            screen = m.screenshot(SHOTS / "board_before_f12.png")
+            m.keys("f12")
+            path = m.wait_log("Setup: image saved in ")
+            name = path.split("\\")[-1].strip()
+            self.assertRegex(name, r"^\d{12}\.BMP$")
+            out = m.dir / "shot.bmp"
+            subprocess.run(["mcopy", "-n", "-i", str(m.dir / "stick.img"), f"::/{name}", str(out)], check=True)
+            data = out.read_bytes()
+        self.assertEqual(len(data), 3145782)
+        width, height, rows = read_bmp(data)
+        dump = Image.open(screen).convert("RGB")
+        self.assertEqual((width, height), dump.size)
+        pixels = dump.load()
+        differing = sum(1 for y in range(height) for x in range(width) if rows[y][x] != pixels[x, y])
+        self.assertEqual(differing, 0)

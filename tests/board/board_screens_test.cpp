@@ -1,0 +1,226 @@
+#include "frontend/screens/board_screens.h"
+
+#include "frontend/board/board_volumes.h"
+#include "tests/host/volume.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "frontend/board/hardware_info.h"
+#include "platform/uefi/simple_text.h"
+#include "refboard/common/modules.h"
+#include "refboard/hwmonitor/hw_monitor.h"
+#include "tests/board/board_fixture.h"
+#include "tests/toolkit/fixture.h"
+
+namespace {
+
+namespace fb = frontend::board;
+
+class BoardScreens : public board_test::BoardTest {
+ protected:
+  void SetUp() override {
+#ifdef BOARD_TEST_FONT
+    std::ifstream in(BOARD_TEST_FONT, std::ios::binary);
+    font_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+#endif
+    if (font_.empty()) GTEST_SKIP() << "no test font";
+    Cached(u"Setup", 451);
+    auto& ventra = Cached(u"Ventra", fb::ventra::kSize);
+    ventra[fb::ventra::kMode] = ventra[fb::ventra::kFanStride + fb::ventra::kMode] =
+        fb::ventra::kMode0Template;
+    Cached(u"VentraConfig", fb::kVentraConfigSize);
+    fb::ResetHardwareInfo();
+    // The processor's brand string, 16 bytes per leaf.
+    const char brand[48] = "AMD Ryzen 7 2700X Eight-Core Processor";
+    for (uint32_t leaf = 0; leaf < 3; leaf++) {
+      uint32_t w[4];
+      std::memcpy(w, brand + 16 * leaf, 16);
+      m.hardware().cpuid[{0x80000002 + leaf, 0}] = {w[0], w[1], w[2], w[3]};
+    }
+    if (with_monitor_) {
+      ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS);
+    }
+    context_ = new gui::CGuiContext(display_, clock_);
+    ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
+    context_->application().SetKeySource(&keys_);
+    context_->application().SetKeyMapper(&mapper_);
+    context_->BuildScreen();
+    screens_ = std::make_unique<frontend::CBoardScreens>(*context_, frontend::MakeGeometry(1024, 768),
+                                                         nullptr, nullptr);
+    view_ = &screens_->one_page_view();
+  }
+  void TearDown() override {
+    screens_.reset();
+    if (context_)
+      context_->application().SetKeySource(nullptr), context_->application().SetKeyMapper(nullptr);
+    context_.Reset();
+  }
+  void Passes(int n) {
+    for (int i = 0; i < n; i++) context_->application().RunPass(gui::LoopKind::Main);
+  }
+  // One refresh step later.
+  void Step() {
+    clock_.now += frontend::COnePageView::kStepMs;
+    Passes(1);
+  }
+  size_t Find(const std::u16string& text) {
+    for (size_t i = 0; i < view_->value_count(); i++)
+      if (view_->ValueText(i) == text) return i;
+    return SIZE_MAX;
+  }
+
+  bool with_monitor_ = true;
+  std::vector<uint8_t> font_;
+  gui::test::FakeDisplay display_{1024, 768};
+  gui::test::ManualClock clock_;
+  gui::test::ScriptedKeys keys_;
+  gui::test::TestKeyMapper mapper_;
+  gui::CRefPtr<gui::CGuiContext> context_;
+  std::unique_ptr<frontend::CBoardScreens> screens_;
+  frontend::COnePageView* view_ = nullptr;
+};
+
+TEST_F(BoardScreens, ShowsTheMachineAndFollowsItsReadings) {
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  ASSERT_TRUE(view_->shown());
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/one_page_view.png");
+  EXPECT_NE(Find(u"45\u00B0C"), SIZE_MAX);
+  EXPECT_NE(Find(u"1.350 V"), SIZE_MAX);
+  EXPECT_NE(Find(u"K770T-LYNXES    BIOS Ver. 4801"), SIZE_MAX);
+  board::MonitorChip& chip = board::TheMonitorChip();
+  chip.cpu_mv = 1700;     // above the normal range
+  chip.cpu_tenths = 520;  // the fans speed up with it
+  for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) Step();
+  EXPECT_NE(Find(u"1.700 V"), SIZE_MAX);
+  EXPECT_NE(Find(u"52\u00B0C"), SIZE_MAX);
+  chip.full_rpm[1] = 0;
+  for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) Step();
+  EXPECT_NE(Find(u"N/A"), SIZE_MAX);
+  display_.SavePng("board/one_page_view_warning.png");
+  keys_.Press(efi::scan::kF7);
+  Passes(1);
+  EXPECT_FALSE(view_->shown());
+}
+
+TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
+  view_->Show();
+  Passes(2);
+  for (uint32_t i = 0; i < 2 * frontend::COnePageView::kRotatingReadings; i++) Step();
+  display_.blits.clear();
+  size_t pool = m.PoolInUse();
+  // An hour of unchanged readings: nothing is drawn and no memory is kept.
+  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++) Step();
+  EXPECT_EQ(display_.BlittedPixels(), 0u);
+  EXPECT_EQ(m.PoolInUse(), pool);
+  // One reading changes: only its label is drawn again, fast.
+  board::TheMonitorChip().cpu_mv = 1351;
+  double slowest_ms = 0;
+  for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) {
+    auto start = std::chrono::steady_clock::now();
+    Step();
+    slowest_ms =
+        std::max(slowest_ms,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  EXPECT_GT(display_.BlittedPixels(), 0u);
+  EXPECT_LT(display_.BlittedPixels(), 200u * 40u);  // the voltage label's box, not the screen
+  EXPECT_LT(slowest_ms, 3.0 * 4);  // the sanitizers' build; the optimised benchmark holds 3 ms
+  RecordProperty("slowest_step_ms", std::to_string(slowest_ms));
+  view_->Hide();
+}
+
+class VentraPage : public BoardScreens {
+ protected:
+  void SetUp() override {
+    with_monitor_ = false;  // the recording monitor stands in for the chip
+    m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol);
+    BoardScreens::SetUp();
+  }
+  board_test::RecordingMonitor monitor_;
+};
+
+TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  ventra[fb::ventra::kFanStride + fb::ventra::kProfile] = 1;  // Silent
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(screens_->ventra_page().shown());
+  keys_.Press(efi::scan::kDown);  // CHA1 FAN
+  Passes(2);
+  EXPECT_EQ(screens_->ventra_page().fan(), 1u);
+  EXPECT_EQ(screens_->ventra_page().profile(), fb::FanProfile::kSilent);
+  keys_.Press(efi::scan::kRight);  // Silent -> Turbo -> Full Speed
+  Passes(2);
+  keys_.Press(efi::scan::kRight);
+  Passes(2);
+  EXPECT_EQ(screens_->ventra_page().profile(), fb::FanProfile::kFullSpeed);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page.png");
+  EXPECT_TRUE(monitor_.writes.empty());  // choosing is not applying
+  keys_.Press(0, u'\r');
+  Passes(2);
+  EXPECT_EQ(monitor_.writes,
+            (std::vector<board_test::RegisterWrite>{
+                {0, 0x68, 0x80}, {0, 0x6B, 0xFF}, {2, 0x21, 0}, {2, 0x25, 0}, {2, 0x29, 0}}));
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kFullSpeed);
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kProfile], 1);
+  keys_.Press(efi::scan::kF7);  // not while the fan page is up
+  Passes(2);
+  EXPECT_FALSE(view_->shown());
+  keys_.Press(efi::scan::kEsc);
+  Passes(2);
+  EXPECT_FALSE(screens_->ventra_page().shown());
+}
+
+host::Volume* g_stick = nullptr;
+efi::FileProtocol* OpenStickRoot(size_t ordinal, char16_t* name, size_t chars) {
+  if (!g_stick || ordinal != 0) return nullptr;
+  auto* fs = static_cast<efi::SimpleFileSystem*>(
+      host::Machine::Current().Protocol(g_stick->handle(), efi::kSimpleFileSystemProtocolGuid));
+  efi::FileProtocol* root = nullptr;
+  if (!fs || efi::IsError(fs->OpenVolume(fs, &root))) return nullptr;
+  std::u16string volume = u"fs1:\\";
+  volume.copy(name, chars - 1);
+  name[std::min(volume.size(), chars - 1)] = 0;
+  return root;
+}
+
+TEST_F(BoardScreens, F12SavesTheScreenAsItIsToTheStick) {
+  keys_.Press(efi::scan::kF12);  // no drive yet: nothing is written
+  Passes(2);
+  host::Volume& stick = m.AddVolume({.label = "STICK"});
+  g_stick = &stick;
+  fb::BindBoardVolumes({&OpenStickRoot});
+  efi::Time t{.year = 2019, .month = 4, .day = 25, .hour = 13, .minute = 45, .second = 2};
+  m.SetCalendar(t);
+  keys_.Press(efi::scan::kF7);
+  Passes(3);
+  keys_.Press(efi::scan::kF12);
+  Passes(1);
+  fb::BindBoardVolumes({});
+  g_stick = nullptr;
+  std::vector<std::string> files = stick.List("\\");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0], "190425134502.BMP");
+  std::vector<uint8_t> bmp = *stick.ReadFile("\\" + files[0]);
+  ASSERT_EQ(bmp.size(), 3145782u);
+  // Rows bottom-up, 4-byte pixels: the display's pixels exactly (the fourth byte aside).
+  size_t mismatches = 0;
+  for (int32_t y = 0; y < 768; y++)
+    for (int32_t x = 0; x < 1024; x++) {
+      uint32_t stored;
+      std::memcpy(&stored, &bmp[54 + (size_t(767 - y) * 1024 + size_t(x)) * 4], 4);
+      if ((stored & 0xFFFFFF) != (display_.Pixel(x, y) & 0xFFFFFF)) mismatches++;
+    }
+  EXPECT_EQ(mismatches, 0u);
+}
+
+}  // namespace
