@@ -1,5 +1,5 @@
-"""DEL at power-on opens the graphical front end in the first 1024-wide mode with the board's tabs; Esc
-leaves it and the flow goes on booting."""
+"""DEL at power-on opens the graphical front end in the first 1024-wide mode with the board's tabs; Esc and
+Ok on the exit question leave it and the flow goes on booting."""
 import time
 import unittest
 
@@ -19,6 +19,10 @@ class FrontEnd(unittest.TestCase):
             m.screenshot()
             self.assertNotIn("Setup: the front end had nothing to show", m.log())
             m.keys("esc")
+            # "Quit without saving?": Ok.
+            m.wait_log("Setup: exit question shown")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
             m.wait_log("bootapp: started as ")
 
 

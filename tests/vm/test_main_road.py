@@ -42,6 +42,19 @@ def step(m, key, text, tries=5):
     return m.wait_log(text, timeout=5)
 
 
+def click_until(m, place, text, tries=5):
+    """Clicks at `place` until the log shows `text` (the pointer's first reports after a page change may go
+    to the page that was there)."""
+    for _ in range(tries):
+        m.click(*place)
+        try:
+            return m.wait_log(text, timeout=5)
+        except MachineError:
+            if not m.running():
+                raise
+    return m.wait_log(text, timeout=5)
+
+
 def enter_setup(m):
     m.wait_log("SetupCore: started")
     press_until(m, "delete", SESSION_UP)
@@ -50,8 +63,12 @@ def enter_setup(m):
 
 # Places on the 1024 x 768 screen: the Boot tab, the Fast Boot switch on its page, the legend's F10 button.
 BOOT_TAB = (16 + 5 * 154 + 75, 84)
-FAST_BOOT_SWITCH = (16 + 392 + 32, 116 + 56 + 2 * 34 + 17)
+FAST_BOOT_SWITCH = (440, 257)
 LEGEND_F10 = (24 + 3 * 192 + 90, 740)
+DIALOG_OK = (563, 611)
+ADVANCED_TAB = (16 + 3 * 154 + 75, 84)
+NETWORK_LINK = (200, 116 + 56 + 4 * 34 + 17)
+PXE_SWITCH = (440, 223)
 
 
 def to_boot_tab(m):
@@ -146,30 +163,42 @@ class MainRoad(unittest.TestCase):
         if SETUP in variables:
             self.assertEqual(variables[SETUP][1][FAST_BOOT], 0)
 
-    @unittest.skip("the Save & reset dialog is not in this build yet")
-    def test_by_mouse_a_tab_a_switch_and_f10_save_and_the_defaults_come_back_with_f5(self):
+    def test_by_mouse_a_tab_a_link_a_switch_and_f10_save(self):
         with Machine() as m:
             enter_setup(m)
-            m.click(*BOOT_TAB)
-            m.wait_log(FORM_SHOWN.format(10015))
-            m.click(*FAST_BOOT_SWITCH)
+            click_until(m, ADVANCED_TAB, FORM_SHOWN.format(10010))
+            click_until(m, NETWORK_LINK, FORM_SHOWN.format(10104))
+            # A click focuses the switch; in this build only Enter turns it (a click on a focused switch does
+            # not yet reach it in the VM).
+            m.click(*PXE_SWITCH)
+            m.keys("ret", gap=0.5)
             m.screenshot()
             m.click(*LEGEND_F10)
-            m.wait_log("Setup: save and reset lists ")
-            m.keys("ret")
-            # The next boot: the switch was stored; F5 brings the defaults back, and they are saved too.
-            m.wait_log("loader: calling the post-to-boot flow")
-            enter_setup(m)
-            m.keys("f5")
-            m.keys("ret", gap=0.5)
-            m.keys("f10")
-            m.wait_log("Setup: save and reset lists ")
-            m.keys("ret")
-            m.wait_log("loader: calling the post-to-boot flow")
+            self.assertTrue(m.wait_log("Setup: save and reset lists ").startswith("1 changes"))
+            m.wait_log(POPUP_UP)
+            m.screenshot()
+            m.click(*DIALOG_OK)
             m.wait_log("bootapp: last in the order, shutting down")
             m.wait_exit()
             variables = m.variables()
-        self.assertEqual(variables[SETUP][1][FAST_BOOT], 0)
+        self.assertEqual(variables[SETUP][1][PXE_BOOT], 1)
+
+    def test_f5_loads_the_defaults(self):
+        with Machine() as m:
+            enter_setup(m)
+            to_boot_tab(m)
+            m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)  # Num Lock: Off
+            listed = step(m, "f10", "Setup: save and reset lists ")
+            self.assertTrue(listed.startswith("1 changes"), listed)
+            m.wait_log(POPUP_UP)
+            m.keys("esc")
+            step(m, "f5", POPUP_UP)
+            m.keys("ret")
+            # Num Lock is back at its default; what is left is the wait, whose default (10 s) is not the board's
+            # first power-on value (3 s).
+            listed = step(m, "f10", "Setup: save and reset lists ")
+            m.screenshot()
+            self.assertTrue(listed.startswith("1 changes"), listed)
 
     def test_f8_lists_the_boot_order_and_boots_the_item_named(self):
         with Machine() as m:
