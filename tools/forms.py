@@ -10,6 +10,8 @@ The description (YAML):
   formset: {guid: GUID, title: TEXT, help: TEXT, class_guids: [GUID...], class: N, subclass: N}
   variables: FILE                         optional: a variable list (name, guid, size, id, kind) to take the
                                           stores' GUIDs and sizes from; path relative to the source
+  translations: FILE                      optional: {English text: {fr-FR: ..., de-DE: ...}}, the other
+                                          languages of texts that give only some; path relative to the source
   defaultstores: [{id: 0, name: TEXT}...]
   stores: [{name: NAME, kind: buffer|efi|name_value, id: VARSTORE_ID, guid: GUID, size: N, attributes: N}]
   strings: {Name: TEXT}                   texts the driver names (for instance to rewrite at run time)
@@ -412,6 +414,7 @@ class Compiler:
         self.goto_targets = []  # (form id, line): checked once every form is known
         self.goto_ids = set()
         self.strings[LANGUAGE_NAME_ID] = dict(LANGUAGE_NAMES)
+        self.translations = {}  # English text -> {language: text}
 
     def fail(self, message, line=None):
         raise SourceError(f"{self.path}:{line or self.line}: {message}")
@@ -432,10 +435,13 @@ class Compiler:
             texts = {k: self.plain_text(v, line) for k, v in text.items()}
         else:
             texts = {"en-US": self.plain_text(text, line)}
+        # The key is the text as written, so that the translation table changes no string id.
         key = tuple(sorted(texts.items()))
         if key not in self.string_ids:
             sid = FIRST_STRING_ID + len(self.string_ids)
             self.string_ids[key] = sid
+            for language, translated in self.translations.get(texts["en-US"], {}).items():
+                texts.setdefault(language, translated)
             self.strings[sid] = texts
         return self.string_ids[key]
 
@@ -498,13 +504,16 @@ class Compiler:
 
     def compile(self, source):
         top = self.mapping(source, "the description", 1)
-        self.check_keys(top, ("package_list", "formset", "variables", "defaultstores", "stores", "strings", "forms"),
+        self.check_keys(top, ("package_list", "formset", "variables", "translations", "defaultstores", "stores", "strings",
+                                "forms"),
                         "the description")
         for key in ("package_list", "formset", "forms"):
             if key not in top:
                 self.fail(f"missing {key!r}", top.line)
         self.package_guid = self.guid(top["package_list"], "package_list", top.at("package_list"))
         self.variables = self.read_variables(top) if "variables" in top else {}
+        if "translations" in top:
+            self.translations = self.read_translations(top)
         formset = self.mapping(top["formset"], "formset", top.at("formset"))
         self.check_keys(formset, ("guid", "title", "help", "class_guids", "class", "subclass"), "formset")
         self.formset_guid = self.guid(formset.get("guid"), "formset guid", formset.line)
@@ -539,6 +548,23 @@ class Compiler:
                   b"".join(self.guid(c, "class GUID", formset.at("class_guids")) for c in classes), scope=True)
         self.ifr = head + body + END
         return self
+
+    def read_translations(self, top):
+        path = self.path.parent / str(top["translations"])
+        if not path.exists():
+            self.fail(f"translation table {path} is missing", top.at("translations"))
+        saved, self.path = self.path, path
+        table = self.mapping(load_yaml(path), "the translation table", 1)
+        translations = {}
+        for english, texts in table.items():
+            line = table.at(english)
+            texts = self.mapping(texts, "a translation", line)
+            for language, text in texts.items():
+                if language not in LANGUAGES or language == "en-US":
+                    self.fail(f"unknown language {language!r}", line)
+            translations[self.plain_text(english, line)] = {k: self.plain_text(v, line) for k, v in texts.items()}
+        self.path = saved
+        return translations
 
     def read_variables(self, top):
         path = self.path.parent / str(top["variables"])

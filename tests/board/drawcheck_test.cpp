@@ -39,25 +39,29 @@ std::vector<char32_t> CodePoints(const std::string& s) {
   return out;
 }
 
-TEST(EmbeddedFont, HasAGlyphForEveryCharacterOfTheStringFiles) {
+TEST(EmbeddedFont, HasAGlyphForEveryCharacterOfTheStringFilesAndBoardForms) {
   resources::EmbeddedBlob font = resources::EmbeddedFont();
   FT_Library library;
   FT_Face face;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
   ASSERT_EQ(FT_New_Memory_Face(library, font.data, FT_Long(font.size), 0, &face), 0);
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(SETUP_SOURCE_DIR "/resources/strings")) {
-    std::ifstream in(entry.path());
+  std::vector<std::filesystem::path> sources;
+  for (const auto& entry : std::filesystem::directory_iterator(SETUP_SOURCE_DIR "/resources/strings"))
+    sources.push_back(entry.path());
+  EXPECT_EQ(sources.size(), 9u);
+  sources.push_back(SETUP_SOURCE_DIR "/refboard/setup/forms.yaml");
+  sources.push_back(SETUP_SOURCE_DIR "/refboard/setup/translations.yaml");
+  for (const auto& path : sources) {
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
     std::stringstream text;
     text << in.rdbuf();
     for (char32_t c : CodePoints(text.str())) {
       if (c >= 0x20) {
-        EXPECT_NE(FT_Get_Char_Index(face, c), 0u) << entry.path() << " U+" << std::hex << unsigned(c);
+        EXPECT_NE(FT_Get_Char_Index(face, c), 0u) << path << " U+" << std::hex << unsigned(c);
       }
     }
-    files++;
   }
-  EXPECT_EQ(files, 9);
   for (char32_t c : {U'A', U'é', U'Ł', U'Ж', U'—', U'中', U'語', U'한'})
     EXPECT_NE(FT_Get_Char_Index(face, c), 0u);
   FT_Done_Face(face);

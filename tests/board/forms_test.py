@@ -231,6 +231,25 @@ class PackageList(unittest.TestCase):
         self.assertIn("Plain\0".encode("utf-16le"), languages["ko-KR"])
         self.assertIn("한국어\0".encode("utf-16le"), languages["ko-KR"])  # string 1 names the language
 
+    def test_translation_table_fills_missing_languages_only(self):
+        items = "- subtitle: {en-US: Hello, de-DE: Hallo}\n- text: Plain\n- text: Plain\n"
+        plain = compile_source(form_items(items))
+        with tempfile.TemporaryDirectory() as d:
+            Path(d, "texts.yaml").write_text("Hello: {de-DE: Tag, fr-FR: Bonjour}\nPlain: {ko-KR: 평문}\n",
+                                             encoding="utf-8")
+            path = Path(d, "board.yaml")
+            path.write_text("translations: texts.yaml\n" + HEAD + form_items(items), encoding="utf-8")
+            c = forms.compile_file(path)
+            self.assertEqual(c.ifr, plain.ifr)  # same string ids
+            hello = c.strings[c.string({"en-US": "Hello", "de-DE": "Hallo"})]
+            self.assertEqual((hello["de-DE"], hello["fr-FR"]), ("Hallo", "Bonjour"))  # the form's own text wins
+            self.assertEqual(c.strings[c.string("Plain")]["ko-KR"], "평문")
+            self.assertNotIn("ja-JP", c.strings[c.string("Plain")])
+            Path(d, "texts.yaml").write_text("Hello: {xx-XX: Tag}\n", encoding="utf-8")
+            with self.assertRaises(forms.SourceError) as raised:
+                forms.compile_file(path)
+            self.assertIn("unknown language 'xx-XX'", str(raised.exception))
+
     def test_board_forms_compile_and_balance(self):
         c = forms.compile_file(ROOT / "refboard" / "setup" / "forms.yaml")
         ops = walk(c.ifr)
