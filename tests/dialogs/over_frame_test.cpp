@@ -7,6 +7,7 @@
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "engine/save/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
@@ -14,6 +15,7 @@
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
+#include "platform/system.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
@@ -169,6 +171,53 @@ TEST_F(OverFrameTest, EveryPopupOverTheFrame) {
   host::Outcome outcome = Session();
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(outcome.status, EFI_SUCCESS);
+}
+
+// Each language in turn: the frame's start tab, the change list and a message box, saved for looking at.
+// The own strings that the change list shows come in the session's language.
+TEST_F(OverFrameTest, TheMainScreensInEachLanguage) {
+  constexpr uint16_t kSaveAndResetTitle = 43, kErrorTitle = 71, kSaveFailed = 522;
+  const struct {
+    const char* code;
+    const char16_t* title;
+  } languages[] = {
+      {"en-US", u"Save & reset"},        {"fr-FR", u"Enregistrer et redémarrer"},
+      {"zh-cht", u"儲存並重新開機"},     {"chs", u"保存并重启"},
+      {"ja-JP", u"保存してリセット"},    {"de-DE", u"Speichern & Neustart"},
+      {"es-ES", u"Guardar y reiniciar"}, {"ru-RU", u"Сохранить и перезагрузить"},
+      {"ko-KR", u"저장 후 재시작"},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    const std::string name = std::string("dialogs/") + language.code;
+    engine::SetCurrentLanguage(language.code);
+    std::u16string title;
+    m.Schedule(200'000, [&] {
+      if (efi::Char16* text = engine::GetHiiString(engine::Ctx().startup.own_hii, kSaveAndResetTitle)) {
+        title = reinterpret_cast<const char16_t*>(text);
+        efi::Ignore(platform::Boot().FreePool(text));
+      }
+      EXPECT_TRUE(m.SavePng(name + "_main.png"));
+    });
+    m.Schedule(300'000, [] { frontend::ShowSaveAndResetDialog(); });
+    m.Schedule(500'000, [&] {
+      EXPECT_TRUE(m.SavePng(name + "_save_and_reset.png"));
+      m.PressKey(efi::scan::kRight);
+    });
+    m.Schedule(550'000, [&] { m.PressKey(0, u'\r'); });  // Cancel
+    m.Schedule(700'000, [] {
+      efi::Ignore(frontend::GuiMessageBoxIds(kErrorTitle, kSaveFailed, frontend::kBoxOk, nullptr));
+    });
+    m.Schedule(900'000, [&] {
+      EXPECT_TRUE(m.SavePng(name + "_message_box.png"));
+      m.PressKey(0, u'\r');
+    });
+    m.Schedule(1'100'000, [&] { m.PressKey(efi::scan::kEsc); });  // leaves setup
+    host::Outcome outcome = Session();
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(title, language.title);
+  }
+  engine::SetCurrentLanguage("en-US");
 }
 
 // The main road's end: a changed value, F10 on the frame, Ok: the settings are saved, the change is in
