@@ -54,13 +54,21 @@ constexpr LayoutRow kHelpTitleRow{
 // The key legend: one button per hot key, so that the mouse reaches them too.
 struct LegendKey {
   uint16_t scan_code;
-  const char16_t* text;
+  uint16_t string_id;    // of the own package
+  const char16_t* text;  // when the own package has no such string
 };
 constexpr LegendKey kLegendKeys[] = {
-    {efi::scan::kF1, u"F1  Help"},     {efi::scan::kF2, u"F2  Previous Values"},
-    {efi::scan::kF5, u"F5  Defaults"}, {efi::scan::kF10, u"F10  Save & Reset"},
-    {efi::scan::kEsc, u"Esc  Exit"},
+    {efi::scan::kF1, 532, u"F1  Help"},     {efi::scan::kF2, 533, u"F2  Previous Values"},
+    {efi::scan::kF5, 534, u"F5  Defaults"}, {efi::scan::kF10, 535, u"F10  Save & Reset"},
+    {efi::scan::kEsc, 536, u"Esc  Exit"},
 };
+inline constexpr uint16_t kFrameTitleString = 530, kHelpTitleString = 531;
+
+// The own string in the session's language, else the English text.
+std::u16string OwnText(uint16_t id, std::u16string_view english) {
+  std::u16string text = OwnString(id);
+  return text.empty() ? std::u16string(english) : text;
+}
 inline constexpr int32_t kLegendLeft = 24, kLegendWidth = 180, kLegendGap = 12;
 constexpr LayoutRow kLegendKeyRow{key::kLegendText, LayoutType::Label, 0, 12, kLegendWidth, 32,
                                   colour::kTabBar,  colour::kDimText,  15};
@@ -87,7 +95,8 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
     parts[i] = root_->AddChild(kFrameRows[i], StaticRecord(kFrameRows[i].key));
     widgets[i] = BuildWidget(*parts[i], frame, {});
   }
-  BuildWidget(*parts[0]->AddChild(kTitleRow, StaticRecord(kTitleRow.key)), widgets[0], u"Setup Utility");
+  BuildWidget(*parts[0]->AddChild(kTitleRow, StaticRecord(kTitleRow.key)), widgets[0],
+              OwnText(kFrameTitleString, u"Setup Utility"));
   for (size_t i = 0; i < tabs_.size(); i++) {
     GuiItemNode* tab =
         parts[1]->AddChild(kTabRow, GuiItemRecord{kTabRow.key, 0, ItemKey{tabs_[i].page}, nullptr});
@@ -103,10 +112,12 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
   help->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   help->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
-  BuildWidget(*parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key)), widgets[3], u"Help");
+  BuildWidget(*parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key)), widgets[3],
+              OwnText(kHelpTitleString, u"Help"));
   for (size_t i = 0; i < std::size(kLegendKeys); i++) {
     GuiItemNode* node = parts[4]->AddChild(kLegendKeyRow, StaticRecord(kLegendKeyRow.key));
-    gui::CWidget* button = BuildWidget(*node, widgets[4], kLegendKeys[i].text);
+    gui::CWidget* button =
+        BuildWidget(*node, widgets[4], OwnText(kLegendKeys[i].string_id, kLegendKeys[i].text));
     button->SetLeft(geometry_.X(kLegendLeft + int32_t(i) * (kLegendWidth + kLegendGap)));
     static_cast<gui::CTextLabel*>(button->container())
         ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
