@@ -10,6 +10,7 @@
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/save/exit_commands.h"
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "tests/textui/fixture.h"
@@ -366,6 +367,49 @@ TEST_F(SetupScreenTest, ACheckboxTogglesItsByte) {
   EXPECT_EQ(byte_at(kFastBoot + 1), 1);
   Key(0, u'+');
   EXPECT_EQ(byte_at(kFastBoot), 0);
+}
+
+TEST_F(SetupScreenTest, TheResetButtonPutsBackItsStoreAcrossTheFormSet) {
+  constexpr uint32_t kTimeout = 2;
+  constexpr uint16_t kCoreVoltage = 2;
+  uint16_t changed = 1300, wait = 7;
+  ASSERT_EQ(engine::SetCachedVariableBytes(kOcSetup, kCoreVoltage, 2, &changed), EFI_SUCCESS);
+  ASSERT_EQ(engine::SetCachedVariableBytes(kTimeout, 0, 2, &wait), EFI_SUCCESS);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10018)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  FocusOn("Load Manufacturing Defaults");
+  auto word = [](uint32_t variable, uint16_t offset) {
+    uint16_t v = 0;
+    EXPECT_EQ(engine::GetCachedVariableBytes(variable, offset, 2, &v, false), EFI_SUCCESS);
+    return v;
+  };
+  // Other keys do nothing; Enter loads the manufacturing values of questions on other pages too.
+  Key(0, u'+');
+  EXPECT_EQ(word(kOcSetup, kCoreVoltage), 1300);
+  Key(0, u'\r');
+  EXPECT_EQ(last, EFI_SUCCESS);
+  EXPECT_EQ(word(kOcSetup, kCoreVoltage), 1150);
+  EXPECT_EQ(word(kTimeout, 0), 1);
+}
+
+TEST_F(SetupScreenTest, AnActionPressedMarksAResetOnlyWhenItAsksForOne) {
+  constexpr uint32_t kSetupAction = 0x21;
+  uint16_t selector = 11;
+  ASSERT_EQ(engine::SetCachedVariableBytes(kSetupAction, 0, 2, &selector), EFI_SUCCESS);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10013)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  FocusOn("Refresh Readings");
+  auto* record = const_cast<engine::SetupControlRecord*>(screen.records[screen.focused]);
+  // Without the reset bit a press marks nothing; with it, the screen's reset flag is set.
+  engine::ResetRequiredFlag() = 0;
+  Key(0, u'\r');
+  EXPECT_EQ(last, EFI_SUCCESS);
+  EXPECT_EQ(engine::ResetRequiredFlag(), 0);
+  record->flags |= engine::control_flag::kResetRequired;
+  Key(0, u'\r');
+  EXPECT_EQ(engine::ResetRequiredFlag(), 1);
+  record->flags &= ~engine::control_flag::kResetRequired;
+  engine::ResetRequiredFlag() = 0;
 }
 
 TEST(QuestionValue, RangesTextsStepsAndRefresh) {
