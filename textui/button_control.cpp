@@ -34,6 +34,10 @@ efi::Status CreateAction(UiObject** object) {
   return CreateDerived(object, sizeof(ButtonControl), UiControlTable(), ActionControlTable());
 }
 
+efi::Status CreateLabel(UiObject** object) {
+  return CreateDerived(object, sizeof(ButtonControl), UiControlTable(), LabelControlTable());
+}
+
 efi::Status Destroy(UiObject* object, bool free_object) {
   if (!object) return EFI_SUCCESS;
   (void)UiControlTable().Destroy(object, false);
@@ -133,6 +137,13 @@ efi::Status ActionOnAction(UiObject* object, InputSource* source) {
   return EFI_SUCCESS;
 }
 
+efi::Status LabelOnAction(UiObject* object, InputSource* source) {
+  if (!source || source->action.kind != ActionKind::Key || MapKeyAction(*source) != action::kEnter)
+    return EFI_UNSUPPORTED;
+  if (object->notify) object->notify(object->notify_context, object, object->cookie);
+  return EFI_SUCCESS;
+}
+
 efi::Status SetFocus(UiObject* object, uint8_t focused) {
   ButtonControl* b = AsButton(object);
   if (focused && (!b->question || engine::forms::EvaluateControlAccess(b->question) != Access::Normal))
@@ -174,6 +185,11 @@ const ControlMethodTable& ResetButtonControlTable() {
 
 const ControlMethodTable& ActionControlTable() {
   static const ControlMethodTable table = MakeTable(CreateAction, ActionOnAction);
+  return table;
+}
+
+const ControlMethodTable& LabelControlTable() {
+  static const ControlMethodTable table = MakeTable(CreateLabel, LabelOnAction);
   return table;
 }
 

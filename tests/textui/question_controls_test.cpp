@@ -14,6 +14,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "tests/textui/fixture.h"
+#include "textui/button_control.h"
 #include "textui/numeric_control.h"
 #include "textui/popup_select_control.h"
 #include "textui/question_value.h"
@@ -410,6 +411,31 @@ TEST_F(SetupScreenTest, AnActionPressedMarksAResetOnlyWhenItAsksForOne) {
   EXPECT_EQ(engine::ResetRequiredFlag(), 1);
   record->flags &= ~engine::control_flag::kResetRequired;
   engine::ResetRequiredFlag() = 0;
+}
+
+TEST_F(QuestionControlTest, ALabelIsCutToItsWidthAndTellsItsOwnerOfEnter) {
+  const engine::SetupControlRecord* record = Question(u"Load Manufacturing Defaults");
+  ASSERT_NE(record, nullptr);
+  textui::LabelControl* label = nullptr;
+  ASSERT_EQ(textui::CreateObject(textui::LabelControlTable(), &label), EFI_SUCCESS);
+  textui::UiObject* o = textui::Obj(label);
+  int told = 0;
+  auto count = [](void* context, textui::UiObject*, void*) { ++*static_cast<int*>(context); };
+  ASSERT_EQ(o->table->SetNotify(o, &told, count, nullptr), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Initialize(o, record), EFI_SUCCESS);
+  ASSERT_EQ(o->table->MoveTo(o, kColumn, kRow), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Resize(o, 20, 1), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Draw(o), EFI_SUCCESS);
+  engine::FlushTextScreen();
+  EXPECT_EQ(Row(kRow).substr(kColumn), "Load Manufacturing D");
+  textui::InputSource source{};
+  source.action.kind = textui::ActionKind::Key;
+  source.action.key.key = {0, u'+'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_UNSUPPORTED);
+  source.action.key.key = {0, u'\r'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_SUCCESS);
+  EXPECT_EQ(told, 1);
+  textui::DestroyObject(&label);
 }
 
 TEST(QuestionValue, RangesTextsStepsAndRefresh) {
