@@ -5,6 +5,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/actions.h"
+#include "textui/button_control.h"
 #include "textui/date_time_control.h"
 #include "textui/numeric_control.h"
 #include "textui/paragraph.h"
@@ -42,6 +43,8 @@ const ControlClass kClasses[] = {
     {ControlType::Numeric, NumericControlTable, StoreValueChange},
     {ControlType::Date, DateControlTable, nullptr},
     {ControlType::Time, TimeControlTable, nullptr},
+    {ControlType::ResetButton, ResetButtonControlTable, nullptr},
+    {ControlType::Action, ActionControlTable, nullptr},
 };
 
 const ControlClass* ClassOf(const engine::SetupControlRecord& record) {

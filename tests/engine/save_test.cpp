@@ -116,6 +116,38 @@ TEST_F(Save, AFailedWriteIsReportedAndTheOthersAreStillWritten) {
   EXPECT_EQ(steps, "BA");
 }
 
+// The machine stops after each write of a save in turn (every later write is lost): each variable is then
+// wholly old or wholly new, the save says that it did not finish, and the next boot reads a usable cache.
+TEST_F(Save, APowerCutAfterAnyWriteLeavesEveryVariableOldOrNewAndReported) {
+  const Bytes old_timeout{5, 0}, new_timeout{10, 0};
+  size_t writes = 0, cut = 0;
+  m.FailVariableWritesWhen([&](std::u16string_view, const efi::Guid&) { return ++writes > cut; });
+  for (;; cut++) {
+    m.StopFailingVariableWrites();
+    m.SetVariable(u"Timeout", kGlobal, old_timeout);
+    m.SetVariable(u"EnterPimUpdate", kFlashUpdateGuid, Bytes{0});
+    Load();
+    Edit(id::kTimeout, 0, new_timeout);
+    Edit(kEnterFlashUpdate, 0, {1});
+    writes = 0;
+    m.FailVariableWritesWhen([&](std::u16string_view, const efi::Guid&) { return ++writes > cut; });
+    engine::SaveOutcome outcome = engine::SaveAllChanges();
+    m.StopFailingVariableWrites();
+    const Bytes timeout = Stored(u"Timeout", kGlobal), flash = Stored(u"EnterPimUpdate", kFlashUpdateGuid);
+    EXPECT_TRUE(timeout == old_timeout || timeout == new_timeout) << "cut after " << cut << " writes";
+    EXPECT_TRUE(flash == Bytes{0} || flash == Bytes{1}) << "cut after " << cut << " writes";
+    const bool all_new = timeout == new_timeout && flash == Bytes{1};
+    EXPECT_EQ(outcome.status == EFI_SUCCESS, all_new) << "cut after " << cut << " writes";
+    // The next boot: the cache comes back from what storage holds.
+    engine::FreeWorkingCache();
+    Load();
+    EXPECT_EQ(Cached(id::kTimeout), timeout);
+    if (outcome.status == EFI_SUCCESS) break;
+    ASSERT_LT(cut, 64u) << "a save that never completes";
+  }
+  EXPECT_GT(cut, 1u);  // the save has more than one write to cut between
+}
+
 TEST_F(Save, ANoSubmitConditionStopsTheSaveBeforeAnythingIsWritten) {
   engine::SaveServices services;
   services.no_submit_holds = [] { return true; };

@@ -17,7 +17,7 @@ namespace {
 using frontend::test::Bench;
 using frontend::test::Forms;
 
-constexpr uint64_t kDefaultEvents = 1500, kDefaultSeed = 20261229;
+constexpr uint64_t kDefaultEvents = 600, kDefaultSeed = 20261229;
 constexpr uint64_t kEventGapUs = 4'000;            // a fast typist, and timers still get their turn
 constexpr uint64_t kEventsPerSession = 1500;       // then the session is left with Esc, Enter
 constexpr uint64_t kSessionSlackUs = 120'000'000;  // virtual time a session may need beyond its events

@@ -10,9 +10,11 @@
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/save/exit_commands.h"
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "tests/textui/fixture.h"
+#include "textui/button_control.h"
 #include "textui/numeric_control.h"
 #include "textui/popup_select_control.h"
 #include "textui/question_value.h"
@@ -366,6 +368,74 @@ TEST_F(SetupScreenTest, ACheckboxTogglesItsByte) {
   EXPECT_EQ(byte_at(kFastBoot + 1), 1);
   Key(0, u'+');
   EXPECT_EQ(byte_at(kFastBoot), 0);
+}
+
+TEST_F(SetupScreenTest, TheResetButtonPutsBackItsStoreAcrossTheFormSet) {
+  constexpr uint32_t kTimeout = 2;
+  constexpr uint16_t kCoreVoltage = 2;
+  uint16_t changed = 1300, wait = 7;
+  ASSERT_EQ(engine::SetCachedVariableBytes(kOcSetup, kCoreVoltage, 2, &changed), EFI_SUCCESS);
+  ASSERT_EQ(engine::SetCachedVariableBytes(kTimeout, 0, 2, &wait), EFI_SUCCESS);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10018)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  FocusOn("Load Manufacturing Defaults");
+  auto word = [](uint32_t variable, uint16_t offset) {
+    uint16_t v = 0;
+    EXPECT_EQ(engine::GetCachedVariableBytes(variable, offset, 2, &v, false), EFI_SUCCESS);
+    return v;
+  };
+  // Other keys do nothing; Enter loads the manufacturing values of questions on other pages too.
+  Key(0, u'+');
+  EXPECT_EQ(word(kOcSetup, kCoreVoltage), 1300);
+  Key(0, u'\r');
+  EXPECT_EQ(last, EFI_SUCCESS);
+  EXPECT_EQ(word(kOcSetup, kCoreVoltage), 1150);
+  EXPECT_EQ(word(kTimeout, 0), 1);
+}
+
+TEST_F(SetupScreenTest, AnActionPressedMarksAResetOnlyWhenItAsksForOne) {
+  constexpr uint32_t kSetupAction = 0x21;
+  uint16_t selector = 11;
+  ASSERT_EQ(engine::SetCachedVariableBytes(kSetupAction, 0, 2, &selector), EFI_SUCCESS);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10013)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  FocusOn("Refresh Readings");
+  auto* record = const_cast<engine::SetupControlRecord*>(screen.records[screen.focused]);
+  // Without the reset bit a press marks nothing; with it, the screen's reset flag is set.
+  engine::ResetRequiredFlag() = 0;
+  Key(0, u'\r');
+  EXPECT_EQ(last, EFI_SUCCESS);
+  EXPECT_EQ(engine::ResetRequiredFlag(), 0);
+  record->flags |= engine::control_flag::kResetRequired;
+  Key(0, u'\r');
+  EXPECT_EQ(engine::ResetRequiredFlag(), 1);
+  record->flags &= ~engine::control_flag::kResetRequired;
+  engine::ResetRequiredFlag() = 0;
+}
+
+TEST_F(QuestionControlTest, ALabelIsCutToItsWidthAndTellsItsOwnerOfEnter) {
+  const engine::SetupControlRecord* record = Question(u"Load Manufacturing Defaults");
+  ASSERT_NE(record, nullptr);
+  textui::LabelControl* label = nullptr;
+  ASSERT_EQ(textui::CreateObject(textui::LabelControlTable(), &label), EFI_SUCCESS);
+  textui::UiObject* o = textui::Obj(label);
+  int told = 0;
+  auto count = [](void* context, textui::UiObject*, void*) { ++*static_cast<int*>(context); };
+  ASSERT_EQ(o->table->SetNotify(o, &told, count, nullptr), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Initialize(o, record), EFI_SUCCESS);
+  ASSERT_EQ(o->table->MoveTo(o, kColumn, kRow), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Resize(o, 20, 1), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Draw(o), EFI_SUCCESS);
+  engine::FlushTextScreen();
+  EXPECT_EQ(Row(kRow).substr(kColumn), "Load Manufacturing D");
+  textui::InputSource source{};
+  source.action.kind = textui::ActionKind::Key;
+  source.action.key.key = {0, u'+'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_UNSUPPORTED);
+  source.action.key.key = {0, u'\r'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_SUCCESS);
+  EXPECT_EQ(told, 1);
+  textui::DestroyObject(&label);
 }
 
 TEST(QuestionValue, RangesTextsStepsAndRefresh) {
