@@ -14,6 +14,7 @@ constexpr size_t kHandoffBootMode = 12;
 constexpr size_t kHandoffEndOfList = 48;
 constexpr size_t kHandoffSize = 56;
 constexpr size_t kCapsuleBlockSize = 24;
+constexpr size_t kHobListBound = size_t(16) << 20;
 
 void Put16(uint8_t* at, uint16_t value) { std::memcpy(at, &value, sizeof(value)); }
 void Put32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof(value)); }
@@ -27,16 +28,24 @@ const uint8_t* PlatformHobList() {
   return nullptr;
 }
 
-// The platform's list as bytes, up to and with its end-of-list block, as its hand-off block says.
+// The platform's list as bytes, up to and with its end-of-list block. The blocks are walked by their
+// lengths rather than trusting the hand-off block's end pointer, within a bound far above any real list.
 std::span<const uint8_t> PlatformHobBytes() {
   const uint8_t* list = PlatformHobList();
-  if (!list) return {};
-  platform::ByteReader handoff(list, kHandoffSize);
-  if (handoff.PeekAt<uint16_t>(0) != efi::hob_type::kHandoff) return {};
-  uint64_t end = handoff.PeekAt<uint64_t>(kHandoffEndOfList);
-  uintptr_t start = reinterpret_cast<uintptr_t>(list);
-  if (end < start + kHandoffSize) return {};
-  return {list, size_t(end - start) + sizeof(efi::HobHeader)};
+  if (!list) {
+    Log("loader: the platform publishes no hand-off list\n");
+    return {};
+  }
+  platform::ByteReader blocks(list, kHobListBound);
+  size_t at = 0;
+  while (blocks.Fits(at, sizeof(efi::HobHeader))) {
+    if (blocks.PeekAt<uint16_t>(at) == efi::hob_type::kEndOfList) return {list, at + sizeof(efi::HobHeader)};
+    uint16_t length = blocks.PeekAt<uint16_t>(at + 2);
+    if (length < sizeof(efi::HobHeader)) break;
+    at += length;
+  }
+  Log("loader: the platform's hand-off list has no end within %llu bytes\n", (unsigned long long)at);
+  return {};
 }
 
 }  // namespace
