@@ -218,7 +218,7 @@ class BootModes(UpdateScenario):
             # Leaving has no saved page to go back to in this mode: Yes resets.
             m.keys("esc")
             m.wait_log("PimFlash: box PimFlash|Do you want to leave Pim Flash 3?")
-            m.keys("left", "ret")
+            m.keys("ret")
             m.wait_log("loader: start", timeout=RESET_TIMEOUT)
             m.wait_exit()
         self.assertIsNone(flash_record(m))
@@ -233,7 +233,7 @@ class BootModes(UpdateScenario):
             self.assertNotIn('dialog "Pim Flash 3 Update" shown', m.log())
             m.keys("esc")
             m.wait_log("PimFlash: box PimFlash|Do you want to leave Pim Flash 3?")
-            m.keys("left", "ret")
+            m.keys("ret")
             m.wait_log("loader: start", timeout=RESET_TIMEOUT)
             m.wait_exit()
 
