@@ -1,6 +1,10 @@
 #include "update/flash_utility.h"
 
+#include "platform/byte_reader.h"
+#include "platform/system.h"
+#include "platform/uefi/board_setup.h"
 #include "update/capsule_lookup.h"
+#include "update/internet_update.h"
 
 namespace update {
 
@@ -11,6 +15,15 @@ constexpr char16_t kReadThisFile[] = u"Do you want to read this file?";
 constexpr char16_t kReadingFailed[] = u"Reading failed!";
 constexpr char16_t kParentFolder[] = u"..";
 constexpr const char16_t* kBiosPatterns[2] = {u".cap", u".CAP"};
+constexpr char16_t kNoticeTitle[] = u"Important Notice!!!";
+constexpr char16_t kEncryptionNotice[] =
+    u"Please back up your Bitlocker recovery key and suspend Bitlocker encryption in the operating system "
+    u"before updating your BIOS.";
+// "Setup": the stored byte says the disk encryption is in use, the setup engine's current copy says whether
+// the user has already been told in this session.
+constexpr size_t kStoredEncryptionByte = 13;
+constexpr size_t kCurrentNoticeByte = 18;
+constexpr uint8_t kEncryptionInUse = 1;
 
 size_t Length(const char16_t* s) {
   size_t n = 0;
@@ -39,6 +52,28 @@ void CutLastFolder(char16_t* path) {
   if (n) path[n] = 0;
 }
 
+// The encryption notice before a file is read: only when the setup engine's current copy of "Setup" can
+// be found, and only then; No ends the selection.
+bool EncryptionNoticeAccepted(FlashFrontEnd& front_end) {
+  uint8_t stored[kSetupVariableSize];
+  uint64_t size = sizeof(stored);
+  if (efi::IsError(platform::Runtime().GetVariable(u"Setup", &kSetupVariableGuid, nullptr, &size, stored)) ||
+      size <= kStoredEncryptionByte || stored[kStoredEncryptionByte] != kEncryptionInUse)
+    return true;
+  efi::BoardSetupInterface* board = nullptr;
+  if (efi::IsError(platform::Boot().LocateProtocol(&efi::kBoardSetupInterfaceGuid, nullptr,
+                                                   reinterpret_cast<void**>(&board))) ||
+      !board)
+    return true;
+  void* current = nullptr;
+  uint64_t current_size = 0;
+  if (efi::IsError(board->FindVariableByName(u"Setup", &kSetupVariableGuid, &current, &current_size)))
+    return true;
+  platform::ByteReader copy(current, current_size);
+  if (!copy.Fits(kCurrentNoticeByte, 1) || copy.PeekAt<uint8_t>(kCurrentNoticeByte) != 0) return true;
+  return front_end.AskYesNo(kNoticeTitle, kEncryptionNotice) == Answer::Yes;
+}
+
 }  // namespace
 
 bool ListFlashFolder(FlashFolder& folder) {
@@ -61,6 +96,7 @@ efi::Status SelectFlashFile(FlashFolder& folder, int64_t index, FlashFrontEnd& f
     (void)ListFlashFolder(folder);
     return EFI_SUCCESS;
   }
+  if (!EncryptionNoticeAccepted(front_end)) return EFI_SUCCESS;
   if (front_end.AskYesNo(kTitle, kReadThisFile) != Answer::Yes) return EFI_SUCCESS;
   efi::FileProtocol* file = OpenVolumeFile(folder.volumes, full, kOpenRead);
   if (!file) return EFI_LOAD_ERROR;

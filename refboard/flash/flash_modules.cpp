@@ -29,9 +29,21 @@ efi::Status Start(FlashSlot slot, const FlashIdentity& identity,
   return s;
 }
 
+bool EraseFaultSet() {
+  uint8_t fault = 0;
+  uint64_t size = sizeof(fault);
+  efi::Status s = platform::Runtime().GetVariable(kBoardFlashFaultVariable, &kBoardFlashVariableGuid, nullptr,
+                                                  &size, &fault);
+  return !efi::IsError(s) && size == sizeof(fault) && fault != 0;
+}
+
 }  // namespace
 
 efi::Status VariableFlashStore::Write(std::span<const uint8_t> image) {
+  if (EraseFaultSet()) {
+    Log("flash: erase failed (the board's erase fault is set)\n");
+    return EFI_DEVICE_ERROR;
+  }
   uint8_t record[kFlashRecordSize];
   uint32_t size = uint32_t(image.size());
   std::memcpy(record, &size, sizeof(size));

@@ -11,6 +11,9 @@ namespace board {
 inline constexpr efi::Guid kBoardFlashVariableGuid = efi::MakeGuid("6C3E1B52-9A47-4D0E-8F21-B7D5E04A9C63");
 inline constexpr char16_t kBoardFlashVariable[] = u"BoardFlashed";
 inline constexpr size_t kFlashRecordSize = 4 + 32;
+// A board setting that a test's variable store may carry: while it holds a non-zero byte, every write to
+// the flash store fails the way a part that cannot be erased does, and nothing is recorded.
+inline constexpr char16_t kBoardFlashFaultVariable[] = u"BoardFlashEraseFault";
 
 class VariableFlashStore final : public FlashStore {
  public:

@@ -12,6 +12,7 @@
 #include "refboard/common/board.h"
 #include "refboard/common/modules.h"
 #include "refboard/loader/board_defaults.h"
+#include "refboard/loader/boot_mode.h"
 #include "refboard/loader/boot_options.h"
 
 namespace {
@@ -182,6 +183,13 @@ efi::Status RunLoader(efi::Handle image, efi::SystemTable* table) {
   // The stock firmware's logo table goes before the setup driver can publish its own.
   RemoveStockBgrt();
   WriteBoardDefaults();
+  uint32_t mode = 0;
+  if (board::TakeBootModeSetting(&mode)) {
+    uint64_t size = 0;
+    auto* capsule = static_cast<const uint8_t*>(ReadFile(root, board::kCapsuleFile, size));
+    board::PresentBootMode(mode,
+                           capsule ? std::span<const uint8_t>(capsule, size) : std::span<const uint8_t>{});
+  }
   PublishVolume(dxe, root, u"\\BOARD.FV", "BOARD.FV");
   PublishVolume(dxe, root, u"\\SETUP.FV", "SETUP.FV");
   AddBoardBootApps(self->device_handle, root);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include "platform/uefi/board_setup.h"
 #include "platform/uefi/component_name.h"
 #include "platform/uefi/device_path.h"
 #include "platform/uefi/firmware_volume.h"
@@ -24,6 +25,7 @@
 #include "update/file_systems.h"
 #include "update/flash_session.h"
 #include "update/flash_utility.h"
+#include "update/internet_update.h"
 
 namespace {
 
@@ -426,6 +428,62 @@ TEST_F(BiosFlash, UsbRoadFromTheListingShown) {
   EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
   EXPECT_EQ(store_.flashed, good);
   EXPECT_EQ(front_end_.questions.front(), u"PimFlash|Do you want to read this file?");
+}
+
+// The encryption notice comes before "Do you want to read this file?" only when the stored "Setup" says the
+// encryption is in use and the setup engine's current copy, found through the board interface, has not
+// been told; its No ends the selection.
+Bytes g_current_setup;
+efi::Status FindCurrentSetup(const efi::Char16*, const efi::Guid*, void** data, uint64_t* size) {
+  if (g_current_setup.empty()) return EFI_NOT_FOUND;
+  *data = g_current_setup.data();
+  *size = g_current_setup.size();
+  return EFI_SUCCESS;
+}
+
+TEST(EncryptionNotice, AskedOnlyWhenStoredOnAndCurrentCopyUntold) {
+  constexpr char16_t kNotice[] =
+      u"Important Notice!!!|Please back up your Bitlocker recovery key and suspend Bitlocker encryption in "
+      u"the "
+      u"operating system before updating your BIOS.";
+  constexpr char16_t kRead[] = u"PimFlash|Do you want to read this file?";
+  struct Case {
+    uint8_t stored13;
+    bool board;
+    size_t current_size;
+    uint8_t current18;
+    update::Answer answer;
+    std::vector<std::u16string> questions;
+  } cases[] = {
+      {1, true, 452, 0, update::Answer::No, {kNotice}},
+      {1, true, 452, 0, update::Answer::Yes, {kNotice, kRead}},
+      {1, true, 452, 1, update::Answer::No, {kRead}},
+      {0, true, 452, 0, update::Answer::No, {kRead}},
+      {1, false, 452, 0, update::Answer::No, {kRead}},
+      {1, true, 0, 0, update::Answer::No, {kRead}},
+      {1, true, 18, 0, update::Answer::No, {kRead}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stored " << int(c.stored13) << " board " << c.board << " size "
+                                    << c.current_size << " current " << int(c.current18));
+    host::Machine machine(host::Options{});
+    Bytes stored(update::kSetupVariableSize, 0);
+    stored[13] = c.stored13;
+    machine.SetVariable(u"Setup", update::kSetupVariableGuid, stored, 7);
+    g_current_setup.assign(c.current_size, 0);
+    if (c.current_size > 18) g_current_setup[18] = c.current18;
+    efi::BoardSetupInterface board{};
+    board.FindVariableByName = efi::kPublished<&FindCurrentSetup>;
+    if (c.board) machine.Install(nullptr, efi::kBoardSetupInterfaceGuid, &board);
+    machine.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", {'x'});
+    auto folder = std::make_unique<update::FlashFolder>();
+    ASSERT_TRUE(update::ListFlashFolder(*folder));
+    FrontEnd front_end;
+    front_end.answer = c.answer;
+    EXPECT_EQ(update::SelectFlashFile(*folder, 0, front_end), EFI_SUCCESS);
+    EXPECT_EQ(front_end.questions, c.questions);
+  }
+  g_current_setup.clear();
 }
 
 }  // namespace

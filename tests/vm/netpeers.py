@@ -75,8 +75,10 @@ def _wait_port(address, port, timeout=START_TIMEOUT):
 
 
 class Peers:
-    def __init__(self, folder, web_root, hosts=UPDATE_HOSTS):
+    def __init__(self, folder, web_root, hosts=UPDATE_HOSTS, keepalive=None):
+        """keepalive: the seconds nginx keeps an idle connection open (its own default when None)."""
         self.folder = Path(folder)
+        self.keepalive = keepalive
         self.web_root = Path(web_root)
         self.processes = []
         self.dnsmasq_log = self.folder / "dnsmasq.log"
@@ -122,6 +124,7 @@ http {{
   uwsgi_temp_path {self.folder};
   scgi_temp_path {self.folder};
   default_type application/octet-stream;
+  {f"keepalive_timeout {self.keepalive}s;" if self.keepalive is not None else ""}
   server {{
     listen {SERVER}:80;
     root {self.web_root};
@@ -154,6 +157,16 @@ http {{
 
     def requests(self):
         return self._text("access.log")
+
+    def web_connections(self):
+        """The open TCP connections to the web server's port, as this namespace's kernel lists them."""
+        established = "01"
+        count = 0
+        for line in Path("/proc/net/tcp").read_text().splitlines()[1:]:
+            fields = line.split()
+            if fields[1].endswith(":0050") and fields[3] == established:
+                count += 1
+        return count
 
     def wait(self, what, text, timeout):
         end = time.monotonic() + timeout

@@ -9,6 +9,7 @@ import shutil
 import struct
 import sys
 import tempfile
+import time
 import unittest
 import uuid
 import zipfile
@@ -26,6 +27,12 @@ BOARD_ITEM_CONTROL = ("SIBoardItemControl", "0024fd50-3bc1-436c-bddd-2c92515c128
 NETWORK_STACK = ("NetworkStackVar", "d1405d16-7afc-4695-bb12-41459d3695a2")
 SETUP = ("Setup", "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9")
 BOARD_FLASH = "BoardFlashed"
+# Board settings that only a scenario's store carries: the boot mode the board presents for one boot, and a
+# flash part that fails to erase.
+BOARD_BOOT_MODE = ("BoardBootMode", "3f0c9a7e-5b21-4c86-9d4e-71a2b8c05e19")
+BOARD_ERASE_FAULT = ("BoardFlashEraseFault", "6c3e1b52-9a47-4d0e-8f21-b7d5e04a9c63")
+BOOT_MODE_FLASH_UPDATE = 0x12
+BOOT_MODE_RECOVERY = 0x20
 INTERNET_UPDATE_BYTE = 24
 NV_BS_RT = 7
 IMAGE = FIRMWARE / "K770T-LYNXES-4902.CAP"
@@ -35,6 +42,7 @@ ARCHIVE = "K770T-LYNXES-4902.zip"
 UTILITY_TIMEOUT = 120
 FLASH_TIMEOUT = 120
 RESET_TIMEOUT = 30
+IDLE_KEEPALIVE = 2
 
 
 def seed_variables(path, variables):
@@ -76,6 +84,19 @@ def utility_in_driver():
     text = link_map.read_text(errors="replace")
     kept = text.find("Linker script and memory map")
     return kept >= 0 and "PimFlashMain" in text[kept:]
+
+
+def boot_disk(**files):
+    """The build's boot disk with more files on it (such as the board's capsule, BOARD/CAPSULE.CAP)."""
+    disk = {"EFI/BOOT/BOOTX64.EFI": FIRMWARE / "loader.efi", "SETUP.FV": FIRMWARE / "setup.fv",
+            "BOARD.FV": FIRMWARE / "board.fv", "BOARD/FIRST.EFI": FIRMWARE / "bootapp.efi",
+            "BOARD/SECOND.EFI": FIRMWARE / "bootapp.efi"}
+    disk.update(files)
+    return disk
+
+
+def boot_mode(mode):
+    return {BOARD_BOOT_MODE: (NV_BS_RT, struct.pack("<I", mode))}
 
 
 def flash_record(m):
@@ -169,6 +190,86 @@ class UsbFlash(UpdateScenario):
         self.assertEqual(flash_record(m), image_record(image))
 
 
+class BootModes(UpdateScenario):
+    def test_flash_update_mode_flashes_the_capsule_and_resets_with_no_input(self):
+        image = IMAGE.read_bytes()
+        store = utility_store(self.folder)
+        seed_variables(store, boot_mode(BOOT_MODE_FLASH_UPDATE))
+        with Machine(disk=boot_disk(**{"BOARD/CAPSULE.CAP": image}), variables=store) as m:
+            m.wait_log("loader: boot mode 12, a capsule", timeout=UTILITY_TIMEOUT)
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
+            m.wait_log("loader: start", timeout=RESET_TIMEOUT)
+            # The mode lasted one boot: the next one neither flashes again nor opens the utility.
+            m.wait_exit()
+        self.assertEqual(m.log().count("PimFlash: started"), 1)
+        self.assertNotIn("Do you really want to update BIOS?", m.log())
+        self.assertEqual(flash_record(m), image_record(image))
+
+    def test_flash_update_mode_without_a_capsule_fails_and_the_page_stays(self):
+        store = utility_store(self.folder)
+        seed_variables(store, boot_mode(BOOT_MODE_FLASH_UPDATE))
+        with Machine(disk=boot_disk(), variables=store) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log("PimFlash: box |Update failed!")
+            m.keys("ret")
+            m.wait_log("PimFlash: choosing in")
+            self.assertNotIn("loader: start", m.log()[m.log().index("PimFlash: started"):])
+            # Leaving has no saved page to go back to in this mode: Yes resets.
+            m.keys("esc")
+            m.wait_log("PimFlash: box PimFlash|Do you want to leave Pim Flash 3?")
+            m.keys("ret")
+            m.wait_log("loader: start", timeout=RESET_TIMEOUT)
+            m.wait_exit()
+        self.assertIsNone(flash_record(m))
+
+    def test_recovery_mode_leaves_by_a_reset(self):
+        store = utility_store(self.folder)
+        seed_variables(store, boot_mode(BOOT_MODE_RECOVERY))
+        with Machine(disk=boot_disk(), variables=store) as m:
+            m.wait_log("loader: boot mode 20, no capsule", timeout=UTILITY_TIMEOUT)
+            m.wait_log("PimFlash: choosing in", timeout=UTILITY_TIMEOUT)
+            # No update-method dialog in this mode: the page takes the keys at once.
+            self.assertNotIn('dialog "Pim Flash 3 Update" shown', m.log())
+            m.keys("esc")
+            m.wait_log("PimFlash: box PimFlash|Do you want to leave Pim Flash 3?")
+            m.keys("ret")
+            m.wait_log("loader: start", timeout=RESET_TIMEOUT)
+            m.wait_exit()
+
+
+class EraseError(UpdateScenario):
+    def test_erase_error_keeps_the_machine_running_and_the_page_usable(self):
+        image = IMAGE.read_bytes()
+        store = utility_store(self.folder)
+        seed_variables(store, {BOARD_ERASE_FAULT: (NV_BS_RT, b"\x01")})
+        with Machine(variables=store, usb={"K770T.CAP": image}) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
+            m.wait_log("PimFlash: choosing")
+            m.keys("left", "down", "ret")
+            m.wait_log("PimFlash: choosing in 1 entries")
+            m.keys("ret")
+            m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
+            m.keys("ret")
+            m.wait_log("PimFlash: box Do you really want to update BIOS?")
+            m.keys("ret")
+            m.wait_log("PimFlash: flashing")
+            m.wait_log("PimFlash: box BIOS update failed!|Erase error", timeout=FLASH_TIMEOUT)
+            m.keys("ret")
+            # No reset, and the page takes keys again: the file is offered once more.
+            m.wait_log("PimFlash: choosing in 1 entries")
+            m.keys("ret")
+            m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
+            after = m.log()[m.log().index("PimFlash: started"):]
+            self.assertNotIn("loader: start", after)
+            self.assertNotIn("Update successfully!", after)
+        self.assertIsNone(flash_record(m))
+
+
 class NetworkStack(UpdateScenario):
     def test_switching_the_stack_on_writes_two_bytes_and_reopens_the_utility(self):
         stack = bytes(8)
@@ -207,7 +308,8 @@ class InternetUpdate(UpdateScenario):
         (web / INDEX_PATH).parent.mkdir(parents=True)
         self.web = web
         self.peers = netpeers.Peers(self.folder, web)
-        self.addCleanup(self.peers.stop)
+        # Through self: a scenario may start the peers again with other settings.
+        self.addCleanup(lambda: self.peers.stop())
 
     def store(self):
         """The utility's store with the platform's network stack on."""
@@ -260,6 +362,41 @@ class InternetUpdate(UpdateScenario):
         log = m.log()
         self.assertLess(log.index("flash: image installed"), log.index("CopyFileToUSB\n"))
 
+
+    def test_download_connects_again_after_the_server_closed_the_idle_connection(self):
+        image = IMAGE.read_bytes()
+        self.publish(4902, image)
+        self.peers.stop()
+        self.peers = netpeers.Peers(self.folder, self.web, keepalive=IDLE_KEEPALIVE)
+        store = self.store()
+        with Machine(variables=store, devices=netpeers.devices(), usb={"README.TXT": b"stick"}) as m:
+            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+            m.keys("right")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+            m.wait_log('PimFlash: dialog "Network Connection" shown')
+            for _ in range(2):
+                m.keys("ret")
+                m.wait_log('PimFlash: dialog "Network Connection" answered 0')
+            self.peers.wait(self.peers.requests, INDEX_PATH, 60)
+            m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
+            # The user waits on the note until the server has dropped the connection the index came over.
+            end = time.monotonic() + 60
+            while self.peers.web_connections():
+                self.assertLess(time.monotonic(), end, "nginx kept the idle connection")
+                time.sleep(0.1)
+            m.keys("ret")
+            m.wait_log("HTTP: connection closed by the server, connecting again", timeout=60)
+            self.peers.wait(self.peers.requests, ARCHIVE, 60)
+            m.wait_log("PimFlash: box Do you really want to update BIOS?|Download successfully!/BIOS information:",
+                       timeout=FLASH_TIMEOUT)
+            m.keys("ret")
+            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
+            m.wait_exit()
+        self.assertEqual(flash_record(m), image_record(image))
 
     def connect_fixed(self, m):
         """Method dialog, then the fixed-address page with 192.0.2.77/24, gateway and resolver on the tap."""
