@@ -4,6 +4,7 @@
 #include "driver/hook_table.h"
 
 #include "boot/board/board_setup.h"
+#include "boot/board/hook_members.h"
 #include "boot/image/logo.h"
 #include "boot/options/boot_list.h"
 #include "boot/options/device_names.h"
@@ -26,12 +27,15 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreen),
     HookMember(boot::ShowPostScreenHook),
     HookMember(boot::EraseHotKeyLineHook),
+    HookMember(boot::ApplyPendingResetHook),
+    HookMember(boot::SignalConInReadyHook),
     HookMarker(HookId::PostPassword),
     HookMember(boot::CheckUserPasswordHook),
     HookMember(boot::ArmHddSecurityNotifyHook),
     HookMarker(HookId::SetupEntry),
     HookMember(boot::CheckSetupEntryPasswordHook),
     HookMember(boot::LabelHddBootOptionsHook),
+    HookMember(boot::BoardSetupEntryCheckHook),
     HookMarker(HookId::BeforeBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::DriverEntry),
@@ -42,15 +46,17 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::KeyToAction),
     HookMarker(HookId::PostKeyPoll),
     HookMember(boot::PollPostKeysHook),
+    HookMember(boot::PollBoardKeyServiceHook),
     HookMarker(HookId::BeforeLegacyBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterLegacyBoot),
     HookMember(boot::ClearLastBootHook),
     HookMarker(HookId::BeforeUefiBoot),
+    HookMember(boot::BoardBeforeUefiBootHook),
     HookMarker(HookId::AfterUefiBoot),
-    HookMember(HookEmpty),
+    HookMember(boot::BoardAfterUefiBootHook),
     HookMarker(HookId::AfterSave),
-    HookMember(HookEmpty),
+    HookMember(boot::CountSetupUpdatesHook),
     HookMarker(HookId::AfterDefaults),
     HookMember(HookEmpty),
     HookMarker(HookId::PostFlowWait),
@@ -81,7 +87,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::MarkBootMenuCalledHook),
     HookMarker(HookId::DefaultsCommand),
     HookMarker(HookId::BeforeSetupReset),
-    HookMember(HookEmpty),
+    HookMember(boot::ClearCmosFlag84Hook),
     HookMember(HookEmpty),
     HookMember(HookEmpty),
     HookMarker(HookId::MouseToAction),
@@ -91,7 +97,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStart),
     HookMarker(HookId::TextPostScreen),
-    HookMember(HookEmpty),
+    HookMember(boot::SignalConInReadyHook),
     HookMarker(HookId::Reserved36),
     HookMember(HookEmpty),
     HookMarker(HookId::ExtraKeyPoll),
