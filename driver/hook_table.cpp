@@ -103,8 +103,8 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::ExtraKeyPoll),
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStartLate),
+    HookMember(boot::PrepareCsmPolicyHook),
     HookMember(boot::InstallBoardSetupInterfaceHook),
-    HookMember(HookEmpty),
     HookMarker(HookId::Reserved39),
     // The end of the lists, a placeholder, the end of the table.
     HookMarker(HookId::None),

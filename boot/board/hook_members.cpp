@@ -1,5 +1,8 @@
 #include "boot/board/hook_members.h"
 
+#include <cstring>
+
+#include "boot/board/board_setup.h"
 #include "boot/variables.h"
 #include "platform/byte_reader.h"
 #include "platform/hardware.h"
@@ -38,7 +41,24 @@ constexpr efi::Guid kSignatureTypes[] = {
     efi::MakeGuid("093E0FAE-A6C4-4F50-9F1B-D41E2B89C19A"),  // SHA-512
 };
 
+constexpr efi::Guid kSetupGuid = efi::MakeGuid("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9");
+constexpr efi::Guid kSecureBootSetupGuid = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
+constexpr efi::Guid kNetworkStackGuid = efi::MakeGuid("D1405D16-7AFC-4695-BB12-41459D3695A2");
+constexpr efi::Guid kDefaultBootOrderGuid = efi::MakeGuid("45CF35F6-0D6E-4D04-856A-0370A5B16F53");
+constexpr efi::Guid kDefaultLegacyDevOrderGuid = efi::MakeGuid("3C4EAD08-45AE-4315-8D15-A60EAA8CAF69");
+constexpr efi::Guid kCsmTriggerGuid = efi::MakeGuid("F7AE935C-E0CF-42C6-A634-E92D73AEB107");
+constexpr size_t kSetupSize = 452;
+// "Setup": the CSM setting the user chose (0 = automatic), the one in force, and the option ROM policies.
+constexpr size_t kCsmChoiceAt = 434, kCsmPolicyAt = 435, kOpromPolicyAt = 440;
+constexpr uint8_t kCsmEnabled = 1, kCsmDisabled = 2;
+constexpr uint8_t kSecureBootOn = 1;
+constexpr uint8_t kAutomaticOpromPolicy[] = {0, 5, 5, 2, 5};
+
 struct {
+  uint8_t csm_policy_at_start = kCsmEnabled;
+  bool force_csm_present = false;
+  efi::Event csm_notify = nullptr;
+  void* csm_registration = nullptr;
   efi::Event con_in_notify = nullptr;
   void* con_in_registration = nullptr;
   bool con_in_ready_signalled = false;
@@ -135,6 +155,64 @@ uint64_t SignalConInReadyHook(void*, uint64_t) {
   return 0;
 }
 
+void EFIAPI OnCsmTrigger(efi::Event, void*) {
+  platform::runtime::Enter([] {
+    ApplyCsmPolicy();
+    return 0;
+  });
+}
+
+uint64_t PrepareCsmPolicyHook(void*, uint64_t) {
+  efi::Ignore(DeleteVariable(u"VgaNotFoundFlag", kSetupGuid));
+  OwnedVariable setup = ReadVariable(u"Setup", kSetupGuid);
+  state.csm_policy_at_start = setup.size > kCsmPolicyAt ? setup.data.get()[kCsmPolicyAt] : kCsmEnabled;
+  state.force_csm_present = ReadVariable(u"ForceCsmEnable", kSetupGuid).size >= 1;
+  if (state.csm_notify) return 0;  // armed by an earlier session and not yet fired
+  if (efi::IsError(platform::Boot().CreateEvent(efi::event_type::kNotifySignal, efi::kTplCallback,
+                                                &OnCsmTrigger, nullptr, &state.csm_notify)))
+    return 0;
+  if (efi::IsError(platform::Boot().RegisterProtocolNotify(&kCsmTriggerGuid, state.csm_notify,
+                                                           &state.csm_registration))) {
+    efi::Ignore(platform::Boot().CloseEvent(state.csm_notify));
+    state.csm_notify = nullptr;
+  }
+  return 0;
+}
+
+void ApplyCsmPolicy() {
+  if (state.csm_notify) {
+    efi::Ignore(platform::Boot().CloseEvent(state.csm_notify));
+    state.csm_notify = nullptr;
+  }
+  void* network = nullptr;
+  uint64_t network_size = 0;
+  efi::Ignore(FindVariableByName(u"NetworkStackVar", &kNetworkStackGuid, &network, &network_size));
+  void* found = nullptr;
+  uint64_t size = 0;
+  if (efi::IsError(FindVariableByName(u"Setup", &kSetupGuid, &found, &size)) || !found ||
+      size < kOpromPolicyAt + sizeof(kAutomaticOpromPolicy))
+    return;
+  uint8_t* setup = static_cast<uint8_t*>(found);
+  // A board without a Secure Boot page has Secure Boot off.
+  void* secure = nullptr;
+  uint64_t secure_size = 0;
+  bool secure_boot =
+      !efi::IsError(FindVariableByName(u"SecureBootSetup", &kSecureBootSetupGuid, &secure, &secure_size)) &&
+      secure && secure_size >= 1 && static_cast<uint8_t*>(secure)[0] == kSecureBootOn;
+  uint8_t choice = setup[kCsmChoiceAt];
+  if (choice != 0) {
+    setup[kCsmPolicyAt] = choice;
+  } else {
+    setup[kCsmPolicyAt] = secure_boot ? kCsmDisabled : kCsmEnabled;
+    std::memcpy(setup + kOpromPolicyAt, kAutomaticOpromPolicy, sizeof(kAutomaticOpromPolicy));
+    if (state.force_csm_present) setup[kCsmPolicyAt] = kCsmEnabled;
+  }
+  if (state.csm_policy_at_start == kCsmDisabled && setup[kCsmPolicyAt] == kCsmEnabled) {
+    efi::Ignore(DeleteVariable(u"DefaultBootOrder", kDefaultBootOrderGuid));
+    efi::Ignore(DeleteVariable(u"DefaultLegacyDevOrder", kDefaultLegacyDevOrderGuid));
+  }
+}
+
 uint64_t ClearCmosFlag84Hook(void*, uint64_t) {
   platform::Hardware& hw = platform::Hw();
   hw.Out8(kExtendedCmosIndex, kCmosFlagByte);
@@ -170,6 +248,7 @@ bool IsCpuFamily17Model08() {
 }
 
 void ResetHookMembers() {
+  if (state.csm_notify) efi::Ignore(platform::Boot().CloseEvent(state.csm_notify));
   if (state.con_in_notify) efi::Ignore(platform::Boot().CloseEvent(state.con_in_notify));
   state = {};
 }

@@ -25,6 +25,12 @@ uint64_t SignalConInReadyHook(void*, uint64_t);
 // Hook 30: clears bit 1 of the extended CMOS byte 0x84.
 uint64_t ClearCmosFlag84Hook(void*, uint64_t);
 
+// Hook 38: notes the compatibility-support policy at setup start and arms `ApplyCsmPolicy` for the moment
+// the board's CSM trigger appears.
+uint64_t PrepareCsmPolicyHook(void*, uint64_t);
+// Settles the session's cached "Setup" policy bytes; does nothing without a cached "Setup" long enough.
+void ApplyCsmPolicy();
+
 // Checks a Secure Boot key's signature lists and counts their signatures: EFI_SECURITY_VIOLATION for
 // missing or oversized data, an unknown signature type, a list or signature size out of range, or lists
 // that do not end exactly at `size`.

@@ -7,7 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "boot/board/board_setup.h"
 #include "boot/context.h"
+#include "engine/context.h"
+#include "engine/data/setup_data.h"
+#include "engine/vars/cache.h"
 #include "platform/uefi/board_services.h"
 #include "tests/host/machine.h"
 
@@ -76,6 +80,32 @@ TEST_F(HookMembers, BoardKeyServiceIsPolledWithItselfAndZero) {
   EXPECT_EQ(efi::Status(boot::PollBoardKeyServiceHook(nullptr, 0)), EFI_SUCCESS);
   EXPECT_EQ(FakeKeys::seen, &keys.service);
   EXPECT_EQ(FakeKeys::value, 0u);
+}
+
+constexpr efi::Guid kSetupGuid = efi::MakeGuid("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9");
+constexpr efi::Guid kDefaultBootOrderGuid = efi::MakeGuid("45CF35F6-0D6E-4D04-856A-0370A5B16F53");
+
+class CsmPolicy : public HookMembers {
+ protected:
+  void SetUp() override {
+    HookMembers::SetUp();
+    engine::ResetContext();
+    ASSERT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
+    ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  }
+  void TearDown() override {
+    engine::ResetContext();
+    HookMembers::TearDown();
+  }
+};
+
+TEST_F(CsmPolicy, StartDropsTheVgaFlagAndNothingHappensWithoutACachedSetup) {
+  m.SetVariable(u"VgaNotFoundFlag", kSetupGuid, std::vector<uint8_t>{1});
+  m.SetVariable(u"DefaultBootOrder", kDefaultBootOrderGuid, std::vector<uint8_t>{1, 0});
+  efi::Ignore(efi::Status(boot::PrepareCsmPolicyHook(nullptr, 0)));
+  EXPECT_FALSE(m.Variable(u"VgaNotFoundFlag", kSetupGuid));
+  boot::ApplyCsmPolicy();  // between sessions: no cache, so nothing is changed or deleted
+  EXPECT_TRUE(m.Variable(u"DefaultBootOrder", kDefaultBootOrderGuid));
 }
 
 // One signature list: header, then `signatures` entries of `signature_size` bytes.
