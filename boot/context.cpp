@@ -1,4 +1,5 @@
 #include "boot/context.h"
+#include "boot/board/hook_members.h"
 
 #include "boot/image/logo.h"
 #include "boot/password/hdd_security.h"
@@ -22,6 +23,7 @@ void ResetBootContext() {
   ForgetPostOverride();
   ResetHddSecurity();
   ResetPostInteraction();
+  ResetHookMembers();
   context = BootContext{};
 }
 
