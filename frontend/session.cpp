@@ -168,7 +168,8 @@ efi::Status CFrontEndSession::Run() {
     RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
     if (start_screen) efi::Ignore(start_screen());
-    board_screens_ = std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get());
+    board_screens_ =
+        std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get(), frame_.get());
     gui_->application().RunEventLoop();
   }
   post_operations_.Restore();

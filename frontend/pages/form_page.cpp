@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/forms/forms.h"
+#include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
@@ -50,6 +51,8 @@ constexpr uint64_t OwnerValueOf(size_t row, Part part) { return (uint64_t(part) 
 constexpr uint32_t kRowFocusEvent = gui::CControlRowContainer::kFocusEvent;
 constexpr char16_t kLinkArrowText[] = u">", kBackArrowText[] = u"<";
 constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
+// The board's My Favorite tab: a form without questions of its own.
+constexpr uint16_t kMyFavoriteForm = 10003;
 
 // The node rows of a form page: layout types and attribute-set keys; geometry comes from the sets.
 constexpr LayoutRow Node(uint32_t key, LayoutType type) { return LayoutRow{key, type, 0, 0, 0, 0, 0, 0, 0}; }
@@ -180,9 +183,20 @@ gui::CControlContainer* CFormPage::ControlOf(const GuiItemNode* node) {
 
 void CFormPage::BuildRows() {
   const engine::forms::ParsedPage* page = engine::forms::Page(page_);
-  if (!page || !page->controls) return;
+  if (!page) return;
+  // The My Favorite tab is an empty form: its rows are the favourites' questions, live on their own pages.
+  if (page->record.form_id == kMyFavoriteForm) {
+    const board::FavoriteList& list = board::Favorites();
+    for (size_t i = 0; i < list.count(); i++) {
+      board::FavoriteQuestion found{};
+      if (board::FindFavoriteQuestion(list.at(i), &found) && HasRow(*found.control))
+        AddRow(found.page, found.position, *found.control);
+    }
+    return;
+  }
+  if (!page->controls) return;
   for (uint32_t i = 0; i < page->record.control_count; i++)
-    if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(i, *q);
+    if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(page_, i, *q);
 }
 
 void CFormPage::AddBackHeader(uint16_t parent) {
@@ -249,9 +263,9 @@ void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
   control->SetOwner(this);
 }
 
-void CFormPage::AddRow(uint32_t position, const SetupControlRecord& q) {
+void CFormPage::AddRow(uint16_t page, uint32_t position, const SetupControlRecord& q) {
   auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
-  ItemKey key = KeyOf(page_, position, q);
+  ItemKey key = KeyOf(page, position, q);
   size_t index = rows_.size();
   Row row;
   row.node = list_->AddChild(NodeRow(RowKeyOf(q), LayoutType::ControlRow), SetupRecord(item_type::kRow, key));

@@ -95,7 +95,8 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   };
   void BuildRows();
   void AddBackHeader(uint16_t parent);
-  void AddRow(uint32_t position, const engine::SetupControlRecord& question);
+  // A row of `question`, the control at `position` of page `page` (the page shown, or a favourite's own).
+  void AddRow(uint16_t page, uint32_t position, const engine::SetupControlRecord& question);
   gui::CControlContainer* MakeContainer(LayoutType layout, gui::CWidget* parent);
   void Bind(GuiItemNode& node, uint64_t owner_value);
   void ShowValue(Row& row, const engine::SetupControlRecord& question);

@@ -4,30 +4,35 @@
 
 #include "engine/core/debug_print.h"
 #include "frontend/board/screenshot_bmp.h"
+#include "frontend/frame.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
 
 namespace frontend {
 
 CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geometry,
-                             gui::IKeyListener* frame_keys, gui::IPointerListener* frame_pointer)
+                             gui::IKeyListener* frame_keys, gui::IPointerListener* frame_pointer,
+                             CAdvancedFrame* advanced)
     : gui_(gui),
       frame_keys_(frame_keys),
       frame_pointer_(frame_pointer),
       one_page_view_(std::make_unique<COnePageView>(gui, geometry)),
-      ventra_page_(std::make_unique<CVentraPage>(gui, geometry)) {
+      ventra_page_(std::make_unique<CVentraPage>(gui, geometry)),
+      tree_map_page_(std::make_unique<CTreeMapPage>(gui, geometry)),
+      advanced_(advanced) {
   gui_.application().AddKeyListener(this);
 }
 
 CBoardScreens::~CBoardScreens() {
   gui_.application().RemoveKeyListener(this);
+  tree_map_page_->Hide();
   ventra_page_->Hide();
   one_page_view_->Hide();
   UpdateCover();  // the frame hears its keys again, whatever was shown last
 }
 
 void CBoardScreens::UpdateCover() {
-  bool covered = one_page_view_->shown() || ventra_page_->shown();
+  bool covered = one_page_view_->shown() || ventra_page_->shown() || tree_map_page_->shown();
   if (covered == frame_covered_) return;
   frame_covered_ = covered;
   gui::CGuiApplication& app = gui_.application();
@@ -41,7 +46,7 @@ void CBoardScreens::UpdateCover() {
 }
 
 void CBoardScreens::PimModeHotKey() {
-  if (ventra_page_->shown()) return;
+  if (ventra_page_->shown() || tree_map_page_->shown()) return;
   if (one_page_view_->shown())
     one_page_view_->Hide();
   else
@@ -50,6 +55,7 @@ void CBoardScreens::PimModeHotKey() {
 }
 
 void CBoardScreens::VentraHotKey() {
+  if (tree_map_page_->shown()) return;
   if (!ventra_page_->shown()) ventra_page_->Show();
   UpdateCover();
 }
@@ -73,6 +79,22 @@ void CBoardScreens::ScreenshotHotKey() {
     engine::DebugLog("Setup: image saved in %s\n", path);
 }
 
+void CBoardScreens::MyFavoriteHotKey() {
+  // Only from the Advanced mode: the other pages have no favourites of their own to edit.
+  if (one_page_view_->shown() || ventra_page_->shown()) return;
+  if (tree_map_page_->shown())
+    LeaveTreeMap();
+  else
+    tree_map_page_->Show();
+  UpdateCover();
+}
+
+void CBoardScreens::LeaveTreeMap() {
+  tree_map_page_->Hide();
+  // The My Favorite tab shows the list as it is now.
+  if (advanced_) advanced_->ReloadPage();
+}
+
 void CBoardScreens::OnAction(gui::ActionCode action) {
   uint16_t scan = gui_.application().LastKey().scan_code;
   if (scan == efi::scan::kF12) {
@@ -84,10 +106,20 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
     UpdateCover();
     return;
   }
+  if (tree_map_page_->shown()) {
+    if (scan == efi::scan::kF3)
+      LeaveTreeMap();
+    else if (tree_map_page_->OnAction(action) && !tree_map_page_->shown())
+      LeaveTreeMap();
+    UpdateCover();
+    return;
+  }
   if (scan == efi::scan::kF7)
     PimModeHotKey();
   else if (scan == efi::scan::kF6)
     VentraHotKey();
+  else if (scan == efi::scan::kF3 && !one_page_view_->shown())
+    MyFavoriteHotKey();
 }
 
 }  // namespace frontend
