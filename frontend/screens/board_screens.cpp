@@ -5,10 +5,21 @@
 #include "engine/core/debug_print.h"
 #include "frontend/board/screenshot_bmp.h"
 #include "frontend/frame.h"
+#include "frontend/hot_keys.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
 
 namespace frontend {
+namespace {
+
+// The screens of the session that is running, for the hot-key table's rows.
+CBoardScreens* g_screens = nullptr;
+template <void (CBoardScreens::*key)()>
+void HotKey() {
+  if (g_screens) (g_screens->*key)();
+}
+
+}  // namespace
 
 CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geometry,
                              gui::IKeyListener* frame_keys, gui::IPointerListener* frame_pointer,
@@ -21,9 +32,20 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
       tree_map_page_(std::make_unique<CTreeMapPage>(gui, geometry)),
       advanced_(advanced) {
   gui_.application().AddKeyListener(this);
+  // The Advanced mode's keys come through the hot-key table; a screen bound there already stays.
+  g_screens = this;
+  kept_keys_ = BoundHotKeyScreens();
+  HotKeyScreens keys = kept_keys_;
+  if (!keys.my_favorite) keys.my_favorite = &HotKey<&CBoardScreens::MyFavoriteHotKey>;
+  if (!keys.one_page_view) keys.one_page_view = &HotKey<&CBoardScreens::PimModeHotKey>;
+  if (!keys.fan_control) keys.fan_control = &HotKey<&CBoardScreens::VentraHotKey>;
+  if (!keys.screenshot) keys.screenshot = &HotKey<&CBoardScreens::ScreenshotHotKey>;
+  BindHotKeyScreens(keys);
 }
 
 CBoardScreens::~CBoardScreens() {
+  BindHotKeyScreens(kept_keys_);
+  g_screens = nullptr;
   gui_.application().RemoveKeyListener(this);
   tree_map_page_->Hide();
   ventra_page_->Hide();
@@ -96,6 +118,8 @@ void CBoardScreens::LeaveTreeMap() {
 }
 
 void CBoardScreens::OnAction(gui::ActionCode action) {
+  // With the frame on screen its keys come through the hot-key table; a page that covers it takes them here.
+  if (!frame_covered_ && frame_keys_) return;
   uint16_t scan = gui_.application().LastKey().scan_code;
   if (scan == efi::scan::kF12) {
     ScreenshotHotKey();

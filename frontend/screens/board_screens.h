@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "frontend/hot_keys.h"
 #include "frontend/screens/one_page_view.h"
 #include "frontend/screens/tree_map_page.h"
 #include "frontend/screens/ventra_page.h"
@@ -45,6 +46,7 @@ class CBoardScreens : public gui::IKeyListener {
   std::unique_ptr<CVentraPage> ventra_page_;
   std::unique_ptr<CTreeMapPage> tree_map_page_;
   CAdvancedFrame* advanced_;
+  HotKeyScreens kept_keys_;
   bool frame_covered_ = false;
 };
 
