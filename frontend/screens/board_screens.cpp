@@ -14,9 +14,11 @@ namespace {
 
 // The screens of the session that is running, for the hot-key table's rows.
 CBoardScreens* g_screens = nullptr;
+// The shortest period the loop runs a timer at: its next pass.
+constexpr uint32_t kDeferMs = 1;
 template <void (CBoardScreens::*key)()>
 void HotKey() {
-  if (g_screens) (g_screens->*key)();
+  if (g_screens) g_screens->Defer(key);
 }
 
 }  // namespace
@@ -44,6 +46,7 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
 }
 
 CBoardScreens::~CBoardScreens() {
+  gui_.application().RemovePeriodicTimer(this);
   BindHotKeyScreens(kept_keys_);
   g_screens = nullptr;
   gui_.application().RemoveKeyListener(this);
@@ -99,6 +102,19 @@ void CBoardScreens::ScreenshotHotKey() {
     engine::DebugLog("Setup: screen capture failed (%r)\n", status);
   else
     engine::DebugLog("Setup: image saved in %s\n", path);
+}
+
+void CBoardScreens::Defer(void (CBoardScreens::*key)()) {
+  // The key is still being handed to the listeners: a page shown now would take the same key as its own.
+  if (!deferred_) gui_.application().AddPeriodicTimer(this, kDeferMs);
+  deferred_ = key;
+}
+
+void CBoardScreens::Tick() {
+  gui_.application().RemovePeriodicTimer(this);
+  auto key = deferred_;
+  deferred_ = nullptr;
+  if (key) (this->*key)();
 }
 
 void CBoardScreens::MyFavoriteHotKey() {

@@ -14,7 +14,7 @@ namespace frontend {
 
 class CAdvancedFrame;
 
-class CBoardScreens : public gui::IKeyListener {
+class CBoardScreens : public gui::IKeyListener, public gui::IPeriodicTimer {
  public:
   // `frame` is the Advanced-mode frame (its key and pointer listening is paused while a page covers it);
   // `advanced`, when given, shows the favourites anew when the Setup Tree Map is left.
@@ -25,6 +25,9 @@ class CBoardScreens : public gui::IKeyListener {
   CBoardScreens& operator=(const CBoardScreens&) = delete;
 
   void OnAction(gui::ActionCode action) override;
+  // A hot key from the setup table runs at the loop's next pass, once the key has been handed round.
+  void Defer(void (CBoardScreens::*key)());
+  void Tick() override;
   // The hot keys' entries, for the setup hot-key table.
   void PimModeHotKey();
   void VentraHotKey();
@@ -47,6 +50,7 @@ class CBoardScreens : public gui::IKeyListener {
   std::unique_ptr<CTreeMapPage> tree_map_page_;
   CAdvancedFrame* advanced_;
   HotKeyScreens kept_keys_;
+  void (CBoardScreens::*deferred_)() = nullptr;
   bool frame_covered_ = false;
 };
 

@@ -307,6 +307,7 @@ void CTreeMapPage::Activate() {
       if (tree_row_ < visible_.size()) {
         board::AddMyFavorite(*tree_[visible_[tree_row_]].control);
         ReloadFavorites();
+        engine::DebugLog("Setup: favourite added, %d in the list\n", int(board::Favorites().count()));
         favorite_row_ = favorites_.empty() ? 0 : favorites_.size() - 1;
         Paint();
       }
