@@ -2,12 +2,18 @@
 
 #include <cairo.h>
 
+#include <vector>
+
 #include "engine/core/debug_print.h"
+#include "frontend/board/board_volumes.h"
 #include "frontend/board/screenshot_bmp.h"
 #include "frontend/frame.h"
 #include "frontend/hot_keys.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/screens/modal_dialog.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
+#include "resources/string_ids.h"
 
 namespace frontend {
 namespace {
@@ -86,22 +92,52 @@ void CBoardScreens::VentraHotKey() {
 }
 
 void CBoardScreens::ScreenshotHotKey() {
-  // The picture is the screen as it is when the key comes, before anything answers it.
+  // F12 over the drive choice or its message saves nothing more.
+  if (capture_busy_) return;
+  // The picture is the screen as it is when the key comes, before the drive choice covers it.
   cairo_surface_t* image = gui_.compositor().ScreenImage();
   if (!image) return;
   cairo_surface_flush(image);
   board::ScreenCopy copy;
-  copy.pixels = cairo_image_surface_get_data(image);
   copy.width = uint32_t(cairo_image_surface_get_width(image));
   copy.height = uint32_t(cairo_image_surface_get_height(image));
   copy.bytes_per_row = size_t(cairo_image_surface_get_stride(image));
   copy.size = copy.bytes_per_row * copy.height;
+  const uint8_t* pixels = cairo_image_surface_get_data(image);
+  if (!pixels) return;
+  std::vector<uint8_t> held(pixels, pixels + copy.size);
+  copy.pixels = held.data();
+  capture_busy_ = true;
+  char16_t labels[board::kMaxUsbDrives][board::kDriveLabelChars] = {};
+  size_t drives = board::ListUsbDrives(labels);
+  if (!drives) {
+    engine::DebugLog("Setup: screen capture failed, no USB drive\n");
+    GuiMessageBox({uint16_t(StringId::ScreenCaptureFailed), uint16_t(StringId::NoUsbDriveForCapture)},
+                  kBoxOk);
+    capture_busy_ = false;
+    return;
+  }
+  std::vector<std::u16string> lines(labels, labels + drives);
+  uint16_t chosen = 0;
+  engine::DebugLog("Setup: screen capture lists %d drives\n", int(drives));
+  if (efi::IsError(GuiSelectFromTexts(OwnText(uint16_t(StringId::SelectFileSystem)), u"", lines, &chosen))) {
+    capture_busy_ = false;
+    return;
+  }
   char16_t path[board::kScreenshotPathChars] = {};
-  efi::Status status = board::SaveScreenshotToFirstDrive(copy, path, board::kScreenshotPathChars);
-  if (efi::IsError(status))
+  board::ScreenshotFailure failure = board::ScreenshotFailure::kNone;
+  efi::Status status =
+      board::SaveScreenshotToDrive(copy, chosen, path, board::kScreenshotPathChars, &failure);
+  if (efi::IsError(status)) {
     engine::DebugLog("Setup: screen capture failed (%r)\n", status);
-  else
+    StringId message = failure == board::ScreenshotFailure::kCannotCreate ? StringId::NtfsNotSupported
+                       : failure == board::ScreenshotFailure::kNoDrive    ? StringId::NoUsbDriveForCapture
+                                                                          : StringId::UsbOutOfResources;
+    GuiMessageBox({uint16_t(StringId::ScreenCaptureFailed), uint16_t(message)}, kBoxOk);
+  } else {
     engine::DebugLog("Setup: image saved in %s\n", path);
+  }
+  capture_busy_ = false;
 }
 
 void CBoardScreens::Defer(void (CBoardScreens::*key)()) {

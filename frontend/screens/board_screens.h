@@ -52,6 +52,7 @@ class CBoardScreens : public gui::IKeyListener, public gui::IPeriodicTimer {
   HotKeyScreens kept_keys_;
   void (CBoardScreens::*deferred_)() = nullptr;
   bool frame_covered_ = false;
+  bool capture_busy_ = false;
 };
 
 }  // namespace frontend

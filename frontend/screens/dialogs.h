@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/uefi/base.h"
 #include "platform/uefi/hii.h"
@@ -43,6 +44,11 @@ efi::Status GuiMessageBoxTexts(const char16_t* title, const char16_t* message, u
 // EFI_UNSUPPORTED when it was closed without a choice, EFI_INVALID_PARAMETER without items or index.
 efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
                               textui::ListItem* items, uint16_t count, uint16_t* index);
+
+// The same list over texts: EFI_SUCCESS with the chosen line, EFI_UNSUPPORTED when it was closed without a
+// choice or no session can show it, EFI_INVALID_PARAMETER without lines or index.
+efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string& subtitle,
+                               const std::vector<std::u16string>& lines, uint16_t* index);
 
 // The progress box: state 1 opens, 2 updates (`box` must be given), 3 closes; each call draws and returns at
 // once. Other states do nothing.
