@@ -169,6 +169,11 @@ void CAdvancedFrame::SelectTab(size_t index) {
   BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
+void CAdvancedFrame::ReloadPage() {
+  if (current_ < tabs_.size() && shown_page_ == tabs_[current_].page)
+    BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+}
+
 void CAdvancedFrame::AskExitWithoutSaving() {
   if (!engine::SaveHooks().confirm_exit_without_saving) {
     engine::DebugLog("Setup: exit without a question\n");

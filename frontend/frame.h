@@ -33,6 +33,9 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   void OnLeftRelease(int32_t x, int32_t y) override;
   // Selects a tab; an index past the tabs changes nothing.
   void SelectTab(size_t index);
+  // Builds the rows of the tab's own page again (its questions changed from elsewhere: My Favorite); a page
+  // opened inside the tab stays as it is.
+  void ReloadPage();
   // Selects the tab of a form; false when no tab shows it.
   bool SelectFormTab(uint16_t form_id);
   // The frame on screen or not: hidden, it takes no keys and no clicks.

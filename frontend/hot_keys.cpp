@@ -42,6 +42,7 @@ constexpr HotKeyRow kRows[] = {
 }  // namespace
 
 void BindHotKeyScreens(const HotKeyScreens& bound) { screens = bound; }
+const HotKeyScreens& BoundHotKeyScreens() { return screens; }
 
 std::span<const HotKeyRow> SetupHotKeyTable() { return kRows; }
 

@@ -31,6 +31,7 @@ struct HotKeyScreens {
   HotKeyHandler general_help = nullptr;   // F1
 };
 void BindHotKeyScreens(const HotKeyScreens& screens);
+const HotKeyScreens& BoundHotKeyScreens();
 
 std::span<const HotKeyRow> SetupHotKeyTable();
 

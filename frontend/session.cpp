@@ -187,7 +187,8 @@ efi::Status CFrontEndSession::Run() {
     SetValuesReloadedHandler(&ValuesReloaded);
     AddSaveAndResetStep(&SaveTileOrder);
     if (start_screen) efi::Ignore(start_screen());
-    board_screens_ = std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get());
+    board_screens_ =
+        std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get(), frame_.get());
     gui_->application().RunEventLoop();
     SetValuesReloadedHandler(nullptr);
   }

@@ -15,4 +15,12 @@ struct BoardVolumes {
 void BindBoardVolumes(const BoardVolumes& volumes);
 const BoardVolumes& Volumes();
 
+// The most USB drives a choice lists.
+inline constexpr size_t kMaxUsbDrives = 16;
+inline constexpr size_t kDriveLabelChars = 64;
+// The USB drives as the user chooses among them: "fs<ordinal>:\ [USB <MiB> MB]" (numbered from 0 in their
+// order, whatever their volume index), or the drive's own volume name when its size cannot be read. Returns
+// the number of drives; `labels` holds kMaxUsbDrives rows of kDriveLabelChars characters.
+size_t ListUsbDrives(char16_t (*labels)[kDriveLabelChars]);
+
 }  // namespace frontend::board

@@ -15,6 +15,7 @@ constexpr size_t kGrowth = 100;                // entries of room added at a tim
 constexpr uint16_t kRootForm = 10001, kNeverBuiltForm = 10005;
 constexpr efi::Guid kFrontPageFormsetGuid = efi::MakeGuid("80E1202E-2697-4264-9CC9-80762C3E5863");
 constexpr uint16_t kFrontPageForm = 1;
+constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
 
 struct DefaultFavoriteRow {
   efi::StringId prompt;
@@ -32,11 +33,16 @@ PromptLookup g_prompt = nullptr;
 
 FavoriteList g_favorites;
 
+const efi::Guid* FormsetOf(const engine::SetupPageRecord& page) {
+  const engine::forms::ParseTables& t = engine::forms::Tables();
+  return page.formset_index < t.class_count ? &t.classes[page.formset_index].guid : nullptr;
+}
+
 bool SkippedDefaultPage(const engine::SetupPageRecord& page) {
   if (page.hii_handle == engine::kRemovedPageHandle || !page.control_count) return true;
   if (page.form_id == kNeverBuiltForm || page.form_id == kRootForm) return true;
-  const engine::FormsetClassEntry* formset = engine::GetFormsetClass(page.formset_index);
-  return formset && formset->guid == kFrontPageFormsetGuid && page.form_id == kFrontPageForm &&
+  const efi::Guid* formset = FormsetOf(page);
+  return formset && *formset == kFrontPageFormsetGuid && page.form_id == kFrontPageForm &&
          engine::Tables().start_page == 0;
 }
 
@@ -125,9 +131,8 @@ efi::StringId PromptOf(const engine::SetupControlRecord& control) {
 }
 
 FavoriteEntry FavoriteOf(const engine::SetupControlRecord& control) {
-  engine::SetupPageRecord* page = nullptr;
-  uint16_t form = efi::IsError(engine::GetPageRecord(control.page_index, &page)) || !page ? 0 : page->form_id;
-  return {control.sequence_number, control.sub_number, form};
+  const engine::forms::ParsedPage* page = engine::forms::Page(control.page_index);
+  return {control.sequence_number, control.sub_number, page ? page->record.form_id : uint16_t(0)};
 }
 
 void WriteDeleteAllFlag(uint8_t value) {
@@ -150,17 +155,16 @@ void BuildDefaultMyFavorite(bool recover) {
       list.default_state = list.Load() ? DefaultListState::kStored : DefaultListState::kNewList;
     if (list.default_state == DefaultListState::kStored) return;
   }
-  const engine::SetupTables& t = engine::Tables();
-  for (uint32_t p = 0; p < t.pages.Count(); p++) {
-    engine::SetupPageRecord* page = t.pages.At(p);
-    if (!page || SkippedDefaultPage(*page)) continue;
-    for (uint32_t i = 0; i < page->control_count; i++) {
-      const auto* c =
-          reinterpret_cast<const engine::SetupControlRecord*>(t.control_table + page->controls()[i]);
+  for (uint32_t p = 0; p < engine::forms::PageCount(); p++) {
+    const engine::forms::ParsedPage* page = engine::forms::Page(p);
+    if (!page || !page->controls || SkippedDefaultPage(page->record)) continue;
+    for (uint32_t i = 0; i < page->record.control_count; i++) {
+      const engine::SetupControlRecord* c = page->controls[i];
+      if (!c) continue;
       efi::StringId prompt = PromptOf(*c);
       for (const DefaultFavoriteRow& row : kDefaultFavorites) {
-        if (row.form_id != page->form_id || row.prompt != prompt) continue;
-        list.Add({c->sequence_number, c->sub_number, page->form_id});
+        if (row.form_id != page->record.form_id || row.prompt != prompt) continue;
+        list.Add({c->sequence_number, c->sub_number, page->record.form_id});
         break;
       }
     }
@@ -182,6 +186,27 @@ void RecoverDefaultFavorites() {
   BuildDefaultMyFavorite(true);
   g_favorites.changed = true;
   WriteDeleteAllFlag(0);
+}
+
+bool FindFavoriteQuestion(const FavoriteEntry& entry, FavoriteQuestion* found) {
+  uint32_t count = engine::forms::PageCount();
+  for (uint32_t p = 1; p < count; p++) {
+    const engine::forms::ParsedPage* page = engine::forms::Page(p);
+    if (!page || !page->controls || page->record.form_id != entry.form_id ||
+        !engine::PageHasHandle(page->record))
+      continue;
+    const efi::Guid* formset = FormsetOf(page->record);
+    if (!formset || !(*formset == kBoardFormset)) continue;
+    for (uint32_t i = 0; i < page->record.control_count; i++) {
+      const engine::SetupControlRecord* c = page->controls[i];
+      if (c && c->sequence_number == entry.sequence && c->sub_number == entry.sub_number) {
+        *found = {uint16_t(p), i, c};
+        return true;
+      }
+    }
+    return false;
+  }
+  return false;
 }
 
 }  // namespace frontend::board

@@ -83,6 +83,15 @@ void AddMyFavorite(const engine::SetupControlRecord& control);
 void DeleteAllFavorites();
 void RecoverDefaultFavorites();
 
+// Where a favourite's question is now: the page of the entry's form in the board's form set and the control
+// there with the entry's numbers. False when the form or the question is gone (the entry stays in the list).
+struct FavoriteQuestion {
+  uint16_t page;
+  uint32_t position;  // among the page's controls
+  const engine::SetupControlRecord* control;
+};
+bool FindFavoriteQuestion(const FavoriteEntry& entry, FavoriteQuestion* found);
+
 // The prompt of a question (tests replace the lookup through the parsed opcode).
 using PromptLookup = efi::StringId (*)(const engine::SetupControlRecord& control);
 void BindPromptLookup(PromptLookup lookup);

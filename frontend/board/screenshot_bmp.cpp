@@ -58,12 +58,19 @@ efi::Status WriteScreenshotBmp(efi::FileProtocol* file, const ScreenCopy& screen
   return WriteWholeFile(file, {bmp.get(), size});
 }
 
-efi::Status SaveScreenshotToFirstDrive(const ScreenCopy& screen, char16_t* path, size_t path_chars) {
+efi::Status SaveScreenshotToDrive(const ScreenCopy& screen, size_t usb_ordinal, char16_t* path,
+                                  size_t path_chars, ScreenshotFailure* failure) {
+  ScreenshotFailure ignored;
+  if (!failure) failure = &ignored;
+  *failure = ScreenshotFailure::kNone;
   char16_t volume[kScreenshotPathChars] = {};
   const BoardVolumes& volumes = Volumes();
   efi::FileProtocol* root =
-      volumes.open_usb_root ? volumes.open_usb_root(0, volume, kScreenshotPathChars) : nullptr;
-  if (!root) return EFI_NOT_FOUND;
+      volumes.open_usb_root ? volumes.open_usb_root(usb_ordinal, volume, kScreenshotPathChars) : nullptr;
+  if (!root) {
+    *failure = ScreenshotFailure::kNoDrive;
+    return EFI_NOT_FOUND;
+  }
   efi::Time now{};
   if (efi::IsError(platform::Runtime().GetTime(&now, nullptr))) now = efi::Time{};
   char16_t name[kScreenshotPathChars];
@@ -71,9 +78,14 @@ efi::Status SaveScreenshotToFirstDrive(const ScreenCopy& screen, char16_t* path,
   ScreenshotFileName(now, volume, path, path_chars);
   efi::FileProtocol* file = nullptr;
   efi::Status status = root->Open(root, &file, name, kCreateMode, 0);
-  if (!efi::IsError(status)) {
+  if (efi::IsError(status)) {
+    *failure = ScreenshotFailure::kCannotCreate;
+  } else {
     status = WriteScreenshotBmp(file, screen);
-    if (!efi::IsError(status)) efi::Ignore(file->Close(file));
+    if (!efi::IsError(status))
+      efi::Ignore(file->Close(file));
+    else
+      *failure = ScreenshotFailure::kWriteFailed;
   }
   efi::Ignore(root->Close(root));
   return status;

@@ -45,9 +45,17 @@ engine::PoolPtr<uint8_t> EncodeScreenshotBmp(const ScreenCopy& screen, size_t* f
 // is deleted (and so closed).
 efi::Status WriteScreenshotBmp(efi::FileProtocol* file, const ScreenCopy& screen);
 
-// The screen as it is now to "YYMMDDhhmmss.BMP" in the root of the first USB drive; the name with its volume
-// ("fs1:\190425134502.BMP") goes to `path`. EFI_NOT_FOUND without a drive.
-efi::Status SaveScreenshotToFirstDrive(const ScreenCopy& screen, char16_t* path, size_t path_chars);
+// What stopped a screenshot: no such drive, a file that could not be made, or a write that did not finish.
+enum class ScreenshotFailure : uint8_t { kNone, kNoDrive, kCannotCreate, kWriteFailed };
+
+// The screen to "YYMMDDhhmmss.BMP" in the root of the USB drive with that ordinal (from 0); the name with its
+// volume ("fs1:\190425134502.BMP") goes to `path`. EFI_NOT_FOUND without the drive; `failure` (may be null)
+// says what went wrong.
+efi::Status SaveScreenshotToDrive(const ScreenCopy& screen, size_t usb_ordinal, char16_t* path,
+                                  size_t path_chars, ScreenshotFailure* failure = nullptr);
+inline efi::Status SaveScreenshotToFirstDrive(const ScreenCopy& screen, char16_t* path, size_t path_chars) {
+  return SaveScreenshotToDrive(screen, 0, path, path_chars);
+}
 
 // "<volume>YYMMDDhhmmss.BMP", e.g. "fs1:\190425134502.BMP".
 inline constexpr size_t kScreenshotPathChars = 100;

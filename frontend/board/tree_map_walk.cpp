@@ -26,22 +26,21 @@ struct Walk {
   }
 
   bool Page(uint32_t page_index) {
-    engine::SetupPageRecord* page = nullptr;
-    if (efi::IsError(engine::GetPageRecord(page_index, &page)) || !page || depth >= kMaxDepth) return true;
+    const engine::forms::ParsedPage* page = engine::forms::Page(page_index);
+    if (!page || !page->controls || depth >= kMaxDepth) return true;
     path[depth++] = page_index;
-    const engine::SetupTables& t = engine::Tables();
     bool go_on = true;
-    for (uint32_t i = 0; go_on && i < page->control_count; i++) {
-      const auto* c =
-          reinterpret_cast<const engine::SetupControlRecord*>(t.control_table + page->controls()[i]);
+    for (uint32_t i = 0; go_on && i < page->record.control_count; i++) {
+      const engine::SetupControlRecord* c = page->controls[i];
+      if (!c) continue;
       auto type = ControlType(c->control_type & engine::forms::kControlTypeMask);
       if (type == ControlType::Subtitle || type == ControlType::Text || type == ControlType(2)) continue;
       if (!PromptOf(*c)) continue;
       TreeMapEntry entry{c, uint32_t(depth - 1), type == ControlType::Ref, false};
-      engine::SetupPageRecord* target = nullptr;
-      bool follow = entry.expandable && c->ref_page != page_index && !OnPath(c->ref_page) &&
-                    !efi::IsError(engine::GetPageRecord(c->ref_page, &target)) && target && target->form_id &&
-                    target->form_id != kNeverBuiltForm && !IsExcludedTreeMapForm(target->form_id);
+      const engine::forms::ParsedPage* target = entry.expandable ? engine::forms::Page(c->ref_page) : nullptr;
+      uint16_t target_form = target ? target->record.form_id : 0;
+      bool follow = target && c->ref_page != page_index && !OnPath(c->ref_page) && target_form &&
+                    target_form != kNeverBuiltForm && !IsExcludedTreeMapForm(target_form);
       entry.has_children = follow;
       go_on = visit(entry, context) && (!follow || Page(c->ref_page));
     }
@@ -69,9 +68,9 @@ uint32_t TopLevelPageOf(uint32_t page_index, uint32_t root_page) {
   uint32_t current = page_index;
   while (count < kMaxDepth) {
     seen[count++] = current;
-    engine::SetupPageRecord* page = nullptr;
-    if (efi::IsError(engine::GetPageRecord(current, &page)) || !page) return current;
-    uint32_t parent = page->parent_page;
+    const engine::forms::ParsedPage* page = engine::forms::Page(current);
+    if (!page) return current;
+    uint32_t parent = page->record.parent_page;
     if (parent == root_page || parent == 0) return current;
     for (size_t i = 0; i < count; i++)
       if (seen[i] == parent) return current;

@@ -2,33 +2,73 @@
 
 #include <cairo.h>
 
+#include <vector>
+
 #include "engine/core/debug_print.h"
+#include "frontend/board/board_volumes.h"
 #include "frontend/board/screenshot_bmp.h"
+#include "frontend/frame.h"
+#include "frontend/hot_keys.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
+#include "frontend/screens/modal_dialog.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
+#include "resources/string_ids.h"
 
 namespace frontend {
+namespace {
+
+// The screens of the session that is running, for the hot-key table's rows.
+CBoardScreens* g_screens = nullptr;
+// The shortest period the loop runs a timer at: its next pass.
+constexpr uint32_t kDeferMs = 1;
+template <void (CBoardScreens::*key)()>
+void HotKey() {
+  if (g_screens) g_screens->Defer(key);
+}
+
+}  // namespace
 
 CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geometry,
-                             gui::IKeyListener* frame_keys, gui::IPointerListener* frame_pointer)
+                             gui::IKeyListener* frame_keys, gui::IPointerListener* frame_pointer,
+                             CAdvancedFrame* advanced)
     : gui_(gui),
       frame_keys_(frame_keys),
       frame_pointer_(frame_pointer),
       one_page_view_(std::make_unique<COnePageView>(gui, geometry)),
-      ventra_page_(std::make_unique<CVentraPage>(gui, geometry)) {
+      ventra_page_(std::make_unique<CVentraPage>(gui, geometry)),
+      tree_map_page_(std::make_unique<CTreeMapPage>(gui, geometry)),
+      advanced_(advanced) {
   gui_.application().AddKeyListener(this);
+  // The Advanced mode's keys come through the hot-key table. Screens bound there already (a bench that
+  // counts the keys) keep the table as they set it.
+  g_screens = this;
+  kept_keys_ = BoundHotKeyScreens();
+  const HotKeyScreens& k = kept_keys_;
+  if (k.my_favorite || k.one_page_view || k.boot_menu || k.screenshot || k.fan_control || k.general_help)
+    return;
+  HotKeyScreens keys;
+  keys.my_favorite = &HotKey<&CBoardScreens::MyFavoriteHotKey>;
+  keys.one_page_view = &HotKey<&CBoardScreens::PimModeHotKey>;
+  keys.fan_control = &HotKey<&CBoardScreens::VentraHotKey>;
+  keys.screenshot = &HotKey<&CBoardScreens::ScreenshotHotKey>;
+  BindHotKeyScreens(keys);
 }
 
 CBoardScreens::~CBoardScreens() {
+  gui_.application().RemovePeriodicTimer(this);
+  BindHotKeyScreens(kept_keys_);
+  g_screens = nullptr;
   gui_.application().RemoveKeyListener(this);
+  tree_map_page_->Hide();
   ventra_page_->Hide();
   one_page_view_->Hide();
   UpdateCover();  // the frame hears its keys again, whatever was shown last
 }
 
 void CBoardScreens::UpdateCover() {
-  bool covered = one_page_view_->shown() || ventra_page_->shown();
+  bool covered = one_page_view_->shown() || ventra_page_->shown() || tree_map_page_->shown();
   if (covered == frame_covered_) return;
   frame_covered_ = covered;
   gui::CGuiApplication& app = gui_.application();
@@ -42,7 +82,7 @@ void CBoardScreens::UpdateCover() {
 }
 
 void CBoardScreens::PimModeHotKey() {
-  if (ventra_page_->shown()) return;
+  if (ventra_page_->shown() || tree_map_page_->shown()) return;
   if (one_page_view_->shown())
     one_page_view_->Hide();
   else
@@ -51,30 +91,92 @@ void CBoardScreens::PimModeHotKey() {
 }
 
 void CBoardScreens::VentraHotKey() {
+  if (tree_map_page_->shown()) return;
   if (!ventra_page_->shown()) ventra_page_->Show();
   UpdateCover();
 }
 
 void CBoardScreens::ScreenshotHotKey() {
-  // The picture is the screen as it is when the key comes, before anything answers it.
+  // F12 over the drive choice or its message saves nothing more.
+  if (capture_busy_) return;
+  // The picture is the screen as it is when the key comes, before the drive choice covers it.
   cairo_surface_t* image = gui_.compositor().ScreenImage();
   if (!image) return;
   cairo_surface_flush(image);
   board::ScreenCopy copy;
-  copy.pixels = cairo_image_surface_get_data(image);
   copy.width = uint32_t(cairo_image_surface_get_width(image));
   copy.height = uint32_t(cairo_image_surface_get_height(image));
   copy.bytes_per_row = size_t(cairo_image_surface_get_stride(image));
   copy.size = copy.bytes_per_row * copy.height;
+  const uint8_t* pixels = cairo_image_surface_get_data(image);
+  if (!pixels) return;
+  std::vector<uint8_t> held(pixels, pixels + copy.size);
+  copy.pixels = held.data();
+  capture_busy_ = true;
+  char16_t labels[board::kMaxUsbDrives][board::kDriveLabelChars] = {};
+  size_t drives = board::ListUsbDrives(labels);
+  if (!drives) {
+    engine::DebugLog("Setup: screen capture failed, no USB drive\n");
+    GuiMessageBox({uint16_t(StringId::ScreenCaptureFailed), uint16_t(StringId::NoUsbDriveForCapture)},
+                  kBoxOk);
+    capture_busy_ = false;
+    return;
+  }
+  std::vector<std::u16string> lines(labels, labels + drives);
+  uint16_t chosen = 0;
+  engine::DebugLog("Setup: screen capture lists %d drives\n", int(drives));
+  if (efi::IsError(GuiSelectFromTexts(OwnText(uint16_t(StringId::SelectFileSystem)), u"", lines, &chosen))) {
+    capture_busy_ = false;
+    return;
+  }
   char16_t path[board::kScreenshotPathChars] = {};
-  efi::Status status = board::SaveScreenshotToFirstDrive(copy, path, board::kScreenshotPathChars);
-  if (efi::IsError(status))
+  board::ScreenshotFailure failure = board::ScreenshotFailure::kNone;
+  efi::Status status =
+      board::SaveScreenshotToDrive(copy, chosen, path, board::kScreenshotPathChars, &failure);
+  if (efi::IsError(status)) {
     engine::DebugLog("Setup: screen capture failed (%r)\n", status);
-  else
+    StringId message = failure == board::ScreenshotFailure::kCannotCreate ? StringId::NtfsNotSupported
+                       : failure == board::ScreenshotFailure::kNoDrive    ? StringId::NoUsbDriveForCapture
+                                                                          : StringId::UsbOutOfResources;
+    GuiMessageBox({uint16_t(StringId::ScreenCaptureFailed), uint16_t(message)}, kBoxOk);
+  } else {
     engine::DebugLog("Setup: image saved in %s\n", path);
+  }
+  capture_busy_ = false;
+}
+
+void CBoardScreens::Defer(void (CBoardScreens::*key)()) {
+  // The key is still being handed to the listeners: a page shown now would take the same key as its own.
+  if (!deferred_) gui_.application().AddPeriodicTimer(this, kDeferMs);
+  deferred_ = key;
+}
+
+void CBoardScreens::Tick() {
+  gui_.application().RemovePeriodicTimer(this);
+  auto key = deferred_;
+  deferred_ = nullptr;
+  if (key) (this->*key)();
+}
+
+void CBoardScreens::MyFavoriteHotKey() {
+  // Only from the Advanced mode: the other pages have no favourites of their own to edit.
+  if (one_page_view_->shown() || ventra_page_->shown()) return;
+  if (tree_map_page_->shown())
+    LeaveTreeMap();
+  else
+    tree_map_page_->Show();
+  UpdateCover();
+}
+
+void CBoardScreens::LeaveTreeMap() {
+  tree_map_page_->Hide();
+  // The My Favorite tab shows the list as it is now.
+  if (advanced_) advanced_->ReloadPage();
 }
 
 void CBoardScreens::OnAction(gui::ActionCode action) {
+  // With the frame on screen its keys come through the hot-key table; a page that covers it takes them here.
+  if (!frame_covered_ && frame_keys_) return;
   uint16_t scan = gui_.application().LastKey().scan_code;
   if (scan == efi::scan::kF12) {
     ScreenshotHotKey();
@@ -85,10 +187,20 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
     UpdateCover();
     return;
   }
+  if (tree_map_page_->shown()) {
+    if (scan == efi::scan::kF3)
+      LeaveTreeMap();
+    else if (tree_map_page_->OnAction(action) && !tree_map_page_->shown())
+      LeaveTreeMap();
+    UpdateCover();
+    return;
+  }
   if (scan == efi::scan::kF7)
     PimModeHotKey();
   else if (scan == efi::scan::kF6)
     VentraHotKey();
+  else if (scan == efi::scan::kF3 && !one_page_view_->shown())
+    MyFavoriteHotKey();
   else if (one_page_view_->shown())
     OnePageViewKey(scan);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/uefi/base.h"
 #include "platform/uefi/hii.h"
@@ -46,6 +47,11 @@ efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t s
 // The same for a plain list of string ids, every one selectable but for id 1.
 efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
                               const uint16_t* items, uint16_t count, uint16_t* index);
+
+// The same list over texts: EFI_SUCCESS with the chosen line, EFI_UNSUPPORTED when it was closed without a
+// choice or no session can show it, EFI_INVALID_PARAMETER without lines or index.
+efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string& subtitle,
+                               const std::vector<std::u16string>& lines, uint16_t* index);
 
 // The progress box: state 1 opens, 2 updates (`box` must be given), 3 closes; each call draws and returns at
 // once. Other states do nothing.

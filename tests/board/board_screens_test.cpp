@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "frontend/board/hardware_info.h"
+#include "frontend/screens/modal_dialog.h"
 #include "platform/uefi/simple_text.h"
 #include "refboard/common/modules.h"
 #include "refboard/hwmonitor/hw_monitor.h"
@@ -53,9 +54,12 @@ class BoardScreens : public board_test::BoardTest {
     context_->BuildScreen();
     screens_ = std::make_unique<frontend::CBoardScreens>(*context_, frontend::MakeGeometry(1024, 768),
                                                          nullptr, nullptr);
+    // F12's drive choice and its messages are the front end's popups.
+    frontend::SetDialogContext(context_.get(), frontend::MakeGeometry(1024, 768));
     view_ = &screens_->one_page_view();
   }
   void TearDown() override {
+    frontend::ClearDialogContext();
     screens_.reset();
     if (context_)
       context_->application().SetKeySource(nullptr), context_->application().SetKeyMapper(nullptr);
@@ -79,7 +83,7 @@ class BoardScreens : public board_test::BoardTest {
   std::vector<uint8_t> font_;
   gui::test::FakeDisplay display_{1024, 768};
   gui::test::ManualClock clock_;
-  gui::test::ScriptedKeys keys_;
+  gui::test::ScriptedKeys keys_{gui::KeyBurst::KeepQueued};  // F12 and the drive choice's Enter in one go
   gui::test::TestKeyMapper mapper_;
   gui::CRefPtr<gui::CGuiContext> context_;
   std::unique_ptr<frontend::CBoardScreens> screens_;
@@ -194,7 +198,8 @@ efi::FileProtocol* OpenStickRoot(size_t ordinal, char16_t* name, size_t chars) {
 }
 
 TEST_F(BoardScreens, F12SavesTheScreenAsItIsToTheStick) {
-  keys_.Press(efi::scan::kF12);  // no drive yet: nothing is written
+  keys_.Press(efi::scan::kF12);  // no drive yet: the message, and nothing is written
+  keys_.Press(0, u'\r');
   Passes(2);
   host::Volume& stick = m.AddVolume({.label = "STICK"});
   g_stick = &stick;
@@ -204,7 +209,9 @@ TEST_F(BoardScreens, F12SavesTheScreenAsItIsToTheStick) {
   keys_.Press(efi::scan::kF7);
   Passes(3);
   keys_.Press(efi::scan::kF12);
+  keys_.Press(0, u'\r');  // the stick, the only line of the drive choice
   Passes(1);
+  Passes(2);  // the dialog's place drawn again: the screen as it was before F12
   fb::BindBoardVolumes({});
   g_stick = nullptr;
   std::vector<std::string> files = stick.List("\\");

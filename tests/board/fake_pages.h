@@ -6,6 +6,7 @@
 
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/tables.h"
 
 namespace board_test {
 
@@ -18,11 +19,16 @@ struct FakePage {
   uint16_t form_id;
   uint16_t parent = 0;
   std::vector<FakeControl> controls;
+  uint16_t formset = 0;  // index into the fixture's form sets
+  uint32_t flags = 0;
 };
 
 class FakePages {
  public:
-  explicit FakePages(const std::vector<FakePage>& pages) : kept_(engine::MutableTables()) {
+  // The pages stand in both for the setup data's pages and for the parsed form sets'; `formsets` are the
+  // parsed form sets' GUIDs (the pages name them by index).
+  explicit FakePages(const std::vector<FakePage>& pages, const std::vector<efi::Guid>& formsets = {})
+      : kept_(engine::MutableTables()), kept_parsed_(engine::forms::MutableTables()) {
     size_t words = 1 + pages.size();
     std::vector<size_t> page_at;
     for (const FakePage& p : pages) {
@@ -40,6 +46,8 @@ class FakePages {
       page->form_id = pages[i].form_id;
       page->page_index = uint16_t(i);
       page->parent_page = pages[i].parent;
+      page->formset_index = pages[i].formset;
+      page->flags = pages[i].flags;
       page->control_count = uint32_t(pages[i].controls.size());
       uint16_t sequence = 0;
       for (const FakeControl& c : pages[i].controls) {
@@ -59,14 +67,41 @@ class FakePages {
     t.control_table = reinterpret_cast<uint8_t*>(controls_.data());
     t.formset_class_count = 0;
     t.start_page = 0;
+    parsed_.resize(pages.size());
+    parsed_pointers_.resize(pages.size());
+    control_pointers_.resize(pages.size());
+    size_t first = 0;
+    for (size_t i = 0; i < pages.size(); i++) {
+      parsed_[i].record = *t.pages.At(uint32_t(i));
+      for (size_t c = 0; c < pages[i].controls.size(); c++)
+        control_pointers_[i].push_back(&controls_[first + c]);
+      first += pages[i].controls.size();
+      parsed_[i].controls = control_pointers_[i].data();
+      parsed_pointers_[i] = &parsed_[i];
+    }
+    for (const efi::Guid& guid : formsets) classes_.push_back({guid, 0, 0});
+    engine::forms::ParseTables& f = engine::forms::MutableTables();
+    f = {};
+    f.pages = parsed_pointers_.data();
+    f.page_count = uint32_t(pages.size());
+    f.classes = classes_.data();
+    f.class_count = uint32_t(classes_.size());
   }
-  ~FakePages() { engine::MutableTables() = kept_; }
+  ~FakePages() {
+    engine::MutableTables() = kept_;
+    engine::forms::MutableTables() = kept_parsed_;
+  }
   const engine::SetupControlRecord& control(size_t i) const { return controls_[i]; }
 
  private:
   std::vector<uint64_t> words_;
   std::vector<engine::SetupControlRecord> controls_;
   engine::SetupTables kept_;
+  engine::forms::ParseTables kept_parsed_;
+  std::vector<engine::forms::ParsedPage> parsed_;
+  std::vector<engine::forms::ParsedPage*> parsed_pointers_;
+  std::vector<std::vector<engine::SetupControlRecord*>> control_pointers_;
+  std::vector<engine::FormsetClassEntry> classes_;
 };
 
 }  // namespace board_test

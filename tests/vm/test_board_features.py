@@ -68,6 +68,40 @@ class BoardFeatures(unittest.TestCase):
             self.assertNotIn("hwmonitor: install failed", m.log())
 
 
+class TreeMap(unittest.TestCase):
+    def test_a_question_added_in_the_tree_map_is_a_live_row_of_my_favorite(self):
+        with Machine() as m:
+            m.wait_log("SetupCore: started")
+            for _ in range(40):
+                if "Setup: graphical front end at " in m.log() or not m.running():
+                    break
+                m.keys("delete", gap=0.1)
+            m.wait_log("Setup: form 10004 shown with ")
+            time.sleep(1)
+            m.keys("f3")
+            m.wait_log("Setup: tree map shown with ", timeout=60)
+            shown = re.search(r"tree map shown with (\d+) tabs, (\d+) favourites", m.log())
+            tabs, before = map(int, shown.groups())
+            self.assertEqual(tabs, 8)  # the root's forms but My Favorite itself
+            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "board_tree_map.png")
+            # The start form's third question (System Language), added twice: it is listed once.
+            m.keys("down", "down", "ret", "ret", gap=0.3)
+            self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
+            self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_tree_map_added.png")
+            m.keys("esc")
+            m.wait_log("Setup: tree map left")
+            # My Favorite is the tab left of Main: its rows are the favourites' own questions.
+            m.keys("left")
+            rows = m.wait_log("Setup: form 10003 shown with ")
+            self.assertEqual(rows, f"{before + 1} rows")
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_my_favorite.png")
+
+
 def differing_pixels(a, b):
     """The share of the screen's pixels that differ between two screenshots."""
     from PIL import Image, ImageChops
@@ -114,6 +148,10 @@ class Screenshot(unittest.TestCase):
             time.sleep(2)
             screen = m.screenshot(SHOTS / "board_before_f12.png")
             m.keys("f12")
+            self.assertEqual(m.wait_log("Setup: screen capture lists "), "1 drives")
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_f12_drive_choice.png")
+            m.keys("ret")
             path = m.wait_log("Setup: image saved in ")
             name = path.split("\\")[-1].strip()
             self.assertRegex(name, r"^\d{12}\.BMP$")

@@ -1,0 +1,109 @@
+// The Setup Tree Map ("My Favorite & Shortcut"): the tabs of the board's form set on the left, the chosen
+// tab's questions as a tree in the middle (links to other forms fold open under them), the My Favorite list
+// on the right and the page's buttons below. Enter on a question adds it to My Favorite, Enter on a
+// favourite takes it off the list; Space folds a link open or shut. Left and Right go from column to column,
+// Up and Down move in one, F3 or Esc leave the page.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/data/setup_data.h"
+#include "frontend/geometry.h"
+#include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/core/widget.h"
+
+namespace gui {
+class CTextLabel;
+}
+
+namespace frontend {
+
+class CTreeMapPage {
+ public:
+  enum class Column : uint8_t { kTabs, kTree, kFavorites, kButtons };
+  enum class Button : uint8_t { kExpandAll, kRecoverDefault, kDeleteAll, kExit };
+  static constexpr size_t kButtonCount = 4;
+  // The form whose tree the page opens with: the board's start form.
+  static constexpr uint16_t kFirstForm = 10004;
+
+  CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry);
+  ~CTreeMapPage();
+  CTreeMapPage(const CTreeMapPage&) = delete;
+  CTreeMapPage& operator=(const CTreeMapPage&) = delete;
+
+  void Show();
+  void Hide();
+  bool shown() const { return shown_; }
+  // The page's keys while it is shown; false for a key it leaves alone.
+  bool OnAction(gui::ActionCode action);
+
+  // What the page shows, for tests and the debug log.
+  Column column() const { return column_; }
+  size_t tab_count() const { return tabs_.size(); }
+  uint16_t tab_form(size_t i) const { return i < tabs_.size() ? tabs_[i].form_id : 0; }
+  size_t current_tab() const { return current_tab_; }
+  // The rows of the tree as shown (folded links hide what is under them).
+  size_t tree_row_count() const { return visible_.size(); }
+  std::u16string TreeRowText(size_t row) const;
+  size_t tree_row() const { return tree_row_; }
+  size_t favorite_count() const { return favorites_.size(); }
+  std::u16string FavoriteText(size_t row) const;
+  bool expanded_all() const { return expand_all_; }
+  const gui::CWidget* root() const { return root_.get(); }
+
+  // Choosing with the keys, as a user would.
+  void OpenTab(size_t tab);
+  void FocusColumn(Column column);
+  void MoveInColumn(int32_t step);
+  void Activate();
+
+ private:
+  struct Tab {
+    uint16_t page;
+    uint16_t form_id;
+    std::u16string title;
+  };
+  struct TreeRow {
+    const engine::SetupControlRecord* control;
+    uint32_t depth;
+    bool has_children;
+    bool open;
+  };
+  struct Favorite {
+    const engine::SetupControlRecord* control;
+    size_t entry;  // index in the favourite list
+  };
+
+  void FindTabs();
+  void BuildTree();
+  void ComputeVisible();
+  void ReloadFavorites();
+  void ToggleRow();
+  void PressButton(Button button);
+  void Paint();
+  void PaintList(std::vector<gui::CTextLabel*>& slots, size_t count, size_t chosen, size_t& first,
+                 bool focused, std::u16string (CTreeMapPage::*text)(size_t) const);
+
+  gui::CGuiContext& gui_;
+  ScreenGeometry geometry_;
+  gui::CRefPtr<gui::CWidget> root_;
+  std::vector<gui::CTextLabel*> tab_slots_, tree_slots_, favorite_slots_;
+  gui::CTextLabel* buttons_[kButtonCount] = {};
+  gui::CTextLabel* note_ = nullptr;
+  std::vector<Tab> tabs_;
+  std::vector<TreeRow> tree_;
+  std::vector<size_t> visible_;  // indexes into tree_
+  std::vector<Favorite> favorites_;
+  size_t current_tab_ = 0, tree_row_ = 0, favorite_row_ = 0, button_ = 0;
+  size_t first_tab_ = 0, first_tree_ = 0, first_favorite_ = 0;
+  Column column_ = Column::kTree;
+  bool expand_all_ = false, shown_ = false;
+};
+
+// The session's favourites: the default list first when this boot wants one, then the stored list; the
+// Save & reset dialog writes the list back.
+void StartFavoritesSession();
+
+}  // namespace frontend

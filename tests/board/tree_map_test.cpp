@@ -1,0 +1,160 @@
+#include "frontend/screens/tree_map_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "frontend/board/favorites.h"
+#include "tests/board/fake_pages.h"
+#include "tests/host/machine.h"
+#include "tests/toolkit/fixture.h"
+
+namespace {
+
+namespace fb = frontend::board;
+using board_test::FakePages;
+using engine::forms::ControlType;
+using Bytes = std::vector<uint8_t>;
+using Page = frontend::CTreeMapPage;
+
+constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
+constexpr efi::Guid kOtherFormset = efi::MakeGuid("0B8B2A8C-8F23-4B5E-9A51-2E0B1C5D7A11");
+
+efi::StringId StoredPrompt(const engine::SetupControlRecord& c) { return c.prompt_string; }
+
+// Page 0 is the root. The start form 10004 links to sub-form 10020, which links back to it; form 10025 is
+// never expanded; form 10009 is a second tab; the other form set's page and the hidden page get no tab.
+std::vector<board_test::FakePage> BoardForms() {
+  return {
+      {10001, 0, {}},
+      {10004,
+       0,
+       {{ControlType::OneOf, 11},
+        {ControlType::Ref, 12, 3},
+        {ControlType::Ref, 14, 4},
+        {ControlType::Subtitle, 15},
+        {ControlType::Numeric, 13}}},
+      {10009, 0, {{ControlType::OneOf, 21}}},
+      {10020, 1, {{ControlType::OneOf, 31}, {ControlType::Ref, 32, 1}}, 0, engine::page_flag::kNotTopLevel},
+      {10025, 1, {{ControlType::OneOf, 41}}, 0, engine::page_flag::kNotTopLevel},
+      {10030, 0, {{ControlType::OneOf, 51}}, 1},
+      {10031, 0, {{ControlType::OneOf, 61}}, 0, engine::page_flag::kNotTopLevel}};
+}
+
+class TreeMapPage : public testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef BOARD_TEST_FONT
+    std::ifstream in(BOARD_TEST_FONT, std::ios::binary);
+    font_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+#endif
+    if (font_.empty()) GTEST_SKIP() << "no test font";
+    fb::Favorites().Release();
+    fb::BindPromptLookup(&StoredPrompt);
+    pages_.emplace(BoardForms(), std::vector<efi::Guid>{kBoardFormset, kOtherFormset});
+    context_ = new gui::CGuiContext(display_, clock_);
+    ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
+    context_->BuildScreen();
+    page_ = std::make_unique<Page>(*context_, frontend::MakeGeometry(1024, 768));
+  }
+  void TearDown() override {
+    page_.reset();
+    context_.Reset();
+    pages_.reset();
+    fb::Favorites().Release();
+    fb::BindPromptLookup(nullptr);
+  }
+  std::optional<Bytes> Flag() { return m.Variable(fb::kDeleteAllFlagName, fb::kMyFavoriteGuid); }
+  void Key(gui::ActionCode action) { ASSERT_TRUE(page_->OnAction(action)); }
+
+  host::Machine m;
+  std::vector<uint8_t> font_;
+  std::optional<FakePages> pages_;
+  gui::test::FakeDisplay display_{1024, 768};
+  gui::test::ManualClock clock_;
+  gui::CRefPtr<gui::CGuiContext> context_;
+  std::unique_ptr<Page> page_;
+};
+
+TEST_F(TreeMapPage, OpensAtTheStartFormAndFoldsLinksOpen) {
+  page_->Show();
+  ASSERT_EQ(page_->tab_count(),
+            2u);  // 10004 and 10009: sub-forms, hidden pages and other form sets have none
+  EXPECT_EQ(page_->tab_form(page_->current_tab()), Page::kFirstForm);
+  EXPECT_EQ(page_->column(), Page::Column::kTree);
+  // Folded: 11, the link to 10020, the link to the excluded 10025 (no children), 13; the subtitle is left
+  // out.
+  EXPECT_EQ(page_->tree_row_count(), 4u);
+  Key(gui::action::kDown);
+  Key(gui::action::kSpace);
+  // Open: 10020's 31 and its link back, which is not followed again.
+  EXPECT_EQ(page_->tree_row_count(), 6u);
+  Key(gui::action::kDown);
+  Key(gui::action::kDown);
+  Key(gui::action::kDown);
+  Key(gui::action::kSpace);  // the excluded form's link: nothing to open
+  EXPECT_EQ(page_->tree_row_count(), 6u);
+  Key(gui::action::kUp);
+  Key(gui::action::kUp);
+  Key(gui::action::kUp);
+  Key(gui::action::kSpace);
+  EXPECT_EQ(page_->tree_row_count(), 4u);
+  // The tab column: Down opens the next tab's tree.
+  page_->FocusColumn(Page::Column::kTabs);
+  Key(gui::action::kDown);
+  EXPECT_EQ(page_->tab_form(page_->current_tab()), 10009);
+  EXPECT_EQ(page_->tree_row_count(), 1u);
+  std::filesystem::create_directories("board");
+  context_->application().RunPass(gui::LoopKind::Main);
+  display_.SavePng("board/tree_map.png");
+}
+
+TEST_F(TreeMapPage, EnterAddsOnceAndTakesOffTheList) {
+  page_->Show();
+  EXPECT_EQ(page_->favorite_count(), 0u);
+  Key(gui::action::kEnter);
+  Key(gui::action::kEnter);  // a second time changes nothing but the flag
+  EXPECT_EQ(page_->favorite_count(), 1u);
+  EXPECT_EQ(Flag(), (Bytes{0}));
+  Key(gui::action::kDown);
+  Key(gui::action::kDown);
+  Key(gui::action::kEnter);
+  ASSERT_EQ(fb::Favorites().count(), 2u);
+  EXPECT_EQ(fb::Favorites().at(1), (fb::FavoriteEntry{2, 0, 10004}));  // the link to 10025, 3rd control
+  Key(gui::action::kRight);
+  EXPECT_EQ(page_->column(), Page::Column::kFavorites);
+  Key(gui::action::kDown);
+  Key(gui::action::kEnter);  // the last one goes; the focus moves to the one before
+  ASSERT_EQ(fb::Favorites().count(), 1u);
+  EXPECT_EQ(fb::Favorites().at(0), (fb::FavoriteEntry{0, 0, 10004}));
+  Key(gui::action::kEscape);
+  EXPECT_FALSE(page_->shown());
+}
+
+TEST_F(TreeMapPage, ButtonsDeleteRecoverAndExpandAll) {
+  page_->Show();
+  fb::Favorites().Add({0, 0, 10009});
+  fb::Favorites().Add({0, 0, 10555});  // a form that is gone: kept, but shows nowhere
+  page_->FocusColumn(Page::Column::kButtons);
+  Key(gui::action::kEnter);  // expand all
+  EXPECT_TRUE(page_->expanded_all());
+  EXPECT_EQ(page_->tree_row_count(), 6u);
+  Key(gui::action::kEnter);
+  EXPECT_FALSE(page_->expanded_all());
+  EXPECT_EQ(page_->tree_row_count(), 4u);
+  Key(gui::action::kDown);
+  Key(gui::action::kDown);
+  Key(gui::action::kEnter);  // Delete All
+  EXPECT_EQ(fb::Favorites().count(), 0u);
+  EXPECT_EQ(page_->favorite_count(), 0u);
+  EXPECT_EQ(Flag(), (Bytes{1}));
+  Key(gui::action::kDown);
+  Key(gui::action::kDown);  // stays on the last button
+  Key(gui::action::kEnter);
+  EXPECT_FALSE(page_->shown());
+}
+
+}  // namespace
