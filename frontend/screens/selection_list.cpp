@@ -95,17 +95,19 @@ efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t s
   std::vector<textui::ListItem> records(count);
   for (uint16_t i = 0; i < count; i++) records[i].string_id = items[i];
   return GuiSelectFromList(package, title, subtitle, records.data(), count, index);
-  efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string& subtitle,
-                                 const std::vector<std::u16string>& lines, uint16_t* index) {
-    if (lines.empty() || !index) return EFI_INVALID_PARAMETER;
-    *index = 0;
-    DialogContext context = CurrentDialogContext();
-    if (!context.gui) return EFI_UNSUPPORTED;
-    CSelectionList list(context, title, subtitle, lines);
-    list.Run();
-    if (!list.confirmed() || list.chosen() >= lines.size()) return EFI_UNSUPPORTED;
-    *index = list.chosen();
-    return EFI_SUCCESS;
-  }
+}
+
+efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string& subtitle,
+                               const std::vector<std::u16string>& lines, uint16_t* index) {
+  if (lines.empty() || !index) return EFI_INVALID_PARAMETER;
+  *index = 0;
+  DialogContext context = CurrentDialogContext();
+  if (!context.gui) return EFI_UNSUPPORTED;
+  CSelectionList list(context, title, subtitle, lines);
+  list.Run();
+  if (!list.confirmed() || list.chosen() >= lines.size()) return EFI_UNSUPPORTED;
+  *index = list.chosen();
+  return EFI_SUCCESS;
+}
 
 }  // namespace frontend
