@@ -84,6 +84,11 @@ void AddFrontEndSaveServices(engine::SaveServices& save) {
 void WireFrontEndScreens() {
   frontend::HotKeyScreens screens;
   screens.general_help = &frontend::ShowGeneralHelp;
+  screens.my_favorite = &frontend::FavoriteHotKey;
+  screens.one_page_view = &frontend::PimModeHotKey;
+  screens.fan_control = &frontend::VentraHotKey;
+  screens.boot_menu = &frontend::BootMenuKey;
+  screens.screenshot = &frontend::ScreenshotHotKey;
   frontend::BindHotKeyScreens(screens);
   frontend::BindSelectFromList(&frontend::GuiSelectFromList);
   frontend::BindSessionStartScreen(&update::FlashUtilityAtSessionStart);

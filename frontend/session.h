@@ -61,6 +61,7 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
   void OnFrontTile(FrontTile tile) override;
   void OnBootPageBack() override;
   CBootPage* boot_page() { return boot_page_.get(); }
+  CBoardScreens* board_screens() { return board_screens_.get(); }
 
  private:
   void BuildRoots();
@@ -83,6 +84,14 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
 
 // The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.
 CFrontEndSession* CurrentSession();
+
+// The hot keys' entries into the running session's screens (each does nothing between sessions): F3 adds the
+// focused question to My Favorite, F6 and F7 open the board's pages, F8 the boot menu, F12 the screenshot.
+void FavoriteHotKey();
+void PimModeHotKey();
+void VentraHotKey();
+void BootMenuKey();
+void ScreenshotHotKey();
 
 // A screen that a session opens over its first page before its event loop takes over, when the boot asks for
 // it (the flashing utility). driver/ binds it; without one nothing opens.

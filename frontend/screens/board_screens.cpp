@@ -4,6 +4,8 @@
 
 #include "engine/core/debug_print.h"
 #include "frontend/board/screenshot_bmp.h"
+#include "frontend/hot_keys.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
@@ -74,40 +76,26 @@ void CBoardScreens::ScreenshotHotKey() {
     engine::DebugLog("Setup: image saved in %s\n", path);
 }
 
+// Uncovered, the frame hears the keys and its hot-key table serves F3 to F12; while a page covers it, the
+// keys that the page leaves go to the same table, so that no key is served twice.
 void CBoardScreens::OnAction(gui::ActionCode action) {
-  uint16_t scan = gui_.application().LastKey().scan_code;
-  if (scan == efi::scan::kF12) {
-    ScreenshotHotKey();
-    return;
-  }
+  // Without a frame beneath (a page shown on its own) the pages hear the hot keys themselves.
+  if ((frame_keys_ && !frame_covered_) || ModalDialogActive()) return;
+  const gui::KeyRecord key = gui_.application().LastKey();
   if (ventra_page_->shown()) {
-    ventra_page_->OnAction(action);
+    // Over the fan page only the screenshot works; the page's own keys close it.
+    if (!ventra_page_->OnAction(action) && action == gui::action::kNone && key.scan_code == efi::scan::kF12)
+      (void)DispatchHotKey(key);
     UpdateCover();
     return;
   }
-  if (scan == efi::scan::kF7)
-    PimModeHotKey();
-  else if (scan == efi::scan::kF6)
-    VentraHotKey();
-  else if (one_page_view_->shown())
-    OnePageViewKey(scan);
-}
-
-// The keys that the view's legend names, and Esc, which leaves setup from here as from any page.
-void CBoardScreens::OnePageViewKey(uint16_t scan) {
-  switch (scan) {
-    case efi::scan::kEsc:
-      ConfirmExitWithoutSaving();
-      break;
-    case efi::scan::kF5:
-      ConfirmLoadDefaults();
-      break;
-    case efi::scan::kF10:
-      ShowSaveAndResetDialog();
-      break;
-    default:
-      break;
+  if (action == gui::action::kEscape) {
+    // Esc leaves setup from the one-page view as from any page.
+    ConfirmExitWithoutSaving();
+  } else if (action == gui::action::kNone) {
+    (void)DispatchHotKey(key);
   }
+  UpdateCover();
 }
 
 }  // namespace frontend

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "frontend/board/hardware_info.h"
+#include "frontend/hot_keys.h"
 #include "platform/uefi/simple_text.h"
 #include "refboard/common/modules.h"
 #include "refboard/hwmonitor/hw_monitor.h"
@@ -21,6 +22,9 @@
 namespace {
 
 namespace fb = frontend::board;
+
+// The hot-key table reaches the pages as the driver's wiring does, here without a session.
+frontend::CBoardScreens* bound_screens = nullptr;
 
 class BoardScreens : public board_test::BoardTest {
  protected:
@@ -54,8 +58,16 @@ class BoardScreens : public board_test::BoardTest {
     screens_ = std::make_unique<frontend::CBoardScreens>(*context_, frontend::MakeGeometry(1024, 768),
                                                          nullptr, nullptr);
     view_ = &screens_->one_page_view();
+    bound_screens = screens_.get();
+    frontend::HotKeyScreens keys;
+    keys.one_page_view = [] { bound_screens->PimModeHotKey(); };
+    keys.fan_control = [] { bound_screens->VentraHotKey(); };
+    keys.screenshot = [] { bound_screens->ScreenshotHotKey(); };
+    frontend::BindHotKeyScreens(keys);
   }
   void TearDown() override {
+    frontend::BindHotKeyScreens({});
+    bound_screens = nullptr;
     screens_.reset();
     if (context_)
       context_->application().SetKeySource(nullptr), context_->application().SetKeyMapper(nullptr);
