@@ -1,6 +1,7 @@
 // The board's full-screen pages of a session (the one-page view and the Ventra fan page) and their keys:
 // F7 switches between the one-page view and the Advanced mode, F6 opens the fan page from either, F12 saves
-// the screen to the first USB drive (the setup hot-key table reaches them through the session). While a page covers the frame, the frame hears no keys and no pointer.
+// the screen to the first USB drive (the setup hot-key table reaches them through the session). While a page
+// covers the frame, the frame hears no keys and no pointer.
 #pragma once
 #include <memory>
 
