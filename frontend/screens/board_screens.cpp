@@ -33,6 +33,7 @@ void CBoardScreens::UpdateCover() {
   bool covered = one_page_view_->shown() || ventra_page_->shown();
   if (covered == frame_covered_) return;
   frame_covered_ = covered;
+  if (!in_key_) frame_changed_at_key_ = gui_.application().KeySerial();
   gui::CGuiApplication& app = gui_.application();
   if (covered) {
     if (frame_keys_) app.RemoveKeyListener(frame_keys_);
@@ -81,20 +82,24 @@ void CBoardScreens::ScreenshotHotKey() {
 void CBoardScreens::OnAction(gui::ActionCode action) {
   // Without a frame beneath (a page shown on its own) the pages hear the hot keys themselves.
   if ((frame_keys_ && !frame_covered_) || ModalDialogActive()) return;
+  if (frame_changed_at_key_ == gui_.application().KeySerial()) return;
   const gui::KeyRecord key = gui_.application().LastKey();
+  in_key_ = true;
   if (ventra_page_->shown()) {
     // Over the fan page only the screenshot works; the page's own keys close it.
     if (!ventra_page_->OnAction(action) && action == gui::action::kNone && key.scan_code == efi::scan::kF12)
       (void)DispatchHotKey(key);
+    in_key_ = false;
     UpdateCover();
     return;
   }
   if (action == gui::action::kEscape) {
     // Esc leaves setup from the one-page view as from any page.
     ConfirmExitWithoutSaving();
-  } else if (action == gui::action::kNone) {
-    (void)DispatchHotKey(key);
+  } else {
+    (void)DispatchHotKey(key);  // only the table's keys do anything
   }
+  in_key_ = false;
   UpdateCover();
 }
 

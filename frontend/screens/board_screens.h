@@ -37,6 +37,10 @@ class CBoardScreens : public gui::IKeyListener {
   std::unique_ptr<COnePageView> one_page_view_;
   std::unique_ptr<CVentraPage> ventra_page_;
   bool frame_covered_ = false;
+  // The key during which the frame covered or uncovered itself through the hot-key table: this listener hears
+  // the same key afterwards and leaves it alone.
+  uint64_t frame_changed_at_key_ = 0;
+  bool in_key_ = false;
 };
 
 }  // namespace frontend
