@@ -84,6 +84,8 @@ void AddFrontEndSaveServices(engine::SaveServices& save) {
 void WireFrontEndScreens() {
   frontend::HotKeyScreens screens;
   screens.general_help = &frontend::ShowGeneralHelp;
+  // F3, F6, F7 and F12 are the board's pages: each session's board screens fill those rows.
+  screens.boot_menu = &frontend::BootMenuKey;
   frontend::BindHotKeyScreens(screens);
   frontend::BindSelectFromList(&frontend::GuiSelectFromList);
   frontend::BindSessionStartScreen(&update::FlashUtilityAtSessionStart);

@@ -61,6 +61,7 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
   void OnFrontTile(FrontTile tile) override;
   void OnBootPageBack() override;
   CBootPage* boot_page() { return boot_page_.get(); }
+  CBoardScreens* board_screens() { return board_screens_.get(); }
 
  private:
   void BuildRoots();
@@ -83,6 +84,10 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
 
 // The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.
 CFrontEndSession* CurrentSession();
+
+// F8's entry into the running session: the boot menu, over the one-page view when that is shown. (F3, F6, F7
+// and F12 are the board screens' rows of the hot-key table.)
+void BootMenuKey();
 
 // A screen that a session opens over its first page before its event loop takes over, when the boot asks for
 // it (the flashing utility). driver/ binds it; without one nothing opens.

@@ -5,6 +5,7 @@
 #include "boot/context.h"
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
@@ -85,6 +86,9 @@ efi::Status GuiStart(StartPlan& plan) {
     engine::FreeVariableCache();
     return status;
   }
+  // The drivers hear that their forms open before anything reads them (the board's monitor readings start
+  // here); what they ask back is for a page that is not yet built, so it is not carried out.
+  engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::FormOpen);
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);

@@ -41,18 +41,15 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
       tree_map_page_(std::make_unique<CTreeMapPage>(gui, geometry)),
       advanced_(advanced) {
   gui_.application().AddKeyListener(this);
-  // The Advanced mode's keys come through the hot-key table. Screens bound there already (a bench that
-  // counts the keys) keep the table as they set it.
+  // The Advanced mode's keys come through the hot-key table. Rows bound there already (the driver's wiring,
+  // a bench that counts the keys) keep what they were given; the board's pages fill the rows left empty.
   g_screens = this;
   kept_keys_ = BoundHotKeyScreens();
-  const HotKeyScreens& k = kept_keys_;
-  if (k.my_favorite || k.one_page_view || k.boot_menu || k.screenshot || k.fan_control || k.general_help)
-    return;
-  HotKeyScreens keys;
-  keys.my_favorite = &HotKey<&CBoardScreens::MyFavoriteHotKey>;
-  keys.one_page_view = &HotKey<&CBoardScreens::PimModeHotKey>;
-  keys.fan_control = &HotKey<&CBoardScreens::VentraHotKey>;
-  keys.screenshot = &HotKey<&CBoardScreens::ScreenshotHotKey>;
+  HotKeyScreens keys = kept_keys_;
+  if (!keys.my_favorite) keys.my_favorite = &HotKey<&CBoardScreens::MyFavoriteHotKey>;
+  if (!keys.one_page_view) keys.one_page_view = &HotKey<&CBoardScreens::PimModeHotKey>;
+  if (!keys.fan_control) keys.fan_control = &HotKey<&CBoardScreens::VentraHotKey>;
+  if (!keys.screenshot) keys.screenshot = &HotKey<&CBoardScreens::ScreenshotHotKey>;
   BindHotKeyScreens(keys);
 }
 

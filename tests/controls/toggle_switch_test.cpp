@@ -1,4 +1,4 @@
-// The toggle switch: which clicks and keys ask the owner for the other state, and that the switch changes
+// The toggle switch: that clicks and keys ask the owner for the other state, and that the switch changes
 // only when the owner binds the new value.
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/toolkit/core/widget.h"
@@ -21,18 +21,18 @@ class ToggleTest : public ControlsSession {
   }
 };
 
-TEST_F(ToggleTest, ClicksOnTheOtherHalfAskForTheOtherState) {
+TEST_F(ToggleTest, AClickAnywhereAsksForTheOtherState) {
   struct Case {
     uint8_t value;
     int32_t x;
     std::vector<uint64_t> requests;
   };
   const Case cases[] = {
-      {1, 20, {}},   // on, left half: nothing
-      {1, 80, {0}},  // on, right half: off
-      {0, 20, {1}},  // off, left half: on
-      {0, 50, {}},   // exactly half: nothing
-      {1, 50, {}},
+      {1, 20, {0}},  // on, on the free half
+      {1, 80, {0}},  // on, on the knob
+      {0, 20, {1}},  // off, on the knob
+      {0, 80, {1}},  // off, on the free half
+      {0, 50, {1}},  // the middle
   };
   for (const Case& c : cases) {
     owner.events.clear();

@@ -344,8 +344,11 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRu
   });
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(restored, shown_before);
-  EXPECT_EQ(text_after, gui::SignedToDecimal(int64_t(shown_before)));
+  // The reading runs on from the forms' opening: it is read again (the stale value is gone) and moved on by
+  // a few steps at most, and the box shows what was read.
+  EXPECT_GE(restored, shown_before);
+  EXPECT_LE(restored, shown_before + 3);
+  EXPECT_EQ(text_after, gui::SignedToDecimal(int64_t(restored)));
   EXPECT_NE(time_after, time_before);
 }
 

@@ -298,6 +298,22 @@ TEST(FrontEndHotKeys, FunctionKeysReachTheirCommandsAndEscAsksBeforeLeaving) {
   EXPECT_EQ(HotKeyCounts::exit_question, 1);
 }
 
+// F7 through the hot-key table over the frame opens the one-page view once: the same key must not reach the
+// view's listener as well and close it again.
+TEST(FrontEndHotKeys, F7OverTheFrameOpensTheOnePageViewOnce) {
+  Bench bench;
+  bool opened = false;
+  bench.m.Schedule(50'000, [&] { bench.m.PressKey(efi::scan::kF7); });
+  bench.m.Schedule(250'000, [&] {
+    opened = frontend::CurrentSession()->board_screens()->one_page_view().shown();
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.Session();
+  frontend::BindHotKeyScreens({});
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(opened);
+}
+
 // The front page: shown in place of the frame, its first tile goes back into setup and Exit ends the session.
 TEST(FrontEndFrontPage, TilesEnterSetupAndLeaveIt) {
   Bench bench;

@@ -177,10 +177,10 @@ void CToggleSwitchContainer::Activate() {
 }
 
 void CToggleSwitchContainer::OnClick(const PointerArgs& at) {
+  // A click anywhere on the switch flips it, as a user expects: asking for a click on the free half only
+  // made a click on the knob a mere focus change.
   if (Inert()) return;
-  int32_t half = widget()->width() / 2;
-  int32_t x = at.x;
-  if ((on() && x > half) || (!on() && x < half)) Activate();
+  Activate();
 }
 
 bool CToggleSwitchContainer::OnKey(ActionCode action) {
