@@ -272,6 +272,7 @@ TEST(FrontEndHotKeys, FunctionKeysReachTheirCommandsAndEscAsksBeforeLeaving) {
   engine::BindSaveServices(save);
   frontend::HotKeyScreens screens;
   screens.boot_menu = [] { HotKeyCounts::boot_menu++; };
+  screens.my_favorite = [] {};  // bound, so that F3 opens no page over the frame here
   frontend::BindHotKeyScreens(screens);
   const uint16_t keys[] = {efi::scan::kF10, efi::scan::kF2, efi::scan::kF5, efi::scan::kF8, efi::scan::kF3};
   for (size_t i = 0; i < std::size(keys); i++)
