@@ -94,10 +94,10 @@ class TreeMap(unittest.TestCase):
             m.screenshot(SHOTS / "board_tree_map_added.png")
             m.keys("esc")
             m.wait_log("Setup: tree map left")
-            # My Favorite is the tab left of Main: its rows are the favourites' own questions.
+            # My Favorite is the tab left of Main: its own subtitle, then the favourites' own questions.
             m.keys("left")
             rows = m.wait_log("Setup: form 10003 shown with ")
-            self.assertEqual(rows, f"{before + 1} rows")
+            self.assertEqual(rows, f"{1 + before + 1} rows")
             time.sleep(1)
             m.screenshot(SHOTS / "board_my_favorite.png")
 

@@ -168,10 +168,8 @@ class MainRoad(unittest.TestCase):
             enter_setup(m)
             click_until(m, ADVANCED_TAB, FORM_SHOWN.format(10010))
             click_until(m, NETWORK_LINK, FORM_SHOWN.format(10104))
-            # A click focuses the switch; in this build only Enter turns it (a click on a focused switch does
-            # not yet reach it in the VM).
+            # A click anywhere on the switch turns it.
             m.click(*PXE_SWITCH)
-            m.keys("ret", gap=0.5)
             m.screenshot()
             m.click(*LEGEND_F10)
             self.assertTrue(m.wait_log("Setup: save and reset lists ").startswith("1 changes"))
