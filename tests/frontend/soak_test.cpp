@@ -9,6 +9,9 @@
 #include <random>
 #include <vector>
 
+#include "boot/context.h"
+#include "engine/forms/forms.h"
+#include "frontend/board/favorites.h"
 #include "frontend/session.h"
 #include "tests/frontend/bench.h"
 
@@ -180,7 +183,14 @@ void WalkOneMachine(uint64_t seed, uint64_t budget, uint64_t& done, size_t& sess
                 outcome.kind == host::Outcome::Kind::OsStarted)
         << host::ToString(outcome.kind) << " in session " << sessions << " (seed " << seed << ")";
     ASSERT_EQ(frontend::CurrentSession(), nullptr);
-    if (outcome.kind != host::Outcome::Kind::Returned) return;  // the machine is gone: a new one goes on
+    if (outcome.kind != host::Outcome::Kind::Returned) {
+      // The machine is gone (a reset starts the driver afresh): what the session left in the driver's state
+      // points into this machine's memory, so it goes with it, and a new machine goes on.
+      engine::forms::ReleaseParseTables();
+      frontend::board::Favorites().Release();
+      boot::ResetBootContext();
+      return;
+    }
     pool_after.push_back(bench.m.PoolInUse());
     for (size_t i = 2; i < pool_after.size(); i++)
       ASSERT_LE(pool_after[i], pool_after[1] + kPoolGrowthSlack)
