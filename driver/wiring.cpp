@@ -128,7 +128,6 @@ void WireSubsystems() {
   boot::BootFlowServices flow;
   flow.run_setup = &frontend::RunGraphicalSetup;
   boot::BindBootFlowServices(flow);
-  frontend::BindSessionStartScreen(&update::FlashUtilityAtSessionStart);
   engine::BootListServices lists;
   lists.boot_option_attributes = &BootOptionAttributes;
   lists.driver_option_attributes = &DriverOptionAttributes;

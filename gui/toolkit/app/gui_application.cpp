@@ -107,7 +107,6 @@ bool CGuiApplication::PollKeys() {
 
 void CGuiApplication::DispatchKey() {
   KeyRecord copy = key_;
-  key_serial_++;
   ActionCode action = mapper_ ? mapper_->Map(copy) : action::kNone;
   std::vector<IKeyListener*> listeners = key_listeners_;
   for (IKeyListener* listener : listeners)

@@ -47,8 +47,6 @@ class CGuiApplication {
   void RunPeriodicTimers();
   void DispatchKey();
   const KeyRecord& LastKey() const { return key_; }
-  // Counts the keys handed to the listeners: tells one key's listeners apart from the next key's.
-  uint64_t KeySerial() const { return key_serial_; }
 
   void AddKeyListener(IKeyListener* listener);
   void RemoveKeyListener(IKeyListener* listener);
@@ -94,7 +92,6 @@ class CGuiApplication {
   OnePass one_pass_ = OnePass::Off;
   bool layout_pending_ = false, paint_pending_ = false, animation_pending_ = false;
   KeyRecord key_;
-  uint64_t key_serial_ = 0;
   int32_t pointer_x_ = 0, pointer_y_ = 0;
   bool left_held_ = false, right_held_ = false, other_held_ = false;
   std::vector<IKeyListener*> key_listeners_;
