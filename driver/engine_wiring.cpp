@@ -13,6 +13,7 @@
 #include "engine/forms/forms.h"
 #include "engine/health/driver_health.h"
 #include "engine/hii/strings.h"
+#include "engine/hii/version_strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/save/services.h"
 #include "textui/message_dialog.h"
@@ -139,6 +140,7 @@ void WireEngineServices(void (*amend_save)(engine::SaveServices&),
   // A SendForm before the power-on screen started starts it; the POST keys are not read during the session.
   browser.enter_session = [] {
     if (!boot::PostScreenStartedOnce()) boot::StartPostScreen();
+    engine::FillTitleAndVersionStrings();
     boot::StopPostKeyTimer();
     kept_setup_request = boot::BootCtx().enter_setup_request;
   };
