@@ -1049,7 +1049,8 @@ class Compiler:
     def goto(self, item):
         self.check_keys(item, ("goto", "prompt", "help", "flags", "question", "formset", "id"), "a goto")
         form_id = self.integer(item["goto"], "goto form", item.line, 0, 0xFFFF)
-        self.goto_targets.append((form_id, item.line))
+        if "formset" not in item:  # a form of another form set is found at run time, when it is there
+            self.goto_targets.append((form_id, item.line))
         prompt = self.string(item.get("prompt", ""), item.at("prompt"))
         help_ = self.string(item.get("help", ""), item.at("help"))
         flags = 0

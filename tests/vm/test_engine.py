@@ -6,9 +6,18 @@ import re
 import unittest
 
 from harness import Machine
+from test_main_road import FORM_SHOWN, POPUP_UP, enter_setup, step
 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
 STOCK_FORM_SETS = 14
+
+# The network stack's IPv6 form (its form 1), linked as the last row of the board's Network Configuration
+# page. Below its read-only lines: Interface ID (the first row that takes the focus), DAD Transmit Count and
+# Policy (automatic, manual). Its store is no NVRAM variable of ours: the engine reads it through the
+# driver's ExtractConfig and writes it through its RouteConfig.
+IPV6_FORM, IPV6_POLICY = 1, 2
+IPV6_STORE = "IP6_CONFIG_IFR_NVDATA"
+ADVANCED_FORM, NETWORK_FORM = 10010, 10104
 
 
 class Engine(unittest.TestCase):
@@ -38,6 +47,31 @@ class Engine(unittest.TestCase):
             m.wait_log("bootapp: started as ")
             self.assertEqual(m.log().count("SetupCore: parsed "), 1)
             self.assertNotIn("SetupCore: saving", m.log())
+
+    def test_a_value_of_the_network_stacks_form_is_written_through_its_config_access(self):
+        with Machine(network=True) as m:
+            enter_setup(m)
+            step(m, "right", FORM_SHOWN.format(10009))
+            step(m, "right", FORM_SHOWN.format(ADVANCED_FORM))
+            m.keys("down", "down", "down", "down", gap=0.5)
+            rows = int(step(m, "ret", FORM_SHOWN.format(NETWORK_FORM)).split()[0])
+            for _ in range(rows - 1):
+                m.keys("down", gap=0.4)
+            step(m, "ret", FORM_SHOWN.format(IPV6_FORM))
+            m.keys("down", "down", gap=0.5)  # to Policy
+            m.keys("ret", "down", "ret", gap=0.5)  # manual
+            self.assertEqual(m.wait_log("Setup: question "), f"{IPV6_POLICY} of form {IPV6_FORM} stored")
+            m.screenshot()
+            step(m, "f10", "Setup: save and reset lists ")
+            m.wait_log(POPUP_UP)
+            m.keys("ret")
+            m.wait_log("loader: calling the post-to-boot flow")
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            # The save reads every store back after writing it and reports a value that storage does not
+            # hold: the driver took the configuration string and gives the new value back.
+            self.assertNotIn(f"SetupCore: saving {IPV6_STORE} failed", m.log())
+            self.assertNotIn("values unstored", m.log())
 
 
 if __name__ == "__main__":
