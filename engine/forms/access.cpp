@@ -13,6 +13,7 @@ namespace engine::forms {
 namespace {
 
 using ifr::Op;
+constexpr size_t kTimeBytes = 3, kDateBytes = 4;  // hour, minute, second; u16 year, month, day
 
 class CacheStorage final : public QuestionStorage {
  public:
@@ -176,6 +177,59 @@ Access EvaluateOptionAccess(const SetupControlRecord* control, uint32_t conditio
   return Holds(parsed->item->Package(), condition_offset, host)
              ? CodeOf(Op(parsed->item->package[condition_offset]))
              : Access::Normal;
+}
+
+uint16_t EvaluateDefaultValue(const SetupControlRecord* control, uint8_t* out, size_t out_size) {
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || !parsed->item || !parsed->item->package || question.empty() || !out) return 0;
+  std::span<const uint8_t> package = parsed->item->Package();
+  size_t at = size_t(question.data() - package.data()) + question.size();
+  // The question's first DEFAULT, within its scope: its VALUE holds the expression.
+  for (size_t depth = 1; depth > 0;) {
+    std::span<const uint8_t> o = OpcodeAt(package, at);
+    if (o.empty()) return 0;
+    if (depth == 1 && OpOf(o) == Op::Default) {
+      std::span<const uint8_t> value = OpcodeAt(package, at + o.size());
+      if (!OpensScope(o) || OpOf(value) != Op::Value) return 0;
+      ControlHost host(control);
+      ifr::Evaluation e = ifr::EvaluateExpression(package.subspan(at + o.size()), host);
+      if (efi::IsError(e.status)) return 0;
+      size_t width;
+      switch (e.value.type) {
+        case ifr::ValueType::Uint8:
+        case ifr::ValueType::Boolean:
+          width = sizeof(uint8_t);
+          break;
+        case ifr::ValueType::Uint16:
+        case ifr::ValueType::String:  // the string's id
+          width = sizeof(uint16_t);
+          break;
+        case ifr::ValueType::Uint32:
+          width = sizeof(uint32_t);
+          break;
+        case ifr::ValueType::Uint64:
+          width = sizeof(uint64_t);
+          break;
+        case ifr::ValueType::Time:
+          width = kTimeBytes;
+          break;
+        case ifr::ValueType::Date:
+          width = kDateBytes;
+          break;
+        default:
+          return 0;  // undefined, or a kind the evaluator keeps no bytes of
+      }
+      if (width > out_size) width = out_size;
+      // Little endian, as the stores keep numbers.
+      for (size_t i = 0; i < width; i++) out[i] = uint8_t(e.value.number >> (8 * i));
+      return uint16_t(width);
+    }
+    if (OpOf(o) == Op::End) depth--;
+    if (OpensScope(o)) depth++;
+    at += o.size();
+  }
+  return 0;
 }
 
 void BindFormsDialogs(const FormsDialogs& dialogs) { g_dialogs = dialogs; }

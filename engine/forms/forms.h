@@ -203,6 +203,11 @@ Access EvaluateControlAccess(const SetupControlRecord* control);
 // The access code of one ONE_OF_OPTION under the SUPPRESS_IF at `condition_offset` inside a question.
 Access EvaluateOptionAccess(const SetupControlRecord* control, uint32_t condition_offset);
 
+// The value of the question's first DEFAULT when that is an expression (a VALUE in its scope), evaluated
+// now and written to `out` as its type stores it (at most `out_size` bytes); the bytes written, 0 when the
+// question has no such default or it does not evaluate.
+uint16_t EvaluateDefaultValue(const SetupControlRecord* control, uint8_t* out, size_t out_size);
+
 // The checks that stop a save. Each shows the first failing record's Error string under its title (own
 // strings kInconsistentTitle and kNoSubmitTitle) through the bound message box and says whether one failed.
 // Only pages of a live formset are looked at. A failing record stops the save even when no box can be

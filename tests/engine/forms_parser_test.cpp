@@ -234,6 +234,37 @@ TEST_F(FormsTest, DefaultsRefreshAndAccessorsComeFromTheOpcodes) {
   EXPECT_EQ(engine::forms::GetHelpToken(op), 4u);
 }
 
+TEST_F(FormsTest, AnExpressionDefaultIsEvaluatedWithTheValuesOfNow) {
+  // Question 2's default is question 1 + 2; question 3's divides by zero; question 4's is a constant.
+  auto expression_default = [](const Bytes& expression) {
+    return Cat({Op_(Op::Default, Cat({U16(0), {uint8_t(engine::ifr::ValueType::Other)}}), true),
+                Op_(Op::Value, {}, true), expression, End(), End()});
+  };
+  Bytes plus_two = Cat({Op_(Op::QuestionRef1, U16(1)), Op_(Op::Uint16, U16(2)), Op_(Op::Add)});
+  Bytes by_zero = Cat({Op_(Op::Uint8, {6}), Op_(Op::Uint8, {0}), Op_(Op::Divide)});
+  efi::HiiHandle handle = AddForms(Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+       Form(1,
+            Cat({Numeric(1, kStore, 0), Numeric(2, kStore, 2, expression_default(plus_two)),
+                 Numeric(3, kStore, 4, expression_default(by_zero)), Numeric(4, kStore, 6, Default(0, 1))})),
+       End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* two = engine::forms::FindQuestion(handle, 2);
+  ASSERT_TRUE(two);
+  storage.bytes[two->variable_id] = Bytes(16, 0);
+  storage.bytes[two->variable_id][0] = 40;
+  EXPECT_TRUE(two->flags & engine::control_flag::kExpressionDefault);
+  // Arithmetic gives a 64-bit number; the caller's room (the question's width) cuts it.
+  uint8_t out[8] = {};
+  ASSERT_EQ(engine::forms::EvaluateDefaultValue(two, out, sizeof out), 8u);
+  EXPECT_EQ(out[0], 42u);
+  out[2] = 0xEE;
+  EXPECT_EQ(engine::forms::EvaluateDefaultValue(two, out, 2), 2u);
+  EXPECT_EQ(out[2], 0xEE);
+  EXPECT_EQ(engine::forms::EvaluateDefaultValue(engine::forms::FindQuestion(handle, 3), out, sizeof out), 0u);
+  EXPECT_EQ(engine::forms::EvaluateDefaultValue(engine::forms::FindQuestion(handle, 4), out, sizeof out), 0u);
+}
+
 TEST_F(FormsTest, OptionsUnderAHoldingSuppressAreLeftOut) {
   efi::HiiHandle handle = AddForms(
       Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
