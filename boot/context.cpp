@@ -2,6 +2,7 @@
 #include "boot/board/hook_members.h"
 
 #include "boot/image/logo.h"
+#include "boot/options/delete_option.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/post_interaction.h"
 #include "boot/post/post_override.h"
@@ -17,6 +18,7 @@ BootContext& BootCtx() { return context; }
 
 void ResetBootContext() {
   FreeOptionLists();
+  ForgetRemovedOptions();
   FreeBootNowList();
   ResetLogoState();
   CancelConsoleNotifies();

@@ -7,6 +7,7 @@
 #include "boot/board/hook_members.h"
 #include "boot/image/logo.h"
 #include "boot/options/boot_list.h"
+#include "boot/options/delete_option.h"
 #include "boot/options/device_names.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/password.h"
@@ -57,6 +58,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::BoardAfterUefiBootHook),
     HookMarker(HookId::AfterSave),
     HookMember(boot::CountSetupUpdatesHook),
+    HookMember(boot::DeleteRemovedOptionsHook),
     HookMarker(HookId::AfterDefaults),
     HookMember(HookEmpty),
     HookMarker(HookId::PostFlowWait),

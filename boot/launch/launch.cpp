@@ -70,6 +70,8 @@ efi::Status LoadPath(efi::DevicePath* path, efi::Handle* image) {
   return status;
 }
 
+}  // namespace
+
 efi::DevicePath* AppendFileNode(const efi::DevicePath* path, const efi::Char16* file_name) {
   size_t name_bytes = (engine::StrLen(file_name) + 1) * sizeof(efi::Char16);
   size_t node_size = sizeof(efi::DevicePath) + name_bytes;
@@ -82,6 +84,8 @@ efi::DevicePath* AppendFileNode(const efi::DevicePath* path, const efi::Char16* 
   std::memcpy(node.get() + sizeof(efi::DevicePath), file_name, name_bytes);
   return engine::DevicePathAppendNode(path, reinterpret_cast<const efi::DevicePath*>(node.get()));
 }
+
+namespace {
 
 // The removable-media file on the file system that the whole path leads to.
 efi::Status LoadRemovableMediaFile(const efi::DevicePath* path, efi::Handle* image) {
