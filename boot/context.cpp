@@ -1,5 +1,6 @@
 #include "boot/context.h"
 #include "boot/board/hook_members.h"
+#include "boot/board/platform_members.h"
 
 #include "boot/image/logo.h"
 #include "boot/options/delete_option.h"
@@ -26,6 +27,7 @@ void ResetBootContext() {
   ResetHddSecurity();
   ResetPostInteraction();
   ResetHookMembers();
+  ResetPlatformMembers();
   context = BootContext{};
 }
 

@@ -21,7 +21,7 @@ struct BbsTableEntry {
   uint32_t additional_irq13_handler, additional_irq18_handler, additional_irq19_handler,
       additional_irq40_handler;
   uint8_t assigned_drive_number;  // 52
-  uint32_t additional_irq41_handler, additional_irq46_handler, irq_source;
+  uint32_t additional_irq41_handler, additional_irq46_handler;
   uint64_t device_handle;  // 61: the two vendor words, the UEFI handle of the device
 };
 #pragma pack(pop)
