@@ -4,6 +4,7 @@
 
 #include "boot/image/logo.h"
 #include "boot/options/delete_option.h"
+#include "boot/options/legacy_order.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/post_interaction.h"
 #include "boot/post/post_override.h"
@@ -20,6 +21,7 @@ BootContext& BootCtx() { return context; }
 void ResetBootContext() {
   FreeOptionLists();
   ForgetRemovedOptions();
+  ResetLegacyOrder();
   FreeBootNowList();
   ResetLogoState();
   CancelConsoleNotifies();

@@ -2,6 +2,7 @@
 
 #include "boot/context.h"
 #include "boot/launch/launch.h"
+#include "boot/options/legacy_order.h"
 #include "boot/variables.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
@@ -92,6 +93,7 @@ bool IsBootListItemDisabled(size_t n, ItemOrder order, bool check_order) {
   BootOptionEntry* entry = nullptr;
   size_t device = 0;
   if (!ResolveBootListItem(n, order, &entry, &device)) return false;
+  if (IsBbsOption(*entry)) return IsLegacyDeviceDisabled(*entry, device, check_order);
   return IsBootOptionOutOfOrder(*entry, check_order);
 }
 
