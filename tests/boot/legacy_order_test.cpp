@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "boot/context.h"
+#include "boot/launch/launch.h"
 #include "boot/options/boot_list.h"
 #include "boot/options/boot_options.h"
+#include "boot/post/post_interface.h"
 #include "driver/wiring.h"
 #include "engine/context.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
 #include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
+#include "platform/uefi/loaded_image.h"
+#include "platform/uefi/post_interface.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/legacy_bios.h"
 #include "tests/host/machine.h"
@@ -53,6 +57,17 @@ Bytes UefiOption(char16_t description) {
   b.insert(b.end(), path.begin(), path.end());
   return b;
 }
+std::vector<std::string> boxes;
+efi::Status RecordBox(const efi::Char16* title, const efi::Char16*, const efi::Char16*, uint32_t style,
+                      uint8_t, const uint16_t*, uint16_t buttons, const void*, uint64_t, uint8_t* choice,
+                      void*) {
+  std::string text;
+  for (const efi::Char16* c = title; c && *c; c++) text += char(*c);
+  boxes.push_back(text + " style " + std::to_string(style) + " buttons " + std::to_string(buttons));
+  if (choice) *choice = 0;
+  return EFI_SUCCESS;
+}
+
 std::string Narrow(const efi::Char16* text) {
   std::string s;
   for (; text && *text; text++) s += char(*text);
@@ -74,8 +89,11 @@ class LegacyOrder : public ::testing::Test {
               EFI_SUCCESS);
     ASSERT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
     ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    boxes.clear();
+    boot::PostInterfaceTable()->PostMessageBoxEx = efi::kPublished<&RecordBox>;
   }
   void TearDown() override {
+    boot::RestorePostInterface();
     boot::ResetBootContext();
     engine::ResetContext();
   }
@@ -210,6 +228,49 @@ TEST_F(LegacyOrder, AReorderMovesOffsetsAndImageTogether) {
     return EFI_SUCCESS;
   });
   EXPECT_EQ(outcome.status, EFI_SUCCESS);
+}
+
+TEST_F(LegacyOrder, AChosenDeviceBootsFirstAndTheOthersFollowInBootOrder) {
+  Board();
+  m.SetVariable(u"LegacyDevOrder", kLegacyDevOrderGuid, Join({Group(kHdd, {0, 1}), Group(kCdRom, {2})}));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{2, 0, 1, 0});
+  host::Outcome outcome = m.Run([&] {
+    EXPECT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+    // Items in list order: the two disks of option 1, then the CD of option 2; the second disk is chosen.
+    return boot::LaunchBootListItem(1, boot::ItemOrder::OptionList);
+  });
+  EXPECT_EQ(outcome.status, EFI_SUCCESS);
+  // The legacy boot, and once more for the option's further device after it returned.
+  ASSERT_EQ(bios.boots().size(), 2u);
+  EXPECT_EQ(bios.boots()[0].priorities, (std::vector<uint16_t>{2, 0, 1}));
+  EXPECT_EQ(bios.boots()[0].path,
+            Bytes(LegacyOption(kHdd, u'H').begin() + 10, LegacyOption(kHdd, u'H').end()));
+  EXPECT_TRUE(boxes.empty());
+
+  // A boot the Legacy BIOS refuses for security says so.
+  bios.AnswerBoots(EFI_SECURITY_VIOLATION);
+  outcome = m.Run([] { return boot::LaunchBootOption(2, nullptr, 0); });
+  EXPECT_EQ(outcome.status, EFI_SECURITY_VIOLATION);
+  EXPECT_EQ(bios.boots().back().priorities[2], 0u) << "a launch by number counts from 0";
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Secure Boot Violation style 5 buttons 1"}));
+}
+
+TEST_F(LegacyOrder, AnImageSecureBootRefusedIsReportedUnloadedAndNeverStarted) {
+  Bytes path = host::FilePathNode(u"\\signed.efi");
+  path.insert(path.end(), {0x7F, 0xFF, 4, 0});
+  int starts = 0;
+  m.RefuseImage(path, EFI_SECURITY_VIOLATION, [&](efi::Handle, efi::SystemTable*) {
+    starts++;
+    return EFI_SUCCESS;
+  });
+  size_t images = m.HandlesWith(efi::kLoadedImageProtocolGuid).size();
+  host::Outcome outcome = m.Run([&] {
+    return boot::LaunchDevicePath(reinterpret_cast<const efi::DevicePath*>(path.data()), nullptr, 0, true);
+  });
+  EXPECT_EQ(outcome.status, EFI_SECURITY_VIOLATION);
+  EXPECT_EQ(starts, 0);
+  EXPECT_EQ(m.HandlesWith(efi::kLoadedImageProtocolGuid).size(), images);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Secure Boot Violation style 5 buttons 1"}));
 }
 
 }  // namespace
