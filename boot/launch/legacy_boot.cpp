@@ -79,8 +79,9 @@ void AssignGroupPriorities(const Bbs& bbs, std::span<const uint8_t> image, uint1
   for (size_t k = 0; k < listed; k++) {
     uint16_t device = EntryAt(image, g.device_at(k));
     if (device >= kEnabledLimit || device >= bbs.count) continue;
-    uint16_t& priority = bbs.table[device].boot_priority;
-    if (priority != 0 && priority != bbs_priority::kDoNotBoot) priority = (*counter)++;
+    // The table is packed: its fields are read and written by value.
+    uint16_t priority = bbs.table[device].boot_priority;
+    if (priority != 0 && priority != bbs_priority::kDoNotBoot) bbs.table[device].boot_priority = (*counter)++;
   }
 }
 

@@ -243,8 +243,8 @@ TEST_F(LegacyOrder, AChosenDeviceBootsFirstAndTheOthersFollowInBootOrder) {
   // The legacy boot, and once more for the option's further device after it returned.
   ASSERT_EQ(bios.boots().size(), 2u);
   EXPECT_EQ(bios.boots()[0].priorities, (std::vector<uint16_t>{2, 0, 1}));
-  EXPECT_EQ(bios.boots()[0].path,
-            Bytes(LegacyOption(kHdd, u'H').begin() + 10, LegacyOption(kHdd, u'H').end()));
+  Bytes option = LegacyOption(kHdd, u'H');  // the BBS path starts behind the header and description
+  EXPECT_EQ(bios.boots()[0].path, Bytes(option.begin() + 10, option.end()));
   EXPECT_TRUE(boxes.empty());
 
   // A boot the Legacy BIOS refuses for security says so.

@@ -71,7 +71,7 @@ efi::Status LegacyBios::LegacyBoot(efi::LegacyBios*, efi::DevicePath* path, uint
   Boot boot;
   auto* bytes = reinterpret_cast<const uint8_t*>(path);
   boot.path.assign(bytes, bytes + PathSize(bytes));
-  for (const efi::BbsTableEntry& e : current->table_) boot.priorities.push_back(e.boot_priority);
+  for (const efi::BbsTableEntry& e : current->table_) boot.priorities.push_back(uint16_t(e.boot_priority));
   current->boots_.push_back(boot);
   return current->boot_answer_;
 }
