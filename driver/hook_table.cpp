@@ -12,6 +12,7 @@
 #include "boot/password/password.h"
 #include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
+#include "textui/board_text_overrides.h"
 #include "textui/text_routines.h"
 
 namespace driver {
@@ -96,6 +97,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreenEnd),
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStart),
+    HookMember(textui::InstallBoardTextOverridesHook),
     HookMarker(HookId::TextPostScreen),
     HookMember(boot::SignalConInReadyHook),
     HookMarker(HookId::Reserved36),
