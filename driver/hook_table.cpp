@@ -24,6 +24,12 @@ using engine::HookMarker;
 using engine::HookMember;
 using engine::ReturnZero;
 
+// The key map of the text screens (the dialogs, the text setup screen): the boot flow's table of action
+// codes.
+uint64_t MapKeyHook(void* record, uint64_t) {
+  return record ? uint64_t(boot::MapKeyToAction(*static_cast<const efi::KeyCodeRecord*>(record))) : 0;
+}
+
 constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreen),
     HookMember(boot::ShowPostScreenHook),
@@ -45,6 +51,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostFlowStart),
     HookMember(HookEmpty),
     HookMarker(HookId::KeyToAction),
+    HookMember(MapKeyHook),
     HookMarker(HookId::PostKeyPoll),
     HookMember(boot::PollPostKeysHook),
     HookMember(boot::PollBoardKeyServiceHook),

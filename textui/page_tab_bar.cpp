@@ -166,18 +166,26 @@ uint32_t PageNumberOfIndex(uint16_t page_index) {
 }
 
 uint16_t CollectPageTabs(uint16_t* tabs) {
-  // The top pages are the tabs; a form set with one top page has its linked pages as the tabs.
-  uint32_t pages = engine::forms::PageCount(), roots = 0, root = 0;
+  // The tabs are the pages under one top page: the one with the most pages under it (the board's own form
+  // set, whose pages list the others); top pages without any below them are the tabs themselves.
+  uint32_t pages = engine::forms::PageCount(), top = 0, most = 0;
   for (uint32_t p = 1; p < pages; p++) {
     const engine::SetupPageRecord& r = engine::forms::Page(p)->record;
-    if (r.parent_page == 0 && engine::forms::IsLiveHandle(r.hii_handle)) roots++, root = p;
+    if (r.parent_page != 0 || !engine::forms::IsLiveHandle(r.hii_handle)) continue;
+    uint32_t children = 0;
+    for (uint32_t c = 1; c < pages; c++) {
+      const engine::SetupPageRecord& under = engine::forms::Page(c)->record;
+      children +=
+          c != p && under.parent_page == r.page_index && engine::forms::IsLiveHandle(under.hii_handle);
+    }
+    if (children > most) top = p, most = children;
   }
   uint16_t count = 0;
   for (uint32_t p = 1; p < pages; p++) {
     const engine::SetupPageRecord& r = engine::forms::Page(p)->record;
     if (!engine::forms::IsLiveHandle(r.hii_handle)) continue;
-    bool tab = roots == 1 ? r.parent_page == engine::forms::Page(root)->record.page_index && p != root
-                          : r.parent_page == 0;
+    bool tab =
+        top ? r.parent_page == engine::forms::Page(top)->record.page_index && p != top : r.parent_page == 0;
     if (tab && size_t(count) + 1 < kMaxPageTabs) tabs[count++] = uint16_t(p);
   }
   tabs[count++] = kCommandsPage;

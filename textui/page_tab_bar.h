@@ -1,8 +1,9 @@
-// PageTabBarControl: the row of page tabs at the top of the text setup screen. The tabs are the top pages of
-// the parsed forms (or, when one form set has a single top page, the pages it links to); the tab of the page
-// shown, or of the top page above it, is highlighted. Tabs that do not fit the row are shown in groups, with
-// a triangle at either end where more groups lie. Left and Right report the neighbouring tab's page through
-// the page-select cookie; on a page below a tab the bar shows only that tab and the arrows change nothing.
+// PageTabBarControl: the row of page tabs at the top of the text setup screen. The tabs are the pages under
+// the top page that has the most of them (the board's form set), and the exit commands last; the tab of the
+// page shown, or of the page above it that is a tab, is highlighted. Tabs that do not fit the row are shown
+// in groups, with a triangle at either end where more groups lie. Left and Right report the neighbouring
+// tab's page through the page-select cookie; on a page below a tab the bar shows only that tab and the arrows
+// change nothing.
 #pragma once
 #include "textui/ui_object.h"
 
