@@ -114,8 +114,12 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
 
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
+  // The keyboard is hidden and given no surface before the screens it painted into go.
+  if (keyboard_) keyboard_->Teardown();
+  gui::SetSoftKeyboard(nullptr);
   ReleaseDialogs();
   board_screens_.reset();
+  keyboard_.reset();
   frame_.reset();
   boot_page_.reset();
   front_page_.reset();
@@ -167,6 +171,8 @@ efi::Status CFrontEndSession::Run() {
   LoadFonts();
   BuildRoots();
   post_operations_.Replace();
+  keyboard_ = std::make_unique<gui::CSoftKeyboardBridge>(*gui_);
+  gui::SetSoftKeyboard(keyboard_.get());
   front_page_ = std::make_unique<CFrontPage>(*gui_, geometry_, this);
   boot_page_ = std::make_unique<CBootPage>(*gui_, geometry_, this);
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever

@@ -11,10 +11,12 @@
 #include "frontend/board/favorites.h"
 #include "frontend/pages/form_page.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/screens/date_time_dialog.h"
 #include "frontend/session.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
+#include "gui/controls/entry/date_time_container.h"
 #include "gui/controls/entry/edit_box_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/widget.h"
@@ -113,14 +115,15 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     // The date comes from the clock the question names, as month/day/year.
     efi::Time now{};
     ASSERT_EQ(platform::Runtime().GetTime(&now, nullptr), EFI_SUCCESS);
-    auto* date = ControlOf<gui::CCaptionContainer>(main->value_node(RowOf(*main, u"System Date")));
+    auto* date = ControlOf<gui::CDateTimeContainer>(main->value_node(RowOf(*main, u"System Date")));
     ASSERT_NE(date, nullptr);
     auto digits = [](unsigned v, size_t n) {
       std::u16string s(n, u'0');
       for (size_t i = n; i-- > 0; v /= 10) s[i] = char16_t(u'0' + v % 10);
       return s;
     };
-    EXPECT_EQ(date->text(), digits(now.month, 2) + u"/" + digits(now.day, 2) + u"/" + digits(now.year, 4));
+    EXPECT_EQ(date->valueLabel()->text(),
+              digits(now.month, 2) + u"/" + digits(now.day, 2) + u"/" + digits(now.year, 4));
 
     // A number shows its stored value, grayed while its condition says so; a suppressed one is hidden.
     auto oc = Build(kOverclockingForm);
@@ -241,6 +244,41 @@ TEST(FormPage, KeysEditAOneOfANumberACheckboxAndAString) {
   EXPECT_EQ(std::count(seen.host_name.begin() + 4, seen.host_name.end(), 0), 60);
 }
 
+// Main's date and time are edited in place: Enter opens the control's editor (the row grows to hold it), Up
+// steps the selected field, Enter sets the clock; the row is its own height again after.
+TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
+  Bench bench;
+  efi::Time before{}, after{};
+  int32_t rest_height = 0, open_height = 0, closed_height = 0;
+  bench.m.Schedule(40'000, [&] {
+    ASSERT_EQ(platform::Runtime().GetTime(&before, nullptr), EFI_SUCCESS);
+    rest_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+  });
+  constexpr std::pair<uint16_t, char16_t> kUp{efi::scan::kUp, 0};
+  // The date row has the focus when Main opens: its day goes one up.
+  uint64_t t = Keys(bench, 50'000, {kEnter, kUp});
+  bench.m.Schedule(t, [&] {
+    open_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_date_editor.png"));
+  });
+  // Set, then the time row below: its hour goes one up.
+  t = Keys(bench, t + 10'000, {kEnter, kDown, kEnter, kUp, kEnter});
+  bench.m.Schedule(t + 10'000, [&] {
+    closed_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    ASSERT_EQ(platform::Runtime().GetTime(&after, nullptr), EFI_SUCCESS);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  uint8_t last_day = frontend::DaysInMonth(before.year, before.month);
+  EXPECT_EQ(after.day, before.day == last_day ? 1 : before.day + 1);
+  EXPECT_EQ(after.month, before.month);
+  EXPECT_EQ(after.year, before.year);
+  EXPECT_EQ(after.hour, (before.hour + 1) % 24);
+  EXPECT_GT(open_height, rest_height);
+  EXPECT_EQ(closed_height, rest_height);
+}
+
 TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
   Bench bench;
   host::Outcome outcome = bench.Session([&] {
@@ -317,7 +355,9 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRu
   std::u16string text_after, time_before, time_after;
   std::unique_ptr<CFormPage> main;
   auto time_text = [&] {
-    return ControlOf<gui::CCaptionContainer>(main->value_node(RowOf(*main, u"System Time")))->text();
+    return ControlOf<gui::CDateTimeContainer>(main->value_node(RowOf(*main, u"System Time")))
+        ->valueLabel()
+        ->text();
   };
   bench.m.Schedule(50'000, [&] {
     main = Build(kMainForm);
