@@ -100,6 +100,7 @@ void CPostOperationSwap::Restore() {
 CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer,
                                    const ScreenGeometry& geometry)
     : geometry_(geometry),
+      control_services_(geometry),
       pointer_protocol_(pointer),
       display_(gop),
       keys_(gui::CConsoleKeySource::Open(&platform::Boot(), platform::Sys().table->console_in_handle)),
@@ -109,6 +110,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
   app.SetKeySource(keys_.get());
   app.SetKeyMapper(&key_mapper_);
   app.SetPointerProvider(&pointer_);
+  gui::SetControlServices(&control_services_);
   current_session = this;
 }
 
@@ -130,6 +132,7 @@ CFrontEndSession::~CFrontEndSession() {
   gui_->ReleaseTrees();
   gui_->fonts().Clear();
   gui_.Reset();
+  gui::SetControlServices(nullptr);
   if (current_session == this) current_session = nullptr;
 }
 

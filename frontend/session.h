@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "frontend/control_services.h"
 #include "frontend/frame.h"
 #include "frontend/geometry.h"
 #include "frontend/key_map.h"
@@ -70,6 +71,7 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
   void LoadFonts();
 
   ScreenGeometry geometry_;
+  CSessionControlServices control_services_;
   efi::PointerProtocol* pointer_protocol_;
   gui::CGopDisplay display_;
   gui::CTscClock clock_;

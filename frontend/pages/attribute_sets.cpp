@@ -62,12 +62,13 @@ constexpr int32_t kTextSize = 15, kTitleSize = 16;
   {key, code::kWidth, width}, {key, code::kHeight, height}, {key, code::kFontSize, kTextSize}, \
       {key, code::kVerticalAlign, kCentred}, {key, code::kAlign, kLeftAligned}, TEXT_LOOKS(key, text)
 
-#define CLOCK_VALUE(key)                                                                           \
-  VALUE_PLACE(key, kValueWidth), BOX_LOOKS(key), TEXT_LOOKS(key, colour::kValue),                  \
-      {key, code::kLabelLeft, 8}, {key, code::kAlign, kLeftAligned}, {key, code::kFieldWidth, 64}, \
-      {key, code::kFieldHeight, 28}, {key, code::kStartX, 10}, {key, code::kStartY, 8},            \
-      {key, code::kGapX, 8}, {                                                                     \
-    key, code::kGapY, 6                                                                            \
+#define CLOCK_VALUE(key)                                                                \
+  VALUE_PLACE(key, kValueWidth), BOX_LOOKS(key), TEXT_LOOKS(key, colour::kValue),       \
+      {key, code::kLabelLeft, 8}, {key, code::kAlign, kLeftAligned},                    \
+      {key, code::kFocusedText, colour::kAccent}, {key, code::kFieldWidth, 64},         \
+      {key, code::kFieldHeight, 32}, {key, code::kStartX, 10}, {key, code::kStartY, 8}, \
+      {key, code::kGapX, 8}, {                                                          \
+    key, code::kGapY, 6                                                                 \
   }
 
 constexpr AttributeSetRow kFormPageSets[] = {

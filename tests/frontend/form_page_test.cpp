@@ -250,6 +250,7 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   Bench bench;
   efi::Time before{}, after{};
   int32_t rest_height = 0, open_height = 0, closed_height = 0;
+  bool dialog_opened = false;
   bench.m.Schedule(40'000, [&] {
     ASSERT_EQ(platform::Runtime().GetTime(&before, nullptr), EFI_SUCCESS);
     rest_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
@@ -266,6 +267,15 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   bench.m.Schedule(t + 10'000, [&] {
     closed_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
     ASSERT_EQ(platform::Runtime().GetTime(&after, nullptr), EFI_SUCCESS);
+    // The header's clock opens the date and time dialog for both at once.
+    const gui::CWidget* clock = frontend::CurrentSession()->frame()->clock()->widget();
+    frontend::test::FakePointer::x = clock->AbsoluteX() + clock->width() / 2,
+    frontend::test::FakePointer::y = clock->AbsoluteY() + 10;
+    frontend::test::FakePointer::event = efi::PointerEvent::kLeftHeld;
+  });
+  bench.m.Schedule(t + 40'000, [] { frontend::test::FakePointer::event = efi::PointerEvent::kMove; });
+  bench.m.Schedule(t + 120'000, [&] {
+    dialog_opened = bench.m.LogContains("Setup: date and time dialog");
     frontend::CurrentSession()->gui().application().Quit();
   });
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
@@ -277,6 +287,7 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   EXPECT_EQ(after.hour, (before.hour + 1) % 24);
   EXPECT_GT(open_height, rest_height);
   EXPECT_EQ(closed_height, rest_height);
+  EXPECT_TRUE(dialog_opened);
 }
 
 TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
