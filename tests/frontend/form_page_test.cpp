@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
@@ -288,6 +289,101 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   EXPECT_GT(open_height, rest_height);
   EXPECT_EQ(closed_height, rest_height);
   EXPECT_TRUE(dialog_opened);
+}
+
+// The edits of a user at the keys: a one-of of three options, a number out of its range (a box says so and
+// the old value stays), a string typed past its width (cut at its width; the bytes behind it are not
+// touched). The cache takes each value; storage waits for a save.
+TEST(FormPage, OneOfNumberAndStringAtTheKeys) {
+  Bench bench;
+  const efi::Guid oc_guid = efi::MakeGuid("3E500872-BBD3-41FA-B5C5-923A34F1D148");
+  constexpr size_t kVoltageMode = 6, kHostName = 0x60, kHostNameBytes = 64;
+  struct Seen {
+    std::u16string mode_text, ratio_text;
+    uint64_t mode = 0, ratio = 0;
+    std::optional<std::vector<uint8_t>> stored_before, stored_after;
+    bool box_shown = false, ratio_focused = false;
+    std::vector<uint8_t> host_name;
+    uint8_t after_host_name = 0, after_host_name_before = 0;
+    std::u16string host_text;
+  } seen;
+  uint64_t t = Keys(bench, 50'000, {kRight});
+  bench.m.Schedule(t, [&] {
+    seen.stored_before = bench.m.Variable(u"OcSetup", oc_guid);
+    Shown()->FocusRow(RowOf(*Shown(), u"CPU Voltage Mode"));
+  });
+  t = Keys(bench, t + 10'000, {kEnter, kDown, kDown, kEnter});
+  bench.m.Schedule(t, [&] {
+    CFormPage* oc = Shown();
+    size_t row = RowOf(*oc, u"CPU Voltage Mode");
+    seen.mode_text = ControlOf<gui::COneOfContainer>(oc->value_node(row))->text();
+    seen.mode = CachedNumber(QuestionOf(*oc, row));
+    seen.stored_after = bench.m.Variable(u"OcSetup", oc_guid);
+    oc->FocusRow(RowOf(*oc, u"Minimum CPU Ratio"));  // 8..60, stored 8
+  });
+  t = Keys(bench, t + 10'000, {Char(u'7'), kEnter});
+  // The box is up: Enter is its Ok.
+  bench.m.Schedule(t + 20'000, [&] { seen.box_shown = bench.m.LogContains("Setup: popup up"); });
+  t = Keys(bench, t + 30'000, {kEnter});
+  bench.m.Schedule(t + 20'000, [&] {
+    CFormPage* oc = Shown();
+    size_t row = RowOf(*oc, u"Minimum CPU Ratio");
+    auto* box = ControlOf<gui::CEditBoxContainer>(oc->value_node(row));
+    seen.ratio_text = box->CommittedText();
+    seen.ratio_focused = box->focused();
+    seen.ratio = CachedNumber(QuestionOf(*oc, row));
+    // Network: the stack on, so that the host name may be edited.
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
+    CFormPage* network = Shown();
+    const auto& stack = QuestionOf(*network, RowOf(*network, u"Network Stack"));
+    uint8_t ipv4 = 1;
+    ASSERT_EQ(
+        engine::SetCachedVariableBytes(stack.variable_id, engine::forms::GetQuestionOffset(&stack), 1, &ipv4),
+        EFI_SUCCESS);
+    network->Refresh();
+    const auto& name = QuestionOf(*network, RowOf(*network, u"Host Name"));
+    uint8_t byte = 0;
+    EXPECT_EQ(engine::GetCachedVariableBytes(name.variable_id, kHostName + kHostNameBytes, 1, &byte, false),
+              EFI_SUCCESS);
+    seen.after_host_name_before = byte;
+    network->FocusRow(RowOf(*network, u"Host Name"));
+  });
+  std::initializer_list<std::pair<uint16_t, char16_t>> typed = {
+      Char(u'a'), Char(u'b'), Char(u'c'), Char(u'd'), Char(u'e'), Char(u'f'), Char(u'g'),
+      Char(u'h'), Char(u'i'), Char(u'j'), Char(u'k'), Char(u'l'), Char(u'm'), Char(u'n'),
+      Char(u'o'), Char(u'p'), Char(u'q'), Char(u'r'), Char(u's'), Char(u't'), Char(u'u'),
+      Char(u'v'), Char(u'w'), Char(u'x'), Char(u'y'), Char(u'z'), Char(u'0'), Char(u'1'),
+      Char(u'2'), Char(u'3'), Char(u'4'), Char(u'5'), Char(u'6'), kEnter};
+  t = Keys(bench, t + 40'000, typed);
+  bench.m.Schedule(t, [&] {
+    // Away and back: the page is built anew from the cache.
+    frontend::CurrentSession()->frame()->SelectTab(0);
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
+    CFormPage* network = Shown();
+    size_t row = RowOf(*network, u"Host Name");
+    seen.host_text = ControlOf<gui::CEditBoxContainer>(network->value_node(row))->CommittedText();
+    const auto& name = QuestionOf(*network, row);
+    seen.host_name = Cached(name);
+    EXPECT_EQ(engine::GetCachedVariableBytes(name.variable_id, kHostName + kHostNameBytes, 1,
+                                             &seen.after_host_name, false),
+              EFI_SUCCESS);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(seen.mode_text, u"Offset");
+  EXPECT_EQ(seen.mode, 2u);
+  ASSERT_TRUE(seen.stored_before && seen.stored_after);
+  EXPECT_EQ((*seen.stored_after)[kVoltageMode], (*seen.stored_before)[kVoltageMode]);
+  EXPECT_EQ(*seen.stored_after, *seen.stored_before);
+  EXPECT_TRUE(seen.box_shown);
+  EXPECT_EQ(seen.ratio_text, u"8");
+  EXPECT_TRUE(seen.ratio_focused);
+  EXPECT_EQ(seen.ratio, 8u);
+  EXPECT_EQ(seen.host_text, u"abcdefghijklmnopqrstuvwxyz012345");
+  ASSERT_EQ(seen.host_name.size(), kHostNameBytes);
+  EXPECT_EQ(seen.host_name[kHostNameBytes - 2], '5');
+  EXPECT_EQ(seen.after_host_name, seen.after_host_name_before);
 }
 
 TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
