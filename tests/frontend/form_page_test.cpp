@@ -251,7 +251,7 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   Bench bench;
   efi::Time before{}, after{};
   int32_t rest_height = 0, open_height = 0, closed_height = 0;
-  bool dialog_opened = false;
+  bool dialog_opened = false, escaped = false;
   bench.m.Schedule(40'000, [&] {
     ASSERT_EQ(platform::Runtime().GetTime(&before, nullptr), EFI_SUCCESS);
     rest_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
@@ -263,8 +263,15 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
     open_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_date_editor.png"));
   });
-  // Set, then the time row below: its hour goes one up.
-  t = Keys(bench, t + 10'000, {kEnter, kDown, kEnter, kUp, kEnter});
+  // Set, then the time row below: its hour goes one up. Esc in an editor closes it and is not the frame's.
+  constexpr std::pair<uint16_t, char16_t> kEsc{efi::scan::kEsc, 0};
+  t = Keys(bench, t + 10'000, {kEnter, kDown, kEnter, kEsc});
+  bench.m.Schedule(t, [&] {
+    escaped = !ControlOf<gui::CDateTimeContainer>(Shown()->value_node(RowOf(*Shown(), u"System Time")))
+                   ->editing() &&
+              !bench.m.LogContains("Setup: exit question shown");
+  });
+  t = Keys(bench, t + 10'000, {kEnter, kUp, kEnter});
   bench.m.Schedule(t + 10'000, [&] {
     closed_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
     ASSERT_EQ(platform::Runtime().GetTime(&after, nullptr), EFI_SUCCESS);
@@ -289,6 +296,7 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   EXPECT_GT(open_height, rest_height);
   EXPECT_EQ(closed_height, rest_height);
   EXPECT_TRUE(dialog_opened);
+  EXPECT_TRUE(escaped);
 }
 
 // The edits of a user at the keys: a one-of of three options, a number out of its range (a box says so and
