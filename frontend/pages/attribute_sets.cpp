@@ -72,7 +72,7 @@ constexpr int32_t kTextSize = 15, kTitleSize = 16;
   }
 
 constexpr AttributeSetRow kFormPageSets[] = {
-    // Rows: question rows light up under the focus and the pointer; statements and clocks do not.
+    // Rows: question rows light up under the focus and the pointer; statements do not.
     ROW(set_key::kRow, kRowHeight),
     {set_key::kRow, code::kFocusedBackground, colour::kRowFocused},
     {set_key::kRow, code::kHoverBackground, colour::kRowHover},
@@ -83,6 +83,9 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kLinkRow, code::kHoverFocusedBackground, colour::kRowFocused},
     ROW(set_key::kStatementRow, kStatementHeight),
     ROW(set_key::kClockRow, kRowHeight),
+    {set_key::kClockRow, code::kFocusedBackground, colour::kRowFocused},
+    {set_key::kClockRow, code::kHoverBackground, colour::kRowHover},
+    {set_key::kClockRow, code::kHoverFocusedBackground, colour::kRowFocused},
     ROW(set_key::kTallRow, kTallRowHeight),
 
     // Prompts.

@@ -255,6 +255,7 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   bench.m.Schedule(40'000, [&] {
     ASSERT_EQ(platform::Runtime().GetTime(&before, nullptr), EFI_SUCCESS);
     rest_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_main.png"));
   });
   constexpr std::pair<uint16_t, char16_t> kUp{efi::scan::kUp, 0};
   // The date row has the focus when Main opens: its day goes one up.
