@@ -109,6 +109,17 @@ ControlType TypeOf(const SetupControlRecord& q) {
   return ControlType(q.control_type & engine::forms::kControlTypeMask);
 }
 
+// Whether two time records agree in what a date row (year, month, day) or a time row (hours, minutes,
+// seconds) shows of them.
+bool SameClockHalf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, LayoutType layout) {
+  if (a.size() < sizeof(efi::Time) || b.size() < sizeof(efi::Time)) return false;
+  efi::Time x{}, y{};
+  std::memcpy(&x, a.data(), sizeof(x));
+  std::memcpy(&y, b.data(), sizeof(y));
+  if (layout == LayoutType::Date) return x.year == y.year && x.month == y.month && x.day == y.day;
+  return x.hour == y.hour && x.minute == y.minute && x.second == y.second;
+}
+
 int FormIdOf(uint16_t page_number) {
   const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
   return page ? int(page->record.form_id) : -1;
@@ -358,6 +369,10 @@ void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
   std::vector<uint8_t> bytes = GetItemText(q);
   // An open date or time editor works on its own copy: what the clock says meanwhile waits for its close.
   if (row.editing) return;
+  // A date shows no seconds: the clock ticking on is no change to it (nor a new day to a time).
+  if ((row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time) &&
+      value->valueType() == row.control.type && SameClockHalf(value->value(), bytes, row.control.layout))
+    return;
   // The range first: the control reads its value against it. A one-of's options follow its conditions.
   if (row.control.kind != gui::ValueKind{}) {
     std::unique_ptr<gui::Constraints> range = BuildValueRange(q);
