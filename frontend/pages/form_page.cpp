@@ -536,8 +536,11 @@ void CFormPage::Commit(size_t index, const void* data) {
       CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
   ItemKey key = row.node->record().key;
   // The road of every edit, for whoever watches the debug log.
-  engine::DebugLog("Setup: question %d of form %d %a\n", int(q->question_id), FormIdOf(key.page),
-                   efi::IsError(status) ? "refused" : "stored");
+  if (efi::IsError(status))
+    engine::DebugLog("Setup: question %d of form %d refused: %r\n", int(q->question_id), FormIdOf(key.page),
+                     status);
+  else
+    engine::DebugLog("Setup: question %d of form %d stored\n", int(q->question_id), FormIdOf(key.page));
   // Whatever happened, the control shows what the cache holds now.
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
   Refresh();

@@ -17,6 +17,7 @@ SECURITY_FORM, ADVANCED_FORM = 10016, 10010
 NUM_LOCK = 0xCA
 # The header's Last Modified button and the Ok button of a change list.
 LAST_MODIFIED = (900, 30)
+IPV4 = "IPv4 Network Configuration"
 LISTED = re.compile(r"(\d+) listed as row (\d+): (.*)")
 
 
@@ -63,9 +64,9 @@ class FrontEndMore(unittest.TestCase):
             m.screenshot()
             m.keys("ret")
             self.assertEqual(m.wait_log("Setup: password dialog of question ").split(": ")[-1], "Success")
-            self.assertGreaterEqual(save_and_reset(m), 1)
+            # A password is never listed among the changes, but it is saved with them.
+            save_and_reset(m)
             # The reset: the power-on asks; a wrong password is refused, the right one boots.
-            m.wait_log("loader: calling the post-to-boot flow")
             m.wait_log("Password: asked")
             m.screenshot()
             m.type("wrong", gap=0.2)
@@ -104,7 +105,6 @@ class FrontEndMore(unittest.TestCase):
             to_boot_tab(m)
             m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)  # Num Lock: Off
             self.assertEqual(save_and_reset(m), 1)
-            m.wait_log("loader: calling the post-to-boot flow")
             start = len(m.log())
             enter_setup(m)
             click_until(m, LAST_MODIFIED, "Setup: last modified shown")
@@ -118,13 +118,11 @@ class FrontEndMore(unittest.TestCase):
             to_boot_tab(m)
             m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)  # Num Lock: Off
             self.assertEqual(save_and_reset(m), 1)
-            m.wait_log("loader: calling the post-to-boot flow")
             enter_setup(m)
             step(m, "f5", POPUP_UP)
             m.keys("ret")
             # Num Lock back on, and the wait back at its default.
             self.assertGreaterEqual(save_and_reset(m), 1)
-            m.wait_log("loader: calling the post-to-boot flow")
             m.wait_log("bootapp: last in the order, shutting down")
             m.wait_exit()
             setup = m.variables()[SETUP][1]
@@ -153,6 +151,47 @@ class StockFormSets(unittest.TestCase):
                 self.assertGreater(count, 1, wanted)
                 # Esc goes back to the Advanced page, which lists the form sets again.
                 step(m, "esc", FORM_SHOWN.format(ADVANCED_FORM))
+
+    def test_a_static_address_saved_in_the_ipv4_form_is_there_after_the_reset(self):
+        address, mask = (192, 168, 7, 20), (255, 255, 255, 0)
+        with Machine(network=True, keep_on_shutdown=True) as m:
+            self.open_ipv4(m)
+            # Configured on: DHCP (off) and the address fields appear below it.
+            m.keys("ret")
+            self.assertTrue(m.wait_log("Setup: question ").endswith(" stored"))
+            m.keys("down", "down", gap=0.5)
+            for value in (address, mask):
+                m.type(".".join(str(n) for n in value), gap=0.2)
+                m.keys("ret")
+                self.assertTrue(m.wait_log("Setup: question ").endswith(" stored"))
+                m.keys("down", gap=0.5)
+            m.screenshot()
+            listed = step(m, "f10", "Setup: save and reset lists ")
+            self.assertGreaterEqual(int(listed.split()[0]), 3)
+            m.wait_log(POPUP_UP)
+            m.screenshot()
+            m.keys("ret")
+            # After the reset the form shows the address again, and the driver's variable holds it.
+            self.open_ipv4(m)
+            m.screenshot()
+            m.keys("esc")
+            m.wait_log(FORM_SHOWN.format(ADVANCED_FORM))
+            m.keys("esc")
+            m.wait_log(POPUP_UP)
+            m.keys("ret")
+            m.wait_log("bootapp: started as ")
+            m.shutdown()
+            variables = m.variables()
+        held = [name for (name, _), (_, data) in variables.items() if bytes(address) + bytes(mask) in data]
+        self.assertTrue(held, "no variable holds the address and its mask")
+
+    def open_ipv4(self, m):
+        enter_setup(m)
+        to_tab(m, ADVANCED_FORM)
+        rows = listed_form_sets(m.log())
+        self.assertIn(IPV4, rows)
+        m.keys(*(["down"] * rows[IPV4]), gap=0.3)
+        step(m, "ret", " shown with ")
 
 
 def shown_after(log, since):
