@@ -615,6 +615,20 @@ void CFormPage::Tick() {
     if (gui::CControlContainer* value = ControlOf(row.value); value && value->focused() && row.value_enabled)
       continue;
     const SetupControlRecord* q = FindQuestion(row.node->record().key);
+    if (q && TypeOf(*q) == ControlType::Action) {
+      // A polled action is its driver's cue to refresh what the page shows.
+      if (IsPolledBoardAction(*q) && (q->flags & engine::control_flag::kCallback)) {
+        // The driver may ask for the form to close: the page is looked at again only when it is still there.
+        bool gone = false;
+        gone_ = &gone;
+        auto* action = const_cast<SetupControlRecord*>(q);
+        efi::Ignore(engine::forms::InvokeActivateCallback(action, action->question_id));
+        if (gone) return;
+        gone_ = nullptr;
+        changed = true;
+      }
+      continue;
+    }
     if (q && RefreshStoredValue(*q)) changed = true;
     if (q) ShowValue(row, *q);
   }

@@ -21,6 +21,7 @@
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/widget.h"
 #include "platform/system.h"
+#include "refboard/board_forms.h"
 #include "tests/engine/ifr_builder.h"
 #include "tests/frontend/bench.h"
 
@@ -304,7 +305,7 @@ TEST(FormPage, RefreshIntervalsCountInPageTicks) {
       {engine::forms::ControlType::Numeric, 0, 0}, {engine::forms::ControlType::Numeric, 5, 1},
       {engine::forms::ControlType::OneOf, 3, 1},   {engine::forms::ControlType::Numeric, 50, 5},
       {engine::forms::ControlType::Date, 50, 10},  {engine::forms::ControlType::Time, 5, 1},
-      {engine::forms::ControlType::Action, 2, 2},
+      {engine::forms::ControlType::Action, 10, 2}, {engine::forms::ControlType::Action, 2, 1},
   };
   for (const auto& c : cases) {
     engine::SetupControlRecord q{};
@@ -581,6 +582,41 @@ TEST(FormPage, TheAdvancedPageLinksTheTopFormOfEachOtherFormSet) {
     EXPECT_EQ(frontend::pages::BuildBreadcrumb(links[5].second), u"Advanced\\Disk Driver");
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+// The Hardware Monitor's "Refresh Readings" action is polled: while its page is shown, the board's driver
+// hears it at the action's own interval (2 ticks), without a key; another page stops it.
+TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
+  Bench bench;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
+  testing::internal::CaptureStderr();
+  bench.m.Schedule(50'000,
+                   [&] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm)); });
+  bench.m.Schedule(50'000 + 6 * kTickUs + 100'000, [&] {
+    std::cerr << "-- leaving the monitor page\n";
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMainForm));
+  });
+  bench.m.Schedule(50'000 + 12 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  char line[64];
+  std::snprintf(line, sizeof line, "callback changing question 0x%x",
+                unsigned(board_forms::question::kMonitorTick));
+  size_t left = log.find("-- leaving the monitor page");
+  ASSERT_NE(left, std::string::npos);
+  auto count = [&](size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t at = log.find(line, from); at != std::string::npos && at < to; at = log.find(line, at + 1))
+      n++;
+    return n;
+  };
+  EXPECT_EQ(count(0, left), 3u) << log;
+  EXPECT_EQ(count(left, log.size()), 0u);
 }
 
 }  // namespace

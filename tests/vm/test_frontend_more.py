@@ -85,6 +85,7 @@ class FrontEndMore(unittest.TestCase):
             m.keys("ret")
             m.wait_log("Password: refused, 2 tries left")
             self.assertNotIn("bootapp: started as ", m.log())
+            m.keys("ret", gap=0.5)  # the refusal stays until Enter
             m.type("abc12", gap=0.2)
             m.keys("ret")
             m.wait_log("Password: accepted")
@@ -167,14 +168,15 @@ class StockFormSets(unittest.TestCase):
                 step(m, "esc", FORM_SHOWN.format(ADVANCED_FORM))
 
     def test_a_static_address_saved_in_the_ipv4_form_is_there_after_the_reset(self):
-        address, mask = (192, 168, 7, 20), (255, 255, 255, 0)
+        # The driver checks the three together when the form is saved: each must be there.
+        address, mask, gateway = (192, 168, 7, 20), (255, 255, 255, 0), (192, 168, 7, 1)
         with Machine(network=True, keep_on_shutdown=True) as m:
             self.open_ipv4(m)
             # Configured on: DHCP (off) and the address fields appear below it.
             m.keys("ret")
             self.assertTrue(m.wait_log("Setup: question ").endswith(" stored"))
             m.keys("down", "down", gap=0.5)
-            for value in (address, mask):
+            for value in (address, mask, gateway):
                 m.type(".".join(str(n) for n in value), gap=0.2)
                 m.keys("ret")
                 self.assertTrue(m.wait_log("Setup: question ").endswith(" stored"))
