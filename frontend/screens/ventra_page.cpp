@@ -485,6 +485,7 @@ void CVentraPage::SelectFan(size_t fan) {
   UpdateFanOffOption();
   UpdateUndoApply();
   MarkChosen();
+  engine::DebugLog("Setup: Ventra fan %d chosen\n", int(kFanIds[fan_]));
   Tick();
 }
 
