@@ -118,25 +118,36 @@ TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   view_->Show();
   Passes(2);
   for (uint32_t i = 0; i < 2 * frontend::COnePageView::kRotatingReadings; i++) Step();
-  display_.blits.clear();
+  // While the readings stay, a step draws only what moves: the two turning fans (their turned square's box,
+  // edges included) and, once a round, the temperature chart's new sample.
+  constexpr size_t kFanBox = 40 * 40, kChart = 126 * 56, kMoving = 2 * kFanBox + kChart;
   size_t pool = m.PoolInUse();
-  // An hour of unchanged readings: nothing is drawn and no memory is kept.
-  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++) Step();
-  EXPECT_EQ(display_.BlittedPixels(), 0u);
+  size_t most = 0;
+  // An hour of unchanged readings: no memory is kept.
+  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++) {
+    display_.blits.clear();
+    Step();
+    most = std::max<size_t>(most, display_.BlittedPixels());
+  }
+  EXPECT_LE(most, kMoving);
+  EXPECT_GT(most, 0u);  // the fans do turn
   EXPECT_EQ(m.PoolInUse(), pool);
-  // One reading changes: only its label is drawn again, fast.
+  // One reading changes: only its label is drawn again besides what moves, fast.
   board::TheMonitorChip().cpu_mv = 1351;
   double slowest_ms = 0;
+  size_t changed = 0;
   for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) {
+    display_.blits.clear();
     auto start = std::chrono::steady_clock::now();
     Step();
     slowest_ms =
         std::max(slowest_ms,
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    changed = std::max<size_t>(changed, display_.BlittedPixels());
   }
-  EXPECT_GT(display_.BlittedPixels(), 0u);
-  EXPECT_LT(display_.BlittedPixels(), 200u * 40u);  // the voltage label's box, not the screen
-  EXPECT_LT(slowest_ms, 3.0 * 4);  // the sanitizers' build; the optimised benchmark holds 3 ms
+  EXPECT_GT(changed, 0u);
+  EXPECT_LT(changed, kMoving + 200u * 40u);  // the voltage label's box, not the screen
+  EXPECT_LT(slowest_ms, 3.0 * 4);            // the sanitizers' build; the optimised benchmark holds 3 ms
   RecordProperty("slowest_step_ms", std::to_string(slowest_ms));
   view_->Hide();
 }
