@@ -65,6 +65,11 @@ constexpr uint16_t kChartFullScale = 100;
 // Each step turns a running fan by this much.
 constexpr int32_t kFanTurn = 30, kFullTurn = 360, kFanSide = 26;
 
+uint16_t CpuDegrees() {
+  return uint16_t(
+      std::clamp<int64_t>(board::GetHwValue(uint32_t(board::HwValue::kCpuTemperature)), 0, kChartFullScale));
+}
+
 std::array<uint8_t, 4> Le32(uint32_t v) {
   return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
 }
@@ -180,7 +185,13 @@ void COnePageView::BuildBootPanel(gui::CWidget* root) {
   gui::CWidget* boot = Panel(root, 752, 330, 256, 262, colour::kPanel);
   Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, u"Boot Priority");
   Label(boot, 12, 30, 232, 20, 12, colour::kDimText, u"Choose one and drag the items.");
-  boot_list_ = new gui::CScrollStackContainer(boot, geometry_.scale_x, geometry_.scale_y);
+  boot_panel_ = boot;
+}
+
+void COnePageView::NewBootList() {
+  // A fresh column each time: the items are new, and so is the column's memory of the last drag.
+  if (boot_list_) boot_list_->widget()->RemoveFromParent();
+  boot_list_ = new gui::CScrollStackContainer(boot_panel_, geometry_.scale_x, geometry_.scale_y);
   boot_list_->widget()->SetPosition(geometry_.X(12), geometry_.Y(56));
   boot_list_->widget()->SetSize(geometry_.X(kBootListWidth), geometry_.Y(kBootListHeight));
   auto vertical = Le32(uint32_t(gui::StackDirection::Vertical)), gap = Le32(uint32_t(kBootRowGap));
@@ -293,8 +304,11 @@ void COnePageView::Show() {
   }
   board::CheckOcmrConsistency();
   Reload();
-  chart_->PushSample(uint16_t(
-      std::clamp<int64_t>(board::GetHwValue(uint32_t(board::HwValue::kCpuTemperature)), 0, kChartFullScale)));
+  // The first time the chart starts level at today's temperature rather than rising from zero.
+  uint16_t degrees = CpuDegrees();
+  size_t samples = chart_started_ ? 1 : size_t(geometry_.X(kChartWidth));
+  for (size_t i = 0; i < samples; i++) chart_->PushSample(degrees);
+  chart_started_ = true;
   root_->SetVisible(true);
   root_->BringToFront();
   position_ = 0;
@@ -333,8 +347,8 @@ void COnePageView::CommitChoices() {
 }
 
 void COnePageView::RebuildBootList() {
+  NewBootList();
   gui::CWidget* content = boot_list_->content();
-  while (!content->children().empty()) content->children().back()->RemoveFromParent();
   boot_shown_.clear();
   // The held order, when the user dragged before, is what the list shows; otherwise the cached BootOrder.
   uint16_t order[board::kMaxBootPriorityEntries], listed[board::kMaxBootPriorityEntries];
@@ -359,6 +373,9 @@ void COnePageView::RebuildBootList() {
   }
   boot_list_->BindOrder(boot_shown_);
   boot_list_->Relayout();
+  // The column's content is as tall as its items at once, not once its extent is next measured: the items
+  // that lie below the visible part must not be pulled up into it by the drag's bounds meanwhile.
+  boot_list_->OnHeightChanged();
 }
 
 void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
@@ -446,8 +463,7 @@ void COnePageView::Tick() {
   TurnFans();
   if (++position_ == kRotatingReadings) {
     RefreshItem(cpu_temperature_);
-    chart_->PushSample(uint16_t(std::clamp<int64_t>(
-        board::GetHwValue(uint32_t(board::HwValue::kCpuTemperature)), 0, kChartFullScale)));
+    chart_->PushSample(CpuDegrees());
   }
 }
 

@@ -87,6 +87,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   void BuildCpuPanel(gui::CWidget* root);
   void BuildTuningPanel(gui::CWidget* root);
   void BuildBootPanel(gui::CWidget* root);
+  void NewBootList();
   void RebuildBootList();
   void ShowTuningProfile();
   void ShowDramProfile(bool force_disabled);
@@ -103,6 +104,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   size_t position_ = 0;
   bool shown_ = false;
   gui::CCurveChartContainer* chart_ = nullptr;
+  bool chart_started_ = false;
   gui::CWidget* fan_icons_[2] = {};
   int32_t fan_angle_ = 0;
   CViewButton* dram_button_ = nullptr;
@@ -111,6 +113,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   gui::CWidget* tuning_picture_ = nullptr;
   CViewButton* tuning_name_ = nullptr;
   uint8_t tuning_selected_ = 0, tuning_count_ = 0;
+  gui::CWidget* boot_panel_ = nullptr;
   gui::CScrollStackContainer* boot_list_ = nullptr;
   std::vector<uint16_t> boot_shown_;
 };
