@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import BUILD, Machine
+from harness import BUILD, Machine, MachineError
 
 SHOTS = BUILD / "vm"
 
@@ -66,6 +66,57 @@ class BoardFeatures(unittest.TestCase):
             self.assertGreater(differing_pixels(advanced, view), 0.2)
             self.assertLess(differing_pixels(advanced, back), 0.01)
             self.assertNotIn("hwmonitor: install failed", m.log())
+
+
+# The one-page view's boot priority column: its first two rows' middles.
+BOOT_ROW_0, BOOT_ROW_1 = (880, 401), (880, 434)
+
+
+def enter_setup(m):
+    m.wait_log("SetupCore: started")
+    for _ in range(40):
+        if "Setup: graphical front end at " in m.log() or not m.running():
+            break
+        m.keys("delete", gap=0.1)
+    m.wait_log("Setup: graphical front end at ")
+
+
+class OnePageView(unittest.TestCase):
+    def test_a_dragged_boot_priority_saved_is_what_boots_next(self):
+        with Machine() as m:
+            m.wait_log("loader: the board's 2 boot applications lead BootOrder")
+            enter_setup(m)
+            press_until(m, "f7", "Setup: one-page view shown with ")
+            entries = int(re.search(r"one-page view shown with (\d+) boot entries", m.log()).group(1))
+            self.assertGreaterEqual(entries, 2)
+            time.sleep(3)  # a round of readings
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "one_page_view.png")
+            # "Board second" dragged above "Board first".
+            for _ in range(5):
+                m.drag(BOOT_ROW_1, (BOOT_ROW_0[0], BOOT_ROW_0[1] - 8), steps=12)
+                try:
+                    first = m.wait_log("Setup: boot priority dragged, first ", timeout=5)
+                    break
+                except MachineError:
+                    pass
+            self.assertEqual(first, str(0x101))
+            time.sleep(1)
+            m.screenshot(SHOTS / "one_page_view_dragged.png")
+            m.keys("f10")
+            m.wait_log("Setup: boot priority taken into BootOrder")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
+            # The next boot starts the second application first: it shuts the machine down at once.
+            before = len(m.log())
+            m.wait_log("loader: calling the post-to-boot flow")
+            started = m.wait_log("bootapp: started as ")
+            self.assertTrue(started.startswith("Boot0101"), started)
+            m.wait_exit()
+            self.assertNotIn("bootapp: started as Boot0100", m.log()[before:])
+            variables = m.variables()
+        order = variables[("BootOrder", "8be4df61-93ca-11d2-aa0d-00e098032b8c")][1]
+        self.assertEqual(order[:4], bytes([0x01, 0x01, 0x00, 0x01]))
 
 
 class TreeMap(unittest.TestCase):
