@@ -73,9 +73,11 @@ BOOT_ROW_0, BOOT_ROW_1 = (880, 401), (880, 434)
 
 
 def enter_setup(m):
+    """DEL at power-on until this boot's session is up (a machine that reset has an earlier one in its log)."""
+    sessions = m.log().count("Setup: graphical front end at ")
     m.wait_log("SetupCore: started")
     for _ in range(40):
-        if "Setup: graphical front end at " in m.log() or not m.running():
+        if m.log().count("Setup: graphical front end at ") > sessions or not m.running():
             break
         m.keys("delete", gap=0.1)
     m.wait_log("Setup: graphical front end at ")
@@ -151,6 +153,45 @@ class TreeMap(unittest.TestCase):
             self.assertEqual(rows, f"{1 + before + 1} rows")
             time.sleep(1)
             m.screenshot(SHOTS / "board_my_favorite.png")
+
+
+class TreeMapAcrossAReset(unittest.TestCase):
+    def test_a_favourite_is_editable_and_still_there_after_a_reset(self):
+        with Machine() as m:
+            enter_setup(m)
+            m.wait_log("Setup: form 10004 shown with ")
+            time.sleep(1)
+            press_until(m, "f3", "Setup: tree map shown with ")
+            before = int(re.search(r"tree map shown with \d+ tabs, (\d+) favourites", m.log()).group(1))
+            m.keys("down", "down", "ret", gap=0.3)  # System Language
+            self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
+            m.keys("esc")
+            m.wait_log("Setup: tree map left")
+            m.keys("left")
+            self.assertEqual(m.wait_log("Setup: form 10003 shown with "), f"{2 + before} rows")
+            # The favourite is the question itself: its value changes from My Favorite.
+            m.keys(*(["down"] * before), "ret", gap=0.5)
+            m.keys("down", "ret", gap=0.5)  # English -> Français
+            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "board_my_favorite_edited.png")
+            m.keys("f10")
+            m.wait_log("Setup: save and reset lists ")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
+            # After the reset the list is read back from "MyFav": the row is there again.
+            enter_setup(m)
+            m.wait_log("Setup: form 10004 shown with ")
+            time.sleep(1)
+            m.keys("left")
+            self.assertEqual(m.wait_log("Setup: form 10003 shown with "), f"{2 + before} rows")
+            m.screenshot(SHOTS / "board_my_favorite_after_reset.png")
+            m.shutdown()
+            variables = m.variables()
+        favourites = variables[("MyFav", "4034591c-48ea-4cdc-864f-e7cb61cfd0f2")][1]
+        self.assertEqual(len(favourites), 6 * (before + 1))
+        self.assertEqual(favourites[-2:], (10004).to_bytes(2, "little"))
+        self.assertEqual(variables[("PlatformLang", "8be4df61-93ca-11d2-aa0d-00e098032b8c")][1][:2], b"fr")
 
 
 def differing_pixels(a, b):
