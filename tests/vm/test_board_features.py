@@ -2,6 +2,7 @@
 records come up from the board's volume, the DIMMs as the machine's SMBIOS table lists them; F7 in setup
 switches to the one-page view with those readings and back to the Advanced mode; F6 opens the fan page, whose
 Full Speed on the chassis fan is exactly five writes to the monitor's registers."""
+import io
 import re
 import subprocess
 import time
@@ -206,24 +207,10 @@ if __name__ == "__main__":
     unittest.main()
 
 
-def read_bmp(data):
-    """A 32-bit bottom-up BMP as rows of (r, g, b), read from its header's fields alone."""
-    import struct
-    assert data[:2] == b"BM", data[:2]
-    size, _, offset, header, width, height, planes, bits = struct.unpack_from("<IIIIiiHH", data, 2)
-    assert (size, header, planes, bits) == (len(data), 40, 1, 32), (size, header, planes, bits)
-    rows = []
-    for y in range(height - 1, -1, -1):
-        start = offset + y * width * 4
-        row = data[start:start + width * 4]
-        rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, len(row), 4)])
-    return width, height, rows
-
-
 class Screenshot(unittest.TestCase):
     def test_f12_writes_the_screen_to_the_stick(self):
         try:
-            from PIL import Image
+            from PIL import Image, ImageChops
         except ImportError:
             raise unittest.SkipTest("no image library to read the screen dump")
         with Machine(usb={"README.TXT": b"the screenshot stick\n"}) as m:
@@ -251,9 +238,10 @@ class Screenshot(unittest.TestCase):
             subprocess.run(["mcopy", "-n", "-i", str(m.dir / "stick.img"), f"::/{name}", str(out)], check=True)
             data = out.read_bytes()
         self.assertEqual(len(data), 3145782)
-        width, height, rows = read_bmp(data)
+        # The image library's own BMP reader, not ours, takes the file apart.
+        with Image.open(io.BytesIO(data)) as bmp:
+            self.assertEqual(bmp.format, "BMP")
+            picture = bmp.convert("RGB")
         dump = Image.open(screen).convert("RGB")
-        self.assertEqual((width, height), dump.size)
-        pixels = dump.load()
-        differing = sum(1 for y in range(height) for x in range(width) if rows[y][x] != pixels[x, y])
-        self.assertEqual(differing, 0)
+        self.assertEqual(picture.size, dump.size)
+        self.assertIsNone(ImageChops.difference(picture, dump).getbbox())
