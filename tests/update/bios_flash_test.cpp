@@ -19,6 +19,7 @@
 #include "refboard/flash/board_public_key.h"
 #include "refboard/flash/host/image_signer.h"
 #include "tests/host/machine.h"
+#include "tests/update/program_strings.h"
 #include "tests/update/signed_image.h"
 #include "update/bios_image.h"
 #include "update/capsule_lookup.h"
@@ -94,6 +95,7 @@ class BiosFlash : public ::testing::Test {
   Store store_;
   FrontEnd front_end_;
   host::Machine machine_;
+  ProgramStrings strings_{machine_};
   std::unique_ptr<board::BoardFlash> resident_;
   std::unique_ptr<board::BoardFlash> image_driver_;
   int driver_runs_ = 0;
@@ -467,6 +469,7 @@ TEST(EncryptionNotice, AskedOnlyWhenStoredOnAndCurrentCopyUntold) {
     SCOPED_TRACE(testing::Message() << "stored " << int(c.stored13) << " board " << c.board << " size "
                                     << c.current_size << " current " << int(c.current18));
     host::Machine machine(host::Options{});
+    ProgramStrings strings(machine);
     Bytes stored(update::kSetupVariableSize, 0);
     stored[13] = c.stored13;
     machine.SetVariable(u"Setup", update::kSetupVariableGuid, stored, 7);
@@ -498,6 +501,7 @@ TEST(FlashSession, LeavingClearsTheRequestAndResetsWithoutSetup) {
     host::Options options;
     options.boot_mode = mode;
     host::Machine m(options);
+    ProgramStrings strings(m);
     update::Resident().Forget();
     m.SetVariable(u"EnterPimUpdate", update::kEnterPimUpdateGuid, Bytes{1}, 3);
     m.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(10, 1));
