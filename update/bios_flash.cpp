@@ -21,6 +21,8 @@ constexpr uint64_t kAfterFlashStallUs = 500'000;
 constexpr uint16_t kPostCodePort = 0x80;
 constexpr uint8_t kResetReturnedCode = 0x55;
 constexpr size_t kFailureTextLength = 256;
+// More flash protocol instances than the resident one and a candidate are never expected.
+constexpr size_t kMostFlashHandles = 16;
 // Room for the longest translation of the confirmation.
 constexpr size_t kConfirmTextLength = 256;
 
@@ -110,14 +112,15 @@ void Discard(Candidate& candidate) {
   candidate = {};
 }
 
-// The flash protocol instance on any handle that is not the resident one.
+// The flash protocol instance on any handle that is not the resident one. The handles go into a buffer on the
+// stack: a failed allocation here would leave a started driver's protocol installed and unidentified.
 void FindCandidateProtocol(Candidate& candidate) {
-  uint64_t count = 0;
-  efi::Handle* handles = nullptr;
-  if (efi::IsError(platform::Boot().LocateHandleBuffer(efi::LocateSearch::ByProtocol,
-                                                       &efi::kFlashProtocolGuid, nullptr, &count, &handles)))
+  efi::Handle handles[kMostFlashHandles] = {};
+  uint64_t size = sizeof(handles);
+  if (efi::IsError(platform::Boot().LocateHandle(efi::LocateSearch::ByProtocol, &efi::kFlashProtocolGuid,
+                                                 nullptr, &size, handles)))
     return;
-  for (uint64_t i = 0; i < count && !candidate.protocol; i++) {
+  for (size_t i = 0; i < size / sizeof(efi::Handle) && !candidate.protocol; i++) {
     void* found = nullptr;
     if (efi::IsError(platform::Boot().HandleProtocol(handles[i], &efi::kFlashProtocolGuid, &found))) continue;
     if (found && found != Resident().protocol()) {
@@ -125,7 +128,6 @@ void FindCandidateProtocol(Candidate& candidate) {
       candidate.protocol = static_cast<efi::FlashProtocol*>(found);
     }
   }
-  efi::Ignore(platform::Boot().FreePool(handles));
 }
 
 // CheckBiosImage and ValidateBiosImage. EFI_NOT_FOUND and load failures: not a UEFI BIOS; a refusal by the
@@ -219,21 +221,20 @@ ResidentFlash& Resident() {
 
 void ResidentFlash::Capture() {
   if (captured_) return;
+  // No allocation: a capture that failed for memory would leave this boot without its resident instance.
+  efi::Handle handles[kMostFlashHandles] = {};
+  uint64_t size = sizeof(handles);
+  efi::Status status = platform::Boot().LocateHandle(efi::LocateSearch::ByProtocol, &efi::kFlashProtocolGuid,
+                                                     nullptr, &size, handles);
   captured_ = true;
-  uint64_t count = 0;
-  efi::Handle* handles = nullptr;
-  if (efi::IsError(platform::Boot().LocateHandleBuffer(efi::LocateSearch::ByProtocol,
-                                                       &efi::kFlashProtocolGuid, nullptr, &count, &handles)))
-    return;
   void* found = nullptr;
-  if (count > 0 &&
+  if (!efi::IsError(status) && size >= sizeof(efi::Handle) &&
       !efi::IsError(platform::Boot().HandleProtocol(handles[0], &efi::kFlashProtocolGuid, &found)) && found) {
     handle_ = handles[0];
     protocol_ = static_cast<efi::FlashProtocol*>(found);
     CopyAscii(model_, sizeof(model_),
               efi::FlashInfoPointer<const char>(protocol_->info, efi::flash_info::kModel));
   }
-  efi::Ignore(platform::Boot().FreePool(handles));
 }
 
 void ResidentFlash::Remove() {

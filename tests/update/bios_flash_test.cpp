@@ -27,6 +27,7 @@
 #include "update/flash_session.h"
 #include "update/flash_utility.h"
 #include "update/internet_update.h"
+#include "update/update_texts.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ struct FrontEnd final : update::FlashFrontEnd {
   void ShowNewBiosInfo(const char*, const char*, const char*, const char*) override {}
 };
 
-class BiosFlash : public ::testing::Test {
- protected:
-  BiosFlash() : machine_(host::Options{}) {
+// A machine with the board's resident flash driver to install and a test image's driver to start.
+struct FlashRig {
+  FlashRig() : machine_(host::Options{}) {
     update::Resident().Forget();
     machine_.RegisterImageFile(
         kDriverPe,
@@ -69,7 +70,7 @@ class BiosFlash : public ::testing::Test {
         },
         host::ImageKind::Driver);
   }
-  ~BiosFlash() override { update::Resident().Forget(); }
+  ~FlashRig() { update::Resident().Forget(); }
 
   void InstallResident() {
     resident_ = std::make_unique<board::BoardFlash>(
@@ -101,6 +102,8 @@ class BiosFlash : public ::testing::Test {
   int driver_runs_ = 0;
   update::FlashOutcome outcome_{};
 };
+
+class BiosFlash : public ::testing::Test, protected FlashRig {};
 
 TEST_F(BiosFlash, SignedImageFlashesAndResets) {
   InstallResident();
@@ -180,6 +183,48 @@ TEST_F(BiosFlash, NoAndAFailedWriteLeaveTheResidentProtocol) {
   EXPECT_EQ(front_end_.boxes.back(), u"BIOS update failed!|Erase error");
   ExpectOnlyResident();
   EXPECT_STREQ(update::Resident().model(), "K770T-LYNXES");
+}
+
+// Each memory request of a flash fails in turn, on the USB and the network road: a success box only ever
+// follows a complete write, a failed run never resets, and the resident protocol is back with no pool lost.
+TEST(FlashFaults, EachFailedAllocationEndsWithoutAFalseSuccess) {
+  size_t requests = 0;
+  {
+    FlashRig rig;
+    rig.InstallResident();
+    size_t before = rig.machine_.allocation_count();
+    ASSERT_EQ(rig.Flash(SignedImage(rig.keys_)).kind, host::Outcome::Kind::Reset);
+    requests = rig.machine_.allocation_count() - before;
+  }
+  ASSERT_GT(requests, 0u);
+  for (update::FlashRoad road : {update::FlashRoad::Usb, update::FlashRoad::Network}) {
+    for (size_t n = 0; n < requests; n++) {
+      SCOPED_TRACE(testing::Message() << "road " << int(road) << ", request " << n);
+      FlashRig rig;
+      rig.InstallResident();
+      Bytes file = SignedImage(rig.keys_);
+      // The language of the boxes is read once and kept: read it before the count starts.
+      (void)rig.machine_.Run(
+          [] { return update::UpdateText(StringId::UpdateDone).empty() ? EFI_NOT_FOUND : EFI_SUCCESS; });
+      size_t pool = rig.machine_.PoolInUse();
+      rig.machine_.FailAllocations(n);
+      host::Outcome outcome = rig.Flash(file, road);
+      rig.machine_.StopFailingAllocations();
+      bool written = rig.store_.flashed == file;
+      bool success =
+          std::any_of(rig.front_end_.boxes.begin(), rig.front_end_.boxes.end(),
+                      [](const std::u16string& box) { return box.find(u"Update successfully") == 0; });
+      EXPECT_TRUE(!success || written);
+      if (outcome.kind == host::Outcome::Kind::Reset) {
+        EXPECT_TRUE(written);
+        continue;
+      }
+      EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+      EXPECT_FALSE(success);
+      rig.ExpectOnlyResident();
+      EXPECT_EQ(rig.machine_.PoolInUse(), pool);
+    }
+  }
 }
 
 // Without a resident flash protocol an image is taken only while Secure Boot is enforcing.
