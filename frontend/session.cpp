@@ -98,18 +98,6 @@ void CPostOperationSwap::Restore() {
   table_ = nullptr;
 }
 
-namespace {
-// The board asks for the one-page view as the first screen with a byte of "Setup"; a variable too short to
-// have it asks for nothing.
-constexpr uint32_t kOnePageViewFirstOffset = 448;
-bool OnePageViewFirst() {
-  uint8_t first = 0;
-  return !efi::IsError(engine::GetCachedVariableBytes(
-             engine::variable_id::kMainSetup, kOnePageViewFirstOffset, sizeof(first), &first, false)) &&
-         first != 0;
-}
-}  // namespace
-
 CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer,
                                    const ScreenGeometry& geometry)
     : geometry_(geometry),
@@ -211,7 +199,6 @@ efi::Status CFrontEndSession::Run() {
     if (start_screen) efi::Ignore(start_screen());
     board_screens_ =
         std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get(), frame_.get());
-    if (OnePageViewFirst()) board_screens_->PimModeHotKey();
     gui_->application().RunEventLoop();
     SetValuesReloadedHandler(nullptr);
   }

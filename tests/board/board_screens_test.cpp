@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "boot/options/boot_options.h"
 #include "engine/context.h"
 #include "engine/hii/strings.h"
-#include "boot/options/boot_options.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/board/pim_model.h"
