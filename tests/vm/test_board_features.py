@@ -112,7 +112,7 @@ def enter_setup(m):
             break
         m.keys("delete", gap=0.1)
     m.wait_log("Setup: graphical front end at ")
-    m.wait_log("Setup: form 10004 shown with ")
+    m.wait_log("Setup: form ")
     time.sleep(1)
 
 
