@@ -5,6 +5,7 @@
 #include "boot/context.h"
 #include "boot/image/bmp.h"
 #include "boot/image/jpeg.h"
+#include "boot/image/screen_hints.h"
 #include "boot/post/post_interface.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
@@ -323,6 +324,8 @@ void ShowPostScreen() {
   bool scaled =
       passwords.size >= kPasswordRecordSize && passwords.data.get()[kQuietBootByte] == kScaledQuietBoot;
   logo.scale = scaled;
+  // The scaled logo is drawn at the display's own size when it tells it.
+  if (scaled) SelectLogoGopMode();
   logo.draw_state = 1;
   uint64_t w = 0, h = 0;
   efi::Status status = DrawLogoImage(file, size, scaled ? LogoAlignment::CentreTop : LogoAlignment::Centre, 0,
@@ -377,6 +380,11 @@ void RemoveBgrt() {
 }
 
 LogoRect DrawnLogoBounds() { return logo.bounds; }
+
+void SetLogoDrawMode(bool scale, bool series) {
+  logo.scale = scale;
+  logo.draw_state = series ? 1 : 0;
+}
 
 void ResetLogoState() {
   efi::Ignore(engine::FreePoolAndClear(&logo.image));
