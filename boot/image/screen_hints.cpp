@@ -116,22 +116,32 @@ void SelectLogoGopMode() {
     }
   }
   uint32_t exact = kNoMode, aspect = kNoMode, fallback = kNoMode;
+  uint32_t widths[3] = {}, heights[3] = {};
   for (uint32_t m = 0; m < gop->mode->max_mode; m++) {
     uint64_t size = 0;
     efi::GraphicsOutputModeInformation* info = nullptr;
     if (efi::IsError(gop->QueryMode(gop, m, &size, &info)) || !info) continue;
     uint32_t w = info->horizontal_resolution, h = info->vertical_resolution;
     efi::Ignore(platform::Boot().FreePool(info));
+    auto note = [&](uint32_t& slot, size_t k) {
+      slot = m;
+      widths[k] = w;
+      heights[k] = h;
+    };
     if (native_w && native_h) {
-      if (w == native_w && h == native_h) exact = m;
-      if (uint64_t(w) * native_h == uint64_t(h) * native_w) aspect = m;
+      if (w == native_w && h == native_h) note(exact, 0);
+      if (uint64_t(w) * native_h == uint64_t(h) * native_w) note(aspect, 1);
     }
-    if (w == kFallbackWidth && h == kFallbackHeight) fallback = m;
+    if (w == kFallbackWidth && h == kFallbackHeight) note(fallback, 2);
   }
-  uint32_t chosen = exact != kNoMode ? exact : aspect != kNoMode ? aspect : fallback;
-  if (chosen == kNoMode) return;
-  efi::Ignore(gop->SetMode(gop, chosen));
-  ClearScreen(gop);
+  size_t k = exact != kNoMode ? 0 : aspect != kNoMode ? 1 : fallback != kNoMode ? 2 : 3;
+  if (k == 3) return;
+  // The mode is set through the console's graphics output, which passes it on to the display, so that
+  // the console and every later drawing know the new size.
+  uint64_t current_w = 0, current_h = 0;
+  if (!GetScreenResolution(&current_w, &current_h) || current_w != widths[k] || current_h != heights[k])
+    efi::Ignore(SetClosestGopMode(widths[k], heights[k]));
+  ClearGopScreen();
 }
 
 uint64_t SelectLogoGopModeHook(void*, uint64_t) {
