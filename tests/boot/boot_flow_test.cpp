@@ -16,9 +16,11 @@
 #include "driver/wiring.h"
 #include "engine/context.h"
 #include "engine/core/hooks.h"
+#include "engine/hii/strings.h"
 #include "platform/uefi/console_control.h"
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/status_code.h"
+#include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -403,6 +405,32 @@ TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
   EXPECT_EQ(boot::ApplyOsIndications(), EFI_SUCCESS);
   EXPECT_EQ(m.Variable(u"OsIndications", efi::kGlobalVariableGuid), (Bytes{0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(m.Variable(u"BootFlow", boot::vars::kBootFlowGuid), (Bytes{4, 0, 0, 0}));
+}
+
+TEST_F(BootFlow, F8DuringTheWaitSaysSoOnceAndAsksForTheBootMenu) {
+  host::InstallHii(m);
+  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  Bytes list = host::ReadBuildFile("generated/strings.hii");
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
+                               &engine::Ctx().startup.own_hii),
+            EFI_SUCCESS);
+  Seen seen;
+  AddImage(u"\\a.efi", &seen);
+  AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{5, 0});
+  m.Schedule(1'000'000, [&] { m.PressKey(efi::scan::kF8); });
+  m.Schedule(1'100'000, [&] { m.PressKey(efi::scan::kF8); });
+  m.Schedule(1'500'000, [&] {
+    int lines = 0;
+    for (uint32_t row = 0; row < 31; row++)
+      if (m.ScreenText(row).find("Entering Boot Menu...") != std::string::npos) lines++;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(boot::BootCtx().pending_boot_flow, 6u);
+    m.Halt();
+  });
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
 }
 
 }  // namespace
