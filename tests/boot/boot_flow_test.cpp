@@ -11,6 +11,7 @@
 #include "boot/options/load_option.h"
 #include "boot/post/flow.h"
 #include "boot/post/hot_keys.h"
+#include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/services.h"
 #include "driver/wiring.h"
@@ -431,6 +432,19 @@ TEST_F(BootFlow, F8DuringTheWaitSaysSoOnceAndAsksForTheBootMenu) {
     m.Halt();
   });
   EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+}
+
+TEST_F(BootFlow, TabLeavesTheQuietLogoForTheTextScreen) {
+  boot::SetPostStatus(boot::PostStatus::QuietLogo);
+  boot::BootCtx().quiet_boot_active = 1;
+  m.PressKey(0, u'\t');
+  m.Run([] { return boot::PollPostKeys(); });
+  EXPECT_EQ(boot::BootCtx().quiet_boot_active, 0);
+  EXPECT_EQ(boot::PostQueryStatus(), uint64_t(boot::PostStatus::TextScreen));
+  // Once on the text screen a second TAB changes nothing.
+  m.PressKey(0, u'\t');
+  m.Run([] { return boot::PollPostKeys(); });
+  EXPECT_EQ(boot::PostQueryStatus(), uint64_t(boot::PostStatus::TextScreen));
 }
 
 }  // namespace
