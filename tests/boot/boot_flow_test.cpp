@@ -18,6 +18,7 @@
 #include "engine/context.h"
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
+#include "platform/system.h"
 #include "platform/uefi/console_control.h"
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/status_code.h"
@@ -445,6 +446,34 @@ TEST_F(BootFlow, TabLeavesTheQuietLogoForTheTextScreen) {
   m.PressKey(0, u'\t');
   m.Run([] { return boot::PollPostKeys(); });
   EXPECT_EQ(boot::PostQueryStatus(), uint64_t(boot::PostStatus::TextScreen));
+}
+
+bool boot_current_in_setup = true;
+efi::Status NoteBootCurrentInSetup() {
+  setup_sessions++;
+  uint64_t size = 0;
+  boot_current_in_setup = platform::Runtime().GetVariable(u"BootCurrent", &efi::kGlobalVariableGuid, nullptr,
+                                                          &size, nullptr) != EFI_NOT_FOUND;
+  return EFI_SUCCESS;
+}
+
+TEST_F(BootFlow, AnImageThatReturnsLeavesNoBootCurrentAndSetupOpens) {
+  setup_sessions = 0;
+  boot::BindBootFlowServices({.run_setup = &NoteBootCurrentInSetup});
+  int runs = 0;
+  m.RegisterImage(PathOf(u"\\a.efi"), [&](efi::Handle, efi::SystemTable*) {
+    // The second round, after setup, ends the machine.
+    if (++runs == 2) m.Halt();
+    return EFI_SUCCESS;
+  });
+  AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{0, 0});
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  boot::BindBootFlowServices({});
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(setup_sessions, 1);
+  EXPECT_FALSE(boot_current_in_setup);
 }
 
 }  // namespace
