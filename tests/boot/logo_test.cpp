@@ -1,6 +1,7 @@
 // The quiet-boot logo on the host machine's 1280 x 800 screen: where it lands, and the BGRT it leaves.
 #include "boot/image/logo.h"
 #include "boot/image/screen_hints.h"
+#include "platform/uefi/board_services.h"
 #include "platform/uefi/edid.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,40 @@ TEST(DamagedLogo, IsPassedOverWithoutATable) {
     boot::ResetBootContext();
     engine::ResetContext();
   }
+}
+
+Bytes oem_picture;
+int oem_done = 0;
+efi::Status OemDone(efi::OemLogoProvider*) {
+  oem_done++;
+  return EFI_SUCCESS;
+}
+efi::Status OemGet(int64_t* x, int64_t* y, const void** bmp) {
+  *x = 100;
+  *y = 50;
+  *bmp = oem_picture.data();
+  return EFI_SUCCESS;
+}
+
+TEST_F(Logo, TheOemLogoIsDrawnWhereTheProviderSaysAndItIsToldSo) {
+  oem_picture = SolidBmp(10, 10, 0, 200, 0);
+  oem_done = 0;
+  EXPECT_EQ(boot::ShowOemLogo(), EFI_NOT_FOUND);
+  efi::OemLogoProvider provider{};
+  provider.Done = efi::kPublished<&OemDone>;
+  provider.Get = efi::kPublished<&OemGet>;
+  m.Install(nullptr, boot::kOemLogoProviderGuid, &provider);
+  EXPECT_EQ(boot::ShowOemLogo(), EFI_SUCCESS);
+  EXPECT_EQ(oem_done, 1);
+  EXPECT_EQ(m.Pixel(105, 55).green, 200);
+  EXPECT_EQ(m.Pixel(111, 55).green, 0);
+  // A picture whose header claims less than its pixels need is refused, and the provider still told.
+  oem_picture = SolidBmp(10, 10, 0, 0, 200);
+  oem_picture[2] = 60;
+  oem_picture[3] = oem_picture[4] = oem_picture[5] = 0;
+  EXPECT_EQ(boot::ShowOemLogo(), EFI_SUCCESS);
+  EXPECT_EQ(oem_done, 2);
+  EXPECT_EQ(m.Pixel(105, 55).red, 0);
 }
 
 }  // namespace
