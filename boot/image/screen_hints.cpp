@@ -77,9 +77,9 @@ engine::PoolPtr<uint8_t> ReadHintPicture(size_t* size) {
   if (efi::IsError(platform::Boot().LocateHandleBuffer(
           efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
     return {};
-  efi::Status status = engine::ReadFileRawSection(kLargeScreenHintFileGuid, &file, size, count, handles);
-  efi::Ignore(platform::Boot().FreePool(handles));
-  if (efi::IsError(status)) return {};
+  // The section reader frees the handle array.
+  if (efi::IsError(engine::ReadFileRawSection(kLargeScreenHintFileGuid, &file, size, count, handles)))
+    return {};
   return engine::PoolPtr<uint8_t>(static_cast<uint8_t*>(file));
 }
 

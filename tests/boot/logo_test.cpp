@@ -283,4 +283,28 @@ TEST_F(Logo, TheOemLogoIsDrawnWhereTheProviderSaysAndItIsToldSo) {
   EXPECT_EQ(m.Pixel(105, 55).red, 0);
 }
 
+TEST(LargeScreenHint, IsDrawnAtTheBottomAndPaintedOverWhenTheBoardTurnsTheHintOff) {
+  host::Options options;
+  options.graphics_modes = {{3840, 2160}};
+  options.graphics_start_mode = 0;
+  host::Machine m(options);
+  boot::ResetBootContext();
+  m.AddFirmwareVolume(
+      host::BuildFirmwareVolume({{boot::kLargeScreenHintFileGuid,
+                                  efi::file_type::kRaw,
+                                  {{efi::section_type::kRaw, SolidBmp(200, 20, 255, 255, 255)}}}}));
+  EXPECT_EQ(boot::DrawLargeScreenHintHook(nullptr, 0), 0u);
+  EXPECT_EQ(m.Pixel(1920, 2150).red, 255) << "centred on the bottom row";
+  // The hint stays while the board's switch shows it.
+  Bytes switches(29, 1);
+  m.SetVariable(u"SIBoardItemControl", kBoardSwitchesGuid, switches);
+  EXPECT_EQ(boot::EraseLargeScreenHintHook(nullptr, 0), 0u);
+  EXPECT_EQ(m.Pixel(1920, 2150).red, 255);
+  switches[7] = 0;
+  m.SetVariable(u"SIBoardItemControl", kBoardSwitchesGuid, switches);
+  EXPECT_EQ(boot::EraseLargeScreenHintHook(nullptr, 0), 0u);
+  EXPECT_EQ(m.Pixel(1920, 2150).red, 0);
+  boot::ResetBootContext();
+}
+
 }  // namespace
