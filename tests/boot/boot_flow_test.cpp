@@ -476,4 +476,19 @@ TEST_F(BootFlow, AnImageThatReturnsLeavesNoBootCurrentAndSetupOpens) {
   EXPECT_FALSE(boot_current_in_setup);
 }
 
+TEST_F(BootFlow, DeleteF2AndTheFullStopAskForSetupAndOtherKeysDoNot) {
+  const struct {
+    uint16_t scan;
+    char16_t character;
+    uint8_t request;
+  } keys[] = {
+      {efi::scan::kDelete, 0, 1}, {efi::scan::kF2, 0, 1}, {0, u'.', 1}, {0, u',', 0}, {efi::scan::kF3, 0, 0}};
+  for (const auto& key : keys) {
+    boot::BootCtx().enter_setup_request = 0;
+    m.PressKey(key.scan, key.character);
+    m.Run([] { return boot::PollPostKeys(); });
+    EXPECT_EQ(boot::BootCtx().enter_setup_request, key.request) << key.scan << " " << char(key.character);
+  }
+}
+
 }  // namespace
