@@ -14,6 +14,7 @@
 #include "engine/forms/forms.h"
 #include "engine/health/driver_health.h"
 #include "engine/hii/strings.h"
+#include "engine/hii/version_strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/save/services.h"
 #include "engine/vars/cache.h"
@@ -149,6 +150,7 @@ void WireEngineServices(void (*amend_save)(engine::SaveServices&),
   // A SendForm before the power-on screen started starts it; the POST keys are not read during the session.
   browser.enter_session = [] {
     if (!boot::PostScreenStartedOnce()) boot::StartPostScreen();
+    engine::FillTitleAndVersionStrings();
     boot::StopPostKeyTimer();
     kept_setup_request = boot::BootCtx().enter_setup_request;
   };

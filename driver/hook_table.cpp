@@ -15,6 +15,7 @@
 #include "boot/password/password.h"
 #include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
+#include "textui/board_text_overrides.h"
 #include "textui/text_routines.h"
 
 namespace driver {
@@ -25,6 +26,12 @@ using engine::HookId;
 using engine::HookMarker;
 using engine::HookMember;
 using engine::ReturnZero;
+
+// The key map of the text screens (the dialogs, the text setup screen): the boot flow's table of action
+// codes.
+uint64_t MapKeyHook(void* record, uint64_t) {
+  return record ? uint64_t(boot::MapKeyToAction(*static_cast<const efi::KeyCodeRecord*>(record))) : 0;
+}
 
 constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreen),
@@ -49,6 +56,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostFlowStart),
     HookMember(HookEmpty),
     HookMarker(HookId::KeyToAction),
+    HookMember(MapKeyHook),
     HookMarker(HookId::PostKeyPoll),
     HookMember(boot::PollPostKeysHook),
     HookMember(boot::PollBoardKeyServiceHook),
@@ -111,6 +119,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::SetupStart),
     HookMember(boot::CacheCpuVariableCopyHook),
     HookMember(boot::CacheCpuVariableCopySecondHook),
+    HookMember(textui::InstallBoardTextOverridesHook),
     HookMarker(HookId::TextPostScreen),
     HookMember(boot::SignalConInReadyHook),
     HookMarker(HookId::Reserved36),
