@@ -3,14 +3,17 @@
 #include "boot/image/screen_hints.h"
 #include "platform/uefi/board_services.h"
 #include "platform/uefi/edid.h"
+#include "platform/uefi/oem_badging.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "boot/context.h"
 #include "engine/context.h"
+#include "engine/core/pool.h"
 #include "platform/uefi/acpi_table.h"
 #include "platform/uefi/firmware_volume.h"
 #include "tests/host/hii/hii.h"
@@ -305,6 +308,36 @@ TEST(LargeScreenHint, IsDrawnAtTheBottomAndPaintedOverWhenTheBoardTurnsTheHintOf
   EXPECT_EQ(boot::EraseLargeScreenHintHook(nullptr, 0), 0u);
   EXPECT_EQ(m.Pixel(1920, 2150).red, 0);
   boot::ResetBootContext();
+}
+
+// Two badging images from one driver: the first gets a BMP at a position, the second none.
+Bytes badge;
+efi::Status GetBadge(efi::OemBadging*, uint32_t* instance, uint32_t* format, uint8_t** image, uint64_t* size,
+                     uint32_t* attribute, uint64_t* x, uint64_t* y) {
+  if (*instance > 0) return EFI_NOT_FOUND;
+  *format = 0;
+  *image = static_cast<uint8_t*>(engine::PoolAlloc(badge.size()));
+  std::memcpy(*image, badge.data(), badge.size());
+  *size = badge.size();
+  *attribute = uint32_t(boot::LogoAlignment::AtPosition);
+  *x = 20;
+  *y = 30;
+  return EFI_SUCCESS;
+}
+
+TEST_F(Logo, BadgingImagesFollowTheLogoAtTheirOwnPlaces) {
+  SetQuietBoot(1);
+  badge = SolidBmp(8, 8, 0, 180, 0);
+  efi::OemBadging badging{};
+  badging.GetImage = efi::kPublished<&GetBadge>;
+  m.Install(nullptr, efi::kOemBadgingProtocolGuid, &badging);
+  boot::ShowPostScreen();
+  EXPECT_EQ(m.Pixel(24, 34).green, 180);
+  EXPECT_EQ(m.Pixel(640, 300).red, 200) << "the logo is there too";
+  // The drawn area spans both.
+  boot::LogoRect r = boot::DrawnLogoBounds();
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 30);
 }
 
 }  // namespace
