@@ -7,6 +7,7 @@
 #include "boot/board/hook_members.h"
 #include "boot/board/platform_members.h"
 #include "boot/image/logo.h"
+#include "boot/image/screen_hints.h"
 #include "boot/options/boot_list.h"
 #include "boot/options/delete_option.h"
 #include "boot/options/device_names.h"
@@ -37,7 +38,9 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::ShowPostScreenHook),
     HookMember(boot::EraseHotKeyLineHook),
     HookMember(boot::ApplyPendingResetHook),
+    HookMember(boot::DrawLargeScreenHintHook),
     HookMember(boot::SignalConInReadyHook),
+    HookMember(boot::EraseLargeScreenHintHook),
     HookMarker(HookId::PostPassword),
     HookMember(boot::CheckUserPasswordHook),
     HookMember(boot::ArmHddSecurityNotifyHook),
@@ -58,11 +61,14 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::PollPostKeysHook),
     HookMember(boot::PollBoardKeyServiceHook),
     HookMarker(HookId::BeforeLegacyBoot),
+    HookMember(HookEmpty),
+    HookMember(boot::SelectLogoGopModeHook),
     HookMember(boot::ClearLegacyRegionHook),
     HookMarker(HookId::AfterLegacyBoot),
     HookMember(boot::ClearLastBootHook),
     HookMember(boot::RetryLegacyBootDevicesHook),
     HookMarker(HookId::BeforeUefiBoot),
+    HookMember(boot::SelectLogoGopModeHook),
     HookMember(boot::CopyLegacyTablesHook),
     HookMember(boot::BoardBeforeUefiBootHook),
     HookMember(boot::LaunchOsBootManagerHook),

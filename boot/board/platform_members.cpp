@@ -128,13 +128,6 @@ Protocol* Locate(const efi::Guid& guid) {
   return static_cast<Protocol*>(found);
 }
 
-void* ConfigurationTable(const efi::Guid& guid) {
-  const efi::SystemTable* table = platform::Sys().table;
-  for (uint64_t i = 0; table->configuration_table && i < table->number_of_table_entries; i++)
-    if (table->configuration_table[i].vendor_guid == guid) return table->configuration_table[i].vendor_table;
-  return nullptr;
-}
-
 bool VariableExists(const efi::Char16* name, const efi::Guid& guid) {
   uint64_t size = 0;
   efi::Status status = platform::Runtime().GetVariable(name, &guid, nullptr, &size, nullptr);
@@ -243,8 +236,8 @@ uint64_t CacheCpuVariableCopy(size_t instance) {
 }  // namespace
 
 uint64_t CopyLegacyTablesHook(void*, uint64_t) {
-  void* root = ConfigurationTable(kAcpi20TableGuid);
-  if (!root) root = ConfigurationTable(kAcpi10TableGuid);
+  void* root = engine::FindConfigurationTable(kAcpi20TableGuid);
+  if (!root) root = engine::FindConfigurationTable(kAcpi10TableGuid);
   if (!root) return uint64_t(EFI_NOT_FOUND);
   auto* service = Locate<efi::LegacyTableService>(efi::kLegacyTableServiceGuid);
   if (!service || VariableExists(u"Exitflag", efi::kLegacyTableServiceGuid)) return 0;
@@ -252,7 +245,7 @@ uint64_t CopyLegacyTablesHook(void*, uint64_t) {
   efi::Status status = service->CopyTable(root, kTableAlignment, kAcpiRootPointerSize, &placed);
   if (!efi::IsError(status)) state.region = {placed.address, placed.size};
   status = service->CopyTable(kLegacyTableMark, kTableAlignment, sizeof(kLegacyTableMark), nullptr);
-  if (void* smbios = ConfigurationTable(kSmbiosTableGuid))
+  if (void* smbios = engine::FindConfigurationTable(kSmbiosTableGuid))
     status = service->CopyTable(smbios, kTableAlignment, kSmbiosEntrySize, nullptr);
   return uint64_t(status);
 }

@@ -5,6 +5,7 @@
 #include "boot/context.h"
 #include "boot/image/bmp.h"
 #include "boot/image/jpeg.h"
+#include "boot/image/screen_hints.h"
 #include "boot/post/post_interface.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
@@ -14,6 +15,7 @@
 #include "platform/system.h"
 #include "platform/uefi/acpi_table.h"
 #include "platform/uefi/firmware_volume.h"
+#include "platform/uefi/oem_badging.h"
 
 namespace boot {
 namespace {
@@ -309,28 +311,71 @@ OwnedVariable ReadBoardSwitches() { return ReadVariable(u"SIBoardItemControl", k
 
 }  // namespace
 
+namespace {
+
+// Every OEM badging image after the logo, each at its own place. Only the screen's first image may change
+// the mode; a failed draw is kept in `failed`.
+void DrawBadgingImages(bool* may_change_mode, bool* failed) {
+  uint64_t count = 0;
+  efi::Handle* handles = nullptr;
+  if (efi::IsError(platform::Boot().LocateHandleBuffer(
+          efi::LocateSearch::ByProtocol, &efi::kOemBadgingProtocolGuid, nullptr, &count, &handles)))
+    return;
+  for (uint64_t i = 0; i < count; i++) {
+    efi::OemBadging* badging = nullptr;
+    if (efi::IsError(platform::Boot().HandleProtocol(handles[i], &efi::kOemBadgingProtocolGuid,
+                                                     reinterpret_cast<void**>(&badging))) ||
+        !badging)
+      continue;
+    for (uint32_t instance = 0;; instance++) {
+      uint32_t format = 0, attribute = 0;
+      uint8_t* image = nullptr;
+      uint64_t size = 0, x = 0, y = 0;
+      uint32_t asked = instance;
+      if (efi::IsError(badging->GetImage(badging, &asked, &format, &image, &size, &attribute, &x, &y))) break;
+      engine::PoolPtr<uint8_t> owned(image);
+      uint64_t w = 0, h = 0;
+      if (!image || efi::IsError(DrawLogoImage(image, size_t(size), LogoAlignment(attribute), int64_t(x),
+                                               int64_t(y), *may_change_mode, &w, &h)))
+        *failed = true;
+      *may_change_mode = false;
+    }
+  }
+  efi::Ignore(platform::Boot().FreePool(handles));
+}
+
+}  // namespace
+
 void ShowPostScreen() {
   uint64_t count = 0;
   efi::Handle* handles = nullptr;
   void* file = nullptr;
   size_t size = 0;
-  if (efi::IsError(platform::Boot().LocateHandleBuffer(
-          efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)) ||
-      efi::IsError(engine::ReadFileRawSection(kBoardLogoFileGuid, &file, &size, count, handles)))
-    return;
+  bool have_logo =
+      !efi::IsError(platform::Boot().LocateHandleBuffer(
+          efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)) &&
+      !efi::IsError(engine::ReadFileRawSection(kBoardLogoFileGuid, &file, &size, count, handles));
   engine::PoolPtr<uint8_t> owned(static_cast<uint8_t*>(file));
-  OwnedVariable passwords = ReadSetupVariable(setup_variable::kPasswords);
-  bool scaled =
-      passwords.size >= kPasswordRecordSize && passwords.data.get()[kQuietBootByte] == kScaledQuietBoot;
-  logo.scale = scaled;
+  bool failed = false, may_change_mode = true;
   logo.draw_state = 1;
-  uint64_t w = 0, h = 0;
-  efi::Status status = DrawLogoImage(file, size, scaled ? LogoAlignment::CentreTop : LogoAlignment::Centre, 0,
-                                     0, true, &w, &h);
+  if (have_logo) {
+    OwnedVariable passwords = ReadSetupVariable(setup_variable::kPasswords);
+    bool scaled =
+        passwords.size >= kPasswordRecordSize && passwords.data.get()[kQuietBootByte] == kScaledQuietBoot;
+    logo.scale = scaled;
+    // The scaled logo is drawn at the display's own size when it tells it.
+    if (scaled) SelectLogoGopMode();
+    logo.draw_state = 1;
+    uint64_t w = 0, h = 0;
+    failed = efi::IsError(DrawLogoImage(file, size, scaled ? LogoAlignment::CentreTop : LogoAlignment::Centre,
+                                        0, 0, true, &w, &h));
+    may_change_mode = false;
+  }
+  DrawBadgingImages(&may_change_mode, &failed);
   bool drawn = logo.draw_state > 1;
   logo.draw_state = 0;
-  // Nothing drawn, nothing to publish.
-  if (efi::IsError(status)) return;
+  // A damaged picture leaves the screen as it is; with nothing drawn there is no table to publish.
+  if (failed) return;
   if (drawn && logo.scale)
     if (uint8_t* bmp = CaptureLogoAsBmp()) InstallBgrt(bmp, logo.bounds.left, logo.bounds.top);
   DrawHotKeyLine(kHotKeyLine);
@@ -377,6 +422,11 @@ void RemoveBgrt() {
 }
 
 LogoRect DrawnLogoBounds() { return logo.bounds; }
+
+void SetLogoDrawMode(bool scale, bool series) {
+  logo.scale = scale;
+  logo.draw_state = series ? 1 : 0;
+}
 
 void ResetLogoState() {
   efi::Ignore(engine::FreePoolAndClear(&logo.image));

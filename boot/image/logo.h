@@ -75,6 +75,8 @@ void RemoveBgrt();
 // Where the table pointer and its installation key live (other modules are handed these addresses).
 Bgrt** BgrtTableHome();
 uint64_t* BgrtKeyHome();
+// The scaling of later draws, and whether they form a series whose bounds are recorded.
+void SetLogoDrawMode(bool scale, bool series);
 // Reads back the union of what the current series drew.
 LogoRect DrawnLogoBounds();
 void ResetLogoState();

@@ -290,7 +290,12 @@ efi::Status RebuildLegacyDevOrder() {
     engine::PoolPtr<uint8_t> image(static_cast<uint8_t*>(engine::PoolAllocZero(old.size)));
     engine::PoolPtr<uint16_t> kept(
         static_cast<uint16_t*>(engine::PoolAllocZero((order.count + 1) * sizeof(uint16_t))));
-    if (!image || !kept) return EFI_OUT_OF_RESOURCES;
+    // The options learn their groups only once the whole order was walked: a damaged image changes nothing.
+    engine::PoolPtr<BootOptionEntry*> owners(
+        static_cast<BootOptionEntry**>(engine::PoolAllocZero((order.count + 1) * sizeof(BootOptionEntry*))));
+    engine::PoolPtr<LegacyGroup> copies(
+        static_cast<LegacyGroup*>(engine::PoolAllocZero((order.count + 1) * sizeof(LegacyGroup))));
+    if (!image || !kept || !owners || !copies) return EFI_OUT_OF_RESOURCES;
     size_t written = 0, kept_count = 0;
     for (size_t i = 0; i < order.count; i++) {
       BootOptionEntry* entry = FindBootOption(order.numbers.get()[i]);
@@ -315,11 +320,15 @@ efi::Status RebuildLegacyDevOrder() {
       std::memcpy(image.get() + written, &g.type, sizeof(g.type));
       LegacyGroup copy{written, g.type, g.length, g.devices};
       SettleGroup(image.get(), copy);
-      entry->legacy_group_offset = written;
-      if (!BuildDevices(*entry, image.get(), copy)) return EFI_OUT_OF_RESOURCES;
+      owners.get()[taken_groups] = entry;
+      copies.get()[taken_groups] = copy;
       written += group_size;
       taken_groups++;
       kept.get()[kept_count++] = entry->number;
+    }
+    for (size_t t = 0; t < taken_groups; t++) {
+      owners.get()[t]->legacy_group_offset = copies.get()[t].offset;
+      if (!BuildDevices(*owners.get()[t], image.get(), copies.get()[t])) return EFI_OUT_OF_RESOURCES;
     }
     status = WriteVariableIfChanged(u"LegacyDevOrder", kLegacyDevOrderGuid, attributes, image.get(), written);
     efi::Ignore(WriteVariableIfChanged(u"BootOrder", efi::kGlobalVariableGuid, vars::kStored, kept.get(),

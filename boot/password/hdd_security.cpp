@@ -408,6 +408,37 @@ void FillHddSecurityStatus(uint8_t* image, size_t index) {
   if (board.size > kBoardMasterByte && board.data.get()[kBoardMasterByte] == 1) put(kBoardFlagAt, master_set);
 }
 
+namespace {
+// An IDESecDev image of this drive for setup: the stored one's other bytes kept, the password fields
+// always zero (a password typed in setup goes to the drive, never into the variable).
+void FillFromStored(uint8_t (&image)[kIdeSecDevSize], OwnedVariable& stored, size_t index) {
+  if (stored.data)
+    std::memcpy(image, stored.data.get(), stored.size < kIdeSecDevSize ? stored.size : kIdeSecDevSize);
+  FillHddSecurityStatus(image, index);
+  std::memset(image + kHddUserQuestionOffset, 0, kIdeSecDevSize - kHddUserQuestionOffset);
+}
+}  // namespace
+
+uint16_t UpdateHddSecurityVariable(size_t index) {
+  HddSecurityDevice* r = GetHddSecurityDevice(index);
+  if (!r) return 0;
+  OwnedVariable stored = ReadVariable(u"IDESecDev", kIdeSecDevGuid);
+  uint8_t image[kIdeSecDevSize] = {};
+  FillFromStored(image, stored, index);
+  efi::Ignore(WriteVariable(u"IDESecDev", kIdeSecDevGuid, vars::kBootService, image, sizeof(image)));
+  return r->prompt_id;
+}
+
+void RefreshHddSecurityItem() {
+  size_t size = 0;
+  OwnedVariable cached;
+  cached.data.reset(static_cast<uint8_t*>(engine::GetCachedVariableCopy(kIdeSecDevId, &size)));
+  cached.size = size;
+  uint8_t image[kIdeSecDevSize] = {};
+  FillFromStored(image, cached, state.current);
+  efi::Ignore(engine::SetCachedVariableBytes(kIdeSecDevId, 0, kIdeSecDevSize, image));
+}
+
 efi::Status CheckHddPasswordEntry(uint16_t offset, const efi::Char16* password, bool unlock) {
   size_t size = 0;
   engine::PoolPtr<uint8_t> record(static_cast<uint8_t*>(engine::GetCachedVariableCopy(kIdeSecDevId, &size)));

@@ -47,6 +47,10 @@ void AskHddPasswords();
 // Setup's drive questions: fields 2-16 of an IDESecDev image (146 bytes) for drive `index`, which becomes
 // the drive setup shows; the password fields from byte 18 on are never written here.
 void FillHddSecurityStatus(uint8_t* image, size_t index);
+// The stored IDESecDev filled for drive `index` and written back; the drive's label id (0: no such drive).
+uint16_t UpdateHddSecurityVariable(size_t index);
+// The cached IDESecDev filled afresh for the drive setup shows.
+void RefreshHddSecurityItem();
 // A typed password for the question stored at `offset` of IDESecDev (18: the user password, else the
 // master one): checked against the cached record and, with unlock, tried on the current drive.
 efi::Status CheckHddPasswordEntry(uint16_t offset, const efi::Char16* password, bool unlock);

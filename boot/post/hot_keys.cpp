@@ -1,4 +1,5 @@
 #include "boot/post/hot_keys.h"
+#include "boot/image/screen_hints.h"
 
 #include <cstring>
 
@@ -56,6 +57,8 @@ efi::Status BootHotKeyOption(const BootFlowEntry&) {
 
 efi::Status RequestSetupKeyRow(const BootFlowEntry&) { return engine::RequestSetupKey(); }
 
+efi::Status ShowOemLogoRow(const BootFlowEntry&) { return ShowOemLogo(); }
+
 efi::Status SelectBootFlow7(const BootFlowEntry&) {
   BootCtx().pending_boot_flow = boot_flow::kFast;
   return EFI_SUCCESS;
@@ -72,6 +75,7 @@ const BootFlowEntry kBootFlowTable[] = {
     {boot_flow::kPage40, 0x40, 0, 1, 0, 0, 1, 1, 0, 1, 0, nullptr},
     {boot_flow::kPage79, 0x79, 0, 1, 0, 0, 1, 1, 0, 1, 0, nullptr},
     {boot_flow::kFirmwareUi, kMainClass, 0, kMainForm, 0, 0, 1, 1, 0, 1, 0, nullptr},
+    {boot_flow::kOemLogo, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, &ShowOemLogoRow},
     {boot_flow::kKeyOption, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, &BootHotKeyOption},
     {boot_flow::kBootMenu, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, &RequestSetupKeyRow},
     {boot_flow::kNoWait, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, nullptr},

@@ -92,6 +92,14 @@ static_assert(offsetof(HashService, Hash) == 16);
 inline constexpr Guid kHashServiceGuid = MakeGuid("5F87BA17-957D-433D-9E15-C0E7C8798899");
 inline constexpr Guid kSha256AlgorithmGuid = MakeGuid("51AA59DE-FDF2-4EA3-BC63-875FB7842EE9");
 
+// Another module's OEM logo: its second slot gives a BMP and where it goes; the first is told the draw is
+// done.
+struct OemLogoProvider {
+  Function<Status(OemLogoProvider*)> Done;                         // 0
+  Function<Status(int64_t* x, int64_t* y, const void** bmp)> Get;  // 8
+};
+static_assert(offsetof(OemLogoProvider, Get) == 8);
+
 // Signalled once the console input exists.
 inline constexpr Guid kConInReadyGroupGuid = MakeGuid("1BB13967-8B24-411B-9828-18D285A9CC4D");
 

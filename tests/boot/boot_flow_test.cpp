@@ -11,14 +11,18 @@
 #include "boot/options/load_option.h"
 #include "boot/post/flow.h"
 #include "boot/post/hot_keys.h"
+#include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/services.h"
 #include "driver/wiring.h"
 #include "engine/context.h"
 #include "engine/core/hooks.h"
+#include "engine/hii/strings.h"
+#include "platform/system.h"
 #include "platform/uefi/console_control.h"
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/status_code.h"
+#include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -403,6 +407,88 @@ TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
   EXPECT_EQ(boot::ApplyOsIndications(), EFI_SUCCESS);
   EXPECT_EQ(m.Variable(u"OsIndications", efi::kGlobalVariableGuid), (Bytes{0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(m.Variable(u"BootFlow", boot::vars::kBootFlowGuid), (Bytes{4, 0, 0, 0}));
+}
+
+TEST_F(BootFlow, F8DuringTheWaitSaysSoOnceAndAsksForTheBootMenu) {
+  host::InstallHii(m);
+  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  Bytes list = host::ReadBuildFile("generated/strings.hii");
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
+                               &engine::Ctx().startup.own_hii),
+            EFI_SUCCESS);
+  Seen seen;
+  AddImage(u"\\a.efi", &seen);
+  AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{5, 0});
+  m.Schedule(1'000'000, [&] { m.PressKey(efi::scan::kF8); });
+  m.Schedule(1'100'000, [&] { m.PressKey(efi::scan::kF8); });
+  m.Schedule(1'500'000, [&] {
+    int lines = 0;
+    for (uint32_t row = 0; row < 31; row++)
+      if (m.ScreenText(row).find("Entering Boot Menu...") != std::string::npos) lines++;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(boot::BootCtx().pending_boot_flow, 6u);
+    m.Halt();
+  });
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+}
+
+TEST_F(BootFlow, TabLeavesTheQuietLogoForTheTextScreen) {
+  boot::SetPostStatus(boot::PostStatus::QuietLogo);
+  boot::BootCtx().quiet_boot_active = 1;
+  m.PressKey(0, u'\t');
+  m.Run([] { return boot::PollPostKeys(); });
+  EXPECT_EQ(boot::BootCtx().quiet_boot_active, 0);
+  EXPECT_EQ(boot::PostQueryStatus(), uint64_t(boot::PostStatus::TextScreen));
+  // Once on the text screen a second TAB changes nothing.
+  m.PressKey(0, u'\t');
+  m.Run([] { return boot::PollPostKeys(); });
+  EXPECT_EQ(boot::PostQueryStatus(), uint64_t(boot::PostStatus::TextScreen));
+}
+
+bool boot_current_in_setup = true;
+efi::Status NoteBootCurrentInSetup() {
+  setup_sessions++;
+  uint64_t size = 0;
+  boot_current_in_setup = platform::Runtime().GetVariable(u"BootCurrent", &efi::kGlobalVariableGuid, nullptr,
+                                                          &size, nullptr) != EFI_NOT_FOUND;
+  return EFI_SUCCESS;
+}
+
+TEST_F(BootFlow, AnImageThatReturnsLeavesNoBootCurrentAndSetupOpens) {
+  setup_sessions = 0;
+  boot::BindBootFlowServices({.run_setup = &NoteBootCurrentInSetup});
+  int runs = 0;
+  m.RegisterImage(PathOf(u"\\a.efi"), [&](efi::Handle, efi::SystemTable*) {
+    // The second round, after setup, ends the machine.
+    if (++runs == 2) m.Halt();
+    return EFI_SUCCESS;
+  });
+  AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{0, 0});
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  boot::BindBootFlowServices({});
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(setup_sessions, 1);
+  EXPECT_FALSE(boot_current_in_setup);
+}
+
+TEST_F(BootFlow, DeleteF2AndTheFullStopAskForSetupAndOtherKeysDoNot) {
+  const struct {
+    uint16_t scan;
+    char16_t character;
+    uint8_t request;
+  } keys[] = {
+      {efi::scan::kDelete, 0, 1}, {efi::scan::kF2, 0, 1}, {0, u'.', 1}, {0, u',', 0}, {efi::scan::kF3, 0, 0}};
+  for (const auto& key : keys) {
+    boot::BootCtx().enter_setup_request = 0;
+    m.PressKey(key.scan, key.character);
+    m.Run([] { return boot::PollPostKeys(); });
+    EXPECT_EQ(boot::BootCtx().enter_setup_request, key.request) << key.scan << " " << char(key.character);
+  }
 }
 
 }  // namespace

@@ -199,6 +199,17 @@ TEST_F(HddSecurity, SetupSeesTheDriveAndAPasswordTheDriveRefusesIsAnError) {
   EXPECT_EQ(field(12), 1);  // a master password is set
   EXPECT_EQ(field(14), 1);  // and may be shown
   EXPECT_EQ(image[18], 0xAA) << "the password fields are not touched";
+  // Written back for the drive, a stored image keeps no password bytes whatever it held.
+  m.SetVariable(u"IDESecDev", boot::kIdeSecDevGuid, std::vector<uint8_t>(boot::kIdeSecDevSize, 0x55),
+                efi::variable_attribute::kBootServiceAccess);
+  EXPECT_EQ(boot::UpdateHddSecurityVariable(0), boot::GetHddSecurityDevice(0)->prompt_id);
+  EXPECT_EQ(boot::UpdateHddSecurityVariable(1), 0u);
+  auto stored = m.Variable(u"IDESecDev", boot::kIdeSecDevGuid);
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), boot::kIdeSecDevSize);
+  EXPECT_EQ((*stored)[0], 0x55) << "the count is the stored one";
+  EXPECT_EQ((*stored)[4], 1);
+  EXPECT_EQ(std::vector<uint8_t>(stored->begin() + 18, stored->end()), std::vector<uint8_t>(128, 0));
 
   EXPECT_EQ(boot::StoreHddPassword(6, boot::kHddUserQuestionOffset, u"new"), EFI_SUCCESS);
   EXPECT_EQ(drive.user, "NEW");

@@ -150,10 +150,12 @@ TEST_F(LegacyOrder, ADamagedImageWritesNothing) {
     boot::ResetBootContext();
     m.SetVariable(u"LegacyDevOrder", kLegacyDevOrderGuid, image);
     m.DeleteVariable(u"LegacyDev", kLegacyDevOrderGuid);
-    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{2, 0, 1, 0});
+    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0});
     ASSERT_EQ(Build().status, EFI_SUCCESS);
     EXPECT_EQ(Stored(u"LegacyDevOrder"), image);
     EXPECT_FALSE(Stored(u"LegacyDev"));
+    // The disks' group was found before the damage: the option still does not take it.
+    EXPECT_EQ(boot::FindBootOption(1)->legacy_device_count, 0u);
   }
 }
 

@@ -1,13 +1,19 @@
 // The quiet-boot logo on the host machine's 1280 x 800 screen: where it lands, and the BGRT it leaves.
 #include "boot/image/logo.h"
+#include "boot/image/screen_hints.h"
+#include "platform/uefi/board_services.h"
+#include "platform/uefi/edid.h"
+#include "platform/uefi/oem_badging.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <vector>
 
 #include "boot/context.h"
 #include "engine/context.h"
+#include "engine/core/pool.h"
 #include "platform/uefi/acpi_table.h"
 #include "platform/uefi/firmware_volume.h"
 #include "tests/host/hii/hii.h"
@@ -94,22 +100,25 @@ TEST_F(Logo, TheScaledLogoIsCentredAtTheGoldenLineAndPublishedOnce) {
   ASSERT_EQ(m.screen_width(), 1280u);
   ASSERT_EQ(m.screen_height(), 800u);
   boot::ShowPostScreen();
-  // 40 % of 800 is 320: the square logo becomes 320 x 320, its centre at 38.2 % of the height.
+  // The display tells no native size: the scaled logo is drawn at 1024 x 768. 40 % of 768 is 307: the
+  // square logo becomes 307 x 307, its centre at 38.2 % of the height.
+  EXPECT_EQ(m.screen_width(), 1024u);
+  EXPECT_EQ(m.screen_height(), 768u);
   boot::LogoRect r = boot::DrawnLogoBounds();
-  EXPECT_EQ(r.left, 480);
-  EXPECT_EQ(r.top, 145);
-  EXPECT_EQ(r.right - r.left, 320);
-  EXPECT_EQ(r.bottom - r.top, 320);
-  EXPECT_EQ(m.Pixel(640, 305).red, 200);
-  EXPECT_EQ(m.Pixel(470, 305).red, 0);
+  EXPECT_EQ(r.left, 358);
+  EXPECT_EQ(r.top, 140);
+  EXPECT_EQ(r.right - r.left, 307);
+  EXPECT_EQ(r.bottom - r.top, 307);
+  EXPECT_EQ(m.Pixel(512, 293).red, 200);
+  EXPECT_EQ(m.Pixel(350, 293).red, 0);
   ASSERT_EQ(FakeAcpi::tables.size(), 1u);
   const Bytes& table = FakeAcpi::tables.begin()->second;
   ASSERT_EQ(table.size(), 56u);
   EXPECT_EQ(Bytes(table.begin(), table.begin() + 4), (Bytes{'B', 'G', 'R', 'T'}));
   EXPECT_EQ(Sum(table), 0);
   EXPECT_EQ(table[38], 0);  // status: not displayed
-  EXPECT_EQ(table[48] | table[49] << 8, 480);
-  EXPECT_EQ(table[52] | table[53] << 8, 145);
+  EXPECT_EQ(table[48] | table[49] << 8, 358);
+  EXPECT_EQ(table[52] | table[53] << 8, 140);
   // Marking it not displayed twice keeps one valid table.
   boot::InvalidateBgrt();
   boot::InvalidateBgrt();
@@ -118,6 +127,40 @@ TEST_F(Logo, TheScaledLogoIsCentredAtTheGoldenLineAndPublishedOnce) {
   boot::RemoveBgrt();
   EXPECT_TRUE(FakeAcpi::tables.empty());
   EXPECT_EQ(boot::InstalledBgrt(), nullptr);
+}
+
+// An EDID block whose first detailed timing is the preferred one, of width x height.
+Bytes Edid(uint32_t width, uint32_t height, size_t size = 128) {
+  Bytes block(128, 0);
+  block[24] = 0x02;
+  block[56] = uint8_t(width);
+  block[58] = uint8_t((width >> 8) << 4);
+  block[59] = uint8_t(height);
+  block[61] = uint8_t((height >> 8) << 4);
+  block.resize(size);
+  return block;
+}
+
+TEST_F(Logo, TheDisplaysOwnSizeOrOneOfItsShapeIsChosenForTheScaledLogo) {
+  SetQuietBoot(2);
+  struct Case {
+    uint32_t width, height;
+    size_t size;
+    uint32_t mode_width, mode_height;
+  } cases[] = {
+      {1280, 800, 128, 1280, 800},    // the native mode exists
+      {2880, 1800, 128, 2560, 1600},  // none that size: the last of the same shape
+      {1280, 800, 60, 1024, 768},     // a block too short to hold the timing: size unknown
+  };
+  for (const Case& c : cases) {
+    Bytes block = Edid(c.width, c.height, c.size);
+    efi::EdidActive edid{uint32_t(block.size()), block.data()};
+    m.Install(m.graphics_handle(), efi::kEdidActiveProtocolGuid, &edid);
+    boot::SelectLogoGopMode();
+    EXPECT_EQ(m.screen_width(), c.mode_width) << c.width << "x" << c.height << " in " << c.size;
+    EXPECT_EQ(m.screen_height(), c.mode_height) << c.width << "x" << c.height << " in " << c.size;
+    m.Uninstall(m.graphics_handle(), efi::kEdidActiveProtocolGuid, &edid);
+  }
 }
 
 TEST_F(Logo, TheUnscaledLogoKeepsItsSizeAndLeavesNoTable) {
@@ -207,6 +250,94 @@ TEST(DamagedLogo, IsPassedOverWithoutATable) {
     boot::ResetBootContext();
     engine::ResetContext();
   }
+}
+
+Bytes oem_picture;
+int oem_done = 0;
+efi::Status OemDone(efi::OemLogoProvider*) {
+  oem_done++;
+  return EFI_SUCCESS;
+}
+efi::Status OemGet(int64_t* x, int64_t* y, const void** bmp) {
+  *x = 100;
+  *y = 50;
+  *bmp = oem_picture.data();
+  return EFI_SUCCESS;
+}
+
+TEST_F(Logo, TheOemLogoIsDrawnWhereTheProviderSaysAndItIsToldSo) {
+  oem_picture = SolidBmp(10, 10, 0, 200, 0);
+  oem_done = 0;
+  EXPECT_EQ(boot::ShowOemLogo(), EFI_NOT_FOUND);
+  efi::OemLogoProvider provider{};
+  provider.Done = efi::kPublished<&OemDone>;
+  provider.Get = efi::kPublished<&OemGet>;
+  m.Install(nullptr, boot::kOemLogoProviderGuid, &provider);
+  EXPECT_EQ(boot::ShowOemLogo(), EFI_SUCCESS);
+  EXPECT_EQ(oem_done, 1);
+  EXPECT_EQ(m.Pixel(105, 55).green, 200);
+  EXPECT_EQ(m.Pixel(111, 55).green, 0);
+  // A picture whose header claims less than its pixels need is refused, and the provider still told.
+  oem_picture = SolidBmp(10, 10, 0, 0, 200);
+  oem_picture[2] = 60;
+  oem_picture[3] = oem_picture[4] = oem_picture[5] = 0;
+  EXPECT_EQ(boot::ShowOemLogo(), EFI_SUCCESS);
+  EXPECT_EQ(oem_done, 2);
+  EXPECT_EQ(m.Pixel(105, 55).red, 0);
+}
+
+TEST(LargeScreenHint, IsDrawnAtTheBottomAndPaintedOverWhenTheBoardTurnsTheHintOff) {
+  host::Options options;
+  options.graphics_modes = {{3840, 2160}};
+  options.graphics_start_mode = 0;
+  host::Machine m(options);
+  boot::ResetBootContext();
+  m.AddFirmwareVolume(
+      host::BuildFirmwareVolume({{boot::kLargeScreenHintFileGuid,
+                                  efi::file_type::kRaw,
+                                  {{efi::section_type::kRaw, SolidBmp(200, 20, 255, 255, 255)}}}}));
+  EXPECT_EQ(boot::DrawLargeScreenHintHook(nullptr, 0), 0u);
+  EXPECT_EQ(m.Pixel(1920, 2150).red, 255) << "centred on the bottom row";
+  // The hint stays while the board's switch shows it.
+  Bytes switches(29, 1);
+  m.SetVariable(u"SIBoardItemControl", kBoardSwitchesGuid, switches);
+  EXPECT_EQ(boot::EraseLargeScreenHintHook(nullptr, 0), 0u);
+  EXPECT_EQ(m.Pixel(1920, 2150).red, 255);
+  switches[7] = 0;
+  m.SetVariable(u"SIBoardItemControl", kBoardSwitchesGuid, switches);
+  EXPECT_EQ(boot::EraseLargeScreenHintHook(nullptr, 0), 0u);
+  EXPECT_EQ(m.Pixel(1920, 2150).red, 0);
+  boot::ResetBootContext();
+}
+
+// Two badging images from one driver: the first gets a BMP at a position, the second none.
+Bytes badge;
+efi::Status GetBadge(efi::OemBadging*, uint32_t* instance, uint32_t* format, uint8_t** image, uint64_t* size,
+                     uint32_t* attribute, uint64_t* x, uint64_t* y) {
+  if (*instance > 0) return EFI_NOT_FOUND;
+  *format = 0;
+  *image = static_cast<uint8_t*>(engine::PoolAlloc(badge.size()));
+  std::memcpy(*image, badge.data(), badge.size());
+  *size = badge.size();
+  *attribute = uint32_t(boot::LogoAlignment::AtPosition);
+  *x = 20;
+  *y = 30;
+  return EFI_SUCCESS;
+}
+
+TEST_F(Logo, BadgingImagesFollowTheLogoAtTheirOwnPlaces) {
+  SetQuietBoot(1);
+  badge = SolidBmp(8, 8, 0, 180, 0);
+  efi::OemBadging badging{};
+  badging.GetImage = efi::kPublished<&GetBadge>;
+  m.Install(nullptr, efi::kOemBadgingProtocolGuid, &badging);
+  boot::ShowPostScreen();
+  EXPECT_EQ(m.Pixel(24, 34).green, 180);
+  EXPECT_EQ(m.Pixel(640, 300).red, 200) << "the logo is there too";
+  // The drawn area spans both.
+  boot::LogoRect r = boot::DrawnLogoBounds();
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 30);
 }
 
 }  // namespace
