@@ -151,6 +151,7 @@ TEST_F(ScreenTest, AtEightyColumnsTabsComeInGroupsAndALongPageScrolls) {
   bar = Line(1);
   EXPECT_EQ(bar.rfind("\xE2\x97\x84", 0), 0u);
   EXPECT_NE(bar.find("Save & Exit"), std::string::npos);
+  EXPECT_EQ(bar.find("\xE2\x96\xBA"), std::string::npos);  // the last group: no more to the right
   EXPECT_GE(Find("Save & reset"), 3);
 
   // A page that fits its 20 rows has no scroll bar; End and Home go to its last and first question.
