@@ -289,9 +289,11 @@ void DrawScrollBar(const SetupScreen& s, uint32_t total_rows) {
   if (total_rows <= pane.height || shown < 2) return;
   uint32_t above = s.first_visible ? RowsBetween(s, 0, s.first_visible - 1) : 0;
   uint32_t track = uint32_t(bottom - top - 1);
+  // The thumb covers the window's share of the track, rounded out so that it reaches the end at the end.
+  uint32_t window = total_rows - above < pane.height ? total_rows - above : pane.height;
   uint32_t thumb_top = above * track / total_rows;
-  uint32_t thumb_rows = pane.height * track / total_rows;
-  if (thumb_rows == 0) thumb_rows = 1;
+  uint32_t thumb_end = ((above + window) * track + total_rows - 1) / total_rows;
+  uint32_t thumb_rows = thumb_end > thumb_top ? thumb_end - thumb_top : 1;
   auto put = [&](uint16_t row, efi::Char16 c) {
     const efi::Char16 cell[] = {c, 0};
     engine::WriteStringAt(column, row, cell, kScrollBarAttribute);

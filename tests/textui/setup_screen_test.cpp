@@ -4,6 +4,7 @@
 // go away under the screen, and the board's date and time key handling.
 #include "engine/save/exit_commands.h"
 #include "engine/save/services.h"
+#include "tests/engine/ifr_builder.h"
 #include "tests/textui/board_forms.h"
 #include "textui/board_text_overrides.h"
 #include "textui/date_time_control.h"
@@ -173,6 +174,54 @@ TEST_F(ScreenTest, AtEightyColumnsTabsComeInGroupsAndALongPageScrolls) {
   EXPECT_EQ(Line(1).find("Main"), std::string::npos);
   Key(0x03);
   EXPECT_EQ(screen.page, PageOf(10103));
+}
+
+TEST_F(ScreenTest, APageLongerThanThePaneScrollsWithTheFocusAndShowsWhereItIs) {
+  // Thirty questions of a driver's own form set: more than the 20 rows of the page at 80 x 24.
+  using namespace ifr_build;
+  constexpr int kQuestions = 30;
+  Bytes body;
+  for (int q = 1; q <= kQuestions; q++) Append(body, CheckBox(uint16_t(q), kStore, uint16_t(q - 1)));
+  Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid),
+                         VarStore(kStore, kQuestions, "Long"), Form(1, body), End()});
+  Bytes list = hii_test::List({forms});
+  efi::HiiHandle handle = nullptr;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  engine::forms::ReleaseParseTables();
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  const engine::SetupControlRecord* first = engine::forms::FindQuestion(handle, 1);
+  ASSERT_NE(first, nullptr);
+  engine::TextScreen().columns = engine::kFallbackTextColumns;
+  engine::TextScreen().rows = engine::kFallbackTextRows;
+  ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(first->page_index)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  ASSERT_EQ(screen.control_count, uint32_t(kQuestions));
+  const engine::TextScreenState& t = engine::TextScreen();
+  auto cell = [&](uint16_t column, uint16_t row) { return t.active->cells[row * t.columns + column]; };
+  // Arrows at the ends of the column right of the page, the thumb at the top while the window is there.
+  EXPECT_EQ(cell(52, 3), 0x25B2);
+  EXPECT_EQ(cell(52, 21), 0x25BC);
+  EXPECT_EQ(cell(52, 4), 0x2588);
+  EXPECT_EQ(cell(52, 20), 0x2591);
+  // Down past the last row scrolls one row; End shows the last question at the bottom, thumb there too.
+  for (int i = 0; i < 20; i++) Key(0x02);
+  EXPECT_EQ(screen.focused, 20);
+  EXPECT_EQ(screen.first_visible, 1u);
+  EXPECT_EQ(reinterpret_cast<const textui::UiControl*>(screen.controls[20])->row, 22);
+  Key(kEnd.scan);
+  EXPECT_EQ(screen.focused, kQuestions - 1);
+  EXPECT_EQ(screen.first_visible, uint32_t(kQuestions - 20));
+  EXPECT_EQ(cell(52, 4), 0x2591);
+  EXPECT_EQ(cell(52, 20), 0x2588);
+  // PgUp moves a window up; Home back to the top.
+  Key(0x09);
+  EXPECT_EQ(screen.focused, kQuestions - 1 - 20);
+  Key(kHome.scan);
+  EXPECT_EQ(screen.first_visible, 0u);
+  textui::CloseSetupScreen(screen);
+  engine::forms::ReleaseParseTables();
+  ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
 }
 
 TEST_F(ScreenTest, AnInconsistentPageHoldsTheFocusAndANoSubmitConditionStopsTheSave) {
