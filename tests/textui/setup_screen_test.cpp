@@ -2,6 +2,7 @@
 // keys (text buffer and variable cache), the tab groups and the scrolled page at 80 x 24, the checks that
 // hold the user on a page or stop a save, the exit commands, a language chosen on the page, form sets that
 // go away under the screen, and the board's date and time key handling.
+#include "engine/forms/callbacks.h"
 #include "engine/save/exit_commands.h"
 #include "engine/save/services.h"
 #include "tests/engine/ifr_builder.h"
@@ -9,6 +10,7 @@
 #include "textui/board_text_overrides.h"
 #include "textui/date_time_control.h"
 #include "textui/password_control.h"
+#include "textui/popup_select_control.h"
 
 namespace textui_test {
 namespace {
@@ -221,6 +223,65 @@ TEST_F(ScreenTest, APageLongerThanThePaneScrollsWithTheFocusAndShowsWhereItIs) {
   EXPECT_EQ(screen.first_visible, 0u);
   textui::CloseSetupScreen(screen);
   engine::forms::ReleaseParseTables();
+  ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
+}
+
+// A driver that refuses every change of its questions.
+int driver_calls = 0;
+efi::Status RefuseChanges(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId, uint8_t,
+                          efi::IfrTypeValue*, uint64_t* request) {
+  driver_calls++;
+  *request = 0;
+  return action == efi::browser_action::kChanging ? EFI_ACCESS_DENIED : EFI_SUCCESS;
+}
+efi::Status NoConfig(const efi::HiiConfigAccess*, const efi::Char16*, efi::Char16**, efi::Char16**) {
+  return EFI_UNSUPPORTED;
+}
+efi::Status NoRoute(const efi::HiiConfigAccess*, const efi::Char16*, efi::Char16**) {
+  return EFI_UNSUPPORTED;
+}
+efi::HiiConfigAccess refusing_driver{efi::kPublished<&NoConfig>, efi::kPublished<&NoRoute>,
+                                     efi::kPublished<&RefuseChanges>};
+
+TEST_F(ScreenTest, AChangeGoesToTheDriverFirstAndOneItRefusesIsNotKept) {
+  using namespace ifr_build;
+  constexpr uint8_t kCallbackFlag = 0x04;
+  Bytes body = Cat({Op_(Op::CheckBox, Cat({Header(1, kStore, 0, kCallbackFlag), {0}})),
+                    Op_(Op::CheckBox, Cat({Header(2, kStore, 1), {0}}))});
+  Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(kStore, 2, u"Guarded"),
+                         Form(1, body), End()});
+  m.SetVariable(u"Guarded", kStoreGuid, std::vector<uint8_t>{0, 0});
+  efi::Handle owner = m.Install(nullptr, efi::kHiiConfigAccessProtocolGuid, &refusing_driver);
+  Bytes list = hii_test::List({forms});
+  efi::HiiHandle handle = nullptr;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), owner, &handle), EFI_SUCCESS);
+  engine::forms::ReleaseParseTables();
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  const engine::SetupControlRecord* guarded = engine::forms::FindQuestion(handle, 1);
+  ASSERT_NE(guarded, nullptr);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(guarded->page_index)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  auto byte_at = [&](uint16_t offset) {
+    uint8_t b = 0xEE;
+    EXPECT_EQ(engine::GetCachedVariableBytes(guarded->variable_id, offset, 1, &b, false), EFI_SUCCESS);
+    return b;
+  };
+  // The driver hears of the first question's change and says no: the value and the screen stay.
+  ASSERT_EQ(screen.focused, 0);
+  Key(0, u'+');
+  EXPECT_GT(driver_calls, 0);
+  EXPECT_EQ(byte_at(0), 0);
+  EXPECT_EQ(reinterpret_cast<textui::PopupSelectControl*>(screen.controls[0])->selected, 0);
+  // The second has no callback: its change is kept without asking.
+  int calls = driver_calls;
+  Key(0x02), Key(0, u'+');
+  EXPECT_EQ(byte_at(1), 1);
+  EXPECT_EQ(driver_calls, calls);
+  textui::CloseSetupScreen(screen);
+  engine::forms::ReleaseParseTables();
+  engine::forms::ResetCallbackState();
   ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
 }
 
