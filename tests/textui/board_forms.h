@@ -15,8 +15,8 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "tests/textui/fixture.h"
-#include "textui/numeric_control.h"
-#include "textui/setup_screen.h"
+#include "textui/controls/numeric_control.h"
+#include "textui/screen/setup_screen.h"
 
 namespace textui_test {
 

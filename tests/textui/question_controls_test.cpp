@@ -14,11 +14,11 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "tests/textui/board_forms.h"
-#include "textui/button_control.h"
-#include "textui/numeric_control.h"
-#include "textui/popup_select_control.h"
-#include "textui/question_value.h"
-#include "textui/setup_screen.h"
+#include "textui/controls/button_control.h"
+#include "textui/controls/numeric_control.h"
+#include "textui/controls/popup_select_control.h"
+#include "textui/controls/question_value.h"
+#include "textui/screen/setup_screen.h"
 
 namespace textui_test {
 namespace {

@@ -7,10 +7,10 @@
 #include "engine/save/services.h"
 #include "tests/engine/ifr_builder.h"
 #include "tests/textui/board_forms.h"
-#include "textui/board_text_overrides.h"
-#include "textui/date_time_control.h"
-#include "textui/password_control.h"
-#include "textui/popup_select_control.h"
+#include "textui/controls/board_text_overrides.h"
+#include "textui/controls/date_time_control.h"
+#include "textui/controls/password_control.h"
+#include "textui/controls/popup_select_control.h"
 
 namespace textui_test {
 namespace {

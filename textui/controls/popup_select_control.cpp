@@ -1,4 +1,4 @@
-#include "textui/popup_select_control.h"
+#include "textui/controls/popup_select_control.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/actions.h"
+#include "textui/controls/numeric_control.h"
 #include "textui/list_popup.h"
-#include "textui/numeric_control.h"
 
 namespace textui {
 namespace {

@@ -1,4 +1,4 @@
-#include "textui/page_tab_bar.h"
+#include "textui/screen/page_tab_bar.h"
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"

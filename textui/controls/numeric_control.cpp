@@ -1,4 +1,4 @@
-#include "textui/numeric_control.h"
+#include "textui/controls/numeric_control.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "textui/ordered_list_control.h"
+#include "textui/controls/ordered_list_control.h"
 
 #include <cstring>
 
@@ -9,9 +9,9 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/numeric_control.h"
+#include "textui/controls/question_row.h"
 #include "textui/list_popup.h"
-#include "textui/numeric_control.h"
-#include "textui/question_row.h"
 
 namespace textui {
 namespace {

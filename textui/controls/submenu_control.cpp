@@ -1,4 +1,4 @@
-#include "textui/submenu_control.h"
+#include "textui/controls/submenu_control.h"
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
