@@ -285,6 +285,58 @@ TEST_F(ScreenTest, AChangeGoesToTheDriverFirstAndOneItRefusesIsNotKept) {
   ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
 }
 
+TEST_F(ScreenTest, PlusAndMinusOnABootOrderPositionReportTheNeighboursNumber) {
+  // A driver's question on the second position of BootOrder 0003, 0001, 0002.
+  using namespace ifr_build;
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, std::vector<uint8_t>{3, 0, 1, 0, 2, 0});
+  Bytes store = U16(kStore);
+  PutGuid(store, efi::kGlobalVariableGuid);
+  hii_test::Put32(store, 7);
+  Append(store, U16(6));
+  for (char16_t c : std::u16string_view(u"BootOrder")) store.push_back(uint8_t(c));
+  store.push_back(0);
+  constexpr uint8_t kTwoBytes = 1;
+  auto option = [](uint16_t value) {
+    return Op_(Op::OneOfOption, Cat({U16(5), {0, kTwoBytes}, U16(value)}));
+  };
+  Bytes one_of =
+      Cat({Op_(Op::OneOf, Cat({Header(1, kStore, 2), {kTwoBytes}, U16(0), U16(0xFFFF), U16(0)}), true),
+           option(1), option(2), option(3), End()});
+  Bytes forms = Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), Op_(Op::VarStoreEfi, store), Form(1, one_of), End()});
+  Bytes list = hii_test::List({forms});
+  efi::HiiHandle handle = nullptr;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  engine::forms::ReleaseParseTables();
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  const engine::SetupControlRecord* position = engine::forms::FindQuestion(handle, 1);
+  ASSERT_NE(position, nullptr);
+  ASSERT_EQ(position->variable_id, engine::variable_id::kBootOrder);
+  textui::PopupSelectControl* control = nullptr;
+  ASSERT_EQ(textui::CreateObject(textui::PopupSelectControlTable(), &control), EFI_SUCCESS);
+  textui::UiObject* o = textui::Obj(control);
+  static uint16_t reported = 0;
+  auto capture = [](void*, textui::UiObject*, void* cookie) {
+    reported = *reinterpret_cast<const uint16_t*>(static_cast<textui::ValueChangeCookie*>(cookie)->text);
+  };
+  ASSERT_EQ(o->table->SetNotify(o, nullptr, capture, nullptr), EFI_SUCCESS);
+  ASSERT_EQ(o->table->Initialize(o, position), EFI_SUCCESS);
+  ASSERT_EQ(o->table->SetFocus(o, 1), EFI_SUCCESS);
+  textui::InputSource source{};
+  source.action.kind = textui::ActionKind::Key;
+  source.action.key.key = {0, u'+'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_SUCCESS);
+  EXPECT_EQ(reported, 3);  // the previous entry
+  source.action.key.key = {0, u'-'};
+  EXPECT_EQ(o->table->OnAction(o, &source), EFI_SUCCESS);
+  EXPECT_EQ(reported, 2);  // the next one
+  textui::DestroyObject(&control);
+  engine::forms::ReleaseParseTables();
+  ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
+}
+
 TEST_F(ScreenTest, AnInconsistentPageHoldsTheFocusAndANoSubmitConditionStopsTheSave) {
   Open(10104);
   FocusOn("VLAN");
