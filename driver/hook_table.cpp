@@ -5,8 +5,10 @@
 
 #include "boot/board/board_setup.h"
 #include "boot/board/hook_members.h"
+#include "boot/board/platform_members.h"
 #include "boot/image/logo.h"
 #include "boot/options/boot_list.h"
+#include "boot/options/delete_option.h"
 #include "boot/options/device_names.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/password.h"
@@ -56,17 +58,22 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::PollPostKeysHook),
     HookMember(boot::PollBoardKeyServiceHook),
     HookMarker(HookId::BeforeLegacyBoot),
-    HookMember(HookEmpty),
+    HookMember(boot::ClearLegacyRegionHook),
     HookMarker(HookId::AfterLegacyBoot),
     HookMember(boot::ClearLastBootHook),
+    HookMember(boot::RetryLegacyBootDevicesHook),
     HookMarker(HookId::BeforeUefiBoot),
+    HookMember(boot::CopyLegacyTablesHook),
     HookMember(boot::BoardBeforeUefiBootHook),
+    HookMember(boot::LaunchOsBootManagerHook),
     HookMarker(HookId::AfterUefiBoot),
     HookMember(boot::BoardAfterUefiBootHook),
     HookMarker(HookId::AfterSave),
     HookMember(boot::CountSetupUpdatesHook),
+    HookMember(boot::DeleteRemovedOptionsHook),
     HookMarker(HookId::AfterDefaults),
-    HookMember(HookEmpty),
+    HookMember(boot::BuildSecureVarPresentHook),
+    HookMember(boot::CopyTpmStateToSetupHook),
     HookMarker(HookId::PostFlowWait),
     HookMember(HookEmpty),
     HookMarker(HookId::Reserved16),
@@ -87,7 +94,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::DefaultBootOrders),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterLoadPrevious),
-    HookMember(HookEmpty),
+    HookMember(boot::BuildSecureVarPresentHook),
     HookMarker(HookId::VariableWritten),
     HookMember(HookEmpty),
     HookMarker(HookId::BootMenu),
@@ -104,6 +111,8 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreenEnd),
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStart),
+    HookMember(boot::CacheCpuVariableCopyHook),
+    HookMember(boot::CacheCpuVariableCopySecondHook),
     HookMember(textui::InstallBoardTextOverridesHook),
     HookMarker(HookId::TextPostScreen),
     HookMember(boot::SignalConInReadyHook),

@@ -11,6 +11,7 @@
 
 #include "boot/context.h"
 #include "boot/image/logo.h"
+#include "boot/options/legacy_order.h"
 #include "boot/options/order_upkeep.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/password.h"
@@ -137,6 +138,7 @@ void WireSubsystems() {
   lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
   lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
   lists.apply_order_change = &boot::ApplyCachedOrderChange;
+  lists.bbs_device_count = [] { return uint32_t(boot::BbsTable().size()); };
   engine::BindBootListServices(lists);
   textui::DialogEnvironment dialogs;
   dialogs.post_status = &PostStatusByte;
