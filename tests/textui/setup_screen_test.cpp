@@ -93,7 +93,9 @@ TEST_F(ScreenTest, APasswordIsSetConfirmedCheckedAndCleared) {
   EXPECT_FALSE(textui::PasswordMatches(*admin, u"abd"));
   // Stored upper-cased (this machine's key map carries no conversion hook).
   char16_t stored[4] = {};
-  ASSERT_EQ(engine::GetCachedVariableBytes(kPasswords, 0, 6, stored, false), EFI_SUCCESS);
+  ASSERT_EQ(
+      engine::GetCachedVariableBytes(kPasswords, engine::forms::GetQuestionOffset(admin), 6, stored, false),
+      EFI_SUCCESS);
   EXPECT_EQ(std::u16string(stored, 3), u"ABC");
 
   // A wrong current password ends the change with "Invalid Password"; the password stays.
