@@ -388,8 +388,11 @@ TEST_F(ScreenTest, ExitCommandsAskFirstAndExitWithoutSavingPutsTheValuesBack) {
   };
   Open(10015);
   FocusOn("Setup Key Wait");
-  Key(0, u'9'), Key(0, u'\r');
+  // A hot key while digits are typed stores them first: F10 and No leave the typed value in the cache.
+  Key(0, u'9');
+  KeyWith(kF10, {kRight, kEnter});
   ASSERT_EQ(timeout(), 9);
+  EXPECT_EQ(screen.outcome, textui::ScreenOutcome::Running);
   // The commands' tab: No to the question keeps the screen; Yes leaves it with the value put back.
   ASSERT_EQ(textui::OpenSetupScreen(screen, textui::kCommandsPage), EFI_SUCCESS);
   ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
