@@ -15,7 +15,7 @@
 #include "boot/password/password.h"
 #include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
-#include "textui/board_text_overrides.h"
+#include "textui/controls/board_text_overrides.h"
 #include "textui/text_routines.h"
 
 namespace driver {

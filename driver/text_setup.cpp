@@ -11,8 +11,8 @@
 #include "platform/system.h"
 #include "platform/uefi/graphics_output.h"
 #include "platform/uefi/pointer_protocol.h"
-#include "textui/page_tab_bar.h"
-#include "textui/setup_session.h"
+#include "textui/screen/page_tab_bar.h"
+#include "textui/screen/setup_session.h"
 
 #ifndef SETUP_BOARD_TEXT_SETUP
 #define SETUP_BOARD_TEXT_SETUP 0

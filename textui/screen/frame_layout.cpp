@@ -1,4 +1,4 @@
-#include "textui/frame_layout.h"
+#include "textui/screen/frame_layout.h"
 
 #include "engine/text/screen.h"
 

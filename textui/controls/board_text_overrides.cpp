@@ -1,9 +1,9 @@
-#include "textui/board_text_overrides.h"
+#include "textui/controls/board_text_overrides.h"
 
 #include "engine/core/hooks.h"
 #include "engine/forms/callbacks.h"
-#include "textui/date_time_control.h"
-#include "textui/numeric_control.h"
+#include "textui/controls/date_time_control.h"
+#include "textui/controls/numeric_control.h"
 
 namespace textui {
 namespace {

@@ -3,7 +3,7 @@
 // '+' and '-' step it; every change is written at once, into the question's variable or the real-time clock.
 #pragma once
 #include "platform/uefi/base.h"
-#include "textui/question_value.h"
+#include "textui/controls/question_value.h"
 #include "textui/ui_object.h"
 
 namespace textui {

@@ -1,4 +1,4 @@
-#include "textui/password_control.h"
+#include "textui/controls/password_control.h"
 
 #include <cstring>
 
@@ -9,10 +9,10 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/question_row.h"
+#include "textui/controls/text_entry.h"
 #include "textui/dialog_environment.h"
 #include "textui/message_dialog.h"
-#include "textui/question_row.h"
-#include "textui/text_entry.h"
 #include "textui/text_routines.h"
 
 namespace textui {

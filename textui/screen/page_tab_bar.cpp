@@ -1,4 +1,4 @@
-#include "textui/page_tab_bar.h"
+#include "textui/screen/page_tab_bar.h"
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
@@ -123,10 +123,11 @@ efi::Status Draw(UiObject* object) {
     column = uint16_t(column + widths[t]);
     b->tabs_shown++;
   }
-  if (b->shown_group + 1 < b->group_count && !b->sub_page) {
-    const efi::Char16 right[] = {kRightTriangle, 0};
-    engine::WriteStringAt(uint16_t(engine::TextScreen().columns - 1), c.row, right, plain);
-  }
+  // The screen's last column is left alone by blanking: the cell is written either way, so that no triangle
+  // of an earlier group stays there.
+  bool more = b->shown_group + 1 < b->group_count && !b->sub_page;
+  const efi::Char16 right[] = {more ? kRightTriangle : efi::Char16(u' '), 0};
+  engine::WriteStringAt(uint16_t(engine::TextScreen().columns - 1), c.row, right, plain);
   engine::MarkRowsDirty(c.row, c.row);
   return EFI_SUCCESS;
 }

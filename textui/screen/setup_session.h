@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "textui/setup_screen.h"
+#include "textui/screen/setup_screen.h"
 
 namespace textui {
 

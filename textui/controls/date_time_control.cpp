@@ -1,4 +1,4 @@
-#include "textui/date_time_control.h"
+#include "textui/controls/date_time_control.h"
 
 #include <cstring>
 
@@ -12,8 +12,8 @@
 #include "engine/vars/cache.h"
 #include "platform/system.h"
 #include "textui/actions.h"
+#include "textui/controls/numeric_control.h"
 #include "textui/day_of_week.h"
-#include "textui/numeric_control.h"
 
 namespace textui {
 namespace {

@@ -1,4 +1,4 @@
-#include "textui/text_entry.h"
+#include "textui/controls/text_entry.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "textui/numeric_control.h"
+#include "textui/controls/numeric_control.h"
 
 #include <algorithm>
 
@@ -258,6 +258,8 @@ efi::Status OnKey(NumericControl& n, uint32_t code, efi::Char16 character, uint1
       return NumericControlTable().Draw(&c.base);
     }
     default:
+      // Any other key (a hot key, Tab) stores the edit first, so that what it does sees the typed value.
+      if (c.active) (void)Commit(n);
       return EFI_UNSUPPORTED;
   }
 }

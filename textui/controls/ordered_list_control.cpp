@@ -1,4 +1,4 @@
-#include "textui/ordered_list_control.h"
+#include "textui/controls/ordered_list_control.h"
 
 #include <cstring>
 
@@ -9,9 +9,9 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/numeric_control.h"
+#include "textui/controls/question_row.h"
 #include "textui/list_popup.h"
-#include "textui/numeric_control.h"
-#include "textui/question_row.h"
 
 namespace textui {
 namespace {
@@ -117,7 +117,9 @@ efi::Status Initialize(UiObject* object, const void* record) {
   l->cookie.variable_id = c.record.variable_id;
   l->cookie.storage_offset = engine::forms::GetQuestionOffset(l->question);
   l->cookie.storage_width = uint32_t(l->containers) * l->option_width;
-  return LoadInStoredOrder(*l);
+  // A value that cannot be read yet shows the options in their own order; Draw reads it again.
+  efi::Status status = LoadInStoredOrder(*l);
+  return status == EFI_OUT_OF_RESOURCES ? status : EFI_SUCCESS;
 }
 
 efi::Status Draw(UiObject* object) {
@@ -151,7 +153,7 @@ efi::Status Draw(UiObject* object) {
     WriteCutText(uint16_t(c.column + l->value_offset), uint16_t(c.row + i), line, cells, colour);
   }
   engine::MarkRowsDirty(c.row, uint16_t(c.row + (c.height ? c.height - 1 : 0)));
-  if (efi::IsError(status)) return status;
+  if (status == EFI_OUT_OF_RESOURCES) return status;
   return grayed ? efi::Status(3) : EFI_SUCCESS;
 }
 

@@ -8,10 +8,10 @@
 #include "engine/vars/cache.h"
 #include "platform/uefi/simple_text.h"
 #include "textui/actions.h"
-#include "textui/frame_layout.h"
+#include "textui/controls/question_row.h"
 #include "textui/message_dialog.h"
-#include "textui/question_row.h"
-#include "textui/setup_screen.h"
+#include "textui/screen/frame_layout.h"
+#include "textui/screen/setup_screen.h"
 
 namespace textui {
 namespace {

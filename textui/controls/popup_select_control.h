@@ -4,7 +4,7 @@
 // by the standard default, or by the option of the smallest value, written at the question's width.
 #pragma once
 #include "platform/uefi/hii.h"
-#include "textui/question_value.h"
+#include "textui/controls/question_value.h"
 #include "textui/ui_object.h"
 
 namespace textui {

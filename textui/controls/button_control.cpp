@@ -1,4 +1,4 @@
-#include "textui/button_control.h"
+#include "textui/controls/button_control.h"
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
@@ -9,7 +9,7 @@
 #include "engine/text/screen.h"
 #include "platform/byte_reader.h"
 #include "textui/actions.h"
-#include "textui/page_defaults.h"
+#include "textui/controls/page_defaults.h"
 
 namespace textui {
 namespace {

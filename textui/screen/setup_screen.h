@@ -14,7 +14,7 @@
 
 #include "engine/data/setup_data.h"
 #include "platform/uefi/key_code.h"
-#include "textui/page_tab_bar.h"
+#include "textui/screen/page_tab_bar.h"
 #include "textui/ui_object.h"
 
 namespace textui {

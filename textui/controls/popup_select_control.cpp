@@ -1,15 +1,17 @@
-#include "textui/popup_select_control.h"
+#include "textui/controls/popup_select_control.h"
 
 #include <algorithm>
 
+#include "engine/context.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
+#include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/numeric_control.h"
 #include "textui/list_popup.h"
-#include "textui/numeric_control.h"
 
 namespace textui {
 namespace {
@@ -196,6 +198,45 @@ efi::Status ListAction(PopupSelectControl& p, InputSource* source) {
   return s;
 }
 
+bool IsOrderList(uint32_t id) {
+  return id == kBootOrder || id == kDriverOrder || id == engine::variable_id::kLegacyDevOrder;
+}
+
+// '+' and '-' on a position of an order list: the option number of the neighbouring position goes to the
+// owner, whose store rearranges the list around it. A position that holds the list's marker of disabled
+// options keeps it; the last enabled position has nothing below it.
+efi::Status StepOrder(PopupSelectControl& p, bool up) {
+  uint32_t id = p.control.record.variable_id;
+  // The legacy device order belongs to a legacy BIOS, which this platform does not have.
+  if (id == engine::variable_id::kLegacyDevOrder) return EFI_SUCCESS;
+  size_t size = 0;
+  auto* entries = static_cast<uint16_t*>(engine::GetCachedVariableCopy(id, &size));
+  if (!entries) return EFI_SUCCESS;
+  size_t count = size / sizeof(uint16_t);
+  size_t at = engine::forms::GetQuestionOffset(p.question) / sizeof(uint16_t);
+  const engine::BootListServices& lists = engine::Ctx().boot_lists;
+  uint16_t (*marker_of)() = id == kBootOrder ? lists.boot_disabled_number : lists.driver_disabled_number;
+  bool has_marker = marker_of != nullptr;
+  uint16_t marker = has_marker ? marker_of() : 0;
+  if (at < count) {
+    uint16_t number = entries[at];
+    if (!(has_marker && number == marker)) {
+      if (up)
+        number = at > 0 ? entries[at - 1] : entries[0];
+      else if (at + 1 < count && !(has_marker && entries[at + 1] == marker))
+        number = entries[at + 1];
+    }
+    p.reported = number;
+    UiObject& o = p.control.base;
+    ValueChangeCookie cookie = p.cookie;
+    cookie.storage_width = sizeof(uint16_t);
+    cookie.text = reinterpret_cast<const efi::Char16*>(&p.reported);
+    if (o.notify) o.notify(o.notify_context, &o, &cookie.header);
+  }
+  engine::FreePool(entries);
+  return EFI_SUCCESS;
+}
+
 efi::Status OnAction(UiObject* object, InputSource* source) {
   PopupSelectControl* p = AsPopup(object);
   if (!source) return EFI_INVALID_PARAMETER;
@@ -210,7 +251,9 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
     FindCurrentOption(*p);
     return OpenList(*p);
   }
-  if ((code != action::kPlus && code != action::kMinus) || p->count == 0) return EFI_UNSUPPORTED;
+  if (code != action::kPlus && code != action::kMinus) return EFI_UNSUPPORTED;
+  if (IsOrderList(c.record.variable_id)) return StepOrder(*p, code == action::kPlus);
+  if (p->count == 0) return EFI_UNSUPPORTED;
   FindCurrentOption(*p);
   if (code == action::kPlus)
     p->selected = uint16_t((p->selected + 1) % p->count);

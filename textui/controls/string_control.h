@@ -2,7 +2,7 @@
 // the value column on. Enter opens an edit popup on the text; a text shorter than the question's minimum or
 // longer than its maximum is refused with "Invalid Input Range" and the old text stays.
 #pragma once
-#include "textui/question_value.h"
+#include "textui/controls/question_value.h"
 #include "textui/ui_object.h"
 
 namespace textui {

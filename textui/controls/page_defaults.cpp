@@ -1,4 +1,4 @@
-#include "textui/page_defaults.h"
+#include "textui/controls/page_defaults.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "textui/setup_screen.h"
+#include "textui/screen/setup_screen.h"
 
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
@@ -8,18 +8,18 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
-#include "textui/button_control.h"
-#include "textui/date_time_control.h"
+#include "textui/controls/button_control.h"
+#include "textui/controls/date_time_control.h"
+#include "textui/controls/numeric_control.h"
+#include "textui/controls/ordered_list_control.h"
+#include "textui/controls/password_control.h"
+#include "textui/controls/popup_select_control.h"
+#include "textui/controls/string_control.h"
+#include "textui/controls/submenu_control.h"
+#include "textui/controls/text_control.h"
 #include "textui/dialog_environment.h"
-#include "textui/frame_layout.h"
-#include "textui/numeric_control.h"
-#include "textui/ordered_list_control.h"
 #include "textui/paragraph.h"
-#include "textui/password_control.h"
-#include "textui/popup_select_control.h"
-#include "textui/string_control.h"
-#include "textui/submenu_control.h"
-#include "textui/text_control.h"
+#include "textui/screen/frame_layout.h"
 
 namespace textui {
 namespace {
@@ -289,9 +289,11 @@ void DrawScrollBar(const SetupScreen& s, uint32_t total_rows) {
   if (total_rows <= pane.height || shown < 2) return;
   uint32_t above = s.first_visible ? RowsBetween(s, 0, s.first_visible - 1) : 0;
   uint32_t track = uint32_t(bottom - top - 1);
+  // The thumb covers the window's share of the track, rounded out so that it reaches the end at the end.
+  uint32_t window = total_rows - above < pane.height ? total_rows - above : pane.height;
   uint32_t thumb_top = above * track / total_rows;
-  uint32_t thumb_rows = pane.height * track / total_rows;
-  if (thumb_rows == 0) thumb_rows = 1;
+  uint32_t thumb_end = ((above + window) * track + total_rows - 1) / total_rows;
+  uint32_t thumb_rows = thumb_end > thumb_top ? thumb_end - thumb_top : 1;
   auto put = [&](uint16_t row, efi::Char16 c) {
     const efi::Char16 cell[] = {c, 0};
     engine::WriteStringAt(column, row, cell, kScrollBarAttribute);

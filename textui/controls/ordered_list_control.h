@@ -2,7 +2,7 @@
 // row in their stored order. Enter opens a list of them in which '+' and '-' move the highlighted option up
 // and down; closing the list stores the new order.
 #pragma once
-#include "textui/popup_select_control.h"
+#include "textui/controls/popup_select_control.h"
 
 namespace textui {
 

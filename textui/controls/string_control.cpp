@@ -1,4 +1,4 @@
-#include "textui/string_control.h"
+#include "textui/controls/string_control.h"
 
 #include <cstring>
 
@@ -9,10 +9,10 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/numeric_control.h"
+#include "textui/controls/question_row.h"
+#include "textui/controls/text_entry.h"
 #include "textui/message_dialog.h"
-#include "textui/numeric_control.h"
-#include "textui/question_row.h"
-#include "textui/text_entry.h"
 
 namespace textui {
 namespace {

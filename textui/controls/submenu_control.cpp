@@ -1,7 +1,8 @@
-#include "textui/submenu_control.h"
+#include "textui/controls/submenu_control.h"
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
@@ -96,7 +97,18 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   UiObject& o = s->control.base;
   if (s->question->ref_page == kNoPage) return EFI_SUCCESS;
   s->cookie.page = s->question->ref_page;
+  engine::forms::SaveOldCallbackValue(nullptr);
   if (o.notify) o.notify(o.notify_context, &o, &s->cookie.header);
+  // A link to a driver's question: the driver hears of it first. When it says no, the page stays shown.
+  auto* question = const_cast<ControlRecord*>(s->question);
+  if (question->flags & engine::control_flag::kCallback) {
+    efi::Status status = engine::forms::InvokeQuestionCallback(question, question->question_id,
+                                                               engine::forms::CallbackKind::Changed);
+    if (efi::IsError(status) && status != EFI_UNSUPPORTED && status != EFI_NOT_FOUND && o.notify) {
+      s->cookie.page = question->page_index;
+      o.notify(o.notify_context, &o, &s->cookie.header);
+    }
+  }
   return EFI_SUCCESS;
 }
 

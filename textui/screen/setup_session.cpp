@@ -1,8 +1,8 @@
-#include "textui/setup_session.h"
+#include "textui/screen/setup_session.h"
 
 #include "engine/text/screen.h"
 #include "platform/system.h"
-#include "textui/board_text_overrides.h"
+#include "textui/controls/board_text_overrides.h"
 
 namespace textui {
 namespace {

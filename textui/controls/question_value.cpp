@@ -1,4 +1,4 @@
-#include "textui/question_value.h"
+#include "textui/controls/question_value.h"
 
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"

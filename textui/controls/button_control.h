@@ -4,7 +4,7 @@
 // string and runs the driver's callback. LabelControl shows a statement's prompt on one row (cut to its
 // width) or wrapped over its height; Enter tells its owner.
 #pragma once
-#include "textui/question_value.h"
+#include "textui/controls/question_value.h"
 #include "textui/ui_object.h"
 
 namespace textui {

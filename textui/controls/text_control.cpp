@@ -1,4 +1,4 @@
-#include "textui/text_control.h"
+#include "textui/controls/text_control.h"
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
@@ -6,7 +6,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "platform/byte_reader.h"
-#include "textui/numeric_control.h"
+#include "textui/controls/numeric_control.h"
 
 namespace textui {
 namespace {

@@ -1,4 +1,4 @@
-#include "textui/question_row.h"
+#include "textui/controls/question_row.h"
 
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"

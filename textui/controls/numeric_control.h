@@ -3,7 +3,7 @@
 // range (else an "Invalid Input Range" box and the old value back), Esc undoes the edit, '+' and '-' step it;
 // a refresh interval re-reads it.
 #pragma once
-#include "textui/question_value.h"
+#include "textui/controls/question_value.h"
 #include "textui/ui_object.h"
 
 namespace textui {
