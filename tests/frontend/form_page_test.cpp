@@ -300,6 +300,27 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   EXPECT_TRUE(escaped);
 }
 
+// The editor lets its month step past the day's month length; the clock is given the month's last day, which
+// it takes (a 31 April it would refuse).
+TEST(FormPage, ADateSetPastItsMonthsLastDayGetsThatDay) {
+  Bench bench;
+  efi::Time set{};
+  efi::Time march31{};
+  march31.year = 2026, march31.month = 3, march31.day = 31, march31.hour = 10;
+  bench.m.SetCalendar(march31);
+  constexpr std::pair<uint16_t, char16_t> kUp{efi::scan::kUp, 0};
+  uint64_t t = Keys(bench, 50'000, {kEnter, kRight, kUp, kEnter});  // the day's field, the month's, April
+  bench.m.Schedule(t + 10'000, [&] {
+    ASSERT_EQ(platform::Runtime().GetTime(&set, nullptr), EFI_SUCCESS);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(set.month, 4);
+  EXPECT_EQ(set.day, 30);
+  EXPECT_EQ(set.year, 2026);
+}
+
 // The edits of a user at the keys: a one-of of three options, a number out of its range (a box says so and
 // the old value stays), a string typed past its width (cut at its width; the bytes behind it are not
 // touched). The cache takes each value; storage waits for a save.
