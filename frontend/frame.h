@@ -79,6 +79,8 @@ class CAdvancedFrame : public gui::IKeyListener,
   // The exit question; without the front end's confirm box the session simply ends.
   void AskExitWithoutSaving();
   void FocusRow(size_t index);
+  // The language question changed: every text of the frame and the page is read again in the new language.
+  void ApplyLanguage();
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
@@ -88,6 +90,9 @@ class CAdvancedFrame : public gui::IKeyListener,
   std::vector<GuiItemNode*> legend_keys_;
   gui::CWeakPtr<gui::CWidget> clock_;
   GuiItemNode* page_title_ = nullptr;
+  GuiItemNode* frame_title_ = nullptr;
+  GuiItemNode* help_title_ = nullptr;
+  GuiItemNode* last_modified_ = nullptr;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;
   std::unique_ptr<pages::CFormPage> form_page_;

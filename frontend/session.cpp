@@ -4,6 +4,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/core/firmware.h"
 #include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
 #include "frontend/boot_menu.h"
 #include "frontend/cursor.h"
 #include "frontend/screens/change_log.h"

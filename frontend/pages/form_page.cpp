@@ -5,9 +5,11 @@
 #include "engine/core/debug_print.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/screens/password_dialog.h"
+#include "frontend/special_items.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
@@ -21,6 +23,7 @@
 #include "gui/toolkit/containers/vertical_list_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "platform/byte_reader.h"
+#include "platform/system.h"
 
 namespace frontend::pages {
 
@@ -197,9 +200,42 @@ gui::CControlContainer* CFormPage::ControlOf(const GuiItemNode* node) {
 void CFormPage::BuildRows() {
   const engine::forms::ParsedPage* page = engine::forms::Page(page_);
   if (!page || !page->controls) return;
-  for (uint32_t i = 0; i < page->record.control_count; i++)
-    if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(page_, i, *q);
+  for (uint32_t i = 0; i < page->record.control_count; i++) {
+    const SetupControlRecord* q = page->controls[i];
+    if (!q || !HasRow(*q)) continue;
+    if (IsFormsetListTemplate(*q))
+      AddFormsetLinks(i, *q);
+    else
+      AddRow(page_, i, *q);
+  }
   if (page->record.form_id == kMyFavoriteForm) AddFavoriteRows(*page);
+}
+
+void CFormPage::AddFormsetLinks(uint32_t position, const SetupControlRecord& list_question) {
+  // The form sets of this page's own driver are the tabs already. Each top form listed here goes back to
+  // this page, wherever the parser hung it.
+  const engine::forms::ParsedPage* own = engine::forms::Page(page_);
+  for (uint32_t p = 1; own && p < engine::forms::PageCount(); p++) {
+    engine::forms::ParsedPage* top = engine::forms::Page(p);
+    if (!top || !(top->record.flags & engine::page_flag::kFormsetTop) ||
+        !engine::forms::IsLiveHandle(top->record.hii_handle) ||
+        top->record.hii_handle == own->record.hii_handle)
+      continue;
+    std::u16string title;
+    if (efi::Char16* text = engine::GetHiiString(
+            reinterpret_cast<efi::HiiHandle>(uintptr_t(top->record.hii_handle)), top->record.title_string)) {
+      title = reinterpret_cast<const char16_t*>(text);
+      efi::Ignore(platform::Boot().FreePool(text));
+    }
+    if (title.empty()) continue;
+    top->record.parent_page = page_;
+    engine::DebugLog("Setup: form set %d listed as row %d: %s\n", int(p), int(rows_.size()),
+                     reinterpret_cast<const efi::Char16*>(title.c_str()));
+    AddRow(page_, position, list_question);
+    rows_.back().link = uint16_t(p);
+    rows_.back().element_prompt = std::move(title);
+    ShowPrompt(rows_.back(), list_question);
+  }
 }
 
 void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page) {
@@ -357,7 +393,7 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
 void CFormPage::ShowPrompt(Row& row, const SetupControlRecord& q) {
   gui::CControlContainer* prompt = ControlOf(row.prompt);
   if (!prompt || prompt->AsStyled() == nullptr) return;
-  std::vector<uint8_t> text = gui::TextValue(PromptText(q));
+  std::vector<uint8_t> text = gui::TextValue(row.element_prompt.empty() ? PromptText(q) : row.element_prompt);
   if (text == prompt->value()) return;
   prompt->SetValueType(gui::ValueType::Text);
   prompt->SetValue(std::move(text));
@@ -500,8 +536,11 @@ void CFormPage::Commit(size_t index, const void* data) {
       CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
   ItemKey key = row.node->record().key;
   // The road of every edit, for whoever watches the debug log.
-  engine::DebugLog("Setup: question %d of form %d %a\n", int(q->question_id), FormIdOf(key.page),
-                   efi::IsError(status) ? "refused" : "stored");
+  if (efi::IsError(status))
+    engine::DebugLog("Setup: question %d of form %d refused: %r\n", int(q->question_id), FormIdOf(key.page),
+                     status);
+  else
+    engine::DebugLog("Setup: question %d of form %d stored\n", int(q->question_id), FormIdOf(key.page));
   // Whatever happened, the control shows what the cache holds now.
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
   Refresh();
@@ -599,6 +638,20 @@ void CFormPage::Tick() {
     gui::CControlContainer* value = ControlOf(row.value);
     if (value && row.value_enabled && (clock ? row.editing : value->focused())) continue;
     const SetupControlRecord* q = FindQuestion(row.node->record().key);
+    if (q && TypeOf(*q) == ControlType::Action) {
+      // A polled action is its driver's cue to refresh what the page shows.
+      if (IsPolledBoardAction(*q) && (q->flags & engine::control_flag::kCallback)) {
+        // The driver may ask for the form to close: the page is looked at again only when it is still there.
+        bool gone = false;
+        gone_ = &gone;
+        auto* action = const_cast<SetupControlRecord*>(q);
+        efi::Ignore(engine::forms::InvokeActivateCallback(action, action->question_id));
+        if (gone) return;
+        gone_ = nullptr;
+        changed = true;
+      }
+      continue;
+    }
     if (q && RefreshStoredValue(*q)) changed = true;
     if (q) ShowValue(row, *q);
   }

@@ -160,8 +160,10 @@ uint8_t RefreshTicks(const engine::SetupControlRecord& q) {
   uint32_t interval = (q.flags >> kIntervalShift) & kIntervalMask;
   if (!interval) return 0;
   ControlType t = TypeOf(q);
-  uint32_t per_tick = (t == ControlType::Date || t == ControlType::Time) ? kClockUnitsPerTick : kUnitsPerTick;
-  uint32_t ticks = t == ControlType::Action ? interval : interval / per_tick;
+  // Clocks and polled actions count in seconds of the form's interval, as the page timer does.
+  bool in_seconds = t == ControlType::Date || t == ControlType::Time || t == ControlType::Action;
+  uint32_t per_tick = in_seconds ? kClockUnitsPerTick : kUnitsPerTick;
+  uint32_t ticks = interval / per_tick;
   return uint8_t(ticks ? ticks : 1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/form_page.h"
@@ -19,11 +20,14 @@
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/entry/date_time_container.h"
 #include "gui/controls/entry/edit_box_container.h"
+#include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/keyboard/soft_keyboard_bridge.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/widget.h"
 #include "platform/system.h"
+#include "refboard/board_forms.h"
 #include "refboard/common/modules.h"
+#include "tests/engine/ifr_builder.h"
 #include "tests/frontend/bench.h"
 
 namespace {
@@ -523,7 +527,7 @@ TEST(FormPage, RefreshIntervalsCountInPageTicks) {
       {engine::forms::ControlType::Numeric, 0, 0}, {engine::forms::ControlType::Numeric, 5, 1},
       {engine::forms::ControlType::OneOf, 3, 1},   {engine::forms::ControlType::Numeric, 50, 5},
       {engine::forms::ControlType::Date, 50, 10},  {engine::forms::ControlType::Time, 5, 1},
-      {engine::forms::ControlType::Action, 2, 2},
+      {engine::forms::ControlType::Action, 10, 2}, {engine::forms::ControlType::Action, 2, 1},
   };
   for (const auto& c : cases) {
     engine::SetupControlRecord q{};
@@ -749,6 +753,94 @@ TEST(FormPage, TheMyFavoritePageShowsEachFavouriteQuestionAndEditsItWhereItLives
   EXPECT_EQ(rows, own_rows + 1);
   EXPECT_TRUE(prompt_found);
   EXPECT_EQ(mode, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two drivers' form sets beside the board's: the Advanced page lists their top forms by title, in the
+// order the engine holds them, and each link opens its form set with the Advanced page above it.
+hii_test::Bytes DriverForms(uint32_t list, std::u16string_view title) {
+  using namespace ifr_build;
+  hii_test::Bytes strings =
+      hii_test::Strings("en-US", {hii_test::Ucs2(title), hii_test::Ucs2(u"Option"), hii_test::EndBlock()});
+  hii_test::Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid),
+                                   VarStore(kStore, 16, "Cfg"), Form(1, Numeric(1, kStore, 0)), End()});
+  // Each list and form set has a GUID of its own: the database and the engine tell them apart by it.
+  efi::Guid guid = hii_test::kListGuid;
+  guid.data1 += list;
+  forms[sizeof(efi::HiiPackageHeader) + 2] += uint8_t(list);
+  return hii_test::List({strings, forms}, true, 0, guid);
+}
+
+TEST(FormPage, TheAdvancedPageLinksTheTopFormOfEachOtherFormSet) {
+  Bench bench;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_NE(db, nullptr);
+  std::vector<hii_test::Bytes> lists = {DriverForms(1, u"Disk Driver"), DriverForms(2, u"Net Driver")};
+  for (hii_test::Bytes& list : lists) {
+    efi::HiiHandle handle = nullptr;
+    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  }
+  host::Outcome outcome = bench.Session([&] {
+    auto advanced = Build(kAdvancedForm);
+    std::vector<std::pair<std::u16string, uint16_t>> links;
+    for (size_t i = 0; i < advanced->row_count(); i++) {
+      if (advanced->link_target(i) == engine::forms::kNoPage) continue;
+      auto* button = ControlOf<gui::CPushButtonContainer>(advanced->row_node(i)->children().front().get());
+      ASSERT_NE(button, nullptr);
+      links.emplace_back(button->label()->text(), advanced->link_target(i));
+    }
+    // The board's own links first, then one per driver; the list question itself has no row.
+    ASSERT_EQ(links.size(), 7u);
+    EXPECT_EQ(links[4].first, u"Network Configuration");
+    EXPECT_EQ(links[5].first, u"Disk Driver");
+    EXPECT_EQ(links[6].first, u"Net Driver");
+    for (size_t i = 5; i < links.size(); i++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(links[i].second);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->record.form_id, 1);
+      EXPECT_EQ(page->record.parent_page, PageOfForm(kAdvancedForm));
+    }
+    EXPECT_EQ(frontend::pages::BuildBreadcrumb(links[5].second), u"Advanced\\Disk Driver");
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+// The Hardware Monitor's "Refresh Readings" action is polled: while its page is shown, the board's driver
+// hears it at the action's own interval (2 ticks), without a key; another page stops it.
+TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
+  Bench bench;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
+  testing::internal::CaptureStderr();
+  bench.m.Schedule(50'000,
+                   [&] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm)); });
+  bench.m.Schedule(50'000 + 6 * kTickUs + 100'000, [&] {
+    std::cerr << "-- leaving the monitor page\n";
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMainForm));
+  });
+  bench.m.Schedule(50'000 + 12 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  char line[64];
+  std::snprintf(line, sizeof line, "callback changing question 0x%x",
+                unsigned(board_forms::question::kMonitorTick));
+  size_t left = log.find("-- leaving the monitor page");
+  ASSERT_NE(left, std::string::npos);
+  auto count = [&](size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t at = log.find(line, from); at != std::string::npos && at < to; at = log.find(line, at + 1))
+      n++;
+    return n;
+  };
+  EXPECT_EQ(count(0, left), 3u) << log;
+  EXPECT_EQ(count(left, log.size()), 0u);
 }
 
 }  // namespace
