@@ -21,10 +21,12 @@
 #include "gui/controls/entry/date_time_container.h"
 #include "gui/controls/entry/edit_box_container.h"
 #include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/keyboard/soft_keyboard_bridge.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/widget.h"
 #include "platform/system.h"
 #include "refboard/board_forms.h"
+#include "refboard/common/modules.h"
 #include "tests/engine/ifr_builder.h"
 #include "tests/frontend/bench.h"
 
@@ -302,6 +304,72 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   EXPECT_EQ(closed_height, rest_height);
   EXPECT_TRUE(dialog_opened);
   EXPECT_TRUE(escaped);
+}
+
+// The editor lets its month step past the day's month length; the clock is given the month's last day, which
+// it takes (a 31 April it would refuse).
+TEST(FormPage, ADateSetPastItsMonthsLastDayGetsThatDay) {
+  Bench bench;
+  efi::Time set{};
+  efi::Time march31{};
+  march31.year = 2026, march31.month = 3, march31.day = 31, march31.hour = 10;
+  bench.m.SetCalendar(march31);
+  constexpr std::pair<uint16_t, char16_t> kUp{efi::scan::kUp, 0};
+  uint64_t t = Keys(bench, 50'000, {kEnter, kRight, kUp, kEnter});  // the day's field, the month's, April
+  bench.m.Schedule(t + 10'000, [&] {
+    ASSERT_EQ(platform::Runtime().GetTime(&set, nullptr), EFI_SUCCESS);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(set.month, 4);
+  EXPECT_EQ(set.day, 30);
+  EXPECT_EQ(set.year, 2026);
+}
+
+// With the board's keyboard present, a click on a string box brings it up; a key clicked on it types into the
+// box through the console, and the page below never sees that press.
+TEST(FormPage, TheOnScreenKeyboardTypesIntoTheBoxThatAskedForIt) {
+  Bench bench;
+  ASSERT_EQ(board::StartSoftKeyboard(bench.m.driver_image(), bench.m.table()), EFI_SUCCESS);
+  using frontend::test::FakePointer;
+  auto press = [&](int32_t x, int32_t y, uint64_t at) {
+    bench.m.Schedule(at, [x, y] { FakePointer::x = x, FakePointer::y = y; });
+    bench.m.Schedule(at + 20'000, [] { FakePointer::event = efi::PointerEvent::kLeftHeld; });
+    bench.m.Schedule(at + 40'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  };
+  std::u16string typed;
+  bool shown = false, box_focused = false;
+  bench.m.Schedule(40'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
+    CFormPage* network = Shown();
+    const auto& stack = QuestionOf(*network, RowOf(*network, u"Network Stack"));
+    uint8_t ipv4 = 1;
+    ASSERT_EQ(
+        engine::SetCachedVariableBytes(stack.variable_id, engine::forms::GetQuestionOffset(&stack), 1, &ipv4),
+        EFI_SUCCESS);
+    network->Refresh();
+    const gui::CWidget* box = network->value_node(RowOf(*network, u"Host Name"))->widget();
+    press(box->AbsoluteX() + 20, box->AbsoluteY() + box->height() / 2, 0);
+  });
+  // The first key of the full layout, "1": the keyboard's own place, then its 4-pixel edge.
+  bench.m.Schedule(150'000, [&] {
+    gui::CSoftKeyboardBridge* keyboard = frontend::CurrentSession()->keyboard();
+    shown = keyboard->visible();
+    gui::CSoftKeyboardBridge::Box k = keyboard->KeyboardBox();
+    press(k.x + 20, k.y + 20, 0);
+  });
+  bench.m.Schedule(300'000, [&] {
+    auto* box = ControlOf<gui::CEditBoxContainer>(Shown()->value_node(RowOf(*Shown(), u"Host Name")));
+    typed = box->label()->text();
+    box_focused = box->focused();
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(typed, u"1");
+  EXPECT_TRUE(box_focused);
 }
 
 // The edits of a user at the keys: a one-of of three options, a number out of its range (a box says so and

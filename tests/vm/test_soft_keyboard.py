@@ -71,6 +71,8 @@ class SoftKeyboard(unittest.TestCase):
             stored = m.log().count(" of form 10104 stored")
             click_keys(m, shown, DIGIT_KEYS, ["7", "OK"])
             m._wait("the id stored", lambda: m.log().count(" of form 10104 stored") > stored, timeout=10)
+            m.wait_log("softkeyboard: hidden")
+            m.wait_log("softkeyboard: layout 0")
             listed = step(m, "f10", "Setup: save and reset lists ")
             self.assertTrue(listed.startswith("4 changes"), listed)
             m.wait_log(POPUP_UP)

@@ -131,24 +131,22 @@ void CSoftKeyboardBridge::HideAfterEdit() {
   efi::Ignore(protocol_->SelectLayout(protocol_, efi::SoftKeyboardLayout::kNone));
 }
 
-void CSoftKeyboardBridge::Hide() {
-  if (!protocol_ || !visible()) return;
+bool CSoftKeyboardBridge::PutAway() {
+  if (!protocol_ || !visible()) return false;
   efi::Ignore(protocol_->Hide(protocol_));
   if (CSoftKeyboardContainer* window = window_.get()) {
     window->widget()->SetVisible(false);
     window->widget()->SendToBack();
   }
-  user_shown_ = auto_shown_ = hidden_by_page_ = false;
+  return true;
+}
+
+void CSoftKeyboardBridge::Hide() {
+  if (PutAway()) user_shown_ = auto_shown_ = hidden_by_page_ = false;
 }
 
 void CSoftKeyboardBridge::HideForPage() {
-  if (!protocol_ || !visible()) return;
-  efi::Ignore(protocol_->Hide(protocol_));
-  if (CSoftKeyboardContainer* window = window_.get()) {
-    window->widget()->SetVisible(false);
-    window->widget()->SendToBack();
-  }
-  hidden_by_page_ = true;
+  if (PutAway()) hidden_by_page_ = true;
 }
 
 void CSoftKeyboardBridge::RestoreAfterPage() {

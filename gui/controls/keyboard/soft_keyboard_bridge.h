@@ -83,6 +83,8 @@ class CSoftKeyboardBridge {
   bool PointerOverKeyboard(efi::Status* refusal);
   void Release();
   void ShowPixels();
+  // Hides a shown keyboard and its window; false when it was not shown.
+  bool PutAway();
 
   CGuiContext& context_;
   efi::SoftKeyboardProtocol* protocol_ = nullptr;
