@@ -8,12 +8,16 @@
 #include "frontend/hot_keys.h"
 #include "frontend/item_events.h"
 #include "frontend/page_rows.h"
+#include "frontend/pages/attribute_sets.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/password_dialog.h"
 #include "frontend/special_items.h"
 #include "frontend/static_widget.h"
+#include "gui/controls/display/clock_container.h"
+#include "gui/controls/owner_events.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
 
@@ -67,8 +71,8 @@ constexpr LegendKey kLegendKeys[] = {
     {efi::scan::kEsc, 536, u"Esc  Exit"},
 };
 inline constexpr uint16_t kFrameTitleString = 530, kHelpTitleString = 531, kLastModifiedString = 505;
-// The header's button that shows what the last Save & reset recorded.
-constexpr LayoutRow kLastModifiedRow{key::kLastModified, LayoutType::Label, 790, 14, 220, 32,
+// The header's button that shows what the last Save & reset recorded; it sits left of the clock.
+constexpr LayoutRow kLastModifiedRow{key::kLastModified, LayoutType::Label, 600, 14, 200, 32,
                                      colour::kTabBar,    colour::kDimText,  15};
 
 // The own string in the session's language, else the English text.
@@ -81,6 +85,10 @@ constexpr LayoutRow kLegendKeyRow{key::kLegendText, LayoutType::Label, 0, 12, kL
                                   colour::kTabBar,  colour::kDimText,  15};
 
 inline constexpr int32_t kRowTop = 56;
+// The clock in the header's right end.
+inline constexpr uint64_t kClockOwnerValue = 1;
+inline constexpr int32_t kClockWidth = 170, kClockHeight = 48, kClockLeft = 1024 - 24 - kClockWidth,
+                         kClockTop = 6;
 constexpr LayoutRow kHelpTextRow{
     key::kHelpText, LayoutType::Label, 16, 52, 248, 500, 0, colour::kDimText, 15};
 
@@ -108,6 +116,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   static_cast<gui::CTextLabel*>(
       BuildWidget(*last_modified_, widgets[0], OwnText(kLastModifiedString, u"Last Modified"))->container())
       ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+  AddClock(widgets[0]);
   for (size_t i = 0; i < tabs_.size(); i++) {
     GuiItemNode* tab =
         parts[1]->AddChild(kTabRow, GuiItemRecord{kTabRow.key, 0, ItemKey{tabs_[i].page}, nullptr});
@@ -145,6 +154,28 @@ CAdvancedFrame::~CAdvancedFrame() {
   gui_.application().RemovePointerListener(this);
   form_page_.reset();
   root_.reset();
+}
+
+void CAdvancedFrame::AddClock(gui::CWidget* header) {
+  auto* clock = new gui::CClockContainer(header);
+  clock->widget()->SetPosition(geometry_.X(kClockLeft), geometry_.Y(kClockTop));
+  clock->widget()->SetSize(geometry_.X(kClockWidth), geometry_.Y(kClockHeight));
+  pages::AttributeList looks;
+  looks.Append(gui::attribute::kTextColour, colour::kText);
+  looks.Append(gui::attribute::kHoverText, colour::kAccent);
+  looks.Append(gui::attribute::kFocusedText, colour::kAccent);
+  clock->ApplyAttributes(looks.entries());
+  clock->SetOwnerValue(kClockOwnerValue);
+  clock->SetOwner(this);
+  clock_ = clock->widget();
+}
+
+gui::CControlContainer* CAdvancedFrame::clock() const {
+  return clock_ && clock_->container() ? clock_->container()->AsControl() : nullptr;
+}
+
+void CAdvancedFrame::OnControlEvent(uint64_t, uint32_t code, const void*) {
+  if (code == gui::owner_event::kChosen) ShowDateTimeDialog();
 }
 
 gui::CWidget* CAdvancedFrame::BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text) {

@@ -98,21 +98,10 @@ void CPostOperationSwap::Restore() {
   table_ = nullptr;
 }
 
-namespace {
-// The board asks for the one-page view as the first screen with a byte of "Setup"; a variable too short to
-// have it asks for nothing.
-constexpr uint32_t kOnePageViewFirstOffset = 448;
-bool OnePageViewFirst() {
-  uint8_t first = 0;
-  return !efi::IsError(engine::GetCachedVariableBytes(
-             engine::variable_id::kMainSetup, kOnePageViewFirstOffset, sizeof(first), &first, false)) &&
-         first != 0;
-}
-}  // namespace
-
 CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer,
                                    const ScreenGeometry& geometry)
     : geometry_(geometry),
+      control_services_(geometry),
       pointer_protocol_(pointer),
       display_(gop),
       keys_(gui::CConsoleKeySource::Open(&platform::Boot(), platform::Sys().table->console_in_handle)),
@@ -122,13 +111,18 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
   app.SetKeySource(keys_.get());
   app.SetKeyMapper(&key_mapper_);
   app.SetPointerProvider(&pointer_);
+  gui::SetControlServices(&control_services_);
   current_session = this;
 }
 
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
+  // The keyboard is hidden and given no surface before the screens it painted into go.
+  if (keyboard_) keyboard_->Teardown();
+  gui::SetSoftKeyboard(nullptr);
   ReleaseDialogs();
   board_screens_.reset();
+  keyboard_.reset();
   frame_.reset();
   boot_page_.reset();
   front_page_.reset();
@@ -139,6 +133,7 @@ CFrontEndSession::~CFrontEndSession() {
   gui_->ReleaseTrees();
   gui_->fonts().Clear();
   gui_.Reset();
+  gui::SetControlServices(nullptr);
   if (current_session == this) current_session = nullptr;
 }
 
@@ -180,6 +175,8 @@ efi::Status CFrontEndSession::Run() {
   LoadFonts();
   BuildRoots();
   post_operations_.Replace();
+  keyboard_ = std::make_unique<gui::CSoftKeyboardBridge>(*gui_);
+  gui::SetSoftKeyboard(keyboard_.get());
   front_page_ = std::make_unique<CFrontPage>(*gui_, geometry_, this);
   boot_page_ = std::make_unique<CBootPage>(*gui_, geometry_, this);
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever
@@ -202,7 +199,6 @@ efi::Status CFrontEndSession::Run() {
     if (start_screen) efi::Ignore(start_screen());
     board_screens_ =
         std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get(), frame_.get());
-    if (OnePageViewFirst()) board_screens_->PimModeHotKey();
     gui_->application().RunEventLoop();
     SetValuesReloadedHandler(nullptr);
   }

@@ -98,6 +98,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
     GuiItemNode* readouts[kMostReadouts] = {};
     uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
     bool value_enabled = false, prompt_enabled = false;
+    bool editing = false;  // a date or time editor is open in the value
   };
   void BuildRows();
   void AddBackHeader(uint16_t parent);
@@ -114,6 +115,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   void ApplyAccess(Row& row, AccessState state, bool force = false);
   void RegisterRowFocus(Row& row);
   void Commit(size_t row, const void* data);
+  void EditorState(size_t row, uint32_t state);
   void PressButton(size_t row);
   void Unhandled(gui::ActionCode action);
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);

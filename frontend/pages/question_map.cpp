@@ -65,9 +65,9 @@ ValueControl MapControlToNode(const engine::SetupControlRecord& q) {
     case ControlType::OrderedList:  // an order is shown, not edited, on a form page
       return {LayoutType::Label, ValueType::Text, ValueKind{}, set_key::kOrderValue, false};
     case ControlType::Date:
-      return {LayoutType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, false};
+      return {LayoutType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, true};
     case ControlType::Time:
-      return {LayoutType::Time, ValueType::Time, ValueKind::TextLength, set_key::kTime, false};
+      return {LayoutType::Time, ValueType::Time, ValueKind::TextLength, set_key::kTime, true};
     case ControlType::OneOf:
       return {LayoutType::OneOf, ValueType::OneOfText, ValueKind::OneOf, set_key::kOneOf, true};
     case ControlType::CheckBox:

@@ -16,7 +16,7 @@ SECURITY_FORM, ADVANCED_FORM = 10016, 10010
 # Boot: Num Lock at Boot (1 on, the default).
 NUM_LOCK = 0xCA
 # The header's Last Modified button and the Ok button of a change list.
-LAST_MODIFIED = (900, 30)
+LAST_MODIFIED = (700, 30)
 IPV4 = "IPv4 Network Configuration"
 LISTED = re.compile(r"(\d+) listed as row (\d+): (.*)")
 
@@ -104,8 +104,9 @@ class FrontEndMore(unittest.TestCase):
             # Away and back, so that the keys are read from here on (the first after the start may be dropped).
             step(m, "right", FORM_SHOWN.format(TABS[TABS.index(START_FORM) + 1]))
             step(m, "left", FORM_SHOWN.format(START_FORM))
-            # System Language is the first row that takes the focus: its drop-down, then Français.
-            m.keys("ret", "down", "ret", gap=0.5)
+            # System Language is below the date and time rows, which take the focus first: its drop-down,
+            # then Français.
+            m.keys("down", "down", "ret", "down", "ret", gap=0.5)
             m.wait_log("Setup: question ")
             self.assertTrue(m.wait_log("Setup: language ").startswith("fr"))
             # The tabs and the page carry the new words: the next tab's page is built in French too.
