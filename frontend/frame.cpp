@@ -201,6 +201,10 @@ void CAdvancedFrame::PaintTabs() {
 
 void CAdvancedFrame::SelectTab(size_t index) {
   if (index >= tabs_.size() || index == current_) return;
+  // A tab whose form set was withdrawn opens nothing.
+  std::u16string title;
+  uint16_t parent = 0;
+  if (!PageInfo(tabs_[index].page, title, parent)) return;
   current_ = index;
   // A page change ends every press in progress, and lets go of every listener but the dispatcher: the
   // frame, which lives as long as the session, takes the pointer again.

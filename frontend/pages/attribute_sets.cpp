@@ -62,6 +62,13 @@ constexpr int32_t kTextSize = 15, kTitleSize = 16;
   {key, code::kWidth, width}, {key, code::kHeight, height}, {key, code::kFontSize, kTextSize}, \
       {key, code::kVerticalAlign, kCentred}, {key, code::kAlign, kLeftAligned}, TEXT_LOOKS(key, text)
 
+#define READOUT(key, left, width)                                                       \
+  {key, code::kLeft, left}, {key, code::kTop, kControlTop}, {key, code::kWidth, width}, \
+      {key, code::kHeight, kControlHeight}, {key, code::kFontSize, kTextSize},          \
+      {key, code::kAlign, kCentred}, {key, code::kVerticalAlign, kCentred},             \
+      {key, code::kText, colour::kAccent}, {                                            \
+    key, code::kDisabledText, colour::kAccent                                           \
+  }
 #define CLOCK_VALUE(key)                                                                \
   VALUE_PLACE(key, kValueWidth), BOX_LOOKS(key), TEXT_LOOKS(key, colour::kValue),       \
       {key, code::kLabelLeft, 8}, {key, code::kAlign, kLeftAligned},                    \
@@ -149,6 +156,11 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kBackArrow, code::kFontSize, kTitleSize},
     PROMPT(set_key::kBackButton, kRowWidth - 2 * kPromptLeft - kArrowWidth - 8, kRowHeight, colour::kTitle),
     {set_key::kBackButton, code::kButtonCaptionWidth, kRowWidth - 2 * kPromptLeft - kArrowWidth - 8},
+    // Live readouts between a memory question's prompt and its value.
+    PROMPT(set_key::kReadoutPrompt, kReadoutLeft - kPromptLeft - 8, kRowHeight, colour::kText),
+    READOUT(set_key::kReadoutChannelA, kReadoutLeft, kReadoutWidth),
+    READOUT(set_key::kReadoutChannelB, kReadoutLeft + kReadoutWidth + 8, kReadoutWidth),
+    READOUT(set_key::kReadoutVoltage, kReadoutLeft, 2 * kReadoutWidth + 8),
     {set_key::kLinkArrow, code::kWidth, kArrowWidth},
     {set_key::kLinkArrow, code::kHeight, kRowHeight},
     {set_key::kLinkArrow, code::kText, colour::kAccent},
@@ -156,6 +168,7 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kLinkArrow, code::kFontSize, kTitleSize},
 };
 #undef BOX_LOOKS
+#undef READOUT
 #undef TEXT_LOOKS
 #undef VALUE_PLACE
 #undef ROW

@@ -49,6 +49,7 @@ inline constexpr int32_t kRowWidth = 668, kRowHeight = 34, kTallRowHeight = 52, 
                          kSeparatorHeight = 12;
 inline constexpr int32_t kPromptLeft = 12, kPromptWidth = 372, kValueLeft = 392, kValueWidth = 264;
 inline constexpr int32_t kControlHeight = 26, kToggleWidth = 64, kArrowWidth = 16;
+inline constexpr int32_t kReadoutLeft = 232, kReadoutWidth = 72;
 }  // namespace page_metrics
 
 }  // namespace frontend::pages

@@ -96,7 +96,12 @@ constexpr LayoutRow kNodeRows[] = {
     Node(set_key::kBackRow, LayoutType::ControlRow),
     Node(set_key::kBackArrow, LayoutType::Picture),
     Node(set_key::kBackButton, LayoutType::Button),
+    Node(set_key::kReadoutPrompt, LayoutType::Label),
+    Node(set_key::kReadoutChannelA, LayoutType::Label),
+    Node(set_key::kReadoutChannelB, LayoutType::Label),
+    Node(set_key::kReadoutVoltage, LayoutType::Label),
 };
+constexpr uint32_t kTimingReadoutKeys[kMostReadouts] = {set_key::kReadoutChannelA, set_key::kReadoutChannelB};
 
 const LayoutRow& NodeRow(uint32_t key, LayoutType type) {
   for (const LayoutRow& row : kNodeRows)
@@ -340,6 +345,8 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
 
   bool separator = IsSeparator(q);
   PromptControl prompt = PromptOf(q, separator);
+  ReadoutPlan readouts = PlanReadouts(uint16_t(FormIdOf(page_number)), q);
+  if (readouts.count && prompt.look == PromptLook::Caption) prompt.key = set_key::kReadoutPrompt;
   LayoutType prompt_layout = prompt.look == PromptLook::Button      ? LayoutType::Button
                              : prompt.look == PromptLook::Separator ? LayoutType::Separator
                                                                     : LayoutType::Label;
@@ -353,6 +360,21 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
         ->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
   row.prompt_enabled = prompt.look == PromptLook::Button && PromptIsButton(q);
   ControlOf(row.prompt)->Enable(row.prompt_enabled);
+
+  // The live readouts sit between the prompt and the value, in columns of their own.
+  row.readout_plan = readouts;
+  for (uint8_t k = 0; k < readouts.count; k++) {
+    uint32_t box_key =
+        readouts.types[k] == board::DramTextType::kVoltage ? set_key::kReadoutVoltage : kTimingReadoutKeys[k];
+    GuiItemNode* box = row.node->AddChild(NodeRow(box_key, LayoutType::Label), SetupRecord(0, key));
+    gui::CControlContainer* caption = MakeContainer(LayoutType::Label, content);
+    caption->widget()->SetNoParentRelayout(true);
+    box->SetWidget(caption->widget());
+    Bind(*box, gui::CControlContainer::kNoOwner);
+    caption->SetValueType(gui::ValueType::Text);
+    caption->Enable(false);
+    row.readouts[k] = box;
+  }
 
   ControlType type = TypeOf(q);
   if (type == ControlType::Ref) {
@@ -385,6 +407,7 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   if ((type == ControlType::Date || type == ControlType::Time) && !row.period) row.countdown = row.period = 1;
   rows_.push_back(row);
   ApplyAccess(rows_.back(), GetItemAccessState(q), true);
+  ShowReadouts(rows_.back());
   ShowPrompt(rows_.back(), q);
   ShowValue(rows_.back(), q);
   RegisterRowFocus(rows_.back());
@@ -397,6 +420,15 @@ void CFormPage::ShowPrompt(Row& row, const SetupControlRecord& q) {
   if (text == prompt->value()) return;
   prompt->SetValueType(gui::ValueType::Text);
   prompt->SetValue(std::move(text));
+}
+
+void CFormPage::ShowReadouts(Row& row) {
+  for (uint8_t k = 0; k < row.readout_plan.count; k++) {
+    gui::CControlContainer* box = ControlOf(row.readouts[k]);
+    if (!box) continue;
+    std::vector<uint8_t> text = gui::TextValue(ReadoutText(row.readout_plan, k));
+    if (text != box->value()) box->SetValue(std::move(text));
+  }
 }
 
 void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
@@ -630,6 +662,8 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
 void CFormPage::Tick() {
   bool changed = false;
   for (Row& row : rows_) {
+    // The readouts follow the hardware at every tick, whatever their question's interval.
+    ShowReadouts(row);
     if (!row.period || --row.countdown) continue;
     row.countdown = row.period;
     // A value being edited or chosen is left alone until the user is done with it.

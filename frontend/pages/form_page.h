@@ -15,6 +15,7 @@
 #include "frontend/geometry.h"
 #include "frontend/item_tree.h"
 #include "frontend/pages/attribute_sets.h"
+#include "frontend/pages/dram_readouts.h"
 #include "frontend/pages/question_map.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/control/control_container.h"
@@ -91,8 +92,10 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
     GuiItemNode* value = nullptr;
     ValueControl control;
     uint16_t link = 0xFFFF;
-    // A list element's own prompt and help (a form set's title and help); the question's when empty.
-    std::u16string element_prompt, element_help;
+    // A list element's own prompt (a form set's title); the question's when empty.
+    std::u16string element_prompt;
+    ReadoutPlan readout_plan;
+    GuiItemNode* readouts[kMostReadouts] = {};
     uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
     bool value_enabled = false, prompt_enabled = false;
     bool editing = false;  // a date or time editor is open in the value
@@ -108,6 +111,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   void Bind(GuiItemNode& node, uint64_t owner_value);
   void ShowValue(Row& row, const engine::SetupControlRecord& question);
   void ShowPrompt(Row& row, const engine::SetupControlRecord& question);
+  void ShowReadouts(Row& row);
   void ApplyAccess(Row& row, AccessState state, bool force = false);
   void RegisterRowFocus(Row& row);
   void Commit(size_t row, const void* data);

@@ -330,15 +330,19 @@ AccessState GetItemAccessState(const SetupControlRecord& q) {
 }
 
 std::u16string BuildBreadcrumb(uint16_t page_number) {
-  // Parents 0 and 1 are the top level: the root and the form set's own root form.
-  constexpr uint16_t kTopLevel = 1;
+  // The path ends below the top level: page 0, and a form set's root form that hangs under no live page (the
+  // board's own, whose pages are the tabs). A root form that a page lists is a step like any other.
   std::vector<uint16_t> path;
-  for (uint16_t at = page_number; at > kTopLevel;) {
+  for (uint16_t at = page_number; at != 0;) {
     if (std::find(path.begin(), path.end(), at) != path.end()) break;
     const engine::forms::ParsedPage* page = engine::forms::Page(at);
     if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle)) break;
+    uint16_t parent = page->record.parent_page;
+    const engine::forms::ParsedPage* above = parent ? engine::forms::Page(parent) : nullptr;
+    bool hangs = above && engine::forms::IsLiveHandle(above->record.hii_handle);
+    if (!hangs && (page->record.flags & engine::page_flag::kFormsetTop) && !path.empty()) break;
     path.push_back(at);
-    at = page->record.parent_page;
+    at = parent;
   }
   std::u16string text;
   for (auto it = path.rbegin(); it != path.rend(); ++it) {

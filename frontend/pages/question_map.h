@@ -33,6 +33,9 @@ inline constexpr uint32_t kToggle = 0x10004, kTextValue = 0x10007, kOneOf = 0x10
 inline constexpr uint32_t kPage = 30748, kList = 30750, kLinkArrow = 30790;
 // The header of a page opened from another: its row, the arrow and the button with the form path.
 inline constexpr uint32_t kBackRow = 0x10011, kBackArrow = 30791, kBackButton = 30746;
+// A memory question with live readouts: its narrower prompt, a box per channel, or one for a voltage.
+inline constexpr uint32_t kReadoutPrompt = 30782, kReadoutChannelA = 30783, kReadoutChannelB = 30784,
+                          kReadoutVoltage = 30788;
 }  // namespace set_key
 
 // The text of a TEXT statement that draws a separator line instead.

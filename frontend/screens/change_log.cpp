@@ -248,6 +248,8 @@ ChangeLog BuildChangeLog() {
     for (uint32_t c = 0; c < page->record.control_count; c++) {
       const engine::SetupControlRecord* control = page->controls[c];
       if (!control || !IsListedType(control->control_type)) continue;
+      // A read-only question (a sensor reading) moves by itself: nobody changed it.
+      if (control->flags & engine::control_flag::kReadOnly) continue;
       engine::forms::Access access = engine::forms::EvaluateControlAccess(control);
       if (access != engine::forms::Access::Normal && access != engine::forms::Access::GrayedOut) continue;
       uint16_t offset = engine::forms::GetQuestionOffset(control);

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/forms/forms.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/pages/item_values.h"
 #include "frontend/screens/change_log.h"
 #include "frontend/session.h"
 #include "tests/frontend/bench.h"
@@ -25,6 +27,18 @@ TEST(FrontEndChangeList, AOneOfANumberAndACheckboxAreListed) {
     EXPECT_EQ(engine::SetCachedVariableBytes(kSetupVariable, kNumLock, 1, &off), EFI_SUCCESS);
     EXPECT_EQ(engine::SetCachedVariableBytes(kSetupVariable, kFastBoot, 1, &on), EFI_SUCCESS);
     EXPECT_EQ(engine::SetCachedVariableBytes(kTimeoutVariable, 0, 2, &wait), EFI_SUCCESS);
+    // A sensor reading that moved is no change of the user's.
+    const engine::SetupControlRecord* reading = nullptr;
+    for (uint32_t p = 0; p < engine::forms::PageCount() && !reading; p++)
+      if (const engine::forms::ParsedPage* page = engine::forms::Page(p); page && page->controls)
+        for (uint32_t c = 0; c < page->record.control_count && !reading; c++)
+          if (page->controls[c] && frontend::pages::PromptText(*page->controls[c]) == u"CPU Temperature (°C)")
+            reading = page->controls[c];
+    ASSERT_NE(reading, nullptr);
+    const uint16_t hotter = 99;
+    EXPECT_EQ(engine::SetCachedVariableBytesQuiet(
+                  reading->variable_id, engine::forms::GetQuestionOffset(reading), sizeof hotter, &hotter),
+              EFI_SUCCESS);
     lines = frontend::BuildChangeLog().lines;
     frontend::CurrentSession()->gui().application().Quit();
   });

@@ -25,6 +25,7 @@
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/widget.h"
 #include "platform/system.h"
+#include "platform/uefi/board_hardware.h"
 #include "refboard/board_forms.h"
 #include "refboard/common/modules.h"
 #include "tests/engine/ifr_builder.h"
@@ -841,6 +842,103 @@ TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
   };
   EXPECT_EQ(count(0, left), 3u) << log;
   EXPECT_EQ(count(left, log.size()), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A memory form of the platform's: a timing and a voltage question, known to the readouts by their prompts'
+// string ids.
+constexpr uint16_t kCasLatencyPrompt = 2053, kDramVoltagePrompt = 1938, kMemoryForm = 10403;
+
+hii_test::Bytes OneOfWithPrompt(uint16_t prompt, uint16_t qid, uint16_t offset) {
+  using namespace ifr_build;
+  return Cat(
+      {Op_(Op::OneOf, Cat({U16(prompt), U16(prompt), U16(qid), U16(kStore), U16(offset), {0}, {0, 0, 3, 1}}),
+           true),
+       Option(prompt, 0), Option(prompt, 1), End()});
+}
+
+hii_test::Bytes MemoryForms() {
+  using namespace ifr_build;
+  hii_test::Bytes strings =
+      hii_test::Strings("en-US", {hii_test::Skip2(kDramVoltagePrompt - 1), hii_test::Ucs2(u"DRAM Voltage"),
+                                  hii_test::Skip2(kCasLatencyPrompt - kDramVoltagePrompt - 1),
+                                  hii_test::Ucs2(u"CAS Latency"), hii_test::EndBlock()});
+  hii_test::Bytes forms = Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+       Form(kMemoryForm,
+            Cat({OneOfWithPrompt(kCasLatencyPrompt, 1, 0), OneOfWithPrompt(kDramVoltagePrompt, 2, 1)})),
+       End()});
+  efi::Guid guid = hii_test::kListGuid;
+  guid.data1 += 9;
+  forms[sizeof(efi::HiiPackageHeader) + 2] += 9;
+  return hii_test::List({strings, forms}, true, 0, guid);
+}
+
+struct Generation {
+  static efi::Status Unused(efi::OcRegisterProtocol*) { return EFI_UNSUPPORTED; }
+  static efi::Status Read(efi::OcRegisterProtocol*, uint32_t reg, uint8_t* value) {
+    *value = 0x81;  // the first generation
+    return reg == efi::kOcGenerationRegister ? EFI_SUCCESS : EFI_UNSUPPORTED;
+  }
+  efi::OcRegisterProtocol protocol{efi::kPublished<&Unused>, efi::kPublished<&Read>};
+};
+struct Volts {
+  static inline uint64_t millivolts = 1350;
+  static efi::Status Read(uint64_t* mv) {
+    *mv = millivolts;
+    return EFI_SUCCESS;
+  }
+  efi::VoltageProviderProtocol protocol{efi::kPublished<&Read>};
+};
+
+// A timing question shows a box per channel and a voltage one box, between the prompt and the value; the
+// boxes follow the hardware at the page's next tick.
+TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
+  Bench bench;
+  Generation generation;
+  Volts volts;
+  bench.m.Install(nullptr, efi::kOcRegisterProtocolGuid, &generation.protocol);
+  bench.m.Install(nullptr, efi::kDramVoltageProtocolGuid, &volts.protocol);
+  constexpr uint64_t kControllerTimings = 0xF8000000 + (0x18 << 15) + (2 << 12) + 0x094;
+  bench.m.hardware().mmio[kControllerTimings] = 1u << 20;
+  efi::HiiDatabase* db = engine::Hii().database;
+  hii_test::Bytes list = MemoryForms();
+  efi::HiiHandle handle = nullptr;
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  std::vector<std::u16string> first, later;
+  std::unique_ptr<CFormPage> page;
+  auto texts = [&] {
+    std::vector<std::u16string> out;
+    for (size_t i = 0; i < page->row_count(); i++)
+      for (const auto& child : page->row_node(i)->children())
+        if (child->row().key >= frontend::pages::set_key::kReadoutChannelA &&
+            child->row().key <= frontend::pages::set_key::kReadoutVoltage)
+          out.push_back(ControlOf<gui::CCaptionContainer>(child.get())->text());
+    return out;
+  };
+  bench.m.Schedule(50'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    page = std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0,
+                                       0, 700, 500, PageOfForm(kMemoryForm), nullptr);
+    first = texts();
+    Volts::millivolts = 1200;
+  });
+  bench.m.Schedule(50'000 + CFormPage::kTickMs * 1000 + 100'000, [&] {
+    later = texts();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_readouts.png"));
+    page.reset();
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[0], u"2");
+  EXPECT_EQ(first[2], u"1.350V");
+  ASSERT_EQ(later.size(), 3u);
+  EXPECT_EQ(later[2], u"1.200V");
 }
 
 }  // namespace

@@ -511,3 +511,29 @@ TEST(FrontEndStart, ByteOfSetupChoosesTheOnePageViewFirst) {
     EXPECT_EQ(shown, c.one_page) << c.size << " bytes, " << int(c.byte);
   }
 }
+
+// A tab whose form set was withdrawn while the frame stood opens nothing: the page shown stays.
+TEST(FrontEndFrame, ATabWhoseFormSetWentOpensNothing) {
+  Bench bench;
+  size_t before = 0, after = 0;
+  uint16_t shown = 0, shown_after = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
+    before = frame->current_tab();
+    size_t other = before + 1 < frame->tab_count() ? before + 1 : 0;
+    engine::forms::ParsedPage* page = engine::forms::Page(frame->tab_page(other));
+    ASSERT_NE(page, nullptr);
+    uint64_t handle = page->record.hii_handle;
+    page->record.hii_handle = engine::kRemovedPageHandle;
+    shown = frame->shown_page();
+    frame->SelectTab(other);
+    after = frame->current_tab();
+    shown_after = frame->shown_page();
+    page->record.hii_handle = handle;
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(shown_after, shown);
+}
