@@ -6,6 +6,7 @@
 #include "platform/system.h"
 #include "refboard/board_forms.h"
 #include "refboard/setup_forms/config_string.h"
+#include "refboard/setup_forms/oc_profile.h"
 
 namespace board_forms {
 namespace {
@@ -378,6 +379,7 @@ efi::Status Callback(const efi::HiiConfigAccess*, uint64_t action, efi::Question
     case efi::browser_action::kChanged:
       if (question == question::kCpuRatio && type == kIfrTypeUint8 && value) ShowTargetFrequency(value->u8);
       if (question == question::kMonitorTick) TakeReadings();
+      if (question == question::kOcProfile) OpenProfileScreen();
       if (question == question::kAbove4GDecoding && action_request)
         LogLine() << "above 4G decoding takes effect after a reset";
       return EFI_SUCCESS;
