@@ -373,13 +373,13 @@ efi::Status Callback(const efi::HiiConfigAccess*, uint64_t action, efi::Question
       if (question == question::kMonitorTick) TakeReadings();
       return EFI_SUCCESS;
     case efi::browser_action::kChanging:
-      // Every change is welcome; the board acts once it is made.
+      // Every change is welcome; the board acts once it is made. An action is only ever "changing".
       if (question == question::kMonitorTick) TakeReadings();
+      if (question == question::kOcProfile) OpenProfileScreen();
       return EFI_SUCCESS;
     case efi::browser_action::kChanged:
       if (question == question::kCpuRatio && type == kIfrTypeUint8 && value) ShowTargetFrequency(value->u8);
       if (question == question::kMonitorTick) TakeReadings();
-      if (question == question::kOcProfile) OpenProfileScreen();
       if (question == question::kAbove4GDecoding && action_request)
         LogLine() << "above 4G decoding takes effect after a reset";
       return EFI_SUCCESS;
