@@ -3,6 +3,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/core/format.h"
 #include "frontend/board/board_volumes.h"
+#include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "gui/controls/owner_events.h"
@@ -20,7 +21,7 @@ constexpr DesignBox kIntro = {47, 70, 930, 22}, kFlash = {69, 110, 300, 22}, kMo
                     kDrives = {90, 230, 180, 300}, kFiles = {320, 230, 660, 300},
                     kHelpBox = {40, 585, 940, 105}, kHelpTitle = {75, 594, 400, 22},
                     kHelpText = {75, 619, 900, 66}, kExit = {860, 30, 120, 35},
-                    kFlashMark = {47, 108, 17, 17}, kListFrame = {80, 226, 910, 310};
+                    kListFrame = {80, 226, 910, 310};
 constexpr uint32_t kTextFont = 14, kHelpTitleFont = 15;
 constexpr uint32_t kPageBackground = 0xFF1E1F20, kHelpFill = 0xFF2B2C2D, kListFill = 0xFF252627;
 // The board's identity as the page's header shows it.
@@ -54,7 +55,6 @@ void COcProfilePage::Build() {
   AddPanel({0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, kPageBackground)->SetAcceptsPointer(true);
   AddPanel(kListFrame, kListFill);
   AddPanel(kHelpBox, kHelpFill);
-  AddPanel(kFlashMark, style::kAccent);
   AddCaption(kIntro, kTextFont, Own(StringId::OcIntro));
   AddCaption(kFlash, kTextFont, Own(StringId::OcFlash));
   AddCaption(kModel, kTextFont, Own(StringId::OcModel) + kBoardModel);
@@ -67,6 +67,10 @@ void COcProfilePage::Build() {
   AddCaption(kHelpText, kTextFont, Own(StringId::OcKeyHelp));
   drives_ = AddOptionList(kDrives, {}, uint32_t(Control::kDrives));
   files_ = AddOptionList(kFiles, {}, uint32_t(Control::kFiles));
+  // The lists lie on the page's own panel: no box of their own.
+  for (gui::COptionListContainer* list : {drives_, files_})
+    AttributeList{{gui::attribute::kFill, 0}, {gui::attribute::kBorder, 0}, {gui::attribute::kShadow, 0}}
+        .ApplyTo(*list);
   AddButton(kExit, Own(StringId::OcExit), uint32_t(Control::kExit));
   SetInitialFocus(files_);
 }

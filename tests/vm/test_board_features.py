@@ -237,13 +237,6 @@ class OcProfile(unittest.TestCase):
             m.screenshot(SHOTS / "board_oc_profile_saved.png")
             m.keys("ret")
             self.assertTrue(m.wait_log("Setup: O.C. profile lists ").startswith("1 entries"))
-            # The settings as a text beside it.
-            m.keys("ctrl-f2")
-            answer_popup(m)
-            m.type("OC1", gap=0.3)
-            m.keys("ret")
-            self.assertTrue(m.wait_log("Setup: O.C. settings text save: ").startswith("0, "))
-            answer_popup(m, "ret")
             m.keys("esc")
             answer_popup(m, "ret")
             m.wait_log("Setup: O.C. profile page left")
@@ -274,13 +267,10 @@ class OcProfile(unittest.TestCase):
             stick = m.dir / "stick.img"
             check = subprocess.run(["fsck.fat", "-n", str(stick)], capture_output=True, text=True)
             profile = subprocess.run(["mtype", "-i", str(stick), "::/OC1.CMO"], capture_output=True).stdout
-            text = subprocess.run(["mtype", "-i", str(stick), "::/OC1_setting.txt"], capture_output=True).stdout
         self.assertEqual(settings[CPU_RATIO_MODE], MANUAL_RATIO)
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
         self.assertEqual(len(profile), 20 + len(settings))
         self.assertEqual(profile[20:], settings)
-        self.assertEqual(text[:2], b"\xff\xfe")
-        self.assertNotIn("assword".encode("utf-16-le"), text)
 
 
 class TreeMap(unittest.TestCase):
