@@ -42,7 +42,7 @@ constexpr DesignBox kBand = {0, 94, 1024, 610}, kTitle = {130, 100, 400, 24}, kH
                     kDivider = {269, 230, 2, 390}, kModeRow = {331, 197, 496, 37},
                     kModeSwitch = {303, 8, 188, 25}, kGrid = {304, 233, 546, 289},
                     kEditor = {325, 244, 515, 266}, kTrack = {328, 576, 341, 3},
-                    kFanOffBox = {765, 595, 18, 18}, kFanOffCaption = {793, 593, 120, 22},
+                    kFanOffBox = {765, 595, 18, 18}, kFanOffCaption = {793, 593, 220, 22},
                     kSpeedCaption = {856, 218, 160, 20}, kSpeedDial = {863, 238, 150, 130},
                     kSpeedReading = {856, 368, 160, 24}, kTemperatureCaption = {856, 400, 160, 20},
                     kTemperatureDial = {863, 420, 150, 130}, kTemperatureReading = {856, 550, 160, 24};
