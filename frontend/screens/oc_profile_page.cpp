@@ -15,7 +15,7 @@ namespace frontend {
 namespace {
 
 // The page's places on the 1024 x 768 design.
-constexpr DesignBox kIntro = {47, 70, 930, 22}, kFlash = {69, 110, 300, 22}, kModel = {105, 135, 250, 22},
+constexpr DesignBox kIntro = {47, 70, 930, 22}, kFlash = {47, 110, 300, 22}, kModel = {105, 135, 250, 22},
                     kVersion = {365, 135, 250, 22}, kDate = {818, 135, 200, 22}, kPath = {47, 175, 930, 22},
                     kDriveTitle = {80, 206, 200, 22}, kFolderTitle = {315, 206, 200, 22},
                     kDrives = {90, 230, 180, 300}, kFiles = {320, 230, 660, 300},
