@@ -1,7 +1,5 @@
 #include "frontend/screens/ventra_page.h"
 
-#include <cairo.h>
-
 #include "engine/core/debug_print.h"
 #include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
