@@ -335,6 +335,40 @@ TEST_F(VentraPage, ModeOneOffersFanOffAndOptimizeAllRebuildsFromTheVariables) {
   EXPECT_FALSE(page().shown());
 }
 
+TEST_F(VentraPage, TabReachesThePagesOtherButtonsFromTheKeyboard) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  keys_.Press(efi::scan::kDown);  // CHA1 FAN, with its mode switch
+  Passes(2);
+  keys_.Press(0, u'\t');
+  Passes(2);
+  EXPECT_EQ(page().key_target(), page().button(frontend::CVentraPage::Button::kOptimizeAll));
+  keys_.Press(efi::scan::kRight);
+  Passes(2);
+  ASSERT_EQ(page().key_target(), page().mode_switch());
+  keys_.Press(0, u'\r');
+  Passes(2);
+  EXPECT_FALSE(page().mode_switch_on());
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode1Template);
+  // Undo and Apply are not in the row while there is nothing to undo; Left from the first wraps to Exit.
+  keys_.Press(efi::scan::kLeft);
+  Passes(2);
+  keys_.Press(efi::scan::kLeft);
+  Passes(2);
+  EXPECT_EQ(page().key_target(), page().button(frontend::CVentraPage::Button::kExit));
+  keys_.Press(0, u'\t');  // back to the fans and profiles
+  Passes(2);
+  EXPECT_EQ(page().key_target(), nullptr);
+  keys_.Press(0, u'\t');
+  Passes(2);
+  keys_.Press(efi::scan::kLeft);
+  Passes(2);
+  keys_.Press(0, u'\r');
+  Passes(2);
+  EXPECT_FALSE(page().shown());
+}
+
 host::Volume* g_stick = nullptr;
 efi::FileProtocol* OpenStickRoot(size_t ordinal, char16_t* name, size_t chars) {
   if (!g_stick || ordinal != 0) return nullptr;
