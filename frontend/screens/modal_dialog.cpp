@@ -11,6 +11,7 @@
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
+#include "gui/controls/keyboard/soft_keyboard_bridge.h"
 #include "gui/controls/owner_events.h"
 #include "platform/uefi/simple_text.h"
 
@@ -118,6 +119,12 @@ void CModalDialog::Show() {
   hold_->BringToFront();
   app.AddKeyListener(this);
   done_ = false;
+  if (gui::CSoftKeyboardBridge* keyboard = gui::SoftKeyboard()) {
+    if (keyboard_ == KeyboardUse::None)
+      keyboard->HideForPage();
+    else
+      keyboard->RestoreAfterPage();
+  }
 }
 
 void CModalDialog::RunOnePass() {
@@ -133,6 +140,9 @@ void CModalDialog::Hide() {
   running_ = false;
   app.CancelPointerInput();
   GiveFocusChainBack();
+  // Back on the page below: a keyboard that this box put away comes back.
+  if (gui::CSoftKeyboardBridge* keyboard = gui::SoftKeyboard(); keyboard && keyboard_ == KeyboardUse::None)
+    keyboard->RestoreAfterPage();
 }
 
 void CModalDialog::Run() {

@@ -107,4 +107,16 @@ inline constexpr Guid kBridgeLocationProtocolGuid = MakeGuid("DB4A79AC-5BBB-4625
 inline constexpr size_t kBridgeIndexOffset = 29;
 inline constexpr uint8_t kNoBridge = 0xFF;
 
+// The memory module's stored overclocking profiles: which of the two it holds, applying one, which one is in
+// use (kNoDramProfile for none), and the profile's name as a UCS-2 text held in the interface.
+inline constexpr uint8_t kNoDramProfile = 0xFF;
+struct DramProfileProtocol {
+  Function<Status(DramProfileProtocol*, uint8_t* state)> GetState;    // 0
+  Function<Status(DramProfileProtocol*, uint8_t index)> Apply;        // 1
+  Function<Status(DramProfileProtocol*, uint8_t* index)> GetCurrent;  // 2
+  const Char16* name;
+};
+static_assert(offsetof(DramProfileProtocol, name) == 24);
+inline constexpr Guid kDramProfileProtocolGuid = MakeGuid("20E28787-DF32-4BDA-B7E7-CBBDA3371EF8");
+
 }  // namespace efi

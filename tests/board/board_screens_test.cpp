@@ -11,11 +11,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "boot/options/boot_options.h"
 #include "engine/context.h"
 #include "engine/hii/strings.h"
+#include "frontend/board/dram_timing.h"
 #include "frontend/board/hardware_info.h"
+#include "frontend/board/pim_model.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/oc_profile_page.h"
+#include "gui/toolkit/containers/scroll_stack_container.h"
+#include "platform/uefi/board_hardware.h"
 #include "platform/uefi/simple_text.h"
 #include "refboard/common/modules.h"
 #include "refboard/hwmonitor/hw_monitor.h"
@@ -66,9 +71,10 @@ class BoardScreens : public board_test::BoardTest {
   void TearDown() override {
     frontend::ClearDialogContext();
     screens_.reset();
-    if (context_)
-      context_->application().SetKeySource(nullptr), context_->application().SetKeyMapper(nullptr),
-          context_->application().SetPointerProvider(nullptr);
+    if (context_) {
+      context_->application().SetKeySource(nullptr), context_->application().SetKeyMapper(nullptr);
+      context_->application().SetPointerProvider(nullptr);
+    }
     context_.Reset();
   }
   void Passes(int n) {
@@ -125,26 +131,173 @@ TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   view_->Show();
   Passes(2);
   for (uint32_t i = 0; i < 2 * frontend::COnePageView::kRotatingReadings; i++) Step();
-  display_.blits.clear();
+  // While the readings stay, a step draws only what moves: the two turning fans (their turned square's box,
+  // edges included) and, once a round, the temperature chart's new sample.
+  constexpr size_t kFanBox = 40 * 40, kChart = 126 * 56, kMoving = 2 * kFanBox + kChart;
   size_t pool = m.PoolInUse();
-  // An hour of unchanged readings: nothing is drawn and no memory is kept.
-  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++) Step();
-  EXPECT_EQ(display_.BlittedPixels(), 0u);
+  size_t most = 0;
+  // An hour of unchanged readings: no memory is kept.
+  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++) {
+    display_.blits.clear();
+    Step();
+    most = std::max<size_t>(most, display_.BlittedPixels());
+  }
+  EXPECT_LE(most, kMoving);
+  EXPECT_GT(most, 0u);  // the fans do turn
   EXPECT_EQ(m.PoolInUse(), pool);
-  // One reading changes: only its label is drawn again, fast.
+  // One reading changes: only its label is drawn again besides what moves, fast.
   board::TheMonitorChip().cpu_mv = 1351;
   double slowest_ms = 0;
+  size_t changed = 0;
   for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) {
+    display_.blits.clear();
     auto start = std::chrono::steady_clock::now();
     Step();
     slowest_ms =
         std::max(slowest_ms,
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    changed = std::max<size_t>(changed, display_.BlittedPixels());
   }
-  EXPECT_GT(display_.BlittedPixels(), 0u);
-  EXPECT_LT(display_.BlittedPixels(), 200u * 40u);  // the voltage label's box, not the screen
-  EXPECT_LT(slowest_ms, 3.0 * 4);  // the sanitizers' build; the optimised benchmark holds 3 ms
+  EXPECT_GT(changed, 0u);
+  EXPECT_LT(changed, kMoving + 200u * 40u);  // the voltage label's box, not the screen
+  EXPECT_LT(slowest_ms, 3.0 * 4);            // the sanitizers' build; the optimised benchmark holds 3 ms
   RecordProperty("slowest_step_ms", std::to_string(slowest_ms));
+  view_->Hide();
+}
+
+// Boot options in NVRAM as the boot list reads them: active ones, a hidden one and a disabled one.
+constexpr uint32_t kActive = 0x1, kHidden = 0x9;
+constexpr uint16_t kHiddenOption = 0x20, kDisabledOption = 0x21;
+void PutBootOption(host::Machine& m, uint16_t number, uint32_t attributes) {
+  std::vector<uint8_t> b = {uint8_t(attributes),
+                            uint8_t(attributes >> 8),
+                            uint8_t(attributes >> 16),
+                            uint8_t(attributes >> 24),
+                            4,
+                            0};
+  std::u16string name = u"Disk " + std::u16string(1, char16_t(u'A' + number % 26));
+  for (char16_t c : name) b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
+  b.insert(b.end(), {0, 0, 0x7F, 0xFF, 4, 0});
+  char16_t var[9];
+  const char16_t* hex = u"0123456789ABCDEF";
+  std::u16string v = u"Boot";
+  for (int shift = 12; shift >= 0; shift -= 4) v.push_back(hex[number >> shift & 0xF]);
+  v.copy(var, 8);
+  m.SetVariable(std::u16string_view(var, 8), efi::kGlobalVariableGuid, b);
+}
+
+TEST_F(BoardScreens, ADraggedBootPriorityGoesIntoBootOrderAroundTheEntriesNotShown) {
+  // Three options, then twelve (more than the list shows at once).
+  for (uint16_t shown : {uint16_t(3), uint16_t(12)}) {
+    std::vector<uint16_t> order = {kHiddenOption, 1, kDisabledOption};
+    for (uint16_t n = 2; n <= shown; n++) order.push_back(n);
+    for (uint16_t n = 1; n <= shown; n++) PutBootOption(m, n, kActive);
+    PutBootOption(m, kHiddenOption, kHidden);
+    PutBootOption(m, kDisabledOption, 0);
+    ASSERT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+    auto& cached = Cached(u"BootOrder", order.size() * 2);
+    std::memcpy(cached.data(), order.data(), cached.size());
+    keys_.Press(efi::scan::kF7);
+    Passes(3);
+    ASSERT_TRUE(view_->shown());
+    ASSERT_EQ(view_->boot_entries().size(), size_t(shown));
+    EXPECT_EQ(view_->boot_entries()[0], 1);
+    // The first entry, pressed and moved a pixel at a time past the second, let go.
+    gui::CWidget* list = view_->boot_list()->widget();
+    int32_t x = list->AbsoluteX() + 50, y0 = list->AbsoluteY() + 10, y1 = y0 + 40;
+    pointer_.Left(x, y0);
+    Passes(1);
+    for (int32_t y = y0; y <= y1; y++) {
+      pointer_.Left(x, y);
+      Passes(1);
+    }
+    pointer_.Move(x, y1);
+    Passes(3);
+    display_.SavePng(shown == 3 ? "board/one_page_boot_dragged.png" : "board/one_page_boot_twelve.png");
+    ASSERT_GE(view_->boot_entries().size(), 2u);
+    EXPECT_EQ(view_->boot_entries()[0], 2);
+    EXPECT_EQ(view_->boot_entries()[1], 1);
+    EXPECT_TRUE(fb::PimBootOrder().held());
+    // Leaving the view puts the new order in the cached BootOrder; the hidden and the disabled option keep
+    // their places, and the held order is gone.
+    keys_.Press(efi::scan::kF7);
+    Passes(2);
+    std::vector<uint16_t> expected = order;
+    std::swap(expected[1], expected[3]);  // 1 and 2
+    std::vector<uint16_t> now(order.size());
+    std::memcpy(now.data(), cached.data(), cached.size());
+    EXPECT_EQ(now, expected);
+    EXPECT_FALSE(fb::PimBootOrder().held());
+    boot::FreeOptionLists();
+  }
+}
+
+// A memory module with both stored profiles; it remembers which one was applied.
+struct FakeDramProfiles {
+  static efi::Status State(efi::DramProfileProtocol*, uint8_t* state) {
+    *state = 3;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Apply(efi::DramProfileProtocol*, uint8_t index) {
+    applied = index;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Current(efi::DramProfileProtocol*, uint8_t* index) {
+    *index = applied;
+    return EFI_SUCCESS;
+  }
+  static inline uint8_t applied = efi::kNoDramProfile;
+  efi::DramProfileProtocol protocol{efi::kPublished<&State>, efi::kPublished<&Apply>,
+                                    efi::kPublished<&Current>, u"DDR4-3200 16-18-18-38"};
+};
+
+TEST_F(BoardScreens, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProfile) {
+  // Without the module the choice is "Disabled" alone.
+  view_->Show();
+  Passes(1);
+  EXPECT_EQ(view_->dram_profile().count, 1);
+  view_->Hide();
+  FakeDramProfiles dram;
+  FakeDramProfiles::applied = efi::kNoDramProfile;
+  m.Install(nullptr, efi::kDramProfileProtocolGuid, &dram.protocol);
+  Cached(u"Setup", 451)[449] = 1;  // Normal
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  EXPECT_EQ(view_->dram_profile().count, 3);
+  EXPECT_EQ(view_->dram_profile().current, 2);  // none in use: "Disabled"
+  EXPECT_NE(Find(u"Disabled"), SIZE_MAX);
+  keys_.Press(0, u'+');
+  Passes(2);
+  EXPECT_EQ(FakeDramProfiles::applied, 0);
+  EXPECT_EQ(view_->dram_profile().current, 0);
+  EXPECT_NE(Find(u"DDR4-3200 16-18-18-38"), SIZE_MAX);
+  // The arrows cycle the first three profiles; "Customized" is out of their reach.
+  EXPECT_EQ(view_->tuning_profile(), 1);
+  const uint16_t scans[] = {efi::scan::kRight, efi::scan::kRight, efi::scan::kRight, efi::scan::kLeft};
+  const uint8_t after[] = {2, 0, 1, 0};
+  for (size_t i = 0; i < std::size(scans); i++) {
+    keys_.Press(scans[i]);
+    Passes(2);
+    EXPECT_EQ(view_->tuning_profile(), after[i]) << i;
+  }
+  display_.SavePng("board/one_page_tuning.png");
+  keys_.Press(efi::scan::kF7);  // leaving stores the profile
+  Passes(2);
+  uint8_t mode = 0, count = 0;
+  ASSERT_EQ(fb::GetOcModeSetting(&mode, &count), EFI_SUCCESS);
+  EXPECT_EQ(mode, 0);
+  // A family 17h model 08h processor leaves the first profile out.
+  m.hardware().cpuid[{1, 0}] = {0x00800F82, 0, 0, 0};
+  view_->Show();
+  Passes(1);
+  EXPECT_EQ(view_->tuning_profile(), 0);
+  view_->NextTuningProfile();
+  EXPECT_EQ(view_->tuning_profile(), 1);
+  view_->NextTuningProfile();
+  view_->NextTuningProfile();
+  EXPECT_EQ(view_->tuning_profile(), 1);
+  view_->PreviousTuningProfile();
+  EXPECT_EQ(view_->tuning_profile(), 2);
   view_->Hide();
 }
 

@@ -2,6 +2,7 @@
 records come up from the board's volume, the DIMMs as the machine's SMBIOS table lists them; F7 in setup
 switches to the one-page view with those readings and back to the Advanced mode; F6 opens the fan page, whose
 Full Speed on the chassis fan is exactly five writes to the monitor's registers."""
+import io
 import re
 import shutil
 import subprocess
@@ -103,12 +104,15 @@ def last_reading(log):
 
 
 def enter_setup(m):
+    """DEL at power-on until this boot's session is up (a machine that reset has an earlier one in its log)."""
+    sessions = m.log().count("Setup: graphical front end at ")
     m.wait_log("SetupCore: started")
     for _ in range(40):
-        if "Setup: graphical front end at " in m.log() or not m.running():
+        if m.log().count("Setup: graphical front end at ") > sessions or not m.running():
             break
         m.keys("delete", gap=0.1)
-    m.wait_log("Setup: form 10004 shown with ")
+    m.wait_log("Setup: graphical front end at ")
+    m.wait_log("Setup: form ")
     time.sleep(1)
 
 
@@ -180,6 +184,46 @@ class FanCurve(unittest.TestCase):
             click_until(m, CHASSIS_FAN_BUTTON, "Setup: Ventra fan 15 chosen")
             time.sleep(1)
             m.screenshot(SHOTS / "board_ventra_after_reset.png")
+# The one-page view's boot priority column: its first two rows' middles.
+BOOT_ROW_0, BOOT_ROW_1 = (880, 401), (880, 434)
+
+
+class OnePageView(unittest.TestCase):
+    def test_a_dragged_boot_priority_saved_is_what_boots_next(self):
+        with Machine() as m:
+            m.wait_log("loader: the board's 2 boot applications lead BootOrder")
+            enter_setup(m)
+            press_until(m, "f7", "Setup: one-page view shown with ")
+            entries = int(re.search(r"one-page view shown with (\d+) boot entries", m.log()).group(1))
+            self.assertGreaterEqual(entries, 2)
+            time.sleep(3)  # a round of readings
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "one_page_view.png")
+            # "Board second" dragged above "Board first".
+            for _ in range(5):
+                m.drag(BOOT_ROW_1, (BOOT_ROW_0[0], BOOT_ROW_0[1] - 8), steps=12)
+                try:
+                    first = m.wait_log("Setup: boot priority dragged, first ", timeout=5)
+                    break
+                except MachineError:
+                    pass
+            self.assertEqual(first, str(0x101))
+            time.sleep(1)
+            m.screenshot(SHOTS / "one_page_view_dragged.png")
+            m.keys("f10")
+            m.wait_log("Setup: boot priority taken into BootOrder")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
+            # The next boot starts the second application first: it shuts the machine down at once.
+            before = len(m.log())
+            m.wait_log("loader: calling the post-to-boot flow")
+            started = m.wait_log("bootapp: started as ")
+            self.assertTrue(started.startswith("Boot0101"), started)
+            m.wait_exit()
+            self.assertNotIn("bootapp: started as Boot0100", m.log()[before:])
+            variables = m.variables()
+        order = variables[("BootOrder", "8be4df61-93ca-11d2-aa0d-00e098032b8c")][1]
+        self.assertEqual(order[:4], bytes([0x01, 0x01, 0x00, 0x01]))
 
 
 OC_PROFILE_ROW = (67, 369)  # the Tool tab's "O.C. Profile" action
@@ -307,6 +351,45 @@ class TreeMap(unittest.TestCase):
             m.screenshot(SHOTS / "board_my_favorite.png")
 
 
+class TreeMapAcrossAReset(unittest.TestCase):
+    def test_a_favourite_is_editable_and_still_there_after_a_reset(self):
+        with Machine() as m:
+            enter_setup(m)
+            m.wait_log("Setup: form 10004 shown with ")
+            time.sleep(1)
+            press_until(m, "f3", "Setup: tree map shown with ")
+            before = int(re.search(r"tree map shown with \d+ tabs, (\d+) favourites", m.log()).group(1))
+            m.keys("down", "down", "ret", gap=0.3)  # System Language
+            self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
+            m.keys("esc")
+            m.wait_log("Setup: tree map left")
+            m.keys("left")
+            self.assertEqual(m.wait_log("Setup: form 10003 shown with "), f"{2 + before} rows")
+            # The favourite is the question itself: its value changes from My Favorite.
+            m.keys(*(["down"] * before), "ret", gap=0.5)
+            m.keys("down", "ret", gap=0.5)  # English -> Français
+            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "board_my_favorite_edited.png")
+            m.keys("f10")
+            m.wait_log("Setup: save and reset lists ")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
+            # After the reset the list is read back from "MyFav": the row is there again.
+            enter_setup(m)
+            m.wait_log("Setup: form 10004 shown with ")
+            time.sleep(1)
+            m.keys("left")
+            self.assertEqual(m.wait_log("Setup: form 10003 shown with "), f"{2 + before} rows")
+            m.screenshot(SHOTS / "board_my_favorite_after_reset.png")
+            m.shutdown()
+            variables = m.variables()
+        favourites = variables[("MyFav", "4034591c-48ea-4cdc-864f-e7cb61cfd0f2")][1]
+        self.assertEqual(len(favourites), 6 * (before + 1))
+        self.assertEqual(favourites[-2:], (10004).to_bytes(2, "little"))
+        self.assertEqual(variables[("PlatformLang", "8be4df61-93ca-11d2-aa0d-00e098032b8c")][1][:2], b"fr")
+
+
 def differing_pixels(a, b):
     """The share of the screen's pixels that differ between two screenshots."""
     from PIL import Image, ImageChops
@@ -319,24 +402,10 @@ if __name__ == "__main__":
     unittest.main()
 
 
-def read_bmp(data):
-    """A 32-bit bottom-up BMP as rows of (r, g, b), read from its header's fields alone."""
-    import struct
-    assert data[:2] == b"BM", data[:2]
-    size, _, offset, header, width, height, planes, bits = struct.unpack_from("<IIIIiiHH", data, 2)
-    assert (size, header, planes, bits) == (len(data), 40, 1, 32), (size, header, planes, bits)
-    rows = []
-    for y in range(height - 1, -1, -1):
-        start = offset + y * width * 4
-        row = data[start:start + width * 4]
-        rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, len(row), 4)])
-    return width, height, rows
-
-
 class Screenshot(unittest.TestCase):
     def test_f12_writes_the_screen_to_the_stick(self):
         try:
-            from PIL import Image
+            from PIL import Image, ImageChops
         except ImportError:
             raise unittest.SkipTest("no image library to read the screen dump")
         with Machine(usb={"README.TXT": b"the screenshot stick\n"}) as m:
@@ -364,9 +433,10 @@ class Screenshot(unittest.TestCase):
             subprocess.run(["mcopy", "-n", "-i", str(m.dir / "stick.img"), f"::/{name}", str(out)], check=True)
             data = out.read_bytes()
         self.assertEqual(len(data), 3145782)
-        width, height, rows = read_bmp(data)
+        # The image library's own BMP reader, not ours, takes the file apart.
+        with Image.open(io.BytesIO(data)) as bmp:
+            self.assertEqual(bmp.format, "BMP")
+            picture = bmp.convert("RGB")
         dump = Image.open(screen).convert("RGB")
-        self.assertEqual((width, height), dump.size)
-        pixels = dump.load()
-        differing = sum(1 for y in range(height) for x in range(width) if rows[y][x] != pixels[x, y])
-        self.assertEqual(differing, 0)
+        self.assertEqual(picture.size, dump.size)
+        self.assertIsNone(ImageChops.difference(picture, dump).getbbox())
