@@ -9,6 +9,7 @@
 // special actions and exit commands ask their questions in the front end's boxes.
 #include "driver/wiring.h"
 
+#include "boot/board/board_setup.h"
 #include "boot/context.h"
 #include "boot/image/logo.h"
 #include "boot/options/legacy_order.h"
@@ -31,6 +32,7 @@
 #include "frontend/launch.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
+#include "frontend/screens/oc_profile_page.h"
 #include "frontend/session.h"
 #include "frontend/start.h"
 #include "platform/uefi/function.h"
@@ -119,6 +121,9 @@ efi::FileProtocol* OpenUsbRoot(size_t ordinal, char16_t* name, size_t name_chars
 void WireSubsystems() {
   engine::BindHookTable(HookTable());
   frontend::board::BindBoardVolumes({&OpenUsbRoot});
+  boot::BoardSetupServices board;
+  board.show_profile_screen = &frontend::ShowOcProfileScreen;
+  boot::BindBoardSetupServices(board);
   engine::StartupServices services;
   services.post_interface = boot::PostInterfaceTable();
   services.bgrt_status_interface = &bgrt_status;

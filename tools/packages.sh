@@ -13,8 +13,9 @@ SETUP_BUILD_PACKAGES=(
 # The machine: QEMU with its display modules (a window when there is a display).
 SETUP_MACHINE_PACKAGES=(qemu-system-x86 qemu-system-gui ovmf mtools)
 # The tests: GoogleTest for the host programs, QEMU for the VM scenarios.
-# libjpeg-turbo and stb_image are the independent decoders that the JPEG tests and the benchmark compare with.
-SETUP_TEST_PACKAGES=(libgtest-dev googletest libjpeg62-turbo-dev libstb-dev "${SETUP_MACHINE_PACKAGES[@]}")
+# libjpeg-turbo and stb_image are the independent decoders that the JPEG tests and the benchmark compare with;
+# dosfstools checks the USB stick's file system after the scenarios that write to it.
+SETUP_TEST_PACKAGES=(libgtest-dev googletest libjpeg62-turbo-dev libstb-dev dosfstools "${SETUP_MACHINE_PACKAGES[@]}")
 # Network peers that the update scenarios start in a namespace of their own: DHCP and DNS, a web server, a
 # PPPoE concentrator, and the dissector that checks the PPP frames.
 SETUP_NETWORK_PACKAGES=(iproute2 dnsmasq-base nginx-light pppoe socat slirp tshark)

@@ -11,7 +11,6 @@
 namespace frontend::board {
 namespace {
 
-constexpr efi::Guid kFanCalibrateDataGuid = efi::MakeGuid("948343AC-A700-4FAB-91C1-AC27C16A0CC3");
 constexpr size_t kCalibrateDataSize = 2, kCalibrateFlagSize = 8, kHwmFeaturesSize = 7;
 // Calibration states of FanCalibrateFlag: which mode the measured minimum duty belongs to.
 constexpr uint32_t kCalibratedMode1 = 1, kCalibratedMode0 = 2;
@@ -88,6 +87,36 @@ struct BuildInputs {
   bool have_features;
   uint8_t features[kHwmFeaturesSize];
 };
+
+// Stored bytes that no choice on the fan page can give: a duty above 100 %, a temperature past the scale,
+// a fan-off flag that is neither 0 nor 1. Such a variable is damaged or another board's, and taking part of
+// it would program duties wrapped to 8 bits; it counts as missing, whole.
+constexpr uint32_t kMaxPercent = 100, kMaxDegrees = 100;
+bool VentraIsSound(const uint8_t* ventra_bytes) {
+  for (size_t slot = 0; slot < kFanCount; slot++) {
+    const uint8_t* v = ventra_bytes + slot * ventra::kFanStride;
+    for (size_t at : {ventra::kManualD3, ventra::kManualD2, ventra::kManualD2 + 1, ventra::kManualD1,
+                      ventra::kManualD1 + 1})
+      if (v[at] > kMaxPercent) return false;
+    for (size_t at : {ventra::kManualT3, ventra::kManualT2, ventra::kManualT2 + 1, ventra::kManualT1,
+                      ventra::kManualT1 + 1})
+      if (v[at] > kMaxDegrees) return false;
+  }
+  return ventra_bytes[ventra::kFanOff] <= 1;
+}
+
+// The board's curve data likewise: temperatures on the scale, Turbo never below 0 degrees.
+bool ConfigIsSound(const uint8_t* c) {
+  for (size_t slot = 0; slot < kFanCount; slot++)
+    for (size_t mode = 0; mode < 2; mode++)
+      for (size_t i = 0; i < kCurvePoints; i++) {
+        uint8_t t = c[config::kBaseCurve[slot][mode] + i];
+        if (t > kMaxDegrees || c[config::kTurboOffsets[mode] + i] > t ||
+            t + c[config::kSilentOffsets[mode] + i] > UINT8_MAX)
+          return false;
+      }
+  return true;
+}
 
 void BuildFan(size_t slot, const BuildInputs& in) {
   const uint8_t* v = in.ventra + slot * ventra::kFanStride;
@@ -204,6 +233,9 @@ void ResetFanModel() {
 void BuildFanTable() {
   BuildInputs in{};
   in.have_calibration = ReadExact(u"FanCalibrateData", kFanCalibrateDataGuid, in.calibration);
+  // A measured minimum above full speed is no measurement.
+  for (uint8_t percent : in.calibration)
+    if (percent > kMaxPercent) in.have_calibration = false;
   uint8_t flag[kCalibrateFlagSize];
   if (ReadExact(u"FanCalibrateFlag", kSetupVariableGuid, flag)) {
     in.calibration_state[0] = Le32(flag);
@@ -212,7 +244,8 @@ void BuildFanTable() {
   in.have_features = ReadExact(u"SetupHWMFeatures", kSetupVariableGuid, in.features);
   CachedVariable ventra_var = FindCachedVariable(u"Ventra", kSetupVariableGuid);
   CachedVariable config_var = FindCachedVariable(u"VentraConfig", kSetupVariableGuid);
-  if (ventra_var.Holds(ventra::kSize) && config_var.Holds(kVentraConfigSize)) {
+  if (ventra_var.Holds(ventra::kSize) && config_var.Holds(kVentraConfigSize) &&
+      VentraIsSound(ventra_var.data) && ConfigIsSound(config_var.data)) {
     in.ventra = ventra_var.data;
     in.config = config_var.data;
     for (size_t slot = 0; slot < kFanCount; slot++) BuildFan(slot, in);

@@ -10,6 +10,8 @@
 namespace frontend::board {
 
 inline constexpr uint32_t kCpuFanId = 14, kChassisFanId = 15;
+// The fans' measured minimum duties (percent, a byte per fan).
+inline constexpr efi::Guid kFanCalibrateDataGuid = efi::MakeGuid("948343AC-A700-4FAB-91C1-AC27C16A0CC3");
 inline constexpr size_t kFanCount = 2;
 inline constexpr size_t kCurvePoints = 5;
 inline constexpr size_t kCurveCount = 5;

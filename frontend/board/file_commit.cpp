@@ -34,6 +34,9 @@ efi::Status SetSizeAndName(efi::FileProtocol* file, uint64_t size, const char16_
   info->file_size = size;
   if (new_name) std::memcpy(info->file_name, new_name, name_chars * 2);
   uint64_t set_size = new_name ? kInfoHeader + name_chars * 2 : got;
+  // The record's own size field says how long it is: the FAT driver refuses one that claims more than the
+  // buffer (the old name was longer than the new one).
+  info->size = set_size;
   return file->SetInfo(file, &efi::kFileInfoGuid, set_size, info);
 }
 

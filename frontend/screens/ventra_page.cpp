@@ -1,6 +1,6 @@
 #include "frontend/screens/ventra_page.h"
 
-#include <cairo.h>
+#include <algorithm>
 
 #include "engine/core/debug_print.h"
 #include "frontend/board/fan_pixels.h"
@@ -42,7 +42,7 @@ constexpr DesignBox kBand = {0, 94, 1024, 610}, kTitle = {130, 100, 400, 24}, kH
                     kDivider = {269, 230, 2, 390}, kModeRow = {331, 197, 496, 37},
                     kModeSwitch = {303, 8, 188, 25}, kGrid = {304, 233, 546, 289},
                     kEditor = {325, 244, 515, 266}, kTrack = {328, 576, 341, 3},
-                    kFanOffBox = {765, 595, 18, 18}, kFanOffCaption = {793, 593, 120, 22},
+                    kFanOffBox = {765, 595, 18, 18}, kFanOffCaption = {793, 593, 220, 22},
                     kSpeedCaption = {856, 218, 160, 20}, kSpeedDial = {863, 238, 150, 130},
                     kSpeedReading = {856, 368, 160, 24}, kTemperatureCaption = {856, 400, 160, 20},
                     kTemperatureDial = {863, 420, 150, 130}, kTemperatureReading = {856, 550, 160, 24};
@@ -375,6 +375,7 @@ void CVentraPage::Show() {
   root_->BringToFront();
   shown_ = true;
   gui_.application().AddPeriodicTimer(this, kSpeedRefreshMs);
+  key_target_ = nullptr;
   SelectFan(0);
   engine::DebugLog("Setup: Ventra page shown\n");
   LogCurves();
@@ -412,6 +413,16 @@ bool CVentraPage::OnAction(gui::ActionCode action) {
   uint16_t scan = gui_.application().LastKey().scan_code;
   if (scan == efi::scan::kF6 || action == gui::action::kEscape) {
     Hide();
+  } else if (action == gui::action::kTab || action == gui::action::kShiftTab) {
+    std::vector<gui::CControlContainer*> row = PressableButtons();
+    key_target_ = key_target_ || row.empty() ? nullptr : row.front();
+    MarkChosen();
+  } else if (key_target_ && (action == gui::action::kLeft || action == gui::action::kRight)) {
+    MoveInButtonRow(action == gui::action::kLeft ? -1 : 1);
+  } else if (key_target_ && action == gui::action::kEnter) {
+    PressKeyTarget();
+  } else if (key_target_ && (action == gui::action::kUp || action == gui::action::kDown)) {
+    return true;  // the row of buttons has no fans
   } else if (action == gui::action::kUp || action == gui::action::kDown) {
     SelectFan(action == gui::action::kUp ? (fan_ + board::kFanCount - 1) % board::kFanCount
                                          : (fan_ + 1) % board::kFanCount);
@@ -541,9 +552,49 @@ void CVentraPage::MarkChosen() {
     fans_[i].button->UpdateStateLook();
   }
   for (size_t i = 0; i < board::kFanProfileCount; i++) {
-    profile_buttons_[i]->SetFocused(kButtonProfiles[i] == chosen_);
+    profile_buttons_[i]->SetFocused(!key_target_ && kButtonProfiles[i] == chosen_);
     profile_buttons_[i]->UpdateStateLook();
   }
+  // A button that can no longer be pressed gives the keys back to the fans and profiles.
+  std::vector<gui::CControlContainer*> row = PressableButtons();
+  if (key_target_ && std::find(row.begin(), row.end(), key_target_) == row.end()) key_target_ = nullptr;
+  for (gui::CControlContainer* b :
+       {static_cast<gui::CControlContainer*>(optimize_), static_cast<gui::CControlContainer*>(mode_switch_),
+        static_cast<gui::CControlContainer*>(fan_off_), static_cast<gui::CControlContainer*>(undo_),
+        static_cast<gui::CControlContainer*>(apply_), static_cast<gui::CControlContainer*>(exit_)}) {
+    b->SetFocused(b == key_target_);
+    b->UpdateStateLook();
+  }
+}
+
+gui::CControlContainer* CVentraPage::key_target() const { return key_target_; }
+
+std::vector<gui::CControlContainer*> CVentraPage::PressableButtons() const {
+  std::vector<gui::CControlContainer*> row = {optimize_};
+  if (mode_row_->visible()) row.push_back(mode_switch_);
+  if (fan_off_->widget()->visible() && fan_off_->state() == gui::ControlState::Normal)
+    row.push_back(fan_off_);
+  if (undo_apply_enabled_) row.push_back(undo_), row.push_back(apply_);
+  row.push_back(exit_);
+  return row;
+}
+
+void CVentraPage::MoveInButtonRow(int32_t step) {
+  std::vector<gui::CControlContainer*> row = PressableButtons();
+  auto at = std::find(row.begin(), row.end(), key_target_);
+  size_t i = at == row.end() ? 0 : size_t(at - row.begin());
+  size_t n = row.size();
+  key_target_ = row[(i + (step < 0 ? n - 1 : 1)) % n];
+  MarkChosen();
+}
+
+void CVentraPage::PressKeyTarget() {
+  gui::CControlContainer* target = key_target_;
+  if (target == mode_switch_)
+    SwitchMode(!mode_switch_->on());
+  else
+    OnControlEvent(target->OwnerValue(), gui::owner_event::kChosen, nullptr);
+  if (shown_) MarkChosen();
 }
 
 void CVentraPage::PressProfile(FanProfile profile) {

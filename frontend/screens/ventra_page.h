@@ -4,7 +4,9 @@
 // fan's speed and the processor's temperature. A profile button, the mode switch and Apply program the fan
 // at once through the fan model; the "Ventra" bytes they change are saved with the setup's other changes.
 // In Manual the curve's three inner points are dragged with the pointer. Keys: Up and Down choose the fan,
-// Left and Right the profile, Enter presses the chosen profile, F6 or Esc leave the page.
+// Left and Right the profile, Enter presses the chosen profile; Tab goes over to the row of the page's other
+// buttons (Optimize All, the mode switch, Fan off, Undo, Apply, Exit), where Left and Right choose one and
+// Enter presses it, and Tab goes back. F6 or Esc leave the page.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -68,6 +70,8 @@ class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
   bool fan_off_shown() const;
   bool fan_off_ticked() const { return fan_off_ticked_; }
   bool undo_apply_enabled() const { return undo_apply_enabled_; }
+  // The button of the other row that the keys point at, or null while they choose fans and profiles.
+  gui::CControlContainer* key_target() const;
   gui::CGaugeContainer* speed_gauge() const { return speed_gauge_; }
   const std::u16string& speed_text() const { return shown_rpm_; }
   // The editor's points of the current fan in degrees and duty (T0-T4, D0-D4).
@@ -96,6 +100,10 @@ class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
   void UpdateUndoApply();
   void SetUndoApplyEnabled(bool enabled);
   void MarkChosen();
+  // The other row's buttons that can be pressed now, in their order on the page.
+  std::vector<gui::CControlContainer*> PressableButtons() const;
+  void MoveInButtonRow(int32_t step);
+  void PressKeyTarget();
 
   void PressProfile(board::FanProfile profile);
   void SwitchMode(bool on);
@@ -132,6 +140,7 @@ class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
   board::FanProfile profile_ = board::FanProfile::kStandard;  // the current fan's
   board::FanProfile chosen_ = board::FanProfile::kStandard;   // the profile the arrow keys point at
   bool fan_off_ticked_ = false, undo_apply_enabled_ = false;
+  gui::CControlContainer* key_target_ = nullptr;  // in the other row; null on fans and profiles
   bool shown_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/system.h"
 #include "refboard/board_forms.h"
 #include "refboard/setup_forms/config_string.h"
+#include "refboard/setup_forms/oc_profile.h"
 
 namespace board_forms {
 namespace {
@@ -375,8 +376,9 @@ efi::Status Callback(const efi::HiiConfigAccess*, uint64_t action, efi::Question
       if (question == question::kMonitorTick) TakeReadings();
       return EFI_SUCCESS;
     case efi::browser_action::kChanging:
-      // Every change is welcome; the board acts once it is made.
+      // Every change is welcome; the board acts once it is made. An action is only ever "changing".
       if (question == question::kMonitorTick) TakeReadings();
+      if (question == question::kOcProfile) OpenProfileScreen();
       return EFI_SUCCESS;
     case efi::browser_action::kChanged:
       if (question == question::kCpuRatio && type == kIfrTypeUint8 && value) ShowTargetFrequency(value->u8);

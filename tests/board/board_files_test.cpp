@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "frontend/board/file_commit.h"
 #include "frontend/board/oc_profile.h"
+#include "frontend/board/profile_folder.h"
 #include "frontend/board/screenshot_bmp.h"
 #include "tests/board/fake_pages.h"
 #include "tests/host/machine.h"
@@ -246,3 +248,37 @@ TEST_F(BoardFiles, TheSettingsTextListsTheQuestionsOfThePagesTheSessionParsed) {
 }
 
 }  // namespace
+
+TEST_F(BoardFiles, TheProfileFolderListsFoldersAndProfilesAndStaysInItsBounds) {
+  ASSERT_TRUE(stick.MakeFolder("PROFILES"));
+  ASSERT_TRUE(stick.WriteFile("MY.CMO", Bytes(5, 1)));
+  ASSERT_TRUE(stick.WriteFile("x.cmo.bak", Bytes(3, 1)));
+  ASSERT_TRUE(stick.WriteFile("oc.txt", Bytes(3, 1)));
+  std::vector<fb::FolderEntry> entries;
+  ASSERT_TRUE(fb::ListProfileFolder(Root(), &entries));
+  std::vector<std::u16string> names;
+  for (const fb::FolderEntry& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"MY.CMO", u"PROFILES", u"x.cmo.bak"}));
+  for (const fb::FolderEntry& e : entries) {
+    std::u16string line = fb::FolderLine(e);
+    std::u16string tail = e.folder ? u"          <DIR>        PROFILES" : u"        " + e.name;
+    EXPECT_NE(line.find(tail), std::u16string::npos) << std::string(line.begin(), line.end());
+    if (e.name == u"MY.CMO") {
+      EXPECT_NE(line.find(u"              5        MY.CMO"), std::u16string::npos);
+    }
+  }
+  EXPECT_FALSE(fb::ListProfileFolder(nullptr, &entries));
+
+  fb::ProfileFolder folder;
+  folder.SetVolume(u"fs1:\\");
+  EXPECT_TRUE(folder.Enter(u"PROFILES"));
+  EXPECT_EQ(folder.Path(), u"fs1:\\PROFILES\\");
+  // A name that would leave the folder, or a path past the bound, changes nothing.
+  for (const char16_t* bad : {u"..", u"A\\B", u"fs0:", u"", u"."}) EXPECT_FALSE(folder.Enter(bad));
+  EXPECT_FALSE(folder.Enter(std::u16string(fb::ProfileFolder::kMaxPathChars, u'A')));
+  EXPECT_EQ(folder.Path(), u"fs1:\\PROFILES\\");
+  folder.Up();
+  folder.Up();  // the root stays
+  EXPECT_EQ(folder.Path(), u"fs1:\\");
+}

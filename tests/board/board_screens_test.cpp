@@ -18,6 +18,7 @@
 #include "frontend/board/hardware_info.h"
 #include "frontend/board/pim_model.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/oc_profile_page.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "platform/uefi/board_hardware.h"
 #include "platform/uefi/simple_text.h"
@@ -487,6 +488,40 @@ TEST_F(VentraPage, ModeOneOffersFanOffAndOptimizeAllRebuildsFromTheVariables) {
   EXPECT_FALSE(page().shown());
 }
 
+TEST_F(VentraPage, TabReachesThePagesOtherButtonsFromTheKeyboard) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  keys_.Press(efi::scan::kDown);  // CHA1 FAN, with its mode switch
+  Passes(2);
+  keys_.Press(0, u'\t');
+  Passes(2);
+  EXPECT_EQ(page().key_target(), page().button(frontend::CVentraPage::Button::kOptimizeAll));
+  keys_.Press(efi::scan::kRight);
+  Passes(2);
+  ASSERT_EQ(page().key_target(), page().mode_switch());
+  keys_.Press(0, u'\r');
+  Passes(2);
+  EXPECT_FALSE(page().mode_switch_on());
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode1Template);
+  // Undo and Apply are not in the row while there is nothing to undo; Left from the first wraps to Exit.
+  keys_.Press(efi::scan::kLeft);
+  Passes(2);
+  keys_.Press(efi::scan::kLeft);
+  Passes(2);
+  EXPECT_EQ(page().key_target(), page().button(frontend::CVentraPage::Button::kExit));
+  keys_.Press(0, u'\t');  // back to the fans and profiles
+  Passes(2);
+  EXPECT_EQ(page().key_target(), nullptr);
+  keys_.Press(0, u'\t');
+  Passes(2);
+  keys_.Press(efi::scan::kLeft);
+  Passes(2);
+  keys_.Press(0, u'\r');
+  Passes(2);
+  EXPECT_FALSE(page().shown());
+}
+
 host::Volume* g_stick = nullptr;
 efi::FileProtocol* OpenStickRoot(size_t ordinal, char16_t* name, size_t chars) {
   if (!g_stick || ordinal != 0) return nullptr;
@@ -534,3 +569,68 @@ TEST_F(BoardScreens, F12SavesTheScreenAsItIsToTheStick) {
 }
 
 }  // namespace
+
+// The profile module's side, as a test plays it: the bytes it exports and the last file it was handed.
+int64_t g_profile_answer = 0;
+std::vector<uint8_t> g_exported = {'P', 'R', 'O', 'F', 1, 2, 3};
+std::vector<uint8_t> g_imported;
+int64_t EFIAPI PlayProfileModule(uint32_t mode, uint64_t* size, void** buffer) {
+  if (mode == uint32_t(fb::ProfileMode::kExport)) {
+    *buffer = g_exported.data();
+    *size = g_exported.size();
+    return 0;
+  }
+  const uint8_t* bytes = static_cast<const uint8_t*>(*buffer);
+  if (g_profile_answer == 0) g_imported.assign(bytes, bytes + *size);
+  return g_profile_answer;
+}
+
+TEST_F(BoardScreens, TheProfilePageWalksFoldersAndSavesAndLoadsOnlyInsideThem) {
+  host::Volume& stick = m.AddVolume({.label = "STICK"});
+  ASSERT_TRUE(stick.MakeFolder("PROFILES"));
+  ASSERT_TRUE(stick.WriteFile("PROFILES\\OLD.CMO", {9, 9}));
+  ASSERT_TRUE(stick.WriteFile("oc.txt", {1}));
+  g_stick = &stick;
+  fb::BindBoardVolumes({&OpenStickRoot});
+  fb::ProfileCallback module{&PlayProfileModule};
+  frontend::COcProfilePage page(frontend::CurrentDialogContext(), module);
+  ASSERT_TRUE(page.Open());
+  EXPECT_EQ(page.drive_lines(), (std::vector<std::u16string>{u"fs0:\\"}));
+  EXPECT_EQ(page.path(), u"fs1:\\");
+  ASSERT_EQ(page.file_lines().size(), 1u);  // the folder; oc.txt is no profile
+  page.ChooseEntry(0);
+  EXPECT_EQ(page.path(), u"fs1:\\PROFILES\\");
+  auto line_of = [&](std::u16string_view name) {
+    for (size_t i = 0; i < page.file_lines().size(); i++)
+      if (page.file_lines()[i].ends_with(name)) return i;
+    return SIZE_MAX;
+  };
+  ASSERT_NE(line_of(u"OLD.CMO"), SIZE_MAX);
+
+  keys_.Press(0, u'\r');  // the message's Ok
+  page.SaveProfileAs(u"OC1");
+  EXPECT_EQ(stick.ReadFile("PROFILES\\OC1.CMO"), g_exported);
+  // A typed name that would leave the folder writes nothing anywhere.
+  keys_.Press(0, u'\r');
+  page.SaveProfileAs(u"..\\OC2");
+  EXPECT_FALSE(stick.Exists("OC2.CMO"));
+  EXPECT_FALSE(stick.Exists("PROFILES\\OC2.CMO"));
+
+  // Loading: the question's Yes, then the message's Ok. The module gets the file's bytes as they are.
+  size_t oc1 = line_of(u"OC1.CMO");
+  ASSERT_NE(oc1, SIZE_MAX);
+  keys_.Press(0, u'\r');
+  keys_.Press(0, u'\r');
+  page.ChooseEntry(oc1);
+  EXPECT_EQ(g_imported, g_exported);
+  // A refused file changes nothing on the module's side.
+  g_imported.clear();
+  g_profile_answer = -2;
+  keys_.Press(0, u'\r');
+  keys_.Press(0, u'\r');
+  page.ChooseEntry(line_of(u"OLD.CMO"));
+  EXPECT_TRUE(g_imported.empty());
+  g_profile_answer = 0;
+  fb::BindBoardVolumes({});
+  g_stick = nullptr;
+}

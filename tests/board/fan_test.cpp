@@ -83,6 +83,52 @@ TEST_F(Fans, ShortVariablesAreMissingAndLeaveTheTemplates) {
   EXPECT_TRUE(monitor_.writes.empty());
 }
 
+TEST_F(Fans, DamagedVariablesAreRefusedWhole) {
+  // Sound bytes first: the chassis fan's manual curve in mode 1, which a damaged byte must not reach.
+  ventra_[ventra::kFanStride + ventra::kMode] = ventra::kMode1Template;
+  ventra_[ventra::kFanStride + ventra::kManualT1 + 1] = 30;
+  ventra_[ventra::kFanStride + ventra::kManualT2 + 1] = 50;
+  ventra_[ventra::kFanStride + ventra::kManualT3] = 70;
+  struct Case {
+    const char* what;
+    bool config;
+    size_t at;
+    uint8_t value;
+  } cases[] = {
+      {"a duty above 100 %", false, ventra::kFanStride + ventra::kManualD2 + 1, 101},
+      {"the CPU fan's upper duty", false, ventra::kManualD3, 255},
+      {"a temperature past the scale", false, ventra::kManualT3, 180},
+      {"a fan-off flag that is no flag", false, ventra::kFanOff, 2},
+      {"a base temperature past the scale", true, 0x1B, 120},
+      {"a Turbo offset below 0 degrees", true, 0x24, 41},
+  };
+  for (const Case& c : cases) {
+    fb::ResetFanModel();
+    std::vector<uint8_t>& bytes = c.config ? config_ : ventra_;
+    uint8_t kept = bytes[c.at];
+    bytes[c.at] = c.value;
+    fb::BuildFanTable();
+    // Nothing of it is taken: the chassis fan keeps its power-on record.
+    const fb::FanCurveSet* chassis = fb::LiveFanRecord(fb::kChassisFanId);
+    EXPECT_EQ(chassis->mode, fb::kFanMode0) << c.what;
+    EXPECT_EQ(chassis->curve(FanCurveIndex::kManual).t[1], 0u) << c.what;
+    bytes[c.at] = kept;
+  }
+  fb::BuildFanTable();
+  EXPECT_EQ(fb::LiveFanRecord(fb::kChassisFanId)->mode, fb::kFanMode1);
+  EXPECT_EQ(fb::LiveFanRecord(fb::kChassisFanId)->curve(FanCurveIndex::kManual).t[1], 30u);
+
+  // A measured minimum above full speed is ignored, so the defaults hold.
+  std::vector<uint8_t> flag = {0, 0, 0, 0, 1, 0, 0, 0};
+  m.SetVariable(u"FanCalibrateFlag", fb::kSetupVariableGuid, flag);
+  m.SetVariable(u"FanCalibrateData", fb::kFanCalibrateDataGuid, std::vector<uint8_t>{40, 250});
+  fb::BuildFanTable();
+  EXPECT_EQ(fb::LiveFanRecord(fb::kChassisFanId)->min_duty, 153u);
+  m.SetVariable(u"FanCalibrateData", fb::kFanCalibrateDataGuid, std::vector<uint8_t>{40, 70});
+  fb::BuildFanTable();
+  EXPECT_EQ(fb::LiveFanRecord(fb::kChassisFanId)->min_duty, fb::PercentToDuty(70));
+}
+
 TEST_F(Fans, FullSpeedOnTheChassisFanIsFiveWrites) {
   InstallMonitor();
   ventra_[ventra::kFanStride + ventra::kMode] = ventra::kMode0Template;

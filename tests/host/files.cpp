@@ -445,6 +445,8 @@ efi::Status EFIAPI FileSetInfo(efi::FileProtocol* self, const efi::Guid* type, u
   if (size < offsetof(efi::FileInfo, file_name) + sizeof(efi::Char16)) return EFI_BAD_BUFFER_SIZE;
   if (!(file->mode & fm::kWrite)) return EFI_ACCESS_DENIED;
   auto* info = static_cast<const efi::FileInfo*>(buffer);
+  // As the firmware's FAT driver: the record's own size must not claim more than the buffer holds.
+  if (info->size > size) return EFI_BAD_BUFFER_SIZE;
   size_t max_chars = (size - offsetof(efi::FileInfo, file_name)) / sizeof(efi::Char16);
   size_t length = 0;
   while (length < max_chars && info->file_name[length]) length++;

@@ -226,6 +226,97 @@ class OnePageView(unittest.TestCase):
         self.assertEqual(order[:4], bytes([0x01, 0x01, 0x00, 0x01]))
 
 
+OC_PROFILE_ROW = (67, 369)  # the Tool tab's "O.C. Profile" action
+OC_SETUP = ("OcSetup", "3e500872-bbd3-41fa-b5c5-923a34f1d148")
+CPU_RATIO_MODE, MANUAL_RATIO = 0, 1
+POPUP_UP = "Setup: popup up"
+
+
+def to_form(m, key, form, tries=12):
+    """Presses `key` (left or right through the tabs) until the form is shown."""
+    for _ in range(tries):
+        m.keys(key)
+        try:
+            return m.wait_log(f"Setup: form {form} shown with ", timeout=4)
+        except MachineError:
+            if not m.running():
+                raise
+    return m.wait_log(f"Setup: form {form} shown with ", timeout=4)
+
+
+def answer_popup(m, *keys):
+    """Waits until the next popup takes keys, then presses them."""
+    m.wait_log(POPUP_UP)
+    m.keys(*keys, gap=0.3)
+
+
+def open_profile_page(m):
+    """Opens the O.C. profile page from the Tool tab; returns its first listing once it takes keys."""
+    listed = click_until(m, OC_PROFILE_ROW, "Setup: O.C. profile lists ")
+    m.wait_log("Setup: O.C. profile page shown")
+    m.wait_log(POPUP_UP)
+    return listed
+
+
+class OcProfile(unittest.TestCase):
+    def test_a_profile_on_the_stick_brings_the_values_back_and_the_stick_stays_clean(self):
+        with Machine(usb={"README.TXT": b"the profile stick\n"}) as m:
+            enter_setup(m)
+            # Overclocking: the ratio mode to Manual, then save it as a profile from the Tool tab.
+            to_form(m, "right", 10009)
+            m.keys("ret", "down", "ret", gap=0.3)
+            m.wait_log("Setup: question ")
+            to_form(m, "left", 10017)
+            self.assertTrue(open_profile_page(m).startswith("0 entries of fs"))
+            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "board_oc_profile.png")
+            m.keys("f2")
+            answer_popup(m)
+            m.type("OC1", gap=0.3)
+            m.keys("ret")
+            self.assertEqual(m.wait_log("Setup: O.C. profile save of "), "OC1.CMO: 0")
+            m.wait_log(POPUP_UP)
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_oc_profile_saved.png")
+            m.keys("ret")
+            self.assertTrue(m.wait_log("Setup: O.C. profile lists ").startswith("1 entries"))
+            m.keys("esc")
+            answer_popup(m, "ret")
+            m.wait_log("Setup: O.C. profile page left")
+
+            # Another change, then the profile loaded: the ratio mode is Manual again.
+            to_form(m, "right", 10009)
+            m.keys("ret", "up", "ret", gap=0.3)
+            m.wait_log("Setup: question ")
+            to_form(m, "left", 10017)
+            self.assertTrue(open_profile_page(m).startswith("1 entries"))
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_oc_profile_listed.png")
+            m.keys("ret")
+            answer_popup(m, "ret")
+            m.wait_log("board-forms: profile imported")
+            self.assertEqual(m.wait_log("Setup: O.C. profile load of "), "OC1.CMO: 0")
+            answer_popup(m, "ret")
+            m.keys("esc")
+            answer_popup(m, "ret")
+            m.wait_log("Setup: O.C. profile page left")
+            m.keys("f10")
+            m.wait_log("Setup: save and reset lists ")
+            answer_popup(m, "ret")
+            m.wait_log("loader: calling the post-to-boot flow")
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            settings = m.variables()[OC_SETUP][1]
+            stick = m.dir / "stick.img"
+            check = subprocess.run(["fsck.fat", "-n", str(stick)], capture_output=True, text=True)
+            profile = subprocess.run(["mtype", "-i", str(stick), "::/OC1.CMO"], capture_output=True).stdout
+        self.assertEqual(settings[CPU_RATIO_MODE], MANUAL_RATIO)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.assertEqual(len(profile), 20 + len(settings))
+        self.assertEqual(profile[20:], settings)
+
+
 class TreeMap(unittest.TestCase):
     def test_a_question_added_in_the_tree_map_is_a_live_row_of_my_favorite(self):
         with Machine() as m:

@@ -1,0 +1,301 @@
+#include "frontend/screens/oc_profile_page.h"
+
+#include "engine/core/debug_print.h"
+#include "engine/core/format.h"
+#include "frontend/board/board_volumes.h"
+#include "frontend/screens/attribute_list.h"
+#include "frontend/screens/dialog_style.h"
+#include "frontend/screens/dialogs.h"
+#include "gui/controls/owner_events.h"
+#include "platform/system.h"
+#include "platform/uefi/simple_text.h"
+#include "resources/string_ids.h"
+
+namespace frontend {
+namespace {
+
+// The page's places on the 1024 x 768 design.
+constexpr DesignBox kIntro = {47, 70, 930, 22}, kFlash = {47, 110, 300, 22}, kModel = {105, 135, 250, 22},
+                    kVersion = {365, 135, 250, 22}, kDate = {818, 135, 200, 22}, kPath = {47, 175, 930, 22},
+                    kDriveTitle = {80, 206, 200, 22}, kFolderTitle = {315, 206, 200, 22},
+                    kDrives = {90, 230, 180, 300}, kFiles = {320, 230, 660, 300},
+                    kHelpBox = {40, 585, 940, 105}, kHelpTitle = {75, 594, 400, 22},
+                    kHelpText = {75, 619, 900, 66}, kExit = {860, 30, 120, 35},
+                    kListFrame = {80, 226, 910, 310};
+constexpr uint32_t kTextFont = 14, kHelpTitleFont = 15;
+constexpr uint32_t kPageBackground = 0xFF1E1F20, kHelpFill = 0xFF2B2C2D, kListFill = 0xFF252627;
+// The board's identity as the page's header shows it.
+constexpr char16_t kBoardModel[] = u"K770T-LYNXES", kBoardVersion[] = u"4801", kBoardDate[] = u"04/25/2019";
+constexpr size_t kDriveNameChars = 100;
+constexpr char16_t kUpOneLevel[] = u"..";
+constexpr uint32_t kControlMask = efi::shift_state::kRightControl | efi::shift_state::kLeftControl;
+
+std::u16string Own(StringId id) { return OwnText(uint16_t(id)); }
+
+void SetLines(gui::COptionListContainer* list, const std::vector<std::u16string>& lines) {
+  auto constraints = std::make_unique<gui::Constraints>();
+  constraints->kind = gui::ValueKind::OneOf;
+  for (const std::u16string& line : lines) constraints->options.push_back({line});
+  list->SetConstraints(std::move(constraints));
+  list->SetValue(std::vector<uint8_t>(sizeof(uint16_t), 0));
+}
+
+COcProfilePage* g_open_page = nullptr;
+
+}  // namespace
+
+COcProfilePage::COcProfilePage(const DialogContext& context, const board::ProfileCallback& callback)
+    : CModalDialog(context), callback_(callback) {
+  if (root()) Build();
+}
+
+COcProfilePage::~COcProfilePage() { CloseRoot(); }
+
+void COcProfilePage::Build() {
+  AddPanel({0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, kPageBackground)->SetAcceptsPointer(true);
+  AddPanel(kListFrame, kListFill);
+  AddPanel(kHelpBox, kHelpFill);
+  AddCaption(kIntro, kTextFont, Own(StringId::OcIntro));
+  AddCaption(kFlash, kTextFont, Own(StringId::OcFlash));
+  AddCaption(kModel, kTextFont, Own(StringId::OcModel) + kBoardModel);
+  AddCaption(kVersion, kTextFont, Own(StringId::OcVersion) + kBoardVersion);
+  AddCaption(kDate, kTextFont, Own(StringId::OcDate) + kBoardDate);
+  path_line_ = AddCaption(kPath, kTextFont, Own(StringId::OcFilePath));
+  AddCaption(kDriveTitle, kTextFont, Own(StringId::OcDrive));
+  AddCaption(kFolderTitle, kTextFont, Own(StringId::OcFolder));
+  AddCaption(kHelpTitle, kHelpTitleFont, Own(StringId::OcHelp));
+  AddCaption(kHelpText, kTextFont, Own(StringId::OcKeyHelp));
+  drives_ = AddOptionList(kDrives, {}, uint32_t(Control::kDrives));
+  files_ = AddOptionList(kFiles, {}, uint32_t(Control::kFiles));
+  // The lists lie on the page's own panel: no box of their own.
+  for (gui::COptionListContainer* list : {drives_, files_})
+    AttributeList{{gui::attribute::kFill, 0}, {gui::attribute::kBorder, 0}, {gui::attribute::kShadow, 0}}
+        .ApplyTo(*list);
+  AddButton(kExit, Own(StringId::OcExit), uint32_t(Control::kExit));
+  SetInitialFocus(files_);
+}
+
+void COcProfilePage::CloseRoot() {
+  if (root_) efi::Ignore(root_->Close(root_));
+  root_ = nullptr;
+}
+
+bool COcProfilePage::Open() {
+  if (!root()) return false;
+  char16_t labels[board::kMaxUsbDrives][board::kDriveLabelChars] = {};
+  size_t count = board::ListUsbDrives(labels);
+  drive_lines_.clear();
+  for (size_t i = 0; i < count; i++) {
+    // The list names each drive by its volume ("fs0:\"), without its size.
+    std::u16string label = labels[i];
+    size_t space = label.find(u' ');
+    drive_lines_.push_back(space == std::u16string::npos ? label : label.substr(0, space));
+  }
+  if (drive_lines_.empty()) return false;
+  SetLines(drives_, drive_lines_);
+  ChooseDrive(0);
+  return root_ != nullptr;
+}
+
+void COcProfilePage::ChooseDrive(size_t index) {
+  const board::BoardVolumes& volumes = board::Volumes();
+  if (index >= drive_lines_.size() || !volumes.open_usb_root) return;
+  char16_t name[kDriveNameChars] = {};
+  efi::FileProtocol* root = volumes.open_usb_root(index, name, kDriveNameChars);
+  if (!root) return;
+  CloseRoot();
+  root_ = root;
+  drive_ = index;
+  folder_.SetVolume(name);
+  ListFolder();
+}
+
+efi::FileProtocol* COcProfilePage::OpenFolder() {
+  if (!root_) return nullptr;
+  if (folder_.at_root()) return root_;
+  std::u16string relative = folder_.Relative();
+  relative.pop_back();  // the folder's name without its closing backslash
+  efi::FileProtocol* folder = nullptr;
+  if (efi::IsError(
+          root_->Open(root_, &folder, relative.c_str(), efi::file_mode::kRead | efi::file_mode::kWrite, 0)))
+    return nullptr;
+  return folder;
+}
+
+void COcProfilePage::CloseFolder(efi::FileProtocol* folder) {
+  if (folder && folder != root_) efi::Ignore(folder->Close(folder));
+}
+
+void COcProfilePage::ListFolder() {
+  efi::FileProtocol* folder = OpenFolder();
+  std::vector<board::FolderEntry> entries;
+  bool listed = board::ListProfileFolder(folder, &entries);
+  CloseFolder(folder);
+  // A folder that cannot be read leaves the list as it was.
+  if (!listed) return;
+  entries_ = std::move(entries);
+  file_lines_.clear();
+  for (const board::FolderEntry& e : entries_) file_lines_.push_back(board::FolderLine(e));
+  SetLines(files_, file_lines_);
+  path_line_->SetValue(gui::TextValue(Own(StringId::OcFilePath) + folder_.Path()));
+  engine::DebugLog("Setup: O.C. profile lists %d entries of %s\n", int32_t(entries_.size()),
+                   folder_.Path().c_str());
+}
+
+void COcProfilePage::ChooseEntry(size_t index) {
+  // The entry is the one on the line chosen, from the listing on screen.
+  if (index >= entries_.size()) return;
+  board::FolderEntry entry = entries_[index];
+  if (entry.folder) {
+    if (entry.name == kUpOneLevel)
+      folder_.Up();
+    else if (!folder_.Enter(entry.name))
+      return;
+    ListFolder();
+    return;
+  }
+  uint8_t answer = kBoxDeclined;
+  efi::Ignore(
+      GuiMessageBoxIds(uint16_t(StringId::OcTitle), uint16_t(StringId::OcLoadQuestion), kBoxYesNo, &answer));
+  if (answer == kBoxConfirmed) LoadFile(entry);
+}
+
+void COcProfilePage::LoadFile(const board::FolderEntry& entry) {
+  std::u16string relative = folder_.Relative() + entry.name;
+  efi::FileProtocol* file = nullptr;
+  if (!root_ || efi::IsError(root_->Open(root_, &file, relative.c_str(), efi::file_mode::kRead, 0)))
+    file = nullptr;
+  board::ProfileLoadResult result = board::LoadProfile(file, callback_);
+  if (file) efi::Ignore(file->Close(file));
+  engine::DebugLog("Setup: O.C. profile load of %s: %d\n", entry.name.c_str(), int32_t(result));
+  switch (result) {
+    case board::ProfileLoadResult::kLoaded:
+      return Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcLoaded));
+    case board::ProfileLoadResult::kUnreadable:
+      return Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcReadFailed));
+    case board::ProfileLoadResult::kDamaged:
+      return Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcDamaged));
+    case board::ProfileLoadResult::kOtherPlatform:
+      return Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcOtherPlatform));
+    case board::ProfileLoadResult::kOtherCpuFamily:
+      return Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcOtherCpuFamily));
+    case board::ProfileLoadResult::kRefused:
+      return Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcLoadFailed));
+  }
+}
+
+void COcProfilePage::SaveProfileAs(const char16_t* typed) {
+  efi::FileProtocol* folder = OpenFolder();
+  char16_t name[board::kProfileNameChars + 8] = {};
+  board::ProfileSaveResult result =
+      folder ? board::SaveProfile(folder, folder_.Path().size(), typed, callback_, name)
+             : board::ProfileSaveResult::kWriteFailed;
+  CloseFolder(folder);
+  engine::DebugLog("Setup: O.C. profile save of %s: %d\n", name, int32_t(result));
+  if (result == board::ProfileSaveResult::kNameRefused)
+    Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcNameRefused));
+  else if (result != board::ProfileSaveResult::kSaved)
+    Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcSaveFailed));
+  else
+    MessageText(uint16_t(StringId::OcSaved), folder_.Path() + name);
+  ListFolder();
+}
+
+void COcProfilePage::SaveSettingsAs(const char16_t* typed) {
+  efi::Time now{};
+  if (efi::IsError(platform::Runtime().GetTime(&now, nullptr))) now = {};
+  board::SettingsText text(now);
+  // Without a question to list there is nothing to write.
+  if (!board::BuildChangedSettingsText(&text)) return ListFolder();
+  efi::FileProtocol* folder = OpenFolder();
+  board::ProfileSaveResult result = folder && text.ok()
+                                        ? board::SaveSettingsText(folder, folder_.Path().size(), typed, text)
+                                        : board::ProfileSaveResult::kWriteFailed;
+  CloseFolder(folder);
+  engine::DebugLog("Setup: O.C. settings text save: %d, %d lines\n", int32_t(result),
+                   int32_t(text.line_count()));
+  if (result == board::ProfileSaveResult::kNameRefused)
+    Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcNameRefused));
+  else if (result != board::ProfileSaveResult::kSaved)
+    Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcSaveFailed));
+  else
+    MessageText(uint16_t(StringId::OcSaved), folder_.Path() + typed + board::kSettingsSuffix);
+  ListFolder();
+}
+
+void COcProfilePage::Message(uint16_t title, uint16_t text) {
+  efi::Ignore(GuiMessageBoxIds(title, text, kBoxOk, nullptr));
+}
+
+void COcProfilePage::MessageText(uint16_t title, const std::u16string& text) {
+  std::u16string shown = text.substr(0, kDriveNameChars);
+  char16_t line[2 * kDriveNameChars] = {};
+  engine::FormatWideSized(line, sizeof line / sizeof line[0], Own(StringId::OcSavedAs).c_str(),
+                          shown.c_str());
+  efi::Ignore(GuiMessageBoxIdText(title, line, kBoxOk, nullptr));
+}
+
+void COcProfilePage::AskAndSave(bool settings) {
+  char16_t typed[board::kProfileNameChars + 1] = {};
+  StringId prompt = settings ? StringId::OcSettingsPrompt : StringId::OcSavePrompt;
+  efi::Ignore(ShowEditBoxDialog(nullptr, uint16_t(StringId::OcTitle), uint16_t(prompt), typed,
+                                board::kProfileNameChars));
+  if (!typed[0]) return ListFolder();
+  if (settings)
+    SaveSettingsAs(typed);
+  else
+    SaveProfileAs(typed);
+}
+
+void COcProfilePage::ConfirmLeave() {
+  uint8_t answer = kBoxDeclined;
+  efi::Ignore(
+      GuiMessageBoxIds(uint16_t(StringId::OcExitQuestion), uint16_t(StringId::OcEmpty), kBoxYesNo, &answer));
+  if (answer == kBoxConfirmed) End();
+}
+
+void COcProfilePage::OnChosen(uint32_t id, uint32_t index) {
+  switch (Control(id)) {
+    case Control::kDrives:
+      ChooseDrive(index);
+      break;
+    case Control::kFiles:
+      ChooseEntry(index);
+      break;
+    case Control::kExit:
+      ConfirmLeave();
+      break;
+  }
+}
+
+void COcProfilePage::OnEscape() { ConfirmLeave(); }
+
+void COcProfilePage::OnAction(gui::ActionCode action) {
+  if (!IsTop() || ended()) return;
+  const gui::KeyRecord& key = gui().application().LastKey();
+  if (action == gui::action::kNone && key.scan_code == efi::scan::kF2) {
+    AskAndSave((key.shift_state & kControlMask) != 0);
+    return;
+  }
+  CModalDialog::OnAction(action);
+}
+
+efi::Status ShowOcProfileScreen(void* callback) {
+  DialogContext context = CurrentDialogContext();
+  if (!context.gui || !callback || g_open_page) return EFI_NOT_READY;
+  board::ProfileCallback profile{reinterpret_cast<board::ProfileCallback::Pointer>(callback)};
+  COcProfilePage page(context, profile);
+  if (!page.Open()) {
+    efi::Ignore(
+        GuiMessageBoxIds(uint16_t(StringId::OcCannotLaunch), uint16_t(StringId::OcNoDrive), kBoxOk, nullptr));
+    return EFI_NOT_FOUND;
+  }
+  g_open_page = &page;
+  engine::DebugLog("Setup: O.C. profile page shown\n");
+  page.Run();
+  g_open_page = nullptr;
+  engine::DebugLog("Setup: O.C. profile page left\n");
+  return EFI_SUCCESS;
+}
+
+}  // namespace frontend

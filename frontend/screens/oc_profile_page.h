@@ -1,0 +1,73 @@
+// The O.C. profile page: saves the board's overclocking settings to a USB drive as a ".CMO" profile and loads
+// such a file back, and saves the current settings as a readable text. What a profile holds is the board's
+// business: its profile module opens the page with a callback that makes and applies the bytes.
+//
+// The drive list on the left, the folder's folders and profiles on the right; Enter opens a folder or loads a
+// profile, F2 saves a new profile, Ctrl+F2 the settings text, Esc (or Exit) asks before the page is left.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontend/board/oc_profile.h"
+#include "frontend/board/profile_folder.h"
+#include "frontend/screens/modal_dialog.h"
+
+namespace frontend {
+
+class COcProfilePage : public CModalDialog {
+ public:
+  enum class Control : uint32_t { kDrives = 1, kFiles, kExit };
+
+  COcProfilePage(const DialogContext& context, const board::ProfileCallback& callback);
+  ~COcProfilePage() override;
+
+  // Finds the USB drives and lists the first one's root; false (nothing shown) when there is none.
+  bool Open();
+
+  // What the page shows, for tests and the log.
+  const std::vector<std::u16string>& drive_lines() const { return drive_lines_; }
+  const std::vector<std::u16string>& file_lines() const { return file_lines_; }
+  std::u16string path() const { return folder_.Path(); }
+
+  // The page's actions as its keys and lists do them. Each shows its outcome in a message box.
+  void ChooseDrive(size_t index);
+  void ChooseEntry(size_t index);
+  void SaveProfileAs(const char16_t* typed);
+  void SaveSettingsAs(const char16_t* typed);
+
+ protected:
+  void OnChosen(uint32_t id, uint32_t index) override;
+  void OnEscape() override;
+  void OnAction(gui::ActionCode action) override;
+
+ private:
+  void Build();
+  void ListFolder();
+  void ConfirmLeave();
+  void AskAndSave(bool settings);
+  void LoadFile(const board::FolderEntry& entry);
+  // The folder shown, opened from the drive's root (the root itself at the top); the caller closes it
+  // unless it is the root.
+  efi::FileProtocol* OpenFolder();
+  void CloseFolder(efi::FileProtocol* folder);
+  void CloseRoot();
+  void Message(uint16_t title, uint16_t text);
+  void MessageText(uint16_t title, const std::u16string& text);
+
+  board::ProfileCallback callback_;
+  board::ProfileFolder folder_;
+  efi::FileProtocol* root_ = nullptr;  // the chosen drive's root folder, open while the page is
+  size_t drive_ = 0;
+  std::vector<std::u16string> drive_lines_, file_lines_;
+  std::vector<board::FolderEntry> entries_;  // the listing shown: a choice takes its entry from here
+  gui::COptionListContainer* drives_ = nullptr;
+  gui::COptionListContainer* files_ = nullptr;
+  gui::CCaptionContainer* path_line_ = nullptr;
+};
+
+// The board setup interface's profile operation: opens the page with the module's callback and returns once
+// the user has left it. EFI_NOT_FOUND (after telling the user) when no USB drive is there.
+efi::Status ShowOcProfileScreen(void* callback);
+
+}  // namespace frontend
