@@ -6,6 +6,7 @@
 #include "boot/options/boot_options.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
+#include "frontend/board/board_variables.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/fan_model.h"
 #include "frontend/board/hardware_info.h"
@@ -13,6 +14,7 @@
 #include "gui/controls/graph/curve_chart_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "gui/toolkit/text/text_label.h"
+#include "platform/uefi/simple_text.h"
 #include "textui/text_routines.h"
 
 namespace frontend {
@@ -25,6 +27,8 @@ inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kPanel = 0
 }
 
 using board::HwItem;
+constexpr size_t kHideStorageOffset = 249;
+constexpr uint8_t kHideStorage = 1;
 constexpr int32_t kTitleSize = 15, kValueSize = 13, kBigSize = 24, kLineHeight = 22;
 
 // The tuning profiles by setting: name, the name's colour, and the picture.
@@ -117,10 +121,12 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
 
   gui::CWidget* sata = Panel(root, 384, 234, 356, 196, colour::kPanel);
   Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, u"SATA Information");
-  for (uint32_t line = 0; line < board::kStorageLineCount; line++) {
-    size_t v = AddValue(sata, 12, 36 + int32_t(line) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
-    SetValue(values_[v], board::GetStorageLine(line));
-  }
+  // The board may hide its storage ports from the view ("Setup" byte 249).
+  if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kHideStorageOffset, 0) != kHideStorage)
+    for (uint32_t line = 0; line < board::kStorageLineCount; line++) {
+      size_t v = AddValue(sata, 12, 36 + int32_t(line) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
+      SetValue(values_[v], board::GetStorageLine(line));
+    }
 
   gui::CWidget* fans = Panel(root, 16, 442, 724, 150, colour::kPanel);
   Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, u"FAN Profile");
@@ -139,10 +145,33 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   BuildTuningPanel(root);
   BuildBootPanel(root);
 
-  gui::CWidget* legend = Panel(root, 0, 708, 1024, 60, colour::kBand);
-  Label(legend, 24, 0, 976, 60, 15, colour::kDimText,
-        u"Default(F5)      Save & Exit(F10)      Advanced Mode(F7)      Ventra Control(F6)      "
-        u"Tuning(Left/Right)      M.P.R.S.(+)");
+  BuildButtonBar(root);
+}
+
+// The bottom bar: a button per function key of the view; a click does what the key does.
+struct BarButton {
+  const char16_t* caption;
+  uint16_t scan;
+  int32_t width;
+};
+constexpr BarButton kBarButtons[] = {{u"Boot Menu(F8)", efi::scan::kF8, 140},
+                                     {u"Default(F5)", efi::scan::kF5, 120},
+                                     {u"Save & Exit(F10)", efi::scan::kF10, 150},
+                                     {u"Advanced Mode(F7)", efi::scan::kF7, 170},
+                                     {u"Ventra Control(F6)", efi::scan::kF6, 160}};
+constexpr uint64_t kBarButtonBase = 0x100;
+constexpr int32_t kBarGap = 10;
+
+void COnePageView::BuildButtonBar(gui::CWidget* root) {
+  gui::CWidget* bar = Panel(root, 0, 708, 1024, 60, colour::kBand);
+  int32_t x = 16;
+  for (size_t i = 0; i < std::size(kBarButtons); i++) {
+    const BarButton& b = kBarButtons[i];
+    CViewButton* button = Button(bar, x, 14, b.width, 32, kBarButtonBase + i);
+    button->SetCaption(b.caption, geometry_.Y(kValueSize + 1), colour::kText);
+    x += b.width + kBarGap;
+  }
+  Label(bar, x + 8, 14, 1008 - x - 8, 32, 12, colour::kDimText, u"Tuning: Left/Right  M.P.R.S.: +");
 }
 
 void COnePageView::BuildCpuPanel(gui::CWidget* root) {
@@ -379,6 +408,11 @@ void COnePageView::RebuildBootList() {
 }
 
 void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
+  if (owner_value >= kBarButtonBase && owner_value < kBarButtonBase + std::size(kBarButtons)) {
+    if (code == kViewButtonClicked && client_)
+      client_->OnViewKey(kBarButtons[owner_value - kBarButtonBase].scan);
+    return;
+  }
   switch (ViewControl(owner_value)) {
     case ViewControl::kBootList: {
       if (code != gui::CScrollStackContainer::kReordered || !data) return;

@@ -23,6 +23,15 @@ class CScrollStackContainer;
 
 namespace frontend {
 
+// Who carries out what the view's bottom buttons ask for: the same as the function keys they name.
+class IOnePageViewClient {
+ public:
+  virtual void OnViewKey(uint16_t scan_code) = 0;
+
+ protected:
+  ~IOnePageViewClient() = default;
+};
+
 class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
  public:
   // One refresh step every this many milliseconds: the four rotating readings take two seconds.
@@ -38,6 +47,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   // Leaving hands the dragged boot order and the chosen tuning profile to the setup's values.
   void Show();
   void Hide();
+  void SetClient(IOnePageViewClient* client) { client_ = client; }
   bool shown() const { return shown_; }
   void Tick() override;
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
@@ -87,6 +97,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   void BuildCpuPanel(gui::CWidget* root);
   void BuildTuningPanel(gui::CWidget* root);
   void BuildBootPanel(gui::CWidget* root);
+  void BuildButtonBar(gui::CWidget* root);
   void NewBootList();
   void RebuildBootList();
   void ShowTuningProfile();
@@ -96,6 +107,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   CViewPictures pictures_;
+  IOnePageViewClient* client_ = nullptr;
   gui::CRefPtr<gui::CWidget> root_;
   std::vector<Value> values_;
   std::vector<size_t> rotating_;  // values refreshed one per step

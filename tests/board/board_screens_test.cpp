@@ -277,8 +277,12 @@ TEST_F(BoardScreens, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsThePro
     EXPECT_EQ(view_->tuning_profile(), after[i]) << i;
   }
   display_.SavePng("board/one_page_tuning.png");
-  keys_.Press(efi::scan::kF7);  // leaving stores the profile
-  Passes(2);
+  // Leaving by the "Advanced Mode(F7)" button stores the profile.
+  constexpr int32_t kAdvancedModeButtonX = 540, kButtonBarY = 738;
+  pointer_.Left(kAdvancedModeButtonX, kButtonBarY);
+  pointer_.Move(kAdvancedModeButtonX, kButtonBarY);
+  Passes(3);
+  EXPECT_FALSE(view_->shown());
   uint8_t mode = 0, count = 0;
   ASSERT_EQ(fb::GetOcModeSetting(&mode, &count), EFI_SUCCESS);
   EXPECT_EQ(mode, 0);
