@@ -247,7 +247,16 @@ struct FakeDramProfiles {
                                     efi::kPublished<&Current>, u"DDR4-3200 16-18-18-38"};
 };
 
-TEST_F(BoardScreens, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProfile) {
+// The view's choices, with no board modules but the ones a test installs.
+class ViewChoices : public BoardScreens {
+ protected:
+  void SetUp() override {
+    with_monitor_ = false;
+    BoardScreens::SetUp();
+  }
+};
+
+TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProfile) {
   // Without the module the choice is "Disabled" alone.
   view_->Show();
   Passes(1);

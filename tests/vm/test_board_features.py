@@ -92,6 +92,9 @@ class OnePageView(unittest.TestCase):
             press_until(m, "f7", "Setup: one-page view shown with ")
             entries = int(re.search(r"one-page view shown with (\d+) boot entries", m.log()).group(1))
             self.assertGreaterEqual(entries, 2)
+            # The memory's stored profile, chosen with "+", is put in use by the board's module.
+            m.keys("kp_add")
+            m.wait_log("hwmonitor: DRAM profile 1 in use")
             time.sleep(3)  # a round of readings
             SHOTS.mkdir(parents=True, exist_ok=True)
             m.screenshot(SHOTS / "one_page_view.png")
