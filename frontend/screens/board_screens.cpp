@@ -147,6 +147,8 @@ void CBoardScreens::ScreenshotHotKey() {
     GuiMessageBox({uint16_t(StringId::ScreenCaptureFailed), uint16_t(message)}, kBoxOk);
   } else {
     engine::DebugLog("Setup: image saved in %s\n", path);
+    std::u16string saved = OwnText(uint16_t(StringId::ImageSavedIn)) + u" " + path;
+    efi::Ignore(GuiMessageBoxIdText(uint16_t(StringId::ScreenCaptureDone), saved.c_str(), kBoxOk, nullptr));
   }
   capture_busy_ = false;
 }

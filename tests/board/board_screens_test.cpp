@@ -379,6 +379,7 @@ TEST_F(BoardScreens, F12SavesTheScreenAsItIsToTheStick) {
   Passes(3);
   keys_.Press(efi::scan::kF12);
   keys_.Press(0, u'\r');  // the stick, the only line of the drive choice
+  keys_.Press(0, u'\r');  // Ok on "Screen Capture Successfully"
   Passes(1);
   Passes(2);  // the dialog's place drawn again: the screen as it was before F12
   fb::BindBoardVolumes({});

@@ -235,6 +235,8 @@ class Screenshot(unittest.TestCase):
             m.screenshot(SHOTS / "board_f12_drive_choice.png")
             m.keys("ret")
             path = m.wait_log("Setup: image saved in ")
+            m.wait_log("Setup: popup up")  # "Screen Capture Successfully" with the file's path
+            m.screenshot(SHOTS / "board_f12_saved.png")
             name = path.split("\\")[-1].strip()
             self.assertRegex(name, r"^\d{12}\.BMP$")
             out = m.dir / "shot.bmp"
