@@ -45,7 +45,14 @@ constexpr uint16_t kPreviousArrow = 1289, kNextArrow = 1297, kStillFan = 1837;
 constexpr const char16_t* kDramOptionNames[] = {u"Profile#1", u"Profile#2", u"Disabled"};
 
 // The controls that tell the view about themselves, by owner value.
-enum class ViewControl : uint64_t { kBootList = 1, kDramProfile, kTuningPrevious, kTuningNext, kTuningName };
+enum class ViewControl : uint64_t {
+  kBootList = 1,
+  kDramProfile,
+  kTuningPrevious,
+  kTuningNext,
+  kTuningName,
+  kSwitchAll
+};
 
 // The boot priority list: the pictures by device kind, and the rows' size.
 uint16_t KindPicture(BootDeviceKind kind) {
@@ -62,6 +69,10 @@ uint16_t KindPicture(BootDeviceKind kind) {
   return 1809;
 }
 constexpr int32_t kBootRowHeight = 30, kBootRowGap = 3, kBootListWidth = 232, kBootListHeight = 198;
+// The right column: the tuning panel over the boot priority panel; "Switch all" gives the boot priority
+// panel the whole column.
+constexpr int32_t kRightColumnX = 752, kRightColumnWidth = 256, kTuningPanelY = 82, kBootPanelY = 330,
+                  kBootPanelHeight = 262, kTuningPanelRoom = kBootPanelY - kTuningPanelY;
 
 // The CPU temperature chart: one sample per pixel, 0 to 100 degrees over its height.
 constexpr int32_t kChartWidth = 126, kChartHeight = 56;
@@ -196,6 +207,7 @@ void COnePageView::BuildCpuPanel(gui::CWidget* root) {
 
 void COnePageView::BuildTuningPanel(gui::CWidget* root) {
   gui::CWidget* tuning = Panel(root, 752, 82, 256, 236, colour::kPanel);
+  tuning_panel_ = tuning;
   Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, u"Pim System Tuning");
   gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText,
                                 u"Click the icon below to apply a pre-configured profile for improved system "
@@ -211,7 +223,10 @@ void COnePageView::BuildTuningPanel(gui::CWidget* root) {
 }
 
 void COnePageView::BuildBootPanel(gui::CWidget* root) {
-  gui::CWidget* boot = Panel(root, 752, 330, 256, 262, colour::kPanel);
+  gui::CWidget* boot =
+      Panel(root, kRightColumnX, kBootPanelY, kRightColumnWidth, kBootPanelHeight, colour::kPanel);
+  Button(boot, 168, 6, 76, 24, uint64_t(ViewControl::kSwitchAll))
+      ->SetCaption(u"Switch all", geometry_.Y(kValueSize - 1), colour::kText);
   Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, u"Boot Priority");
   Label(boot, 12, 30, 232, 20, 12, colour::kDimText, u"Choose one and drag the items.");
   boot_panel_ = boot;
@@ -222,7 +237,8 @@ void COnePageView::NewBootList() {
   if (boot_list_) boot_list_->widget()->RemoveFromParent();
   boot_list_ = new gui::CScrollStackContainer(boot_panel_, geometry_.scale_x, geometry_.scale_y);
   boot_list_->widget()->SetPosition(geometry_.X(12), geometry_.Y(56));
-  boot_list_->widget()->SetSize(geometry_.X(kBootListWidth), geometry_.Y(kBootListHeight));
+  boot_list_->widget()->SetSize(geometry_.X(kBootListWidth),
+                                geometry_.Y(kBootListHeight + (boot_expanded_ ? kTuningPanelRoom : 0)));
   auto vertical = Le32(uint32_t(gui::StackDirection::Vertical)), gap = Le32(uint32_t(kBootRowGap));
   gui::AttributeEntry attributes[] = {{gui::attribute::kFirstLayoutParameter, vertical},
                                       {gui::attribute::kLastLayoutParameter, gap}};
@@ -426,6 +442,9 @@ void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
     case ViewControl::kDramProfile:
       if (code == kViewButtonClicked) ChooseNextDramProfile();
       return;
+    case ViewControl::kSwitchAll:
+      if (code == kViewButtonClicked) SwitchAllBootPriority();
+      return;
     case ViewControl::kTuningPrevious:
       if (code == kViewButtonClicked) PreviousTuningProfile();
       return;
@@ -434,6 +453,16 @@ void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
       if (code == kViewButtonClicked) NextTuningProfile();
       return;
   }
+}
+
+void COnePageView::SwitchAllBootPriority() {
+  boot_expanded_ = !boot_expanded_;
+  tuning_panel_->SetVisible(!boot_expanded_);
+  boot_panel_->SetTop(geometry_.Y(boot_expanded_ ? kTuningPanelY : kBootPanelY));
+  boot_panel_->SetHeight(geometry_.Y(kBootPanelHeight + (boot_expanded_ ? kTuningPanelRoom : 0)));
+  boot_list_->widget()->SetHeight(geometry_.Y(kBootListHeight + (boot_expanded_ ? kTuningPanelRoom : 0)));
+  boot_list_->Relayout();
+  boot_list_->OnHeightChanged();
 }
 
 void COnePageView::NextTuningProfile() {

@@ -63,6 +63,10 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   void NextTuningProfile();
   void PreviousTuningProfile();
   void ChooseNextDramProfile();
+  // "Switch all": the boot priority list takes the tuning panel's room as well, or gives it back.
+  void SwitchAllBootPriority();
+  bool boot_expanded() const { return boot_expanded_; }
+  gui::CWidget* boot_panel() const { return boot_panel_; }
   uint8_t tuning_profile() const { return tuning_selected_; }
   const board::DramProfileOptions& dram_profile() const { return dram_; }
   // The boot options the list shows, in their order now.
@@ -126,6 +130,8 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   CViewButton* tuning_name_ = nullptr;
   uint8_t tuning_selected_ = 0, tuning_count_ = 0;
   gui::CWidget* boot_panel_ = nullptr;
+  gui::CWidget* tuning_panel_ = nullptr;
+  bool boot_expanded_ = false;
   gui::CScrollStackContainer* boot_list_ = nullptr;
   std::vector<uint16_t> boot_shown_;
 };

@@ -214,6 +214,19 @@ TEST_F(BoardScreens, ADraggedBootPriorityGoesIntoBootOrderAroundTheEntriesNotSho
     EXPECT_EQ(view_->boot_entries()[0], 2);
     EXPECT_EQ(view_->boot_entries()[1], 1);
     EXPECT_TRUE(fb::PimBootOrder().held());
+    // "Switch all" gives the list the tuning panel's room; twice, the first layout again.
+    gui::CWidget* panel = view_->boot_panel();
+    const int32_t top = panel->top(), height = panel->height(), list_height = list->height();
+    view_->SwitchAllBootPriority();
+    Passes(1);
+    EXPECT_LT(panel->top(), top);
+    EXPECT_GT(list->height(), list_height);
+    if (shown == 12) display_.SavePng("board/one_page_boot_switched.png");
+    view_->SwitchAllBootPriority();
+    Passes(1);
+    EXPECT_EQ(panel->top(), top);
+    EXPECT_EQ(panel->height(), height);
+    EXPECT_EQ(list->height(), list_height);
     // Leaving the view puts the new order in the cached BootOrder; the hidden and the disabled option keep
     // their places, and the held order is gone.
     keys_.Press(efi::scan::kF7);
