@@ -150,8 +150,12 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
     Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, fan_names[i]);
     rotating_.insert(rotating_.begin() + ptrdiff_t(i),
                      AddValue(fans, 170, y, 200, kFanSide, 14, uint32_t(fan_items[i])));
-    fan_profiles_[i] = AddValue(fans, 380, y, 330, kFanSide, 14, kStatic, u"Profile: ");
+    fan_profiles_[i] = AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, u"Profile: ");
   }
+  Label(fans, 476, 6, 236, 20, 12, colour::kDimText, u"Fan curves (duty over temperature)");
+  fan_graph_ = new CFanGraph(fans);
+  fan_graph_->widget()->SetPosition(geometry_.X(476), geometry_.Y(28));
+  fan_graph_->widget()->SetSize(geometry_.X(236), geometry_.Y(112));
 
   BuildTuningPanel(root);
   BuildBootPanel(root);
@@ -347,6 +351,7 @@ void COnePageView::Show() {
     if (record && record->profile < board::kFanProfileCount)
       SetValue(values_[fan_profiles_[i]], kProfileNames[record->profile]);
   }
+  fan_graph_->Refresh();
   board::CheckOcmrConsistency();
   Reload();
   // The first time the chart starts level at today's temperature rather than rising from zero.

@@ -122,6 +122,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   gui::CCurveChartContainer* chart_ = nullptr;
   bool chart_started_ = false;
   gui::CWidget* fan_icons_[2] = {};
+  CFanGraph* fan_graph_ = nullptr;
   int32_t fan_angle_ = 0;
   CViewButton* dram_button_ = nullptr;
   size_t dram_name_ = 0;
