@@ -123,6 +123,18 @@ TEST_F(BoardScreens, ShowsTheMachineAndFollowsItsReadings) {
   EXPECT_FALSE(view_->shown());
 }
 
+TEST_F(BoardScreens, TheSetupStartOptionOpensTheViewFirst) {
+  EXPECT_FALSE(view_->shown());
+  screens_.reset();
+  Cached(u"Setup", 451)[448] = 1;
+  screens_ = std::make_unique<frontend::CBoardScreens>(*context_, frontend::MakeGeometry(1024, 768), nullptr,
+                                                       nullptr);
+  view_ = &screens_->one_page_view();
+  clock_.now += 1;  // the loop's next pass
+  Passes(2);
+  EXPECT_TRUE(view_->shown());
+}
+
 TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   view_->Show();
   Passes(2);
