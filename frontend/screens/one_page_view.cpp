@@ -11,10 +11,12 @@
 #include "frontend/board/fan_model.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/screens/boot_page.h"
+#include "frontend/static_widget.h"
 #include "gui/controls/graph/curve_chart_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
+#include "resources/string_ids.h"
 #include "textui/text_routines.h"
 
 namespace frontend {
@@ -33,16 +35,19 @@ constexpr int32_t kTitleSize = 15, kValueSize = 13, kBigSize = 24, kLineHeight =
 
 // The tuning profiles by setting: name, the name's colour, and the picture.
 struct TuningLook {
-  const char16_t* name;
+  StringId name;
   uint32_t colour;
   uint16_t picture;
 };
-constexpr TuningLook kTuning[board::kOcModeCount] = {{u"Power Saving", 0xFF6CE55A, 1796},
-                                                     {u"Normal", 0xFFFFFFFF, 1797},
-                                                     {u"Vorn Optimal", 0xFFFF0037, 1798},
-                                                     {u"Customized", 0xFF1CECFE, 1799}};
+constexpr TuningLook kTuning[board::kOcModeCount] = {{StringId::PimPowerSaving, 0xFF6CE55A, 1796},
+                                                     {StringId::PimNormal, 0xFFFFFFFF, 1797},
+                                                     {StringId::PimVornOptimal, 0xFFFF0037, 1798},
+                                                     {StringId::PimCustomized, 0xFF1CECFE, 1799}};
 constexpr uint16_t kPreviousArrow = 1289, kNextArrow = 1297, kStillFan = 1837;
-constexpr const char16_t* kDramOptionNames[] = {u"Profile#1", u"Profile#2", u"Disabled"};
+constexpr StringId kDramOptionNames[] = {StringId::PimProfile1, StringId::PimProfile2, StringId::PimDisabled};
+
+// A text of the program's own package in the current language.
+std::u16string T(StringId id) { return OwnString(uint16_t(id)); }
 
 // The controls that tell the view about themselves, by owner value.
 enum class ViewControl : uint64_t {
@@ -101,37 +106,39 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   root->SetVisible(false);
 
   gui::CWidget* header = Panel(root, 0, 0, 1024, 70, colour::kBand);
-  Label(header, 24, 0, 500, 70, 24, colour::kText, u"One Page Overview");
+  Label(header, 24, 0, 500, 70, 24, colour::kText, T(StringId::PimTitle));
 
   gui::CWidget* info = Panel(root, 16, 82, 330, 140, colour::kPanel);
-  Label(info, 12, 6, 300, 26, kTitleSize, colour::kAccent, u"Information");
+  Label(info, 12, 6, 300, 26, kTitleSize, colour::kAccent, T(StringId::PimInformation));
   AddValue(info, 12, 34, 310, kLineHeight, kValueSize, uint32_t(HwItem::kBiosLine));
   AddValue(info, 12, 56, 310, 2 * kLineHeight, kValueSize, uint32_t(HwItem::kProcessorName));
-  AddValue(info, 12, 92, 310, kLineHeight, kValueSize, uint32_t(HwItem::kProcessorClock), u"Speed: ");
-  AddValue(info, 12, 114, 310, kLineHeight, kValueSize, uint32_t(HwItem::kMemorySummary), u"Memory: ");
+  AddValue(info, 12, 92, 310, kLineHeight, kValueSize, uint32_t(HwItem::kProcessorClock),
+           T(StringId::PimSpeed) + u" ");
+  AddValue(info, 12, 114, 310, kLineHeight, kValueSize, uint32_t(HwItem::kMemorySummary),
+           T(StringId::PimMemory) + u" ");
 
   BuildCpuPanel(root);
 
   gui::CWidget* volts = Panel(root, 520, 82, 220, 140, colour::kPanel);
-  Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, u"VDDCR CPU Voltage");
+  Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, T(StringId::PimCpuVoltage));
   rotating_.push_back(AddValue(volts, 12, 30, 204, 34, kBigSize, uint32_t(HwItem::kCpuVoltage)));
-  Label(volts, 12, 70, 204, 24, kTitleSize, colour::kAccent, u"Motherboard Temperature");
+  Label(volts, 12, 70, 204, 24, kTitleSize, colour::kAccent, T(StringId::PimBoardTemperature));
   rotating_.push_back(AddValue(volts, 12, 96, 204, 34, kBigSize, uint32_t(HwItem::kBoardTemperature)));
 
   gui::CWidget* dram = Panel(root, 16, 234, 356, 196, colour::kPanel);
-  Label(dram, 12, 6, 330, 26, kTitleSize, colour::kAccent, u"DRAM Status");
+  Label(dram, 12, 6, 330, 26, kTitleSize, colour::kAccent, T(StringId::PimDramStatus));
   for (uint32_t slot = 0; slot < board::kDimmSlotCount; slot++) {
     board::HwText text;
     board::GetDimmText(slot, &text);
     size_t v = AddValue(dram, 12, 36 + int32_t(slot) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
     SetValue(values_[v], text.text);
   }
-  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, u"M.P.R.S.");
+  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, T(StringId::PimMprs));
   dram_button_ = Button(dram, 96, 154, 96, 28, uint64_t(ViewControl::kDramProfile));
   dram_name_ = AddValue(dram, 202, 154, 144, 28, kValueSize - 1, kStatic);
 
   gui::CWidget* sata = Panel(root, 384, 234, 356, 196, colour::kPanel);
-  Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, u"SATA Information");
+  Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, T(StringId::PimSataInformation));
   // The board may hide its storage ports from the view ("Setup" byte 249).
   if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kHideStorageOffset, 0) != kHideStorage)
     for (uint32_t line = 0; line < board::kStorageLineCount; line++) {
@@ -140,19 +147,20 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
     }
 
   gui::CWidget* fans = Panel(root, 16, 442, 724, 150, colour::kPanel);
-  Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, u"FAN Profile");
-  const char16_t* fan_names[board::kFanCount] = {u"CPU FAN", u"CHA1 FAN"};
+  Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, T(StringId::PimFanProfile));
+  const StringId fan_names[board::kFanCount] = {StringId::PimCpuFan, StringId::PimChassisFan};
   const HwItem fan_items[board::kFanCount] = {HwItem::kCpuFanSpeed, HwItem::kChassisFanSpeed};
   for (size_t i = 0; i < board::kFanCount; i++) {
     int32_t y = 40 + int32_t(i) * 34;
     fan_icons_[i] = Picture(fans, 12, y, kFanSide, kFanSide, kStillFan);
     fan_icons_[i]->SetPivot(geometry_.X(kFanSide) / 2, geometry_.Y(kFanSide) / 2);
-    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, fan_names[i]);
+    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, T(fan_names[i]));
     rotating_.insert(rotating_.begin() + ptrdiff_t(i),
                      AddValue(fans, 170, y, 200, kFanSide, 14, uint32_t(fan_items[i])));
-    fan_profiles_[i] = AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, u"Profile: ");
+    fan_profiles_[i] =
+        AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, T(StringId::PimProfileLabel) + u" ");
   }
-  Label(fans, 476, 6, 236, 20, 12, colour::kDimText, u"Fan curves (duty over temperature)");
+  Label(fans, 476, 6, 236, 20, 12, colour::kDimText, T(StringId::PimFanCurves));
   fan_graph_ = new CFanGraph(fans);
   fan_graph_->widget()->SetPosition(geometry_.X(476), geometry_.Y(28));
   fan_graph_->widget()->SetSize(geometry_.X(236), geometry_.Y(112));
@@ -165,15 +173,15 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
 
 // The bottom bar: a button per function key of the view; a click does what the key does.
 struct BarButton {
-  const char16_t* caption;
+  StringId caption;
   uint16_t scan;
   int32_t width;
 };
-constexpr BarButton kBarButtons[] = {{u"Boot Menu(F8)", efi::scan::kF8, 140},
-                                     {u"Default(F5)", efi::scan::kF5, 120},
-                                     {u"Save & Exit(F10)", efi::scan::kF10, 150},
-                                     {u"Advanced Mode(F7)", efi::scan::kF7, 170},
-                                     {u"Ventra Control(F6)", efi::scan::kF6, 160}};
+constexpr BarButton kBarButtons[] = {{StringId::PimBootMenu, efi::scan::kF8, 140},
+                                     {StringId::PimDefault, efi::scan::kF5, 120},
+                                     {StringId::PimSaveExit, efi::scan::kF10, 150},
+                                     {StringId::PimAdvancedMode, efi::scan::kF7, 170},
+                                     {StringId::PimVentraControl, efi::scan::kF6, 160}};
 constexpr uint64_t kBarButtonBase = 0x100;
 constexpr int32_t kBarGap = 10;
 
@@ -183,15 +191,15 @@ void COnePageView::BuildButtonBar(gui::CWidget* root) {
   for (size_t i = 0; i < std::size(kBarButtons); i++) {
     const BarButton& b = kBarButtons[i];
     CViewButton* button = Button(bar, x, 14, b.width, 32, kBarButtonBase + i);
-    button->SetCaption(b.caption, geometry_.Y(kValueSize + 1), colour::kText);
+    button->SetCaption(T(b.caption), geometry_.Y(kValueSize + 1), colour::kText);
     x += b.width + kBarGap;
   }
-  Label(bar, x + 8, 14, 1008 - x - 8, 32, 12, colour::kDimText, u"Tuning: Left/Right  M.P.R.S.: +");
+  Label(bar, x + 8, 14, 1008 - x - 8, 32, 12, colour::kDimText, T(StringId::PimKeyHint));
 }
 
 void COnePageView::BuildCpuPanel(gui::CWidget* root) {
   gui::CWidget* cpu = Panel(root, 358, 82, 150, 140, colour::kPanel);
-  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, u"CPU Temperature");
+  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, T(StringId::PimCpuTemperature));
   cpu_temperature_ = AddValue(cpu, 12, 32, 136, 34, kBigSize, uint32_t(HwItem::kCpuTemperature));
   chart_ = new gui::CCurveChartContainer(cpu);
   int32_t w = geometry_.X(kChartWidth);
@@ -212,10 +220,8 @@ void COnePageView::BuildCpuPanel(gui::CWidget* root) {
 void COnePageView::BuildTuningPanel(gui::CWidget* root) {
   gui::CWidget* tuning = Panel(root, 752, 82, 256, 236, colour::kPanel);
   tuning_panel_ = tuning;
-  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, u"Pim System Tuning");
-  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText,
-                                u"Click the icon below to apply a pre-configured profile for improved system "
-                                u"performance or energy savings.");
+  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, T(StringId::PimSystemTuning));
+  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText, T(StringId::PimTuningNote));
   note->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   CViewButton* picture = Button(tuning, 83, 90, 90, 80, uint64_t(ViewControl::kTuningName));
   picture->widget()->SetBackground(0);
@@ -230,9 +236,9 @@ void COnePageView::BuildBootPanel(gui::CWidget* root) {
   gui::CWidget* boot =
       Panel(root, kRightColumnX, kBootPanelY, kRightColumnWidth, kBootPanelHeight, colour::kPanel);
   Button(boot, 168, 6, 76, 24, uint64_t(ViewControl::kSwitchAll))
-      ->SetCaption(u"Switch all", geometry_.Y(kValueSize - 1), colour::kText);
-  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, u"Boot Priority");
-  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, u"Choose one and drag the items.");
+      ->SetCaption(T(StringId::PimSwitchAll), geometry_.Y(kValueSize - 1), colour::kText);
+  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, T(StringId::PimBootPriority));
+  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, T(StringId::PimBootHint));
   boot_panel_ = boot;
 }
 
@@ -303,9 +309,10 @@ gui::CTextLabel* COnePageView::Label(gui::CWidget* parent, int32_t x, int32_t y,
 
 size_t COnePageView::AddValue(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size,
                               uint32_t item, std::u16string_view prefix) {
-  gui::CTextLabel* label = Label(parent, x, y, w, h, size, colour::kText, u"N/A");
+  std::u16string none = T(StringId::PimNotAvailable);
+  gui::CTextLabel* label = Label(parent, x, y, w, h, size, colour::kText, none);
   if (h > 2 * geometry_.Y(size)) label->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  values_.push_back({label, item, std::u16string(prefix), u"N/A"});
+  values_.push_back({label, item, std::u16string(prefix), none});
   return values_.size() - 1;
 }
 
@@ -343,13 +350,14 @@ void COnePageView::Show() {
   if (shown_) return;
   board::BuildFanTable();
   RefreshAll();
-  static constexpr const char16_t* kProfileNames[board::kFanProfileCount] = {u"Standard", u"Silent", u"Turbo",
-                                                                             u"Manual", u"Full Speed"};
+  static constexpr StringId kProfileNames[board::kFanProfileCount] = {
+      StringId::PimFanStandard, StringId::PimFanSilent, StringId::PimFanTurbo, StringId::PimFanManual,
+      StringId::PimFanFullSpeed};
   const uint32_t fan_ids[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
   for (size_t i = 0; i < board::kFanCount; i++) {
     const board::FanCurveSet* record = board::LiveFanRecord(fan_ids[i]);
     if (record && record->profile < board::kFanProfileCount)
-      SetValue(values_[fan_profiles_[i]], kProfileNames[record->profile]);
+      SetValue(values_[fan_profiles_[i]], T(kProfileNames[record->profile]).c_str());
   }
   fan_graph_->Refresh();
   board::CheckOcmrConsistency();
@@ -414,7 +422,7 @@ void COnePageView::RebuildBootList() {
     const boot::BootOptionEntry* entry = boot::FindBootOption(listed[i]);
     std::u16string text = entry && entry->description
                               ? std::u16string(reinterpret_cast<const char16_t*>(entry->description))
-                              : std::u16string(u"Boot option");
+                              : T(StringId::PimBootOption);
     auto* item = new CBootPriorityItem(
         content, listed[i], pictures_.Get(KindPicture(GetBootDeviceKind(listed[i]))), text,
         geometry_.X(kBootListWidth), geometry_.Y(kBootRowHeight), geometry_.Y(kValueSize));
@@ -486,13 +494,14 @@ void COnePageView::PreviousTuningProfile() {
 
 void COnePageView::ShowTuningProfile() {
   if (!tuning_count_) {
-    tuning_name_->SetCaption(u"N/A", geometry_.Y(kValueSize + 1), colour::kDimText);
+    tuning_name_->SetCaption(T(StringId::PimNotAvailable), geometry_.Y(kValueSize + 1), colour::kDimText);
     tuning_picture_->SetVisible(false);
     return;
   }
   const TuningLook& look = kTuning[tuning_selected_];
-  if (tuning_name_->caption() != look.name)
-    tuning_name_->SetCaption(look.name, geometry_.Y(kValueSize + 1), look.colour);
+  std::u16string name = T(look.name);
+  if (tuning_name_->caption() != name)
+    tuning_name_->SetCaption(name, geometry_.Y(kValueSize + 1), look.colour);
   static_cast<CViewButton*>(tuning_picture_->container())->SetPicture(pictures_.Get(look.picture));
   tuning_picture_->SetVisible(true);
 }
@@ -501,11 +510,12 @@ void COnePageView::ShowDramProfile(bool force_disabled) {
   const char16_t* name = u"";
   dram_ = board::ReadDramProfile(force_disabled, &name);
   uint16_t shown = dram_.strings[dram_.current];
-  const char16_t* caption = shown == board::kProfile1String   ? kDramOptionNames[0]
-                            : shown == board::kProfile2String ? kDramOptionNames[1]
-                                                              : kDramOptionNames[2];
-  dram_button_->SetCaption(caption, geometry_.Y(kValueSize), colour::kText);
-  SetValue(values_[dram_name_], dram_.current == dram_.disabled || !*name ? u"Disabled" : name);
+  StringId caption = shown == board::kProfile1String   ? kDramOptionNames[0]
+                     : shown == board::kProfile2String ? kDramOptionNames[1]
+                                                       : kDramOptionNames[2];
+  dram_button_->SetCaption(T(caption), geometry_.Y(kValueSize), colour::kText);
+  std::u16string off = T(StringId::PimDisabled);
+  SetValue(values_[dram_name_], dram_.current == dram_.disabled || !*name ? off.c_str() : name);
 }
 
 void COnePageView::ChooseNextDramProfile() {

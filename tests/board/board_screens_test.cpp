@@ -12,6 +12,8 @@
 #include <iterator>
 
 #include "boot/options/boot_options.h"
+#include "engine/context.h"
+#include "engine/hii/strings.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/board/pim_model.h"
@@ -22,6 +24,7 @@
 #include "refboard/common/modules.h"
 #include "refboard/hwmonitor/hw_monitor.h"
 #include "tests/board/board_fixture.h"
+#include "tests/host/hii/hii.h"
 #include "tests/toolkit/fixture.h"
 
 namespace {
@@ -52,6 +55,14 @@ class BoardScreens : public board_test::BoardTest {
     if (with_monitor_) {
       ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS);
     }
+    // The program's own texts, as the session has them.
+    host::InstallHii(m);
+    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+    strings_ = host::ReadBuildFile("generated/strings.hii");
+    efi::HiiDatabase* db = engine::Hii().database;
+    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<efi::HiiPackageListHeader*>(strings_.data()), nullptr,
+                                 &engine::Ctx().startup.own_hii),
+              EFI_SUCCESS);
     context_ = new gui::CGuiContext(display_, clock_);
     ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
     context_->application().SetKeySource(&keys_);
@@ -88,7 +99,7 @@ class BoardScreens : public board_test::BoardTest {
   }
 
   bool with_monitor_ = true;
-  std::vector<uint8_t> font_;
+  std::vector<uint8_t> font_, strings_;
   gui::test::FakeDisplay display_{1024, 768};
   gui::test::ManualClock clock_;
   gui::test::ScriptedKeys keys_{gui::KeyBurst::KeepQueued};  // F12 and the drive choice's Enter in one go
