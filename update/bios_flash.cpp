@@ -7,6 +7,7 @@
 #include "update/bios_image.h"
 #include "update/firmware_volume_search.h"
 #include "update/uefi_section_services.h"
+#include "update/update_texts.h"
 
 namespace update {
 
@@ -20,18 +21,13 @@ constexpr uint64_t kAfterFlashStallUs = 500'000;
 constexpr uint16_t kPostCodePort = 0x80;
 constexpr uint8_t kResetReturnedCode = 0x55;
 constexpr size_t kFailureTextLength = 256;
-constexpr size_t kConfirmTextLength = 100;
+// More flash protocol instances than the resident one and a candidate are never expected.
+constexpr size_t kMostFlashHandles = 16;
+// Room for the longest translation of the confirmation.
+constexpr size_t kConfirmTextLength = 256;
 
-constexpr char16_t kTitle[] = u"PimFlash";
 constexpr char16_t kNoTitle[] = u"";
-constexpr char16_t kNotUefiBios[] = u"Selected file is not a UEFI BIOS!";
-constexpr char16_t kNotProperBios[] = u"Selected file is not a proper BIOS!";
-constexpr char16_t kCapsuleFailed[] = u"Update failed!";
-constexpr char16_t kConfirmTitle[] = u"Do you really want to update BIOS?";
-constexpr char16_t kUpdateFailedTitle[] = u"BIOS update failed!";
-constexpr char16_t kNoFlashProtocol[] = u"Updating failed!";
-constexpr char16_t kDownloaded[] = u"Download successfully!\n";
-constexpr char16_t kUpdateDone[] = u"Update successfully! System will be reset!";
+constexpr char16_t kLineBreak[] = u"\n";
 
 // A bounded UCS-2 text built from pieces.
 template <size_t N>
@@ -116,14 +112,15 @@ void Discard(Candidate& candidate) {
   candidate = {};
 }
 
-// The flash protocol instance on any handle that is not the resident one.
+// The flash protocol instance on any handle that is not the resident one. The handles go into a buffer on the
+// stack: a failed allocation here would leave a started driver's protocol installed and unidentified.
 void FindCandidateProtocol(Candidate& candidate) {
-  uint64_t count = 0;
-  efi::Handle* handles = nullptr;
-  if (efi::IsError(platform::Boot().LocateHandleBuffer(efi::LocateSearch::ByProtocol,
-                                                       &efi::kFlashProtocolGuid, nullptr, &count, &handles)))
+  efi::Handle handles[kMostFlashHandles] = {};
+  uint64_t size = sizeof(handles);
+  if (efi::IsError(platform::Boot().LocateHandle(efi::LocateSearch::ByProtocol, &efi::kFlashProtocolGuid,
+                                                 nullptr, &size, handles)))
     return;
-  for (uint64_t i = 0; i < count && !candidate.protocol; i++) {
+  for (size_t i = 0; i < size / sizeof(efi::Handle) && !candidate.protocol; i++) {
     void* found = nullptr;
     if (efi::IsError(platform::Boot().HandleProtocol(handles[i], &efi::kFlashProtocolGuid, &found))) continue;
     if (found && found != Resident().protocol()) {
@@ -131,7 +128,6 @@ void FindCandidateProtocol(Candidate& candidate) {
       candidate.protocol = static_cast<efi::FlashProtocol*>(found);
     }
   }
-  efi::Ignore(platform::Boot().FreePool(handles));
 }
 
 // CheckBiosImage and ValidateBiosImage. EFI_NOT_FOUND and load failures: not a UEFI BIOS; a refusal by the
@@ -181,7 +177,7 @@ efi::Status CheckBiosImage(std::span<const uint8_t> file, Candidate& candidate) 
 efi::Status FlashBiosImage(std::span<const uint8_t> file, efi::FlashProtocol* protocol,
                            FlashFrontEnd& front_end, Text<kFailureTextLength>& failure) {
   if (!protocol) {
-    failure.Add(kNoFlashProtocol);
+    failure.Add(UpdateText(StringId::UpdatingFailed).c_str());
     return EFI_NOT_FOUND;
   }
   ToggleInputLock();
@@ -211,7 +207,7 @@ efi::Status FlashBiosImage(std::span<const uint8_t> file, efi::FlashProtocol* pr
     efi::Ignore(platform::Boot().SetTimer(timer, efi::TimerDelay::Relative, kResetDelay100ns));
   ToggleInputLock();
   ResetConsoleInput(true);
-  front_end.MessageBox(kNoTitle, kUpdateDone);
+  front_end.MessageBox(kNoTitle, UpdateText(StringId::UpdateDone).c_str());
   platform::Runtime().ResetSystem(efi::ResetType::Cold, EFI_SUCCESS, 0, nullptr);
   for (;;) platform::Hw().Out8(kPostCodePort, kResetReturnedCode);
 }
@@ -225,21 +221,20 @@ ResidentFlash& Resident() {
 
 void ResidentFlash::Capture() {
   if (captured_) return;
+  // No allocation: a capture that failed for memory would leave this boot without its resident instance.
+  efi::Handle handles[kMostFlashHandles] = {};
+  uint64_t size = sizeof(handles);
+  efi::Status status = platform::Boot().LocateHandle(efi::LocateSearch::ByProtocol, &efi::kFlashProtocolGuid,
+                                                     nullptr, &size, handles);
   captured_ = true;
-  uint64_t count = 0;
-  efi::Handle* handles = nullptr;
-  if (efi::IsError(platform::Boot().LocateHandleBuffer(efi::LocateSearch::ByProtocol,
-                                                       &efi::kFlashProtocolGuid, nullptr, &count, &handles)))
-    return;
   void* found = nullptr;
-  if (count > 0 &&
+  if (!efi::IsError(status) && size >= sizeof(efi::Handle) &&
       !efi::IsError(platform::Boot().HandleProtocol(handles[0], &efi::kFlashProtocolGuid, &found)) && found) {
     handle_ = handles[0];
     protocol_ = static_cast<efi::FlashProtocol*>(found);
     CopyAscii(model_, sizeof(model_),
               efi::FlashInfoPointer<const char>(protocol_->info, efi::flash_info::kModel));
   }
-  efi::Ignore(platform::Boot().FreePool(handles));
 }
 
 void ResidentFlash::Remove() {
@@ -284,9 +279,10 @@ FlashOutcome CheckConfirmFlash(std::span<const uint8_t> file, FlashRoad road, Fl
     bool refused =
         status == EFI_SECURITY_VIOLATION || status == EFI_UNSUPPORTED || status == EFI_ACCESS_DENIED;
     if (capsule)
-      front_end.MessageBox(kNoTitle, kCapsuleFailed);
+      front_end.MessageBox(kNoTitle, UpdateText(StringId::UpdateFailed).c_str());
     else
-      front_end.MessageBox(kTitle, refused ? kNotProperBios : kNotUefiBios);
+      front_end.MessageBox(UpdateText(StringId::FlashBoxTitle).c_str(),
+                           UpdateText(refused ? StringId::NotProperBios : StringId::NotUefiBios).c_str());
     return refused ? FlashOutcome::NotProperBios : FlashOutcome::NotUefiBios;
   }
 
@@ -299,14 +295,12 @@ FlashOutcome CheckConfirmFlash(std::span<const uint8_t> file, FlashRoad road, Fl
   front_end.ShowNewBiosInfo(model, major, minor, date);
   if (!capsule) {
     Text<kConfirmTextLength> question;
-    if (road == FlashRoad::Network) question.Add(kDownloaded);
-    question.Add(u"BIOS information:\n  Model: ")
-        .AddAscii(model)
-        .Add(u"\n  Ver. ")
-        .AddAscii(major)
-        .AddAscii(minor);
-    question.Add(u"\n  Date: ").AddAscii(date);
-    if (front_end.AskYesNo(kConfirmTitle, question.chars) != Answer::Yes) {
+    if (road == FlashRoad::Network) question.Add(UpdateText(StringId::DownloadDone).c_str()).Add(kLineBreak);
+    question.Add(UpdateText(StringId::BiosInformation).c_str()).Add(kLineBreak);
+    question.Add(UpdateText(StringId::ModelLine).c_str()).AddAscii(model).Add(kLineBreak);
+    question.Add(UpdateText(StringId::VersionLine2).c_str()).AddAscii(major).AddAscii(minor).Add(kLineBreak);
+    question.Add(UpdateText(StringId::DateLine).c_str()).AddAscii(date);
+    if (front_end.AskYesNo(UpdateText(StringId::ConfirmBiosUpdate).c_str(), question.chars) != Answer::Yes) {
       Discard(candidate);
       Resident().Restore();
       return FlashOutcome::Declined;
@@ -319,9 +313,9 @@ FlashOutcome CheckConfirmFlash(std::span<const uint8_t> file, FlashRoad road, Fl
   Discard(candidate);
   Resident().Restore();
   if (capsule)
-    front_end.MessageBox(kNoTitle, kCapsuleFailed);
+    front_end.MessageBox(kNoTitle, UpdateText(StringId::UpdateFailed).c_str());
   else
-    front_end.MessageBox(kUpdateFailedTitle, failure.chars);
+    front_end.MessageBox(UpdateText(StringId::BiosUpdateFailed).c_str(), failure.chars);
   return FlashOutcome::Failed;
 }
 

@@ -2,13 +2,12 @@
 
 #include "platform/system.h"
 #include "update/capsule_lookup.h"
+#include "update/update_texts.h"
 
 namespace update {
 
 namespace {
 
-constexpr char16_t kTitle[] = u"PimFlash";
-constexpr char16_t kLeave[] = u"Do you want to leave Pim Flash 3?";
 constexpr uint32_t kNonVolatileBootService = 3;
 // Stops a chooser that keeps answering without the user ever leaving.
 constexpr int kMaxChoices = 10000;
@@ -73,7 +72,9 @@ void FormatFolderEntry(const FolderEntry& entry, char16_t* line, size_t capacity
 }
 
 bool ExitPimFlash(FlashFrontEnd& front_end) {
-  if (front_end.AskYesNo(kTitle, kLeave) != Answer::Yes) return false;
+  if (front_end.AskYesNo(UpdateText(StringId::FlashBoxTitle).c_str(),
+                         UpdateText(StringId::LeaveFlashUtility).c_str()) != Answer::Yes)
+    return false;
   uint32_t mode = BootMode();
   if (mode == kBootModeRecovery || mode == kBootModeFlashUpdate) {
     platform::Runtime().ResetSystem(efi::ResetType::Cold, EFI_SUCCESS, 0, nullptr);

@@ -5,20 +5,14 @@
 #include "platform/uefi/board_setup.h"
 #include "update/capsule_lookup.h"
 #include "update/internet_update.h"
+#include "update/update_texts.h"
 
 namespace update {
 
 namespace {
 
-constexpr char16_t kTitle[] = u"PimFlash";
-constexpr char16_t kReadThisFile[] = u"Do you want to read this file?";
-constexpr char16_t kReadingFailed[] = u"Reading failed!";
 constexpr char16_t kParentFolder[] = u"..";
 constexpr const char16_t* kBiosPatterns[2] = {u".cap", u".CAP"};
-constexpr char16_t kNoticeTitle[] = u"Important Notice!!!";
-constexpr char16_t kEncryptionNotice[] =
-    u"Please back up your Bitlocker recovery key and suspend Bitlocker encryption in the operating system "
-    u"before updating your BIOS.";
 // "Setup": the stored byte says the disk encryption is in use, the setup engine's current copy says whether
 // the user has already been told in this session.
 constexpr size_t kStoredEncryptionByte = 13;
@@ -71,7 +65,8 @@ bool EncryptionNoticeAccepted(FlashFrontEnd& front_end) {
     return true;
   platform::ByteReader copy(current, current_size);
   if (!copy.Fits(kCurrentNoticeByte, 1) || copy.PeekAt<uint8_t>(kCurrentNoticeByte) != 0) return true;
-  return front_end.AskYesNo(kNoticeTitle, kEncryptionNotice) == Answer::Yes;
+  return front_end.AskYesNo(UpdateText(StringId::ImportantNotice).c_str(),
+                            UpdateText(StringId::BitlockerNotice).c_str()) == Answer::Yes;
 }
 
 }  // namespace
@@ -97,14 +92,17 @@ efi::Status SelectFlashFile(FlashFolder& folder, int64_t index, FlashFrontEnd& f
     return EFI_SUCCESS;
   }
   if (!EncryptionNoticeAccepted(front_end)) return EFI_SUCCESS;
-  if (front_end.AskYesNo(kTitle, kReadThisFile) != Answer::Yes) return EFI_SUCCESS;
+  if (front_end.AskYesNo(UpdateText(StringId::FlashBoxTitle).c_str(),
+                         UpdateText(StringId::ReadThisFile).c_str()) != Answer::Yes)
+    return EFI_SUCCESS;
   efi::FileProtocol* file = OpenVolumeFile(folder.volumes, full, kOpenRead);
   if (!file) return EFI_LOAD_ERROR;
   net::OwnedBytes& image = folder.image;
   bool read = ReadWholeFile(file, &image);
   efi::Ignore(file->Close(file));
   if (!read) {
-    front_end.MessageBox(kTitle, kReadingFailed);
+    front_end.MessageBox(UpdateText(StringId::FlashBoxTitle).c_str(),
+                         UpdateText(StringId::ReadingFailed).c_str());
     return EFI_LOAD_ERROR;
   }
   (void)CheckConfirmFlash({image.data(), image.size()}, FlashRoad::Usb, front_end);
@@ -116,7 +114,7 @@ void FlashFromCapsule(FlashFrontEnd& front_end) {
   if (BootMode() != kBootModeFlashUpdate) return;
   std::span<const uint8_t> image = FindUpdateCapsule();
   if (image.empty()) {
-    front_end.MessageBox(u"", u"Update failed!");
+    front_end.MessageBox(u"", UpdateText(StringId::UpdateFailed).c_str());
     return;
   }
   (void)CheckConfirmFlash(image, FlashRoad::Capsule, front_end);

@@ -10,16 +10,13 @@
 #include "update/net/net_log.h"
 #include "update/net/pppoe/ppp_constants.h"
 #include "update/net/update_settings.h"
+#include "update/update_texts.h"
 
 namespace update {
 namespace {
 
 using net::Addresses;
 
-constexpr char16_t kStackTitle[] = u"Pim Flash 3 Update";
-constexpr char16_t kStackQuestion[] =
-    u"Updating the BIOS via the Internet enables the network-related items, then reboots the system "
-    u"automatically. Continue?";
 constexpr uint8_t kFtmFirstServer = 1;
 constexpr char kIndexRoot[] = "/pub/Vorn/mb/idx";
 constexpr char kFirstServerFolder[] = "/AM4/private/";
@@ -113,7 +110,9 @@ bool EnsureNetworkStack(FlashFrontEnd& front_end) {
   if (stack_var.read && setup_var.read && stack[0] == 1 &&
       (setup[kSetupNetworkModeByte] == kSetupNetworkModeOn || setup[kSetupNetworkStackByte] != 1))
     return true;
-  if (front_end.AskYesNo(kStackTitle, kStackQuestion) != Answer::Yes) return false;
+  if (front_end.AskYesNo(UpdateText(StringId::StackTitle).c_str(),
+                         UpdateText(StringId::StackPrompt).c_str()) != Answer::Yes)
+    return false;
   // Writing back what could not be read would put made-up bytes into the platform's settings.
   if (!stack_var.read || !setup_var.read) {
     net::Log("EnsureNetworkStack: the network settings cannot be read\n");
@@ -219,6 +218,10 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
       if (device == 1) *result = NetworkResult::ConnectionLost;
       return status;
     }
+    const uint8_t* own = a.ppp_local.addr;
+    const uint8_t* resolver = a.primary_dns.addr;
+    net::Log("PPPoE session: address %d.%d.%d.%d, resolver %d.%d.%d.%d\n", own[0], own[1], own[2], own[3],
+             resolver[0], resolver[1], resolver[2], resolver[3]);
     a.dns_server = a.primary_dns;
     a.dns_station = a.http_station = a.ppp_local;
     a.subnet_mask = kHostMask;

@@ -94,8 +94,9 @@ bool IsSataDrive(uint16_t bbs_index, std::span<const uint8_t> hdd_info) {
   return word != kNoCapabilities && (word & kSataGenerations);
 }
 
-efi::Char16* Label(efi::StringId id, ...) {
-  engine::PoolPtr<efi::Char16> format(engine::GetHiiString(engine::kOwnPackage, id));
+// The id is taken as an unsigned int: va_start after a parameter that undergoes promotion is undefined.
+efi::Char16* Label(unsigned id, ...) {
+  engine::PoolPtr<efi::Char16> format(engine::GetHiiString(engine::kOwnPackage, efi::StringId(id)));
   if (!format) return nullptr;
   auto* out = static_cast<efi::Char16*>(engine::PoolAllocZero((kLabelChars + 1) * sizeof(efi::Char16)));
   if (!out) return nullptr;

@@ -73,6 +73,8 @@ inline constexpr Guid kDimmInfoProtocolGuid = MakeGuid("2B1A35EE-E799-40B4-A7BB-
 
 // The board's fan records for other modules: the interface is the two records in a row.
 inline constexpr Guid kFanTableProtocolGuid = MakeGuid("668A01C6-3A88-4C0A-9152-A1B83FB84196");
+// Installed with no interface when the user asks for every fan to be tuned: the board's tuning listens.
+inline constexpr Guid kFanOptimizeSignalGuid = MakeGuid("11E1E16E-6536-45B2-B4BD-1BD92C0516DC");
 
 }  // namespace efi
 

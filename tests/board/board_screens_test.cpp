@@ -351,9 +351,55 @@ class VentraPage : public BoardScreens {
   void SetUp() override {
     with_monitor_ = false;  // the recording monitor stands in for the chip
     m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol);
+    // The program's own strings, as the driver's start-up registers them: the page is built from them.
+    engine::ResetContext();
+    host::HiiServices& hii = host::InstallHii(m);
+    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+    own_strings_ = host::ReadBuildFile("generated/strings.hii");
+    efi::HiiDatabase* db = hii.database();
+    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(own_strings_.data()),
+                                 nullptr, &engine::Ctx().startup.own_hii),
+              EFI_SUCCESS);
     BoardScreens::SetUp();
+    // The chassis fan's stored manual curve in mode 0: 30/20 %, 50/40 %, 70/80 %.
+    auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+    uint8_t* fan = ventra.data() + fb::ventra::kFanStride;
+    fan[fb::ventra::kManualT1] = 30, fan[fb::ventra::kManualD1] = 20;
+    fan[fb::ventra::kManualT2] = 50, fan[fb::ventra::kManualD2] = 40;
+    fan[fb::ventra::kManualT3] = 70, fan[fb::ventra::kManualD3] = 80;
   }
+  void TearDown() override {
+    BoardScreens::TearDown();
+    engine::ResetContext();  // the string services die with this machine
+  }
+  frontend::CVentraPage& page() { return screens_->ventra_page(); }
+  void Settle() {
+    for (int i = 0; i < 200 && !(keys_.queue.empty() && pointer_.queue.empty()); i++) Passes(1);
+    Passes(2);
+  }
+  // A click in the middle of a control.
+  void Click(gui::CControlContainer* control) {
+    gui::CWidget* w = control->widget();
+    int32_t x = w->AbsoluteX() + w->width() / 2, y = w->AbsoluteY() + w->height() / 2;
+    pointer_.Move(x, y);
+    pointer_.Left(x, y);
+    pointer_.Move(x, y);
+    Settle();
+  }
+  // Drags a point of the current editor by (dx, dy) pixels, in small steps as a hand would.
+  void Drag(size_t point, int32_t dx, int32_t dy) {
+    gui::CWidget* p = page().editor(page().fan())->pointLayout()->point(point);
+    int32_t x = p->AbsoluteX() + p->width() / 2, y = p->AbsoluteY() + p->height() / 2;
+    pointer_.Move(x, y);
+    pointer_.Left(x, y);
+    constexpr int kSteps = 10;
+    for (int s = 1; s <= kSteps; s++) pointer_.Left(x + dx * s / kSteps, y + dy * s / kSteps);
+    pointer_.Move(x + dx, y + dy);
+    Settle();
+  }
+  uint8_t Register(uint8_t bank, uint8_t index) { return monitor_.registers[bank][index]; }
   board_test::RecordingMonitor monitor_;
+  std::vector<uint8_t> own_strings_;
 };
 
 TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
@@ -387,6 +433,104 @@ TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
   keys_.Press(efi::scan::kEsc);
   Passes(2);
   EXPECT_FALSE(screens_->ventra_page().shown());
+}
+
+TEST_F(VentraPage, ADraggedManualPointIsAppliedToTheChipAndUndoPutsItBack) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(page().shown());
+  // The CPU fan has one mode: no switch. The chassis fan shows its mode 0 as the switch's "on" side.
+  EXPECT_FALSE(page().mode_switch_shown());
+  Click(page().fan_button(1));
+  ASSERT_EQ(page().fan(), 1u);
+  EXPECT_TRUE(page().mode_switch_shown());
+  EXPECT_TRUE(page().mode_switch_on());
+  EXPECT_FALSE(page().fan_off_shown());  // only the mode-1 template offers it
+
+  monitor_.writes.clear();
+  Click(page().profile_button(fb::FanProfile::kManual));
+  EXPECT_EQ(page().profile(), fb::FanProfile::kManual);
+  EXPECT_FALSE(monitor_.writes.empty());  // a profile button applies at once
+  EXPECT_FALSE(page().undo_apply_enabled());
+  auto before = page().EditedPoints();
+
+  // Point 2 up by a fifth of the box: a higher middle duty.
+  Drag(2, 0, -49);
+  EXPECT_TRUE(page().undo_apply_enabled());
+  auto dragged = page().EditedPoints();
+  EXPECT_GT(dragged[fb::kCurvePoints + 2], before[fb::kCurvePoints + 2]);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page_manual.png");
+
+  Click(page().button(frontend::CVentraPage::Button::kUndo));
+  EXPECT_EQ(page().EditedPoints(), before);
+  EXPECT_FALSE(page().undo_apply_enabled());
+
+  Drag(2, 0, -49);
+  monitor_.writes.clear();
+  Click(page().button(frontend::CVentraPage::Button::kApply));
+  EXPECT_FALSE(page().undo_apply_enabled());
+  auto applied = page().EditedPoints();
+  // Fan 2's middle point went to bank 2 0x20, its duty into "Ventra" as a percent.
+  EXPECT_EQ(Register(2, 0x20), applied[2]);
+  EXPECT_EQ(Register(0, 0x69), applied[1]);
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kManualD2],
+            fb::DutyToPercent(applied[fb::kCurvePoints + 2]));
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kProfile], uint8_t(fb::FanProfile::kManual));
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode0Template);
+
+  // The next opening builds the curve from "Ventra" again: the dragged point is where it was left.
+  keys_.Press(efi::scan::kEsc);
+  Passes(2);
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  Click(page().fan_button(1));
+  EXPECT_EQ(page().profile(), fb::FanProfile::kManual);
+  EXPECT_EQ(page().EditedPoints()[2], applied[2]);
+  EXPECT_NEAR(double(page().EditedPoints()[fb::kCurvePoints + 2]), double(applied[fb::kCurvePoints + 2]),
+              3.0);
+}
+
+TEST_F(VentraPage, ModeOneOffersFanOffAndOptimizeAllRebuildsFromTheVariables) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  Click(page().fan_button(1));
+  ASSERT_TRUE(page().mode_switch_shown());
+  // The switch to mode 1 is applied at once, and that template offers Fan off, disabled outside Manual.
+  monitor_.writes.clear();
+  Click(page().mode_switch());
+  EXPECT_FALSE(page().mode_switch_on());
+  EXPECT_FALSE(monitor_.writes.empty());
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode1Template);
+  gui::CControlContainer* fan_off = page().button(frontend::CVentraPage::Button::kFanOff);
+  ASSERT_TRUE(page().fan_off_shown());
+  EXPECT_EQ(fan_off->state(), gui::ControlState::Disabled);
+  Click(page().profile_button(fb::FanProfile::kManual));
+  EXPECT_EQ(fan_off->state(), gui::ControlState::Normal);
+  Click(fan_off);
+  EXPECT_TRUE(page().fan_off_ticked());
+  EXPECT_TRUE(page().undo_apply_enabled());
+  Click(page().button(frontend::CVentraPage::Button::kApply));
+  // Fan off in Manual: register 0x68 gets the start temperature in place of the enable value.
+  EXPECT_EQ(ventra[fb::ventra::kFanOff], 1);
+  EXPECT_EQ(Register(0, 0x68), page().EditedPoints()[1]);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page_fan_off.png");
+
+  // Optimize All signals the board's tuning and builds the table again from the variables.
+  size_t signals = m.HandlesWith(efi::kFanOptimizeSignalGuid).size();
+  ventra[fb::ventra::kFanStride + fb::ventra::kMode] = fb::ventra::kMode0Template;
+  ventra[fb::ventra::kFanStride + fb::ventra::kProfile] = uint8_t(fb::FanProfile::kTurbo);
+  Click(page().button(frontend::CVentraPage::Button::kOptimizeAll));
+  EXPECT_EQ(m.HandlesWith(efi::kFanOptimizeSignalGuid).size(), signals + 1);
+  EXPECT_EQ(page().profile(), fb::FanProfile::kTurbo);
+  EXPECT_TRUE(page().mode_switch_on());
+  EXPECT_FALSE(page().fan_off_shown());
+  // Leaving by the Exit button.
+  Click(page().button(frontend::CVentraPage::Button::kExit));
+  EXPECT_FALSE(page().shown());
 }
 
 host::Volume* g_stick = nullptr;

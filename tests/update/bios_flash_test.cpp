@@ -19,6 +19,7 @@
 #include "refboard/flash/board_public_key.h"
 #include "refboard/flash/host/image_signer.h"
 #include "tests/host/machine.h"
+#include "tests/update/program_strings.h"
 #include "tests/update/signed_image.h"
 #include "update/bios_image.h"
 #include "update/capsule_lookup.h"
@@ -26,6 +27,7 @@
 #include "update/flash_session.h"
 #include "update/flash_utility.h"
 #include "update/internet_update.h"
+#include "update/update_texts.h"
 
 namespace {
 
@@ -52,9 +54,9 @@ struct FrontEnd final : update::FlashFrontEnd {
   void ShowNewBiosInfo(const char*, const char*, const char*, const char*) override {}
 };
 
-class BiosFlash : public ::testing::Test {
- protected:
-  BiosFlash() : machine_(host::Options{}) {
+// A machine with the board's resident flash driver to install and a test image's driver to start.
+struct FlashRig {
+  FlashRig() : machine_(host::Options{}) {
     update::Resident().Forget();
     machine_.RegisterImageFile(
         kDriverPe,
@@ -68,7 +70,7 @@ class BiosFlash : public ::testing::Test {
         },
         host::ImageKind::Driver);
   }
-  ~BiosFlash() override { update::Resident().Forget(); }
+  ~FlashRig() { update::Resident().Forget(); }
 
   void InstallResident() {
     resident_ = std::make_unique<board::BoardFlash>(
@@ -94,11 +96,14 @@ class BiosFlash : public ::testing::Test {
   Store store_;
   FrontEnd front_end_;
   host::Machine machine_;
+  ProgramStrings strings_{machine_};
   std::unique_ptr<board::BoardFlash> resident_;
   std::unique_ptr<board::BoardFlash> image_driver_;
   int driver_runs_ = 0;
   update::FlashOutcome outcome_{};
 };
+
+class BiosFlash : public ::testing::Test, protected FlashRig {};
 
 TEST_F(BiosFlash, SignedImageFlashesAndResets) {
   InstallResident();
@@ -178,6 +183,48 @@ TEST_F(BiosFlash, NoAndAFailedWriteLeaveTheResidentProtocol) {
   EXPECT_EQ(front_end_.boxes.back(), u"BIOS update failed!|Erase error");
   ExpectOnlyResident();
   EXPECT_STREQ(update::Resident().model(), "K770T-LYNXES");
+}
+
+// Each memory request of a flash fails in turn, on the USB and the network road: a success box only ever
+// follows a complete write, a failed run never resets, and the resident protocol is back with no pool lost.
+TEST(FlashFaults, EachFailedAllocationEndsWithoutAFalseSuccess) {
+  size_t requests = 0;
+  {
+    FlashRig rig;
+    rig.InstallResident();
+    size_t before = rig.machine_.allocation_count();
+    ASSERT_EQ(rig.Flash(SignedImage(rig.keys_)).kind, host::Outcome::Kind::Reset);
+    requests = rig.machine_.allocation_count() - before;
+  }
+  ASSERT_GT(requests, 0u);
+  for (update::FlashRoad road : {update::FlashRoad::Usb, update::FlashRoad::Network}) {
+    for (size_t n = 0; n < requests; n++) {
+      SCOPED_TRACE(testing::Message() << "road " << int(road) << ", request " << n);
+      FlashRig rig;
+      rig.InstallResident();
+      Bytes file = SignedImage(rig.keys_);
+      // The language of the boxes is read once and kept: read it before the count starts.
+      (void)rig.machine_.Run(
+          [] { return update::UpdateText(StringId::UpdateDone).empty() ? EFI_NOT_FOUND : EFI_SUCCESS; });
+      size_t pool = rig.machine_.PoolInUse();
+      rig.machine_.FailAllocations(n);
+      host::Outcome outcome = rig.Flash(file, road);
+      rig.machine_.StopFailingAllocations();
+      bool written = rig.store_.flashed == file;
+      bool success =
+          std::any_of(rig.front_end_.boxes.begin(), rig.front_end_.boxes.end(),
+                      [](const std::u16string& box) { return box.find(u"Update successfully") == 0; });
+      EXPECT_TRUE(!success || written);
+      if (outcome.kind == host::Outcome::Kind::Reset) {
+        EXPECT_TRUE(written);
+        continue;
+      }
+      EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+      EXPECT_FALSE(success);
+      rig.ExpectOnlyResident();
+      EXPECT_EQ(rig.machine_.PoolInUse(), pool);
+    }
+  }
 }
 
 // Without a resident flash protocol an image is taken only while Secure Boot is enforcing.
@@ -467,6 +514,7 @@ TEST(EncryptionNotice, AskedOnlyWhenStoredOnAndCurrentCopyUntold) {
     SCOPED_TRACE(testing::Message() << "stored " << int(c.stored13) << " board " << c.board << " size "
                                     << c.current_size << " current " << int(c.current18));
     host::Machine machine(host::Options{});
+    ProgramStrings strings(machine);
     Bytes stored(update::kSetupVariableSize, 0);
     stored[13] = c.stored13;
     machine.SetVariable(u"Setup", update::kSetupVariableGuid, stored, 7);
@@ -498,6 +546,7 @@ TEST(FlashSession, LeavingClearsTheRequestAndResetsWithoutSetup) {
     host::Options options;
     options.boot_mode = mode;
     host::Machine m(options);
+    ProgramStrings strings(m);
     update::Resident().Forget();
     m.SetVariable(u"EnterPimUpdate", update::kEnterPimUpdateGuid, Bytes{1}, 3);
     m.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(10, 1));

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/hii/strings.h"
 #include "frontend/screens/dialogs.h"
 #include "platform/uefi/flash_protocol.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/embedded.h"
 #include "tests/host/machine.h"
 #include "tests/toolkit/fixture.h"
+#include "tests/update/program_strings.h"
 #include "tests/update/signed_image.h"
 #include "update/bios_flash.h"
 #include "update/flash_session.h"
@@ -97,6 +99,7 @@ class FlashPage : public ::testing::Test {
   Keys keys_;
   Store store_;
   host::Machine machine_;
+  ProgramStrings strings_{machine_};
   std::unique_ptr<board::BoardFlash> resident_, image_driver_;
   gui::test::FakeDisplay display_{frontend::kDesignWidth, frontend::kDesignHeight};
   gui::test::ManualClock clock_;
@@ -159,6 +162,29 @@ TEST_F(FlashPage, BadFilesGiveTheirBoxesAndThePageStays) {
   EXPECT_EQ(ScriptedBoxes::boxes, expected);
   EXPECT_TRUE(store_.flashed.empty());
   EXPECT_EQ(image_driver_, nullptr);  // the altered image's driver never ran
+}
+
+// The page and its boxes speak the language that the user chose.
+TEST_F(FlashPage, TextsFollowTheChosenLanguage) {
+  struct Case {
+    const char* language;
+    std::u16string leave_box;
+    const char* picture;
+  };
+  const Case cases[] = {{"de-DE", u"PimFlash|Möchten Sie Pim Flash 3 verlassen?", "flash_page_de"},
+                        {"ja-JP", u"PimFlash|Pim Flash 3 を終了しますか?", "flash_page_ja"}};
+  machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    engine::SetCurrentLanguage(c.language);
+    ScriptedBoxes::boxes.clear();
+    ScriptedBoxes::on_box = [&](const std::u16string&) { SavePng(c.picture); };
+    Press(efi::scan::kEsc);
+    EXPECT_EQ(RunUtility().kind, host::Outcome::Kind::Returned);
+    ASSERT_EQ(ScriptedBoxes::boxes.size(), 1u);
+    EXPECT_EQ(ScriptedBoxes::boxes[0], c.leave_box);
+    page_.reset();
+  }
 }
 
 // The drive list offers every volume; choosing the second lists its root, and folders open and close.

@@ -5,7 +5,9 @@ it starts there (the peers, QEMU) sees only the loopback device and the tap made
 when the process ends. Peers(folder) then starts, on the tap's addresses,
     dnsmasq   DHCP for the guest, and DNS for the update host names (an unknown name is refused at once)
     nginx     the update server's files from a folder
-    pppoe-server  the PPPoE concentrator's discovery, for the service name "BIOS" (start_pppoe)
+    pppoe-server  the PPPoE concentrator, for the service name "BIOS" (start_pppoe); with `auth` its sessions
+              run the scripted PPP side of ppp_peer.py (LCP, PAP or CHAP-MD5, IPCP), since pppd needs a
+              kernel device that this machine lacks
 and devices() gives the QEMU arguments that put the guest's virtio NIC on the tap.
 """
 import ctypes
@@ -14,6 +16,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import time
 from pathlib import Path
 
@@ -83,6 +86,8 @@ class Peers:
         self.processes = []
         self.dnsmasq_log = self.folder / "dnsmasq.log"
         self.nginx_log = self.folder / "access.log"
+        self.ppp_log_path = self.folder / "ppp-peer.log"
+        self.ppp_capture = self.folder / "ppp-peer.pcap"  # the PPP frames both ways
         self._start_dnsmasq(hosts)
         self._start_nginx()
 
@@ -134,12 +139,26 @@ http {{
         self._spawn(["nginx", "-c", str(conf)], self.folder / "nginx.out")
         _wait_port(SERVER, 80)
 
-    def start_pppoe(self, service="BIOS"):
-        """rp-pppoe's concentrator for `service`. Its PPP side cannot run here (pppd needs /dev/ppp): the program
-        it starts for a session only records its arguments, so the session ends after discovery."""
+    def start_pppoe(self, service="BIOS", auth=None, user="vornuser", password=None):
+        """rp-pppoe's concentrator for `service`. Without `auth` the program it starts for a session only records
+        its arguments, so the session ends after discovery. With auth "pap" or "chap" each session runs the
+        scripted PPP side of ppp_peer.py, which asks for that authentication of `user` with `password`, then
+        gives the client ppp_peer.POOL_ADDRESS and the resolver; its steps go to ppp_log(), its frames to
+        ppp_capture."""
         record = self.folder / "pppd-args"
         fake = self.folder / "pppd"
-        fake.write_text(f"#!/bin/sh\necho \"$@\" >> {record}\n")
+        if auth is None:
+            fake.write_text(f"#!/bin/sh\necho \"$@\" >> {record}\n")
+        else:
+            # The concentrator passes "pty <its relay command>" first: the relay carries the session's frames
+            # to and from a pseudo-terminal, and the scripted peer speaks PPP on the other end.
+            peer = Path(__file__).with_name("ppp_peer.py")
+            fake.write_text(f"""#!/bin/sh
+echo "$@" >> {record}
+relay={self.folder}/relay.$$
+echo "$2" > $relay
+exec socat EXEC:"sh $relay" EXEC:"{sys.executable} {peer} {auth} {user} {password} {self.ppp_log_path} {self.ppp_capture}",pty,raw,echo=0
+""")
         fake.chmod(0o755)
         pidfile = self.folder / "pppoe-server.pid"
         # It puts itself in the background; the pid file is how it is stopped.
@@ -147,6 +166,9 @@ http {{
              "-N", "4", "-X", str(pidfile), "-q", str(fake))
         self.pppoe_pidfile = pidfile
         self.pppd_record = record
+
+    def ppp_log(self):
+        return self._text(self.ppp_log_path.name)
 
     def _text(self, name):
         path = self.folder / name

@@ -4,11 +4,15 @@ switches to the one-page view with those readings and back to the Advanced mode;
 Full Speed on the chassis fan is exactly five writes to the monitor's registers."""
 import io
 import re
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
 from harness import BUILD, Machine, MachineError
+from test_main_road import click_until
 
 SHOTS = BUILD / "vm"
 
@@ -69,8 +73,34 @@ class BoardFeatures(unittest.TestCase):
             self.assertNotIn("hwmonitor: install failed", m.log())
 
 
-# The one-page view's boot priority column: its first two rows' middles.
-BOOT_ROW_0, BOOT_ROW_1 = (880, 401), (880, 434)
+# The fan page's places on the screen.
+CHASSIS_FAN_BUTTON = (197, 327)
+MANUAL_BUTTON = (667, 593)
+UNDO_BUTTON, APPLY_BUTTON = (368, 676), (692, 676)
+OPTIMIZE_ALL_BUTTON = (197, 254)
+# The curve editor's box: 0..100 degrees across 495 pixels, 0..100 % duty up 246; a point is 21 pixels.
+CURVE_BOX = (325, 244)
+POINT_HALF = 10
+SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
+# "Ventra", the chassis fan's bytes: mode, profile, manual T1 and D1 in percent (mode 0).
+CHASSIS_MODE, CHASSIS_PROFILE, CHASSIS_T1, CHASSIS_D1 = 0x12, 0x13, 0x1D, 0x1F
+MANUAL = 3
+
+
+def point_on_screen(degrees, duty):
+    """Where the editor draws the point of (degrees, duty 0..255), as the page places it."""
+    percent = int(duty * 100.0 / 255.0 + 0.5)
+    return (CURVE_BOX[0] + degrees * 495 // 100 + POINT_HALF, CURVE_BOX[1] + 246 - percent * 246 // 100 + POINT_HALF)
+
+
+def manual_curve(line):
+    """(T1, D1), (T2, D2), (T3, D3) of a "manual curve" log line."""
+    return [tuple(map(int, p.split("/"))) for p in line.split()[-3:]]
+
+
+def last_reading(log):
+    """The chassis fan's last speed reading that the page logged."""
+    return int(re.findall(r"Setup: Ventra fan 15 reads (\d+) RPM", log)[-1])
 
 
 def enter_setup(m):
@@ -82,6 +112,80 @@ def enter_setup(m):
             break
         m.keys("delete", gap=0.1)
     m.wait_log("Setup: graphical front end at ")
+    m.wait_log("Setup: form ")
+    time.sleep(1)
+
+
+class FanCurve(unittest.TestCase):
+    def test_a_dragged_point_reaches_the_chip_moves_the_reading_and_survives_a_reset(self):
+        folder = Path(tempfile.mkdtemp(prefix="ventra-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        store = folder / "vars.fd"
+        with Machine(variables=store) as m:
+            enter_setup(m)
+            press_until(m, "f6", "Setup: Ventra page shown")
+            click_until(m, CHASSIS_FAN_BUTTON, "Setup: Ventra fan 15 chosen")
+            standard_rpm = int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0])
+            click_until(m, MANUAL_BUTTON, "Setup: Ventra applied profile 3 to fan 15")
+            (t1, d1), (t2, d2), _ = manual_curve(m.wait_log("Setup: Ventra fan 15 profile 3 manual curve "))
+            time.sleep(1)
+
+            # Undo puts a dragged point back: the next Apply programs the curve as it was.
+            m.drag(point_on_screen(t2, d2), (point_on_screen(t2, d2)[0], point_on_screen(t2, d2)[1] - 30))
+            time.sleep(1)
+            click_until(m, UNDO_BUTTON, "Setup: Ventra undo on fan 15")
+
+            # Point 1 (the start point) up by a fifth of the box: the fan runs faster at today's 45 degrees.
+            start = point_on_screen(t1, d1)
+            m.drag(start, (start[0], start[1] - 49))
+            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "board_ventra_dragged.png")
+            before = len(m.log())
+            manual_rpm = last_reading(m.log())
+            click_until(m, APPLY_BUTTON, "Setup: Ventra applied profile 3 to fan 15")
+            (nt1, nd1), (nt2, _), (nt3, _) = manual_curve(m.wait_log("Setup: Ventra fan 15 profile 3 manual curve "))
+            self.assertEqual(nt1, t1)
+            self.assertGreater(nd1, d1 + 40)
+            rpm = int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0])
+            writes = dict(re.findall(r"hwmonitor: write (bank \d 0x[0-9a-f]{2}) = 0x([0-9a-f]{2})", m.log()[before:]))
+            # Fan 2's start temperature and duty, middle and full-speed temperatures.
+            self.assertEqual(int(writes["bank 0 0x69"], 16), nt1)
+            self.assertEqual(int(writes["bank 0 0x6b"], 16), nd1)
+            self.assertEqual(int(writes["bank 2 0x20"], 16), nt2)
+            self.assertEqual(int(writes["bank 0 0x6a"], 16), nt3)
+            self.assertGreater(rpm, manual_rpm)
+            self.assertGreater(standard_rpm, 0)
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_ventra_applied.png")
+
+            # Optimize All builds the table again from the setup's values: the applied curve stays.
+            click_until(m, OPTIMIZE_ALL_BUTTON, "Setup: Ventra optimized all fans")
+            m.keys("esc")
+            m.wait_log("Setup: Ventra page left")
+            m.keys("f10")
+            m.wait_log("Setup: save and reset lists ")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
+            m.wait_log("loader: calling the post-to-boot flow")
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            ventra = m.variables()[("Ventra", SETUP_GUID)][1]
+        self.assertEqual(ventra[CHASSIS_PROFILE], MANUAL)
+        self.assertEqual(ventra[CHASSIS_T1], nt1)
+        self.assertEqual(ventra[CHASSIS_D1], int(nd1 * 100.0 / 255.0 + 0.5))
+
+        # After the reset the page opens on the curve as it was applied.
+        with Machine(variables=store) as m:
+            enter_setup(m)
+            press_until(m, "f6", "Setup: Ventra page shown")
+            curve = manual_curve(m.wait_log("Setup: Ventra fan 15 profile 3 manual curve "))
+            self.assertEqual(curve[0], (nt1, nd1))
+            click_until(m, CHASSIS_FAN_BUTTON, "Setup: Ventra fan 15 chosen")
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_ventra_after_reset.png")
+# The one-page view's boot priority column: its first two rows' middles.
+BOOT_ROW_0, BOOT_ROW_1 = (880, 401), (880, 434)
 
 
 class OnePageView(unittest.TestCase):

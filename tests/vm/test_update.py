@@ -7,6 +7,7 @@ update switches) into a fresh variable store before the machine starts.
 import io
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import time
@@ -19,6 +20,7 @@ sys.path.insert(0, str(Path(__file__).parent))
 sys.path.insert(0, str(Path(__file__).parents[2] / "tools"))
 import harness  # noqa: E402
 import netpeers  # noqa: E402
+import ppp_peer  # noqa: E402
 import qemu  # noqa: E402
 from harness import FIRMWARE, Machine  # noqa: E402
 
@@ -465,41 +467,87 @@ class InternetUpdate(UpdateScenario):
         self.assertIsNone(flash_record(m))
 
 
+    def log_in_by_pppoe(self, m, user, password):
+        """Method dialog, then the PPPoE page with the account and password typed, OK."""
+        m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+        m.keys("right")
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+        for _ in range(2):
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+        m.wait_log('PimFlash: dialog "Network Connection" shown')
+        m.keys("right")
+        m.wait_log('PimFlash: dialog "Network Connection" focus 1')
+        for _ in range(2):
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "Network Connection" answered 1')
+        m.wait_log('PimFlash: dialog "PPPoE" shown')
+        m.type(user)
+        m.keys("tab")
+        m.wait_log('PimFlash: dialog "PPPoE" focus 1')
+        m.type(password)
+        m.keys("tab")
+        m.wait_log('PimFlash: dialog "PPPoE" focus 2')
+        m.keys("tab")
+        m.wait_log('PimFlash: dialog "PPPoE" focus 3')
+        m.keys("ret")
+        m.wait_log('PimFlash: dialog "PPPoE" answered 3')
+
+    def assert_password_not_logged(self, log, password):
+        self.assertNotIn(password, log)
+        self.assertNotIn(password.encode().hex().upper(), log.upper().replace(" ", ""))
+
     def test_pppoe_discovery_with_a_real_concentrator_and_no_password_in_the_log(self):
         password = "S3cretPw9"
         self.peers.start_pppoe()
         with Machine(variables=self.store(), devices=netpeers.devices()) as m:
-            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
-            m.keys("right")
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
-            m.wait_log('PimFlash: dialog "Network Connection" shown')
-            m.keys("right")
-            m.wait_log('PimFlash: dialog "Network Connection" focus 1')
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Network Connection" answered 1')
-            m.wait_log('PimFlash: dialog "PPPoE" shown')
-            m.type("vornuser")
-            m.keys("tab")
-            m.wait_log('PimFlash: dialog "PPPoE" focus 1')
-            m.type(password)
-            m.keys("tab")
-            m.wait_log('PimFlash: dialog "PPPoE" focus 2')
-            m.keys("tab")
-            m.wait_log('PimFlash: dialog "PPPoE" focus 3')
-            m.keys("ret")
-            m.wait_log('PimFlash: dialog "PPPoE" answered 3')
+            self.log_in_by_pppoe(m, "vornuser", password)
             m.wait_log("PPPOE PADR", timeout=60)
             # The concentrator answered the PADR with a session: it started its PPP program for it.
             self.peers.wait(lambda: self.peers._text("pppd-args"), "pppoe", 60)
             m.wait_log('PimFlash: dialog "Connection Failed." shown', timeout=FLASH_TIMEOUT)
+        self.assert_password_not_logged(m.log(), password)
+
+    def session_with(self, auth, typed, password="S3cretPw9"):
+        """One login against a concentrator whose PPP side asks for `auth` and knows `password`. The session's
+        frames must dissect without a fault. Returns the machine's log."""
+        self.peers.start_pppoe(auth=auth, password=password)
+        with Machine(variables=self.store(), devices=netpeers.devices()) as m:
+            self.log_in_by_pppoe(m, "vornuser", typed)
+            m.wait_log("PPPOE PADR", timeout=60)
+            if typed == password:
+                self.peers.wait(self.peers.ppp_log, f"{auth} accepted", 60)
+                self.peers.wait(self.peers.ppp_log, "ipcp opened", 60)
+                m.wait_log("IPCP Current State = OPENED", timeout=60)
+                m.wait_log("VornPppoeData InstallProtocolInterface Status=0", timeout=10)
+                m.wait_log(f"PPPoE session: address {ppp_peer.POOL_ADDRESS}, resolver {ppp_peer.RESOLVER}",
+                           timeout=10)
+            else:
+                self.peers.wait(self.peers.ppp_log, f"{auth} refused", 60)
+                m.wait_log(f"{auth.upper()}_FAIL", timeout=60)
+                m.wait_log('PimFlash: dialog "Connection Failed." shown', timeout=FLASH_TIMEOUT)
+
+        def dissect(display_filter):
+            run = subprocess.run(["tshark", "-r", str(self.peers.ppp_capture), "-Y", display_filter],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            return run.stdout
+        self.assertEqual(dissect("_ws.malformed || _ws.expert.severity >= error"), "")
+        frames = dissect("ppp")
+        self.assertIn("IPCP" if typed == password else "PAP" if auth == "pap" else "CHAP", frames)
         log = m.log()
-        self.assertNotIn(password, log)
-        self.assertNotIn(password.encode().hex().upper(), log.upper().replace(" ", ""))
+        self.assert_password_not_logged(log, typed)
+        return log
+
+    def test_pppoe_session_with_pap_reaches_an_address(self):
+        self.assertIn("Authentication Success", self.session_with("pap", "S3cretPw9"))
+
+    def test_pppoe_session_with_chap_reaches_an_address(self):
+        self.assertIn("CHAP Send Response", self.session_with("chap", "S3cretPw9"))
+
+    def test_pppoe_wrong_password_is_refused(self):
+        self.assertNotIn("IPCP Current State = OPENED", self.session_with("pap", "Wr0ngPass"))
 
 
 if __name__ == "__main__":

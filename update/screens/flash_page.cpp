@@ -5,6 +5,7 @@
 #include "frontend/screens/dialogs.h"
 #include "update/bios_flash.h"
 #include "update/net/net_log.h"
+#include "update/update_texts.h"
 
 namespace update {
 namespace {
@@ -39,25 +40,8 @@ inline constexpr int32_t kFontSize = 14, kTitleFontSize = 16, kHelpFontSize = 15
                          kListRowHeight = 22, kListInset = 6;
 }  // namespace place
 
-constexpr char16_t kUtilityTitle[] = u"Vorn Pim Flash 3 Utility v03.00";
-constexpr char16_t kBandText[] = u"Pim Flash 3";
-constexpr char16_t kFlashCaption[] = u"Flash";
-constexpr char16_t kDriveCaption[] = u"Drive";
-constexpr char16_t kFolderCaption[] = u"Folder";
-constexpr char16_t kStorageCaption[] = u"Storage Device(s)";
-constexpr char16_t kFileCaption[] = u"File";
-constexpr char16_t kHelpCaption[] = u"Help";
-constexpr char16_t kHelpText[] =
-    u"[Enter] Select or Load   [Up/Down/PageUp/PageDown/Home/End] Move   [ESC] Exit";
-constexpr char16_t kExitCaption[] = u"Exit";
-constexpr char16_t kProcessing[] = u"Processing...";
-constexpr char16_t kModelLabel[] = u"Model: ";
-constexpr char16_t kVersionLabel[] = u"Version: ";
-constexpr char16_t kDateLabel[] = u"Date: ";
-constexpr char16_t kFilePathLabel[] = u"File Path: ";
 constexpr char16_t kCanonicalMiddle[] = u"-Vorn-";
 constexpr char16_t kCanonicalSuffix[] = u".CAP";
-constexpr char16_t kInternetOffline[] = u"Internet (Offline)";
 constexpr size_t kLoggedBoxChars = 200;
 
 // The box texts go to the debug log too ("\n" as "/"), so that a run can be followed without a screen.
@@ -94,27 +78,29 @@ CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& ge
   // The board's top picture: the utility's name in a band across the top.
   if (!options_.top_picture_hidden) {
     gui::CWidget* band = AddPanel(root, 0, 0, frontend::kDesignWidth, kBandHeight, colour::kBand);
-    AddLabel(band, kBandTextX, 0, kWideText, kBandHeight, kBandFontSize, colour::kAccent, kBandText);
+    AddLabel(band, kBandTextX, 0, kWideText, kBandHeight, kBandFontSize, colour::kAccent,
+             UpdateText(StringId::FlashBandText));
   }
   AddLabel(root, kTitleX, kTitleY, kWideText, kLineHeight + 6, kTitleFontSize, colour::kAccent,
-           kUtilityTitle);
-  AddLabel(root, kFlashX, kFlashY, kNarrowText, kLineHeight, kFontSize, colour::kText, kFlashCaption);
+           UpdateText(StringId::FlashUtilityTitle));
+  AddLabel(root, kFlashX, kFlashY, kNarrowText, kLineHeight, kFontSize, colour::kText,
+           UpdateText(StringId::FlashCaption));
   path_ = AddLabel(root, kPathX, kPathY, kWideText + 300, kLineHeight, kFontSize, colour::kText, {});
   AddLabel(root, kDriveCaptionX, kListCaptionY, kNarrowText, kLineHeight, kFontSize, colour::kText,
-           kDriveCaption);
+           UpdateText(StringId::DriveCaption));
   AddLabel(root, kFolderCaptionX, kListCaptionY, kNarrowText, kLineHeight, kFontSize, colour::kText,
-           kFolderCaption);
+           UpdateText(StringId::FolderCaption));
   if (options_.internet_update) {
     gui::CWidget* button =
         AddPanel(root, kLeftColumnX, kInternetY, kInternetWidth, kInternetHeight, colour::kButton);
     internet_button_ = button;
-    internet_caption_ =
-        AddLabel(button, 0, 0, kInternetWidth, kInternetHeight, kFontSize, colour::kText, kInternetOffline);
+    internet_caption_ = AddLabel(button, 0, 0, kInternetWidth, kInternetHeight, kFontSize, colour::kText,
+                                 UpdateText(StringId::InternetOffline));
     internet_caption_->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
     AddPanel(root, kLeftColumnX, kSeparatorY, kInternetWidth, kSeparatorHeight, colour::kSeparator);
   }
   AddLabel(root, kLeftColumnX, kStorageY, kInternetWidth, kLineHeight, kFontSize, colour::kText,
-           kStorageCaption);
+           UpdateText(StringId::StorageDevices));
   TextListStyle style{geometry_.Y(kListRowHeight),
                       geometry_.Y(kFontSize),
                       geometry_.X(kListInset),
@@ -130,7 +116,7 @@ CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& ge
 
   gui::CWidget* file_box = AddPanel(root, kFileBoxX, kFileBoxY, kFileBoxWidth, kFileBoxHeight, colour::kBox);
   AddLabel(file_box, kFileCaptionX, kFileCaptionY, kNarrowText, kLineHeight, kFontSize, colour::kAccent,
-           kFileCaption);
+           UpdateText(StringId::FileCaption));
   new_model_ = AddLabel(file_box, kFileModelX, kFileLineY, kNarrowText + 90, kLineHeight, kFontSize,
                         colour::kText, {});
   new_version_ = AddLabel(file_box, kFileVersionX, kFileLineY, kNarrowText + 90, kLineHeight, kFontSize,
@@ -141,9 +127,9 @@ CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& ge
   gui::CWidget* help = AddPanel(root, kHelpBoxX, kHelpBoxY, kHelpBoxWidth, kHelpBoxHeight, colour::kBox);
   help_box_ = help;
   AddLabel(help, kHelpCaptionX, kHelpCaptionY, kNarrowText, kLineHeight, kHelpFontSize, colour::kAccent,
-           kHelpCaption);
+           UpdateText(StringId::FlashHelpCaption));
   AddLabel(help, kHelpCaptionX, kHelpTextY, kHelpBoxWidth - 2 * kHelpCaptionX, kLineHeight, kFontSize,
-           colour::kText, kHelpText);
+           colour::kText, UpdateText(StringId::FlashHelpKeys));
   progress_caption_ = AddLabel(root, kProgressCaptionX, kProgressCaptionY, kNarrowText * 2, kLineHeight,
                                kFontSize, colour::kText, {});
   gui::CWidget* bar =
@@ -159,8 +145,8 @@ CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& ge
 
   gui::CWidget* exit = AddPanel(root, kExitX, kExitY, kExitWidth, kExitHeight, colour::kButton);
   exit_button_ = exit;
-  gui::CTextLabel* exit_text =
-      AddLabel(exit, 0, 0, kExitWidth, kExitHeight, kButtonFontSize, colour::kText, kExitCaption);
+  gui::CTextLabel* exit_text = AddLabel(exit, 0, 0, kExitWidth, kExitHeight, kButtonFontSize, colour::kText,
+                                        UpdateText(StringId::FlashExit));
   exit_text->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
 
   ShowRunningBiosInfo();
@@ -206,10 +192,10 @@ void CFlashPage::ShowRunningBiosInfo() {
   ResidentFlash& resident = Resident();
   resident.Capture();
   if (!resident.protocol()) return;
-  std::u16string model = std::u16string(kModelLabel) + u" " + Widen(resident.model());
+  std::u16string model = UpdateText(StringId::ModelLabel) + u" " + Widen(resident.model());
   std::u16string version =
-      std::u16string(kVersionLabel) + u" " + Widen(kRunningVersionMajor) + Widen(kRunningVersionMinor);
-  std::u16string date = std::u16string(kDateLabel) + Widen(kRunningDate);
+      UpdateText(StringId::VersionLabel) + u" " + Widen(kRunningVersionMajor) + Widen(kRunningVersionMinor);
+  std::u16string date = UpdateText(StringId::DateLabel) + Widen(kRunningDate);
   AddLabel(root_.get(), kRunningModelX, kRunningY, kRunningVersionX - kRunningModelX - 10, kLineHeight,
            kFontSize, colour::kText, model);
   AddLabel(root_.get(), kRunningVersionX, kRunningY, kRunningDateX - kRunningVersionX - 10, kLineHeight,
@@ -226,7 +212,7 @@ void CFlashPage::FillDrives() {
 }
 
 void CFlashPage::ShowPath(std::u16string_view path) {
-  std::u16string line(kFilePathLabel);
+  std::u16string line = UpdateText(StringId::FilePathLabel);
   line += path.empty() ? std::u16string_view(folder_.path) : path;
   path_->SetText(line);
 }
@@ -312,7 +298,7 @@ void CFlashPage::ShowProgress() {
   net::Log("PimFlash: flashing\n");
   // The flash replaces the help box with the progress bar; the path line names the image being written.
   if (help_box_) help_box_->SetVisible(false);
-  progress_caption_->SetText(kProcessing);
+  progress_caption_->SetText(UpdateText(StringId::Processing));
   progress_caption_->widget()->SetVisible(true);
   if (progress_bar_) {
     progress_bar_->SetVisible(true);
@@ -335,9 +321,9 @@ void CFlashPage::SetProgress(uint32_t done, uint32_t total) {
 
 void CFlashPage::ShowNewBiosInfo(const char* model, const char* version_major, const char* version_minor,
                                  const char* date) {
-  new_model_->SetText(std::u16string(kModelLabel) + Widen(model));
-  new_version_->SetText(std::u16string(kVersionLabel) + Widen(version_major) + Widen(version_minor));
-  new_date_->SetText(std::u16string(kDateLabel) + Widen(date));
+  new_model_->SetText(UpdateText(StringId::ModelLabel) + Widen(model));
+  new_version_->SetText(UpdateText(StringId::VersionLabel) + Widen(version_major) + Widen(version_minor));
+  new_date_->SetText(UpdateText(StringId::DateLabel) + Widen(date));
   new_identity_ =
       Widen(model) + kCanonicalMiddle + Widen(version_major) + Widen(version_minor) + kCanonicalSuffix;
 }

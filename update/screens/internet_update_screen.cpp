@@ -2,48 +2,22 @@
 
 #include "update/internet_update.h"
 #include "update/screens/update_dialog.h"
+#include "update/update_texts.h"
 
 namespace update {
 namespace {
 
-constexpr char16_t kMethodTitle[] = u"Pim Flash 3 Update";
-constexpr char16_t kMethodPrompt[] = u"Please select the BIOS update method.";
-constexpr char16_t kViaStorage[] = u"via Storage Devices(s)";
-constexpr char16_t kViaInternet[] = u"via Internet";
-constexpr char16_t kNext[] = u"Next";
-constexpr char16_t kCancel[] = u"Cancel";
-constexpr char16_t kBack[] = u"Back";
-constexpr char16_t kOk[] = u"OK";
-constexpr char16_t kNetworkTitle[] = u"Network Connection";
-constexpr char16_t kConnectionPrompt[] = u"Please select the Internet connection type.";
-constexpr char16_t kDhcp[] = u"DHCP";
-constexpr char16_t kPppoe[] = u"PPPoE";
-constexpr char16_t kFixedIp[] = u"Fixed IP";
-constexpr char16_t kPppoePrompt[] = u"Please enter your PPPoE account and password";
-constexpr char16_t kAccount[] = u"Account: ";
-constexpr char16_t kPassword[] = u"Password: ";
-constexpr char16_t kFixedPrompt[] = u"Please enter the following addresses:";
-constexpr const char16_t* kAddressCaptions[] = {u"IP Address: ", u"Subnet Mask: ", u"Default Gateway: ",
-                                                u"Primary DNS Server: "};
-constexpr char16_t kNote[] = u"Note";
-constexpr char16_t kLatestFile[] = u"Latest BIOS file:";
-constexpr char16_t kDownloadQuestion[] = u"Do you want to download this file \nand update your BIOS?";
-constexpr char16_t kDownloading[] = u"Downloading, please wait\u2026";
-constexpr char16_t kProgressTitle[] = u"Vorn Network";
-constexpr char16_t kProgressMessage[] = u"Downloading file from the internet...";
-constexpr char16_t kOnline[] = u"Internet (Online)";
-constexpr char16_t kOffline[] = u"Internet (Offline)";
+constexpr StringId kAddressCaptions[] = {StringId::IpAddressLabel, StringId::SubnetMaskLabel,
+                                         StringId::GatewayLabel, StringId::DnsServerLabel};
 constexpr uint32_t kNoteColour = 0xFFFFF100, kNameColour = 0xFFFFFFFF;
 
 struct ResultTexts {
-  const char16_t* first;
-  const char16_t* second;
+  StringId first;
+  StringId second;
 };
-constexpr ResultTexts kConnectionFailed{u"Connection Failed.",
-                                        u"Please check your network connection and try again."};
-constexpr ResultTexts kNotFound{u"File not found!",
-                                u"Server connection failed.\nPlease check your connection and try again."};
-constexpr ResultTexts kUpToDate{u":)", u"BIOS version is already up to date!"};
+constexpr ResultTexts kConnectionFailed{StringId::ConnectionFailed, StringId::CheckNetworkConnection};
+constexpr ResultTexts kNotFound{StringId::FileNotFound, StringId::ServerConnectionFailed};
+constexpr ResultTexts kUpToDate{StringId::UpToDateTitle, StringId::BiosUpToDate};
 
 // Design units inside the dialog's 512 x 340 box.
 namespace place {
@@ -69,9 +43,11 @@ class CProgressBox final : public DownloadProgressSink {
  private:
   static constexpr uint8_t kOpen = 1, kUpdate = 2, kClose = 3;
   void Call(uint8_t state, uint64_t percent) {
-    efi::Ignore(dialogs_.progress_box(state, kProgressTitle, kProgressMessage, percent, &box_));
+    efi::Ignore(dialogs_.progress_box(state, title_.c_str(), message_.c_str(), percent, &box_));
   }
   const UpdateDialogServices& dialogs_;
+  std::u16string title_ = UpdateText(StringId::DownloadProgressTitle);
+  std::u16string message_ = UpdateText(StringId::DownloadProgressMessage);
   void* box_ = nullptr;
 };
 
@@ -114,7 +90,7 @@ void InternetDialogs::Run() {
     NetworkResult result;
     bool was_connected = net_.connected();
     if (efi::IsError(net_.Connect(chosen, Settings(), &result))) {
-      if (was_connected) page_.SetInternetCaption(kOffline);
+      if (was_connected) page_.SetInternetCaption(UpdateText(StringId::InternetOffline));
       ShowResult(result);
       continue;
     }
@@ -129,13 +105,16 @@ ConnectionType InternetDialogs::ChooseConnection() {
   std::vector<DialogField> fields;
   for (size_t i = 0; i < 3; i++)
     fields.push_back({FieldKind::Button,
-                      i == 0   ? kDhcp
-                      : i == 1 ? kPppoe
-                               : kFixedIp,
+                      i == 0   ? UpdateText(StringId::ConnectionDhcp)
+                      : i == 1 ? UpdateText(StringId::ConnectionPppoe)
+                               : UpdateText(StringId::ConnectionFixedIp),
                       kTypeButtonX[i], kRowY, kTypeButton, kRowHeight});
-  fields.push_back({FieldKind::Button, kNext, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight});
-  fields.push_back({FieldKind::Button, kCancel, kBottomRight, kBottomY, kBottomWidth, kBottomHeight});
-  CUpdateDialog dialog = Dialog(kNetworkTitle, kConnectionPrompt, std::move(fields));
+  fields.push_back({FieldKind::Button, UpdateText(StringId::UpdateNext), kBottomLeft, kBottomY, kBottomWidth,
+                    kBottomHeight});
+  fields.push_back({FieldKind::Button, UpdateText(StringId::UpdateCancel), kBottomRight, kBottomY,
+                    kBottomWidth, kBottomHeight});
+  CUpdateDialog dialog = Dialog(UpdateText(StringId::NetworkConnectionTitle),
+                                UpdateText(StringId::ConnectionTypePrompt), std::move(fields));
   constexpr int kNextButton = 3, kCancelButton = 4;
   ConnectionType armed = ConnectionType::None;
   for (;;) {
@@ -153,12 +132,14 @@ ConnectionType InternetDialogs::ChooseConnection() {
 
 bool InternetDialogs::AskLogin() {
   using namespace place;
-  CUpdateDialog dialog =
-      Dialog(kPppoe, kPppoePrompt,
-             {{FieldKind::Text, kAccount, kBoxX, kAccountY, kBoxWidth, kBoxHeight},
-              {FieldKind::Secret, kPassword, kBoxX, kPasswordY, kBoxWidth, kBoxHeight},
-              {FieldKind::Button, kBack, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight},
-              {FieldKind::Button, kOk, kBottomRight, kBottomY, kBottomWidth, kBottomHeight}});
+  CUpdateDialog dialog = Dialog(
+      UpdateText(StringId::PppoeTitle), UpdateText(StringId::PppoePrompt),
+      {{FieldKind::Text, UpdateText(StringId::AccountLabel), kBoxX, kAccountY, kBoxWidth, kBoxHeight},
+       {FieldKind::Secret, UpdateText(StringId::PasswordLabel), kBoxX, kPasswordY, kBoxWidth, kBoxHeight},
+       {FieldKind::Button, UpdateText(StringId::UpdateBack), kBottomLeft, kBottomY, kBottomWidth,
+        kBottomHeight},
+       {FieldKind::Button, UpdateText(StringId::UpdateOk), kBottomRight, kBottomY, kBottomWidth,
+        kBottomHeight}});
   dialog.SetValue(0, Settings().account);
   constexpr int kOkButton = 3;
   if (dialog.Run() != kOkButton) return false;
@@ -180,14 +161,17 @@ bool InternetDialogs::AskAddresses() {
     for (size_t i = 0; i < kOctetsPerLine; i++) {
       // The first octet of the address, the gateway and the DNS server names no broadcast or multicast net.
       uint16_t max = i == 0 && line != 1 ? kFirstOctetMax : kOctetMax;
-      fields.push_back({FieldKind::Octet, i == 0 ? kAddressCaptions[line] : u"",
+      fields.push_back({FieldKind::Octet, i == 0 ? UpdateText(kAddressCaptions[line]) : u"",
                         kOctetX + int32_t(i) * kOctetStep, kFirstOctetY + int32_t(line) * kOctetLineStep,
                         kOctetWidth, kBoxHeight, max});
     }
   }
-  fields.push_back({FieldKind::Button, kBack, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight});
-  fields.push_back({FieldKind::Button, kOk, kBottomRight, kBottomY, kBottomWidth, kBottomHeight});
-  CUpdateDialog dialog = Dialog(kFixedIp, kFixedPrompt, std::move(fields));
+  fields.push_back({FieldKind::Button, UpdateText(StringId::UpdateBack), kBottomLeft, kBottomY, kBottomWidth,
+                    kBottomHeight});
+  fields.push_back({FieldKind::Button, UpdateText(StringId::UpdateOk), kBottomRight, kBottomY, kBottomWidth,
+                    kBottomHeight});
+  CUpdateDialog dialog =
+      Dialog(UpdateText(StringId::FixedIpTitle), UpdateText(StringId::FixedIpPrompt), std::move(fields));
   InternetSettings& s = Settings();
   for (size_t i = 0; i < kFixedOctets; i++) {
     std::u16string text;
@@ -208,33 +192,34 @@ void InternetDialogs::Connected() {
   NetworkResult result;
   bool newer = net_.FetchIndex(&result);
   if (newer || result == NetworkResult::UpToDate)
-    page_.SetInternetCaption(kOnline);
+    page_.SetInternetCaption(UpdateText(StringId::InternetOnline));
   else
-    page_.SetInternetCaption(kOffline);
+    page_.SetInternetCaption(UpdateText(StringId::InternetOffline));
   if (!newer) return ShowResult(result);
   OfferLatest();
 }
 
 void InternetDialogs::OfferLatest() {
   using namespace place;
-  CUpdateDialog dialog =
-      Dialog(kNote, kLatestFile,
-             {{FieldKind::Button, kOk, kBottomLeft, kBottomY, kBottomWidth, kBottomHeight},
-              {FieldKind::Button, kCancel, kBottomRight, kBottomY, kBottomWidth, kBottomHeight}});
+  CUpdateDialog dialog = Dialog(UpdateText(StringId::NoteTitle), UpdateText(StringId::LatestBiosFile),
+                                {{FieldKind::Button, UpdateText(StringId::UpdateOk), kBottomLeft, kBottomY,
+                                  kBottomWidth, kBottomHeight},
+                                 {FieldKind::Button, UpdateText(StringId::UpdateCancel), kBottomRight,
+                                  kBottomY, kBottomWidth, kBottomHeight}});
   std::u16string name = net_.latest_name();
-  dialog.SetNote(name + u"\n" + kDownloadQuestion, kNameColour);
+  dialog.SetNote(name + u"\n" + UpdateText(StringId::DownloadQuestion), kNameColour);
   if (dialog.Run() != 0) {
     done_ = true;
     return;
   }
-  dialog.SetNote(name + u"\n" + kDownloading, kNoteColour);
+  dialog.SetNote(name + u"\n" + UpdateText(StringId::DownloadingWait), kNoteColour);
   dialog.PaintOnly();
   CProgressBox progress(page_.dialogs());
   NetworkResult result;
   bool ran = net_.DownloadAndFlash(page_, progress, &result);
   done_ = true;
   if (!ran) {
-    page_.SetInternetCaption(kOffline);
+    page_.SetInternetCaption(UpdateText(StringId::InternetOffline));
     ShowResult(result);
   }
 }
@@ -245,9 +230,9 @@ void InternetDialogs::ShowResult(NetworkResult kind) {
                                  ? kNotFound
                              : kind == NetworkResult::UpToDate ? kUpToDate
                                                                : kConnectionFailed;
-  CUpdateDialog dialog =
-      Dialog(texts.first, texts.second,
-             {{FieldKind::Button, kOk, kBottomRight, kBottomY, kBottomWidth, kBottomHeight}});
+  CUpdateDialog dialog = Dialog(UpdateText(texts.first), UpdateText(texts.second),
+                                {{FieldKind::Button, UpdateText(StringId::UpdateOk), kBottomRight, kBottomY,
+                                  kBottomWidth, kBottomHeight}});
   (void)dialog.Run();
   done_ = true;
 }
@@ -267,10 +252,14 @@ void OfferUpdateMethods(CFlashPage& page) {
   for (;;) {
     Method chosen = kNone;
     {
-      CUpdateDialog dialog(page.gui(), page.geometry(), kMethodTitle, kMethodPrompt,
-                           {{FieldKind::Button, kViaStorage, kMethodLeft, kRowY, kWideButton, kRowHeight},
-                            {FieldKind::Button, kViaInternet, kMethodRight, kRowY, kWideButton, kRowHeight},
-                            {FieldKind::Button, kNext, kBottomRight, kBottomY, kBottomWidth, kBottomHeight}});
+      CUpdateDialog dialog(page.gui(), page.geometry(), UpdateText(StringId::UpdateMethodTitle),
+                           UpdateText(StringId::UpdateMethodPrompt),
+                           {{FieldKind::Button, UpdateText(StringId::ViaStorageDevices), kMethodLeft, kRowY,
+                             kWideButton, kRowHeight},
+                            {FieldKind::Button, UpdateText(StringId::ViaInternet), kMethodRight, kRowY,
+                             kWideButton, kRowHeight},
+                            {FieldKind::Button, UpdateText(StringId::UpdateNext), kBottomRight, kBottomY,
+                             kBottomWidth, kBottomHeight}});
       // Each method button arms on its first press and acts on the second, or on Next once armed.
       while (chosen == kNone) {
         int pressed = dialog.Run();
