@@ -55,7 +55,8 @@ class BoardScreens : public board_test::BoardTest {
     if (with_monitor_) {
       ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS);
     }
-    // The program's own texts, as the session has them.
+    // The program's own texts, as the driver's start-up registers them.
+    engine::ResetContext();
     host::InstallHii(m);
     ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
     strings_ = host::ReadBuildFile("generated/strings.hii");
@@ -83,6 +84,7 @@ class BoardScreens : public board_test::BoardTest {
       context_->application().SetPointerProvider(nullptr);
     }
     context_.Reset();
+    engine::ResetContext();  // the string services die with this machine
   }
   void Passes(int n) {
     for (int i = 0; i < n; i++) context_->application().RunPass(gui::LoopKind::Main);
@@ -351,26 +353,13 @@ class VentraPage : public BoardScreens {
   void SetUp() override {
     with_monitor_ = false;  // the recording monitor stands in for the chip
     m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol);
-    // The program's own strings, as the driver's start-up registers them: the page is built from them.
-    engine::ResetContext();
-    host::HiiServices& hii = host::InstallHii(m);
-    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
-    own_strings_ = host::ReadBuildFile("generated/strings.hii");
-    efi::HiiDatabase* db = hii.database();
-    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(own_strings_.data()),
-                                 nullptr, &engine::Ctx().startup.own_hii),
-              EFI_SUCCESS);
-    BoardScreens::SetUp();
+    BoardScreens::SetUp();  // with the program's own strings, from which the page is built
     // The chassis fan's stored manual curve in mode 0: 30/20 %, 50/40 %, 70/80 %.
     auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
     uint8_t* fan = ventra.data() + fb::ventra::kFanStride;
     fan[fb::ventra::kManualT1] = 30, fan[fb::ventra::kManualD1] = 20;
     fan[fb::ventra::kManualT2] = 50, fan[fb::ventra::kManualD2] = 40;
     fan[fb::ventra::kManualT3] = 70, fan[fb::ventra::kManualD3] = 80;
-  }
-  void TearDown() override {
-    BoardScreens::TearDown();
-    engine::ResetContext();  // the string services die with this machine
   }
   frontend::CVentraPage& page() { return screens_->ventra_page(); }
   void Settle() {
@@ -399,7 +388,6 @@ class VentraPage : public BoardScreens {
   }
   uint8_t Register(uint8_t bank, uint8_t index) { return monitor_.registers[bank][index]; }
   board_test::RecordingMonitor monitor_;
-  std::vector<uint8_t> own_strings_;
 };
 
 TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
