@@ -329,8 +329,11 @@ class Screenshot(unittest.TestCase):
             m.wait_log("Setup: graphical front end at ")
             press_until(m, "f7", "Setup: one-page view shown")
             time.sleep(3)
-            m.keys("f7")  # back to the Advanced mode: a still screen
+            m.keys("f7")  # back to the Advanced mode
             m.wait_log("Setup: one-page view left")
+            # A still screen: the Advanced tab has no clock row that ticks between the two pictures.
+            m.keys("right", "right", gap=0.5)
+            m.wait_log("Setup: form 10010 shown with ")
             time.sleep(2)
             screen = m.screenshot(SHOTS / "board_before_f12.png")
             m.keys("f12")
