@@ -194,7 +194,9 @@ void COnePageView::BuildButtonBar(gui::CWidget* root) {
     button->SetCaption(T(b.caption), geometry_.Y(kValueSize + 1), colour::kText);
     x += b.width + kBarGap;
   }
-  Label(bar, x + 8, 14, 1008 - x - 8, 32, 12, colour::kDimText, T(StringId::PimKeyHint));
+  gui::CTextLabel* hint =
+      Label(bar, x + 8, 10, 1008 - x - 8, 40, 12, colour::kDimText, T(StringId::PimKeyHint));
+  hint->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
 }
 
 void COnePageView::BuildCpuPanel(gui::CWidget* root) {
