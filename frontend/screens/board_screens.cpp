@@ -10,6 +10,7 @@
 #include "frontend/board/screenshot_bmp.h"
 #include "frontend/frame.h"
 #include "frontend/hot_keys.h"
+#include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
@@ -56,6 +57,7 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
   if (!keys.fan_control) keys.fan_control = &HotKey<&CBoardScreens::VentraHotKey>;
   if (!keys.screenshot) keys.screenshot = &HotKey<&CBoardScreens::ScreenshotHotKey>;
   BindHotKeyScreens(keys);
+  one_page_view_->SetClient(this);
   if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kOnePageAtStartOffset, 0))
     Defer(&CBoardScreens::PimModeHotKey);
 }
@@ -145,6 +147,8 @@ void CBoardScreens::ScreenshotHotKey() {
     GuiMessageBox({uint16_t(StringId::ScreenCaptureFailed), uint16_t(message)}, kBoxOk);
   } else {
     engine::DebugLog("Setup: image saved in %s\n", path);
+    std::u16string saved = OwnText(uint16_t(StringId::ImageSavedIn)) + u" " + path;
+    efi::Ignore(GuiMessageBoxIdText(uint16_t(StringId::ScreenCaptureDone), saved.c_str(), kBoxOk, nullptr));
   }
   capture_busy_ = false;
 }
@@ -211,7 +215,24 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
     OnePageViewKey(scan);
 }
 
-// The keys that the view's legend names, and Esc, which leaves setup from here as from any page.
+void CBoardScreens::OnViewKey(uint16_t scan) {
+  switch (scan) {
+    case efi::scan::kF7:
+      PimModeHotKey();
+      break;
+    case efi::scan::kF6:
+      VentraHotKey();
+      break;
+    case efi::scan::kF8:
+      BootMenuHotKey(true);
+      break;
+    default:
+      OnePageViewKey(scan);
+      break;
+  }
+}
+
+// The keys that the view's buttons name, and Esc, which leaves setup from here as from any page.
 void CBoardScreens::OnePageViewKey(uint16_t scan) {
   switch (scan) {
     case efi::scan::kEsc:

@@ -14,7 +14,7 @@ namespace frontend {
 
 class CAdvancedFrame;
 
-class CBoardScreens : public gui::IKeyListener, public gui::IPeriodicTimer {
+class CBoardScreens : public gui::IKeyListener, public gui::IPeriodicTimer, public IOnePageViewClient {
  public:
   // `frame` is the Advanced-mode frame (its key and pointer listening is paused while a page covers it);
   // `advanced`, when given, shows the favourites anew when the Setup Tree Map is left.
@@ -25,6 +25,8 @@ class CBoardScreens : public gui::IKeyListener, public gui::IPeriodicTimer {
   CBoardScreens& operator=(const CBoardScreens&) = delete;
 
   void OnAction(gui::ActionCode action) override;
+  // A button of the one-page view: what its function key does there.
+  void OnViewKey(uint16_t scan_code) override;
   // A hot key from the setup table runs at the loop's next pass, once the key has been handed round.
   void Defer(void (CBoardScreens::*key)());
   void Tick() override;

@@ -1,5 +1,10 @@
 #include "frontend/screens/one_page_parts.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "frontend/board/fan_model.h"
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/image/image_decoder.h"
 #include "resources/embedded.h"
@@ -9,7 +14,8 @@ namespace {
 
 namespace colour {
 inline constexpr uint32_t kItem = 0xFF1D2630, kItemFocused = 0xFF263A4E, kItemText = 0xFFE6ECF2,
-                          kItemFocusedText = 0xFF5FA8F0;
+                          kItemFocusedText = 0xFF5FA8F0, kGraphBack = 0xFF0F1318, kGraphGrid = 0xFF263240,
+                          kGraphDim = 0xFF98A6B4;
 }
 // The picture sits at the item's left, the text beside it.
 constexpr int32_t kItemInset = 8, kItemGap = 10;
@@ -65,6 +71,67 @@ void CViewButton::Fit() {
 void CViewButton::OnClick(const gui::PointerArgs&) { ReportToOwner(kViewButtonClicked); }
 void CViewButton::OnWidthChanged() { Fit(); }
 void CViewButton::OnHeightChanged() { Fit(); }
+
+CFanGraph::CFanGraph(gui::CWidget* parent) : gui::CContainer(parent) { widget()->SetNeedsRender(true); }
+
+void CFanGraph::Refresh() {
+  const uint32_t ids[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
+  Curve now[board::kFanCount];
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    const board::FanCurveSet* record = board::LiveFanRecord(ids[i]);
+    if (!record || record->profile >= board::kFanProfileCount) continue;
+    const board::FanCurve& c = record->curve(board::CurveOfProfile(board::FanProfile(record->profile)));
+    now[i].shown = true;
+    for (size_t p = 0; p < board::kCurvePoints; p++)
+      now[i].t[p] = int32_t(c.t[p]), now[i].d[p] = int32_t(c.d[p]);
+  }
+  bool same = true;
+  for (size_t i = 0; i < board::kFanCount; i++) same = same && now[i] == curves_[i];
+  if (same) return;
+  for (size_t i = 0; i < board::kFanCount; i++) curves_[i] = now[i];
+  widget()->RequestRender();
+}
+
+void CFanGraph::Draw(cairo_t* canvas) {
+  constexpr int kGridLines = 5;
+  constexpr double kMaxDegrees = 100.0, kMaxDuty = 255.0, kBackLine = 1.5, kFrontLine = 2.5, kDot = 3.0,
+                   kFullTurn = 6.2832;
+  auto rgb = [canvas](uint32_t argb) {
+    cairo_set_source_rgba(canvas, (argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0,
+                          (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+  };
+  double w = widget()->width(), h = widget()->height();
+  rgb(colour::kGraphBack);
+  cairo_paint(canvas);
+  rgb(colour::kGraphGrid);
+  cairo_set_line_width(canvas, 1);
+  for (int i = 0; i <= kGridLines; i++) {
+    double x = 0.5 + (w - 1) * i / kGridLines, y = 0.5 + (h - 1) * i / kGridLines;
+    cairo_move_to(canvas, x, 0);
+    cairo_line_to(canvas, x, h);
+    cairo_move_to(canvas, 0, y);
+    cairo_line_to(canvas, w, y);
+  }
+  cairo_stroke(canvas);
+  // The chassis fan first, so that the CPU fan's curve lies on top.
+  for (size_t n = board::kFanCount; n-- > 0;) {
+    const Curve& c = curves_[n];
+    if (!c.shown) continue;
+    auto x = [&](int32_t degrees) { return w * std::clamp(degrees / kMaxDegrees, 0.0, 1.0); };
+    auto y = [&](int32_t duty) { return h - h * std::clamp(duty / kMaxDuty, 0.0, 1.0); };
+    rgb(n == 0 ? colour::kItemFocusedText : colour::kGraphDim);
+    cairo_set_line_width(canvas, n == 0 ? kFrontLine : kBackLine);
+    cairo_move_to(canvas, 0, y(c.d[0]));
+    for (size_t p = 0; p < board::kCurvePoints; p++) cairo_line_to(canvas, x(c.t[p]), y(c.d[p]));
+    cairo_line_to(canvas, w, y(c.d[board::kCurvePoints - 1]));
+    cairo_stroke(canvas);
+    if (n != 0) continue;
+    for (size_t p = 0; p < board::kCurvePoints; p++) {
+      cairo_arc(canvas, x(c.t[p]), y(c.d[p]), kDot, 0, kFullTurn);
+      cairo_fill(canvas);
+    }
+  }
+}
 
 CBootPriorityItem::CBootPriorityItem(gui::CWidget* parent, uint16_t number, gui::CImage* kind,
                                      std::u16string_view text, int32_t width, int32_t height,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/toolkit/control/control_container.h"
+#include "gui/toolkit/core/container.h"
 #include "gui/toolkit/core/ref_counted.h"
 #include "gui/toolkit/render/image.h"
 #include "gui/toolkit/text/text_label.h"
@@ -50,6 +51,27 @@ class CViewButton : public gui::CControlContainer {
   gui::CWeakPtr<gui::CWidget> picture_;
   gui::CTextLabel* label_ = nullptr;  // lives as long as the button's widget
   std::u16string caption_;
+};
+
+// The fans' active curves over a grid of degrees and duty: the CPU fan's in the accent colour, the chassis
+// fan's dimmer behind it. Drawn again only when a curve changed.
+class CFanGraph : public gui::CContainer {
+ public:
+  explicit CFanGraph(gui::CWidget* parent);
+  // Takes the curves as the fan table holds them now.
+  void Refresh();
+  void Draw(cairo_t* canvas) override;
+
+ protected:
+  ~CFanGraph() override = default;
+
+ private:
+  struct Curve {
+    bool shown = false;
+    int32_t t[5] = {}, d[5] = {};
+    bool operator==(const Curve&) const = default;
+  };
+  Curve curves_[2];
 };
 
 // One boot option of the boot priority column: the picture of its device kind and its description.

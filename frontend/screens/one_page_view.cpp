@@ -6,13 +6,17 @@
 #include "boot/options/boot_options.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
+#include "frontend/board/board_variables.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/fan_model.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/screens/boot_page.h"
+#include "frontend/static_widget.h"
 #include "gui/controls/graph/curve_chart_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "gui/toolkit/text/text_label.h"
+#include "platform/uefi/simple_text.h"
+#include "resources/string_ids.h"
 #include "textui/text_routines.h"
 
 namespace frontend {
@@ -25,23 +29,35 @@ inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kPanel = 0
 }
 
 using board::HwItem;
+constexpr size_t kHideStorageOffset = 249;
+constexpr uint8_t kHideStorage = 1;
 constexpr int32_t kTitleSize = 15, kValueSize = 13, kBigSize = 24, kLineHeight = 22;
 
 // The tuning profiles by setting: name, the name's colour, and the picture.
 struct TuningLook {
-  const char16_t* name;
+  StringId name;
   uint32_t colour;
   uint16_t picture;
 };
-constexpr TuningLook kTuning[board::kOcModeCount] = {{u"Power Saving", 0xFF6CE55A, 1796},
-                                                     {u"Normal", 0xFFFFFFFF, 1797},
-                                                     {u"Vorn Optimal", 0xFFFF0037, 1798},
-                                                     {u"Customized", 0xFF1CECFE, 1799}};
+constexpr TuningLook kTuning[board::kOcModeCount] = {{StringId::PimPowerSaving, 0xFF6CE55A, 1796},
+                                                     {StringId::PimNormal, 0xFFFFFFFF, 1797},
+                                                     {StringId::PimVornOptimal, 0xFFFF0037, 1798},
+                                                     {StringId::PimCustomized, 0xFF1CECFE, 1799}};
 constexpr uint16_t kPreviousArrow = 1289, kNextArrow = 1297, kStillFan = 1837;
-constexpr const char16_t* kDramOptionNames[] = {u"Profile#1", u"Profile#2", u"Disabled"};
+constexpr StringId kDramOptionNames[] = {StringId::PimProfile1, StringId::PimProfile2, StringId::PimDisabled};
+
+// A text of the program's own package in the current language.
+std::u16string T(StringId id) { return OwnString(uint16_t(id)); }
 
 // The controls that tell the view about themselves, by owner value.
-enum class ViewControl : uint64_t { kBootList = 1, kDramProfile, kTuningPrevious, kTuningNext, kTuningName };
+enum class ViewControl : uint64_t {
+  kBootList = 1,
+  kDramProfile,
+  kTuningPrevious,
+  kTuningNext,
+  kTuningName,
+  kSwitchAll
+};
 
 // The boot priority list: the pictures by device kind, and the rows' size.
 uint16_t KindPicture(BootDeviceKind kind) {
@@ -58,6 +74,10 @@ uint16_t KindPicture(BootDeviceKind kind) {
   return 1809;
 }
 constexpr int32_t kBootRowHeight = 30, kBootRowGap = 3, kBootListWidth = 232, kBootListHeight = 198;
+// The right column: the tuning panel over the boot priority panel; "Switch all" gives the boot priority
+// panel the whole column.
+constexpr int32_t kRightColumnX = 752, kRightColumnWidth = 256, kTuningPanelY = 82, kBootPanelY = 330,
+                  kBootPanelHeight = 262, kTuningPanelRoom = kBootPanelY - kTuningPanelY;
 
 // The CPU temperature chart: one sample per pixel, 0 to 100 degrees over its height.
 constexpr int32_t kChartWidth = 126, kChartHeight = 56;
@@ -86,68 +106,102 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   root->SetVisible(false);
 
   gui::CWidget* header = Panel(root, 0, 0, 1024, 70, colour::kBand);
-  Label(header, 24, 0, 500, 70, 24, colour::kText, u"One Page Overview");
+  Label(header, 24, 0, 500, 70, 24, colour::kText, T(StringId::PimTitle));
 
   gui::CWidget* info = Panel(root, 16, 82, 330, 140, colour::kPanel);
-  Label(info, 12, 6, 300, 26, kTitleSize, colour::kAccent, u"Information");
+  Label(info, 12, 6, 300, 26, kTitleSize, colour::kAccent, T(StringId::PimInformation));
   AddValue(info, 12, 34, 310, kLineHeight, kValueSize, uint32_t(HwItem::kBiosLine));
   AddValue(info, 12, 56, 310, 2 * kLineHeight, kValueSize, uint32_t(HwItem::kProcessorName));
-  AddValue(info, 12, 92, 310, kLineHeight, kValueSize, uint32_t(HwItem::kProcessorClock), u"Speed: ");
-  AddValue(info, 12, 114, 310, kLineHeight, kValueSize, uint32_t(HwItem::kMemorySummary), u"Memory: ");
+  AddValue(info, 12, 92, 310, kLineHeight, kValueSize, uint32_t(HwItem::kProcessorClock),
+           T(StringId::PimSpeed) + u" ");
+  AddValue(info, 12, 114, 310, kLineHeight, kValueSize, uint32_t(HwItem::kMemorySummary),
+           T(StringId::PimMemory) + u" ");
 
   BuildCpuPanel(root);
 
   gui::CWidget* volts = Panel(root, 520, 82, 220, 140, colour::kPanel);
-  Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, u"VDDCR CPU Voltage");
+  Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, T(StringId::PimCpuVoltage));
   rotating_.push_back(AddValue(volts, 12, 30, 204, 34, kBigSize, uint32_t(HwItem::kCpuVoltage)));
-  Label(volts, 12, 70, 204, 24, kTitleSize, colour::kAccent, u"Motherboard Temperature");
+  Label(volts, 12, 70, 204, 24, kTitleSize, colour::kAccent, T(StringId::PimBoardTemperature));
   rotating_.push_back(AddValue(volts, 12, 96, 204, 34, kBigSize, uint32_t(HwItem::kBoardTemperature)));
 
   gui::CWidget* dram = Panel(root, 16, 234, 356, 196, colour::kPanel);
-  Label(dram, 12, 6, 330, 26, kTitleSize, colour::kAccent, u"DRAM Status");
+  Label(dram, 12, 6, 330, 26, kTitleSize, colour::kAccent, T(StringId::PimDramStatus));
   for (uint32_t slot = 0; slot < board::kDimmSlotCount; slot++) {
     board::HwText text;
     board::GetDimmText(slot, &text);
     size_t v = AddValue(dram, 12, 36 + int32_t(slot) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
     SetValue(values_[v], text.text);
   }
-  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, u"M.P.R.S.");
+  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, T(StringId::PimMprs));
   dram_button_ = Button(dram, 96, 154, 96, 28, uint64_t(ViewControl::kDramProfile));
   dram_name_ = AddValue(dram, 202, 154, 144, 28, kValueSize - 1, kStatic);
 
   gui::CWidget* sata = Panel(root, 384, 234, 356, 196, colour::kPanel);
-  Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, u"SATA Information");
-  for (uint32_t line = 0; line < board::kStorageLineCount; line++) {
-    size_t v = AddValue(sata, 12, 36 + int32_t(line) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
-    SetValue(values_[v], board::GetStorageLine(line));
-  }
+  Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, T(StringId::PimSataInformation));
+  // The board may hide its storage ports from the view ("Setup" byte 249).
+  if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kHideStorageOffset, 0) != kHideStorage)
+    for (uint32_t line = 0; line < board::kStorageLineCount; line++) {
+      size_t v = AddValue(sata, 12, 36 + int32_t(line) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
+      SetValue(values_[v], board::GetStorageLine(line));
+    }
 
   gui::CWidget* fans = Panel(root, 16, 442, 724, 150, colour::kPanel);
-  Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, u"FAN Profile");
-  const char16_t* fan_names[board::kFanCount] = {u"CPU FAN", u"CHA1 FAN"};
+  Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, T(StringId::PimFanProfile));
+  const StringId fan_names[board::kFanCount] = {StringId::PimCpuFan, StringId::PimChassisFan};
   const HwItem fan_items[board::kFanCount] = {HwItem::kCpuFanSpeed, HwItem::kChassisFanSpeed};
   for (size_t i = 0; i < board::kFanCount; i++) {
     int32_t y = 40 + int32_t(i) * 34;
     fan_icons_[i] = Picture(fans, 12, y, kFanSide, kFanSide, kStillFan);
     fan_icons_[i]->SetPivot(geometry_.X(kFanSide) / 2, geometry_.Y(kFanSide) / 2);
-    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, fan_names[i]);
+    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, T(fan_names[i]));
     rotating_.insert(rotating_.begin() + ptrdiff_t(i),
                      AddValue(fans, 170, y, 200, kFanSide, 14, uint32_t(fan_items[i])));
-    fan_profiles_[i] = AddValue(fans, 380, y, 330, kFanSide, 14, kStatic, u"Profile: ");
+    fan_profiles_[i] =
+        AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, T(StringId::PimProfileLabel) + u" ");
   }
+  Label(fans, 476, 6, 236, 20, 12, colour::kDimText, T(StringId::PimFanCurves));
+  fan_graph_ = new CFanGraph(fans);
+  fan_graph_->widget()->SetPosition(geometry_.X(476), geometry_.Y(28));
+  fan_graph_->widget()->SetSize(geometry_.X(236), geometry_.Y(112));
 
   BuildTuningPanel(root);
   BuildBootPanel(root);
 
-  gui::CWidget* legend = Panel(root, 0, 708, 1024, 60, colour::kBand);
-  Label(legend, 24, 0, 976, 60, 15, colour::kDimText,
-        u"Default(F5)      Save & Exit(F10)      Advanced Mode(F7)      Ventra Control(F6)      "
-        u"Tuning(Left/Right)      M.P.R.S.(+)");
+  BuildButtonBar(root);
+}
+
+// The bottom bar: a button per function key of the view; a click does what the key does.
+struct BarButton {
+  StringId caption;
+  uint16_t scan;
+  int32_t width;
+};
+constexpr BarButton kBarButtons[] = {{StringId::PimBootMenu, efi::scan::kF8, 140},
+                                     {StringId::PimDefault, efi::scan::kF5, 120},
+                                     {StringId::PimSaveExit, efi::scan::kF10, 150},
+                                     {StringId::PimAdvancedMode, efi::scan::kF7, 170},
+                                     {StringId::PimVentraControl, efi::scan::kF6, 160}};
+constexpr uint64_t kBarButtonBase = 0x100;
+constexpr int32_t kBarGap = 10;
+
+void COnePageView::BuildButtonBar(gui::CWidget* root) {
+  gui::CWidget* bar = Panel(root, 0, 708, 1024, 60, colour::kBand);
+  int32_t x = 16;
+  for (size_t i = 0; i < std::size(kBarButtons); i++) {
+    const BarButton& b = kBarButtons[i];
+    CViewButton* button = Button(bar, x, 14, b.width, 32, kBarButtonBase + i);
+    button->SetCaption(T(b.caption), geometry_.Y(kValueSize + 1), colour::kText);
+    x += b.width + kBarGap;
+  }
+  gui::CTextLabel* hint =
+      Label(bar, x + 8, 10, 1008 - x - 8, 40, 12, colour::kDimText, T(StringId::PimKeyHint));
+  hint->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
 }
 
 void COnePageView::BuildCpuPanel(gui::CWidget* root) {
   gui::CWidget* cpu = Panel(root, 358, 82, 150, 140, colour::kPanel);
-  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, u"CPU Temperature");
+  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, T(StringId::PimCpuTemperature));
   cpu_temperature_ = AddValue(cpu, 12, 32, 136, 34, kBigSize, uint32_t(HwItem::kCpuTemperature));
   chart_ = new gui::CCurveChartContainer(cpu);
   int32_t w = geometry_.X(kChartWidth);
@@ -167,10 +221,9 @@ void COnePageView::BuildCpuPanel(gui::CWidget* root) {
 
 void COnePageView::BuildTuningPanel(gui::CWidget* root) {
   gui::CWidget* tuning = Panel(root, 752, 82, 256, 236, colour::kPanel);
-  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, u"Pim System Tuning");
-  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText,
-                                u"Click the icon below to apply a pre-configured profile for improved system "
-                                u"performance or energy savings.");
+  tuning_panel_ = tuning;
+  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, T(StringId::PimSystemTuning));
+  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText, T(StringId::PimTuningNote));
   note->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   CViewButton* picture = Button(tuning, 83, 90, 90, 80, uint64_t(ViewControl::kTuningName));
   picture->widget()->SetBackground(0);
@@ -182,9 +235,12 @@ void COnePageView::BuildTuningPanel(gui::CWidget* root) {
 }
 
 void COnePageView::BuildBootPanel(gui::CWidget* root) {
-  gui::CWidget* boot = Panel(root, 752, 330, 256, 262, colour::kPanel);
-  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, u"Boot Priority");
-  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, u"Choose one and drag the items.");
+  gui::CWidget* boot =
+      Panel(root, kRightColumnX, kBootPanelY, kRightColumnWidth, kBootPanelHeight, colour::kPanel);
+  Button(boot, 168, 6, 76, 24, uint64_t(ViewControl::kSwitchAll))
+      ->SetCaption(T(StringId::PimSwitchAll), geometry_.Y(kValueSize - 1), colour::kText);
+  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, T(StringId::PimBootPriority));
+  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, T(StringId::PimBootHint));
   boot_panel_ = boot;
 }
 
@@ -193,7 +249,8 @@ void COnePageView::NewBootList() {
   if (boot_list_) boot_list_->widget()->RemoveFromParent();
   boot_list_ = new gui::CScrollStackContainer(boot_panel_, geometry_.scale_x, geometry_.scale_y);
   boot_list_->widget()->SetPosition(geometry_.X(12), geometry_.Y(56));
-  boot_list_->widget()->SetSize(geometry_.X(kBootListWidth), geometry_.Y(kBootListHeight));
+  boot_list_->widget()->SetSize(geometry_.X(kBootListWidth),
+                                geometry_.Y(kBootListHeight + (boot_expanded_ ? kTuningPanelRoom : 0)));
   auto vertical = Le32(uint32_t(gui::StackDirection::Vertical)), gap = Le32(uint32_t(kBootRowGap));
   gui::AttributeEntry attributes[] = {{gui::attribute::kFirstLayoutParameter, vertical},
                                       {gui::attribute::kLastLayoutParameter, gap}};
@@ -254,9 +311,10 @@ gui::CTextLabel* COnePageView::Label(gui::CWidget* parent, int32_t x, int32_t y,
 
 size_t COnePageView::AddValue(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size,
                               uint32_t item, std::u16string_view prefix) {
-  gui::CTextLabel* label = Label(parent, x, y, w, h, size, colour::kText, u"N/A");
+  std::u16string none = T(StringId::PimNotAvailable);
+  gui::CTextLabel* label = Label(parent, x, y, w, h, size, colour::kText, none);
   if (h > 2 * geometry_.Y(size)) label->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  values_.push_back({label, item, std::u16string(prefix), u"N/A"});
+  values_.push_back({label, item, std::u16string(prefix), none});
   return values_.size() - 1;
 }
 
@@ -294,14 +352,16 @@ void COnePageView::Show() {
   if (shown_) return;
   board::BuildFanTable();
   RefreshAll();
-  static constexpr const char16_t* kProfileNames[board::kFanProfileCount] = {u"Standard", u"Silent", u"Turbo",
-                                                                             u"Manual", u"Full Speed"};
+  static constexpr StringId kProfileNames[board::kFanProfileCount] = {
+      StringId::PimFanStandard, StringId::PimFanSilent, StringId::PimFanTurbo, StringId::PimFanManual,
+      StringId::PimFanFullSpeed};
   const uint32_t fan_ids[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
   for (size_t i = 0; i < board::kFanCount; i++) {
     const board::FanCurveSet* record = board::LiveFanRecord(fan_ids[i]);
     if (record && record->profile < board::kFanProfileCount)
-      SetValue(values_[fan_profiles_[i]], kProfileNames[record->profile]);
+      SetValue(values_[fan_profiles_[i]], T(kProfileNames[record->profile]).c_str());
   }
+  fan_graph_->Refresh();
   board::CheckOcmrConsistency();
   Reload();
   // The first time the chart starts level at today's temperature rather than rising from zero.
@@ -364,7 +424,7 @@ void COnePageView::RebuildBootList() {
     const boot::BootOptionEntry* entry = boot::FindBootOption(listed[i]);
     std::u16string text = entry && entry->description
                               ? std::u16string(reinterpret_cast<const char16_t*>(entry->description))
-                              : std::u16string(u"Boot option");
+                              : T(StringId::PimBootOption);
     auto* item = new CBootPriorityItem(
         content, listed[i], pictures_.Get(KindPicture(GetBootDeviceKind(listed[i]))), text,
         geometry_.X(kBootListWidth), geometry_.Y(kBootRowHeight), geometry_.Y(kValueSize));
@@ -379,6 +439,11 @@ void COnePageView::RebuildBootList() {
 }
 
 void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
+  if (owner_value >= kBarButtonBase && owner_value < kBarButtonBase + std::size(kBarButtons)) {
+    if (code == kViewButtonClicked && client_)
+      client_->OnViewKey(kBarButtons[owner_value - kBarButtonBase].scan);
+    return;
+  }
   switch (ViewControl(owner_value)) {
     case ViewControl::kBootList: {
       if (code != gui::CScrollStackContainer::kReordered || !data) return;
@@ -392,6 +457,9 @@ void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
     case ViewControl::kDramProfile:
       if (code == kViewButtonClicked) ChooseNextDramProfile();
       return;
+    case ViewControl::kSwitchAll:
+      if (code == kViewButtonClicked) SwitchAllBootPriority();
+      return;
     case ViewControl::kTuningPrevious:
       if (code == kViewButtonClicked) PreviousTuningProfile();
       return;
@@ -400,6 +468,16 @@ void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
       if (code == kViewButtonClicked) NextTuningProfile();
       return;
   }
+}
+
+void COnePageView::SwitchAllBootPriority() {
+  boot_expanded_ = !boot_expanded_;
+  tuning_panel_->SetVisible(!boot_expanded_);
+  boot_panel_->SetTop(geometry_.Y(boot_expanded_ ? kTuningPanelY : kBootPanelY));
+  boot_panel_->SetHeight(geometry_.Y(kBootPanelHeight + (boot_expanded_ ? kTuningPanelRoom : 0)));
+  boot_list_->widget()->SetHeight(geometry_.Y(kBootListHeight + (boot_expanded_ ? kTuningPanelRoom : 0)));
+  boot_list_->Relayout();
+  boot_list_->OnHeightChanged();
 }
 
 void COnePageView::NextTuningProfile() {
@@ -418,13 +496,14 @@ void COnePageView::PreviousTuningProfile() {
 
 void COnePageView::ShowTuningProfile() {
   if (!tuning_count_) {
-    tuning_name_->SetCaption(u"N/A", geometry_.Y(kValueSize + 1), colour::kDimText);
+    tuning_name_->SetCaption(T(StringId::PimNotAvailable), geometry_.Y(kValueSize + 1), colour::kDimText);
     tuning_picture_->SetVisible(false);
     return;
   }
   const TuningLook& look = kTuning[tuning_selected_];
-  if (tuning_name_->caption() != look.name)
-    tuning_name_->SetCaption(look.name, geometry_.Y(kValueSize + 1), look.colour);
+  std::u16string name = T(look.name);
+  if (tuning_name_->caption() != name)
+    tuning_name_->SetCaption(name, geometry_.Y(kValueSize + 1), look.colour);
   static_cast<CViewButton*>(tuning_picture_->container())->SetPicture(pictures_.Get(look.picture));
   tuning_picture_->SetVisible(true);
 }
@@ -433,11 +512,12 @@ void COnePageView::ShowDramProfile(bool force_disabled) {
   const char16_t* name = u"";
   dram_ = board::ReadDramProfile(force_disabled, &name);
   uint16_t shown = dram_.strings[dram_.current];
-  const char16_t* caption = shown == board::kProfile1String   ? kDramOptionNames[0]
-                            : shown == board::kProfile2String ? kDramOptionNames[1]
-                                                              : kDramOptionNames[2];
-  dram_button_->SetCaption(caption, geometry_.Y(kValueSize), colour::kText);
-  SetValue(values_[dram_name_], dram_.current == dram_.disabled || !*name ? u"Disabled" : name);
+  StringId caption = shown == board::kProfile1String   ? kDramOptionNames[0]
+                     : shown == board::kProfile2String ? kDramOptionNames[1]
+                                                       : kDramOptionNames[2];
+  dram_button_->SetCaption(T(caption), geometry_.Y(kValueSize), colour::kText);
+  std::u16string off = T(StringId::PimDisabled);
+  SetValue(values_[dram_name_], dram_.current == dram_.disabled || !*name ? off.c_str() : name);
 }
 
 void COnePageView::ChooseNextDramProfile() {

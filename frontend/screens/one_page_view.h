@@ -23,6 +23,15 @@ class CScrollStackContainer;
 
 namespace frontend {
 
+// Who carries out what the view's bottom buttons ask for: the same as the function keys they name.
+class IOnePageViewClient {
+ public:
+  virtual void OnViewKey(uint16_t scan_code) = 0;
+
+ protected:
+  ~IOnePageViewClient() = default;
+};
+
 class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
  public:
   // One refresh step every this many milliseconds: the four rotating readings take two seconds.
@@ -38,6 +47,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   // Leaving hands the dragged boot order and the chosen tuning profile to the setup's values.
   void Show();
   void Hide();
+  void SetClient(IOnePageViewClient* client) { client_ = client; }
   bool shown() const { return shown_; }
   void Tick() override;
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
@@ -53,6 +63,10 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   void NextTuningProfile();
   void PreviousTuningProfile();
   void ChooseNextDramProfile();
+  // "Switch all": the boot priority list takes the tuning panel's room as well, or gives it back.
+  void SwitchAllBootPriority();
+  bool boot_expanded() const { return boot_expanded_; }
+  gui::CWidget* boot_panel() const { return boot_panel_; }
   uint8_t tuning_profile() const { return tuning_selected_; }
   const board::DramProfileOptions& dram_profile() const { return dram_; }
   // The boot options the list shows, in their order now.
@@ -87,6 +101,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   void BuildCpuPanel(gui::CWidget* root);
   void BuildTuningPanel(gui::CWidget* root);
   void BuildBootPanel(gui::CWidget* root);
+  void BuildButtonBar(gui::CWidget* root);
   void NewBootList();
   void RebuildBootList();
   void ShowTuningProfile();
@@ -96,6 +111,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   CViewPictures pictures_;
+  IOnePageViewClient* client_ = nullptr;
   gui::CRefPtr<gui::CWidget> root_;
   std::vector<Value> values_;
   std::vector<size_t> rotating_;  // values refreshed one per step
@@ -106,6 +122,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   gui::CCurveChartContainer* chart_ = nullptr;
   bool chart_started_ = false;
   gui::CWidget* fan_icons_[2] = {};
+  CFanGraph* fan_graph_ = nullptr;
   int32_t fan_angle_ = 0;
   CViewButton* dram_button_ = nullptr;
   size_t dram_name_ = 0;
@@ -114,6 +131,8 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   CViewButton* tuning_name_ = nullptr;
   uint8_t tuning_selected_ = 0, tuning_count_ = 0;
   gui::CWidget* boot_panel_ = nullptr;
+  gui::CWidget* tuning_panel_ = nullptr;
+  bool boot_expanded_ = false;
   gui::CScrollStackContainer* boot_list_ = nullptr;
   std::vector<uint16_t> boot_shown_;
 };

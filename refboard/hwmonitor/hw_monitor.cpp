@@ -114,6 +114,30 @@ efi::Status ReadOcRegister(efi::OcRegisterProtocol*, uint32_t reg, uint8_t* valu
 efi::OcRegisterProtocol g_oc{.reserved0 = efi::kPublished<&OcUnsupported>,
                              .ReadRegister = efi::kPublished<&ReadOcRegister>};
 
+// The memory's stored overclocking profile: one, while the machine has modules. Applying an option index
+// of the setup's list (the profile, then "Disabled") makes it the one in use, or none.
+constexpr uint8_t kOneProfile = 1, kNoProfiles = 0, kProfileOption = 0;
+uint8_t g_dram_profile = efi::kNoDramProfile;
+efi::Status DramProfileState(efi::DramProfileProtocol*, uint8_t* state) {
+  if (!state) return EFI_INVALID_PARAMETER;
+  *state = g_dimms.count ? kOneProfile : kNoProfiles;
+  return EFI_SUCCESS;
+}
+efi::Status ApplyDramProfile(efi::DramProfileProtocol*, uint8_t index) {
+  g_dram_profile = index == kProfileOption && g_dimms.count ? kProfileOption : efi::kNoDramProfile;
+  Log("hwmonitor: DRAM profile %s\n", g_dram_profile == kProfileOption ? "1 in use" : "off");
+  return EFI_SUCCESS;
+}
+efi::Status CurrentDramProfile(efi::DramProfileProtocol*, uint8_t* index) {
+  if (!index) return EFI_INVALID_PARAMETER;
+  *index = g_dram_profile;
+  return EFI_SUCCESS;
+}
+efi::DramProfileProtocol g_dram_profiles{.GetState = efi::kPublished<&DramProfileState>,
+                                         .Apply = efi::kPublished<&ApplyDramProfile>,
+                                         .GetCurrent = efi::kPublished<&CurrentDramProfile>,
+                                         .name = u"DDR4-3200 CL16 1.35V"};
+
 void ReadBrand() {
   size_t n = 0;
   for (uint32_t leaf = 0; leaf < kBrandLeaves; leaf++) {
@@ -134,6 +158,7 @@ MonitorChip& TheMonitorChip() { return g_chip; }
 
 efi::Status StartHwMonitor(efi::Handle image, efi::SystemTable* table) {
   g_chip = MonitorChip();  // the chip as it leaves reset, in its machine's environment
+  g_dram_profile = efi::kNoDramProfile;
   g_dimms = ParseSmbiosDimms(FindSmbiosStructures(table));
   // A machine whose table gives no speed runs its modules at the board's memory clock.
   for (size_t i = 0; i < g_dimms.count; i++)
@@ -156,7 +181,8 @@ efi::Status StartHwMonitor(efi::Handle image, efi::SystemTable* table) {
                    {&efi::kProcessorNameProtocolGuid, &g_name},
                    {&efi::kDimmInfoProtocolGuid, &g_dimm_info},
                    {&efi::kDramVoltageProtocolGuid, &g_dram_voltage},
-                   {&efi::kOcRegisterProtocolGuid, &g_oc}};
+                   {&efi::kOcRegisterProtocolGuid, &g_oc},
+                   {&efi::kDramProfileProtocolGuid, &g_dram_profiles}};
   efi::Handle handle = nullptr;
   for (const Published& p : published) {
     efi::Status s =

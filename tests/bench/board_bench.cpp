@@ -116,5 +116,11 @@ int main() {
       "string\n",
       (unsigned long long)pool_before, (unsigned long long)pool_after, (unsigned long long)blocks_before,
       (unsigned long long)blocks_after);
-  return worst < 3.0 && idle_pixels == 0 && pool_after == pool_before ? 0 : 1;
+  // While the readings stay, only what moves is sent: the two turning fans every step (their turned box) and
+  // the temperature chart once a round.
+  constexpr uint64_t kSteps = kHourMs / frontend::COnePageView::kStepMs, kFanBox = 40 * 40, kChart = 126 * 56;
+  constexpr uint64_t kMoving =
+      kSteps * 2 * kFanBox + kSteps / frontend::COnePageView::kRotatingReadings * kChart;
+  std::printf("idle: at most %llu pixels may move (fans and chart)\n", (unsigned long long)kMoving);
+  return worst < 3.0 && idle_pixels <= kMoving && pool_after == pool_before ? 0 : 1;
 }

@@ -56,6 +56,15 @@ class BoardScreens : public board_test::BoardTest {
     if (with_monitor_) {
       ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS);
     }
+    // The program's own texts, as the driver's start-up registers them.
+    engine::ResetContext();
+    host::InstallHii(m);
+    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+    strings_ = host::ReadBuildFile("generated/strings.hii");
+    efi::HiiDatabase* db = engine::Hii().database;
+    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<efi::HiiPackageListHeader*>(strings_.data()), nullptr,
+                                 &engine::Ctx().startup.own_hii),
+              EFI_SUCCESS);
     context_ = new gui::CGuiContext(display_, clock_);
     ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
     context_->application().SetKeySource(&keys_);
@@ -76,6 +85,7 @@ class BoardScreens : public board_test::BoardTest {
       context_->application().SetPointerProvider(nullptr);
     }
     context_.Reset();
+    engine::ResetContext();  // the string services die with this machine
   }
   void Passes(int n) {
     for (int i = 0; i < n; i++) context_->application().RunPass(gui::LoopKind::Main);
@@ -92,7 +102,7 @@ class BoardScreens : public board_test::BoardTest {
   }
 
   bool with_monitor_ = true;
-  std::vector<uint8_t> font_;
+  std::vector<uint8_t> font_, strings_;
   gui::test::FakeDisplay display_{1024, 768};
   gui::test::ManualClock clock_;
   gui::test::ScriptedKeys keys_{gui::KeyBurst::KeepQueued};  // F12 and the drive choice's Enter in one go
@@ -125,6 +135,18 @@ TEST_F(BoardScreens, ShowsTheMachineAndFollowsItsReadings) {
   keys_.Press(efi::scan::kF7);
   Passes(1);
   EXPECT_FALSE(view_->shown());
+}
+
+TEST_F(BoardScreens, TheSetupStartOptionOpensTheViewFirst) {
+  EXPECT_FALSE(view_->shown());
+  screens_.reset();
+  Cached(u"Setup", 451)[448] = 1;
+  screens_ = std::make_unique<frontend::CBoardScreens>(*context_, frontend::MakeGeometry(1024, 768), nullptr,
+                                                       nullptr);
+  view_ = &screens_->one_page_view();
+  clock_.now += 1;  // the loop's next pass
+  Passes(2);
+  EXPECT_TRUE(view_->shown());
 }
 
 TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
@@ -218,6 +240,19 @@ TEST_F(BoardScreens, ADraggedBootPriorityGoesIntoBootOrderAroundTheEntriesNotSho
     EXPECT_EQ(view_->boot_entries()[0], 2);
     EXPECT_EQ(view_->boot_entries()[1], 1);
     EXPECT_TRUE(fb::PimBootOrder().held());
+    // "Switch all" gives the list the tuning panel's room; twice, the first layout again.
+    gui::CWidget* panel = view_->boot_panel();
+    const int32_t top = panel->top(), height = panel->height(), list_height = list->height();
+    view_->SwitchAllBootPriority();
+    Passes(1);
+    EXPECT_LT(panel->top(), top);
+    EXPECT_GT(list->height(), list_height);
+    if (shown == 12) display_.SavePng("board/one_page_boot_switched.png");
+    view_->SwitchAllBootPriority();
+    Passes(1);
+    EXPECT_EQ(panel->top(), top);
+    EXPECT_EQ(panel->height(), height);
+    EXPECT_EQ(list->height(), list_height);
     // Leaving the view puts the new order in the cached BootOrder; the hidden and the disabled option keep
     // their places, and the held order is gone.
     keys_.Press(efi::scan::kF7);
@@ -251,7 +286,16 @@ struct FakeDramProfiles {
                                     efi::kPublished<&Current>, u"DDR4-3200 16-18-18-38"};
 };
 
-TEST_F(BoardScreens, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProfile) {
+// The view's choices, with no board modules but the ones a test installs.
+class ViewChoices : public BoardScreens {
+ protected:
+  void SetUp() override {
+    with_monitor_ = false;
+    BoardScreens::SetUp();
+  }
+};
+
+TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProfile) {
   // Without the module the choice is "Disabled" alone.
   view_->Show();
   Passes(1);
@@ -281,8 +325,12 @@ TEST_F(BoardScreens, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsThePro
     EXPECT_EQ(view_->tuning_profile(), after[i]) << i;
   }
   display_.SavePng("board/one_page_tuning.png");
-  keys_.Press(efi::scan::kF7);  // leaving stores the profile
-  Passes(2);
+  // Leaving by the "Advanced Mode(F7)" button stores the profile.
+  constexpr int32_t kAdvancedModeButtonX = 540, kButtonBarY = 738;
+  pointer_.Left(kAdvancedModeButtonX, kButtonBarY);
+  pointer_.Move(kAdvancedModeButtonX, kButtonBarY);
+  Passes(3);
+  EXPECT_FALSE(view_->shown());
   uint8_t mode = 0, count = 0;
   ASSERT_EQ(fb::GetOcModeSetting(&mode, &count), EFI_SUCCESS);
   EXPECT_EQ(mode, 0);
@@ -306,26 +354,13 @@ class VentraPage : public BoardScreens {
   void SetUp() override {
     with_monitor_ = false;  // the recording monitor stands in for the chip
     m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol);
-    // The program's own strings, as the driver's start-up registers them: the page is built from them.
-    engine::ResetContext();
-    host::HiiServices& hii = host::InstallHii(m);
-    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
-    own_strings_ = host::ReadBuildFile("generated/strings.hii");
-    efi::HiiDatabase* db = hii.database();
-    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(own_strings_.data()),
-                                 nullptr, &engine::Ctx().startup.own_hii),
-              EFI_SUCCESS);
-    BoardScreens::SetUp();
+    BoardScreens::SetUp();  // with the program's own strings, from which the page is built
     // The chassis fan's stored manual curve in mode 0: 30/20 %, 50/40 %, 70/80 %.
     auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
     uint8_t* fan = ventra.data() + fb::ventra::kFanStride;
     fan[fb::ventra::kManualT1] = 30, fan[fb::ventra::kManualD1] = 20;
     fan[fb::ventra::kManualT2] = 50, fan[fb::ventra::kManualD2] = 40;
     fan[fb::ventra::kManualT3] = 70, fan[fb::ventra::kManualD3] = 80;
-  }
-  void TearDown() override {
-    BoardScreens::TearDown();
-    engine::ResetContext();  // the string services die with this machine
   }
   frontend::CVentraPage& page() { return screens_->ventra_page(); }
   void Settle() {
@@ -354,7 +389,6 @@ class VentraPage : public BoardScreens {
   }
   uint8_t Register(uint8_t bank, uint8_t index) { return monitor_.registers[bank][index]; }
   board_test::RecordingMonitor monitor_;
-  std::vector<uint8_t> own_strings_;
 };
 
 TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
@@ -548,6 +582,7 @@ TEST_F(BoardScreens, F12SavesTheScreenAsItIsToTheStick) {
   Passes(3);
   keys_.Press(efi::scan::kF12);
   keys_.Press(0, u'\r');  // the stick, the only line of the drive choice
+  keys_.Press(0, u'\r');  // Ok on "Screen Capture Successfully"
   Passes(1);
   Passes(2);  // the dialog's place drawn again: the screen as it was before F12
   fb::BindBoardVolumes({});

@@ -196,6 +196,9 @@ class OnePageView(unittest.TestCase):
             press_until(m, "f7", "Setup: one-page view shown with ")
             entries = int(re.search(r"one-page view shown with (\d+) boot entries", m.log()).group(1))
             self.assertGreaterEqual(entries, 2)
+            # The memory's stored profile, chosen with "+", is put in use by the board's module.
+            m.keys("kp_add")
+            m.wait_log("hwmonitor: DRAM profile 1 in use")
             time.sleep(3)  # a round of readings
             SHOTS.mkdir(parents=True, exist_ok=True)
             m.screenshot(SHOTS / "one_page_view.png")
@@ -417,8 +420,11 @@ class Screenshot(unittest.TestCase):
             m.wait_log("Setup: graphical front end at ")
             press_until(m, "f7", "Setup: one-page view shown")
             time.sleep(3)
-            m.keys("f7")  # back to the Advanced mode: a still screen
+            m.keys("f7")  # back to the Advanced mode
             m.wait_log("Setup: one-page view left")
+            # A still screen: the Advanced tab has no clock row that ticks between the two pictures.
+            m.keys("right", "right", gap=0.5)
+            m.wait_log("Setup: form 10010 shown with ")
             time.sleep(2)
             screen = m.screenshot(SHOTS / "board_before_f12.png")
             m.keys("f12")
@@ -427,6 +433,8 @@ class Screenshot(unittest.TestCase):
             m.screenshot(SHOTS / "board_f12_drive_choice.png")
             m.keys("ret")
             path = m.wait_log("Setup: image saved in ")
+            m.wait_log("Setup: popup up")  # "Screen Capture Successfully" with the file's path
+            m.screenshot(SHOTS / "board_f12_saved.png")
             name = path.split("\\")[-1].strip()
             self.assertRegex(name, r"^\d{12}\.BMP$")
             out = m.dir / "shot.bmp"
