@@ -32,7 +32,8 @@ void Favorites(host::Machine& m, const std::vector<uint8_t>& bytes) {
       if (m.Variable(fb::kMyFavoriteName, fb::kMyFavoriteGuid) != bytes) __builtin_trap();
       // One more entry and out again: the stored list is the same once more.
       fb::FavoriteEntry extra{0xFFFF, 0xFFFF, 0xFFFF};
-      if (list.Add(extra) && (!list.Remove(extra) || list.count() * sizeof(fb::FavoriteEntry) != bytes.size()))
+      if (list.Add(extra) &&
+          (!list.Remove(extra) || list.count() * sizeof(fb::FavoriteEntry) != bytes.size()))
         __builtin_trap();
     }
     list.Release();
