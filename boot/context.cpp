@@ -1,7 +1,10 @@
 #include "boot/context.h"
 #include "boot/board/hook_members.h"
+#include "boot/board/platform_members.h"
 
 #include "boot/image/logo.h"
+#include "boot/options/delete_option.h"
+#include "boot/options/legacy_order.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/post_interaction.h"
 #include "boot/post/post_override.h"
@@ -17,6 +20,8 @@ BootContext& BootCtx() { return context; }
 
 void ResetBootContext() {
   FreeOptionLists();
+  ForgetRemovedOptions();
+  ResetLegacyOrder();
   FreeBootNowList();
   ResetLogoState();
   CancelConsoleNotifies();
@@ -24,6 +29,7 @@ void ResetBootContext() {
   ResetHddSecurity();
   ResetPostInteraction();
   ResetHookMembers();
+  ResetPlatformMembers();
   context = BootContext{};
 }
 

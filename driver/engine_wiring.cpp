@@ -5,6 +5,7 @@
 
 #include "boot/context.h"
 #include "boot/options/boot_options.h"
+#include "boot/options/legacy_order.h"
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
 #include "engine/browser/form_browser.h"
@@ -13,8 +14,10 @@
 #include "engine/forms/forms.h"
 #include "engine/health/driver_health.h"
 #include "engine/hii/strings.h"
+#include "engine/hii/version_strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/save/services.h"
+#include "engine/vars/cache.h"
 #include "textui/message_dialog.h"
 
 namespace driver {
@@ -116,7 +119,15 @@ void WireEngineServices(void (*amend_save)(engine::SaveServices&),
   engine::SaveServices save;
   save.boot_options = OptionList<&boot::BootContext::boot_options>(&boot::DisabledBootOptionNumber);
   save.driver_options = OptionList<&boot::BootContext::driver_options>(&boot::DisabledDriverOptionNumber);
-  // No legacy BIOS on this platform: the legacy device order is left as it is.
+  // Without a Legacy BIOS these leave the legacy device order as it is.
+  save.save_legacy_order = [](engine::VariableCacheEntry* entry) {
+    return boot::SaveLegacyDevOrder(static_cast<const uint8_t*>(entry->data), entry->size);
+  };
+  save.sync_legacy_order_from = [](const engine::VariableCacheEntry* defaults) {
+    return boot::SyncCachedLegacyDevOrder(static_cast<const uint8_t*>(defaults->data), defaults->size);
+  };
+  save.current_legacy_group = &boot::CurrentLegacyGroupNumber;
+  save.select_legacy_group = &boot::SelectLegacyGroupByNumber;
   save.no_submit_holds = &engine::forms::CheckNoSubmitIf;
   save.question_width = &QuestionWidth;
   save.question_offset = &QuestionOffset;
@@ -139,6 +150,7 @@ void WireEngineServices(void (*amend_save)(engine::SaveServices&),
   // A SendForm before the power-on screen started starts it; the POST keys are not read during the session.
   browser.enter_session = [] {
     if (!boot::PostScreenStartedOnce()) boot::StartPostScreen();
+    engine::FillTitleAndVersionStrings();
     boot::StopPostKeyTimer();
     kept_setup_request = boot::BootCtx().enter_setup_request;
   };

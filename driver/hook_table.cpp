@@ -5,13 +5,16 @@
 
 #include "boot/board/board_setup.h"
 #include "boot/board/hook_members.h"
+#include "boot/board/platform_members.h"
 #include "boot/image/logo.h"
 #include "boot/options/boot_list.h"
+#include "boot/options/delete_option.h"
 #include "boot/options/device_names.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/password.h"
 #include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
+#include "textui/board_text_overrides.h"
 #include "textui/text_routines.h"
 
 namespace driver {
@@ -22,6 +25,12 @@ using engine::HookId;
 using engine::HookMarker;
 using engine::HookMember;
 using engine::ReturnZero;
+
+// The key map of the text screens (the dialogs, the text setup screen): the boot flow's table of action
+// codes.
+uint64_t MapKeyHook(void* record, uint64_t) {
+  return record ? uint64_t(boot::MapKeyToAction(*static_cast<const efi::KeyCodeRecord*>(record))) : 0;
+}
 
 constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreen),
@@ -44,21 +53,27 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostFlowStart),
     HookMember(HookEmpty),
     HookMarker(HookId::KeyToAction),
+    HookMember(MapKeyHook),
     HookMarker(HookId::PostKeyPoll),
     HookMember(boot::PollPostKeysHook),
     HookMember(boot::PollBoardKeyServiceHook),
     HookMarker(HookId::BeforeLegacyBoot),
-    HookMember(HookEmpty),
+    HookMember(boot::ClearLegacyRegionHook),
     HookMarker(HookId::AfterLegacyBoot),
     HookMember(boot::ClearLastBootHook),
+    HookMember(boot::RetryLegacyBootDevicesHook),
     HookMarker(HookId::BeforeUefiBoot),
+    HookMember(boot::CopyLegacyTablesHook),
     HookMember(boot::BoardBeforeUefiBootHook),
+    HookMember(boot::LaunchOsBootManagerHook),
     HookMarker(HookId::AfterUefiBoot),
     HookMember(boot::BoardAfterUefiBootHook),
     HookMarker(HookId::AfterSave),
     HookMember(boot::CountSetupUpdatesHook),
+    HookMember(boot::DeleteRemovedOptionsHook),
     HookMarker(HookId::AfterDefaults),
-    HookMember(HookEmpty),
+    HookMember(boot::BuildSecureVarPresentHook),
+    HookMember(boot::CopyTpmStateToSetupHook),
     HookMarker(HookId::PostFlowWait),
     HookMember(HookEmpty),
     HookMarker(HookId::Reserved16),
@@ -79,7 +94,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::DefaultBootOrders),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterLoadPrevious),
-    HookMember(HookEmpty),
+    HookMember(boot::BuildSecureVarPresentHook),
     HookMarker(HookId::VariableWritten),
     HookMember(HookEmpty),
     HookMarker(HookId::BootMenu),
@@ -96,6 +111,9 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreenEnd),
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStart),
+    HookMember(boot::CacheCpuVariableCopyHook),
+    HookMember(boot::CacheCpuVariableCopySecondHook),
+    HookMember(textui::InstallBoardTextOverridesHook),
     HookMarker(HookId::TextPostScreen),
     HookMember(boot::SignalConInReadyHook),
     HookMarker(HookId::Reserved36),

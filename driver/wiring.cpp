@@ -1,6 +1,7 @@
 // The services that the start-up needs of the boot flow: the post interface with its 18 operations, the
 // BGRT-status interface, the console watches, the boot flow's state for the boot-flow table's callbacks,
-// and the flow's own services; the flow's "run setup" is the graphical front end's session.
+// and the flow's own services; the flow's "run setup" is the graphical front end's session, or the text
+// setup screen where that cannot run.
 //
 // Saving, the browser protocol and driver health reach the boot flow's option lists, the message boxes and
 // the callback machinery through their service tables (driver/engine_wiring.cpp); the front end adds its
@@ -10,7 +11,9 @@
 
 #include "boot/context.h"
 #include "boot/image/logo.h"
+#include "boot/options/legacy_order.h"
 #include "boot/options/order_upkeep.h"
+#include "boot/password/hdd_security.h"
 #include "boot/password/password.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/post_interface.h"
@@ -19,6 +22,7 @@
 #include "boot/services.h"
 #include "driver/engine_wiring.h"
 #include "driver/hook_table.h"
+#include "driver/text_setup.h"
 #include "engine/start/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/board_volumes.h"
@@ -126,7 +130,7 @@ void WireSubsystems() {
   engine::BindStartupServices(services);
   WireEngineServices(&AddFrontEndSaveServices, &AddFrontEndBrowserServices);
   boot::BootFlowServices flow;
-  flow.run_setup = &frontend::RunGraphicalSetup;
+  flow.run_setup = &RunSetupSession;
   boot::BindBootFlowServices(flow);
   engine::BootListServices lists;
   lists.boot_option_attributes = &BootOptionAttributes;
@@ -134,11 +138,16 @@ void WireSubsystems() {
   lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
   lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
   lists.apply_order_change = &boot::ApplyCachedOrderChange;
+  lists.bbs_device_count = [] { return uint32_t(boot::BbsTable().size()); };
   engine::BindBootListServices(lists);
   textui::DialogEnvironment dialogs;
   dialogs.post_status = &PostStatusByte;
   dialogs.clear_graphics_screen = &boot::ClearGopScreen;
   dialogs.match_shift_state = &boot::MatchShiftState;
+  dialogs.check_hdd_password = [](uint16_t offset, const efi::Char16* password) {
+    return boot::CheckHddPasswordEntry(offset, password, false);
+  };
+  dialogs.store_hdd_password = &boot::StoreHddPassword;
   textui::BindDialogEnvironment(dialogs);
   WireFrontEndScreens();
 }

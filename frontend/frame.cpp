@@ -2,15 +2,22 @@
 
 #include "engine/core/debug_print.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
 #include "frontend/hot_keys.h"
 #include "frontend/item_events.h"
 #include "frontend/page_rows.h"
+#include "frontend/pages/attribute_sets.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/exit_actions.h"
 #include "frontend/screens/password_dialog.h"
 #include "frontend/special_items.h"
 #include "frontend/static_widget.h"
+#include "gui/controls/display/clock_container.h"
+#include "gui/controls/owner_events.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
 
@@ -29,7 +36,8 @@ namespace key {
 inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kTabBar = 0x5003, kTab = 0x5004,
                           kPageArea = 0x5005, kPageTitle = 0x5006, kHelpPane = 0x5007, kHelpTitle = 0x5008,
                           kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B, kRows = 0x500C,
-                          kQuestionRow = 0x500D, kSubtitleRow = 0x500E, kHelpText = 0x500F;
+                          kQuestionRow = 0x500D, kSubtitleRow = 0x500E, kHelpText = 0x500F,
+                          kLastModified = 0x5010;
 }
 
 inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
@@ -62,7 +70,10 @@ constexpr LegendKey kLegendKeys[] = {
     {efi::scan::kF5, 534, u"F5  Defaults"}, {efi::scan::kF10, 535, u"F10  Save & Reset"},
     {efi::scan::kEsc, 536, u"Esc  Exit"},
 };
-inline constexpr uint16_t kFrameTitleString = 530, kHelpTitleString = 531;
+inline constexpr uint16_t kFrameTitleString = 530, kHelpTitleString = 531, kLastModifiedString = 505;
+// The header's button that shows what the last Save & reset recorded; it sits left of the clock.
+constexpr LayoutRow kLastModifiedRow{key::kLastModified, LayoutType::Label, 600, 14, 200, 32,
+                                     colour::kTabBar,    colour::kDimText,  15};
 
 // The own string in the session's language, else the English text.
 std::u16string OwnText(uint16_t id, std::u16string_view english) {
@@ -74,6 +85,10 @@ constexpr LayoutRow kLegendKeyRow{key::kLegendText, LayoutType::Label, 0, 12, kL
                                   colour::kTabBar,  colour::kDimText,  15};
 
 inline constexpr int32_t kRowTop = 56;
+// The clock in the header's right end.
+inline constexpr uint64_t kClockOwnerValue = 1;
+inline constexpr int32_t kClockWidth = 170, kClockHeight = 48, kClockLeft = 1024 - 24 - kClockWidth,
+                         kClockTop = 6;
 constexpr LayoutRow kHelpTextRow{
     key::kHelpText, LayoutType::Label, 16, 52, 248, 500, 0, colour::kDimText, 15};
 
@@ -95,8 +110,13 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
     parts[i] = root_->AddChild(kFrameRows[i], StaticRecord(kFrameRows[i].key));
     widgets[i] = BuildWidget(*parts[i], frame, {});
   }
-  BuildWidget(*parts[0]->AddChild(kTitleRow, StaticRecord(kTitleRow.key)), widgets[0],
-              OwnText(kFrameTitleString, u"Setup Utility"));
+  frame_title_ = parts[0]->AddChild(kTitleRow, StaticRecord(kTitleRow.key));
+  BuildWidget(*frame_title_, widgets[0], OwnText(kFrameTitleString, u"Setup Utility"));
+  last_modified_ = parts[0]->AddChild(kLastModifiedRow, StaticRecord(kLastModifiedRow.key));
+  static_cast<gui::CTextLabel*>(
+      BuildWidget(*last_modified_, widgets[0], OwnText(kLastModifiedString, u"Last Modified"))->container())
+      ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+  AddClock(widgets[0]);
   for (size_t i = 0; i < tabs_.size(); i++) {
     GuiItemNode* tab =
         parts[1]->AddChild(kTabRow, GuiItemRecord{kTabRow.key, 0, ItemKey{tabs_[i].page}, nullptr});
@@ -112,8 +132,8 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
   help->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   help->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
-  BuildWidget(*parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key)), widgets[3],
-              OwnText(kHelpTitleString, u"Help"));
+  help_title_ = parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key));
+  BuildWidget(*help_title_, widgets[3], OwnText(kHelpTitleString, u"Help"));
   for (size_t i = 0; i < std::size(kLegendKeys); i++) {
     GuiItemNode* node = parts[4]->AddChild(kLegendKeyRow, StaticRecord(kLegendKeyRow.key));
     gui::CWidget* button =
@@ -134,6 +154,28 @@ CAdvancedFrame::~CAdvancedFrame() {
   gui_.application().RemovePointerListener(this);
   form_page_.reset();
   root_.reset();
+}
+
+void CAdvancedFrame::AddClock(gui::CWidget* header) {
+  auto* clock = new gui::CClockContainer(header);
+  clock->widget()->SetPosition(geometry_.X(kClockLeft), geometry_.Y(kClockTop));
+  clock->widget()->SetSize(geometry_.X(kClockWidth), geometry_.Y(kClockHeight));
+  pages::AttributeList looks;
+  looks.Append(gui::attribute::kTextColour, colour::kText);
+  looks.Append(gui::attribute::kHoverText, colour::kAccent);
+  looks.Append(gui::attribute::kFocusedText, colour::kAccent);
+  clock->ApplyAttributes(looks.entries());
+  clock->SetOwnerValue(kClockOwnerValue);
+  clock->SetOwner(this);
+  clock_ = clock->widget();
+}
+
+gui::CControlContainer* CAdvancedFrame::clock() const {
+  return clock_ && clock_->container() ? clock_->container()->AsControl() : nullptr;
+}
+
+void CAdvancedFrame::OnControlEvent(uint64_t, uint32_t code, const void*) {
+  if (code == gui::owner_event::kChosen) ShowDateTimeDialog();
 }
 
 gui::CWidget* CAdvancedFrame::BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text) {
@@ -252,7 +294,39 @@ void CAdvancedFrame::QuestionButton(const ItemKey& key) {
 }
 
 void CAdvancedFrame::ValueChanged(const ItemKey& key) {
-  if (const engine::SetupControlRecord* question = pages::FindQuestion(key)) AfterQuestionChanged(*question);
+  const engine::SetupControlRecord* question = pages::FindQuestion(key);
+  if (!question) return;
+  AfterQuestionChanged(*question);
+  if (question->variable_id == engine::variable_id::kLanguage) ApplyLanguage();
+}
+
+void CAdvancedFrame::ApplyLanguage() {
+  // The cache gives the language as its index in the platform's list.
+  uint16_t index = 0;
+  if (efi::IsError(
+          engine::GetCachedVariableBytes(engine::variable_id::kLanguage, 0, sizeof(index), &index, false)))
+    return;
+  const engine::LanguageList& languages = engine::Languages();
+  if (index >= languages.count || !languages.records[index].code) return;
+  engine::SetCurrentLanguage(languages.records[index].code);
+  auto set_text = [](GuiItemNode* node, std::u16string_view text) {
+    if (node && node->widget()) static_cast<gui::CTextLabel*>(node->widget()->container())->SetText(text);
+  };
+  set_text(frame_title_, OwnText(kFrameTitleString, u"Setup Utility"));
+  set_text(help_title_, OwnText(kHelpTitleString, u"Help"));
+  set_text(last_modified_, OwnText(kLastModifiedString, u"Last Modified"));
+  for (size_t i = 0; i < legend_keys_.size(); i++)
+    set_text(legend_keys_[i], OwnText(kLegendKeys[i].string_id, kLegendKeys[i].text));
+  std::u16string title;
+  uint16_t parent = 0;
+  for (size_t i = 0; i < tabs_.size() && i < tab_nodes_.size(); i++)
+    if (PageInfo(tabs_[i].page, title, parent)) set_text(tab_nodes_[i], tabs_[i].title = title);
+  if (PageInfo(shown_page_, title, parent)) set_text(page_title_, title);
+  if (form_page_) {
+    form_page_->Refresh();
+    RowFocused(form_page_->focused_row(), form_page_->help(form_page_->focused_row()));
+  }
+  engine::DebugLog("Setup: language %a shown\n", languages.records[index].code);
 }
 
 void CAdvancedFrame::ValuesReloaded() {
@@ -294,6 +368,10 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   if (!shown() || ModalDialogActive()) return;
+  if (last_modified_->widget()->PointInside(x, y)) {
+    engine::DebugLog("Setup: last modified shown\n");
+    return ShowLastModifiedDialog();
+  }
   for (size_t i = 0; i < legend_keys_.size(); i++) {
     if (!legend_keys_[i]->widget()->PointInside(x, y)) continue;
     if (kLegendKeys[i].scan_code == efi::scan::kEsc) return LeavePage();

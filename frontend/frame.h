@@ -21,7 +21,10 @@ struct FrameTab {
   uint16_t page;
 };
 
-class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, public pages::IFormPageClient {
+class CAdvancedFrame : public gui::IKeyListener,
+                       public gui::IPointerListener,
+                       public pages::IFormPageClient,
+                       public gui::IControlOwner {
  public:
   CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs,
                  size_t first_tab);
@@ -59,8 +62,12 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   // What a driver's form-exit request does to the page shown: a page opened inside a tab goes back to its
   // parent (EFI_UNSUPPORTED); a tab's own page asks whether to leave setup without saving (EFI_SUCCESS).
   efi::Status LeaveCurrentForm();
+  // The header's clock: a click opens the date and time dialog.
+  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
+  gui::CControlContainer* clock() const;
 
  private:
+  void AddClock(gui::CWidget* header);
   gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
   void PaintTabs();
   // The rows of the current tab's page: one per question, text and subtitle that is not suppressed.
@@ -72,6 +79,8 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   // The exit question; without the front end's confirm box the session simply ends.
   void AskExitWithoutSaving();
   void FocusRow(size_t index);
+  // The language question changed: every text of the frame and the page is read again in the new language.
+  void ApplyLanguage();
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
@@ -79,7 +88,11 @@ class CAdvancedFrame : public gui::IKeyListener, public gui::IPointerListener, p
   std::unique_ptr<GuiItemNode> root_;
   std::vector<GuiItemNode*> tab_nodes_;
   std::vector<GuiItemNode*> legend_keys_;
+  gui::CWeakPtr<gui::CWidget> clock_;
   GuiItemNode* page_title_ = nullptr;
+  GuiItemNode* frame_title_ = nullptr;
+  GuiItemNode* help_title_ = nullptr;
+  GuiItemNode* last_modified_ = nullptr;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;
   std::unique_ptr<pages::CFormPage> form_page_;

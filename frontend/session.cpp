@@ -4,6 +4,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/core/firmware.h"
 #include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
 #include "frontend/boot_menu.h"
 #include "frontend/cursor.h"
 #include "frontend/screens/change_log.h"
@@ -100,6 +101,7 @@ void CPostOperationSwap::Restore() {
 CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer,
                                    const ScreenGeometry& geometry)
     : geometry_(geometry),
+      control_services_(geometry),
       pointer_protocol_(pointer),
       display_(gop),
       keys_(gui::CConsoleKeySource::Open(&platform::Boot(), platform::Sys().table->console_in_handle)),
@@ -109,13 +111,18 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
   app.SetKeySource(keys_.get());
   app.SetKeyMapper(&key_mapper_);
   app.SetPointerProvider(&pointer_);
+  gui::SetControlServices(&control_services_);
   current_session = this;
 }
 
 CFrontEndSession::~CFrontEndSession() {
   post_operations_.Restore();
+  // The keyboard is hidden and given no surface before the screens it painted into go.
+  if (keyboard_) keyboard_->Teardown();
+  gui::SetSoftKeyboard(nullptr);
   ReleaseDialogs();
   board_screens_.reset();
+  keyboard_.reset();
   frame_.reset();
   boot_page_.reset();
   front_page_.reset();
@@ -126,6 +133,7 @@ CFrontEndSession::~CFrontEndSession() {
   gui_->ReleaseTrees();
   gui_->fonts().Clear();
   gui_.Reset();
+  gui::SetControlServices(nullptr);
   if (current_session == this) current_session = nullptr;
 }
 
@@ -167,6 +175,8 @@ efi::Status CFrontEndSession::Run() {
   LoadFonts();
   BuildRoots();
   post_operations_.Replace();
+  keyboard_ = std::make_unique<gui::CSoftKeyboardBridge>(*gui_);
+  gui::SetSoftKeyboard(keyboard_.get());
   front_page_ = std::make_unique<CFrontPage>(*gui_, geometry_, this);
   boot_page_ = std::make_unique<CBootPage>(*gui_, geometry_, this);
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever

@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 
+#include "frontend/control_services.h"
 #include "frontend/frame.h"
 #include "frontend/geometry.h"
 #include "frontend/key_map.h"
@@ -12,6 +13,7 @@
 #include "frontend/screens/board_screens.h"
 #include "frontend/screens/boot_page.h"
 #include "frontend/screens/front_page.h"
+#include "gui/controls/keyboard/soft_keyboard_bridge.h"
 #include "gui/toolkit/app/tsc_clock.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/input/console_key_source.h"
@@ -62,12 +64,14 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
   void OnBootPageBack() override;
   CBootPage* boot_page() { return boot_page_.get(); }
   CBoardScreens* board_screens() { return board_screens_.get(); }
+  gui::CSoftKeyboardBridge* keyboard() { return keyboard_.get(); }
 
  private:
   void BuildRoots();
   void LoadFonts();
 
   ScreenGeometry geometry_;
+  CSessionControlServices control_services_;
   efi::PointerProtocol* pointer_protocol_;
   gui::CGopDisplay display_;
   gui::CTscClock clock_;
@@ -80,6 +84,9 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
   std::unique_ptr<CBootPage> boot_page_;
   std::unique_ptr<CAdvancedFrame> frame_;
   std::unique_ptr<CBoardScreens> board_screens_;
+  // The board's on-screen keyboard for the edit boxes; its window is made under the content layer on first
+  // use.
+  std::unique_ptr<gui::CSoftKeyboardBridge> keyboard_;
 };
 
 // The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.

@@ -14,7 +14,9 @@ namespace frontend {
 namespace {
 
 // The function codes of a special record that runs a function.
-inline constexpr uint32_t kBootListItem = 1, kBoardAction = 2;
+inline constexpr uint32_t kBootListItem = 1, kBoardAction = 2, kFormsetList = 14;
+// The board-action index of an action that is sent at each refresh instead of waiting for the user.
+inline constexpr uint16_t kPolledActionIndex = 11;
 
 // The compared value of an EQ_ID_VAL condition at `offset` of the package (the first opcode after the
 // condition's header), and the question it compares; false for any other condition.
@@ -66,6 +68,18 @@ uint16_t GetSpecialControlIndex(const engine::SetupControlRecord& question,
     }
   }
   return kNotSpecial;
+}
+
+bool IsFormsetListTemplate(const engine::SetupControlRecord& question) {
+  const engine::SpecialControlRecord* special = nullptr;
+  return GetSpecialControlIndex(question, &special) == kListTemplate && special &&
+         (special->flags & engine::special_flag::kRunFunction) && special->function_code == kFormsetList;
+}
+
+bool IsPolledBoardAction(const engine::SetupControlRecord& question) {
+  const engine::SpecialControlRecord* special = nullptr;
+  return GetSpecialControlIndex(question, &special) == kPolledActionIndex && special &&
+         (special->flags & engine::special_flag::kRunFunction) && special->function_code == kBoardAction;
 }
 
 bool ActivateSpecialItem(const engine::SetupControlRecord& question) {

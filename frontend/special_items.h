@@ -9,10 +9,19 @@
 namespace frontend {
 
 inline constexpr uint16_t kNotSpecial = 0xFFFE;
+// The index of a question that stands for a whole list: it is shown as one row per element.
+inline constexpr uint16_t kListTemplate = 0xFFFF;
 
 // The item's index and its special record; kNotSpecial (record null) for an ordinary question.
 uint16_t GetSpecialControlIndex(const engine::SetupControlRecord& question,
                                 const engine::SpecialControlRecord** record);
+
+// A list question whose elements are the top forms of the form sets that other drivers publish.
+bool IsFormsetListTemplate(const engine::SetupControlRecord& question);
+
+// An action whose board-action index asks that its driver hear it at every refresh of its row (the
+// hardware monitor's readings).
+bool IsPolledBoardAction(const engine::SetupControlRecord& question);
 
 // Runs a special item: boots the boot item it names (after the Save & reset question instead, while a
 // change waits for a reset) or runs the board action of its index. True when it was handled, so that the

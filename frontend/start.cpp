@@ -138,6 +138,8 @@ void KeepSessionLanguage() {
 }
 
 void GuiExit() {
+  if (CFrontEndSession* session = CurrentSession(); session && session->keyboard())
+    session->keyboard()->Hide();
   const char* current = engine::CurrentLanguage();
   if (!session_language[0] || (current && std::string_view(current) == session_language)) return;
   engine::SetCurrentLanguage(session_language);

@@ -4,6 +4,7 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
 #include "engine/hii/strings.h"
@@ -113,7 +114,9 @@ efi::Status Initialize(UiObject* object, const void* record) {
 }
 
 // A step writes at once; a date the clock refuses is tried again as the rules for each direction say.
-efi::Status Step(DateTimeControl& d, bool up) {
+}  // namespace
+
+efi::Status StepDateTimeField(DateTimeControl& d, bool up) {
   efi::Time t{};
   EFI_TRY(ReadDateTimeValue(*d.question, &t));
   uint32_t v = FieldValue(d, t);
@@ -141,7 +144,7 @@ efi::Status Step(DateTimeControl& d, bool up) {
   return s;
 }
 
-void Commit(DateTimeControl& d) {
+void CommitDateTimeDigits(DateTimeControl& d) {
   if (!d.control.active) return;
   d.control.active = 0;
   efi::Time t{};
@@ -149,6 +152,8 @@ void Commit(DateTimeControl& d) {
   SetField(d, t, uint32_t(engine::ParseNumber(d.digits, 10)));
   efi::Ignore(WriteDateTimeValue(*d.question, t));
 }
+
+namespace {
 
 efi::Status Draw(UiObject* object) {
   DateTimeControl* d = AsDateTime(object);
@@ -211,18 +216,18 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   uint32_t code = MapKeyAction(*source);
   switch (code) {
     case action::kShiftTab:
-      Commit(*d);
+      CommitDateTimeDigits(*d);
       d->field = uint8_t((d->field + kFields - 1) % kFields);
       return EFI_SUCCESS;
     case action::kEnter:
     case action::kTab:
-      Commit(*d);
+      CommitDateTimeDigits(*d);
       d->field = uint8_t((d->field + 1) % kFields);
       return EFI_SUCCESS;
     case action::kPlus:
     case action::kMinus:
-      Commit(*d);
-      efi::Ignore(Step(*d, code == action::kPlus));
+      CommitDateTimeDigits(*d);
+      efi::Ignore(StepDateTimeField(*d, code == action::kPlus));
       return EFI_SUCCESS;
     case action::kEscape:
       if (!d->control.active) return EFI_UNSUPPORTED;
@@ -243,7 +248,7 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
       return d->control.base.table->Draw(object);
     }
     default:
-      Commit(*d);
+      CommitDateTimeDigits(*d);
       return EFI_UNSUPPORTED;
   }
 }
@@ -252,7 +257,7 @@ efi::Status SetFocus(UiObject* object, uint8_t focused) {
   DateTimeControl* d = AsDateTime(object);
   if (focused && engine::forms::EvaluateControlAccess(d->question) != Access::Normal) return EFI_UNSUPPORTED;
   if (d->control.focused && focused) return EFI_SUCCESS;
-  if (!focused) Commit(*d);
+  if (!focused) CommitDateTimeDigits(*d);
   d->control.focused = focused;
   d->field = 0;
   return EFI_SUCCESS;
@@ -290,12 +295,21 @@ ControlMethodTable WithControlSlots(ControlMethodTable t) {
 
 }  // namespace
 
-const ControlMethodTable& DateControlTable() {
+ControlMethodTable& DateControlSlots() {
+  static ControlMethodTable table = WithControlSlots(MakeTable(CreateDate));
+  return table;
+}
+ControlMethodTable& TimeControlSlots() {
+  static ControlMethodTable table = WithControlSlots(MakeTable(CreateTime));
+  return table;
+}
+const ControlMethodTable& DateControlTable() { return DateControlSlots(); }
+const ControlMethodTable& TimeControlTable() { return TimeControlSlots(); }
+const ControlMethodTable& OwnDateControlTable() {
   static const ControlMethodTable table = WithControlSlots(MakeTable(CreateDate));
   return table;
 }
-
-const ControlMethodTable& TimeControlTable() {
+const ControlMethodTable& OwnTimeControlTable() {
   static const ControlMethodTable table = WithControlSlots(MakeTable(CreateTime));
   return table;
 }
@@ -317,6 +331,17 @@ efi::Status ReadDateTimeValue(const ControlRecord& question, efi::Time* time) {
   return EFI_SUCCESS;
 }
 
+namespace {
+// A question kept in a variable changes through the engine, which asks a callback question's driver first and
+// marks a reset for a question that needs one; a record the parser did not make is written as it is.
+efi::Status StoreInVariable(const ControlRecord& question, uint16_t offset, const uint8_t* bytes,
+                            size_t size) {
+  if (engine::forms::Parsed(&question))
+    return engine::forms::ChangeQuestionValue(const_cast<ControlRecord*>(&question), bytes, size);
+  return engine::SetCachedVariableBytes(question.variable_id, offset, uint32_t(size), bytes);
+}
+}  // namespace
+
 efi::Status WriteDateTimeValue(const ControlRecord& question, const efi::Time& time) {
   bool date = IsDateOpcode(question);
   if (date ? (time.month < 1 || time.month > kLastMonth || time.day < 1 || time.day > kLastDay)
@@ -333,10 +358,10 @@ efi::Status WriteDateTimeValue(const ControlRecord& question, const efi::Time& t
   uint16_t offset = engine::forms::GetQuestionOffset(&question);
   if (date) {
     uint8_t bytes[4] = {uint8_t(time.year), uint8_t(time.year >> 8), time.month, time.day};
-    return engine::SetCachedVariableBytes(question.variable_id, offset, 4, bytes);
+    return StoreInVariable(question, offset, bytes, sizeof(bytes));
   }
   uint8_t bytes[3] = {time.hour, time.minute, time.second};
-  return engine::SetCachedVariableBytes(question.variable_id, offset, 3, bytes);
+  return StoreInVariable(question, offset, bytes, sizeof(bytes));
 }
 
 }  // namespace textui

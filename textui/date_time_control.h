@@ -22,6 +22,17 @@ struct DateTimeControl {
 
 const ControlMethodTable& DateControlTable();
 const ControlMethodTable& TimeControlTable();
+// The tables' slots, for the board's overrides (see board_text_overrides.h), and the classes' own slots.
+ControlMethodTable& DateControlSlots();
+ControlMethodTable& TimeControlSlots();
+const ControlMethodTable& OwnDateControlTable();
+const ControlMethodTable& OwnTimeControlTable();
+
+// One step of the selected field, written at once (a date the clock refuses is tried again with day 1, or
+// with the month's last day going down); the stepped field's digits stay shown.
+efi::Status StepDateTimeField(DateTimeControl& control, bool up);
+// Stores the typed digits of the selected field and ends the typing; nothing while none are typed.
+void CommitDateTimeDigits(DateTimeControl& control);
 
 // The question's date or time: from its variable (Year u16, Month, Day; or Hour, Minute, Second bytes) or
 // from the real-time clock, as the opcode's storage flags say.

@@ -6,6 +6,7 @@ DialogEnvironment bound;
 }
 
 void BindDialogEnvironment(const DialogEnvironment& environment) { bound = environment; }
+const DialogEnvironment& BoundDialogEnvironment() { return bound; }
 uint8_t CurrentPostStatus() { return bound.post_status ? bound.post_status() : 0; }
 void ClearGraphicsScreen() {
   if (bound.clear_graphics_screen) bound.clear_graphics_screen();

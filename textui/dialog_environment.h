@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/uefi/base.h"
+
 namespace textui {
 
 inline constexpr uint8_t kPostStatusFrontEnd = 5, kPostStatusBooting = 7;
@@ -13,8 +15,14 @@ struct DialogEnvironment {
   void (*clear_graphics_screen)() = nullptr;
   // The key map's shift-state test (a key's state against a pattern).
   bool (*match_shift_state)(uint32_t state, uint32_t pattern) = nullptr;
+  // The hard-disk passwords of setup's drive questions (the question's offset in the drive record): a typed
+  // password checked against the current drive, and a new one given to it. Null: no drive security here.
+  efi::Status (*check_hdd_password)(uint16_t offset, const efi::Char16* password) = nullptr;
+  efi::Status (*store_hdd_password)(uint32_t variable_id, uint16_t offset,
+                                    const efi::Char16* password) = nullptr;
 };
 void BindDialogEnvironment(const DialogEnvironment& environment);
+const DialogEnvironment& BoundDialogEnvironment();
 uint8_t CurrentPostStatus();
 void ClearGraphicsScreen();
 // Without a bound test, a pattern matches a state that holds all of its bits.

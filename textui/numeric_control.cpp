@@ -197,7 +197,10 @@ efi::Status Commit(NumericControl& n) {
   UiObject& o = n.control.base;
   if (o.notify && o.cookie) {
     n.cookie.text = reinterpret_cast<const efi::Char16*>(&n.value);
+    n.cookie.refused = 0;
     o.notify(o.notify_context, &o, o.cookie);
+    // A driver that refused the value leaves the stored one.
+    if (n.cookie.refused) ReadValue(n, false);
   }
   ShowValue(n);
   return NumericControlTable().Draw(&o);
@@ -308,8 +311,9 @@ void StoreValueChange(void* context, UiObject* sender, void* cookie) {
                                  uint16_t(change->storage_width), value));
 }
 
-const ControlMethodTable& NumericControlTable() {
-  static const ControlMethodTable table = {
+namespace {
+ControlMethodTable MakeTable() {
+  return {
       .Create = Create,
       .Destroy = Destroy,
       .Initialize = Initialize,
@@ -323,6 +327,16 @@ const ControlMethodTable& NumericControlTable() {
       .RowsNeeded = RowsNeeded,
       .extra = {},
   };
+}
+}  // namespace
+
+ControlMethodTable& NumericControlSlots() {
+  static ControlMethodTable table = MakeTable();
+  return table;
+}
+const ControlMethodTable& NumericControlTable() { return NumericControlSlots(); }
+const ControlMethodTable& OwnNumericControlTable() {
+  static const ControlMethodTable table = MakeTable();
   return table;
 }
 

@@ -29,6 +29,9 @@ struct NumericControl {
 };
 
 const ControlMethodTable& NumericControlTable();
+// The table's slots, for the board's overrides (see board_text_overrides.h), and the class's own slots.
+ControlMethodTable& NumericControlSlots();
+const ControlMethodTable& OwnNumericControlTable();
 
 // The value change that the screen stores: the cookie's value, at its width, into the variable cache.
 void StoreValueChange(void* context, UiObject* sender, void* cookie);

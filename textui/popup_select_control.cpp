@@ -40,22 +40,7 @@ efi::Status Destroy(UiObject* object, bool free_object) {
 }
 
 efi::Status LoadOptions(PopupSelectControl& p) {
-  engine::forms::OneOfOptions found;
-  EFI_TRY(engine::forms::GetOneOfOptions(p.question, &found));
-  efi::Ignore(engine::FreePoolAndClear(&p.options));
-  p.count = 0;
-  if (found.count) {
-    p.options = static_cast<OptionEntry*>(engine::PoolAlloc(found.count * sizeof(OptionEntry)));
-    if (!p.options) {
-      engine::forms::FreeOneOfOptions(&found);
-      return EFI_OUT_OF_RESOURCES;
-    }
-    for (uint32_t i = 0; i < found.count; i++) p.options[i] = {found.ids[i], found.values[i]};
-    p.count = uint16_t(found.count);
-  }
-  if (found.handle) p.package = found.handle;
-  engine::forms::FreeOneOfOptions(&found);
-  return EFI_SUCCESS;
+  return LoadQuestionOptions(p.question, &p.options, &p.count, &p.package);
 }
 
 efi::Status Initialize(UiObject* object, const void* record) {
@@ -109,7 +94,10 @@ void Report(PopupSelectControl& p) {
   UiObject& o = p.control.base;
   p.reported = p.options[p.selected].value;
   p.cookie.text = reinterpret_cast<const efi::Char16*>(&p.reported);
+  p.cookie.refused = 0;
   if (o.notify && o.cookie) o.notify(o.notify_context, &o, o.cookie);
+  // A driver that refused the option leaves the stored one shown.
+  if (p.cookie.refused) FindCurrentOption(p);
 }
 
 efi::Status Draw(UiObject* object) {
@@ -254,6 +242,26 @@ efi::Status RowsNeeded(UiObject* object, void* pane, uint16_t* rows) {
 }
 
 }  // namespace
+
+efi::Status LoadQuestionOptions(const ControlRecord* question, OptionEntry** options, uint16_t* count,
+                                efi::HiiHandle* package) {
+  engine::forms::OneOfOptions found;
+  EFI_TRY(engine::forms::GetOneOfOptions(question, &found));
+  efi::Ignore(engine::FreePoolAndClear(options));
+  *count = 0;
+  if (found.count) {
+    *options = static_cast<OptionEntry*>(engine::PoolAlloc(found.count * sizeof(OptionEntry)));
+    if (!*options) {
+      engine::forms::FreeOneOfOptions(&found);
+      return EFI_OUT_OF_RESOURCES;
+    }
+    for (uint32_t i = 0; i < found.count; i++) (*options)[i] = {found.ids[i], found.values[i]};
+    *count = uint16_t(found.count);
+  }
+  if (found.handle) *package = found.handle;
+  engine::forms::FreeOneOfOptions(&found);
+  return EFI_SUCCESS;
+}
 
 uint16_t FindCurrentOption(PopupSelectControl& p) {
   p.selected = 0;

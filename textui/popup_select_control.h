@@ -35,6 +35,9 @@ struct PopupSelectControl {
 };
 
 const ControlMethodTable& PopupSelectControlTable();
+// The question's visible options, into an owned array (an earlier one is freed); the package of their texts.
+efi::Status LoadQuestionOptions(const ControlRecord* question, OptionEntry** options, uint16_t* count,
+                                efi::HiiHandle* package);
 // Finds the current option from the stored value (with the fallbacks above) and returns its index.
 uint16_t FindCurrentOption(PopupSelectControl& control);
 

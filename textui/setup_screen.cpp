@@ -1,15 +1,23 @@
 #include "textui/setup_screen.h"
 
 #include "engine/core/pool.h"
+#include "engine/core/text.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
+#include "engine/vars/cache.h"
 #include "textui/actions.h"
 #include "textui/button_control.h"
 #include "textui/date_time_control.h"
+#include "textui/dialog_environment.h"
+#include "textui/frame_layout.h"
 #include "textui/numeric_control.h"
+#include "textui/ordered_list_control.h"
 #include "textui/paragraph.h"
+#include "textui/password_control.h"
 #include "textui/popup_select_control.h"
+#include "textui/string_control.h"
 #include "textui/submenu_control.h"
 #include "textui/text_control.h"
 
@@ -18,15 +26,75 @@ namespace {
 
 using engine::forms::Access;
 using engine::forms::ControlType;
-constexpr uint8_t kFrameAttribute = 0x1F, kTabAttribute = 0x17, kCurrentTabAttribute = 0x71,
-                  kPaneAttribute = 0x70, kHelpAttribute = 0x70;
-constexpr size_t kLineCapacity = 128;
+constexpr uint8_t kScrollBarAttribute = 0x71;
+constexpr efi::StringId kKeyHelpString = 151, kCommandsTitleString = 152;
+constexpr uint16_t kScrollBarCells = 1;
+
+bool Shown(const engine::SetupControlRecord* record) {
+  Access a = engine::forms::EvaluateControlAccess(record);
+  return a == Access::Normal || a == Access::GrayedOut;
+}
+
+efi::HiiHandle HandleOf(uint32_t page) {
+  return reinterpret_cast<efi::HiiHandle>(uintptr_t(engine::forms::Page(page)->record.hii_handle));
+}
+
+int32_t IndexOf(const SetupScreen& s, const UiObject* sender) {
+  for (uint32_t i = 0; i < s.control_count; i++)
+    if (s.controls[i] == sender) return int32_t(i);
+  return -1;
+}
+
+// A language chosen on the page applies at once: the screen's strings come from the engine's copy of it.
+void FollowLanguage() { engine::SetCurrentLanguage(engine::CachedPlatformLanguage(true)); }
+
+size_t TextBytes(const efi::Char16* text, uint32_t width) {
+  size_t bytes = (engine::StrLen(text) + 1) * sizeof(efi::Char16);
+  return bytes < width ? bytes : width;
+}
+
+// What a question control reports goes through the engine's change road; a refusal goes back in the cookie.
+void ChangeValue(void* context, UiObject* sender, void* cookie) {
+  auto* s = static_cast<SetupScreen*>(context);
+  auto* header = static_cast<ControlCallbackCookie*>(cookie);
+  int32_t index = s && header ? IndexOf(*s, sender) : -1;
+  if (index < 0) return;
+  auto* record = const_cast<engine::SetupControlRecord*>(s->records[index]);
+  auto type = ControlType(record->control_type & engine::forms::kControlTypeMask);
+  efi::Status status = EFI_UNSUPPORTED;
+  if (header->kind == CookieKind::ValueChange && header->size == sizeof(ValueChangeCookie)) {
+    auto* change = static_cast<ValueChangeCookie*>(cookie);
+    if (!change->text || !change->storage_width) return;
+    // A text is handed over up to its terminator: the bytes behind it are not the control's.
+    size_t size =
+        type == ControlType::String ? TextBytes(change->text, change->storage_width) : change->storage_width;
+    status = engine::forms::ChangeQuestionValue(record, change->text, size);
+    if (!efi::IsError(status) && record->variable_id == engine::variable_id::kLanguage) FollowLanguage();
+    change->refused = efi::IsError(status);
+  } else if (header->kind == CookieKind::PasswordChange && header->size == sizeof(PasswordChangeCookie)) {
+    auto* change = static_cast<PasswordChangeCookie*>(cookie);
+    const efi::Char16* text = change->text ? change->text : u"";
+    const DialogEnvironment& env = BoundDialogEnvironment();
+    if (record->variable_id == engine::variable_id::kHddSecurity && env.store_hdd_password)
+      status = env.store_hdd_password(record->variable_id, uint16_t(change->storage_offset), text);
+    else
+      status = engine::forms::ChangeQuestionValue(record, text, TextBytes(text, change->storage_width));
+    change->refused = efi::IsError(status);
+  }
+}
 
 void GoToPage(void* context, UiObject*, void* cookie) {
   auto* header = static_cast<ControlCallbackCookie*>(cookie);
-  if (!context || !header || header->kind != CookieKind::GoToPage) return;
+  if (!context || !header) return;
+  auto* s = static_cast<SetupScreen*>(context);
   // The page opens once the control's key is done: the control must not be destroyed under its own call.
-  static_cast<SetupScreen*>(context)->pending_page = static_cast<GoToPageCookie*>(cookie)->page;
+  if (header->kind == CookieKind::GoToPage) {
+    s->pending_page = PageNumberOfIndex(static_cast<GoToPageCookie*>(cookie)->page);
+    s->pending_tab = false;
+  } else if (header->kind == CookieKind::PageSelect) {
+    s->pending_page = static_cast<PageSelectCookie*>(cookie)->page;
+    s->pending_tab = true;
+  }
 }
 
 struct ControlClass {
@@ -38,9 +106,13 @@ const ControlClass kClasses[] = {
     {ControlType::Ref, SubmenuControlTable, GoToPage},
     {ControlType::Subtitle, ParagraphTable, nullptr},
     {ControlType::Text, TextControlTable, nullptr},
-    {ControlType::OneOf, PopupSelectControlTable, StoreValueChange},
-    {ControlType::CheckBox, PopupSelectControlTable, StoreValueChange},
-    {ControlType::Numeric, NumericControlTable, StoreValueChange},
+    {ControlType::OneOf, PopupSelectControlTable, ChangeValue},
+    {ControlType::CheckBox, PopupSelectControlTable, ChangeValue},
+    {ControlType::BoardCheckBox, PopupSelectControlTable, ChangeValue},
+    {ControlType::Numeric, NumericControlTable, ChangeValue},
+    {ControlType::String, StringControlTable, ChangeValue},
+    {ControlType::Password, PasswordControlTable, ChangeValue},
+    {ControlType::OrderedList, OrderedListControlTable, ChangeValue},
     {ControlType::Date, DateControlTable, nullptr},
     {ControlType::Time, TimeControlTable, nullptr},
     {ControlType::ResetButton, ResetButtonControlTable, nullptr},
@@ -54,33 +126,13 @@ const ControlClass* ClassOf(const engine::SetupControlRecord& record) {
   return nullptr;
 }
 
-bool Shown(const engine::SetupControlRecord* record) {
-  Access a = engine::forms::EvaluateControlAccess(record);
-  return a == Access::Normal || a == Access::GrayedOut;
-}
-
-void BuildTabs(SetupScreen& s) {
-  // The top pages are the tabs; a form set with one root page has its linked pages as the tabs.
-  s.tab_count = 0;
-  uint32_t pages = engine::forms::PageCount(), roots = 0, root = 0;
-  for (uint32_t p = 1; p < pages; p++) {
-    const engine::SetupPageRecord& r = engine::forms::Page(p)->record;
-    if (r.parent_page == 0 && engine::forms::IsLiveHandle(r.hii_handle)) roots++, root = p;
-  }
-  for (uint32_t p = 1; p < pages && s.tab_count < kMaxPageTabs; p++) {
-    const engine::SetupPageRecord& r = engine::forms::Page(p)->record;
-    if (!engine::forms::IsLiveHandle(r.hii_handle)) continue;
-    bool tab = roots == 1 ? r.parent_page == engine::forms::Page(root)->record.page_index && p != root
-                          : r.parent_page == 0;
-    if (tab) s.tabs[s.tab_count++] = uint16_t(p);
-  }
-}
-
 void DestroyControls(SetupScreen& s) {
   for (uint32_t i = 0; i < s.control_count; i++) DestroyObject(&s.controls[i]);
+  DestroyObject(&s.tab_bar);
   s.control_count = 0;
   s.skipped = 0;
   s.focused = -1;
+  s.first_visible = 0;
 }
 
 bool Focus(SetupScreen& s, int32_t index) {
@@ -92,12 +144,27 @@ bool Focus(SetupScreen& s, int32_t index) {
   return true;
 }
 
+uint16_t ControlWidth() {
+  const TextFrameLayout& pane = PaneOf(PaneType::PageControls);
+  return uint16_t(pane.width - kPaneMargin - 2);
+}
+
 efi::Status Fill(SetupScreen& s, uint32_t page) {
   DestroyControls(s);
-  engine::forms::ParsedPage* parsed = engine::forms::Page(page);
-  if (!parsed) return EFI_NOT_FOUND;
+  bool commands = page == kCommandsPage;
+  engine::forms::ParsedPage* parsed = commands ? nullptr : engine::forms::Page(page);
+  if (!commands && !parsed) return EFI_NOT_FOUND;
   s.page = page;
-  uint16_t width = kPaneWidth - 2 * kPaneMargin;
+  if (!efi::IsError(CreateObject(PageTabBarTable(), &s.tab_bar))) {
+    TabBarRecord bar{page};
+    UiObject* o = Obj(s.tab_bar);
+    efi::Ignore(o->table->SetNotify(o, &s, GoToPage, nullptr));
+    if (efi::IsError(o->table->Initialize(o, &bar))) DestroyObject(&s.tab_bar);
+  }
+  if (commands) {
+    s.focused = 0;
+    return EFI_SUCCESS;
+  }
   for (uint32_t i = 0; i < parsed->record.control_count && s.control_count < kMaxPageControls; i++) {
     const engine::SetupControlRecord* record = parsed->controls[i];
     const ControlClass* cls = record ? ClassOf(*record) : nullptr;
@@ -108,7 +175,8 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
     UiObject* o = nullptr;
     if (efi::IsError(cls->table().Create(&o))) return EFI_OUT_OF_RESOURCES;
     if (cls->notify) efi::Ignore(o->table->SetNotify(o, &s, cls->notify, nullptr));
-    if (efi::IsError(o->table->Initialize(o, record)) || efi::IsError(o->table->Resize(o, width, 1))) {
+    if (efi::IsError(o->table->Initialize(o, record)) ||
+        efi::IsError(o->table->Resize(o, ControlWidth(), 1))) {
       DestroyObject(&o);
       s.skipped++;
       continue;
@@ -128,106 +196,178 @@ void PushHistory(SetupScreen& s, uint32_t page) {
   s.history[s.history_count++] = page;
 }
 
-// Moves the focus to the next shown control that takes it, wrapping at the ends.
-void MoveFocus(SetupScreen& s, int32_t direction) {
+// The rows a shown control takes, never more than the pane has.
+uint16_t RowsOf(const SetupScreen& s, uint32_t index) {
+  uint16_t rows = 1;
+  UiObject* o = s.controls[index];
+  if (o->table->RowsNeeded && efi::IsError(o->table->RowsNeeded(o, nullptr, &rows))) rows = 1;
+  uint16_t height = PaneOf(PaneType::PageControls).height;
+  return rows == 0 ? 1 : rows > height ? height : rows;
+}
+
+uint32_t RowsBetween(const SetupScreen& s, uint32_t first, uint32_t last) {
+  uint32_t rows = 0;
+  for (uint32_t i = first; i <= last && i < s.control_count; i++)
+    if (Shown(s.records[i])) rows += RowsOf(s, i);
+  return rows;
+}
+
+// The window follows the focus: the focused control is always shown whole.
+void KeepFocusVisible(SetupScreen& s) {
+  if (s.focused < 0) return;
+  uint32_t focused = uint32_t(s.focused);
+  if (focused < s.first_visible) s.first_visible = focused;
+  uint16_t height = PaneOf(PaneType::PageControls).height;
+  while (s.first_visible < focused && RowsBetween(s, s.first_visible, focused) > height) s.first_visible++;
+}
+
+// Moves the focus by `steps` controls that take it, wrapping at the ends one step at a time, or stopping
+// at them (`wrap` false).
+void MoveFocus(SetupScreen& s, int32_t direction, uint32_t steps, bool wrap) {
   int32_t n = int32_t(s.control_count);
-  for (int32_t step = 1; step <= n; step++) {
-    int32_t i = ((s.focused < 0 ? 0 : s.focused) + direction * step + n * (step + 1)) % n;
-    if (Focus(s, i)) return;
+  if (n == 0) return;
+  for (uint32_t k = 0; k < steps; k++) {
+    int32_t from = s.focused < 0 ? 0 : s.focused;
+    bool moved = false;
+    for (int32_t step = 1; step <= n && !moved; step++) {
+      int32_t i = from + direction * step;
+      if (!wrap && (i < 0 || i >= n)) break;
+      i = ((i % n) + n) % n;
+      moved = Focus(s, i);
+    }
+    if (!moved) break;
   }
+  KeepFocusVisible(s);
+}
+
+efi::Status Open(SetupScreen& s, uint32_t page, bool as_tab) {
+  if (as_tab)
+    s.history_count = 0;
+  else
+    PushHistory(s, s.page);
+  return Fill(s, page);
 }
 
 efi::Status GoBack(SetupScreen& s) {
   if (s.history_count) return Fill(s, s.history[--s.history_count]);
+  if (s.page == kCommandsPage) return EFI_ABORTED;
   uint16_t parent = engine::forms::Page(s.page)->record.parent_page;
-  if (parent == 0) return EFI_ABORTED;
-  for (uint32_t p = 1; p < engine::forms::PageCount(); p++)
-    if (engine::forms::Page(p)->record.page_index == parent) return Fill(s, p);
-  return EFI_ABORTED;
+  uint32_t to = parent ? PageNumberOfIndex(parent) : 0;
+  return to ? Fill(s, to) : EFI_ABORTED;
 }
 
-void WriteCut(uint16_t column, uint16_t row, const efi::Char16* text, uint16_t cells, uint8_t attribute) {
-  efi::Char16 line[kLineCapacity] = {};
-  size_t n = text ? engine::CountCharsInWidth(text, cells < kLineCapacity ? cells : kLineCapacity - 1) : 0;
-  for (size_t i = 0; i < n; i++) line[i] = text[i];
-  engine::WriteStringAt(column, row, line, attribute);
+void DrawTitle(const SetupScreen& s) {
+  const TextFrameLayout& title = PaneOf(PaneType::TitleLine);
+  engine::FillScreenRect(title.column, title.row, title.width, 1, title.Attribute());
+  efi::Char16* text =
+      s.page == kCommandsPage
+          ? engine::GetHiiString(engine::kOwnPackage, kCommandsTitleString)
+          : engine::GetHiiString(HandleOf(s.page), engine::forms::Page(s.page)->record.title_string);
+  if (!text) return;
+  engine::WriteAlignedString(title.column, uint16_t(title.column + title.width - 1), title.row,
+                             engine::kAlignCenter, text, title.Attribute());
+  engine::FreePool(text);
 }
 
-efi::HiiHandle HandleOf(uint32_t page) {
-  return reinterpret_cast<efi::HiiHandle>(uintptr_t(engine::forms::Page(page)->record.hii_handle));
+void DrawHelp(PaneType type, efi::HiiHandle package, efi::StringId id) {
+  const TextFrameLayout& pane = PaneOf(type);
+  engine::FillScreenRect(pane.column, pane.row, pane.width, pane.height, pane.Attribute());
+  efi::Char16* text = id ? engine::GetHiiString(package, id) : nullptr;
+  if (!text) return;
+  engine::WriteWrappedText(pane.column, pane.row, pane.width, pane.height, text, pane.Attribute());
+  engine::FreePool(text);
+}
+
+// The column right of the page controls: arrows at the ends, the thumb where the window lies.
+void DrawScrollBar(const SetupScreen& s, uint32_t total_rows) {
+  const TextFrameLayout& pane = PaneOf(PaneType::PageControls);
+  uint16_t column = uint16_t(pane.column + pane.width);
+  uint16_t top = pane.row, bottom = uint16_t(pane.row + pane.height - 2);
+  engine::FillScreenRect(column, pane.row, kScrollBarCells, pane.height, pane.Attribute());
+  uint32_t shown = 0;
+  for (uint32_t i = 0; i < s.control_count; i++) shown += Shown(s.records[i]);
+  if (total_rows <= pane.height || shown < 2) return;
+  uint32_t above = s.first_visible ? RowsBetween(s, 0, s.first_visible - 1) : 0;
+  uint32_t track = uint32_t(bottom - top - 1);
+  uint32_t thumb_top = above * track / total_rows;
+  uint32_t thumb_rows = pane.height * track / total_rows;
+  if (thumb_rows == 0) thumb_rows = 1;
+  auto put = [&](uint16_t row, efi::Char16 c) {
+    const efi::Char16 cell[] = {c, 0};
+    engine::WriteStringAt(column, row, cell, kScrollBarAttribute);
+  };
+  put(top, 0x25B2);
+  put(bottom, 0x25BC);
+  for (uint32_t r = 0; r < track; r++)
+    put(uint16_t(top + 1 + r), r >= thumb_top && r < thumb_top + thumb_rows ? 0x2588 : 0x2591);
+}
+
+void DrawControls(SetupScreen& s) {
+  const TextFrameLayout& pane = PaneOf(PaneType::PageControls);
+  KeepFocusVisible(s);
+  uint16_t row = pane.row, end = uint16_t(pane.row + pane.height);
+  for (uint32_t i = s.first_visible; i < s.control_count; i++) {
+    if (!Shown(s.records[i])) continue;
+    UiObject* o = s.controls[i];
+    uint16_t rows = RowsOf(s, i);
+    if (row + rows > end) break;
+    efi::Ignore(o->table->MoveTo(o, uint16_t(pane.column + kPaneMargin), row));
+    efi::Ignore(o->table->Resize(o, ControlWidth(), rows));
+    if (efi::IsError(o->table->Draw(o))) continue;
+    row = uint16_t(row + rows);
+  }
+  DrawScrollBar(s, RowsBetween(s, 0, s.control_count ? s.control_count - 1 : 0));
 }
 
 }  // namespace
 
-int32_t CurrentTab(const SetupScreen& s) {
-  // Up through the parents to the page that is a tab.
-  uint32_t page = s.page;
-  for (uint32_t depth = 0; page && depth < kMaxPageHistory; depth++) {
-    for (uint32_t t = 0; t < s.tab_count; t++)
-      if (s.tabs[t] == page) return int32_t(t);
-    uint16_t parent = engine::forms::Page(page)->record.parent_page;
-    uint32_t next = 0;
-    for (uint32_t p = 1; p < engine::forms::PageCount() && parent; p++)
-      if (engine::forms::Page(p)->record.page_index == parent) next = p;
-    page = next;
-  }
-  return -1;
+int32_t CurrentTab(const SetupScreen& s) { return s.tab_bar ? s.tab_bar->current : -1; }
+
+bool ScreenEditing(const SetupScreen& s) {
+  if (s.focused < 0 || uint32_t(s.focused) >= s.control_count) return false;
+  return reinterpret_cast<const UiControl*>(s.controls[s.focused])->active != 0;
 }
 
 efi::Status OpenSetupScreen(SetupScreen& s, uint32_t page) {
-  BuildTabs(s);
   s.history_count = 0;
+  s.outcome = ScreenOutcome::Running;
   return Fill(s, page);
 }
 
 void CloseSetupScreen(SetupScreen& s) { DestroyControls(s); }
 
 efi::Status DrawSetupScreen(SetupScreen& s) {
+  // While a control's popup or edit is open, only that control is drawn: the rest stays as it was.
+  if (ScreenEditing(s)) {
+    UiObject* o = s.controls[s.focused];
+    efi::Ignore(o->table->Draw(o));
+    engine::FlushTextScreen();
+    return EFI_SUCCESS;
+  }
   engine::TextScreenState& screen = engine::TextScreen();
-  engine::FillScreenRect(0, 0, screen.columns, screen.rows, kPaneAttribute);
-  engine::FillScreenRect(0, kTitleRow, screen.columns, 1, kFrameAttribute);
-  efi::Char16* title =
-      engine::GetHiiString(HandleOf(s.page), engine::forms::Page(s.page)->record.title_string);
-  if (title) {
-    engine::WriteAlignedString(0, uint16_t(screen.columns - 1), kTitleRow, 1, title, kFrameAttribute);
-    engine::FreePool(title);
+  const TextFrameLayout& pane = PaneOf(PaneType::PageControls);
+  engine::FillScreenRect(0, 0, screen.columns, screen.rows, pane.Attribute());
+  DrawTitle(s);
+  const TextFrameLayout& bar = PaneOf(PaneType::PageTabBar);
+  engine::FillScreenRect(bar.column, bar.row, bar.width, 1, bar.Attribute());
+  if (s.tab_bar) {
+    UiObject* o = Obj(s.tab_bar);
+    efi::Ignore(o->table->MoveTo(o, bar.column, bar.row));
+    efi::Ignore(o->table->Resize(o, bar.width, 1));
+    efi::Ignore(o->table->Draw(o));
   }
-  engine::FillScreenRect(0, kTabRow, screen.columns, 1, kTabAttribute);
-  int32_t current = CurrentTab(s);
-  uint16_t column = 1;
-  for (uint32_t t = 0; t < s.tab_count; t++) {
-    efi::Char16* name =
-        engine::GetHiiString(HandleOf(s.tabs[t]), engine::forms::Page(s.tabs[t])->record.title_string);
-    if (!name) continue;
-    uint16_t cells = uint16_t(engine::TextCells(name) + 2);
-    if (column + cells >= screen.columns) {
-      engine::FreePool(name);
-      break;
-    }
-    uint8_t attribute = int32_t(t) == current ? kCurrentTabAttribute : kTabAttribute;
-    engine::FillScreenRect(column, kTabRow, cells, 1, attribute);
-    engine::WriteStringAt(uint16_t(column + 1), kTabRow, name, attribute);
-    engine::FreePool(name);
-    column = uint16_t(column + cells + 1);
+  if (s.page == kCommandsPage) {
+    DrawCommandsPage(s);
+  } else {
+    DrawControls(s);
+    efi::StringId help = 0;
+    if (s.focused >= 0)
+      help = engine::forms::GetHelpToken(engine::forms::QuestionOpcode(s.records[s.focused]));
+    DrawHelp(PaneType::ItemHelp, HandleOf(s.page), help);
   }
-  // The controls that show, one under the other while they fit.
-  uint16_t row = kPaneRow;
-  for (uint32_t i = 0; i < s.control_count && row < kPaneRow + kPaneHeight; i++) {
-    if (!Shown(s.records[i])) continue;
-    UiObject* o = s.controls[i];
-    efi::Ignore(o->table->MoveTo(o, kPaneColumn + kPaneMargin, row));
-    if (efi::IsError(o->table->Draw(o))) continue;
-    row++;
-  }
-  if (s.focused >= 0) {
-    std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(s.records[s.focused]);
-    efi::Char16* help = engine::GetHiiString(HandleOf(s.page), engine::forms::GetHelpToken(opcode));
-    if (help) {
-      WriteCut(kHelpColumn, kPaneRow, help, kHelpWidth, kHelpAttribute);
-      engine::FreePool(help);
-    }
-  }
-  engine::FillScreenRect(0, kBottomRow, screen.columns, 1, kFrameAttribute);
+  DrawHelp(PaneType::KeyHelp, engine::kOwnPackage, kKeyHelpString);
+  const TextFrameLayout& bottom = PaneOf(PaneType::BottomLine);
+  engine::FillScreenRect(bottom.column, bottom.row, bottom.width, 1, bottom.Attribute());
   engine::MarkRowsDirty(0, uint16_t(screen.rows - 1));
   engine::FlushTextScreen();
   return EFI_SUCCESS;
@@ -237,44 +377,90 @@ efi::Status SetupScreenKey(SetupScreen& s, const efi::KeyCodeRecord& key) {
   InputSource source{};
   source.action.kind = ActionKind::Key;
   source.action.key = key;
+  uint32_t code = MapKeyAction(source);
   efi::Status status = EFI_UNSUPPORTED;
-  if (s.focused >= 0) {
+  if (s.page == kCommandsPage) {
+    status = CommandsPageKey(s, code);
+  } else if (s.focused >= 0) {
     UiObject* o = s.controls[s.focused];
     status = o->table->OnAction(o, &source);
   }
   if (s.pending_page) {
     uint32_t to = s.pending_page;
     s.pending_page = 0;
-    for (uint32_t p = 1; p < engine::forms::PageCount(); p++)
-      if (engine::forms::Page(p)->record.page_index == to) {
-        PushHistory(s, s.page);
-        return Fill(s, p);
-      }
-    return EFI_NOT_FOUND;
+    return to ? Open(s, to, s.pending_tab) : EFI_NOT_FOUND;
   }
-  if (status != EFI_UNSUPPORTED) return status;
-  switch (MapKeyAction(source)) {
+  if (status != EFI_UNSUPPORTED || s.outcome != ScreenOutcome::Running) return status;
+  bool navigation = code == action::kUp || code == action::kDown || code == action::kPageUp ||
+                    code == action::kPageDown || code == action::kHome || code == action::kEnd ||
+                    code == action::kLeft || code == action::kRight || code == action::kEscape;
+  // Nothing moves away from a page whose values contradict each other: the box says why, the key goes.
+  bool hot_key = IsScreenHotKey(key);
+  if ((navigation || hot_key) && s.page != kCommandsPage && engine::forms::ReportInconsistentIf(s.page))
+    return EFI_SUCCESS;
+  if (hot_key) {
+    RunScreenHotKey(s, key);
+    return EFI_SUCCESS;
+  }
+  uint16_t window = PaneOf(PaneType::PageControls).height;
+  switch (code) {
     case action::kUp:
-      MoveFocus(s, -1);
-      return EFI_SUCCESS;
     case action::kDown:
-      MoveFocus(s, 1);
+      MoveFocus(s, code == action::kDown ? 1 : -1, 1, true);
+      return EFI_SUCCESS;
+    case action::kPageUp:
+    case action::kPageDown:
+      MoveFocus(s, code == action::kPageDown ? 1 : -1, window, false);
+      return EFI_SUCCESS;
+    case action::kHome:
+    case action::kEnd:
+      MoveFocus(s, code == action::kEnd ? 1 : -1, kMaxPageControls, false);
       return EFI_SUCCESS;
     case action::kLeft:
-    case action::kRight: {
-      int32_t tab = CurrentTab(s);
-      // Only a tab page itself changes tabs; below one the arrows do nothing.
-      if (tab < 0 || s.tabs[tab] != s.page || s.tab_count == 0) return EFI_SUCCESS;
-      int32_t n = int32_t(s.tab_count);
-      int32_t next = (tab + (MapKeyAction(source) == action::kRight ? 1 : n - 1)) % n;
-      s.history_count = 0;
-      return Fill(s, s.tabs[next]);
-    }
+    case action::kRight:
+      if (s.tab_bar) {
+        UiObject* o = Obj(s.tab_bar);
+        efi::Ignore(o->table->OnAction(o, &source));
+      }
+      if (s.pending_page) {
+        uint32_t to = s.pending_page;
+        s.pending_page = 0;
+        return Open(s, to, true);
+      }
+      return EFI_SUCCESS;
     case action::kEscape:
       return GoBack(s);
     default:
       return EFI_UNSUPPORTED;
   }
+}
+
+efi::Status SetupScreenClick(SetupScreen& s, uint32_t column, uint32_t row) {
+  for (const ClickRect& area : CurrentClickRegions()) {
+    if (!area.Holds(column, row)) continue;
+    if (area.area == ClickArea::KeyHelp) {
+      if (s.page != kCommandsPage && engine::forms::ReportInconsistentIf(s.page)) return EFI_SUCCESS;
+      efi::Status status = GoBack(s);
+      if (status == EFI_ABORTED) ConfirmLeave(s);
+      return EFI_SUCCESS;
+    }
+    if (area.area != ClickArea::PageControls || s.page == kCommandsPage) return EFI_SUCCESS;
+    for (uint32_t i = s.first_visible; i < s.control_count; i++) {
+      const UiControl* c = reinterpret_cast<const UiControl*>(s.controls[i]);
+      if (!Shown(s.records[i]) || row < c->row || row >= uint32_t(c->row + (c->height ? c->height : 1)))
+        continue;
+      // A click on the focused control acts as Enter; on another it moves the focus there.
+      if (int32_t(i) == s.focused) {
+        efi::KeyCodeRecord enter{};
+        enter.key = {0, u'\r'};
+        return SetupScreenKey(s, enter);
+      }
+      Focus(s, int32_t(i));
+      return EFI_SUCCESS;
+    }
+    return EFI_SUCCESS;
+  }
+  return EFI_UNSUPPORTED;
 }
 
 void SetupScreenTick(SetupScreen& s) {
@@ -283,6 +469,40 @@ void SetupScreenTick(SetupScreen& s) {
   source.action.ticks = 1;
   for (uint32_t i = 0; i < s.control_count; i++)
     efi::Ignore(s.controls[i]->table->OnAction(s.controls[i], &source));
+}
+
+void ApplyQueuedFormChanges(SetupScreen& s) {
+  if (!engine::forms::HiiChangesQueued() || engine::forms::InCallback() || ScreenEditing(s)) return;
+  // The page is found again by its form set and form: its number stays, unless its form set went away.
+  uint64_t handle = 0;
+  uint16_t form = 0;
+  if (s.page != kCommandsPage) {
+    handle = engine::forms::Page(s.page)->record.hii_handle;
+    form = engine::forms::Page(s.page)->record.form_id;
+  }
+  int32_t focused = s.focused;
+  DestroyControls(s);
+  efi::Ignore(engine::forms::ProcessHiiChangeQueue());
+  uint32_t page = s.page == kCommandsPage ? kCommandsPage : 0;
+  for (uint32_t p = 1; p < engine::forms::PageCount() && !page; p++) {
+    const engine::SetupPageRecord& r = engine::forms::Page(p)->record;
+    if (r.hii_handle == handle && r.form_id == form) page = p;
+  }
+  if (!page) {
+    uint16_t tabs[kMaxPageTabs];
+    page = CollectPageTabs(tabs) ? tabs[0] : kCommandsPage;
+    s.history_count = 0;
+  }
+  // Pages that no longer exist drop out of the way back.
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < s.history_count; i++)
+    if (s.history[i] == kCommandsPage ||
+        (s.history[i] < engine::forms::PageCount() &&
+         engine::forms::IsLiveHandle(engine::forms::Page(s.history[i])->record.hii_handle)))
+      s.history[kept++] = s.history[i];
+  s.history_count = kept;
+  if (efi::IsError(Fill(s, page))) return;
+  if (focused >= 0 && uint32_t(focused) < s.control_count && Focus(s, focused)) KeepFocusVisible(s);
 }
 
 }  // namespace textui

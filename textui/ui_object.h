@@ -67,8 +67,8 @@ struct ValueChangeCookie {
   uint32_t variable_id = 0;
   uint32_t storage_offset = 0;
   uint32_t storage_width = 0;
-  uint32_t reserved = 0;
-  const efi::Char16* text = nullptr;
+  uint32_t refused = 0;               // set by the callback when the value was not taken (a driver said no)
+  const efi::Char16* text = nullptr;  // the value's bytes: a text, or a number at the storage width
 };
 static_assert(sizeof(ValueChangeCookie) == 32);
 

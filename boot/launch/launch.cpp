@@ -1,5 +1,7 @@
 #include "boot/launch/launch.h"
 
+#include "boot/launch/legacy_boot.h"
+
 #include <cstring>
 
 #include "boot/context.h"
@@ -36,7 +38,6 @@ constexpr size_t kPartitionNumberOffset = 4, kSignatureOffset = 24, kSignatureSi
 struct FastBootLaunch {
   efi::Function<efi::Status()> Launch;
 };
-struct LegacyBios;  // only located: legacy boots need a Legacy BIOS, which this platform does not have
 
 bool StartsWith(const efi::DevicePath* path, size_t size, uint8_t type, uint8_t subtype) {
   return path && size >= sizeof(efi::DevicePath) && (path->type & 0x7F) == type && path->subtype == subtype;
@@ -70,6 +71,8 @@ efi::Status LoadPath(efi::DevicePath* path, efi::Handle* image) {
   return status;
 }
 
+}  // namespace
+
 efi::DevicePath* AppendFileNode(const efi::DevicePath* path, const efi::Char16* file_name) {
   size_t name_bytes = (engine::StrLen(file_name) + 1) * sizeof(efi::Char16);
   size_t node_size = sizeof(efi::DevicePath) + name_bytes;
@@ -82,6 +85,8 @@ efi::DevicePath* AppendFileNode(const efi::DevicePath* path, const efi::Char16* 
   std::memcpy(node.get() + sizeof(efi::DevicePath), file_name, name_bytes);
   return engine::DevicePathAppendNode(path, reinterpret_cast<const efi::DevicePath*>(node.get()));
 }
+
+namespace {
 
 // The removable-media file on the file system that the whole path leads to.
 efi::Status LoadRemovableMediaFile(const efi::DevicePath* path, efi::Handle* image) {
@@ -145,6 +150,7 @@ efi::Status LaunchUefiPath(const efi::DevicePath* given, size_t given_size, cons
   efi::Handle image = nullptr;
   if (!efi::IsError(status)) {
     status = LoadPath(const_cast<efi::DevicePath*>(path), &image);
+    ReportUefiSecurityViolation(status);
     if (efi::IsError(status)) {
       efi::Status fallback = LoadRemovableMediaFile(path, &image);
       if (!efi::IsError(fallback)) status = fallback;
@@ -264,10 +270,8 @@ efi::Status LaunchDevicePath(const efi::DevicePath* path, const void* optional_d
   } else if (legacy) {
     engine::RunHook(engine::HookId::BeforeLegacyBoot);
     RemoveBgrt();
-    LegacyBios* bios = nullptr;
-    status =
-        platform::Boot().LocateProtocol(&kLegacyBiosProtocolGuid, nullptr, reinterpret_cast<void**>(&bios));
-    if (!efi::IsError(status)) status = EFI_UNSUPPORTED;
+    status = LegacyBootPath(path);
+    ReportLegacySecurityViolation(status);
     engine::RunHook(engine::HookId::AfterLegacyBoot);
     SetPostStatus(kept);
   } else {
@@ -279,11 +283,14 @@ efi::Status LaunchDevicePath(const efi::DevicePath* path, const void* optional_d
   return status;
 }
 
-efi::Status LaunchBootOption(uint16_t number, const uint16_t*, size_t) {
+efi::Status LaunchBootOption(uint16_t number, const uint16_t* order, size_t order_count) {
   BootOptionEntry* entry = FindBootOption(number);
   if (!entry) return EFI_NOT_FOUND;
   efi::Ignore(WriteVariable(u"BootCurrent", efi::kGlobalVariableGuid, vars::kVolatileRuntime, &number,
                             sizeof(number)));
+  // Without a Legacy BIOS there are no priorities to set.
+  if (BootCtx().pending_boot_flow != kFastBootFlow)
+    efi::Ignore(PrepareBbsPriorities(*entry, order, order_count));
   efi::Status status =
       LaunchDevicePath(entry->file_path, entry->optional_data, entry->optional_data_size, true);
   efi::Ignore(DeleteVariable(u"BootCurrent", efi::kGlobalVariableGuid));

@@ -37,6 +37,9 @@ efi::Status LaunchFvFileByGuid(const efi::Guid& file);
 // that has the same number and signature; null when no such partition is present. The caller frees it.
 efi::DevicePath* ExpandHardDrivePath(const efi::DevicePath* path, size_t path_size);
 
+// The path with a file node of that name appended (pool; the caller frees it); null without memory.
+efi::DevicePath* AppendFileNode(const efi::DevicePath* path, const efi::Char16* file_name);
+
 efi::Handle LastStartedImage();
 
 }  // namespace boot

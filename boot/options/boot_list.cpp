@@ -2,6 +2,8 @@
 
 #include "boot/context.h"
 #include "boot/launch/launch.h"
+#include "boot/launch/legacy_boot.h"
+#include "boot/options/legacy_order.h"
 #include "boot/variables.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
@@ -92,6 +94,7 @@ bool IsBootListItemDisabled(size_t n, ItemOrder order, bool check_order) {
   BootOptionEntry* entry = nullptr;
   size_t device = 0;
   if (!ResolveBootListItem(n, order, &entry, &device)) return false;
+  if (IsBbsOption(*entry)) return IsLegacyDeviceDisabled(*entry, device, check_order);
   return IsBootOptionOutOfOrder(*entry, check_order);
 }
 
@@ -101,8 +104,8 @@ efi::Status LaunchBootListItem(size_t n, ItemOrder order) {
   BootOptionEntry* entry = nullptr;
   size_t device = 0;
   if (!ResolveBootListItem(n, order, &entry, &device)) return EFI_OUT_OF_RESOURCES;
-  // A legacy device is put first among its option's devices by the Legacy BIOS, which this platform lacks.
-  if (IsBbsOption(*entry)) return EFI_UNSUPPORTED;
+  // A legacy device goes first among the BBS priorities; without a Legacy BIOS it cannot boot.
+  if (IsBbsOption(*entry) && efi::IsError(PrioritizeBbsDevice(*entry, device))) return EFI_UNSUPPORTED;
   uint16_t number = entry->number;
   efi::Ignore(WriteVariable(u"BootCurrent", efi::kGlobalVariableGuid, vars::kVolatileRuntime, &number,
                             sizeof(number)));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "boot/context.h"
+#include "boot/options/legacy_order.h"
 #include "boot/variables.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
@@ -167,7 +168,12 @@ bool IsBbsOption(const BootOptionEntry& entry) {
          (entry.file_path->type & 0x7F) == efi::device_path::kBbs && entry.file_path->subtype == kBbsSubtype;
 }
 
-const efi::Char16* GetBootOptionName(const BootOptionEntry& entry) { return entry.description; }
+const efi::Char16* GetBootOptionName(const BootOptionEntry& entry) {
+  // A legacy option is named after its first device; a damaged device order keeps the description.
+  if (IsBbsOption(entry))
+    if (const efi::Char16* name = GetBbsOptionName(entry)) return name;
+  return entry.description;
+}
 
 void FreeOptionLists() {
   BootContext& c = BootCtx();
@@ -232,6 +238,8 @@ uint16_t DisabledDriverOptionNumber() { return BootCtx().disabled_driver_number;
 efi::Status RebuildBootOrder() {
   const BootOptionList& list = BootCtx().boot_options;
   efi::Status status = WriteOrder(list, u"BootOrder");
+  // Without a Legacy BIOS there is no device order to keep.
+  efi::Ignore(RebuildLegacyDevOrder());
   ReloadSetupVariable(setup_variable::kBootOrder);
   ReloadSetupVariable(setup_variable::kLegacyDevOrder);
   uint16_t count = uint16_t(list.count);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "boot/options/boot_options.h"
+#include "boot/options/legacy_order.h"
 #include "engine/core/pool.h"
 #include "engine/vars/cache.h"
 
@@ -62,8 +63,10 @@ efi::Status ApplyCachedOrderChange(uint32_t id, uint32_t offset, const void* val
     disabled = DisabledBootOptionNumber();
   else if (id == engine::variable_id::kDriverOrder)
     disabled = DisabledDriverOptionNumber();
+  else if (id == engine::variable_id::kLegacyDevOrder)
+    return ApplyBbsOrderChange(offset, value, value_size, image, image_size);
   else
-    return EFI_UNSUPPORTED;  // no legacy devices here
+    return EFI_UNSUPPORTED;
   if (value_size != kEntrySize || offset % kEntrySize) return EFI_INVALID_PARAMETER;
   size_t size = 0;
   engine::PoolPtr<uint16_t> order(static_cast<uint16_t*>(engine::GetCachedVariableCopy(id, &size)));

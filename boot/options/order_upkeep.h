@@ -15,9 +15,9 @@ namespace boot {
 // for a position outside the order.
 bool ApplyOrderChange(std::span<uint16_t> order, size_t position, uint16_t value, uint16_t disabled);
 
-// The variable cache's order hook: the cached order of variable `id` (BootOrder or DriverOrder) with the
-// u16 written at byte `offset` applied, as a new pool buffer. EFI_UNSUPPORTED for the legacy order,
-// EFI_INVALID_PARAMETER for a write that is not one whole position inside the order.
+// The variable cache's order hook: the cached order of variable `id` (BootOrder, DriverOrder, or the
+// legacy device order's current group) with the u16 written at byte `offset` applied, as a new pool
+// buffer. EFI_INVALID_PARAMETER for a write that is not one whole position inside the order.
 efi::Status ApplyCachedOrderChange(uint32_t id, uint32_t offset, const void* value, size_t value_size,
                                    void** image, size_t* image_size);
 

@@ -9,6 +9,7 @@
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/firmware.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
@@ -240,6 +241,7 @@ AccessLevel PromptBootPassword(uint32_t, uint32_t* attempts) {
   uint32_t flags = GetPasswordInstalledFlags();
   uint32_t matched = 0;
   Secret line;
+  engine::DebugLog("Password: asked\n");
   while (*attempts) {
     efi::Status status = ReadMaskedLine(line.text, kPasswordChars + 1, kPasswordChars, box);
     if (status == EFI_ABORTED) continue;
@@ -251,6 +253,7 @@ AccessLevel PromptBootPassword(uint32_t, uint32_t* attempts) {
     matched = uint32_t(level) & flags;
     if (matched) break;
     (*attempts)--;
+    engine::DebugLog("Password: refused, %d tries left\n", int(*attempts));
     ShowPasswordMessage(box, width, kInvalidPasswordString, *attempts != 0);
   }
   AccessLevel granted = AccessLevel::None;
@@ -261,6 +264,7 @@ AccessLevel PromptBootPassword(uint32_t, uint32_t* attempts) {
       efi::Ignore(out->ClearScreen(out));
     }
     granted = flags & password_installed::kAdministrator ? AccessLevel(matched) : AccessLevel::Administrator;
+    engine::DebugLog("Password: accepted\n");
     efi::Ignore(SetSystemAccess(granted));
     efi::Ignore(engine::SignalProtocolNotify(granted == AccessLevel::Administrator
                                                  ? engine::step::kAdminLevelGranted

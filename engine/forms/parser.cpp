@@ -72,6 +72,11 @@ class FormsetParser {
  private:
   std::span<const uint8_t> At(size_t at) const { return OpcodeAt(package_, at); }
   size_t SkipScope(size_t at) const;
+  // The formset's scope, walked once: the hierarchy pass and the parse both stop there.
+  size_t FormsetEnd(size_t formset_at) {
+    if (!formset_end_) formset_end_ = SkipScope(formset_at);
+    return formset_end_;
+  }
   efi::Status AddVariableStore(std::span<const uint8_t> opcode);
   uint32_t ResolveQuestionVariable(uint16_t store_id, std::span<const uint8_t> question, uint16_t width);
   efi::Status BuildFormHierarchy(size_t formset_at);
@@ -98,6 +103,7 @@ class FormsetParser {
   bool use_formset_condition_ = true;
   bool form_locked_ = false;
   uint32_t skipped_ = 0;
+  size_t formset_end_ = 0;
 };
 
 size_t FormsetParser::SkipScope(size_t at) const {
@@ -226,7 +232,7 @@ efi::Status FormsetParser::BuildFormHierarchy(size_t formset_at) {
   // Page numbers first: a form that was removed with this handle gets its old number back.
   const ParseTables& tables = Tables();
   uint32_t next_page = tables.page_count;
-  size_t end = SkipScope(formset_at);
+  size_t end = FormsetEnd(formset_at);
   uint16_t first_page = 0;
   int64_t current = -1;  // the row of the form being walked
   uint32_t form_depth = 0, depth = 0;
@@ -312,7 +318,7 @@ efi::Status FormsetParser::AddConditionChain(ParsedControl* control, const OpenC
   bool formset = use_formset_condition_ && formset_condition_ >= 0;
   uint32_t count = condition_count_ + (formset ? 1 : 0) + (extra ? 1 : 0);
   if (!count) return EFI_SUCCESS;
-  control->conditions = static_cast<ConditionLink*>(PoolAlloc(count * sizeof(ConditionLink)));
+  control->conditions = NewConditionLinks(count);
   if (!control->conditions) return EFI_OUT_OF_RESOURCES;
   uint32_t n = 0;
   if (formset) control->conditions[n++] = {uint32_t(formset_condition_)};
@@ -652,9 +658,11 @@ efi::Status FormsetParser::ParseForm(size_t at, size_t* consumed) {
   page->own_parent = p.parent_page;
   form_locked_ = false;
   condition_count_ = 0;
-  size_t end = SkipScope(at);
+  // The walk keeps the form's depth itself, so it ends at the form's END without a pass of its own.
+  size_t end = formset_end_ ? formset_end_ : package_.size();
   uint32_t depth = 1;
-  for (size_t cursor = at + form.size(); cursor < end && depth > 0;) {
+  size_t cursor = at + form.size();
+  while (cursor < end && depth > 0) {
     std::span<const uint8_t> o = At(cursor);
     Op op = OpOf(o);
     size_t step = o.size();
@@ -687,7 +695,7 @@ efi::Status FormsetParser::ParseForm(size_t at, size_t* consumed) {
         r.question_id = Field<uint8_t>(o, kRuleId);
         r.sequence_number = uint16_t(p.control_count);
         // A rule's condition is its expression, after the RULE header.
-        control->conditions = static_cast<ConditionLink*>(PoolAlloc(sizeof(ConditionLink)));
+        control->conditions = NewConditionLinks(1);
         if (!control->conditions) return EFI_OUT_OF_RESOURCES;
         control->conditions[0] = {uint32_t(cursor + o.size())};
         control->condition_count = 1;
@@ -732,7 +740,7 @@ efi::Status FormsetParser::ParseForm(size_t at, size_t* consumed) {
     if (OpensScope(o) && step == o.size()) depth++;
     cursor += step;
   }
-  *consumed = end - at;
+  *consumed = cursor - at;
   return EFI_SUCCESS;
 }
 
@@ -785,7 +793,7 @@ efi::Status FormsetParser::Run() {
     EFI_TRY(AppendPageControl(root, &entry->record));
   }
 
-  size_t end = SkipScope(formset_at);
+  size_t end = FormsetEnd(formset_at);
   uint32_t depth = 0, condition_depth = 0;
   for (size_t at = formset_at; at < end;) {
     std::span<const uint8_t> o = At(at);

@@ -17,17 +17,24 @@ struct ControlList {
   uint32_t count = 0, capacity = 0;
 };
 
-// Open addressing over (handle, id, rule); grows before it is half full.
-struct QuestionIndex {
-  struct Slot {
-    efi::HiiHandle handle;
-    uint32_t key;  // id, with kRuleKey for rules; 0 in a free slot with no handle
-    SetupControlRecord* control;
-  };
-  Slot* slots = nullptr;
-  uint32_t capacity = 0, used = 0;
+// Question ids per handle in a two-level table (high byte, low byte): a look-up is two reads, and the
+// consecutive ids that forms use share a leaf, so the walks over a large form stay in the cache. Rules
+// have their own leaf.
+constexpr uint32_t kLeafBits = 8, kLeafSize = 1u << kLeafBits, kDirectorySize = 0x10000 >> kLeafBits;
+constexpr uint32_t kHandleGrowth = 8;
+struct IndexLeaf {
+  SetupControlRecord* controls[kLeafSize];
 };
-constexpr uint32_t kRuleKey = 0x10000, kInitialIndexSlots = 1024;
+struct HandleIndex {
+  efi::HiiHandle handle;
+  IndexLeaf* rules;
+  IndexLeaf* leaves[kDirectorySize];
+};
+struct QuestionIndex {
+  HandleIndex** handles = nullptr;
+  uint32_t count = 0, capacity = 0;
+  uint32_t last = 0;  // the handle looked up last: the walks ask about one formset at a time
+};
 
 ParseTables g_tables;
 ControlList g_controls;
@@ -45,20 +52,22 @@ struct SlabList {
 constexpr size_t kSlabSize = 256 * 1024;
 constexpr uint32_t kSlabGrowth = 8;
 SlabList g_slabs;
+// The controls' condition chains, a few words each, share slabs of their own; they go with the tables.
+SlabList g_link_slabs;
 
 template <class T>
 bool Grow(T** array, uint32_t* capacity, uint32_t count, uint32_t step);
 
-void* SlabAlloc(size_t size) {
+void* SlabAlloc(SlabList& list, size_t size) {
   size = (size + alignof(ParsedControl) - 1) & ~(alignof(ParsedControl) - 1);
-  Slab* last = g_slabs.count ? &g_slabs.slabs[g_slabs.count - 1] : nullptr;
+  Slab* last = list.count ? &list.slabs[list.count - 1] : nullptr;
   if (!last || last->size - last->used < size) {
-    if (!Grow(&g_slabs.slabs, &g_slabs.capacity, g_slabs.count, kSlabGrowth)) return nullptr;
+    if (!Grow(&list.slabs, &list.capacity, list.count, kSlabGrowth)) return nullptr;
     size_t slab_size = size > kSlabSize ? size : kSlabSize;
     auto* base = static_cast<uint8_t*>(PoolAllocZero(slab_size));
     if (!base) return nullptr;
-    g_slabs.slabs[g_slabs.count++] = {base, slab_size, 0};
-    last = &g_slabs.slabs[g_slabs.count - 1];
+    list.slabs[list.count++] = {base, slab_size, 0};
+    last = &list.slabs[list.count - 1];
   }
   void* out = last->base + last->used;
   last->used += size;
@@ -87,39 +96,33 @@ bool Grow(T** array, uint32_t* capacity, uint32_t count, uint32_t step) {
   return true;
 }
 
-uint32_t Hash(efi::HiiHandle handle, uint32_t key, uint32_t mask) {
-  uint64_t h = reinterpret_cast<uintptr_t>(handle) * 0x9E3779B97F4A7C15ull ^ key * 0xC2B2AE3D27D4EB4Full;
-  return uint32_t(h >> 32) & mask;
+HandleIndex* FindHandleIndex(efi::HiiHandle handle) {
+  if (g_index.last < g_index.count && g_index.handles[g_index.last]->handle == handle)
+    return g_index.handles[g_index.last];
+  for (uint32_t i = 0; i < g_index.count; i++)
+    if (g_index.handles[i]->handle == handle) {
+      g_index.last = i;
+      return g_index.handles[i];
+    }
+  return nullptr;
 }
 
-QuestionIndex::Slot* FindSlot(QuestionIndex& index, efi::HiiHandle handle, uint32_t key) {
-  if (!index.capacity) return nullptr;
-  uint32_t mask = index.capacity - 1;
-  for (uint32_t at = Hash(handle, key, mask);; at = (at + 1) & mask) {
-    QuestionIndex::Slot& slot = index.slots[at];
-    if (!slot.handle || (slot.handle == handle && slot.key == key)) return &slot;
-  }
+SetupControlRecord** FindSlot(HandleIndex* index, uint32_t id, bool rule, bool create) {
+  IndexLeaf** leaf = rule ? &index->rules : &index->leaves[(id >> kLeafBits) & (kDirectorySize - 1)];
+  if (!*leaf && create) *leaf = static_cast<IndexLeaf*>(PoolAllocZero(sizeof(IndexLeaf)));
+  return *leaf ? &(*leaf)->controls[id & (kLeafSize - 1)] : nullptr;
 }
 
-bool RehashIndex(uint32_t capacity) {
-  QuestionIndex grown;
-  grown.slots = static_cast<QuestionIndex::Slot*>(PoolAllocZero(capacity * sizeof(QuestionIndex::Slot)));
-  if (!grown.slots) return false;
-  grown.capacity = capacity;
-  for (uint32_t i = 0; i < g_index.capacity; i++) {
-    QuestionIndex::Slot& old = g_index.slots[i];
-    if (!old.handle || !old.control) continue;
-    *FindSlot(grown, old.handle, old.key) = old;
-    grown.used++;
-  }
-  FreePool(g_index.slots);
-  g_index = grown;
-  return true;
+void FreeHandleIndex(HandleIndex* index) {
+  FreePool(index->rules);
+  for (IndexLeaf* leaf : index->leaves) FreePool(leaf);
+  FreePool(index);
 }
 
-SetupControlRecord* Lookup(efi::HiiHandle handle, uint32_t key) {
-  QuestionIndex::Slot* slot = FindSlot(g_index, handle, key);
-  return slot && slot->handle ? slot->control : nullptr;
+SetupControlRecord* Lookup(efi::HiiHandle handle, uint32_t id, bool rule) {
+  HandleIndex* index = FindHandleIndex(handle);
+  SetupControlRecord** slot = index ? FindSlot(index, id, rule, false) : nullptr;
+  return slot ? *slot : nullptr;
 }
 
 }  // namespace
@@ -148,20 +151,22 @@ std::span<const uint8_t> QuestionOpcode(const SetupControlRecord* control) {
 }
 
 SetupControlRecord* FindQuestion(efi::HiiHandle handle, uint16_t question_id) {
-  return Lookup(handle, question_id);
+  return Lookup(handle, question_id, false);
 }
-SetupControlRecord* FindRule(efi::HiiHandle handle, uint8_t rule_id) {
-  return Lookup(handle, kRuleKey | rule_id);
-}
+SetupControlRecord* FindRule(efi::HiiHandle handle, uint8_t rule_id) { return Lookup(handle, rule_id, true); }
 
 ParsedControl* NewControl(size_t values) {
   if (!Grow(&g_controls.controls, &g_controls.capacity, g_controls.count, kPageGrowth)) return nullptr;
-  auto* control = static_cast<ParsedControl*>(SlabAlloc(sizeof(ParsedControl) + values));
+  auto* control = static_cast<ParsedControl*>(SlabAlloc(g_slabs, sizeof(ParsedControl) + values));
   if (!control) return nullptr;
   control->tag = ParsedControl::kTag;
   control->record.ref_page = kNoPage;
   g_controls.controls[g_controls.count++] = control;
   return control;
+}
+
+ConditionLink* NewConditionLinks(uint32_t count) {
+  return static_cast<ConditionLink*>(SlabAlloc(g_link_slabs, count * sizeof(ConditionLink)));
 }
 
 efi::Status AppendPageControl(ParsedPage* page, SetupControlRecord* control) {
@@ -216,22 +221,28 @@ uint16_t FindOrAddFormsetClass(const efi::Guid& guid, uint16_t class_id, uint16_
 
 efi::Status IndexQuestion(efi::HiiHandle handle, uint16_t id, bool rule, SetupControlRecord* control) {
   if (!handle) return EFI_INVALID_PARAMETER;
-  if ((g_index.used + 1) * 2 > g_index.capacity &&
-      !RehashIndex(g_index.capacity ? g_index.capacity * 2 : kInitialIndexSlots))
-    return EFI_OUT_OF_RESOURCES;
-  uint32_t key = rule ? kRuleKey | (id & 0xFF) : id;
-  QuestionIndex::Slot* slot = FindSlot(g_index, handle, key);
-  if (slot->handle) return EFI_SUCCESS;  // the first question with an id answers for it
-  *slot = {handle, key, control};
-  g_index.used++;
+  HandleIndex* index = FindHandleIndex(handle);
+  if (!index) {
+    if (!Grow(&g_index.handles, &g_index.capacity, g_index.count, kHandleGrowth)) return EFI_OUT_OF_RESOURCES;
+    index = static_cast<HandleIndex*>(PoolAllocZero(sizeof(HandleIndex)));
+    if (!index) return EFI_OUT_OF_RESOURCES;
+    index->handle = handle;
+    g_index.handles[g_index.count++] = index;
+  }
+  SetupControlRecord** slot = FindSlot(index, id, rule, true);
+  if (!slot) return EFI_OUT_OF_RESOURCES;
+  if (!*slot) *slot = control;  // the first question with an id answers for it
   return EFI_SUCCESS;
 }
 
 void UnindexHandle(efi::HiiHandle handle) {
-  // Slots keep their place in the probe chains; rebuilding drops the handle's.
-  for (uint32_t i = 0; i < g_index.capacity; i++)
-    if (g_index.slots[i].handle == handle) g_index.slots[i].control = nullptr;
-  RehashIndex(g_index.capacity ? g_index.capacity : kInitialIndexSlots);
+  for (uint32_t i = 0; i < g_index.count; i++) {
+    if (g_index.handles[i]->handle != handle) continue;
+    FreeHandleIndex(g_index.handles[i]);
+    g_index.handles[i] = g_index.handles[--g_index.count];
+    g_index.last = 0;
+    return;
+  }
 }
 
 HiiFormsetItem* AddItem(efi::HiiHandle handle, std::span<const uint8_t> package) {
@@ -257,10 +268,11 @@ HiiFormsetItem* FindItem(efi::HiiHandle handle) {
 }
 
 void FreeTables() {
-  for (uint32_t i = 0; i < g_controls.count; i++) FreePool(g_controls.controls[i]->conditions);
-  for (uint32_t i = 0; i < g_slabs.count; i++) FreePool(g_slabs.slabs[i].base);
-  (void)FreePoolAndClear(&g_slabs.slabs);
-  g_slabs = {};
+  for (SlabList* list : {&g_slabs, &g_link_slabs}) {
+    for (uint32_t i = 0; i < list->count; i++) FreePool(list->slabs[i].base);
+    (void)FreePoolAndClear(&list->slabs);
+    *list = {};
+  }
   (void)FreePoolAndClear(&g_controls.controls);
   g_controls = {};
   for (uint32_t i = 0; i < g_tables.page_count; i++) {
@@ -276,7 +288,8 @@ void FreeTables() {
   FreePool(g_tables.variables);
   FreePool(g_tables.classes);
   FreePool(g_tables.items);
-  FreePool(g_index.slots);
+  for (uint32_t i = 0; i < g_index.count; i++) FreeHandleIndex(g_index.handles[i]);
+  FreePool(g_index.handles);
   g_index = {};
   g_tables = {};
 }

@@ -7,6 +7,8 @@ namespace engine::forms {
 ParseTables& MutableTables();
 // A zeroed control with room for `values` default bytes; owned by the tables.
 ParsedControl* NewControl(size_t values);
+// Room for a control's condition chain; owned by the tables.
+ConditionLink* NewConditionLinks(uint32_t count);
 efi::Status AppendPageControl(ParsedPage* page, SetupControlRecord* control);
 // A new page in a fresh slot, or the slot given (a removed page's, reused).
 ParsedPage* NewPage(uint32_t slot);

@@ -420,6 +420,18 @@ void ReloadCachedVariable(uint32_t id) {
   if (s.cache && id < s.cache_count) RefreshCacheEntry(&s.cache[id], id);
 }
 
+efi::Status ReplaceCachedVariable(uint32_t id, const void* data, size_t size) {
+  VariableCacheState& s = State();
+  if (!s.cache && efi::IsError(LoadVariableCache(nullptr))) return EFI_NOT_READY;
+  if (!s.cache || id >= s.cache_count || (size && !data)) return EFI_INVALID_PARAMETER;
+  void* copy = size ? Copy(data, size) : nullptr;
+  if (size && !copy) return EFI_OUT_OF_RESOURCES;
+  FreePool(s.cache[id].data);
+  s.cache[id] = {copy, size};
+  s.modified = 1;
+  return EFI_SUCCESS;
+}
+
 void LoadDefaultFromStoreImage(uint32_t id, const NvarStore& store, VariableCacheEntry* entry) {
   SetupVariableRecord* v = GetVariableRecord(id);
   if (!v) return;

@@ -75,6 +75,8 @@ efi::Status SetCachedVariableBytesQuiet(uint32_t id, uint32_t offset, uint32_t s
 void* GetCachedVariableCopy(uint32_t id, size_t* size);
 void RefreshCacheEntry(VariableCacheEntry* entry, uint32_t id);
 void ReloadCachedVariable(uint32_t id);
+// Puts a whole new value (of any size) into the working cache; storage is written only by a save.
+efi::Status ReplaceCachedVariable(uint32_t id, const void* data, size_t size);
 efi::Status MapLanguageVariable(uint32_t id, uint32_t offset, uint32_t size, void* buffer);
 efi::Status BuildSpecialVariable(uint32_t id, uint32_t* offset, uint32_t* size, const void* value,
                                  void** out);

@@ -4,6 +4,7 @@
 
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
+#include "platform/byte_reader.h"
 #include "platform/system.h"
 
 namespace frontend::board {
@@ -79,12 +80,23 @@ bool FavoriteList::Load() {
   size_t count = size_t(size) / sizeof(FavoriteEntry);
   engine::PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(engine::PoolAlloc(size_t(size))));
   uint64_t read = size;
+  uint32_t attributes = 0;
+  // A list under other attributes, or one naming a question twice, is not one this program wrote.
   if (!bytes ||
-      efi::IsError(
-          platform::Runtime().GetVariable(kMyFavoriteName, &kMyFavoriteGuid, nullptr, &read, bytes.get())) ||
-      read != size || !Reserve(count))
+      efi::IsError(platform::Runtime().GetVariable(kMyFavoriteName, &kMyFavoriteGuid, &attributes, &read,
+                                                   bytes.get())) ||
+      read != size || attributes != kMyFavoriteAttributes || !Reserve(count))
     return false;
-  std::memcpy(entries_, bytes.get(), size_t(size));
+  platform::ByteReader reader(bytes.get(), size_t(size));
+  for (size_t i = 0; i < count; i++) {
+    FavoriteEntry entry{};
+    entry.sequence = reader.U16();
+    entry.sub_number = reader.U16();
+    entry.form_id = reader.U16();
+    for (size_t j = 0; j < i; j++)
+      if (entries_[j] == entry) return false;
+    entries_[i] = entry;
+  }
   count_ = count;
   return true;
 }

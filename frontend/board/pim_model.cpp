@@ -2,10 +2,22 @@
 
 #include <cstring>
 
+#include "boot/options/boot_options.h"
+#include "engine/vars/cache.h"
+#include "frontend/board/board_variables.h"
+#include "frontend/board/dram_timing.h"
+#include "platform/byte_reader.h"
+#include "platform/hardware.h"
+#include "platform/system.h"
+#include "platform/uefi/board_hardware.h"
+#include "platform/uefi/system_table.h"
+
 namespace frontend::board {
 namespace {
 
 constexpr uint16_t kUnusedEntry = 0xFFFF;
+constexpr uint32_t kLoadOptionActive = 0x1, kLoadOptionHidden = 0x8;
+constexpr char16_t kBootOrderName[] = u"BootOrder";
 HeldBootOrder g_held;
 
 bool Listed(uint16_t number, BootEntryShown shown) {
@@ -56,6 +68,40 @@ bool HeldBootOrder::SaveInto(std::span<uint16_t> cached_order, BootEntryShown sh
 
 HeldBootOrder& PimBootOrder() { return g_held; }
 
+bool PimBootEntryShown(uint16_t number) {
+  const boot::BootOptionEntry* entry = boot::FindBootOption(number);
+  return entry && (entry->attributes & kLoadOptionActive) && !(entry->attributes & kLoadOptionHidden);
+}
+
+size_t CachedBootOrder(uint16_t* out, size_t capacity) {
+  CachedVariable order = FindCachedVariable(kBootOrderName, efi::kGlobalVariableGuid);
+  if (!order.data) return 0;
+  platform::ByteReader reader(order.data, order.size);
+  size_t n = 0;
+  while (reader.remaining() >= sizeof(uint16_t) && n < capacity) out[n++] = reader.U16();
+  return n;
+}
+
+bool SavePimBootOrder() {
+  if (!g_held.held()) return false;
+  CachedVariable cached = FindCachedVariable(kBootOrderName, efi::kGlobalVariableGuid);
+  uint16_t order[kMaxBootPriorityEntries];
+  size_t n = CachedBootOrder(order, kMaxBootPriorityEntries);
+  // An order longer than the list examines is left alone rather than saved in part.
+  if (!n || n * sizeof(uint16_t) != cached.size || !g_held.SaveInto({order, n}, &PimBootEntryShown)) {
+    g_held.Drop();
+    return false;
+  }
+  for (size_t i = 0; i < n; i++) {
+    cached.data[2 * i] = uint8_t(order[i]);
+    cached.data[2 * i + 1] = uint8_t(order[i] >> 8);
+  }
+  // Written through the cache as well, so that the setup knows its values changed and the save writes it.
+  efi::Ignore(
+      engine::SetCachedVariableBytes(engine::variable_id::kBootOrder, 0, uint32_t(cached.size), cached.data));
+  return true;
+}
+
 DramProfileOptions BuildDramProfileOptions(uint8_t state, uint8_t current_index) {
   DramProfileOptions o{};
   switch (DramProfileState(state)) {
@@ -73,6 +119,52 @@ DramProfileOptions BuildDramProfileOptions(uint8_t state, uint8_t current_index)
   }
   o.current = current_index < o.count ? current_index : o.disabled;
   return o;
+}
+
+namespace {
+
+efi::DramProfileProtocol* DramProfileModule() {
+  void* interface = nullptr;
+  if (efi::IsError(platform::Boot().LocateProtocol(&efi::kDramProfileProtocolGuid, nullptr, &interface)))
+    return nullptr;
+  return static_cast<efi::DramProfileProtocol*>(interface);
+}
+
+}  // namespace
+
+DramProfileOptions ReadDramProfile(bool force_disabled, const char16_t** name) {
+  efi::DramProfileProtocol* module = DramProfileModule();
+  if (name) *name = module && module->name ? reinterpret_cast<const char16_t*>(module->name) : u"";
+  uint8_t state = 0, current = kNoCurrentProfile;
+  if (!module || efi::IsError(module->GetState(module, &state))) state = 0;
+  if (module && state && efi::IsError(module->GetCurrent(module, &current))) current = kNoCurrentProfile;
+  DramProfileOptions options = BuildDramProfileOptions(state, current);
+  if (force_disabled) options.current = options.disabled;
+  return options;
+}
+
+bool ApplyDramProfile(uint8_t index) {
+  efi::DramProfileProtocol* module = DramProfileModule();
+  return module && !efi::IsError(module->Apply(module, index));
+}
+
+bool TuningSkipsFirstProfile() {
+  constexpr uint8_t kGenerationMask = 0x0F, kSkippingGenerations[] = {3, 4};
+  constexpr uint32_t kSignatureLeaf = 1, kBaseFamilyShift = 8, kExtFamilyShift = 20, kModelShift = 4,
+                     kExtModelShift = 16, kFamilyMask = 0xF, kExtFamilyMask = 0xFF, kExtendedFamily = 0xF,
+                     kSkippedFamily = 0x17, kSkippedModel = 0x08;
+  bool high = false;
+  uint8_t generation = ReadOcGeneration(&high) & kGenerationMask;
+  for (uint8_t g : kSkippingGenerations)
+    if (generation == g) return true;
+  uint32_t eax = platform::Hw().Cpuid(kSignatureLeaf, 0).eax;
+  uint32_t family = eax >> kBaseFamilyShift & kFamilyMask;
+  uint32_t model = eax >> kModelShift & kFamilyMask;
+  if (family == kExtendedFamily) {
+    family += eax >> kExtFamilyShift & kExtFamilyMask;
+    model |= (eax >> kExtModelShift & kFamilyMask) << kModelShift;
+  }
+  return family == kSkippedFamily && model == kSkippedModel;
 }
 
 uint8_t NextTuningProfile(uint8_t index, uint8_t count, bool skip_first) {

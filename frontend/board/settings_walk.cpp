@@ -19,11 +19,15 @@ constexpr uint8_t kDisplayMask = 0x30, kDisplayHex = 0x20;
 constexpr size_t kValueChars = 100, kMaxValueBytes = 8, kMaxStringBytes = 2 * kValueChars;
 constexpr efi::StringId kNoOptionText = 0xFFFF;
 
+// The parsed pages are the ones the session shows: the prebuilt tables may still hold pages that a driver
+// has since removed or changed, and their control offsets point into a blob the parser no longer keeps.
 bool ListedPage(const engine::SetupPageRecord& page) {
   if (!engine::PageHasHandle(page) || !page.form_id || (page.flags & engine::page_flag::kFormsetTop))
     return false;
-  const engine::FormsetClassEntry* formset = engine::GetFormsetClass(page.formset_index);
-  if (!formset || !(formset->guid == kBoardFormsetGuid)) return false;
+  const engine::forms::ParseTables& tables = engine::forms::Tables();
+  if (page.formset_index >= tables.class_count ||
+      !(tables.classes[page.formset_index].guid == kBoardFormsetGuid))
+    return false;
   for (uint16_t id : kExcludedForms)
     if (page.form_id == id) return false;
   return true;
@@ -101,15 +105,13 @@ bool ValueText(const engine::SetupControlRecord& c, char16_t* out) {
 }  // namespace
 
 bool BuildChangedSettingsText(SettingsText* text) {
-  const engine::SetupTables& t = engine::Tables();
-  for (uint32_t p = 0; p < t.pages.Count(); p++) {
-    const engine::SetupPageRecord* page = t.pages.At(p);
-    if (!page || !ListedPage(*page)) continue;
-    auto* record = const_cast<engine::SetupPageRecord*>(page);
-    for (uint32_t i = 0; i < page->control_count; i++) {
-      const auto* c =
-          reinterpret_cast<const engine::SetupControlRecord*>(t.control_table + record->controls()[i]);
-      if (!ListedControl(*c)) continue;
+  uint32_t pages = engine::forms::PageCount();
+  for (uint32_t p = 0; p < pages; p++) {
+    const engine::forms::ParsedPage* page = engine::forms::Page(p);
+    if (!page || !page->controls || !ListedPage(page->record)) continue;
+    for (uint32_t i = 0; i < page->record.control_count; i++) {
+      const engine::SetupControlRecord* c = page->controls[i];
+      if (!c || !ListedControl(*c)) continue;
       char16_t value[kValueChars];
       if (!ValueText(*c, value)) continue;
       efi::StringId prompt_id = engine::forms::GetPromptToken(engine::forms::QuestionOpcode(c));

@@ -13,7 +13,7 @@ inline constexpr uint32_t kLeft = 301, kTop = 302, kWidth = 303, kHeight = 304, 
                           kLabelLeft = 333, kStartX = 342, kStartY = 343, kGapX = 344, kGapY = 345,
                           kListMode = 347, kAutoCommit = 355, kDropWidth = 513, kDropHeight = 512,
                           kVerticalAlign = 328, kNominalHeight = 402, kButtonCaptionWidth = 351,
-                          kBorder = 1000, kFill = 1005;
+                          kFieldWidth = 527, kFieldHeight = 528, kBorder = 1000, kFill = 1005;
 }  // namespace code
 // Border and fill colours come one per look: normal, focused, disabled, hover, hover-focused.
 constexpr uint32_t kFocusedLook = 1, kDisabledLook = 2, kHoverLook = 3, kHoverFocusedLook = 4;
@@ -62,8 +62,17 @@ constexpr int32_t kTextSize = 15, kTitleSize = 16;
   {key, code::kWidth, width}, {key, code::kHeight, height}, {key, code::kFontSize, kTextSize}, \
       {key, code::kVerticalAlign, kCentred}, {key, code::kAlign, kLeftAligned}, TEXT_LOOKS(key, text)
 
+#define CLOCK_VALUE(key)                                                                \
+  VALUE_PLACE(key, kValueWidth), BOX_LOOKS(key), TEXT_LOOKS(key, colour::kValue),       \
+      {key, code::kLabelLeft, 8}, {key, code::kAlign, kLeftAligned},                    \
+      {key, code::kFocusedText, colour::kAccent}, {key, code::kFieldWidth, 64},         \
+      {key, code::kFieldHeight, 32}, {key, code::kStartX, 10}, {key, code::kStartY, 8}, \
+      {key, code::kGapX, 8}, {                                                          \
+    key, code::kGapY, 6                                                                 \
+  }
+
 constexpr AttributeSetRow kFormPageSets[] = {
-    // Rows: question rows light up under the focus and the pointer; statements and clocks do not.
+    // Rows: question rows light up under the focus and the pointer; statements do not.
     ROW(set_key::kRow, kRowHeight),
     {set_key::kRow, code::kFocusedBackground, colour::kRowFocused},
     {set_key::kRow, code::kHoverBackground, colour::kRowHover},
@@ -74,6 +83,9 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kLinkRow, code::kHoverFocusedBackground, colour::kRowFocused},
     ROW(set_key::kStatementRow, kStatementHeight),
     ROW(set_key::kClockRow, kRowHeight),
+    {set_key::kClockRow, code::kFocusedBackground, colour::kRowFocused},
+    {set_key::kClockRow, code::kHoverBackground, colour::kRowHover},
+    {set_key::kClockRow, code::kHoverFocusedBackground, colour::kRowFocused},
     ROW(set_key::kTallRow, kTallRowHeight),
 
     // Prompts.
@@ -123,12 +135,9 @@ constexpr AttributeSetRow kFormPageSets[] = {
     TEXT_LOOKS(set_key::kOrderValue, colour::kText),
     {set_key::kOrderValue, code::kHeight, kTallRowHeight - 2 * kControlTop},
     {set_key::kOrderValue, code::kVerticalAlign, kCentred},
-    VALUE_PLACE(set_key::kDate, kValueWidth),
-    TEXT_LOOKS(set_key::kDate, colour::kValue),
-    {set_key::kDate, code::kVerticalAlign, kCentred},
-    VALUE_PLACE(set_key::kTime, kValueWidth),
-    TEXT_LOOKS(set_key::kTime, colour::kValue),
-    {set_key::kTime, code::kVerticalAlign, kCentred},
+    // A date or a time is a box like the others; its editor opens inside it, and it grows to hold it.
+    CLOCK_VALUE(set_key::kDate),
+    CLOCK_VALUE(set_key::kTime),
     ROW(set_key::kBackRow, kRowHeight),
     {set_key::kBackRow, code::kFocusedBackground, colour::kRowFocused},
     {set_key::kBackRow, code::kHoverBackground, colour::kRowHover},
@@ -151,6 +160,7 @@ constexpr AttributeSetRow kFormPageSets[] = {
 #undef VALUE_PLACE
 #undef ROW
 #undef PROMPT
+#undef CLOCK_VALUE
 
 enum class Scale { None, Horizontal, Vertical };
 
@@ -166,6 +176,7 @@ Scale ScaleOf(uint32_t c) {
     case 350:
     case 351:
     case 513:
+    case 527:
       return Scale::Horizontal;
     case 302:
     case 304:
@@ -175,6 +186,7 @@ Scale ScaleOf(uint32_t c) {
     case 345:
     case 402:
     case 512:
+    case 528:
       return Scale::Vertical;
     default:
       return Scale::None;

@@ -5,20 +5,25 @@
 #include "engine/core/debug_print.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/screens/password_dialog.h"
+#include "frontend/special_items.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/display/separator_container.h"
+#include "gui/controls/entry/date_container.h"
 #include "gui/controls/entry/edit_box_container.h"
 #include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/entry/time_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/containers/control_row_container.h"
 #include "gui/toolkit/containers/vertical_list_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "platform/byte_reader.h"
+#include "platform/system.h"
 
 namespace frontend::pages {
 
@@ -107,18 +112,15 @@ ControlType TypeOf(const SetupControlRecord& q) {
   return ControlType(q.control_type & engine::forms::kControlTypeMask);
 }
 
-std::u16string TwoDigits(unsigned value) {
-  return std::u16string{char16_t(u'0' + value / 10 % 10), char16_t(u'0' + value % 10)};
-}
-
-// A date as month/day/year and a time as hours:minutes:seconds, the way the board's clock dialog writes them.
-std::u16string ClockText(const std::vector<uint8_t>& bytes, bool date) {
-  if (bytes.size() < sizeof(efi::Time)) return u"";
-  efi::Time t{};
-  std::memcpy(&t, bytes.data(), sizeof(t));
-  if (!date) return TwoDigits(t.hour) + u":" + TwoDigits(t.minute) + u":" + TwoDigits(t.second);
-  return TwoDigits(t.month) + u"/" + TwoDigits(t.day) + u"/" + TwoDigits(t.year / 100) +
-         TwoDigits(t.year % 100);
+// Whether two time records agree in what a date row (year, month, day) or a time row (hours, minutes,
+// seconds) shows of them.
+bool SameClockHalf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, LayoutType layout) {
+  if (a.size() < sizeof(efi::Time) || b.size() < sizeof(efi::Time)) return false;
+  efi::Time x{}, y{};
+  std::memcpy(&x, a.data(), sizeof(x));
+  std::memcpy(&y, b.data(), sizeof(y));
+  if (layout == LayoutType::Date) return x.year == y.year && x.month == y.month && x.day == y.day;
+  return x.hour == y.hour && x.minute == y.minute && x.second == y.second;
 }
 
 int FormIdOf(uint16_t page_number) {
@@ -130,16 +132,14 @@ bool IsSeparator(const SetupControlRecord& q) {
   return TypeOf(q) == ControlType::Text && PromptText(q) == kSeparatorText;
 }
 
-// A value control takes the focus when the question may be edited here; dates and times are set in the
-// clock dialog, texts and actions have nothing to edit.
+// A value control takes the focus when the question may be edited here: a date or a time in the editor of
+// its own control (the frame's clock opens the dialog for both); texts and actions have nothing to edit.
 bool ValueEditable(const SetupControlRecord& q) {
   if (q.flags & engine::control_flag::kReadOnly) return false;
   switch (TypeOf(q)) {
     case ControlType::Text:
     case ControlType::Subtitle:
     case ControlType::Action:
-    case ControlType::Time:
-    case ControlType::Date:
       return false;
     default:
       return true;
@@ -200,9 +200,42 @@ gui::CControlContainer* CFormPage::ControlOf(const GuiItemNode* node) {
 void CFormPage::BuildRows() {
   const engine::forms::ParsedPage* page = engine::forms::Page(page_);
   if (!page || !page->controls) return;
-  for (uint32_t i = 0; i < page->record.control_count; i++)
-    if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q)) AddRow(page_, i, *q);
+  for (uint32_t i = 0; i < page->record.control_count; i++) {
+    const SetupControlRecord* q = page->controls[i];
+    if (!q || !HasRow(*q)) continue;
+    if (IsFormsetListTemplate(*q))
+      AddFormsetLinks(i, *q);
+    else
+      AddRow(page_, i, *q);
+  }
   if (page->record.form_id == kMyFavoriteForm) AddFavoriteRows(*page);
+}
+
+void CFormPage::AddFormsetLinks(uint32_t position, const SetupControlRecord& list_question) {
+  // The form sets of this page's own driver are the tabs already. Each top form listed here goes back to
+  // this page, wherever the parser hung it.
+  const engine::forms::ParsedPage* own = engine::forms::Page(page_);
+  for (uint32_t p = 1; own && p < engine::forms::PageCount(); p++) {
+    engine::forms::ParsedPage* top = engine::forms::Page(p);
+    if (!top || !(top->record.flags & engine::page_flag::kFormsetTop) ||
+        !engine::forms::IsLiveHandle(top->record.hii_handle) ||
+        top->record.hii_handle == own->record.hii_handle)
+      continue;
+    std::u16string title;
+    if (efi::Char16* text = engine::GetHiiString(
+            reinterpret_cast<efi::HiiHandle>(uintptr_t(top->record.hii_handle)), top->record.title_string)) {
+      title = reinterpret_cast<const char16_t*>(text);
+      efi::Ignore(platform::Boot().FreePool(text));
+    }
+    if (title.empty()) continue;
+    top->record.parent_page = page_;
+    engine::DebugLog("Setup: form set %d listed as row %d: %s\n", int(p), int(rows_.size()),
+                     reinterpret_cast<const efi::Char16*>(title.c_str()));
+    AddRow(page_, position, list_question);
+    rows_.back().link = uint16_t(p);
+    rows_.back().element_prompt = std::move(title);
+    ShowPrompt(rows_.back(), list_question);
+  }
 }
 
 void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page) {
@@ -271,9 +304,11 @@ gui::CControlContainer* CFormPage::MakeContainer(LayoutType layout, gui::CWidget
       return new gui::COneOfContainer(parent);
     case LayoutType::Separator:
       return new gui::CSeparatorContainer(parent);
-    case LayoutType::Label:
     case LayoutType::Date:
+      return new gui::CDateContainer(parent);
     case LayoutType::Time:
+      return new gui::CTimeContainer(parent);
+    case LayoutType::Label:
     case LayoutType::Picture:
       return new gui::CCaptionContainer(parent);
     default:
@@ -358,7 +393,7 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
 void CFormPage::ShowPrompt(Row& row, const SetupControlRecord& q) {
   gui::CControlContainer* prompt = ControlOf(row.prompt);
   if (!prompt || prompt->AsStyled() == nullptr) return;
-  std::vector<uint8_t> text = gui::TextValue(PromptText(q));
+  std::vector<uint8_t> text = gui::TextValue(row.element_prompt.empty() ? PromptText(q) : row.element_prompt);
   if (text == prompt->value()) return;
   prompt->SetValueType(gui::ValueType::Text);
   prompt->SetValue(std::move(text));
@@ -368,23 +403,22 @@ void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
   gui::CControlContainer* value = ControlOf(row.value);
   if (!value) return;
   std::vector<uint8_t> bytes = GetItemText(q);
-  LayoutType layout = row.control.layout;
-  if (layout == LayoutType::Date || layout == LayoutType::Time) {
-    bytes = gui::TextValue(ClockText(bytes, layout == LayoutType::Date));
-    if (bytes == value->value()) return;
-    value->SetValueType(gui::ValueType::Text);
-    value->SetValue(std::move(bytes));
+  // An open date or time editor works on its own copy: what the clock says meanwhile waits for its close.
+  if (row.editing) return;
+  // A date shows no seconds: the clock ticking on is no change to it (nor a new day to a time).
+  if ((row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time) &&
+      value->valueType() == row.control.type && SameClockHalf(value->value(), bytes, row.control.layout))
     return;
-  }
   // The range first: the control reads its value against it. A one-of's options follow its conditions.
   if (row.control.kind != gui::ValueKind{}) {
     std::unique_ptr<gui::Constraints> range = BuildValueRange(q);
     const gui::Constraints* old = value->constraints();
-    bool same = old && range && old->options.size() == range->options.size() && old->min == range->min &&
-                old->max == range->max && old->max_length == range->max_length;
-    for (size_t i = 0; same && i < range->options.size(); i++)
+    bool same = (!old && !range) ||
+                (old && range && old->options.size() == range->options.size() && old->min == range->min &&
+                 old->max == range->max && old->max_length == range->max_length);
+    for (size_t i = 0; same && range && i < range->options.size(); i++)
       same = old->options[i].text == range->options[i].text;
-    if (!same) {
+    if (!same || value->valueType() != row.control.type) {
       value->SetValueKind(row.control.kind);
       value->SetValueType(row.control.type);
       value->SetConstraints(std::move(range));
@@ -493,6 +527,8 @@ void CFormPage::Commit(size_t index, const void* data) {
   // The controls report a fixed layout per kind: an index or a state (4 bytes), a number (8), a string
   // with its terminator (no more than the question's width and one character are looked at).
   size_t size = kIndexBytes;
+  if (row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time)
+    size = sizeof(efi::Time);
   if (row.control.layout == LayoutType::EditBox)
     size =
         gui::IsInteger(row.control.type) ? kNumberBytes : size_t(engine::forms::GetControlValueWidth(q)) + 2;
@@ -500,8 +536,11 @@ void CFormPage::Commit(size_t index, const void* data) {
       CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
   ItemKey key = row.node->record().key;
   // The road of every edit, for whoever watches the debug log.
-  engine::DebugLog("Setup: question %d of form %d %a\n", int(q->question_id), FormIdOf(key.page),
-                   efi::IsError(status) ? "refused" : "stored");
+  if (efi::IsError(status))
+    engine::DebugLog("Setup: question %d of form %d refused: %r\n", int(q->question_id), FormIdOf(key.page),
+                     status);
+  else
+    engine::DebugLog("Setup: question %d of form %d stored\n", int(q->question_id), FormIdOf(key.page));
   // Whatever happened, the control shows what the cache holds now.
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
   Refresh();
@@ -559,6 +598,8 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
       }
       return PressButton(index);
     case Part::Value:
+      if (code == gui::owner_event::kEditorState && data)
+        return EditorState(index, *static_cast<const uint32_t*>(data));
       if (code == gui::owner_event::kChosen) return Commit(index, data);
       if (code == gui::owner_event::kClicked) FocusRow(index);
       return;
@@ -567,15 +608,50 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
   }
 }
 
+void CFormPage::EditorState(size_t index, uint32_t state) {
+  // The editor opens inside the control: the row grows to hold it while it is open and shrinks after.
+  Row& row = rows_[index];
+  gui::CControlContainer* value = ControlOf(row.value);
+  gui::CWidget* row_widget = row.node->widget();
+  bool clock = row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time;
+  if (!value || !row_widget || !clock) return;
+  int32_t control_top = value->widget()->top();
+  row.editing = state == gui::owner_event::kEditorOpened;
+  if (row.editing) {
+    row_widget->SetHeight(static_cast<gui::CDateTimeContainer*>(value)->EditorHeight() + 2 * control_top);
+  } else {
+    value->widget()->SetHeight(geometry_.Y(page_metrics::kControlHeight));
+    row_widget->SetHeight(geometry_.Y(page_metrics::kRowHeight));
+    if (const SetupControlRecord* q = FindQuestion(row.node->record().key)) ShowValue(row, *q);
+  }
+  if (gui::CWidget* list = list_->widget()) list->Relayout();
+}
+
 void CFormPage::Tick() {
   bool changed = false;
   for (Row& row : rows_) {
     if (!row.period || --row.countdown) continue;
     row.countdown = row.period;
     // A value being edited or chosen is left alone until the user is done with it.
-    if (gui::CControlContainer* value = ControlOf(row.value); value && value->focused() && row.value_enabled)
-      continue;
+    // A date or time at rest keeps following the clock under the focus; its open editor is left alone.
+    bool clock = row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time;
+    gui::CControlContainer* value = ControlOf(row.value);
+    if (value && row.value_enabled && (clock ? row.editing : value->focused())) continue;
     const SetupControlRecord* q = FindQuestion(row.node->record().key);
+    if (q && TypeOf(*q) == ControlType::Action) {
+      // A polled action is its driver's cue to refresh what the page shows.
+      if (IsPolledBoardAction(*q) && (q->flags & engine::control_flag::kCallback)) {
+        // The driver may ask for the form to close: the page is looked at again only when it is still there.
+        bool gone = false;
+        gone_ = &gone;
+        auto* action = const_cast<SetupControlRecord*>(q);
+        efi::Ignore(engine::forms::InvokeActivateCallback(action, action->question_id));
+        if (gone) return;
+        gone_ = nullptr;
+        changed = true;
+      }
+      continue;
+    }
     if (q && RefreshStoredValue(*q)) changed = true;
     if (q) ShowValue(row, *q);
   }

@@ -91,13 +91,18 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
     GuiItemNode* value = nullptr;
     ValueControl control;
     uint16_t link = 0xFFFF;
+    // A list element's own prompt and help (a form set's title and help); the question's when empty.
+    std::u16string element_prompt, element_help;
     uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
     bool value_enabled = false, prompt_enabled = false;
+    bool editing = false;  // a date or time editor is open in the value
   };
   void BuildRows();
   void AddBackHeader(uint16_t parent);
   // A row for the question at `position` of page `page_number` (this page's own, or a favourite's).
   void AddRow(uint16_t page_number, uint32_t position, const engine::SetupControlRecord& question);
+  // One link row per top form of the other drivers' form sets, for a question that stands for that list.
+  void AddFormsetLinks(uint32_t position, const engine::SetupControlRecord& list_question);
   void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
   gui::CControlContainer* MakeContainer(LayoutType layout, gui::CWidget* parent);
   void Bind(GuiItemNode& node, uint64_t owner_value);
@@ -106,6 +111,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   void ApplyAccess(Row& row, AccessState state, bool force = false);
   void RegisterRowFocus(Row& row);
   void Commit(size_t row, const void* data);
+  void EditorState(size_t row, uint32_t state);
   void PressButton(size_t row);
   void Unhandled(gui::ActionCode action);
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);

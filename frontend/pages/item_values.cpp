@@ -10,6 +10,7 @@
 #include "engine/ifr/opcodes.h"
 #include "engine/vars/cache.h"
 #include "frontend/pages/question_map.h"
+#include "frontend/screens/date_time_dialog.h"
 #include "gui/controls/owner_events.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
@@ -28,6 +29,7 @@ constexpr size_t kMostValueBytes = 8;
 // DATE and TIME flags: where the value lives.
 constexpr uint8_t kClockStorage = 0x10, kWakeupStorage = 0x20, kVariableStorage = 0x00;
 constexpr size_t kDateBytes = 4, kTimeBytes = 3;
+constexpr uint8_t kMonthsInYear = 12, kLastHour = 23, kLastMinute = 59;
 
 ControlType TypeOf(const SetupControlRecord& q) {
   return ControlType(q.control_type & engine::forms::kControlTypeMask);
@@ -360,11 +362,59 @@ bool RefreshStoredValue(const SetupControlRecord& q) {
   return ReadStored(q, width, after) && after != before;
 }
 
+efi::Status WriteDateTimeValue(const SetupControlRecord& q, const efi::Time& reported) {
+  bool is_date = TypeOf(q) == ControlType::Date;
+  if (!is_date && TypeOf(q) != ControlType::Time) return EFI_INVALID_PARAMETER;
+  // The other half of the record is what the storage holds now: a date leaves the time running.
+  efi::Time time{};
+  if (!ReadDateTimeValue(q, time)) return EFI_DEVICE_ERROR;
+  if (is_date) {
+    if (reported.month < 1 || reported.month > kMonthsInYear || reported.day < 1)
+      return EFI_INVALID_PARAMETER;
+    time.year = reported.year;
+    time.month = reported.month;
+    // A day that the month lacks (the 31st after stepping to April) becomes its last day, as the date and
+    // time dialog does it; the clock would refuse it.
+    time.day = std::min(reported.day, DaysInMonth(reported.year, reported.month));
+  } else {
+    if (reported.hour > kLastHour || reported.minute > kLastMinute || reported.second > kLastMinute)
+      return EFI_INVALID_PARAMETER;
+    time.hour = reported.hour;
+    time.minute = reported.minute;
+    time.second = reported.second;
+  }
+  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
+  uint8_t flags = platform::ByteReader(opcode).PeekAt<uint8_t>(engine::forms::kTypeFlags);
+  uint8_t storage = uint8_t(flags & engine::forms::kDateTimeStorageMask);
+  if (opcode.empty() || storage == kClockStorage) return platform::Runtime().SetTime(&time);
+  if (storage == kWakeupStorage) {
+    bool enabled = false, pending = false;
+    efi::Time old{};
+    EFI_TRY(platform::Runtime().GetWakeupTime(&enabled, &pending, &old));
+    return platform::Runtime().SetWakeupTime(enabled, &time);
+  }
+  if (storage != kVariableStorage) return EFI_UNSUPPORTED;
+  if (is_date) {
+    const uint8_t bytes[kDateBytes] = {uint8_t(time.year), uint8_t(time.year >> 8), time.month, time.day};
+    return WriteStored(q, bytes);
+  }
+  const uint8_t bytes[kTimeBytes] = {time.hour, time.minute, time.second};
+  return WriteStored(q, bytes);
+}
+
 efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uint8_t> reported) {
   uint16_t width = engine::forms::GetControlValueWidth(&q);
   std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
   platform::ByteReader reader(reported);
   switch (TypeOf(q)) {
+    case ControlType::Date:
+    case ControlType::Time: {
+      // The control reports the whole time record with its own half filled in.
+      if (reported.size() < sizeof(efi::Time)) return EFI_INVALID_PARAMETER;
+      efi::Time time{};
+      std::memcpy(&time, reported.data(), sizeof(time));
+      return WriteDateTimeValue(q, time);
+    }
     case ControlType::OneOf: {
       // The control reports the index of the option chosen; an index past the options is refused.
       uint32_t index = reader.U32();

@@ -65,9 +65,9 @@ ValueControl MapControlToNode(const engine::SetupControlRecord& q) {
     case ControlType::OrderedList:  // an order is shown, not edited, on a form page
       return {LayoutType::Label, ValueType::Text, ValueKind{}, set_key::kOrderValue, false};
     case ControlType::Date:
-      return {LayoutType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, false};
+      return {LayoutType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, true};
     case ControlType::Time:
-      return {LayoutType::Time, ValueType::Time, ValueKind::TextLength, set_key::kTime, false};
+      return {LayoutType::Time, ValueType::Time, ValueKind::TextLength, set_key::kTime, true};
     case ControlType::OneOf:
       return {LayoutType::OneOf, ValueType::OneOfText, ValueKind::OneOf, set_key::kOneOf, true};
     case ControlType::CheckBox:
@@ -160,8 +160,10 @@ uint8_t RefreshTicks(const engine::SetupControlRecord& q) {
   uint32_t interval = (q.flags >> kIntervalShift) & kIntervalMask;
   if (!interval) return 0;
   ControlType t = TypeOf(q);
-  uint32_t per_tick = (t == ControlType::Date || t == ControlType::Time) ? kClockUnitsPerTick : kUnitsPerTick;
-  uint32_t ticks = t == ControlType::Action ? interval : interval / per_tick;
+  // Clocks and polled actions count in seconds of the form's interval, as the page timer does.
+  bool in_seconds = t == ControlType::Date || t == ControlType::Time || t == ControlType::Action;
+  uint32_t per_tick = in_seconds ? kClockUnitsPerTick : kUnitsPerTick;
+  uint32_t ticks = interval / per_tick;
   return uint8_t(ticks ? ticks : 1);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/debug_print.h"
+#include "frontend/board/board_variables.h"
 #include "frontend/board/board_volumes.h"
 #include "frontend/board/screenshot_bmp.h"
 #include "frontend/frame.h"
@@ -23,6 +24,10 @@ namespace {
 CBoardScreens* g_screens = nullptr;
 // The shortest period the loop runs a timer at: its next pass.
 constexpr uint32_t kDeferMs = 1;
+// "Setup" byte that makes the one-page view the first screen of a session.
+constexpr size_t kOnePageAtStartOffset = 448;
+// The key that steps the DRAM profile choice in the one-page view.
+constexpr char16_t kDramProfileKey = u'+';
 template <void (CBoardScreens::*key)()>
 void HotKey() {
   if (g_screens) g_screens->Defer(key);
@@ -51,6 +56,8 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
   if (!keys.fan_control) keys.fan_control = &HotKey<&CBoardScreens::VentraHotKey>;
   if (!keys.screenshot) keys.screenshot = &HotKey<&CBoardScreens::ScreenshotHotKey>;
   BindHotKeyScreens(keys);
+  if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kOnePageAtStartOffset, 0))
+    Defer(&CBoardScreens::PimModeHotKey);
 }
 
 CBoardScreens::~CBoardScreens() {
@@ -194,6 +201,8 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
   }
   if (scan == efi::scan::kF7)
     PimModeHotKey();
+  else if (one_page_view_->shown() && gui_.application().LastKey().character == kDramProfileKey)
+    one_page_view_->ChooseNextDramProfile();
   else if (scan == efi::scan::kF6)
     VentraHotKey();
   else if (scan == efi::scan::kF3 && !one_page_view_->shown())
@@ -209,10 +218,22 @@ void CBoardScreens::OnePageViewKey(uint16_t scan) {
       ConfirmExitWithoutSaving();
       break;
     case efi::scan::kF5:
+      // The defaults may name another boot order and tuning profile: the view shows what they are now.
       ConfirmLoadDefaults();
+      if (one_page_view_->shown()) one_page_view_->Reload();
       break;
     case efi::scan::kF10:
+      // What the view holds goes into the setup's values first, so that the list of changes and the save
+      // both see it.
+      one_page_view_->CommitChoices();
       ShowSaveAndResetDialog();
+      if (one_page_view_->shown()) one_page_view_->Reload();
+      break;
+    case efi::scan::kLeft:
+      one_page_view_->PreviousTuningProfile();
+      break;
+    case efi::scan::kRight:
+      one_page_view_->NextTuningProfile();
       break;
     default:
       break;

@@ -1,5 +1,7 @@
 #include "frontend/screens/date_time_dialog.h"
 
+#include "engine/core/debug_print.h"
+
 #include <algorithm>
 
 #include "frontend/screens/dialog_style.h"
@@ -181,6 +183,7 @@ void ApplyDateTimeField(efi::Time& t, DateTimeField field, uint64_t value) {
 }
 
 void ShowDateTimeDialog() {
+  engine::DebugLog("Setup: date and time dialog\n");
   DialogContext context = CurrentDialogContext();
   if (!context.gui) return;
   CDateTimeDialog dialog(context);

@@ -5,6 +5,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/pim_model.h"
 #include "frontend/launch.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_steps.h"
@@ -21,6 +22,8 @@ inline constexpr uint16_t kHelpTitle = 177, kHelpText = 178, kSaveFailed = 522;
 void (*values_reloaded)() = nullptr;
 
 void ValuesReloaded() {
+  // A boot order dragged in the one-page view was made against the values that are now gone.
+  board::PimBootOrder().Drop();
   if (values_reloaded) values_reloaded();
 }
 

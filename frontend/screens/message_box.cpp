@@ -25,6 +25,7 @@ class CMessageBox : public CModalDialog {
   CMessageBox(const DialogContext& context, std::u16string_view title, std::u16string_view message,
               uint8_t type)
       : CModalDialog(context) {
+    SetKeyboardUse(KeyboardUse::None);
     if (!root()) return;
     AddBackdrop(kBandTop, kBandHeight);
     AddCaption(kTitleBox, style::kTitleFont, title);

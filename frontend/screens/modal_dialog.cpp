@@ -7,9 +7,11 @@
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "frontend/hot_keys.h"
+#include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
+#include "gui/controls/keyboard/soft_keyboard_bridge.h"
 #include "gui/controls/owner_events.h"
 #include "platform/uefi/simple_text.h"
 
@@ -31,32 +33,7 @@ InstalledContext& Installed() {
   return installed;
 }
 
-// An attribute list with its values held as 32-bit words.
-class AttributeList {
- public:
-  AttributeList(std::initializer_list<std::pair<uint32_t, uint32_t>> items) {
-    for (const auto& [id, value] : items) Add(id, value);
-  }
-  void Add(uint32_t id, uint32_t value) {
-    ids_.push_back(id);
-    values_.push_back(value);
-  }
-  std::vector<gui::AttributeEntry> Entries() const {
-    std::vector<gui::AttributeEntry> entries;
-    for (size_t i = 0; i < ids_.size(); i++)
-      entries.push_back({ids_[i], {reinterpret_cast<const uint8_t*>(&values_[i]), sizeof(uint32_t)}});
-    return entries;
-  }
-
- private:
-  std::vector<uint32_t> ids_;
-  std::vector<uint32_t> values_;
-};
-
-void Apply(gui::CControlContainer& control, const AttributeList& list) {
-  std::vector<gui::AttributeEntry> entries = list.Entries();
-  control.ApplyAttributes(entries);
-}
+void Apply(gui::CControlContainer& control, const AttributeList& list) { list.ApplyTo(control); }
 
 void AddButtonLook(AttributeList& list) {
   namespace a = gui::attribute;
@@ -142,6 +119,12 @@ void CModalDialog::Show() {
   hold_->BringToFront();
   app.AddKeyListener(this);
   done_ = false;
+  if (gui::CSoftKeyboardBridge* keyboard = gui::SoftKeyboard()) {
+    if (keyboard_ == KeyboardUse::None)
+      keyboard->HideForPage();
+    else
+      keyboard->RestoreAfterPage();
+  }
 }
 
 void CModalDialog::RunOnePass() {
@@ -157,6 +140,9 @@ void CModalDialog::Hide() {
   running_ = false;
   app.CancelPointerInput();
   GiveFocusChainBack();
+  // Back on the page below: a keyboard that this box put away comes back.
+  if (gui::CSoftKeyboardBridge* keyboard = gui::SoftKeyboard(); keyboard && keyboard_ == KeyboardUse::None)
+    keyboard->RestoreAfterPage();
 }
 
 void CModalDialog::Run() {

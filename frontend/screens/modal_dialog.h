@@ -94,6 +94,10 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   virtual void OnEscape() { End(); }
   // Called once per pass of the popup's loop.
   virtual void OnPass() {}
+  // Boxes with nothing to type into for the on-screen keyboard (a question, a password, a list) put a shown
+  // keyboard away while they are up.
+  enum class KeyboardUse { Kept, None };
+  void SetKeyboardUse(KeyboardUse use) { keyboard_ = use; }
 
  private:
   enum class ControlKind { Button, List, Edit, Number };
@@ -114,6 +118,7 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   std::vector<gui::CWeakPtr<gui::CWidget>> saved_chain_;
   gui::CWeakPtr<gui::CWidget> saved_focus_;
   bool done_ = false, running_ = false;
+  KeyboardUse keyboard_ = KeyboardUse::Kept;
 };
 
 // Reads a string of a package (null handle or the own-package marker: the program's own) in the current

@@ -1,10 +1,17 @@
 #include "frontend/screens/one_page_view.h"
 
+#include <algorithm>
+#include <array>
+
+#include "boot/options/boot_options.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/fan_model.h"
 #include "frontend/board/hardware_info.h"
+#include "frontend/screens/boot_page.h"
+#include "gui/controls/graph/curve_chart_container.h"
+#include "gui/toolkit/containers/scroll_stack_container.h"
 #include "gui/toolkit/text/text_label.h"
 #include "textui/text_routines.h"
 
@@ -13,13 +20,59 @@ namespace {
 
 namespace colour {
 inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kPanel = 0xFF151B22, kText = 0xFFE6ECF2,
-                          kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0, kWarning = 0xFFF0A040;
+                          kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0, kWarning = 0xFFF0A040,
+                          kButton = 0xFF1D2630;
 }
 
 using board::HwItem;
 constexpr int32_t kTitleSize = 15, kValueSize = 13, kBigSize = 24, kLineHeight = 22;
-constexpr const char16_t* kTuningNames[board::kOcModeCount] = {u"Quiet", u"Performance", u"Energy Saving",
-                                                               u"Customized"};
+
+// The tuning profiles by setting: name, the name's colour, and the picture.
+struct TuningLook {
+  const char16_t* name;
+  uint32_t colour;
+  uint16_t picture;
+};
+constexpr TuningLook kTuning[board::kOcModeCount] = {{u"Power Saving", 0xFF6CE55A, 1796},
+                                                     {u"Normal", 0xFFFFFFFF, 1797},
+                                                     {u"Vorn Optimal", 0xFFFF0037, 1798},
+                                                     {u"Customized", 0xFF1CECFE, 1799}};
+constexpr uint16_t kPreviousArrow = 1289, kNextArrow = 1297, kStillFan = 1837;
+constexpr const char16_t* kDramOptionNames[] = {u"Profile#1", u"Profile#2", u"Disabled"};
+
+// The controls that tell the view about themselves, by owner value.
+enum class ViewControl : uint64_t { kBootList = 1, kDramProfile, kTuningPrevious, kTuningNext, kTuningName };
+
+// The boot priority list: the pictures by device kind, and the rows' size.
+uint16_t KindPicture(BootDeviceKind kind) {
+  switch (kind) {
+    case BootDeviceKind::Floppy:
+      return 1818;
+    case BootDeviceKind::Optical:
+      return 1806;
+    case BootDeviceKind::Usb:
+      return 1812;
+    case BootDeviceKind::HardDisk:
+      break;
+  }
+  return 1809;
+}
+constexpr int32_t kBootRowHeight = 30, kBootRowGap = 3, kBootListWidth = 232, kBootListHeight = 198;
+
+// The CPU temperature chart: one sample per pixel, 0 to 100 degrees over its height.
+constexpr int32_t kChartWidth = 126, kChartHeight = 56;
+constexpr uint16_t kChartFullScale = 100;
+// Each step turns a running fan by this much.
+constexpr int32_t kFanTurn = 30, kFullTurn = 360, kFanSide = 26;
+
+uint16_t CpuDegrees() {
+  return uint16_t(
+      std::clamp<int64_t>(board::GetHwValue(uint32_t(board::HwValue::kCpuTemperature)), 0, kChartFullScale));
+}
+
+std::array<uint8_t, 4> Le32(uint32_t v) {
+  return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
 
 }  // namespace
 
@@ -42,9 +95,7 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   AddValue(info, 12, 92, 310, kLineHeight, kValueSize, uint32_t(HwItem::kProcessorClock), u"Speed: ");
   AddValue(info, 12, 114, 310, kLineHeight, kValueSize, uint32_t(HwItem::kMemorySummary), u"Memory: ");
 
-  gui::CWidget* cpu = Panel(root, 358, 82, 150, 140, colour::kPanel);
-  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, u"CPU Temperature");
-  cpu_temperature_ = AddValue(cpu, 12, 50, 136, 48, 32, uint32_t(HwItem::kCpuTemperature));
+  BuildCpuPanel(root);
 
   gui::CWidget* volts = Panel(root, 520, 82, 220, 140, colour::kPanel);
   Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, u"VDDCR CPU Voltage");
@@ -60,6 +111,9 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
     size_t v = AddValue(dram, 12, 36 + int32_t(slot) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
     SetValue(values_[v], text.text);
   }
+  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, u"M.P.R.S.");
+  dram_button_ = Button(dram, 96, 154, 96, 28, uint64_t(ViewControl::kDramProfile));
+  dram_name_ = AddValue(dram, 202, 154, 144, 28, kValueSize - 1, kStatic);
 
   gui::CWidget* sata = Panel(root, 384, 234, 356, 196, colour::kPanel);
   Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, u"SATA Information");
@@ -70,30 +124,104 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
 
   gui::CWidget* fans = Panel(root, 16, 442, 724, 150, colour::kPanel);
   Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, u"FAN Profile");
-  Label(fans, 12, 40, 140, kLineHeight + 4, 14, colour::kDimText, u"CPU FAN");
-  rotating_.insert(rotating_.begin(),
-                   AddValue(fans, 160, 40, 200, kLineHeight + 4, 14, uint32_t(HwItem::kCpuFanSpeed)));
-  Label(fans, 12, 70, 140, kLineHeight + 4, 14, colour::kDimText, u"CHA1 FAN");
-  rotating_.insert(rotating_.begin() + 1,
-                   AddValue(fans, 160, 70, 200, kLineHeight + 4, 14, uint32_t(HwItem::kChassisFanSpeed)));
-  fan_profiles_[0] = AddValue(fans, 380, 40, 330, kLineHeight + 4, 14, kStatic, u"Profile: ");
-  fan_profiles_[1] = AddValue(fans, 380, 70, 330, kLineHeight + 4, 14, kStatic, u"Profile: ");
+  const char16_t* fan_names[board::kFanCount] = {u"CPU FAN", u"CHA1 FAN"};
+  const HwItem fan_items[board::kFanCount] = {HwItem::kCpuFanSpeed, HwItem::kChassisFanSpeed};
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    int32_t y = 40 + int32_t(i) * 34;
+    fan_icons_[i] = Picture(fans, 12, y, kFanSide, kFanSide, kStillFan);
+    fan_icons_[i]->SetPivot(geometry_.X(kFanSide) / 2, geometry_.Y(kFanSide) / 2);
+    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, fan_names[i]);
+    rotating_.insert(rotating_.begin() + ptrdiff_t(i),
+                     AddValue(fans, 170, y, 200, kFanSide, 14, uint32_t(fan_items[i])));
+    fan_profiles_[i] = AddValue(fans, 380, y, 330, kFanSide, 14, kStatic, u"Profile: ");
+  }
 
-  gui::CWidget* tuning = Panel(root, 752, 82, 256, 510, colour::kPanel);
-  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, u"Pim System Tuning");
-  gui::CTextLabel* note = Label(tuning, 12, 34, 232, 80, 13, colour::kDimText,
-                                u"Click the icon below to apply a pre-configured profile for improved system "
-                                u"performance or energy savings.");
-  note->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  Label(tuning, 12, 124, 232, 22, 13, colour::kDimText, u"Current profile");
-  size_t profile = AddValue(tuning, 12, 148, 232, 30, 18, kStatic);
-  uint8_t mode = 0, count = 0;
-  if (!efi::IsError(board::GetOcModeSetting(&mode, &count)) && mode < board::kOcModeCount)
-    SetValue(values_[profile], kTuningNames[mode]);
+  BuildTuningPanel(root);
+  BuildBootPanel(root);
 
   gui::CWidget* legend = Panel(root, 0, 708, 1024, 60, colour::kBand);
   Label(legend, 24, 0, 976, 60, 15, colour::kDimText,
-        u"Default(F5)      Save & Exit(F10)      Advanced Mode(F7)      Ventra Control(F6)");
+        u"Default(F5)      Save & Exit(F10)      Advanced Mode(F7)      Ventra Control(F6)      "
+        u"Tuning(Left/Right)      M.P.R.S.(+)");
+}
+
+void COnePageView::BuildCpuPanel(gui::CWidget* root) {
+  gui::CWidget* cpu = Panel(root, 358, 82, 150, 140, colour::kPanel);
+  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, u"CPU Temperature");
+  cpu_temperature_ = AddValue(cpu, 12, 32, 136, 34, kBigSize, uint32_t(HwItem::kCpuTemperature));
+  chart_ = new gui::CCurveChartContainer(cpu);
+  int32_t w = geometry_.X(kChartWidth);
+  std::array<uint8_t, gui::CCurveChartContainer::kParameterBytes> parameters{};  // graph mode
+  parameters[gui::CCurveChartContainer::kFullScaleOffset] = uint8_t(kChartFullScale);
+  auto width = Le32(uint32_t(w)), height = Le32(uint32_t(geometry_.Y(kChartHeight))),
+       line = Le32(colour::kAccent);
+  gui::AttributeEntry attributes[] = {{gui::attribute::kWidth, width},
+                                      {gui::attribute::kHeight, height},
+                                      {gui::attribute::kChartParameters, parameters},
+                                      {gui::attribute::kCurveColour, line}};
+  chart_->ApplyAttributes(attributes);
+  chart_->widget()->SetPosition(geometry_.X(12), geometry_.Y(74));
+  chart_->widget()->SetSize(w, geometry_.Y(kChartHeight));
+  chart_->widget()->SetBackground(colour::kBackdrop);
+}
+
+void COnePageView::BuildTuningPanel(gui::CWidget* root) {
+  gui::CWidget* tuning = Panel(root, 752, 82, 256, 236, colour::kPanel);
+  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, u"Pim System Tuning");
+  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText,
+                                u"Click the icon below to apply a pre-configured profile for improved system "
+                                u"performance or energy savings.");
+  note->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+  CViewButton* picture = Button(tuning, 83, 90, 90, 80, uint64_t(ViewControl::kTuningName));
+  picture->widget()->SetBackground(0);
+  tuning_picture_ = picture->widget();
+  Button(tuning, 20, 190, 25, 25, uint64_t(ViewControl::kTuningPrevious))
+      ->SetPicture(pictures_.Get(kPreviousArrow));
+  tuning_name_ = Button(tuning, 53, 186, 150, 32, uint64_t(ViewControl::kTuningName));
+  Button(tuning, 211, 190, 25, 25, uint64_t(ViewControl::kTuningNext))->SetPicture(pictures_.Get(kNextArrow));
+}
+
+void COnePageView::BuildBootPanel(gui::CWidget* root) {
+  gui::CWidget* boot = Panel(root, 752, 330, 256, 262, colour::kPanel);
+  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, u"Boot Priority");
+  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, u"Choose one and drag the items.");
+  boot_panel_ = boot;
+}
+
+void COnePageView::NewBootList() {
+  // A fresh column each time: the items are new, and so is the column's memory of the last drag.
+  if (boot_list_) boot_list_->widget()->RemoveFromParent();
+  boot_list_ = new gui::CScrollStackContainer(boot_panel_, geometry_.scale_x, geometry_.scale_y);
+  boot_list_->widget()->SetPosition(geometry_.X(12), geometry_.Y(56));
+  boot_list_->widget()->SetSize(geometry_.X(kBootListWidth), geometry_.Y(kBootListHeight));
+  auto vertical = Le32(uint32_t(gui::StackDirection::Vertical)), gap = Le32(uint32_t(kBootRowGap));
+  gui::AttributeEntry attributes[] = {{gui::attribute::kFirstLayoutParameter, vertical},
+                                      {gui::attribute::kLastLayoutParameter, gap}};
+  boot_list_->ApplyAttributes(attributes);
+  boot_list_->SetOwner(this);
+  boot_list_->SetOwnerValue(uint64_t(ViewControl::kBootList));
+}
+
+gui::CWidget* COnePageView::Picture(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
+                                    uint16_t id) {
+  auto* widget = new gui::CWidget(parent);
+  widget->SetPosition(geometry_.X(x), geometry_.Y(y));
+  widget->SetSize(geometry_.X(w), geometry_.Y(h));
+  gui::CImage* image = pictures_.Get(id);
+  widget->SetImage(image);
+  widget->SetDrawImage(image != nullptr);
+  return widget;
+}
+
+CViewButton* COnePageView::Button(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
+                                  uint64_t value) {
+  auto* button = new CViewButton(parent);
+  button->widget()->SetPosition(geometry_.X(x), geometry_.Y(y));
+  button->widget()->SetSize(geometry_.X(w), geometry_.Y(h));
+  button->widget()->SetBackground(colour::kButton);
+  button->SetOwner(this);
+  button->SetOwnerValue(value);
+  return button;
 }
 
 COnePageView::~COnePageView() {
@@ -151,7 +279,11 @@ void COnePageView::RefreshItem(size_t index) {
   Value& value = values_[index];
   if (value.item == kStatic) return;
   board::HwText text;
-  if (board::GetHwInfoItemText(value.item, &text, nullptr)) SetValue(value, text.text);
+  int64_t reading = 0;
+  if (board::GetHwInfoItemText(value.item, &text, &reading)) {
+    value.reading = reading;
+    SetValue(value, text.text);
+  }
 }
 
 void COnePageView::RefreshAll() {
@@ -170,27 +302,169 @@ void COnePageView::Show() {
     if (record && record->profile < board::kFanProfileCount)
       SetValue(values_[fan_profiles_[i]], kProfileNames[record->profile]);
   }
+  board::CheckOcmrConsistency();
+  Reload();
+  // The first time the chart starts level at today's temperature rather than rising from zero.
+  uint16_t degrees = CpuDegrees();
+  size_t samples = chart_started_ ? 1 : size_t(geometry_.X(kChartWidth));
+  for (size_t i = 0; i < samples; i++) chart_->PushSample(degrees);
+  chart_started_ = true;
   root_->SetVisible(true);
   root_->BringToFront();
   position_ = 0;
   gui_.application().AddPeriodicTimer(this, kStepMs);
   shown_ = true;
-  engine::DebugLog("Setup: one-page view shown\n");
+  engine::DebugLog("Setup: one-page view shown with %d boot entries\n", int(boot_shown_.size()));
 }
 
 void COnePageView::Hide() {
   if (!shown_) return;
   gui_.application().RemovePeriodicTimer(this);
+  CommitChoices();
   root_->SetVisible(false);
   shown_ = false;
   engine::DebugLog("Setup: one-page view left\n");
 }
 
+void COnePageView::Reload() {
+  RebuildBootList();
+  ShowDramProfile(false);
+  uint8_t mode = 0, count = 0;
+  if (!efi::IsError(board::GetOcModeSetting(&mode, &count)) && count) {
+    tuning_count_ = count < board::kOcModeCount ? count : board::kOcModeCount;
+    tuning_selected_ = mode < tuning_count_ ? mode : uint8_t(tuning_count_ - 1);
+  } else {
+    tuning_count_ = 0, tuning_selected_ = 0;
+  }
+  ShowTuningProfile();
+}
+
+void COnePageView::CommitChoices() {
+  if (board::SavePimBootOrder()) engine::DebugLog("Setup: boot priority taken into BootOrder\n");
+  uint8_t mode = 0, count = 0;
+  if (tuning_count_ && !efi::IsError(board::GetOcModeSetting(&mode, &count)) && mode != tuning_selected_)
+    board::SetOcModeSetting(tuning_selected_);
+}
+
+void COnePageView::RebuildBootList() {
+  NewBootList();
+  gui::CWidget* content = boot_list_->content();
+  boot_shown_.clear();
+  // The held order, when the user dragged before, is what the list shows; otherwise the cached BootOrder.
+  uint16_t order[board::kMaxBootPriorityEntries], listed[board::kMaxBootPriorityEntries];
+  size_t n = board::CachedBootOrder(order, board::kMaxBootPriorityEntries);
+  size_t shown =
+      board::ShownBootEntries({order, n}, &board::PimBootEntryShown, listed, board::kMaxBootPriorityEntries);
+  const board::HeldBootOrder& held = board::PimBootOrder();
+  if (held.held() && held.count() == shown) {
+    std::span<const uint16_t> dragged = held.order();
+    std::copy(dragged.begin(), dragged.end(), listed);
+  }
+  for (size_t i = 0; i < shown; i++) {
+    const boot::BootOptionEntry* entry = boot::FindBootOption(listed[i]);
+    std::u16string text = entry && entry->description
+                              ? std::u16string(reinterpret_cast<const char16_t*>(entry->description))
+                              : std::u16string(u"Boot option");
+    auto* item = new CBootPriorityItem(
+        content, listed[i], pictures_.Get(KindPicture(GetBootDeviceKind(listed[i]))), text,
+        geometry_.X(kBootListWidth), geometry_.Y(kBootRowHeight), geometry_.Y(kValueSize));
+    item->RegisterFocus();
+    boot_shown_.push_back(listed[i]);
+  }
+  boot_list_->BindOrder(boot_shown_);
+  boot_list_->Relayout();
+  // The column's content is as tall as its items at once, not once its extent is next measured: the items
+  // that lie below the visible part must not be pulled up into it by the drag's bounds meanwhile.
+  boot_list_->OnHeightChanged();
+}
+
+void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
+  switch (ViewControl(owner_value)) {
+    case ViewControl::kBootList: {
+      if (code != gui::CScrollStackContainer::kReordered || !data) return;
+      auto* order = static_cast<const gui::StackOrder*>(data);
+      boot_shown_.assign(order->ids, order->ids + order->count);
+      if (board::PimBootOrder().Hold(boot_shown_))
+        engine::DebugLog("Setup: boot priority dragged, first %d\n",
+                         boot_shown_.empty() ? -1 : int(boot_shown_[0]));
+      return;
+    }
+    case ViewControl::kDramProfile:
+      if (code == kViewButtonClicked) ChooseNextDramProfile();
+      return;
+    case ViewControl::kTuningPrevious:
+      if (code == kViewButtonClicked) PreviousTuningProfile();
+      return;
+    case ViewControl::kTuningNext:
+    case ViewControl::kTuningName:
+      if (code == kViewButtonClicked) NextTuningProfile();
+      return;
+  }
+}
+
+void COnePageView::NextTuningProfile() {
+  if (!tuning_count_) return;
+  tuning_selected_ =
+      board::NextTuningProfile(tuning_selected_, tuning_count_, board::TuningSkipsFirstProfile());
+  ShowTuningProfile();
+}
+
+void COnePageView::PreviousTuningProfile() {
+  if (!tuning_count_) return;
+  tuning_selected_ =
+      board::PreviousTuningProfile(tuning_selected_, tuning_count_, board::TuningSkipsFirstProfile());
+  ShowTuningProfile();
+}
+
+void COnePageView::ShowTuningProfile() {
+  if (!tuning_count_) {
+    tuning_name_->SetCaption(u"N/A", geometry_.Y(kValueSize + 1), colour::kDimText);
+    tuning_picture_->SetVisible(false);
+    return;
+  }
+  const TuningLook& look = kTuning[tuning_selected_];
+  if (tuning_name_->caption() != look.name)
+    tuning_name_->SetCaption(look.name, geometry_.Y(kValueSize + 1), look.colour);
+  static_cast<CViewButton*>(tuning_picture_->container())->SetPicture(pictures_.Get(look.picture));
+  tuning_picture_->SetVisible(true);
+}
+
+void COnePageView::ShowDramProfile(bool force_disabled) {
+  const char16_t* name = u"";
+  dram_ = board::ReadDramProfile(force_disabled, &name);
+  uint16_t shown = dram_.strings[dram_.current];
+  const char16_t* caption = shown == board::kProfile1String   ? kDramOptionNames[0]
+                            : shown == board::kProfile2String ? kDramOptionNames[1]
+                                                              : kDramOptionNames[2];
+  dram_button_->SetCaption(caption, geometry_.Y(kValueSize), colour::kText);
+  SetValue(values_[dram_name_], dram_.current == dram_.disabled || !*name ? u"Disabled" : name);
+}
+
+void COnePageView::ChooseNextDramProfile() {
+  if (dram_.count < 2) return;
+  uint8_t next = uint8_t((dram_.current + 1) % dram_.count);
+  if (!board::ApplyDramProfile(next)) return;
+  ShowDramProfile(false);
+  engine::DebugLog("Setup: DRAM profile option %d applied\n", int(next));
+}
+
+void COnePageView::TurnFans() {
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    if (values_[rotating_[i]].reading > 0)
+      fan_icons_[i]->SetAngle((fan_angle_ + int32_t(i) * kFanTurn / 2) % kFullTurn);
+  }
+  fan_angle_ = (fan_angle_ + kFanTurn) % kFullTurn;
+}
+
 void COnePageView::Tick() {
-  // One rotating reading per step; after each round the CPU temperature as well.
+  // One rotating reading per step; after each round the CPU temperature and a chart sample as well.
   if (position_ >= kRotatingReadings || position_ >= rotating_.size()) position_ = 0;
   RefreshItem(rotating_[position_]);
-  if (++position_ == kRotatingReadings) RefreshItem(cpu_temperature_);
+  TurnFans();
+  if (++position_ == kRotatingReadings) {
+    RefreshItem(cpu_temperature_);
+    chart_->PushSample(CpuDegrees());
+  }
 }
 
 }  // namespace frontend

@@ -103,6 +103,7 @@ class CPasswordDialog : public CModalDialog {
  public:
   CPasswordDialog(const DialogContext& context, bool current_required, uint16_t max_chars)
       : CModalDialog(context) {
+    SetKeyboardUse(KeyboardUse::None);
     if (!root()) return;
     AddBackdrop(kBandTop, kBandHeight);
     AddCaption(kTitleBox, kPasswordTitleFont, OwnText(own::kEnterPassword));

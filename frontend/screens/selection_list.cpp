@@ -31,6 +31,7 @@ class CSelectionList : public CModalDialog {
   CSelectionList(const DialogContext& context, const std::u16string& title, const std::u16string& subtitle,
                  const std::vector<std::u16string>& lines)
       : CModalDialog(context) {
+    SetKeyboardUse(KeyboardUse::None);
     if (!root()) return;
     AddBackdrop(kBandTop, kBandHeight);
     AddCaption(kTitleBox, style::kTitleFont, title);

@@ -5,137 +5,130 @@
 #include "engine/core/debug_print.h"
 #include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
-#include "gui/toolkit/control/value_types.h"
-#include "gui/toolkit/core/container.h"
-#include "gui/toolkit/text/text_label.h"
+#include "frontend/screens/attribute_list.h"
+#include "frontend/screens/dialog_style.h"
+#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/ventra_grid.h"
+#include "gui/controls/choice/toggle_switch_container.h"
+#include "gui/controls/display/caption_container.h"
+#include "gui/controls/display/gauge_container.h"
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/owner_events.h"
+#include "platform/byte_reader.h"
+#include "platform/system.h"
+#include "platform/uefi/board_hardware.h"
 #include "platform/uefi/simple_text.h"
+#include "resources/string_ids.h"
 
 namespace frontend {
 namespace {
 
-namespace colour {
-inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kPanel = 0xFF151B22, kText = 0xFFE6ECF2,
-                          kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0, kSelected = 0xFF2E6DB4,
-                          kGrid = 0xFF26313D;
-}
+namespace a = gui::attribute;
+using board::FanProfile;
 
 constexpr uint32_t kFanIds[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
-constexpr const char16_t* kFanNames[board::kFanCount] = {u"CPU FAN", u"CHA1 FAN"};
-// The profile buttons in their order on the page, with the profile each applies.
-constexpr board::FanProfile kButtonProfiles[board::kFanProfileCount] = {
-    board::FanProfile::kStandard, board::FanProfile::kSilent, board::FanProfile::kTurbo,
-    board::FanProfile::kFullSpeed, board::FanProfile::kManual};
-constexpr const char16_t* kButtonNames[board::kFanProfileCount] = {u"Standard", u"Silent", u"Turbo",
-                                                                   u"Full Speed", u"Manual"};
-constexpr int32_t kCurveX = 300, kCurveY = 200, kGridLines = 5;
+constexpr StringId kFanNames[board::kFanCount] = {StringId::CpuFanName, StringId::ChassisFanName};
+// The profile buttons from left to right, with the profile each applies and its caption.
+constexpr FanProfile kButtonProfiles[board::kFanProfileCount] = {FanProfile::kStandard, FanProfile::kSilent,
+                                                                 FanProfile::kTurbo, FanProfile::kFullSpeed,
+                                                                 FanProfile::kManual};
+constexpr StringId kProfileNames[board::kFanProfileCount] = {StringId::FanStandard, StringId::FanSilent,
+                                                             StringId::FanTurbo, StringId::FanFullSpeed,
+                                                             StringId::FanManual};
 
-size_t ButtonOf(board::FanProfile p) {
+// The page's places on the 1024 x 768 design.
+constexpr DesignBox kBand = {0, 94, 1024, 610}, kTitle = {130, 100, 400, 24}, kHelp = {130, 125, 761, 66},
+                    kOptimize = {133, 239, 128, 30}, kRule = {133, 274, 128, 1},
+                    kDivider = {269, 230, 2, 390}, kModeRow = {331, 197, 496, 37},
+                    kModeSwitch = {303, 8, 188, 25}, kGrid = {304, 233, 546, 289},
+                    kEditor = {325, 244, 515, 266}, kTrack = {328, 576, 341, 3},
+                    kFanOffBox = {765, 595, 18, 18}, kFanOffCaption = {793, 593, 120, 22},
+                    kSpeedCaption = {856, 218, 160, 20}, kSpeedDial = {863, 238, 150, 130},
+                    kSpeedReading = {856, 368, 160, 24}, kTemperatureCaption = {856, 400, 160, 20},
+                    kTemperatureDial = {863, 420, 150, 130}, kTemperatureReading = {856, 550, 160, 24};
+constexpr int32_t kFanListTop = 284, kFanButtonHeight = 29, kProfileLeft = 289, kProfileTop = 570,
+                  kProfileWidth = 80, kProfileHeight = 47, kActionTop = 659, kActionWidth = 130,
+                  kActionHeight = 35;
+constexpr int32_t kProfileX[board::kFanProfileCount] = {0, 83, 168, 253, 338};
+constexpr int32_t kUndoX = 303, kApplyX = 627, kExitX = 765;
+constexpr uint32_t kTitleFont = 18, kHelpFont = 16, kFanFont = 18, kProfileFont = 14, kCaptionFont = 14,
+                   kReadingFont = 16;
+// The curve's draggable points: round, white, light blue while the pointer is on them.
+constexpr int32_t kPointSize = 21, kPointRadius = 10;
+constexpr uint32_t kPointFill = 0xFFFFFFFF, kPointHover = 0xFFBBEBFF, kPointBorder = 0xFF1CECFE;
+constexpr uint32_t kDialFace = 0xFFE6E8EA, kDialRim = 0xFF727271;
+// The dials' arcs: from bottom left round to bottom right, a number every tenth of the scale.
+constexpr uint32_t kDialStart = 120, kDialEnd = 420;
+// The speed dial counts hundreds of revolutions, so that its numbers fit round the face.
+constexpr int64_t kRpmPerUnit = 100;
+
+FanProfile ProfileOfWord(uint32_t word) {
+  return word < board::kFanProfileCount ? FanProfile(word) : FanProfile::kStandard;
+}
+
+size_t ButtonOf(FanProfile p) {
   for (size_t i = 0; i < board::kFanProfileCount; i++)
     if (kButtonProfiles[i] == p) return i;
   return 0;
 }
 
+gui::FanProfile ControlProfile(FanProfile p) { return gui::FanProfile(uint32_t(p)); }
+
+void ButtonLook(AttributeList& list) {
+  using namespace style;
+  list.Add(a::kTextColour, kWhite);
+  list.Add(a::kHoverText, kAccent);
+  list.Add(a::kFocusedText, kOnAccent);
+  list.Add(a::kHoverFocusedText, kOnAccent);
+  list.Add(a::kDisabledText, kDisabled);
+  list.Add(a::kFill, 1);
+  list.Add(a::kBorder, 1);
+  list.Add(a::kFirstBorderColour + 0, kWhite);
+  list.Add(a::kFirstBorderColour + 1, kAccentFill);
+  list.Add(a::kFirstBorderColour + 2, kDisabled);
+  list.Add(a::kFirstBorderColour + 3, kAccentFill);
+  list.Add(a::kFirstBorderColour + 4, kAccentFill);
+  list.Add(a::kFirstFillColour + 0, kClearFill);
+  list.Add(a::kFirstFillColour + 1, kAccentFill);
+  list.Add(a::kFirstFillColour + 2, kClearFill);
+  list.Add(a::kFirstFillColour + 3, kHoverFill);
+  list.Add(a::kFirstFillColour + 4, kAccentFill);
+}
+
+void SetEnabled(gui::CControlContainer* control, bool enabled) {
+  if (!control) return;
+  control->SetState(enabled ? gui::ControlState::Normal : gui::ControlState::Disabled);
+  control->widget()->SetAcceptsPointer(enabled);
+  control->UpdateStateLook();
+}
+
+// The editor's record: the live record with its five curves as pixels of the editor's box.
+gui::FanCurveSet PixelRecord(const board::FanCurveSet& record) {
+  gui::FanCurveSet set;
+  set.SetWord(gui::FanCurveSet::kFanId, record.fan_id);
+  set.SetWord(gui::FanCurveSet::kProfile, record.profile);
+  set.SetWord(gui::FanCurveSet::kMode, record.mode);
+  set.SetWord(gui::FanCurveSet::kFlags, uint32_t(record.fan_off_available) | uint32_t(record.fan_off) << 8);
+  for (size_t c = 0; c < board::kCurveCount; c++) {
+    board::CurvePixels px =
+        board::ToFanCurvePixels(record.curves[c], board::kFanEditorWidth, board::kFanEditorHeight);
+    for (size_t i = 0; i < board::kCurvePoints; i++) set.SetPoint(c, i, px.x[i], px.y[i]);
+  }
+  return set;
+}
+
+board::CurvePixels PixelsOfPoints(const std::array<int32_t, 2 * board::kCurvePoints>& points) {
+  board::CurvePixels px{};
+  for (size_t i = 0; i < board::kCurvePoints; i++)
+    px.x[i] = points[i], px.y[i] = points[board::kCurvePoints + i];
+  return px;
+}
+
 }  // namespace
-
-// The chosen profile's curve over a grid of 0 to 100 degrees and 0 to 100 % duty.
-class CFanCurveView : public gui::CContainer {
- public:
-  explicit CFanCurveView(gui::CWidget* parent) : CContainer(parent) { widget()->SetNeedsRender(true); }
-  void SetCurve(const board::FanCurve& curve) {
-    curve_ = curve;
-    widget()->RequestRender();
-  }
-  void Draw(cairo_t* canvas) override {
-    // The plot keeps a margin, so that a curve along an edge stays in sight.
-    constexpr int32_t kMargin = 8;
-    int32_t w = widget()->width() - 2 * kMargin, h = widget()->height() - 2 * kMargin;
-    auto rgb = [&](uint32_t c) {
-      cairo_set_source_rgb(canvas, (c >> 16 & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0);
-    };
-    rgb(colour::kPanel);
-    cairo_paint(canvas);
-    cairo_translate(canvas, kMargin, kMargin);
-    rgb(colour::kGrid);
-    cairo_set_line_width(canvas, 1);
-    for (int i = 0; i <= kGridLines; i++) {
-      double x = 0.5 + double(w - 1) * i / kGridLines, y = 0.5 + double(h - 1) * i / kGridLines;
-      cairo_move_to(canvas, x, 0);
-      cairo_line_to(canvas, x, h);
-      cairo_move_to(canvas, 0, y);
-      cairo_line_to(canvas, w, y);
-    }
-    cairo_stroke(canvas);
-    board::CurvePixels px = board::ToFanCurvePixels(curve_, uint32_t(w), uint32_t(h));
-    rgb(colour::kAccent);
-    cairo_set_line_width(canvas, 3);
-    cairo_move_to(canvas, 0, px.y[0]);
-    for (size_t i = 0; i < board::kCurvePoints; i++) cairo_line_to(canvas, px.x[i], px.y[i]);
-    cairo_line_to(canvas, w, px.y[board::kCurvePoints - 1]);
-    cairo_stroke(canvas);
-    for (size_t i = 0; i < board::kCurvePoints; i++) {
-      cairo_arc(canvas, px.x[i], px.y[i], 5, 0, 6.2832);
-      cairo_fill(canvas);
-    }
-  }
-
- private:
-  board::FanCurve curve_{};
-};
 
 CVentraPage::CVentraPage(gui::CGuiContext& gui, const ScreenGeometry& geometry)
     : gui_(gui), geometry_(geometry) {
-  root_ = new gui::CWidget(gui_.ContentLayer());
-  gui::CWidget* root = root_.get();
-  root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
-  root->SetBackground(colour::kBackdrop);
-  root->SetVisible(false);
-  auto place = [&](gui::CWidget* w, int32_t x, int32_t y, int32_t width, int32_t height) {
-    w->SetPosition(geometry_.X(x), geometry_.Y(y));
-    w->SetSize(geometry_.X(width), geometry_.Y(height));
-  };
-  auto label = [&](gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size,
-                   uint32_t fg, std::u16string_view text) {
-    auto* l = new gui::CTextLabel(parent);
-    l->SetText(text);
-    l->SetFontSize(geometry_.Y(size));
-    l->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
-    l->SetWrap(gui::Lines::Single, gui::BreakAt::Words);
-    place(l->widget(), x, y, w, h);
-    l->widget()->SetForeground(fg);
-    return l;
-  };
-  auto panel = [&](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t bg) {
-    auto* p = new gui::CWidget(root);
-    place(p, x, y, w, h);
-    p->SetBackground(bg);
-    return p;
-  };
-  gui::CWidget* header = panel(0, 0, 1024, 70, colour::kBand);
-  label(header, 24, 0, 400, 70, 24, colour::kText, u"Ventra Control");
-  gui::CWidget* help = panel(0, 82, 1024, 60, colour::kBackdrop);
-  label(help, 24, 0, 980, 60, 14, colour::kDimText,
-        u"Select your target fan and then choose one of its profiles: Standard, Silent, Turbo, Full Speed or "
-        u"Manual.");
-  gui::CWidget* fans = panel(24, 150, 240, 500, colour::kPanel);
-  label(fans, 16, 10, 200, 30, 16, colour::kAccent, u"Fans");
-  for (size_t i = 0; i < board::kFanCount; i++) {
-    fan_labels_[i] = label(fans, 8, 50 + int32_t(i) * 40, 224, 34, 18, colour::kText, kFanNames[i]);
-    fan_labels_[i]->SetInsets(geometry_.X(10), 0);
-  }
-  gui::CWidget* area = panel(kCurveX - 20, 150, 720, 500, colour::kPanel);
-  curve_ = new CFanCurveView(area);
-  place(curve_->widget(), 20, 40, int32_t(board::kFanEditorWidth), int32_t(board::kFanEditorHeight));
-  label(area, 20, 6, 400, 30, 16, colour::kAccent, u"Fan curve (0-100 \u00B0C, 0-100 %)");
-  speed_ = label(area, 540, 40, 170, 30, 16, colour::kText, u"N/A");
-  label(area, 540, 70, 170, 24, 13, colour::kDimText, u"Fan speed");
-  for (size_t i = 0; i < board::kFanProfileCount; i++) {
-    profile_labels_[i] = label(area, 20 + int32_t(i) * 100, 310, 94, 40, 15, colour::kText, kButtonNames[i]);
-    profile_labels_[i]->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-  }
-  status_ = label(area, 20, 380, 680, 30, 14, colour::kDimText, u"");
-  gui::CWidget* legend = panel(0, 708, 1024, 60, colour::kBand);
-  label(legend, 24, 0, 976, 60, 15, colour::kDimText,
-        u"Up/Down: Select Fan    Left/Right: Select Profile    Enter: Apply    Exit (ESC)");
+  Build();
 }
 
 CVentraPage::~CVentraPage() {
@@ -143,89 +136,512 @@ CVentraPage::~CVentraPage() {
   if (root_) root_->RemoveFromParent();
 }
 
+gui::CPushButtonContainer* CVentraPage::AddButton(gui::CWidget* parent, int32_t x, int32_t y, int32_t w,
+                                                  int32_t h, std::u16string_view text, uint32_t font,
+                                                  uint64_t owner_value) {
+  auto* button = new gui::CPushButtonContainer(parent);
+  AttributeList look{{a::kFontSize, uint32_t(geometry_.Y(int32_t(font)))}};
+  ButtonLook(look);
+  button->SetValueType(gui::ValueType::Text);
+  look.ApplyTo(*button);
+  button->widget()->SetPosition(geometry_.X(x), geometry_.Y(y));
+  button->widget()->SetSize(geometry_.X(w), geometry_.Y(h));
+  button->SetValue(gui::TextValue(text));
+  button->label()->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+  button->SetOwnerValue(owner_value);
+  button->SetOwner(this);
+  button->widget()->SetEnabled(true);
+  button->SetState(gui::ControlState::Normal);
+  return button;
+}
+
+void CVentraPage::Build() {
+  root_ = new gui::CWidget(gui_.ContentLayer());
+  gui::CWidget* root = root_.get();
+  root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
+  root->SetVisible(false);
+  auto place = [&](gui::CWidget* w, const DesignBox& box) {
+    w->SetPosition(geometry_.X(box.x), geometry_.Y(box.y));
+    w->SetSize(geometry_.X(box.width), geometry_.Y(box.height));
+  };
+  auto panel = [&](gui::CWidget* parent, const DesignBox& box, uint32_t colour) {
+    auto* p = new gui::CWidget(parent);
+    place(p, box);
+    p->SetBackground(colour);
+    return p;
+  };
+  auto caption = [&](const DesignBox& box, uint32_t font, StringId text, gui::HorizontalAlign align) {
+    auto* c = new gui::CCaptionContainer(root);
+    c->SetValueType(gui::ValueType::Text);
+    AttributeList{{a::kFontSize, uint32_t(geometry_.Y(int32_t(font)))},
+                  {a::kTextColour, style::kWhite},
+                  {a::kDisabledText, style::kDisabled}}
+        .ApplyTo(*c);
+    place(c->widget(), box);
+    c->SetValue(gui::TextValue(OwnText(uint16_t(text))));
+    c->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+    c->label()->SetAlignment(align, gui::VerticalAlign::Top);
+    return c;
+  };
+  // The screen below stays in sight, dimmed, above and below the page's band.
+  panel(root, {0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, style::kBackdrop)
+      ->SetAcceptsPointer(true);
+  panel(root, kBand, style::kBand);
+  caption(kTitle, kTitleFont, StringId::VentraControl, gui::HorizontalAlign::Left);
+  caption(kHelp, kHelpFont, StringId::VentraHelp, gui::HorizontalAlign::Left);
+
+  optimize_ = AddButton(root, kOptimize.x, kOptimize.y, kOptimize.width, kOptimize.height,
+                        OwnText(uint16_t(StringId::FanOptimizeAll)), kFanFont,
+                        OwnerValue(Control::kButton, uint32_t(Button::kOptimizeAll)));
+  panel(root, kRule, style::kRule);
+  for (size_t i = 0; i < board::kFanCount; i++)
+    fans_[i].button = AddButton(root, kOptimize.x, kFanListTop + int32_t(i) * kFanButtonHeight,
+                                kOptimize.width, kFanButtonHeight, OwnText(uint16_t(kFanNames[i])), kFanFont,
+                                OwnerValue(Control::kFan, uint32_t(i)));
+  panel(root, kDivider, style::kDisabled);
+
+  mode_row_ = new gui::CWidget(root);
+  place(mode_row_, kModeRow);
+  mode_switch_ = new gui::CToggleSwitchContainer(mode_row_);
+  mode_switch_->SetValueType(gui::ValueType::Boolean);
+  // Sized first: the captions are laid out over the halves when the attributes arrive.
+  place(mode_switch_->widget(), kModeSwitch);
+  AttributeList{{a::kTextColour, style::kWhite},
+                {a::kFocusedText, style::kWhite},
+                {a::kHoverText, style::kAccent},
+                {a::kDisabledText, style::kDisabled},
+                {a::kCaptionMode, uint32_t(gui::Captions::PwmDc)}}
+      .ApplyTo(*mode_switch_);
+  mode_switch_->SetOwnerValue(OwnerValue(Control::kModeSwitch, 0));
+  mode_switch_->SetOwner(this);
+  mode_switch_->widget()->SetEnabled(true);
+
+  grid_ = new CFanGrid(root, OwnText(uint16_t(StringId::FanGridTemperature)),
+                       OwnText(uint16_t(StringId::FanGridDuty)));
+  place(grid_->widget(), kGrid);
+  for (size_t i = 0; i < board::kFanCount; i++) AddEditor(i);
+
+  for (size_t i = 0; i < board::kFanProfileCount; i++)
+    profile_buttons_[i] = AddButton(root, kProfileLeft + kProfileX[i], kProfileTop, kProfileWidth,
+                                    kProfileHeight, OwnText(uint16_t(kProfileNames[i])), kProfileFont,
+                                    OwnerValue(Control::kProfile, uint32_t(kButtonProfiles[i])));
+  // Fan off: a small box that is filled while ticked.
+  fan_off_ = AddButton(root, kFanOffBox.x, kFanOffBox.y, kFanOffBox.width, kFanOffBox.height, u"",
+                       kCaptionFont, OwnerValue(Control::kButton, uint32_t(Button::kFanOff)));
+  fan_off_caption_ = caption(kFanOffCaption, kCaptionFont, StringId::FanOff, gui::HorizontalAlign::Left);
+  undo_ =
+      AddButton(root, kUndoX, kActionTop, kActionWidth, kActionHeight, OwnText(uint16_t(StringId::FanUndo)),
+                kCaptionFont, OwnerValue(Control::kButton, uint32_t(Button::kUndo)));
+  apply_ =
+      AddButton(root, kApplyX, kActionTop, kActionWidth, kActionHeight, OwnText(uint16_t(StringId::FanApply)),
+                kCaptionFont, OwnerValue(Control::kButton, uint32_t(Button::kApply)));
+  exit_ =
+      AddButton(root, kExitX, kActionTop, kActionWidth, kActionHeight, OwnText(uint16_t(StringId::ExitEsc)),
+                kCaptionFont, OwnerValue(Control::kButton, uint32_t(Button::kExit)));
+
+  auto dial = [&](const DesignBox& box, double full_scale) {
+    auto* face = new CDialFace(root, kDialFace, kDialRim);
+    place(face->widget(), box);
+    auto* gauge = new gui::CGaugeContainer(face->widget());
+    gauge->SetValueType(gui::ValueType::U16);
+    AttributeList{{a::kStartAngle, kDialStart}, {a::kEndAngle, kDialEnd}}.ApplyTo(*gauge);
+    gauge->SetFullScale(full_scale);
+    gauge->widget()->SetSize(geometry_.X(box.width), geometry_.Y(box.height));
+    // The reading is written under the dial with its unit.
+    gauge->valueLabel()->widget()->SetVisible(false);
+    return gauge;
+  };
+  speed_gauge_ = dial(kSpeedDial, kSpeedScale / kRpmPerUnit);
+  caption(kSpeedCaption, kCaptionFont, StringId::FanSpeedDial, gui::HorizontalAlign::Centre);
+  speed_reading_ = caption(kSpeedReading, kReadingFont, StringId::FanSpeedDial, gui::HorizontalAlign::Centre);
+  temperature_gauge_ = dial(kTemperatureDial, kTemperatureScale);
+  caption(kTemperatureCaption, kCaptionFont, StringId::CpuTemperatureDial, gui::HorizontalAlign::Centre);
+  temperature_reading_ =
+      caption(kTemperatureReading, kReadingFont, StringId::CpuTemperatureDial, gui::HorizontalAlign::Centre);
+}
+
+void CVentraPage::AddEditor(size_t fan) {
+  auto* editor = new gui::CFanCurveContainer(grid_->widget()->parent());
+  editor->widget()->SetPosition(geometry_.X(kEditor.x), geometry_.Y(kEditor.y));
+  editor->widget()->SetSize(kEditor.width, kEditor.height);
+  // The curve's origin is the points' centre: a point's top-left corner is its value.
+  const uint32_t origin = uint32_t(kPointSize / 2);
+  AttributeList{{a::kOriginX, origin}, {a::kOriginY, origin}}.ApplyTo(*editor);
+  editor->SetMargins(0, 0);
+  editor->SetBoxColours(0, 0);
+  editor->SetOwnerValue(OwnerValue(Control::kCurve, uint32_t(fan)));
+  editor->SetOwner(this);
+  for (size_t i = 0; i < board::kCurvePoints; i++) {
+    auto* point = new gui::CPushButtonContainer(editor->pointLayer());
+    point->SetValueType(gui::ValueType::Text);
+    AttributeList{{a::kFill, 1},
+                  {a::kBorder, 1},
+                  {a::kFirstFillColour + 0, kPointFill},
+                  {a::kFirstFillColour + 1, kPointHover},
+                  {a::kFirstFillColour + 2, style::kDisabled},
+                  {a::kFirstFillColour + 3, kPointHover},
+                  {a::kFirstFillColour + 4, kPointHover},
+                  {a::kFirstBorderColour + 0, kPointBorder},
+                  {a::kFirstBorderColour + 3, kPointBorder}}
+        .ApplyTo(*point);
+    point->SetCornerRadius(kPointRadius);
+    point->SetInset(0);
+    point->widget()->SetSize(kPointSize, kPointSize);
+    point->SetValue(gui::TextValue(u""));
+    point->widget()->SetEnabled(true);
+  }
+  editor->widget()->SetVisible(false);
+  fans_[fan].editor = editor;
+}
+
+gui::CControlContainer* CVentraPage::button(Button which) const {
+  switch (which) {
+    case Button::kOptimizeAll:
+      return optimize_;
+    case Button::kUndo:
+      return undo_;
+    case Button::kApply:
+      return apply_;
+    case Button::kExit:
+      return exit_;
+    case Button::kFanOff:
+      return fan_off_;
+  }
+  return nullptr;
+}
+
+gui::CControlContainer* CVentraPage::profile_button(FanProfile profile) const {
+  return profile_buttons_[ButtonOf(profile)];
+}
+
+gui::CControlContainer* CVentraPage::mode_switch() const { return mode_switch_; }
+bool CVentraPage::mode_switch_shown() const { return mode_row_->visible(); }
+bool CVentraPage::mode_switch_on() const { return mode_switch_->on(); }
+bool CVentraPage::fan_off_shown() const { return fan_off_->widget()->visible(); }
+
+std::array<uint32_t, 2 * board::kCurvePoints> CVentraPage::EditedPoints() const {
+  board::FanCurve curve = board::FromFanCurvePixels(PixelsOfPoints(fans_[fan_].editor->GetPoints()));
+  std::array<uint32_t, 2 * board::kCurvePoints> out{};
+  for (size_t i = 0; i < board::kCurvePoints; i++)
+    out[i] = curve.t[i], out[board::kCurvePoints + i] = curve.d[i];
+  return out;
+}
+
+void CVentraPage::LoadEditor(size_t fan, bool raise_to_minimum) {
+  const board::FanCurveSet* live = board::LiveFanRecord(kFanIds[fan]);
+  if (!live) return;
+  board::FanCurveSet record = *live;
+  if (raise_to_minimum) {
+    board::FanCurve& manual = record.curve(board::FanCurveIndex::kManual);
+    for (size_t i = 0; i < board::kCurvePoints; i++) {
+      if (manual.t[i] < record.min_temperature) manual.t[i] = record.min_temperature;
+      if (manual.d[i] < record.min_duty) manual.d[i] = record.min_duty;
+    }
+    manual.d[board::kCurvePoints - 1] = board::PercentToDuty(100);
+  }
+  record.mode = fans_[fan].mode;
+  gui::FanCurveSet pixels = PixelRecord(record);
+  std::array<uint8_t, gui::FanCurveSet::kBytes> bytes = pixels.Bytes();
+  gui::AttributeEntry curves{a::kFanCurves, bytes};
+  gui::CFanCurveContainer* editor = fans_[fan].editor;
+  editor->ApplyAttributes({&curves, 1});
+  // The points start on the committed manual curve.
+  const board::FanCurve& manual = record.curve(board::FanCurveIndex::kManual);
+  for (size_t i = 0; i < board::kCurvePoints; i++) {
+    int32_t x = 0, y = 0;
+    board::FanPointPosition(manual.t[i], manual.d[i], &x, &y);
+    if (gui::CWidget* p = editor->pointLayout()->point(i)) p->SetPosition(x, y);
+  }
+  editor->SetProfile(ControlProfile(ProfileOfWord(record.profile)));
+  editor->RevertPoints();
+}
+
 void CVentraPage::Show() {
   if (shown_) return;
   board::BuildFanTable();
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    const board::FanCurveSet* live = board::LiveFanRecord(kFanIds[i]);
+    fans_[i].mode = live ? live->mode : board::kFanMode0;
+    LoadEditor(i, false);
+    if (live && live->fan_off) fans_[i].editor->SetFanOff(true);
+  }
+  // The screen below keeps its focus chain for when the page is left; the page's keys come through OnAction.
+  gui::CFocusManager& focus = gui_.focus();
+  saved_chain_.clear();
+  for (size_t i = 0; i < focus.size(); i++) saved_chain_.emplace_back(focus.At(i));
+  saved_focus_ = focus.current();
+  focus.Clear();
   root_->SetVisible(true);
   root_->BringToFront();
   shown_ = true;
   gui_.application().AddPeriodicTimer(this, kSpeedRefreshMs);
-  SelectFan(fan_);
+  SelectFan(0);
   engine::DebugLog("Setup: Ventra page shown\n");
+  LogCurves();
 }
 
 void CVentraPage::Hide() {
   if (!shown_) return;
   gui_.application().RemovePeriodicTimer(this);
+  gui_.application().CancelPointerInput();
   root_->SetVisible(false);
   shown_ = false;
+  gui::CFocusManager& focus = gui_.focus();
+  focus.Clear();
+  for (auto& widget : saved_chain_)
+    if (widget)
+      focus.Add(widget.get(), widget->enabled() ? gui::FocusState::Enabled : gui::FocusState::Disabled);
+  if (saved_focus_) focus.SetFocus(saved_focus_.get());
+  saved_chain_.clear();
   engine::DebugLog("Setup: Ventra page left\n");
 }
 
+void CVentraPage::LogCurves() const {
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    const board::FanCurveSet* live = board::LiveFanRecord(kFanIds[i]);
+    if (!live) continue;
+    const board::FanCurve& m = live->curve(board::FanCurveIndex::kManual);
+    engine::DebugLog("Setup: Ventra fan %d profile %d manual curve %d/%d %d/%d %d/%d\n", int(kFanIds[i]),
+                     int(live->profile), int(m.t[1]), int(m.d[1]), int(m.t[2]), int(m.d[2]), int(m.t[3]),
+                     int(m.d[3]));
+  }
+}
+
 bool CVentraPage::OnAction(gui::ActionCode action) {
-  uint16_t scan = gui_.application().LastKey().scan_code;
   if (!shown_) return false;
+  uint16_t scan = gui_.application().LastKey().scan_code;
   if (scan == efi::scan::kF6 || action == gui::action::kEscape) {
     Hide();
   } else if (action == gui::action::kUp || action == gui::action::kDown) {
     SelectFan(action == gui::action::kUp ? (fan_ + board::kFanCount - 1) % board::kFanCount
                                          : (fan_ + 1) % board::kFanCount);
   } else if (action == gui::action::kLeft || action == gui::action::kRight) {
-    size_t b = ButtonOf(profile_);
+    size_t b = ButtonOf(chosen_);
     b = action == gui::action::kLeft ? (b + board::kFanProfileCount - 1) % board::kFanProfileCount
                                      : (b + 1) % board::kFanProfileCount;
-    SelectProfile(kButtonProfiles[b]);
+    chosen_ = kButtonProfiles[b];
+    MarkChosen();
   } else if (action == gui::action::kEnter) {
-    Apply();
+    PressProfile(chosen_);
   } else {
     return false;
   }
   return true;
 }
 
+void CVentraPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
+  if (!shown_) return;
+  auto kind = Control(owner_value >> 32);
+  auto index = uint32_t(owner_value);
+  if (kind == Control::kModeSwitch) {
+    // The switch asks for its other value; it changes only when the page binds it.
+    if (code != gui::owner_event::kChosen) return;
+    SwitchMode(!mode_switch_->on());
+    return;
+  }
+  if (code != gui::owner_event::kChosen) return;
+  switch (kind) {
+    case Control::kFan:
+      if (index < board::kFanCount) SelectFan(index);
+      break;
+    case Control::kProfile:
+      if (index < board::kFanProfileCount) PressProfile(FanProfile(index));
+      break;
+    case Control::kCurve:
+      if (index == fan_) UpdateUndoApply();
+      break;
+    case Control::kButton:
+      switch (Button(index)) {
+        case Button::kOptimizeAll:
+          OptimizeAll();
+          break;
+        case Button::kUndo:
+          Undo();
+          break;
+        case Button::kApply:
+          ApplyChanges();
+          break;
+        case Button::kExit:
+          Hide();
+          break;
+        case Button::kFanOff:
+          ToggleFanOff();
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 void CVentraPage::SelectFan(size_t fan) {
   fan_ = fan;
-  const board::FanCurveSet* record = board::LiveFanRecord(kFanIds[fan_]);
-  profile_ = record && record->profile < board::kFanProfileCount ? board::FanProfile(record->profile)
-                                                                 : board::FanProfile::kStandard;
-  status_->SetText(u"");
-  Paint();
+  for (size_t i = 0; i < board::kFanCount; i++) fans_[i].editor->widget()->SetVisible(i == fan_);
+  fans_[fan_].editor->widget()->BringToFront();
+  profile_ = ProfileOfWord(uint32_t(fans_[fan_].editor->profile()));
+  chosen_ = profile_;
+  fan_off_ticked_ = fans_[fan_].editor->fanOff();
+  SetUpModeSwitch();
+  UpdateFanOffOption();
+  UpdateUndoApply();
+  MarkChosen();
+  engine::DebugLog("Setup: Ventra fan %d chosen\n", int(kFanIds[fan_]));
   Tick();
 }
 
-void CVentraPage::SelectProfile(board::FanProfile profile) {
-  profile_ = profile;
-  status_->SetText(u"Enter applies this profile.");
-  Paint();
+void CVentraPage::SetUpModeSwitch() {
+  uint32_t mode = fans_[fan_].mode;
+  bool shown = mode != board::kFanModeFixed;
+  mode_row_->SetVisible(shown);
+  if (shown) mode_switch_->SetValue({uint8_t(mode == board::kFanMode0 ? 1 : 0)});
 }
 
-void CVentraPage::Apply() {
-  const board::FanCurveSet* record = board::LiveFanRecord(kFanIds[fan_]);
-  if (!record) return;
-  if (profile_ == board::FanProfile::kManual) board::SelectFanTemplate(kFanIds[fan_], record->mode);
-  record = board::LiveFanRecord(kFanIds[fan_]);
-  const board::FanCurve& manual = record->curve(board::FanCurveIndex::kManual);
-  uint32_t points[2 * board::kCurvePoints];
-  for (size_t i = 0; i < board::kCurvePoints; i++) {
-    points[i] = manual.t[i];
-    points[board::kCurvePoints + i] = manual.d[i];
+void CVentraPage::UpdateFanOffOption() {
+  bool offered = fans_[fan_].editor->curves().word(gui::FanCurveSet::kFlags) & 0xFF;
+  fan_off_->widget()->SetVisible(offered);
+  fan_off_caption_->widget()->SetVisible(offered);
+  if (!offered) return;
+  bool enabled = profile_ == FanProfile::kManual;
+  SetEnabled(fan_off_, enabled);
+  fan_off_caption_->SetState(enabled ? gui::ControlState::Normal : gui::ControlState::Disabled);
+  fan_off_caption_->UpdateStateLook();
+  // Ticked shows as a filled box.
+  AttributeList{{a::kFirstFillColour + 0, fan_off_ticked_ ? style::kAccentFill : style::kClearFill},
+                {a::kFirstFillColour + 2, fan_off_ticked_ ? style::kDisabled : style::kClearFill}}
+      .ApplyTo(*fan_off_);
+  fan_off_->UpdateStateLook();
+}
+
+void CVentraPage::UpdateUndoApply() {
+  gui::CFanCurveContainer* editor = fans_[fan_].editor;
+  bool differ = false;
+  if (profile_ == FanProfile::kManual && editor->changed()) {
+    board::FanCurve now = board::FromFanCurvePixels(PixelsOfPoints(editor->GetPoints()));
+    board::CurvePixels committed{};
+    for (size_t i = 0; i < board::kCurvePoints; i++)
+      committed.x[i] = editor->curves().T(gui::FanCurveSet::kManualCurve, i),
+      committed.y[i] = editor->curves().D(gui::FanCurveSet::kManualCurve, i);
+    board::FanCurve before = board::FromFanCurvePixels(committed);
+    for (size_t i = 0; i < board::kCurvePoints; i++)
+      differ = differ || now.t[i] != before.t[i] || now.d[i] != before.d[i];
+    differ = differ || editor->fanOff() != editor->curves().FanOff();
   }
-  board::ApplyFanMode(kFanIds[fan_], profile_, points, record->mode, record->fan_off);
-  engine::DebugLog("Setup: Ventra applied profile %d to fan %d\n", int(profile_), int(kFanIds[fan_]));
-  status_->SetText(u"Applied. The change is kept when the settings are saved.");
-  Paint();
+  SetUndoApplyEnabled(differ);
 }
 
-void CVentraPage::Paint() {
-  for (size_t i = 0; i < board::kFanCount; i++)
-    fan_labels_[i]->widget()->SetBackground(i == fan_ ? colour::kSelected : 0);
-  size_t chosen = ButtonOf(profile_);
+void CVentraPage::SetUndoApplyEnabled(bool enabled) {
+  undo_apply_enabled_ = enabled;
+  SetEnabled(undo_, enabled);
+  SetEnabled(apply_, enabled);
+}
+
+void CVentraPage::MarkChosen() {
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    fans_[i].button->SetFocused(i == fan_);
+    fans_[i].button->UpdateStateLook();
+  }
   for (size_t i = 0; i < board::kFanProfileCount; i++) {
-    profile_labels_[i]->widget()->SetBackground(i == chosen ? colour::kSelected : 0);
-    profile_labels_[i]->widget()->RequestRender();
+    profile_buttons_[i]->SetFocused(kButtonProfiles[i] == chosen_);
+    profile_buttons_[i]->UpdateStateLook();
   }
-  const board::FanCurveSet* record = board::LiveFanRecord(kFanIds[fan_]);
-  if (record) curve_->SetCurve(record->curve(board::CurveOfProfile(profile_)));
+}
+
+void CVentraPage::PressProfile(FanProfile profile) {
+  gui::CFanCurveContainer* editor = fans_[fan_].editor;
+  if (profile == FanProfile::kManual) {
+    // Manual starts from the fan's stored manual curve in its current mode.
+    board::SelectFanTemplate(kFanIds[fan_], fans_[fan_].mode);
+    const board::FanCurveSet* live = board::LiveFanRecord(kFanIds[fan_]);
+    if (live) {
+      board::CurvePixels px = board::ToFanCurvePixels(live->curve(board::FanCurveIndex::kManual),
+                                                      board::kFanEditorWidth, board::kFanEditorHeight);
+      for (size_t i = 0; i < board::kCurvePoints; i++)
+        if (gui::CWidget* p = editor->pointLayout()->point(i)) p->SetPosition(px.x[i], px.y[i]);
+    }
+  }
+  profile_ = chosen_ = profile;
+  editor->SetProfile(ControlProfile(profile));
+  fan_off_ticked_ = editor->fanOff();
+  UpdateFanOffOption();
+  UpdateUndoApply();
+  MarkChosen();
+  ApplyCurrentFan();
+}
+
+void CVentraPage::SwitchMode(bool on) {
+  gui::CFanCurveContainer* editor = fans_[fan_].editor;
+  uint32_t mode = board::kFanMode1;
+  if (on) {
+    mode = board::kFanMode0;
+    if (editor->fanOff()) editor->SetFanOff(false);
+    fan_off_ticked_ = false;
+  }
+  board::SelectFanTemplate(kFanIds[fan_], mode);
+  fans_[fan_].mode = mode;
+  bool fan_off = editor->fanOff();
+  LoadEditor(fan_, true);
+  editor->SetProfile(ControlProfile(profile_));
+  if (fan_off) editor->SetFanOff(true);
+  SetUpModeSwitch();
+  UpdateFanOffOption();
+  UpdateUndoApply();
+  ApplyCurrentFan();
+}
+
+void CVentraPage::ToggleFanOff() {
+  gui::CFanCurveContainer* editor = fans_[fan_].editor;
+  fan_off_ticked_ = !fan_off_ticked_;
+  editor->SetFanOff(fan_off_ticked_);
+  UpdateFanOffOption();
+  SetUndoApplyEnabled(true);
+}
+
+void CVentraPage::ApplyCurrentFan() {
+  gui::CFanCurveContainer* editor = fans_[fan_].editor;
+  std::array<uint32_t, 2 * board::kCurvePoints> points = EditedPoints();
+  editor->widget()->RequestRender();
+  board::ApplyFanMode(kFanIds[fan_], profile_, points.data(), fans_[fan_].mode, editor->fanOff() ? 1 : 0);
+  engine::DebugLog("Setup: Ventra applied profile %d to fan %d\n", int(profile_), int(kFanIds[fan_]));
+  LogCurves();
+  Tick();
+}
+
+void CVentraPage::ApplyChanges() {
+  gui::CFanCurveContainer* editor = fans_[fan_].editor;
+  if (profile_ == FanProfile::kManual) editor->CommitPoints();
+  ApplyCurrentFan();
+  chosen_ = profile_;
+  MarkChosen();
+  SetUndoApplyEnabled(false);
+}
+
+void CVentraPage::Undo() {
+  gui::CFanCurveContainer* editor = fans_[fan_].editor;
+  if (profile_ == FanProfile::kManual) editor->RevertPoints();
+  fan_off_ticked_ = editor->fanOff();
+  editor->widget()->RequestRender();
+  chosen_ = profile_;
+  MarkChosen();
+  UpdateFanOffOption();
+  SetUndoApplyEnabled(false);
+  engine::DebugLog("Setup: Ventra undo on fan %d\n", int(kFanIds[fan_]));
+}
+
+void CVentraPage::OptimizeAll() {
+  // The board's fan tuning runs on this signal; the table is then built from what it left.
+  efi::Handle handle = nullptr;
+  efi::Ignore(platform::Boot().InstallProtocolInterface(&handle, &efi::kFanOptimizeSignalGuid,
+                                                        efi::InterfaceType::Native, nullptr));
+  board::BuildFanTable();
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    const board::FanCurveSet* live = board::LiveFanRecord(kFanIds[i]);
+    if (!live) continue;
+    fans_[i].mode = live->mode;
+    LoadEditor(i, true);
+    if (live->fan_off) fans_[i].editor->SetFanOff(true);
+  }
+  engine::DebugLog("Setup: Ventra optimized all fans\n");
+  SelectFan(fan_);
 }
 
 void CVentraPage::Tick() {
@@ -234,12 +650,32 @@ void CVentraPage::Tick() {
       fan_ == 0 ? uint32_t(board::HwItem::kCpuFanSpeed) : uint32_t(board::HwItem::kChassisFanSpeed);
   int64_t rpm = 0;
   if (!board::GetHwInfoItemText(item, &text, &rpm)) {
-    // Without the setup's fan variables the reading is shown plainly.
+    // Without the setup's fan variables the reading comes straight from the sensors.
     rpm = board::GetHwValue(fan_ == 0 ? uint32_t(board::HwValue::kCpuFanSpeed)
                                       : uint32_t(board::HwValue::kChassisFanSpeed));
   }
-  std::u16string shown = rpm ? gui::SignedToDecimal(int32_t(rpm)) + u" RPM" : u"N/A";
-  if (speed_->text() != shown) speed_->SetText(shown);
+  int64_t celsius = board::GetHwValue(uint32_t(board::HwValue::kCpuTemperature));
+  auto clamp = [](int64_t v, double top) {
+    return uint16_t(v < 0 ? 0 : v > int64_t(top) ? int64_t(top) : v);
+  };
+  uint16_t speed = clamp(rpm / kRpmPerUnit, kSpeedScale / kRpmPerUnit),
+           degrees = clamp(celsius, kTemperatureScale);
+  auto show = [](gui::CGaugeContainer* gauge, uint16_t value) {
+    const std::vector<uint8_t>& now = gauge->value();
+    if (now.size() != sizeof(uint16_t) || platform::ByteReader(now).U16() != value)
+      gauge->SetValue({uint8_t(value), uint8_t(value >> 8)});
+  };
+  show(speed_gauge_, speed);
+  show(temperature_gauge_, degrees);
+  // The texts change only with the reading: an unchanged one repaints nothing.
+  std::u16string rpm_text = rpm > 0 ? gui::SignedToDecimal(rpm) + u" RPM" : u"N/A";
+  std::u16string degrees_text = gui::SignedToDecimal(celsius) + u"\u00B0C";
+  if (rpm_text != shown_rpm_) {
+    speed_reading_->SetValue(gui::TextValue(shown_rpm_ = rpm_text));
+    engine::DebugLog("Setup: Ventra fan %d reads %d RPM\n", int(kFanIds[fan_]), int(rpm));
+  }
+  if (degrees_text != shown_degrees_)
+    temperature_reading_->SetValue(gui::TextValue(shown_degrees_ = degrees_text));
 }
 
 }  // namespace frontend

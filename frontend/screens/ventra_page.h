@@ -1,29 +1,41 @@
-// The Ventra fan page: the board's two fans, each with its five profiles (Standard, Silent, Turbo, Full
-// Speed, Manual), the curve of the chosen profile and the fan's live speed. Choosing a profile applies it at
-// once through the fan model, which programs the monitor and stores the choice in "Ventra" (saved with the
-// setup's other changes). Up and Down choose the fan, Left and Right the profile, Enter applies, F6 or Esc
-// leave the page.
+// The Ventra fan page: "Optimize All" and one button per fan on the left; on the right the chosen fan's
+// curve editor over its grid, the mode switch of a fan with two control modes, the five profile buttons
+// (Standard, Silent, Turbo, Full Speed, Manual), the Fan off option, Undo, Apply and Exit, and dials with the
+// fan's speed and the processor's temperature. A profile button, the mode switch and Apply program the fan
+// at once through the fan model; the "Ventra" bytes they change are saved with the setup's other changes.
+// In Manual the curve's three inner points are dragged with the pointer. Keys: Up and Down choose the fan,
+// Left and Right the profile, Enter presses the chosen profile, F6 or Esc leave the page.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frontend/board/fan_model.h"
 #include "frontend/geometry.h"
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/graph/fan_curve_container.h"
 #include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 
 namespace gui {
-class CTextLabel;
-}
+class CCaptionContainer;
+class CGaugeContainer;
+class CToggleSwitchContainer;
+}  // namespace gui
 
 namespace frontend {
 
-class CFanCurveView;
+class CFanGrid;
 
-class CVentraPage : public gui::IPeriodicTimer {
+class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
  public:
   static constexpr uint32_t kSpeedRefreshMs = 1000;
+  // The dials' full scales: revolutions per minute and degrees.
+  static constexpr double kSpeedScale = 3000, kTemperatureScale = 100;
+  enum class Button : uint32_t { kOptimizeAll, kUndo, kApply, kExit, kFanOff };
 
   CVentraPage(gui::CGuiContext& gui, const ScreenGeometry& geometry);
   ~CVentraPage();
@@ -36,26 +48,90 @@ class CVentraPage : public gui::IPeriodicTimer {
   // The page's keys while it is shown; false for a key it leaves alone.
   bool OnAction(gui::ActionCode action);
   void Tick() override;
+  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
 
+  // What the page shows, for tests and the scenarios' log.
   size_t fan() const { return fan_; }
-  board::FanProfile profile() const { return profile_; }
+  // The profile the arrow keys point at (the one in use once it is pressed).
+  board::FanProfile profile() const { return chosen_; }
+  gui::CFanCurveContainer* editor(size_t fan) const {
+    return fan < board::kFanCount ? fans_[fan].editor : nullptr;
+  }
+  gui::CControlContainer* button(Button which) const;
+  gui::CControlContainer* profile_button(board::FanProfile profile) const;
+  gui::CControlContainer* fan_button(size_t fan) const {
+    return fan < board::kFanCount ? fans_[fan].button : nullptr;
+  }
+  gui::CControlContainer* mode_switch() const;
+  bool mode_switch_shown() const;
+  bool mode_switch_on() const;
+  bool fan_off_shown() const;
+  bool fan_off_ticked() const { return fan_off_ticked_; }
+  bool undo_apply_enabled() const { return undo_apply_enabled_; }
+  gui::CGaugeContainer* speed_gauge() const { return speed_gauge_; }
+  const std::u16string& speed_text() const { return shown_rpm_; }
+  // The editor's points of the current fan in degrees and duty (T0-T4, D0-D4).
+  std::array<uint32_t, 2 * board::kCurvePoints> EditedPoints() const;
 
  private:
+  // Owner value 0 means "no owner" to the controls: the kinds start at 1.
+  enum class Control : uint32_t { kButton = 1, kFan, kProfile, kCurve, kModeSwitch };
+  static uint64_t OwnerValue(Control kind, uint32_t index) { return uint64_t(kind) << 32 | index; }
+
+  struct Fan {
+    gui::CPushButtonContainer* button = nullptr;
+    gui::CFanCurveContainer* editor = nullptr;
+    uint32_t mode = board::kFanMode0;
+  };
+
+  void Build();
+  gui::CPushButtonContainer* AddButton(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
+                                       std::u16string_view text, uint32_t font, uint64_t owner_value);
+  void AddEditor(size_t fan);
+  // The editor takes the fan's live record (raised to its minimums when asked) as pixels.
+  void LoadEditor(size_t fan, bool raise_to_minimum);
   void SelectFan(size_t fan);
-  void SelectProfile(board::FanProfile profile);
-  void Apply();
-  void Paint();
+  void SetUpModeSwitch();
+  void UpdateFanOffOption();
+  void UpdateUndoApply();
+  void SetUndoApplyEnabled(bool enabled);
+  void MarkChosen();
+
+  void PressProfile(board::FanProfile profile);
+  void SwitchMode(bool on);
+  void ToggleFanOff();
+  void ApplyCurrentFan();
+  void ApplyChanges();
+  void Undo();
+  void OptimizeAll();
+  void LogCurves() const;
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   gui::CRefPtr<gui::CWidget> root_;
-  gui::CTextLabel* fan_labels_[board::kFanCount] = {};
-  gui::CTextLabel* profile_labels_[board::kFanProfileCount] = {};
-  gui::CTextLabel* speed_ = nullptr;
-  gui::CTextLabel* status_ = nullptr;
-  CFanCurveView* curve_ = nullptr;
+  Fan fans_[board::kFanCount];
+  gui::CPushButtonContainer* profile_buttons_[board::kFanProfileCount] = {};
+  gui::CPushButtonContainer* optimize_ = nullptr;
+  gui::CPushButtonContainer* undo_ = nullptr;
+  gui::CPushButtonContainer* apply_ = nullptr;
+  gui::CPushButtonContainer* exit_ = nullptr;
+  gui::CPushButtonContainer* fan_off_ = nullptr;
+  gui::CCaptionContainer* fan_off_caption_ = nullptr;
+  gui::CToggleSwitchContainer* mode_switch_ = nullptr;
+  gui::CWidget* mode_row_ = nullptr;
+  CFanGrid* grid_ = nullptr;
+  gui::CGaugeContainer* speed_gauge_ = nullptr;
+  gui::CGaugeContainer* temperature_gauge_ = nullptr;
+  gui::CCaptionContainer* speed_reading_ = nullptr;
+  gui::CCaptionContainer* temperature_reading_ = nullptr;
+  std::u16string shown_rpm_, shown_degrees_;
+  // The focus chain of the screen below, given back when the page is left.
+  std::vector<gui::CWeakPtr<gui::CWidget>> saved_chain_;
+  gui::CWeakPtr<gui::CWidget> saved_focus_;
   size_t fan_ = 0;
-  board::FanProfile profile_ = board::FanProfile::kStandard;
+  board::FanProfile profile_ = board::FanProfile::kStandard;  // the current fan's
+  board::FanProfile chosen_ = board::FanProfile::kStandard;   // the profile the arrow keys point at
+  bool fan_off_ticked_ = false, undo_apply_enabled_ = false;
   bool shown_ = false;
 };
 

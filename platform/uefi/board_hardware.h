@@ -73,6 +73,8 @@ inline constexpr Guid kDimmInfoProtocolGuid = MakeGuid("2B1A35EE-E799-40B4-A7BB-
 
 // The board's fan records for other modules: the interface is the two records in a row.
 inline constexpr Guid kFanTableProtocolGuid = MakeGuid("668A01C6-3A88-4C0A-9152-A1B83FB84196");
+// Installed with no interface when the user asks for every fan to be tuned: the board's tuning listens.
+inline constexpr Guid kFanOptimizeSignalGuid = MakeGuid("11E1E16E-6536-45B2-B4BD-1BD92C0516DC");
 
 }  // namespace efi
 
@@ -104,5 +106,17 @@ static_assert(offsetof(BridgeLocationProtocol, record) == 24);
 inline constexpr Guid kBridgeLocationProtocolGuid = MakeGuid("DB4A79AC-5BBB-4625-A69E-FEBF9D6D95EB");
 inline constexpr size_t kBridgeIndexOffset = 29;
 inline constexpr uint8_t kNoBridge = 0xFF;
+
+// The memory module's stored overclocking profiles: which of the two it holds, applying one, which one is in
+// use (kNoDramProfile for none), and the profile's name as a UCS-2 text held in the interface.
+inline constexpr uint8_t kNoDramProfile = 0xFF;
+struct DramProfileProtocol {
+  Function<Status(DramProfileProtocol*, uint8_t* state)> GetState;    // 0
+  Function<Status(DramProfileProtocol*, uint8_t index)> Apply;        // 1
+  Function<Status(DramProfileProtocol*, uint8_t* index)> GetCurrent;  // 2
+  const Char16* name;
+};
+static_assert(offsetof(DramProfileProtocol, name) == 24);
+inline constexpr Guid kDramProfileProtocolGuid = MakeGuid("20E28787-DF32-4BDA-B7E7-CBBDA3371EF8");
 
 }  // namespace efi

@@ -9,8 +9,14 @@ namespace efi {
 struct PciIo {
   Function<Status()> PollMem, PollIo, MemRead, MemWrite, IoRead, IoWrite;
   Function<Status(PciIo*, uint32_t width, uint32_t offset, uint64_t count, void* buffer)> PciRead;  // 6
+  Function<Status()> PciWrite, CopyMem, Map, Unmap, AllocateBuffer, FreeBuffer, Flush;
+  Function<Status(PciIo*, uint64_t* segment, uint64_t* bus, uint64_t* device, uint64_t* function)>
+      GetLocation;  // 14
 };
 static_assert(offsetof(PciIo, PciRead) == 48);
+static_assert(offsetof(PciIo, GetLocation) == 112);
+inline constexpr Guid kPciIoProtocolGuid = MakeGuid("4CF5B200-68B8-4CA5-9EEC-B23E3F50029A");
+inline constexpr uint32_t kPciWidthUint16 = 1;
 inline constexpr uint32_t kPciWidthUint32 = 2;
 
 struct DriveLocation {

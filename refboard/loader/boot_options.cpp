@@ -111,12 +111,19 @@ std::vector<uint8_t> EncodeFileLoadOption(std::u16string_view description,
 }
 
 std::vector<uint16_t> PutInFront(std::span<const uint16_t> order, std::span<const uint16_t> front) {
-  std::vector<uint16_t> result(front.begin(), front.end());
-  for (uint16_t number : order) {
-    bool listed = false;
-    for (uint16_t n : result) listed = listed || n == number;
-    if (!listed) result.push_back(number);
-  }
+  auto in = [](std::span<const uint16_t> list, uint16_t number) {
+    for (uint16_t n : list)
+      if (n == number) return true;
+    return false;
+  };
+  // The front entries that the order holds already keep the order the user gave them; new ones follow.
+  std::vector<uint16_t> result;
+  for (uint16_t number : order)
+    if (in(front, number) && !in(result, number)) result.push_back(number);
+  for (uint16_t number : front)
+    if (!in(result, number)) result.push_back(number);
+  for (uint16_t number : order)
+    if (!in(result, number)) result.push_back(number);
   return result;
 }
 

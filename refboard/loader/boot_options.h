@@ -37,7 +37,8 @@ std::vector<uint8_t> DevicePathWithoutEnd(const uint8_t* path);
 std::vector<uint8_t> EncodeFileLoadOption(std::u16string_view description,
                                           std::span<const uint8_t> volume_path, std::u16string_view file,
                                           std::u16string_view load_options);
-// The order with `front` first and every other number after it, in its old order.
+// The order with `front` first and every other number after it, in its old order. Front entries that the
+// order holds already come first in the order they have there (a user may have swapped them), then the rest.
 std::vector<uint16_t> PutInFront(std::span<const uint16_t> order, std::span<const uint16_t> front);
 // "Boot0001" and the like.
 std::u16string BootOptionName(uint16_t number);

@@ -51,6 +51,7 @@ struct BoardStore {
 // Monitor readings: what the sensors said at the last refresh.
 uint8_t monitor_bytes[store_board_monitor::kSize];
 uint8_t action_bytes[store_setup_action::kSize];
+uint8_t formset_list_bytes[store_formset_list::kSize];
 
 // The buffer stores of the form set that this driver serves. The setup core reads the language, the
 // password record and the other variables it owns by itself; a browser that sends passwords through here
@@ -70,6 +71,8 @@ const BoardStore kStores[] = {
      store_board_monitor::kAttributes, Backing::Memory, nullptr, nullptr, monitor_bytes},
     {store_setup_action::kName, store_setup_action::kGuid, store_setup_action::kSize,
      store_setup_action::kAttributes, Backing::Memory, nullptr, nullptr, action_bytes},
+    {store_formset_list::kName, store_formset_list::kGuid, store_formset_list::kSize,
+     store_formset_list::kAttributes, Backing::Memory, nullptr, nullptr, formset_list_bytes},
 };
 constexpr size_t kLargestStore = store_setup::kSize;
 

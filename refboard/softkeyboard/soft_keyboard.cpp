@@ -109,7 +109,11 @@ void Look(efi::PointerProtocol* pointer) {
     const board::Key* was = state.pressed;
     state.pressed = nullptr;
     if (was) PaintKey(*was);
-    if (was && was == under) Queue(was->character);
+    if (was && was == under) {
+      Queue(was->character);
+      // Which key it was stays out of the log: the keyboard types passwords too.
+      board::Log("softkeyboard: key typed\n");
+    }
   }
   state.button_down = down;
 }
@@ -144,12 +148,14 @@ efi::Status Start(efi::SoftKeyboardProtocol*) {
 }
 
 efi::Status Show(efi::SoftKeyboardProtocol*) {
+  if (!protocol.visible) board::Log("softkeyboard: shown at %d,%d\n", int(state.x), int(state.y));
   protocol.visible = 1;
   Paint();
   return EFI_SUCCESS;
 }
 
 efi::Status Hide(efi::SoftKeyboardProtocol*) {
+  if (protocol.visible) board::Log("softkeyboard: hidden\n");
   protocol.visible = 0;
   state.pressed = nullptr;
   state.button_down = false;
@@ -158,6 +164,7 @@ efi::Status Hide(efi::SoftKeyboardProtocol*) {
 
 efi::Status SelectLayout(efi::SoftKeyboardProtocol*, efi::SoftKeyboardLayout layout) {
   if (layout == state.grid.layout()) return EFI_SUCCESS;
+  board::Log("softkeyboard: layout %d\n", int(layout));
   state.grid.Select(layout);
   state.pressed = nullptr;
   Paint();

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <malloc.h>
+
 #include "engine/context.h"
 #include "engine/forms/forms.h"
 #include "engine/vars/cache.h"
@@ -17,6 +19,7 @@ using namespace ifr_build;
 using Clock = std::chrono::steady_clock;
 constexpr int kSmall = 500, kLarge = 5000, kRounds = 20;
 constexpr double kLargeBudgetMs = 50.0, kGrowthLimit = 12.0;
+constexpr int kHeapKeptBytes = 64 << 20;
 
 Bytes BenchForms(int questions) {
   Bytes body;
@@ -65,6 +68,11 @@ double ParseAndEvaluateMs(host::Machine& machine, efi::HiiDatabase* db, int ques
 }  // namespace
 
 int main() {
+  // Firmware pool memory stays with the firmware; glibc would hand the freed top of its heap back to the
+  // kernel after every round and take page faults for it in the next, a cost that grows with the round's
+  // size and that no firmware pays.
+  mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
+  mallopt(M_MMAP_THRESHOLD, kHeapKeptBytes);
   host::Machine machine;
   host::HiiServices& hii = host::InstallHii(machine);
   efi::HiiDatabase* db = hii.database();

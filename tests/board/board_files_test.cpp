@@ -7,6 +7,7 @@
 #include "frontend/board/file_commit.h"
 #include "frontend/board/oc_profile.h"
 #include "frontend/board/screenshot_bmp.h"
+#include "tests/board/fake_pages.h"
 #include "tests/host/machine.h"
 #include "tests/host/volume.h"
 
@@ -227,6 +228,21 @@ TEST_F(BoardFiles, SettingsTextIsUtf16WithStampAndPlainValues) {
   fb::SettingsText empty(t);
   EXPECT_EQ(fb::SaveSettingsText(Root(), 5, u"OC2", empty), fb::ProfileSaveResult::kExportFailed);
   EXPECT_FALSE(stick.Exists("\\OC2_setting.txt"));
+}
+
+TEST_F(BoardFiles, TheSettingsTextListsTheQuestionsOfThePagesTheSessionParsed) {
+  using Type = engine::forms::ControlType;
+  const efi::Guid board = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
+  board_test::FakePages pages({{10004, 0, {{Type::Numeric, 1}}}, {10009, 0, {{Type::Numeric, 2}}}}, {board});
+  efi::Time t{.year = 2026, .month = 12, .day = 18};
+  fb::SettingsText both(t);
+  ASSERT_TRUE(fb::BuildChangedSettingsText(&both));
+  EXPECT_EQ(both.line_count(), 2u);
+  // A page a driver removed since is gone from the parsed tables, though the prebuilt ones still hold it.
+  engine::forms::MutableTables().pages[1] = nullptr;
+  fb::SettingsText one(t);
+  ASSERT_TRUE(fb::BuildChangedSettingsText(&one));
+  EXPECT_EQ(one.line_count(), 1u);
 }
 
 }  // namespace

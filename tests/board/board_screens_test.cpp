@@ -11,12 +11,20 @@
 #include <fstream>
 #include <iterator>
 
+#include "boot/options/boot_options.h"
+#include "engine/context.h"
+#include "engine/hii/strings.h"
+#include "frontend/board/dram_timing.h"
 #include "frontend/board/hardware_info.h"
+#include "frontend/board/pim_model.h"
 #include "frontend/screens/modal_dialog.h"
+#include "gui/toolkit/containers/scroll_stack_container.h"
+#include "platform/uefi/board_hardware.h"
 #include "platform/uefi/simple_text.h"
 #include "refboard/common/modules.h"
 #include "refboard/hwmonitor/hw_monitor.h"
 #include "tests/board/board_fixture.h"
+#include "tests/host/hii/hii.h"
 #include "tests/toolkit/fixture.h"
 
 namespace {
@@ -51,6 +59,7 @@ class BoardScreens : public board_test::BoardTest {
     ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
     context_->application().SetKeySource(&keys_);
     context_->application().SetKeyMapper(&mapper_);
+    context_->application().SetPointerProvider(&pointer_);
     context_->BuildScreen();
     screens_ = std::make_unique<frontend::CBoardScreens>(*context_, frontend::MakeGeometry(1024, 768),
                                                          nullptr, nullptr);
@@ -61,8 +70,10 @@ class BoardScreens : public board_test::BoardTest {
   void TearDown() override {
     frontend::ClearDialogContext();
     screens_.reset();
-    if (context_)
+    if (context_) {
       context_->application().SetKeySource(nullptr), context_->application().SetKeyMapper(nullptr);
+      context_->application().SetPointerProvider(nullptr);
+    }
     context_.Reset();
   }
   void Passes(int n) {
@@ -85,6 +96,7 @@ class BoardScreens : public board_test::BoardTest {
   gui::test::ManualClock clock_;
   gui::test::ScriptedKeys keys_{gui::KeyBurst::KeepQueued};  // F12 and the drive choice's Enter in one go
   gui::test::TestKeyMapper mapper_;
+  gui::test::ScriptedPointer pointer_;
   gui::CRefPtr<gui::CGuiContext> context_;
   std::unique_ptr<frontend::CBoardScreens> screens_;
   frontend::COnePageView* view_ = nullptr;
@@ -118,26 +130,173 @@ TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   view_->Show();
   Passes(2);
   for (uint32_t i = 0; i < 2 * frontend::COnePageView::kRotatingReadings; i++) Step();
-  display_.blits.clear();
+  // While the readings stay, a step draws only what moves: the two turning fans (their turned square's box,
+  // edges included) and, once a round, the temperature chart's new sample.
+  constexpr size_t kFanBox = 40 * 40, kChart = 126 * 56, kMoving = 2 * kFanBox + kChart;
   size_t pool = m.PoolInUse();
-  // An hour of unchanged readings: nothing is drawn and no memory is kept.
-  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++) Step();
-  EXPECT_EQ(display_.BlittedPixels(), 0u);
+  size_t most = 0;
+  // An hour of unchanged readings: no memory is kept.
+  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++) {
+    display_.blits.clear();
+    Step();
+    most = std::max<size_t>(most, display_.BlittedPixels());
+  }
+  EXPECT_LE(most, kMoving);
+  EXPECT_GT(most, 0u);  // the fans do turn
   EXPECT_EQ(m.PoolInUse(), pool);
-  // One reading changes: only its label is drawn again, fast.
+  // One reading changes: only its label is drawn again besides what moves, fast.
   board::TheMonitorChip().cpu_mv = 1351;
   double slowest_ms = 0;
+  size_t changed = 0;
   for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) {
+    display_.blits.clear();
     auto start = std::chrono::steady_clock::now();
     Step();
     slowest_ms =
         std::max(slowest_ms,
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    changed = std::max<size_t>(changed, display_.BlittedPixels());
   }
-  EXPECT_GT(display_.BlittedPixels(), 0u);
-  EXPECT_LT(display_.BlittedPixels(), 200u * 40u);  // the voltage label's box, not the screen
-  EXPECT_LT(slowest_ms, 3.0 * 4);  // the sanitizers' build; the optimised benchmark holds 3 ms
+  EXPECT_GT(changed, 0u);
+  EXPECT_LT(changed, kMoving + 200u * 40u);  // the voltage label's box, not the screen
+  EXPECT_LT(slowest_ms, 3.0 * 4);            // the sanitizers' build; the optimised benchmark holds 3 ms
   RecordProperty("slowest_step_ms", std::to_string(slowest_ms));
+  view_->Hide();
+}
+
+// Boot options in NVRAM as the boot list reads them: active ones, a hidden one and a disabled one.
+constexpr uint32_t kActive = 0x1, kHidden = 0x9;
+constexpr uint16_t kHiddenOption = 0x20, kDisabledOption = 0x21;
+void PutBootOption(host::Machine& m, uint16_t number, uint32_t attributes) {
+  std::vector<uint8_t> b = {uint8_t(attributes),
+                            uint8_t(attributes >> 8),
+                            uint8_t(attributes >> 16),
+                            uint8_t(attributes >> 24),
+                            4,
+                            0};
+  std::u16string name = u"Disk " + std::u16string(1, char16_t(u'A' + number % 26));
+  for (char16_t c : name) b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
+  b.insert(b.end(), {0, 0, 0x7F, 0xFF, 4, 0});
+  char16_t var[9];
+  const char16_t* hex = u"0123456789ABCDEF";
+  std::u16string v = u"Boot";
+  for (int shift = 12; shift >= 0; shift -= 4) v.push_back(hex[number >> shift & 0xF]);
+  v.copy(var, 8);
+  m.SetVariable(std::u16string_view(var, 8), efi::kGlobalVariableGuid, b);
+}
+
+TEST_F(BoardScreens, ADraggedBootPriorityGoesIntoBootOrderAroundTheEntriesNotShown) {
+  // Three options, then twelve (more than the list shows at once).
+  for (uint16_t shown : {uint16_t(3), uint16_t(12)}) {
+    std::vector<uint16_t> order = {kHiddenOption, 1, kDisabledOption};
+    for (uint16_t n = 2; n <= shown; n++) order.push_back(n);
+    for (uint16_t n = 1; n <= shown; n++) PutBootOption(m, n, kActive);
+    PutBootOption(m, kHiddenOption, kHidden);
+    PutBootOption(m, kDisabledOption, 0);
+    ASSERT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+    auto& cached = Cached(u"BootOrder", order.size() * 2);
+    std::memcpy(cached.data(), order.data(), cached.size());
+    keys_.Press(efi::scan::kF7);
+    Passes(3);
+    ASSERT_TRUE(view_->shown());
+    ASSERT_EQ(view_->boot_entries().size(), size_t(shown));
+    EXPECT_EQ(view_->boot_entries()[0], 1);
+    // The first entry, pressed and moved a pixel at a time past the second, let go.
+    gui::CWidget* list = view_->boot_list()->widget();
+    int32_t x = list->AbsoluteX() + 50, y0 = list->AbsoluteY() + 10, y1 = y0 + 40;
+    pointer_.Left(x, y0);
+    Passes(1);
+    for (int32_t y = y0; y <= y1; y++) {
+      pointer_.Left(x, y);
+      Passes(1);
+    }
+    pointer_.Move(x, y1);
+    Passes(3);
+    display_.SavePng(shown == 3 ? "board/one_page_boot_dragged.png" : "board/one_page_boot_twelve.png");
+    ASSERT_GE(view_->boot_entries().size(), 2u);
+    EXPECT_EQ(view_->boot_entries()[0], 2);
+    EXPECT_EQ(view_->boot_entries()[1], 1);
+    EXPECT_TRUE(fb::PimBootOrder().held());
+    // Leaving the view puts the new order in the cached BootOrder; the hidden and the disabled option keep
+    // their places, and the held order is gone.
+    keys_.Press(efi::scan::kF7);
+    Passes(2);
+    std::vector<uint16_t> expected = order;
+    std::swap(expected[1], expected[3]);  // 1 and 2
+    std::vector<uint16_t> now(order.size());
+    std::memcpy(now.data(), cached.data(), cached.size());
+    EXPECT_EQ(now, expected);
+    EXPECT_FALSE(fb::PimBootOrder().held());
+    boot::FreeOptionLists();
+  }
+}
+
+// A memory module with both stored profiles; it remembers which one was applied.
+struct FakeDramProfiles {
+  static efi::Status State(efi::DramProfileProtocol*, uint8_t* state) {
+    *state = 3;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Apply(efi::DramProfileProtocol*, uint8_t index) {
+    applied = index;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Current(efi::DramProfileProtocol*, uint8_t* index) {
+    *index = applied;
+    return EFI_SUCCESS;
+  }
+  static inline uint8_t applied = efi::kNoDramProfile;
+  efi::DramProfileProtocol protocol{efi::kPublished<&State>, efi::kPublished<&Apply>,
+                                    efi::kPublished<&Current>, u"DDR4-3200 16-18-18-38"};
+};
+
+TEST_F(BoardScreens, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProfile) {
+  // Without the module the choice is "Disabled" alone.
+  view_->Show();
+  Passes(1);
+  EXPECT_EQ(view_->dram_profile().count, 1);
+  view_->Hide();
+  FakeDramProfiles dram;
+  FakeDramProfiles::applied = efi::kNoDramProfile;
+  m.Install(nullptr, efi::kDramProfileProtocolGuid, &dram.protocol);
+  Cached(u"Setup", 451)[449] = 1;  // Normal
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  EXPECT_EQ(view_->dram_profile().count, 3);
+  EXPECT_EQ(view_->dram_profile().current, 2);  // none in use: "Disabled"
+  EXPECT_NE(Find(u"Disabled"), SIZE_MAX);
+  keys_.Press(0, u'+');
+  Passes(2);
+  EXPECT_EQ(FakeDramProfiles::applied, 0);
+  EXPECT_EQ(view_->dram_profile().current, 0);
+  EXPECT_NE(Find(u"DDR4-3200 16-18-18-38"), SIZE_MAX);
+  // The arrows cycle the first three profiles; "Customized" is out of their reach.
+  EXPECT_EQ(view_->tuning_profile(), 1);
+  const uint16_t scans[] = {efi::scan::kRight, efi::scan::kRight, efi::scan::kRight, efi::scan::kLeft};
+  const uint8_t after[] = {2, 0, 1, 0};
+  for (size_t i = 0; i < std::size(scans); i++) {
+    keys_.Press(scans[i]);
+    Passes(2);
+    EXPECT_EQ(view_->tuning_profile(), after[i]) << i;
+  }
+  display_.SavePng("board/one_page_tuning.png");
+  keys_.Press(efi::scan::kF7);  // leaving stores the profile
+  Passes(2);
+  uint8_t mode = 0, count = 0;
+  ASSERT_EQ(fb::GetOcModeSetting(&mode, &count), EFI_SUCCESS);
+  EXPECT_EQ(mode, 0);
+  // A family 17h model 08h processor leaves the first profile out.
+  m.hardware().cpuid[{1, 0}] = {0x00800F82, 0, 0, 0};
+  view_->Show();
+  Passes(1);
+  EXPECT_EQ(view_->tuning_profile(), 0);
+  view_->NextTuningProfile();
+  EXPECT_EQ(view_->tuning_profile(), 1);
+  view_->NextTuningProfile();
+  view_->NextTuningProfile();
+  EXPECT_EQ(view_->tuning_profile(), 1);
+  view_->PreviousTuningProfile();
+  EXPECT_EQ(view_->tuning_profile(), 2);
   view_->Hide();
 }
 
@@ -146,9 +305,55 @@ class VentraPage : public BoardScreens {
   void SetUp() override {
     with_monitor_ = false;  // the recording monitor stands in for the chip
     m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol);
+    // The program's own strings, as the driver's start-up registers them: the page is built from them.
+    engine::ResetContext();
+    host::HiiServices& hii = host::InstallHii(m);
+    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+    own_strings_ = host::ReadBuildFile("generated/strings.hii");
+    efi::HiiDatabase* db = hii.database();
+    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(own_strings_.data()),
+                                 nullptr, &engine::Ctx().startup.own_hii),
+              EFI_SUCCESS);
     BoardScreens::SetUp();
+    // The chassis fan's stored manual curve in mode 0: 30/20 %, 50/40 %, 70/80 %.
+    auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+    uint8_t* fan = ventra.data() + fb::ventra::kFanStride;
+    fan[fb::ventra::kManualT1] = 30, fan[fb::ventra::kManualD1] = 20;
+    fan[fb::ventra::kManualT2] = 50, fan[fb::ventra::kManualD2] = 40;
+    fan[fb::ventra::kManualT3] = 70, fan[fb::ventra::kManualD3] = 80;
   }
+  void TearDown() override {
+    BoardScreens::TearDown();
+    engine::ResetContext();  // the string services die with this machine
+  }
+  frontend::CVentraPage& page() { return screens_->ventra_page(); }
+  void Settle() {
+    for (int i = 0; i < 200 && !(keys_.queue.empty() && pointer_.queue.empty()); i++) Passes(1);
+    Passes(2);
+  }
+  // A click in the middle of a control.
+  void Click(gui::CControlContainer* control) {
+    gui::CWidget* w = control->widget();
+    int32_t x = w->AbsoluteX() + w->width() / 2, y = w->AbsoluteY() + w->height() / 2;
+    pointer_.Move(x, y);
+    pointer_.Left(x, y);
+    pointer_.Move(x, y);
+    Settle();
+  }
+  // Drags a point of the current editor by (dx, dy) pixels, in small steps as a hand would.
+  void Drag(size_t point, int32_t dx, int32_t dy) {
+    gui::CWidget* p = page().editor(page().fan())->pointLayout()->point(point);
+    int32_t x = p->AbsoluteX() + p->width() / 2, y = p->AbsoluteY() + p->height() / 2;
+    pointer_.Move(x, y);
+    pointer_.Left(x, y);
+    constexpr int kSteps = 10;
+    for (int s = 1; s <= kSteps; s++) pointer_.Left(x + dx * s / kSteps, y + dy * s / kSteps);
+    pointer_.Move(x + dx, y + dy);
+    Settle();
+  }
+  uint8_t Register(uint8_t bank, uint8_t index) { return monitor_.registers[bank][index]; }
   board_test::RecordingMonitor monitor_;
+  std::vector<uint8_t> own_strings_;
 };
 
 TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
@@ -182,6 +387,104 @@ TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
   keys_.Press(efi::scan::kEsc);
   Passes(2);
   EXPECT_FALSE(screens_->ventra_page().shown());
+}
+
+TEST_F(VentraPage, ADraggedManualPointIsAppliedToTheChipAndUndoPutsItBack) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(page().shown());
+  // The CPU fan has one mode: no switch. The chassis fan shows its mode 0 as the switch's "on" side.
+  EXPECT_FALSE(page().mode_switch_shown());
+  Click(page().fan_button(1));
+  ASSERT_EQ(page().fan(), 1u);
+  EXPECT_TRUE(page().mode_switch_shown());
+  EXPECT_TRUE(page().mode_switch_on());
+  EXPECT_FALSE(page().fan_off_shown());  // only the mode-1 template offers it
+
+  monitor_.writes.clear();
+  Click(page().profile_button(fb::FanProfile::kManual));
+  EXPECT_EQ(page().profile(), fb::FanProfile::kManual);
+  EXPECT_FALSE(monitor_.writes.empty());  // a profile button applies at once
+  EXPECT_FALSE(page().undo_apply_enabled());
+  auto before = page().EditedPoints();
+
+  // Point 2 up by a fifth of the box: a higher middle duty.
+  Drag(2, 0, -49);
+  EXPECT_TRUE(page().undo_apply_enabled());
+  auto dragged = page().EditedPoints();
+  EXPECT_GT(dragged[fb::kCurvePoints + 2], before[fb::kCurvePoints + 2]);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page_manual.png");
+
+  Click(page().button(frontend::CVentraPage::Button::kUndo));
+  EXPECT_EQ(page().EditedPoints(), before);
+  EXPECT_FALSE(page().undo_apply_enabled());
+
+  Drag(2, 0, -49);
+  monitor_.writes.clear();
+  Click(page().button(frontend::CVentraPage::Button::kApply));
+  EXPECT_FALSE(page().undo_apply_enabled());
+  auto applied = page().EditedPoints();
+  // Fan 2's middle point went to bank 2 0x20, its duty into "Ventra" as a percent.
+  EXPECT_EQ(Register(2, 0x20), applied[2]);
+  EXPECT_EQ(Register(0, 0x69), applied[1]);
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kManualD2],
+            fb::DutyToPercent(applied[fb::kCurvePoints + 2]));
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kProfile], uint8_t(fb::FanProfile::kManual));
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode0Template);
+
+  // The next opening builds the curve from "Ventra" again: the dragged point is where it was left.
+  keys_.Press(efi::scan::kEsc);
+  Passes(2);
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  Click(page().fan_button(1));
+  EXPECT_EQ(page().profile(), fb::FanProfile::kManual);
+  EXPECT_EQ(page().EditedPoints()[2], applied[2]);
+  EXPECT_NEAR(double(page().EditedPoints()[fb::kCurvePoints + 2]), double(applied[fb::kCurvePoints + 2]),
+              3.0);
+}
+
+TEST_F(VentraPage, ModeOneOffersFanOffAndOptimizeAllRebuildsFromTheVariables) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  Click(page().fan_button(1));
+  ASSERT_TRUE(page().mode_switch_shown());
+  // The switch to mode 1 is applied at once, and that template offers Fan off, disabled outside Manual.
+  monitor_.writes.clear();
+  Click(page().mode_switch());
+  EXPECT_FALSE(page().mode_switch_on());
+  EXPECT_FALSE(monitor_.writes.empty());
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode1Template);
+  gui::CControlContainer* fan_off = page().button(frontend::CVentraPage::Button::kFanOff);
+  ASSERT_TRUE(page().fan_off_shown());
+  EXPECT_EQ(fan_off->state(), gui::ControlState::Disabled);
+  Click(page().profile_button(fb::FanProfile::kManual));
+  EXPECT_EQ(fan_off->state(), gui::ControlState::Normal);
+  Click(fan_off);
+  EXPECT_TRUE(page().fan_off_ticked());
+  EXPECT_TRUE(page().undo_apply_enabled());
+  Click(page().button(frontend::CVentraPage::Button::kApply));
+  // Fan off in Manual: register 0x68 gets the start temperature in place of the enable value.
+  EXPECT_EQ(ventra[fb::ventra::kFanOff], 1);
+  EXPECT_EQ(Register(0, 0x68), page().EditedPoints()[1]);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page_fan_off.png");
+
+  // Optimize All signals the board's tuning and builds the table again from the variables.
+  size_t signals = m.HandlesWith(efi::kFanOptimizeSignalGuid).size();
+  ventra[fb::ventra::kFanStride + fb::ventra::kMode] = fb::ventra::kMode0Template;
+  ventra[fb::ventra::kFanStride + fb::ventra::kProfile] = uint8_t(fb::FanProfile::kTurbo);
+  Click(page().button(frontend::CVentraPage::Button::kOptimizeAll));
+  EXPECT_EQ(m.HandlesWith(efi::kFanOptimizeSignalGuid).size(), signals + 1);
+  EXPECT_EQ(page().profile(), fb::FanProfile::kTurbo);
+  EXPECT_TRUE(page().mode_switch_on());
+  EXPECT_FALSE(page().fan_off_shown());
+  // Leaving by the Exit button.
+  Click(page().button(frontend::CVentraPage::Button::kExit));
+  EXPECT_FALSE(page().shown());
 }
 
 host::Volume* g_stick = nullptr;

@@ -85,3 +85,19 @@ TEST(BootOptions, BootOrderRoundTripsAndDropsAnOddByte) {
 }
 
 }  // namespace
+
+TEST(BootOptions, TheBoardAppsLeadTheOrderInTheOrderTheUserGaveThem) {
+  using V = std::vector<uint16_t>;
+  const uint16_t apps[] = {0x100, 0x101};
+  struct Case {
+    V order, expected;
+  };
+  const Case cases[] = {
+      {{}, {0x100, 0x101}},                          // first boot
+      {{1, 2}, {0x100, 0x101, 1, 2}},                // the apps are new
+      {{1, 0x100, 0x101, 2}, {0x100, 0x101, 1, 2}},  // moved behind others: to the front again
+      {{0x101, 0x100, 1}, {0x101, 0x100, 1}},        // swapped in setup: kept
+      {{1, 0x101, 2}, {0x101, 0x100, 1, 2}},         // one there, one new
+  };
+  for (const Case& c : cases) EXPECT_EQ(board::PutInFront(c.order, apps), c.expected);
+}

@@ -85,9 +85,16 @@ TEST_F(Favorites, AStoredListIsTakenWholeOrNotAtAll) {
   fb::BuildDefaultMyFavorite(false);  // a stored list: no defaults
   ASSERT_EQ(fb::Favorites().count(), 1u);
   EXPECT_EQ(fb::Favorites().at(0), (fb::FavoriteEntry{5, 0, 10010}));
-  for (Bytes bad : {Bytes(11, 1), Bytes((fb::kMaxFavorites + 1) * 6, 1)}) {  // truncated, over-long
+  // Truncated, over-long, naming a question twice, or written under other attributes than ours.
+  constexpr uint32_t kOurs = 7, kVolatile = 6;
+  const Bytes twice = {5, 0, 0, 0, 0x1A, 0x27, 5, 0, 0, 0, 0x1A, 0x27};
+  const std::pair<Bytes, uint32_t> hostile[] = {{Bytes(11, 1), kOurs},
+                                                {Bytes((fb::kMaxFavorites + 1) * 6, 1), kOurs},
+                                                {twice, kOurs},
+                                                {Bytes{5, 0, 0, 0, 0x1A, 0x27}, kVolatile}};
+  for (const auto& [bad, attributes] : hostile) {
     fb::Favorites().Release();
-    m.SetVariable(fb::kMyFavoriteName, fb::kMyFavoriteGuid, bad);
+    m.SetVariable(fb::kMyFavoriteName, fb::kMyFavoriteGuid, bad, attributes);
     EXPECT_FALSE(fb::Favorites().Load());
     EXPECT_EQ(fb::Favorites().count(), 0u);
     fb::Favorites().Release();

@@ -183,6 +183,13 @@ TEST_F(PictureTest, GaugeNeedleAndScale) {
   EXPECT_EQ(g->ticks().size(), 46u);
   EXPECT_EQ(majors, 10u);
   EXPECT_EQ(g->ticks().back().number, u"900");
+  // Another full scale: a reading of 1350 on 0..2700 points half way, numbered every 300.
+  g->SetFullScale(2700);
+  g->SetValue(Le(1350, 2));
+  EXPECT_EQ(g->needle()->angle(), 360);
+  Passes(2);
+  EXPECT_EQ(g->ticks()[5].number, u"300");
+  EXPECT_EQ(g->ticks().back().number, u"2700");
 
   // A full circle leaves its last number out; an empty arc draws no scale.
   auto* full = Make<CGaugeContainer>({{attribute::kStartAngle, 0}, {attribute::kEndAngle, 360}});

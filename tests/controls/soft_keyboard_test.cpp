@@ -232,5 +232,34 @@ TEST_F(SoftKeyboardTest, TheFrameDragsTheWindowAndTheKeyboardFollows) {
   EXPECT_FALSE(bridge.visible());
 }
 
+// Pages without anything to type put a shown keyboard away and the next page brings it back as it was: one
+// that an edit brought up still goes with the edit, one that the user brought up stays.
+TEST_F(SoftKeyboardTest, APageWithoutTypingPutsTheKeyboardAwayAndTheNextBringsItBack) {
+  bridge.ShowForEdit(efi::SoftKeyboardLayout::kDigits);
+  ASSERT_TRUE(bridge.visible() && bridge.autoShown());
+  bridge.HideForPage();
+  EXPECT_FALSE(bridge.visible());
+  EXPECT_TRUE(bridge.hiddenByPage());
+  bridge.RestoreAfterPage();
+  EXPECT_TRUE(bridge.visible());
+  EXPECT_FALSE(bridge.hiddenByPage());
+  EXPECT_TRUE(bridge.autoShown());
+  EXPECT_FALSE(bridge.userShown());
+  bridge.HideAfterEdit();
+  EXPECT_FALSE(bridge.visible());
+
+  ASSERT_EQ(bridge.Toggle(), EFI_SUCCESS);  // the user's own
+  bridge.HideForPage();
+  bridge.RestoreAfterPage();
+  EXPECT_TRUE(bridge.visible() && bridge.userShown());
+  bridge.HideAfterEdit();
+  EXPECT_TRUE(bridge.visible());
+  // A page that hid nothing brings nothing up; leaving setup puts it away whoever showed it.
+  bridge.Hide();
+  bridge.RestoreAfterPage();
+  EXPECT_FALSE(bridge.visible());
+  EXPECT_FALSE(bridge.userShown());
+}
+
 }  // namespace
 }  // namespace gui::test

@@ -3,6 +3,7 @@
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/pim_model.h"
 #include "tests/dialogs/fixture.h"
 
 namespace dialogs_test {
@@ -150,6 +151,23 @@ TEST_F(ExitActionsTest, AHeldBootOrderIsStoredWithoutMarkersAndTheCacheFollows) 
   const uint16_t only_markers[] = {frontend::kNoBootOption};
   EXPECT_EQ(frontend::StoreHeldBootOrder(only_markers), EFI_NOT_FOUND);
   EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{3, 0, 1, 0, 2, 0}));
+}
+
+TEST_F(ExitActionsTest, LoadingOrDiscardingValuesDropsTheDraggedBootOrder) {
+  // A boot order dragged in the one-page view and then undone by a load or a discard must not come back at
+  // the next save.
+  using frontend::ExitAction;
+  for (ExitAction action :
+       {ExitAction::LoadPrevious, ExitAction::LoadDefaults, ExitAction::RestoreUserDefaults}) {
+    const uint16_t dragged[] = {2, 1};
+    ASSERT_TRUE(frontend::board::PimBootOrder().Hold(dragged));
+    EXPECT_TRUE(frontend::RunExitAction(action));
+    EXPECT_FALSE(frontend::board::PimBootOrder().held()) << int(action);
+  }
+  const uint16_t dragged[] = {2, 1};
+  ASSERT_TRUE(frontend::board::PimBootOrder().Hold(dragged));
+  frontend::DiscardChanges();
+  EXPECT_FALSE(frontend::board::PimBootOrder().held());
 }
 
 TEST_F(ExitActionsTest, HotKeysActOnlyOnTheirPages) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/context.h"
 #include "engine/core/pool.h"
+#include "engine/hii/version_strings.h"
+#include "platform/uefi/version_provider.h"
 #include "tests/engine/fake_uefi.h"
 
 namespace {
@@ -85,6 +88,51 @@ TEST_F(OwnStrings, TextWidthInCellUnits) {
   EXPECT_EQ(engine::GetTextWidth(u"A"), engine::kCellWidthUnits);
   EXPECT_EQ(engine::GetTextWidth(u"A\u4e2d"), 3 * engine::kCellWidthUnits);
   EXPECT_EQ(engine::GetTextWidth(u"\ufffe"), engine::kCellWidthUnits);  // no glyph: drawn as a blank
+}
+
+// The board's version provider, answering with whatever text the test gives it.
+const char* provided_text = nullptr;
+efi::Status ProvideVersion(uint64_t selector, char** text, uint64_t* size) {
+  if (selector != efi::kFirmwareVersionText || !provided_text) return EFI_NOT_FOUND;
+  *text = const_cast<char*>(provided_text);
+  *size = std::strlen(provided_text);
+  return EFI_SUCCESS;
+}
+
+TEST_F(OwnStrings, TitleAndVersionLinesTakeTheProvidersNumbersOrTheBuiltInOnes) {
+  engine::FillTitleAndVersionStrings();
+  EXPECT_EQ(Get(engine::kVersionLineString, u"en-US"), u"Version 1.00.0000. Copyright (C) 2019");
+  EXPECT_EQ(Get(engine::kSetupTitleString, u"en-US"), u"Setup Utility - Copyright (C) 2019");
+  auto& packages = fake::Get().hii[handle_].packages;
+  for (auto& p : packages) EXPECT_EQ(p.strings[4].find(u'%'), std::u16string::npos) << p.language;
+
+  static efi::VersionProviderProtocol provider{{}, efi::kPublished<&ProvideVersion>};
+  fake::Uefi& u = fake::Get();
+  u.Install(u.NewHandle(), efi::kVersionProviderGuid, &provider);
+  struct Case {
+    const char* text;
+    const char16_t* line;
+  } cases[] = {
+      {"2.13.0456.2026", u"Version 2.13.0456. Copyright (C) 2026"},
+      {"2.13.0456.20x6", u"Version 1.00.0000. Copyright (C) 2019"},  // not a digit where the year stands
+      {"2.13.0456", u"Version 1.00.0000. Copyright (C) 2019"},       // cut short
+  };
+  for (const Case& c : cases) {
+    provided_text = c.text;
+    for (auto& p : packages) p.strings[4] = u"Version %x.%02x.%04x. Copyright (C) %x";
+    engine::RefreshVersionStrings();
+    EXPECT_EQ(Get(engine::kVersionLineString, u"en-US"), c.line) << c.text;
+  }
+  provided_text = nullptr;
+
+  // A translation whose line asks for a text argument is left alone rather than printed from nothing;
+  // a language that lacks the line ends the walk.
+  packages[0].strings[4] = u"Version %s";
+  packages[1].strings.erase(4);
+  packages[2].strings[4] = u"%x";
+  engine::RefreshVersionStrings();
+  EXPECT_EQ(packages[0].strings[4], u"Version %s");
+  EXPECT_EQ(packages[2].strings[4], u"%x");
 }
 
 }  // namespace

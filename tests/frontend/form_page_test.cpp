@@ -4,21 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/form_page.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/screens/date_time_dialog.h"
 #include "frontend/session.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
+#include "gui/controls/entry/date_time_container.h"
 #include "gui/controls/entry/edit_box_container.h"
+#include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/widget.h"
 #include "platform/system.h"
+#include "refboard/board_forms.h"
+#include "tests/engine/ifr_builder.h"
 #include "tests/frontend/bench.h"
 
 namespace {
@@ -113,14 +120,15 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     // The date comes from the clock the question names, as month/day/year.
     efi::Time now{};
     ASSERT_EQ(platform::Runtime().GetTime(&now, nullptr), EFI_SUCCESS);
-    auto* date = ControlOf<gui::CCaptionContainer>(main->value_node(RowOf(*main, u"System Date")));
+    auto* date = ControlOf<gui::CDateTimeContainer>(main->value_node(RowOf(*main, u"System Date")));
     ASSERT_NE(date, nullptr);
     auto digits = [](unsigned v, size_t n) {
       std::u16string s(n, u'0');
       for (size_t i = n; i-- > 0; v /= 10) s[i] = char16_t(u'0' + v % 10);
       return s;
     };
-    EXPECT_EQ(date->text(), digits(now.month, 2) + u"/" + digits(now.day, 2) + u"/" + digits(now.year, 4));
+    EXPECT_EQ(date->valueLabel()->text(),
+              digits(now.month, 2) + u"/" + digits(now.day, 2) + u"/" + digits(now.year, 4));
 
     // A number shows its stored value, grayed while its condition says so; a suppressed one is hidden.
     auto oc = Build(kOverclockingForm);
@@ -241,6 +249,156 @@ TEST(FormPage, KeysEditAOneOfANumberACheckboxAndAString) {
   EXPECT_EQ(std::count(seen.host_name.begin() + 4, seen.host_name.end(), 0), 60);
 }
 
+// Main's date and time are edited in place: Enter opens the control's editor (the row grows to hold it), Up
+// steps the selected field, Enter sets the clock; the row is its own height again after.
+TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
+  Bench bench;
+  efi::Time before{}, after{};
+  int32_t rest_height = 0, open_height = 0, closed_height = 0;
+  bool dialog_opened = false, escaped = false;
+  bench.m.Schedule(40'000, [&] {
+    ASSERT_EQ(platform::Runtime().GetTime(&before, nullptr), EFI_SUCCESS);
+    rest_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_main.png"));
+  });
+  constexpr std::pair<uint16_t, char16_t> kUp{efi::scan::kUp, 0};
+  // The date row has the focus when Main opens: its day goes one up.
+  uint64_t t = Keys(bench, 50'000, {kEnter, kUp});
+  bench.m.Schedule(t, [&] {
+    open_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_date_editor.png"));
+  });
+  // Set, then the time row below: its hour goes one up. Esc in an editor closes it and is not the frame's.
+  constexpr std::pair<uint16_t, char16_t> kEsc{efi::scan::kEsc, 0};
+  t = Keys(bench, t + 10'000, {kEnter, kDown, kEnter, kEsc});
+  bench.m.Schedule(t, [&] {
+    escaped = !ControlOf<gui::CDateTimeContainer>(Shown()->value_node(RowOf(*Shown(), u"System Time")))
+                   ->editing() &&
+              !bench.m.LogContains("Setup: exit question shown");
+  });
+  t = Keys(bench, t + 10'000, {kEnter, kUp, kEnter});
+  bench.m.Schedule(t + 10'000, [&] {
+    closed_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    ASSERT_EQ(platform::Runtime().GetTime(&after, nullptr), EFI_SUCCESS);
+    // The header's clock opens the date and time dialog for both at once.
+    const gui::CWidget* clock = frontend::CurrentSession()->frame()->clock()->widget();
+    frontend::test::FakePointer::x = clock->AbsoluteX() + clock->width() / 2,
+    frontend::test::FakePointer::y = clock->AbsoluteY() + 10;
+    frontend::test::FakePointer::event = efi::PointerEvent::kLeftHeld;
+  });
+  bench.m.Schedule(t + 40'000, [] { frontend::test::FakePointer::event = efi::PointerEvent::kMove; });
+  bench.m.Schedule(t + 120'000, [&] {
+    dialog_opened = bench.m.LogContains("Setup: date and time dialog");
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  uint8_t last_day = frontend::DaysInMonth(before.year, before.month);
+  EXPECT_EQ(after.day, before.day == last_day ? 1 : before.day + 1);
+  EXPECT_EQ(after.month, before.month);
+  EXPECT_EQ(after.year, before.year);
+  EXPECT_EQ(after.hour, (before.hour + 1) % 24);
+  EXPECT_GT(open_height, rest_height);
+  EXPECT_EQ(closed_height, rest_height);
+  EXPECT_TRUE(dialog_opened);
+  EXPECT_TRUE(escaped);
+}
+
+// The edits of a user at the keys: a one-of of three options, a number out of its range (a box says so and
+// the old value stays), a string typed past its width (cut at its width; the bytes behind it are not
+// touched). The cache takes each value; storage waits for a save.
+TEST(FormPage, OneOfNumberAndStringAtTheKeys) {
+  Bench bench;
+  const efi::Guid oc_guid = efi::MakeGuid("3E500872-BBD3-41FA-B5C5-923A34F1D148");
+  constexpr size_t kVoltageMode = 6, kHostName = 0x60, kHostNameBytes = 64;
+  struct Seen {
+    std::u16string mode_text, ratio_text;
+    uint64_t mode = 0, ratio = 0;
+    std::optional<std::vector<uint8_t>> stored_before, stored_after;
+    bool box_shown = false, ratio_focused = false;
+    std::vector<uint8_t> host_name;
+    uint8_t after_host_name = 0, after_host_name_before = 0;
+    std::u16string host_text;
+  } seen;
+  uint64_t t = Keys(bench, 50'000, {kRight});
+  bench.m.Schedule(t, [&] {
+    seen.stored_before = bench.m.Variable(u"OcSetup", oc_guid);
+    Shown()->FocusRow(RowOf(*Shown(), u"CPU Voltage Mode"));
+  });
+  t = Keys(bench, t + 10'000, {kEnter, kDown, kDown, kEnter});
+  bench.m.Schedule(t, [&] {
+    CFormPage* oc = Shown();
+    size_t row = RowOf(*oc, u"CPU Voltage Mode");
+    seen.mode_text = ControlOf<gui::COneOfContainer>(oc->value_node(row))->text();
+    seen.mode = CachedNumber(QuestionOf(*oc, row));
+    seen.stored_after = bench.m.Variable(u"OcSetup", oc_guid);
+    oc->FocusRow(RowOf(*oc, u"Minimum CPU Ratio"));  // 8..60, stored 8
+  });
+  t = Keys(bench, t + 10'000, {Char(u'7'), kEnter});
+  // The box is up: Enter is its Ok.
+  bench.m.Schedule(t + 20'000, [&] { seen.box_shown = bench.m.LogContains("Setup: popup up"); });
+  t = Keys(bench, t + 30'000, {kEnter});
+  bench.m.Schedule(t + 20'000, [&] {
+    CFormPage* oc = Shown();
+    size_t row = RowOf(*oc, u"Minimum CPU Ratio");
+    auto* box = ControlOf<gui::CEditBoxContainer>(oc->value_node(row));
+    seen.ratio_text = box->CommittedText();
+    seen.ratio_focused = box->focused();
+    seen.ratio = CachedNumber(QuestionOf(*oc, row));
+    // Network: the stack on, so that the host name may be edited.
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
+    CFormPage* network = Shown();
+    const auto& stack = QuestionOf(*network, RowOf(*network, u"Network Stack"));
+    uint8_t ipv4 = 1;
+    ASSERT_EQ(
+        engine::SetCachedVariableBytes(stack.variable_id, engine::forms::GetQuestionOffset(&stack), 1, &ipv4),
+        EFI_SUCCESS);
+    network->Refresh();
+    const auto& name = QuestionOf(*network, RowOf(*network, u"Host Name"));
+    uint8_t byte = 0;
+    EXPECT_EQ(engine::GetCachedVariableBytes(name.variable_id, kHostName + kHostNameBytes, 1, &byte, false),
+              EFI_SUCCESS);
+    seen.after_host_name_before = byte;
+    network->FocusRow(RowOf(*network, u"Host Name"));
+  });
+  std::initializer_list<std::pair<uint16_t, char16_t>> typed = {
+      Char(u'a'), Char(u'b'), Char(u'c'), Char(u'd'), Char(u'e'), Char(u'f'), Char(u'g'),
+      Char(u'h'), Char(u'i'), Char(u'j'), Char(u'k'), Char(u'l'), Char(u'm'), Char(u'n'),
+      Char(u'o'), Char(u'p'), Char(u'q'), Char(u'r'), Char(u's'), Char(u't'), Char(u'u'),
+      Char(u'v'), Char(u'w'), Char(u'x'), Char(u'y'), Char(u'z'), Char(u'0'), Char(u'1'),
+      Char(u'2'), Char(u'3'), Char(u'4'), Char(u'5'), Char(u'6'), kEnter};
+  t = Keys(bench, t + 40'000, typed);
+  bench.m.Schedule(t, [&] {
+    // Away and back: the page is built anew from the cache.
+    frontend::CurrentSession()->frame()->SelectTab(0);
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
+    CFormPage* network = Shown();
+    size_t row = RowOf(*network, u"Host Name");
+    seen.host_text = ControlOf<gui::CEditBoxContainer>(network->value_node(row))->CommittedText();
+    const auto& name = QuestionOf(*network, row);
+    seen.host_name = Cached(name);
+    EXPECT_EQ(engine::GetCachedVariableBytes(name.variable_id, kHostName + kHostNameBytes, 1,
+                                             &seen.after_host_name, false),
+              EFI_SUCCESS);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(seen.mode_text, u"Offset");
+  EXPECT_EQ(seen.mode, 2u);
+  ASSERT_TRUE(seen.stored_before && seen.stored_after);
+  EXPECT_EQ((*seen.stored_after)[kVoltageMode], (*seen.stored_before)[kVoltageMode]);
+  EXPECT_EQ(*seen.stored_after, *seen.stored_before);
+  EXPECT_TRUE(seen.box_shown);
+  EXPECT_EQ(seen.ratio_text, u"8");
+  EXPECT_TRUE(seen.ratio_focused);
+  EXPECT_EQ(seen.ratio, 8u);
+  EXPECT_EQ(seen.host_text, u"abcdefghijklmnopqrstuvwxyz012345");
+  ASSERT_EQ(seen.host_name.size(), kHostNameBytes);
+  EXPECT_EQ(seen.host_name[kHostNameBytes - 2], '5');
+  EXPECT_EQ(seen.after_host_name, seen.after_host_name_before);
+}
+
 TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
   Bench bench;
   host::Outcome outcome = bench.Session([&] {
@@ -301,7 +459,7 @@ TEST(FormPage, RefreshIntervalsCountInPageTicks) {
       {engine::forms::ControlType::Numeric, 0, 0}, {engine::forms::ControlType::Numeric, 5, 1},
       {engine::forms::ControlType::OneOf, 3, 1},   {engine::forms::ControlType::Numeric, 50, 5},
       {engine::forms::ControlType::Date, 50, 10},  {engine::forms::ControlType::Time, 5, 1},
-      {engine::forms::ControlType::Action, 2, 2},
+      {engine::forms::ControlType::Action, 10, 2}, {engine::forms::ControlType::Action, 2, 1},
   };
   for (const auto& c : cases) {
     engine::SetupControlRecord q{};
@@ -317,7 +475,9 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRu
   std::u16string text_after, time_before, time_after;
   std::unique_ptr<CFormPage> main;
   auto time_text = [&] {
-    return ControlOf<gui::CCaptionContainer>(main->value_node(RowOf(*main, u"System Time")))->text();
+    return ControlOf<gui::CDateTimeContainer>(main->value_node(RowOf(*main, u"System Time")))
+        ->valueLabel()
+        ->text();
   };
   bench.m.Schedule(50'000, [&] {
     main = Build(kMainForm);
@@ -525,6 +685,94 @@ TEST(FormPage, TheMyFavoritePageShowsEachFavouriteQuestionAndEditsItWhereItLives
   EXPECT_EQ(rows, own_rows + 1);
   EXPECT_TRUE(prompt_found);
   EXPECT_EQ(mode, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two drivers' form sets beside the board's: the Advanced page lists their top forms by title, in the
+// order the engine holds them, and each link opens its form set with the Advanced page above it.
+hii_test::Bytes DriverForms(uint32_t list, std::u16string_view title) {
+  using namespace ifr_build;
+  hii_test::Bytes strings =
+      hii_test::Strings("en-US", {hii_test::Ucs2(title), hii_test::Ucs2(u"Option"), hii_test::EndBlock()});
+  hii_test::Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid),
+                                   VarStore(kStore, 16, "Cfg"), Form(1, Numeric(1, kStore, 0)), End()});
+  // Each list and form set has a GUID of its own: the database and the engine tell them apart by it.
+  efi::Guid guid = hii_test::kListGuid;
+  guid.data1 += list;
+  forms[sizeof(efi::HiiPackageHeader) + 2] += uint8_t(list);
+  return hii_test::List({strings, forms}, true, 0, guid);
+}
+
+TEST(FormPage, TheAdvancedPageLinksTheTopFormOfEachOtherFormSet) {
+  Bench bench;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_NE(db, nullptr);
+  std::vector<hii_test::Bytes> lists = {DriverForms(1, u"Disk Driver"), DriverForms(2, u"Net Driver")};
+  for (hii_test::Bytes& list : lists) {
+    efi::HiiHandle handle = nullptr;
+    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  }
+  host::Outcome outcome = bench.Session([&] {
+    auto advanced = Build(kAdvancedForm);
+    std::vector<std::pair<std::u16string, uint16_t>> links;
+    for (size_t i = 0; i < advanced->row_count(); i++) {
+      if (advanced->link_target(i) == engine::forms::kNoPage) continue;
+      auto* button = ControlOf<gui::CPushButtonContainer>(advanced->row_node(i)->children().front().get());
+      ASSERT_NE(button, nullptr);
+      links.emplace_back(button->label()->text(), advanced->link_target(i));
+    }
+    // The board's own links first, then one per driver; the list question itself has no row.
+    ASSERT_EQ(links.size(), 7u);
+    EXPECT_EQ(links[4].first, u"Network Configuration");
+    EXPECT_EQ(links[5].first, u"Disk Driver");
+    EXPECT_EQ(links[6].first, u"Net Driver");
+    for (size_t i = 5; i < links.size(); i++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(links[i].second);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->record.form_id, 1);
+      EXPECT_EQ(page->record.parent_page, PageOfForm(kAdvancedForm));
+    }
+    EXPECT_EQ(frontend::pages::BuildBreadcrumb(links[5].second), u"Advanced\\Disk Driver");
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+// The Hardware Monitor's "Refresh Readings" action is polled: while its page is shown, the board's driver
+// hears it at the action's own interval (2 ticks), without a key; another page stops it.
+TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
+  Bench bench;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
+  testing::internal::CaptureStderr();
+  bench.m.Schedule(50'000,
+                   [&] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm)); });
+  bench.m.Schedule(50'000 + 6 * kTickUs + 100'000, [&] {
+    std::cerr << "-- leaving the monitor page\n";
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMainForm));
+  });
+  bench.m.Schedule(50'000 + 12 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  char line[64];
+  std::snprintf(line, sizeof line, "callback changing question 0x%x",
+                unsigned(board_forms::question::kMonitorTick));
+  size_t left = log.find("-- leaving the monitor page");
+  ASSERT_NE(left, std::string::npos);
+  auto count = [&](size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t at = log.find(line, from); at != std::string::npos && at < to; at = log.find(line, at + 1))
+      n++;
+    return n;
+  };
+  EXPECT_EQ(count(0, left), 3u) << log;
+  EXPECT_EQ(count(left, log.size()), 0u);
 }
 
 }  // namespace

@@ -480,3 +480,34 @@ TEST(FrontEndFrontPage, TheBootPageReordersAndStoresTheBootOrder) {
 }
 
 }  // namespace
+
+// A "Setup" variable whose byte 448 is set opens the one-page view as the first screen; 0, or a variable
+// too short to have that byte, leaves the frame.
+TEST(FrontEndStart, ByteOfSetupChoosesTheOnePageViewFirst) {
+  constexpr size_t kSetupSize = 452, kFirstScreenByte = 448;
+  const struct {
+    size_t size;
+    uint8_t byte;
+    bool one_page;
+  } cases[] = {{kSetupSize, 1, true}, {kSetupSize, 0, false}, {kFirstScreenByte, 0, false}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> setup(c.size, 0);
+    if (c.size > kFirstScreenByte) setup[kFirstScreenByte] = c.byte;
+    host::Options options;
+    options.nvram.push_back({u"Setup", efi::MakeGuid("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"),
+                             efi::variable_attribute::kNonVolatile |
+                                 efi::variable_attribute::kBootServiceAccess |
+                                 efi::variable_attribute::kRuntimeAccess,
+                             setup});
+    // The board's driver serves "Setup" from storage.
+    Bench bench(options, true, Forms::Served);
+    bool shown = false;
+    bench.m.Schedule(50'000, [&] {
+      shown = frontend::CurrentSession()->board_screens()->one_page_view().shown();
+      frontend::CurrentSession()->gui().application().Quit();
+    });
+    host::Outcome outcome = bench.Session();
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(shown, c.one_page) << c.size << " bytes, " << int(c.byte);
+  }
+}

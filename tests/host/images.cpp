@@ -214,7 +214,7 @@ efi::Status Images::Load(efi::Handle parent, const efi::DevicePath* path, const 
                                     record->full_path.data()));
   *out = record->handle;
   loaded_.push_back(std::move(record));
-  return EFI_SUCCESS;
+  return image->verdict;
 }
 
 efi::Status Images::Start(efi::Handle handle, uint64_t* exit_size, efi::Char16** exit_data) {
@@ -293,6 +293,11 @@ void Images::Remove(LoadedImageRecord* record) {
 void Machine::RegisterImage(std::span<const uint8_t> path, ImageEntry entry, ImageKind kind) {
   parts_->images.registered.push_back(std::make_unique<RegisteredImage>(
       RegisteredImage{{path.begin(), path.end()}, {}, std::nullopt, std::move(entry), kind}));
+}
+
+void Machine::RefuseImage(std::span<const uint8_t> path, efi::Status verdict, ImageEntry entry) {
+  parts_->images.registered.push_back(std::make_unique<RegisteredImage>(RegisteredImage{
+      {path.begin(), path.end()}, {}, std::nullopt, std::move(entry), ImageKind::Application, verdict}));
 }
 
 void Machine::RegisterImageFile(std::span<const uint8_t> file, ImageEntry entry, ImageKind kind) {

@@ -263,6 +263,8 @@ class Machine {
   // LoadImage of `path` (exact device path bytes) or of a file whose bytes equal `file` yields this image.
   void RegisterImage(std::span<const uint8_t> path, ImageEntry entry,
                      ImageKind kind = ImageKind::Application);
+  // LoadImage of `path` answers `verdict` (EFI_SECURITY_VIOLATION: with a handle that must not be started).
+  void RefuseImage(std::span<const uint8_t> path, efi::Status verdict, ImageEntry entry);
   void RegisterImageFile(std::span<const uint8_t> file, ImageEntry entry,
                          ImageKind kind = ImageKind::Application);
   void RegisterFirmwareImage(const efi::Guid& file, ImageEntry entry, ImageKind kind = ImageKind::Driver);

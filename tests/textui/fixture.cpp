@@ -64,7 +64,19 @@ std::vector<std::pair<uint16_t, std::u16string>> OwnStrings() {
                                                               {kMenuTitle, u"Boot Menu"},
                                                               {kNameLabel, u"Name"},
                                                               {kPinLabel, u"PIN"},
-                                                              {kFormTitle, u"Enter"}};
+                                                              {kFormTitle, u"Enter"},
+                                                              {72, u"WARNING"},
+                                                              {20, u"Invalid Password"},
+                                                              {70, u"Clear Old Password. Continue?"},
+                                                              {67, u"Enter Current Password"},
+                                                              {68, u"Create New Password"},
+                                                              {69, u"Confirm New Password"},
+                                                              {43, u"Save & reset"},
+                                                              {45, u"Save configuration and reset?"},
+                                                              {48, u"Exit Without Saving"},
+                                                              {49, u"Quit without saving?"},
+                                                              {151, u"F10: Save & Reset\nESC: Exit"},
+                                                              {152, u"Save & Exit"}};
   for (uint16_t i = 0; i < kItemCount; i++) {
     std::u16string label = u"Item ";
     label += char16_t(u'A' + i % 26);

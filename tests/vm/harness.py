@@ -301,6 +301,11 @@ class Machine:
 
         return self._wait(repr(text), found, timeout)
 
+    def wait_serial(self, what, done, timeout=DEFAULT_TIMEOUT):
+        """Waits until done(serial text) returns something other than None, and returns that (the text
+        screen of a machine without a display is read this way)."""
+        return self._wait(what, lambda: done(self.serial.text()), timeout)
+
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """Waits for the guest to power off; returns QEMU's exit status (0 while keep_on_shutdown holds it)."""
         def off():

@@ -2,12 +2,17 @@
 records come up from the board's volume, the DIMMs as the machine's SMBIOS table lists them; F7 in setup
 switches to the one-page view with those readings and back to the Advanced mode; F6 opens the fan page, whose
 Full Speed on the chassis fan is exactly five writes to the monitor's registers."""
+import io
 import re
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
-from harness import BUILD, Machine
+from harness import BUILD, Machine, MachineError
+from test_main_road import click_until
 
 SHOTS = BUILD / "vm"
 
@@ -68,6 +73,159 @@ class BoardFeatures(unittest.TestCase):
             self.assertNotIn("hwmonitor: install failed", m.log())
 
 
+# The fan page's places on the screen.
+CHASSIS_FAN_BUTTON = (197, 327)
+MANUAL_BUTTON = (667, 593)
+UNDO_BUTTON, APPLY_BUTTON = (368, 676), (692, 676)
+OPTIMIZE_ALL_BUTTON = (197, 254)
+# The curve editor's box: 0..100 degrees across 495 pixels, 0..100 % duty up 246; a point is 21 pixels.
+CURVE_BOX = (325, 244)
+POINT_HALF = 10
+SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
+# "Ventra", the chassis fan's bytes: mode, profile, manual T1 and D1 in percent (mode 0).
+CHASSIS_MODE, CHASSIS_PROFILE, CHASSIS_T1, CHASSIS_D1 = 0x12, 0x13, 0x1D, 0x1F
+MANUAL = 3
+
+
+def point_on_screen(degrees, duty):
+    """Where the editor draws the point of (degrees, duty 0..255), as the page places it."""
+    percent = int(duty * 100.0 / 255.0 + 0.5)
+    return (CURVE_BOX[0] + degrees * 495 // 100 + POINT_HALF, CURVE_BOX[1] + 246 - percent * 246 // 100 + POINT_HALF)
+
+
+def manual_curve(line):
+    """(T1, D1), (T2, D2), (T3, D3) of a "manual curve" log line."""
+    return [tuple(map(int, p.split("/"))) for p in line.split()[-3:]]
+
+
+def last_reading(log):
+    """The chassis fan's last speed reading that the page logged."""
+    return int(re.findall(r"Setup: Ventra fan 15 reads (\d+) RPM", log)[-1])
+
+
+def enter_setup(m):
+    """DEL at power-on until this boot's session is up (a machine that reset has an earlier one in its log)."""
+    sessions = m.log().count("Setup: graphical front end at ")
+    m.wait_log("SetupCore: started")
+    for _ in range(40):
+        if m.log().count("Setup: graphical front end at ") > sessions or not m.running():
+            break
+        m.keys("delete", gap=0.1)
+    m.wait_log("Setup: graphical front end at ")
+    m.wait_log("Setup: form ")
+    time.sleep(1)
+
+
+class FanCurve(unittest.TestCase):
+    def test_a_dragged_point_reaches_the_chip_moves_the_reading_and_survives_a_reset(self):
+        folder = Path(tempfile.mkdtemp(prefix="ventra-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        store = folder / "vars.fd"
+        with Machine(variables=store) as m:
+            enter_setup(m)
+            press_until(m, "f6", "Setup: Ventra page shown")
+            click_until(m, CHASSIS_FAN_BUTTON, "Setup: Ventra fan 15 chosen")
+            standard_rpm = int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0])
+            click_until(m, MANUAL_BUTTON, "Setup: Ventra applied profile 3 to fan 15")
+            (t1, d1), (t2, d2), _ = manual_curve(m.wait_log("Setup: Ventra fan 15 profile 3 manual curve "))
+            time.sleep(1)
+
+            # Undo puts a dragged point back: the next Apply programs the curve as it was.
+            m.drag(point_on_screen(t2, d2), (point_on_screen(t2, d2)[0], point_on_screen(t2, d2)[1] - 30))
+            time.sleep(1)
+            click_until(m, UNDO_BUTTON, "Setup: Ventra undo on fan 15")
+
+            # Point 1 (the start point) up by a fifth of the box: the fan runs faster at today's 45 degrees.
+            start = point_on_screen(t1, d1)
+            m.drag(start, (start[0], start[1] - 49))
+            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "board_ventra_dragged.png")
+            before = len(m.log())
+            manual_rpm = last_reading(m.log())
+            click_until(m, APPLY_BUTTON, "Setup: Ventra applied profile 3 to fan 15")
+            (nt1, nd1), (nt2, _), (nt3, _) = manual_curve(m.wait_log("Setup: Ventra fan 15 profile 3 manual curve "))
+            self.assertEqual(nt1, t1)
+            self.assertGreater(nd1, d1 + 40)
+            rpm = int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0])
+            writes = dict(re.findall(r"hwmonitor: write (bank \d 0x[0-9a-f]{2}) = 0x([0-9a-f]{2})", m.log()[before:]))
+            # Fan 2's start temperature and duty, middle and full-speed temperatures.
+            self.assertEqual(int(writes["bank 0 0x69"], 16), nt1)
+            self.assertEqual(int(writes["bank 0 0x6b"], 16), nd1)
+            self.assertEqual(int(writes["bank 2 0x20"], 16), nt2)
+            self.assertEqual(int(writes["bank 0 0x6a"], 16), nt3)
+            self.assertGreater(rpm, manual_rpm)
+            self.assertGreater(standard_rpm, 0)
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_ventra_applied.png")
+
+            # Optimize All builds the table again from the setup's values: the applied curve stays.
+            click_until(m, OPTIMIZE_ALL_BUTTON, "Setup: Ventra optimized all fans")
+            m.keys("esc")
+            m.wait_log("Setup: Ventra page left")
+            m.keys("f10")
+            m.wait_log("Setup: save and reset lists ")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
+            m.wait_log("loader: calling the post-to-boot flow")
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            ventra = m.variables()[("Ventra", SETUP_GUID)][1]
+        self.assertEqual(ventra[CHASSIS_PROFILE], MANUAL)
+        self.assertEqual(ventra[CHASSIS_T1], nt1)
+        self.assertEqual(ventra[CHASSIS_D1], int(nd1 * 100.0 / 255.0 + 0.5))
+
+        # After the reset the page opens on the curve as it was applied.
+        with Machine(variables=store) as m:
+            enter_setup(m)
+            press_until(m, "f6", "Setup: Ventra page shown")
+            curve = manual_curve(m.wait_log("Setup: Ventra fan 15 profile 3 manual curve "))
+            self.assertEqual(curve[0], (nt1, nd1))
+            click_until(m, CHASSIS_FAN_BUTTON, "Setup: Ventra fan 15 chosen")
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_ventra_after_reset.png")
+# The one-page view's boot priority column: its first two rows' middles.
+BOOT_ROW_0, BOOT_ROW_1 = (880, 401), (880, 434)
+
+
+class OnePageView(unittest.TestCase):
+    def test_a_dragged_boot_priority_saved_is_what_boots_next(self):
+        with Machine() as m:
+            m.wait_log("loader: the board's 2 boot applications lead BootOrder")
+            enter_setup(m)
+            press_until(m, "f7", "Setup: one-page view shown with ")
+            entries = int(re.search(r"one-page view shown with (\d+) boot entries", m.log()).group(1))
+            self.assertGreaterEqual(entries, 2)
+            time.sleep(3)  # a round of readings
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "one_page_view.png")
+            # "Board second" dragged above "Board first".
+            for _ in range(5):
+                m.drag(BOOT_ROW_1, (BOOT_ROW_0[0], BOOT_ROW_0[1] - 8), steps=12)
+                try:
+                    first = m.wait_log("Setup: boot priority dragged, first ", timeout=5)
+                    break
+                except MachineError:
+                    pass
+            self.assertEqual(first, str(0x101))
+            time.sleep(1)
+            m.screenshot(SHOTS / "one_page_view_dragged.png")
+            m.keys("f10")
+            m.wait_log("Setup: boot priority taken into BootOrder")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
+            # The next boot starts the second application first: it shuts the machine down at once.
+            before = len(m.log())
+            m.wait_log("loader: calling the post-to-boot flow")
+            started = m.wait_log("bootapp: started as ")
+            self.assertTrue(started.startswith("Boot0101"), started)
+            m.wait_exit()
+            self.assertNotIn("bootapp: started as Boot0100", m.log()[before:])
+            variables = m.variables()
+        order = variables[("BootOrder", "8be4df61-93ca-11d2-aa0d-00e098032b8c")][1]
+        self.assertEqual(order[:4], bytes([0x01, 0x01, 0x00, 0x01]))
+
+
 class TreeMap(unittest.TestCase):
     def test_a_question_added_in_the_tree_map_is_a_live_row_of_my_favorite(self):
         with Machine() as m:
@@ -102,6 +260,45 @@ class TreeMap(unittest.TestCase):
             m.screenshot(SHOTS / "board_my_favorite.png")
 
 
+class TreeMapAcrossAReset(unittest.TestCase):
+    def test_a_favourite_is_editable_and_still_there_after_a_reset(self):
+        with Machine() as m:
+            enter_setup(m)
+            m.wait_log("Setup: form 10004 shown with ")
+            time.sleep(1)
+            press_until(m, "f3", "Setup: tree map shown with ")
+            before = int(re.search(r"tree map shown with \d+ tabs, (\d+) favourites", m.log()).group(1))
+            m.keys("down", "down", "ret", gap=0.3)  # System Language
+            self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
+            m.keys("esc")
+            m.wait_log("Setup: tree map left")
+            m.keys("left")
+            self.assertEqual(m.wait_log("Setup: form 10003 shown with "), f"{2 + before} rows")
+            # The favourite is the question itself: its value changes from My Favorite.
+            m.keys(*(["down"] * before), "ret", gap=0.5)
+            m.keys("down", "ret", gap=0.5)  # English -> Français
+            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            m.screenshot(SHOTS / "board_my_favorite_edited.png")
+            m.keys("f10")
+            m.wait_log("Setup: save and reset lists ")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
+            # After the reset the list is read back from "MyFav": the row is there again.
+            enter_setup(m)
+            m.wait_log("Setup: form 10004 shown with ")
+            time.sleep(1)
+            m.keys("left")
+            self.assertEqual(m.wait_log("Setup: form 10003 shown with "), f"{2 + before} rows")
+            m.screenshot(SHOTS / "board_my_favorite_after_reset.png")
+            m.shutdown()
+            variables = m.variables()
+        favourites = variables[("MyFav", "4034591c-48ea-4cdc-864f-e7cb61cfd0f2")][1]
+        self.assertEqual(len(favourites), 6 * (before + 1))
+        self.assertEqual(favourites[-2:], (10004).to_bytes(2, "little"))
+        self.assertEqual(variables[("PlatformLang", "8be4df61-93ca-11d2-aa0d-00e098032b8c")][1][:2], b"fr")
+
+
 def differing_pixels(a, b):
     """The share of the screen's pixels that differ between two screenshots."""
     from PIL import Image, ImageChops
@@ -114,24 +311,10 @@ if __name__ == "__main__":
     unittest.main()
 
 
-def read_bmp(data):
-    """A 32-bit bottom-up BMP as rows of (r, g, b), read from its header's fields alone."""
-    import struct
-    assert data[:2] == b"BM", data[:2]
-    size, _, offset, header, width, height, planes, bits = struct.unpack_from("<IIIIiiHH", data, 2)
-    assert (size, header, planes, bits) == (len(data), 40, 1, 32), (size, header, planes, bits)
-    rows = []
-    for y in range(height - 1, -1, -1):
-        start = offset + y * width * 4
-        row = data[start:start + width * 4]
-        rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, len(row), 4)])
-    return width, height, rows
-
-
 class Screenshot(unittest.TestCase):
     def test_f12_writes_the_screen_to_the_stick(self):
         try:
-            from PIL import Image
+            from PIL import Image, ImageChops
         except ImportError:
             raise unittest.SkipTest("no image library to read the screen dump")
         with Machine(usb={"README.TXT": b"the screenshot stick\n"}) as m:
@@ -159,9 +342,10 @@ class Screenshot(unittest.TestCase):
             subprocess.run(["mcopy", "-n", "-i", str(m.dir / "stick.img"), f"::/{name}", str(out)], check=True)
             data = out.read_bytes()
         self.assertEqual(len(data), 3145782)
-        width, height, rows = read_bmp(data)
+        # The image library's own BMP reader, not ours, takes the file apart.
+        with Image.open(io.BytesIO(data)) as bmp:
+            self.assertEqual(bmp.format, "BMP")
+            picture = bmp.convert("RGB")
         dump = Image.open(screen).convert("RGB")
-        self.assertEqual((width, height), dump.size)
-        pixels = dump.load()
-        differing = sum(1 for y in range(height) for x in range(width) if rows[y][x] != pixels[x, y])
-        self.assertEqual(differing, 0)
+        self.assertEqual(picture.size, dump.size)
+        self.assertIsNone(ImageChops.difference(picture, dump).getbbox())

@@ -79,6 +79,11 @@ void CGaugeContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
   widget()->RequestRender();
 }
 
+void CGaugeContainer::SetFullScale(double full_scale) {
+  if (full_scale > kRangeMin) full_scale_ = full_scale;
+  widget()->RequestRender();
+}
+
 void CGaugeContainer::SetConstraints(std::unique_ptr<Constraints> constraints) {
   if (constraints) display_ = constraints->display;
   CControlContainer::SetConstraints(std::move(constraints));
@@ -87,7 +92,7 @@ void CGaugeContainer::SetConstraints(std::unique_ptr<Constraints> constraints) {
 void CGaugeContainer::SetValue(std::vector<uint8_t> value) {
   CControlContainer::SetValue(std::move(value));
   uint16_t v = platform::ByteReader(this->value()).U16();
-  int32_t angle = int32_t(start_ + kNeedleBase + double(end_ - start_) * v / kRangeMax);
+  int32_t angle = int32_t(start_ + kNeedleBase + double(end_ - start_) * v / full_scale_);
   needle_->SetAngle(angle);
   overlay_->SetAngle(angle);
   widget()->RequestRender();
@@ -124,7 +129,7 @@ void CGaugeContainer::Draw(cairo_t* canvas) {
   int32_t w = widget()->width(), h = widget()->height();
   double cx = w / 2, cy = h / 2;
   float start = float(start_), end = float(end_);
-  double per_major = (kRangeMax - kRangeMin) * kMajorStep / (end - start);
+  double per_major = (full_scale_ - kRangeMin) * kMajorStep / (end - start);
   double y0 = h * (1.0 - kScaleRatio) * 0.5;
   bool full_circle = std::fabs(end - start) == kFullCircle;
   CGuiContext* context = widget()->context();

@@ -40,6 +40,8 @@ class CGaugeContainer : public CControlContainer {
     std::u16string number;
   };
   const std::vector<Tick>& ticks() const { return ticks_; }
+  // The value at the arc's end (900 unless set): the needle's angle and the scale's numbers follow it.
+  void SetFullScale(double full_scale);
 
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
   void SetValue(std::vector<uint8_t> value) override;
@@ -62,6 +64,7 @@ class CGaugeContainer : public CControlContainer {
   CWeakPtr<CWidget> needle_, overlay_;
   CTextLabel* label_;  // lives as long as the client widget
   int32_t start_ = 0, end_ = 0;
+  double full_scale_ = kRangeMax;
   DisplayFlag display_ = DisplayFlag::Signed;
   std::array<Picture, 3> pictures_{};
   std::vector<Tick> ticks_;

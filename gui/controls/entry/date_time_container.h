@@ -48,6 +48,8 @@ class CDateTimeContainer : public CControlContainer, public IControlOwner {
   CPushButtonContainer* cancelButton() const { return cancel_; }
   CWidget* panel() const { return panel_.get(); }
   int32_t working(size_t i) const { return working_[i]; }
+  // The control's height while its editor is open (its owner may make room for it when it opens).
+  int32_t EditorHeight() const { return (content_height_ < 0 ? 0 : content_height_) + 2 * VerticalMargin(); }
   // The field whose label shows the selection.
   size_t selected() const { return selected_; }
 

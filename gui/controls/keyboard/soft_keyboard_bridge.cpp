@@ -80,7 +80,7 @@ void CSoftKeyboardBridge::Release() {
 
 void CSoftKeyboardBridge::Teardown() {
   Release();
-  user_shown_ = auto_shown_ = false;
+  user_shown_ = auto_shown_ = hidden_by_page_ = false;
 }
 
 void CSoftKeyboardBridge::ShowWindow() {
@@ -129,6 +129,38 @@ void CSoftKeyboardBridge::HideAfterEdit() {
     if (CSoftKeyboardContainer* window = window_.get()) window->widget()->SendToBack();
   }
   efi::Ignore(protocol_->SelectLayout(protocol_, efi::SoftKeyboardLayout::kNone));
+}
+
+void CSoftKeyboardBridge::Hide() {
+  if (!protocol_ || !visible()) return;
+  efi::Ignore(protocol_->Hide(protocol_));
+  if (CSoftKeyboardContainer* window = window_.get()) {
+    window->widget()->SetVisible(false);
+    window->widget()->SendToBack();
+  }
+  user_shown_ = auto_shown_ = hidden_by_page_ = false;
+}
+
+void CSoftKeyboardBridge::HideForPage() {
+  if (!protocol_ || !visible()) return;
+  efi::Ignore(protocol_->Hide(protocol_));
+  if (CSoftKeyboardContainer* window = window_.get()) {
+    window->widget()->SetVisible(false);
+    window->widget()->SendToBack();
+  }
+  hidden_by_page_ = true;
+}
+
+void CSoftKeyboardBridge::RestoreAfterPage() {
+  if (!hidden_by_page_) {
+    if (CSoftKeyboardContainer* window = window_.get(); window && visible()) window->widget()->BringToFront();
+    return;
+  }
+  hidden_by_page_ = false;
+  // Shown again as it was: one that an edit box brought up still goes when that edit ends.
+  bool by_user = user_shown_, by_edit = auto_shown_;
+  if (efi::IsError(Toggle())) return;
+  user_shown_ = by_user, auto_shown_ = by_edit;
 }
 
 CSoftKeyboardBridge::Box CSoftKeyboardBridge::KeyboardBox() const {

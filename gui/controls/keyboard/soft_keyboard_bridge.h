@@ -30,6 +30,13 @@ class CSoftKeyboardBridge {
   void ShowForEdit(efi::SoftKeyboardLayout layout);
   // The edit box let go: a keyboard it showed goes again, one the user showed stays.
   void HideAfterEdit();
+  // Leaving the Advanced mode: a shown keyboard goes, whoever showed it.
+  void Hide();
+  // Pages that have no use for the keyboard (the confirm, password and selection boxes, the front page) put
+  // a shown keyboard away; the next other page brings it back.
+  void HideForPage();
+  void RestoreAfterPage();
+  bool hiddenByPage() const { return hidden_by_page_; }
   // True when (x, y) lies inside the shown keyboard: the module then sees the pointer, else it sees none.
   bool HitTest(int32_t x, int32_t y);
   // Places the window around the keyboard and shows the pixels (or, with `redraw`, asks the module for them).
@@ -87,7 +94,7 @@ class CSoftKeyboardBridge {
   CWeakPtr<CSoftKeyboardContainer> window_;
   std::vector<uint32_t> pixels_;  // the window's current keyboard picture, width x height
   int32_t pixels_width_ = 0, pixels_height_ = 0;
-  bool user_shown_ = false, auto_shown_ = false;
+  bool user_shown_ = false, auto_shown_ = false, hidden_by_page_ = false;
 };
 
 // The bridge of the running setup session, for the edit boxes; null while none is set.

@@ -17,6 +17,8 @@ struct RegisteredImage {
   std::optional<efi::Guid> firmware_file;
   ImageEntry entry;
   ImageKind kind;
+  // What LoadImage answers; a refusal for security still hands out the handle, as firmware does.
+  efi::Status verdict = EFI_SUCCESS;
 };
 
 struct LoadedImageRecord {

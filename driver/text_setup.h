@@ -1,0 +1,13 @@
+// The setup session that the boot flow runs: the graphical front end, or the text setup screen where the
+// graphical one cannot run (no graphics output or no pointer) or when the board chooses text mode.
+#pragma once
+#include "platform/uefi/base.h"
+
+namespace driver {
+
+efi::Status RunSetupSession();
+// One session of the text setup screen over the parsed forms; resets without returning when the session
+// asked for a reset.
+efi::Status RunTextSetup();
+
+}  // namespace driver

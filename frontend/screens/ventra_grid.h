@@ -1,0 +1,38 @@
+// The Ventra page's drawn parts: the grid behind the fan curve editor (degrees across, duty up, with their
+// numbers and axis names) and the round face under each dial.
+#pragma once
+#include <string>
+
+#include "gui/toolkit/core/container.h"
+
+namespace frontend {
+
+class CFanGrid : public gui::CContainer {
+ public:
+  // The editor's box inside the grid, and the steps of the lines.
+  static constexpr int32_t kBoxLeft = 31, kBoxTop = 21, kBoxWidth = 495, kBoxHeight = 246;
+  static constexpr int32_t kDegreeStep = 10, kDutyStep = 20, kFullScale = 100;
+  static constexpr uint32_t kLine = 0xFF4A4C4E, kFrame = 0xFF9FA0A0, kText = 0xFF9FA0A0, kDimmed = 0xFF5A5B5C;
+  static constexpr int32_t kNumberSize = 11, kNameSize = 12;
+
+  CFanGrid(gui::CWidget* parent, std::u16string temperature_name, std::u16string duty_name);
+  // The right-hand panel is inactive while the fan list has the focus: the grid is drawn dimmed.
+  void SetActive(bool active);
+  void Draw(cairo_t* canvas) override;
+
+ private:
+  std::u16string temperature_name_, duty_name_;
+  bool active_ = true;
+};
+
+class CDialFace : public gui::CContainer {
+ public:
+  static constexpr double kRim = 2;
+  CDialFace(gui::CWidget* parent, uint32_t face, uint32_t rim);
+  void Draw(cairo_t* canvas) override;
+
+ private:
+  uint32_t face_, rim_;
+};
+
+}  // namespace frontend

@@ -1,0 +1,221 @@
+"""More of the main road in the firmware: a password set in setup is asked at the next power-on, the language
+switched takes effect at once, the stock firmware's own form sets open from the Advanced page, the Last
+Modified log shows what the last save recorded, and load defaults gives the defaults.
+
+Each step waits for the debug-log line that proves it, never for a fixed time."""
+import re
+import unittest
+
+from harness import FIRMWARE, Machine, MachineError
+from test_main_road import FORM_SHOWN, POPUP_UP, SESSION_UP, SETUP, START_FORM, TABS, click_until, step, to_boot_tab
+
+PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
+# The password record: the user's field, then the administrator's, 20 UCS-2 characters each.
+USER_PASSWORD_OFFSET, ADMIN_PASSWORD_OFFSET, PASSWORD_FIELD = 0, 40, 40
+SECURITY_FORM, ADVANCED_FORM = 10016, 10010
+# Boot: Num Lock at Boot (1 on, the default).
+NUM_LOCK = 0xCA
+# The header's Last Modified button and the Ok button of a change list.
+LAST_MODIFIED = (700, 30)
+IPV4 = "IPv4 Network Configuration"
+LISTED = re.compile(r"(\d+) listed as row (\d+): (.*)")
+
+
+def enter_setup(m):
+    """DEL at this power-on, also when an earlier boot of the machine was in setup."""
+    since = len(m.log())
+    m.wait_log("SetupCore: started")
+    for _ in range(40):
+        if SESSION_UP in m.log()[since:] or not m.running():
+            break
+        m.keys("delete", gap=0.1)
+    m.wait_log(SESSION_UP)
+    return m.wait_log(FORM_SHOWN.format(START_FORM))
+
+
+def to_tab(m, form):
+    """Right from the start form to the tab of `form`."""
+    i = TABS.index(START_FORM)
+    for shown in TABS[i + 1:TABS.index(form) + 1]:
+        step(m, "right", FORM_SHOWN.format(shown))
+
+
+def save_and_reset(m):
+    """F10, then Ok on the Save & reset list; returns the number of changes it listed."""
+    listed = step(m, "f10", "Setup: save and reset lists ")
+    m.wait_log(POPUP_UP)
+    m.screenshot()
+    m.keys("ret")
+    return int(listed.split()[0])
+
+
+def listed_form_sets(log):
+    """{title: row} of the form sets that the Advanced page lists."""
+    rows = {}
+    for line in log.splitlines():
+        found = LISTED.search(line)
+        if found:
+            rows[found.group(3).strip()] = int(found.group(2))
+    return rows
+
+
+@unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
+class FrontEndMore(unittest.TestCase):
+    def test_a_user_password_set_in_setup_is_asked_at_the_next_power_on(self):
+        with Machine(keep_on_shutdown=True) as m:
+            enter_setup(m)
+            to_tab(m, SECURITY_FORM)
+            # The administrator's password has the focus; the user's is the next row.
+            m.keys("down", gap=0.5)
+            m.keys("ret")
+            m.wait_log(POPUP_UP)
+            m.type("abc12", gap=0.2)
+            m.keys("tab", gap=0.3)
+            m.type("abc12", gap=0.2)
+            m.keys("tab", gap=0.3)
+            m.screenshot()
+            m.keys("ret")
+            self.assertEqual(m.wait_log("Setup: password dialog of question ").split(": ")[-1], "Success")
+            # A password is never listed among the changes, but it is saved with them.
+            save_and_reset(m)
+            # The reset: the power-on asks; a wrong password is refused, the right one boots.
+            m.wait_log("Password: asked")
+            m.screenshot()
+            m.type("wrong", gap=0.2)
+            m.keys("ret")
+            m.wait_log("Password: refused, 2 tries left")
+            self.assertNotIn("bootapp: started as ", m.log())
+            m.keys("ret", gap=0.5)  # the refusal stays until Enter
+            m.type("abc12", gap=0.2)
+            m.keys("ret")
+            m.wait_log("Password: accepted")
+            m.wait_log("bootapp: started as ")
+            m.wait_exit()
+            record = m.variables()[PASSWORDS][1]
+        # The user's field holds it, never in the clear; the administrator's stays empty.
+        user = record[USER_PASSWORD_OFFSET:USER_PASSWORD_OFFSET + PASSWORD_FIELD]
+        self.assertNotEqual(user, bytes(PASSWORD_FIELD))
+        self.assertNotIn("abc12".encode("utf-16-le"), user.lower())
+        self.assertEqual(record[ADMIN_PASSWORD_OFFSET:ADMIN_PASSWORD_OFFSET + PASSWORD_FIELD], bytes(PASSWORD_FIELD))
+
+    def test_french_chosen_on_main_shows_at_once(self):
+        with Machine() as m:
+            enter_setup(m)
+            # Away and back, so that the keys are read from here on (the first after the start may be dropped).
+            step(m, "right", FORM_SHOWN.format(TABS[TABS.index(START_FORM) + 1]))
+            step(m, "left", FORM_SHOWN.format(START_FORM))
+            # System Language is below the date and time rows, which take the focus first: its drop-down,
+            # then Français.
+            m.keys("down", "down", "ret", "down", "ret", gap=0.5)
+            m.wait_log("Setup: question ")
+            self.assertTrue(m.wait_log("Setup: language ").startswith("fr"))
+            # The tabs and the page carry the new words: the next tab's page is built in French too.
+            m.screenshot()
+            step(m, "left", FORM_SHOWN.format(TABS[TABS.index(START_FORM) - 1]))
+            step(m, "right", FORM_SHOWN.format(START_FORM))
+            m.screenshot()
+
+    def test_the_last_modified_log_shows_the_changes_after_f10_and_the_reset(self):
+        with Machine() as m:
+            enter_setup(m)
+            to_boot_tab(m)
+            m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)  # Num Lock: Off
+            self.assertEqual(save_and_reset(m), 1)
+            start = len(m.log())
+            enter_setup(m)
+            click_until(m, LAST_MODIFIED, "Setup: last modified shown")
+            m.wait_log(POPUP_UP)
+            m.screenshot()
+            self.assertNotIn("Setup: the change log was not stored", m.log()[:start])
+
+    def test_load_defaults_then_save_stores_the_defaults(self):
+        with Machine() as m:
+            enter_setup(m)
+            to_boot_tab(m)
+            m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)  # Num Lock: Off
+            self.assertEqual(save_and_reset(m), 1)
+            enter_setup(m)
+            step(m, "f5", POPUP_UP)
+            m.keys("ret")
+            # Num Lock back on, and the wait back at its default.
+            self.assertGreaterEqual(save_and_reset(m), 1)
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            setup = m.variables()[SETUP][1]
+        self.assertEqual(setup[NUM_LOCK], 1)
+
+
+@unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
+class StockFormSets(unittest.TestCase):
+    """With a network card the stock firmware publishes its form sets; the Advanced page lists them."""
+
+    def test_the_secure_boot_and_iscsi_forms_open_and_show_their_questions(self):
+        with Machine(network=True) as m:
+            enter_setup(m)
+            to_tab(m, ADVANCED_FORM)
+            rows = listed_form_sets(m.log())
+            print("listed:", rows)
+            for wanted in ("Secure Boot", "iSCSI"):
+                titles = [t for t in rows if t.startswith(wanted)]
+                self.assertTrue(titles, f"no {wanted} among {sorted(rows)}")
+                m.keys(*(["down"] * rows[titles[0]]), gap=0.3)
+                before = len(m.log())
+                step(m, "ret", " shown with ")
+                form, count = shown_after(m.log(), before)
+                m.screenshot()
+                self.assertNotEqual(form, ADVANCED_FORM, wanted)
+                self.assertGreater(count, 1, wanted)
+                # Esc goes back to the Advanced page, which lists the form sets again.
+                step(m, "esc", FORM_SHOWN.format(ADVANCED_FORM))
+
+    def test_a_static_address_saved_in_the_ipv4_form_is_there_after_the_reset(self):
+        # The driver checks the three together when the form is saved: each must be there.
+        address, mask, gateway = (192, 168, 7, 20), (255, 255, 255, 0), (192, 168, 7, 1)
+        with Machine(network=True, keep_on_shutdown=True) as m:
+            self.open_ipv4(m)
+            # Configured on: DHCP (off) and the address fields appear below it.
+            m.keys("ret")
+            self.assertTrue(m.wait_log("Setup: question ").endswith(" stored"))
+            m.keys("down", "down", gap=0.5)
+            for value in (address, mask, gateway):
+                m.type(".".join(str(n) for n in value), gap=0.2)
+                m.keys("ret")
+                self.assertTrue(m.wait_log("Setup: question ").endswith(" stored"))
+                m.keys("down", gap=0.5)
+            m.screenshot()
+            # The change list names the board's own questions only.
+            step(m, "f10", "Setup: save and reset lists ")
+            m.wait_log(POPUP_UP)
+            m.screenshot()
+            m.keys("ret")
+            # After the reset the form shows the address again, and the driver's variable holds it.
+            self.open_ipv4(m)
+            m.screenshot()
+            m.keys("esc")
+            m.wait_log(FORM_SHOWN.format(ADVANCED_FORM))
+            m.keys("esc")
+            m.wait_log(POPUP_UP)
+            m.keys("ret")
+            m.wait_log("bootapp: started as ")
+            m.shutdown()
+            variables = m.variables()
+        held = [name for (name, _), (_, data) in variables.items() if bytes(address) + bytes(mask) in data]
+        self.assertTrue(held, "no variable holds the address and its mask")
+
+    def open_ipv4(self, m):
+        enter_setup(m)
+        to_tab(m, ADVANCED_FORM)
+        rows = listed_form_sets(m.log())
+        self.assertIn(IPV4, rows)
+        m.keys(*(["down"] * rows[IPV4]), gap=0.3)
+        step(m, "ret", " shown with ")
+
+
+def shown_after(log, since):
+    """(form, rows) of the first page shown after offset `since` of the log."""
+    found = re.search(r"Setup: form (-?\d+) shown with (\d+) rows", log[since:])
+    return (int(found.group(1)), int(found.group(2))) if found else (None, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,88 @@
+"""The board's on-screen keyboard in the firmware: a click on a string box brings up all its keys, a click on a
+decimal number box its digits; keys clicked on it type into the box, its OK commits and puts it away, and F10
+saves what was typed.
+
+The keyboard module writes what it is asked to the debug log ("softkeyboard: shown at X,Y", "softkeyboard:
+layout N", "softkeyboard: key typed"), so each step waits for its line."""
+import re
+import unittest
+
+from harness import FIRMWARE, Machine
+from test_main_road import ADVANCED_TAB, DIALOG_OK, FORM_SHOWN, HOST_NAME, POPUP_UP, SETUP, click_until, \
+    enter_setup, step
+
+# The board's keyboard: keys of 36 x 30 on a pitch of 40 x 34, 4 pixels in from its top left corner.
+KEY_PITCH_X, KEY_PITCH_Y, KEY_INSET, KEY_HALF_X, KEY_HALF_Y = 40, 34, 4, 18, 15
+# Where the keys sit on the full layout, as (column, row).
+FULL_KEYS = {"1": (0, 0), "7": (6, 0), "P": (9, 1), "C": (2, 3), "OK": (9, 3)}
+DIGIT_KEYS = {"7": (0, 2), "OK": (2, 3)}
+NETWORK_LINK = (200, 116 + 56 + 4 * 34 + 17)
+HOST_NAME_BOX = (540, 116 + 56 + 3 * 34 + 17)  # below the header row, network boot and the stack
+VLAN_ID_BOX = (540, 116 + 56 + 5 * 34 + 17)  # shown under the VLAN switch once that is on
+VLAN_ENABLE, VLAN_ID = 0x52, 0x54
+
+
+def key_place(shown, layout, key):
+    """The middle of a key on the screen, from the log line "shown at X,Y"."""
+    x, y = (int(v) for v in re.match(r"at (\d+),(\d+)", shown).groups())
+    column, row = layout[key]
+    return x + KEY_INSET + column * KEY_PITCH_X + KEY_HALF_X, y + KEY_INSET + row * KEY_PITCH_Y + KEY_HALF_Y
+
+
+def click_keys(m, shown, layout, keys):
+    for key in keys:
+        typed = m.log().count("softkeyboard: key typed")
+        m.click(*key_place(shown, layout, key))
+        # One line per key: the next click waits until this one was taken.
+        m._wait("the key", lambda: m.log().count("softkeyboard: key typed") > typed, timeout=10)
+
+
+@unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
+class SoftKeyboard(unittest.TestCase):
+    def test_a_string_and_a_number_are_typed_on_the_keyboard_and_kept_after_the_reset(self):
+        with Machine() as m:
+            enter_setup(m)
+            # Advanced, Network Configuration: the stack on (IPv4), so that the host name can be edited.
+            click_until(m, ADVANCED_TAB, FORM_SHOWN.format(10010))
+            click_until(m, NETWORK_LINK, FORM_SHOWN.format(10104))
+            m.keys("down", "ret", "down", "ret", gap=0.5)
+            m.wait_log("Setup: question ")
+            m.click(*HOST_NAME_BOX)
+            shown = m.wait_log("softkeyboard: shown ")
+            self.assertIn("softkeyboard: layout 3", m.log())
+            m.screenshot()
+            click_keys(m, shown, FULL_KEYS, ["P", "C", "7"])
+            m.screenshot()
+            stored = m.log().count(" of form 10104 stored")
+            click_keys(m, shown, FULL_KEYS, ["OK"])
+            m._wait("the host name stored", lambda: m.log().count(" of form 10104 stored") > stored, timeout=10)
+            m.wait_log("softkeyboard: hidden")
+            m.wait_log("softkeyboard: layout 0")
+
+            # VLAN on, then its id, a decimal number: the keyboard comes with its digits only.
+            stored = m.log().count(" of form 10104 stored")
+            m.keys("down", "ret", gap=0.5)
+            m._wait("VLAN on", lambda: m.log().count(" of form 10104 stored") > stored, timeout=10)
+            layouts = m.log().count("softkeyboard: layout 1")
+            m.click(*VLAN_ID_BOX)
+            m._wait("the digits", lambda: m.log().count("softkeyboard: layout 1") > layouts, timeout=10)
+            shown = m.wait_log("softkeyboard: shown ")
+            m.screenshot()
+            stored = m.log().count(" of form 10104 stored")
+            click_keys(m, shown, DIGIT_KEYS, ["7", "OK"])
+            m._wait("the id stored", lambda: m.log().count(" of form 10104 stored") > stored, timeout=10)
+            listed = step(m, "f10", "Setup: save and reset lists ")
+            self.assertTrue(listed.startswith("4 changes"), listed)
+            m.wait_log(POPUP_UP)
+            m.click(*DIALOG_OK)
+            m.wait_log("loader: calling the post-to-boot flow")
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            variables = m.variables()
+        self.assertEqual(variables[SETUP][1][HOST_NAME:HOST_NAME + 8], "PC7".encode("utf-16-le") + bytes(2))
+        self.assertEqual(variables[SETUP][1][VLAN_ENABLE], 1)
+        self.assertEqual(int.from_bytes(variables[SETUP][1][VLAN_ID:VLAN_ID + 2], "little"), 7)
+
+
+if __name__ == "__main__":
+    unittest.main()

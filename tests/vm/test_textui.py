@@ -1,0 +1,79 @@
+"""Without a graphics device setup runs on the text screen, which the serial console carries: DEL at power-on
+opens it, a value changed by keys on the Boot tab is saved with F10 and Yes, the machine resets, and the
+value is there in the next session and in the variable store."""
+import unittest
+
+import terminal
+from harness import Machine
+
+NO_DISPLAY = ["-vga", "none"]
+KEY_GAP = 0.3
+SESSION_LINE = "Setup: text screen\n"
+SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
+NUM_LOCK_OFFSET = 0xCA  # the screen reads one key per pass and drops those queued behind it
+
+
+def screen(serial):
+    return terminal.render(terminal.since_last_clear(serial))
+
+
+def row_with(rows, text):
+    return next((row for row in rows if text in row), None)
+
+
+class TextSetup(unittest.TestCase):
+    def enter(self, m):
+        sessions = m.log().count(SESSION_LINE)
+        m.wait_log("SetupCore: started")
+        for _ in range(60):
+            if m.log().count(SESSION_LINE) > sessions or not m.running():
+                break
+            m.keys("delete", gap=0.1)
+        m.wait_log("Setup: text screen")
+        return self.wait_screen(m, "the Main page",
+                                lambda rows: row_with(rows, "System Date") and row_with(rows, "F10: Save & Reset"))
+
+    def wait_screen(self, m, what, done):
+        return m.wait_serial(what, lambda serial: screen(serial) if done(screen(serial)) else None)
+
+    def go_to_tab(self, m, title):
+        # The title line names the page shown; Right walks the tabs.
+        for _ in range(12):
+            rows = screen(m.serial.text())
+            if rows[0].strip() == title:
+                return rows
+            before = rows[0]
+            m.keys("right", gap=KEY_GAP)
+            self.wait_screen(m, "the next tab", lambda rows: rows[0] != before)
+        self.fail(f"no tab {title}")
+
+    def test_a_value_changed_on_the_text_screen_is_saved_and_survives_the_reset(self):
+        with Machine(devices=NO_DISPLAY) as m:
+            rows = self.enter(m)
+            # The tabs that fit, and the triangle that says more follow (the exit commands' tab).
+            self.assertIn("Main", rows[1])
+            self.assertIn("Boot", rows[1])
+            self.assertTrue(rows[1].endswith(">") or rows[1].endswith("\u25ba"), rows[1])
+            self.assertIsNotNone(row_with(rows, "F10: Save & Reset"))
+            rows = self.go_to_tab(m, "Boot")
+            self.assertIn("[On]", row_with(rows, "Num Lock at Boot"), rows)
+            # End takes the focus to the last question; '+' steps its option in place.
+            m.keys("end", gap=KEY_GAP)
+            m.keys("kp_add", gap=KEY_GAP)
+            self.wait_screen(m, "the new option", lambda rows: "[Off]" in (row_with(rows, "Num Lock at Boot") or ""))
+            m.keys("f10", gap=KEY_GAP)
+            m.wait_serial("the save question", lambda serial: True if "Save configuration and reset?" in
+                          "".join(screen(serial)) else None)
+            m.keys("ret", gap=KEY_GAP)  # Yes
+            m.wait_log("Setup: text screen left for a reset")
+
+            self.enter(m)
+            rows = self.go_to_tab(m, "Boot")
+            self.assertIn("[Off]", row_with(rows, "Num Lock at Boot"), rows)
+            m.shutdown()
+            _, setup = m.variables()[("Setup", SETUP_GUID)]
+            self.assertEqual(setup[NUM_LOCK_OFFSET], 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,266 @@
+#include "textui/password_control.h"
+
+#include <cstring>
+
+#include "engine/core/hooks.h"
+#include "engine/core/pool.h"
+#include "engine/core/text.h"
+#include "engine/forms/forms.h"
+#include "engine/text/screen.h"
+#include "engine/vars/cache.h"
+#include "textui/actions.h"
+#include "textui/dialog_environment.h"
+#include "textui/message_dialog.h"
+#include "textui/question_row.h"
+#include "textui/text_entry.h"
+#include "textui/text_routines.h"
+
+namespace textui {
+namespace {
+
+using engine::forms::Access;
+// Colour-set entries of hook 21.
+constexpr size_t kFocusedBackground = 5, kFocusedForeground = 6, kBackgroundColour = 7, kForegroundColour = 8;
+constexpr uint16_t kErrorTitle = 71, kWarningTitle = 72, kWrongPassword = 20, kClearPassword = 70,
+                   kRangeText = 74, kEnterCurrent = 67, kCreateNew = 68, kConfirmNew = 69;
+constexpr uint32_t kReadOnlyFlag = 0x10;
+constexpr size_t kTerminatorBytes = sizeof(efi::Char16);
+
+PasswordControl* AsPassword(UiObject* object) { return reinterpret_cast<PasswordControl*>(object); }
+
+bool IsSetupPassword(const ControlRecord& q) {
+  return q.variable_id == engine::variable_id::kPasswords ||
+         q.variable_id == engine::variable_id::kHddSecurity;
+}
+
+uint32_t StorageWidth(const ControlRecord& q) {
+  return uint32_t(engine::forms::GetQuestionMaximum(engine::forms::QuestionOpcode(&q))) * sizeof(efi::Char16);
+}
+
+void Wipe(void* bytes, size_t size) {
+  volatile uint8_t* p = static_cast<uint8_t*>(bytes);
+  for (size_t i = 0; i < size; i++) p[i] = 0;
+}
+
+efi::Status Create(UiObject** object) {
+  return CreateDerived(object, sizeof(PasswordControl), UiControlTable(), PasswordControlTable());
+}
+
+efi::Status Destroy(UiObject* object, bool free_object) {
+  if (!object) return EFI_SUCCESS;
+  (void)UiControlTable().Destroy(object, false);
+  if (free_object) engine::FreePool(object);
+  return EFI_SUCCESS;
+}
+
+efi::Status Initialize(UiObject* object, const void* record) {
+  EFI_TRY(UiControlTable().Initialize(object, record));
+  PasswordControl* p = AsPassword(object);
+  UiControl& c = p->control;
+  p->question = static_cast<const ControlRecord*>(record);
+  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(p->question);
+  p->minimum = uint16_t(engine::forms::GetQuestionMinimum(opcode));
+  p->maximum = uint16_t(engine::forms::GetQuestionMaximum(opcode));
+  uint8_t background = 0x70, foreground = 0x01, focused_background = 0x00, focused_foreground = 0x0F;
+  engine::ColorSetPointers colours{};
+  colours[kFocusedBackground - 1] = &focused_background;
+  colours[kFocusedForeground - 1] = &focused_foreground;
+  colours[kBackgroundColour - 1] = &background;
+  colours[kForegroundColour - 1] = &foreground;
+  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  c.foreground = foreground;
+  c.background = background;
+  p->focused_colour = uint8_t(focused_foreground | focused_background);
+  p->cookie = PasswordChangeCookie{};
+  p->cookie.variable_id = c.record.variable_id;
+  p->cookie.storage_offset = engine::forms::GetQuestionOffset(p->question);
+  p->cookie.storage_width = StorageWidth(*p->question);
+  return EFI_SUCCESS;
+}
+
+efi::Status Draw(UiObject* object) {
+  PasswordControl* p = AsPassword(object);
+  UiControl& c = p->control;
+  Access access = engine::forms::EvaluateControlAccess(p->question);
+  if (access != Access::Normal && access != Access::GrayedOut) return EFI_UNSUPPORTED;
+  bool grayed = access == Access::GrayedOut;
+  DrawQuestionPrompt(*p->question, c.column, c.row, c.width,
+                     grayed      ? uint8_t(kGrayedColour | c.background)
+                     : c.focused ? p->focused_colour
+                                 : Attribute(c));
+  engine::MarkRowsDirty(c.row, c.row);
+  return grayed ? efi::Status(3) : EFI_SUCCESS;
+}
+
+void Message(uint16_t title, uint16_t text) {
+  MessageRecord box{0, sizeof(MessageRecord), title, 0, kOwnPackageHandle, text};
+  (void)RunMessageDialog(&box, kMessageOk);
+}
+
+bool AskYes(uint16_t title, uint16_t text) {
+  MessageRecord box{0, sizeof(MessageRecord), title, 0, kOwnPackageHandle, text};
+  return RunMessageDialog(&box, kMessageYesNo) == kChoiceFirst;
+}
+
+// One password popup under an own prompt; setup passwords are taken upper-cased.
+efi::Status Ask(const PasswordControl& p, uint16_t prompt, efi::Char16** typed) {
+  EFI_TRY(AskText(kOwnPackageHandle, prompt, p.maximum, true, nullptr, typed));
+  if (IsSetupPassword(*p.question)) UpcaseAsciiLetters(*typed, engine::StrLen(*typed));
+  return EFI_SUCCESS;
+}
+
+// Hands the new password (empty: cleared) to the owner, who stores it.
+bool Report(PasswordControl& p, const efi::Char16* text) {
+  UiObject& o = p.control.base;
+  p.cookie.text = text;
+  p.cookie.refused = 0;
+  if (o.notify && o.cookie) o.notify(o.notify_context, &o, o.cookie);
+  p.cookie.text = nullptr;
+  return p.cookie.refused == 0;
+}
+
+efi::Status Change(PasswordControl& p) {
+  const DialogEnvironment& env = BoundDialogEnvironment();
+  bool hdd = p.question->variable_id == engine::variable_id::kHddSecurity;
+  efi::Char16* current = nullptr;
+  efi::Char16* typed = nullptr;
+  efi::Char16* confirmation = nullptr;
+  efi::Status status = EFI_SUCCESS;
+  bool stored = PasswordStored(*p.question);
+  if (stored) {
+    status = Ask(p, kEnterCurrent, &current);
+    bool right = !efi::IsError(status) &&
+                 (hdd && env.check_hdd_password
+                      ? !efi::IsError(env.check_hdd_password(uint16_t(p.cookie.storage_offset), current))
+                      : PasswordMatches(*p.question, current));
+    WipeTypedText(&current);
+    if (status == EFI_ABORTED) return EFI_SUCCESS;
+    EFI_TRY(status);
+    if (!right) {
+      Message(kErrorTitle, kWrongPassword);
+      return EFI_ABORTED;
+    }
+  }
+  for (;;) {
+    status = Ask(p, kCreateNew, &typed);
+    if (status == EFI_ABORTED) return EFI_SUCCESS;
+    EFI_TRY(status);
+    if (*typed || !stored) break;
+    // An empty password over a stored one clears it, once the user says so.
+    if (AskYes(kWarningTitle, kClearPassword)) break;
+    WipeTypedText(&typed);
+  }
+  size_t length = engine::StrLen(typed);
+  if (length && (length < p.minimum || length > p.maximum)) {
+    WipeTypedText(&typed);
+    Message(kErrorTitle, kRangeText);
+    return EFI_ABORTED;
+  }
+  if (length) {
+    status = Ask(p, kConfirmNew, &confirmation);
+    bool same = !efi::IsError(status) && engine::StrLen(confirmation) == length &&
+                std::memcmp(confirmation, typed, length * sizeof(efi::Char16)) == 0;
+    WipeTypedText(&confirmation);
+    if (status == EFI_ABORTED) {
+      WipeTypedText(&typed);
+      return EFI_SUCCESS;
+    }
+    if (!same) {
+      WipeTypedText(&typed);
+      Message(kErrorTitle, kWrongPassword);
+      return EFI_ABORTED;
+    }
+  } else if (!stored && p.minimum) {
+    WipeTypedText(&typed);
+    Message(kErrorTitle, kRangeText);
+    return EFI_ABORTED;
+  }
+  bool taken = Report(p, typed);
+  WipeTypedText(&typed);
+  p.control.active = 0;
+  return taken ? EFI_SUCCESS : EFI_ABORTED;
+}
+
+efi::Status OnAction(UiObject* object, InputSource* source) {
+  PasswordControl* p = AsPassword(object);
+  if (!source || source->action.kind != ActionKind::Key || !p->control.focused) return EFI_UNSUPPORTED;
+  if (p->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
+  if (MapKeyAction(*source) != action::kEnter) return EFI_UNSUPPORTED;
+  return Change(*p);
+}
+
+efi::Status SetFocus(UiObject* object, uint8_t focused) {
+  PasswordControl* p = AsPassword(object);
+  if (focused && engine::forms::EvaluateControlAccess(p->question) != Access::Normal) return EFI_UNSUPPORTED;
+  p->control.focused = focused;
+  return EFI_SUCCESS;
+}
+
+efi::Status SetNotify(UiObject* object, void* context, NotifyCallback callback, void* cookie) {
+  EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
+  object->cookie = &AsPassword(object)->cookie.header;
+  return EFI_SUCCESS;
+}
+
+efi::Status RowsNeeded(UiObject*, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  *rows = 1;
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+bool PasswordStored(const ControlRecord& q) {
+  uint16_t offset = engine::forms::GetQuestionOffset(&q);
+  efi::Char16 first = 0;
+  if (offset == engine::forms::kNoQuestionOffset) return false;
+  return !efi::IsError(engine::GetCachedVariableBytes(q.variable_id, offset, sizeof(first), &first, false)) &&
+         first != 0;
+}
+
+bool PasswordMatches(const ControlRecord& q, const efi::Char16* typed) {
+  uint32_t width = StorageWidth(q);
+  uint16_t offset = engine::forms::GetQuestionOffset(&q);
+  if (!typed || !width || offset == engine::forms::kNoQuestionOffset) return false;
+  // Both sides at the stored width, plus the terminator that the conversion runs over.
+  size_t size = width + kTerminatorBytes;
+  auto* stored = static_cast<uint8_t*>(engine::PoolAllocZero(size));
+  auto* entered = static_cast<efi::Char16*>(engine::PoolAllocZero(size));
+  bool same = false;
+  if (stored && entered &&
+      !efi::IsError(engine::GetCachedVariableBytes(q.variable_id, offset, width, stored, false))) {
+    size_t chars = engine::StrLen(typed);
+    if (chars * sizeof(efi::Char16) > width) chars = width / sizeof(efi::Char16);
+    std::memcpy(entered, typed, chars * sizeof(efi::Char16));
+    if (IsSetupPassword(q)) UpcaseAsciiLetters(entered, chars);
+    efi::Char16* converted = IsSetupPassword(q) ? engine::CopyAndConvertInput(entered, size) : entered;
+    same = converted && std::memcmp(converted, stored, width) == 0;
+    if (converted && converted != entered) {
+      Wipe(converted, size);
+      engine::FreePool(converted);
+    }
+  }
+  if (stored) Wipe(stored, size), engine::FreePool(stored);
+  if (entered) Wipe(entered, size), engine::FreePool(entered);
+  return same;
+}
+
+const ControlMethodTable& PasswordControlTable() {
+  static const ControlMethodTable table = {
+      .Create = Create,
+      .Destroy = Destroy,
+      .Initialize = Initialize,
+      .Draw = Draw,
+      .OnAction = OnAction,
+      .SetNotify = SetNotify,
+      .SetFocus = SetFocus,
+      .MoveTo = UiControlTable().MoveTo,
+      .Resize = UiControlTable().Resize,
+      .SetColors = UiControlTable().SetColors,
+      .RowsNeeded = RowsNeeded,
+      .extra = {},
+  };
+  return table;
+}
+
+}  // namespace textui

@@ -1,0 +1,43 @@
+#include "textui/question_row.h"
+
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
+#include "engine/text/screen.h"
+
+namespace textui {
+namespace {
+constexpr size_t kLineCapacity = 128;
+constexpr uint16_t kEllipsis = 3;
+}  // namespace
+
+void WriteCutText(uint16_t column, uint16_t row, const efi::Char16* text, uint16_t cells, uint8_t attribute) {
+  engine::FillScreenRect(column, row, cells, 1, attribute);
+  if (!text || cells == 0) return;
+  efi::Char16 line[kLineCapacity] = {};
+  size_t room = cells < kLineCapacity - 1 ? cells : kLineCapacity - 1;
+  size_t whole = engine::TextCells(text);
+  bool cut = whole > room;
+  size_t keep = engine::CountCharsInWidth(text, cut ? (room > kEllipsis ? room - kEllipsis : 0) : room);
+  size_t at = 0;
+  for (; at < keep; at++) line[at] = text[at];
+  if (cut)
+    for (uint16_t i = 0; i < kEllipsis && at < room; i++) line[at++] = u'.';
+  line[at] = 0;
+  engine::WriteStringAt(column, row, line, attribute);
+}
+
+void DrawQuestionPrompt(const engine::SetupControlRecord& question, uint16_t column, uint16_t row,
+                        uint16_t cells, uint8_t attribute) {
+  auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(question.hii_handle));
+  efi::Char16* prompt =
+      engine::GetHiiString(handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(&question)));
+  engine::FillScreenRect(column, row, cells, 1, attribute);
+  if (prompt) {
+    prompt[engine::CountCharsInWidth(prompt, cells)] = 0;
+    engine::WriteStringAt(column, row, prompt, attribute);
+    engine::FreePool(prompt);
+  }
+}
+
+}  // namespace textui

@@ -1,0 +1,19 @@
+// Drawing shared by the question controls of the text setup screen: the prompt in the cells left of the value
+// column, and a text cut to its cells with "..." when it does not fit.
+#pragma once
+#include <cstdint>
+
+#include "engine/data/setup_data.h"
+#include "platform/uefi/base.h"
+
+namespace textui {
+
+inline constexpr uint8_t kGrayedColour = 0x08;
+
+// Writes the question's prompt (one blank when it has none) at (column, row), cut to `cells`, over blanks.
+void DrawQuestionPrompt(const engine::SetupControlRecord& question, uint16_t column, uint16_t row,
+                        uint16_t cells, uint8_t attribute);
+// Writes `text` at (column, row) over `cells` blanks; a text wider than that ends in "...".
+void WriteCutText(uint16_t column, uint16_t row, const efi::Char16* text, uint16_t cells, uint8_t attribute);
+
+}  // namespace textui

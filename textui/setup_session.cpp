@@ -1,0 +1,58 @@
+#include "textui/setup_session.h"
+
+#include "engine/text/screen.h"
+#include "platform/system.h"
+#include "textui/board_text_overrides.h"
+
+namespace textui {
+namespace {
+
+const SetupScreen* running = nullptr;
+
+bool RunningScreenEditing() { return running && ScreenEditing(*running); }
+
+}  // namespace
+
+ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
+  // The board's replacements serve the graphical front end; this screen draws its controls itself.
+  RestoreTextControlMethods();
+  engine::SelectTextMode();
+  engine::ClearTextScreen();
+  SetupScreen screen;
+  InputSource* source = nullptr;
+  if (efi::IsError(OpenSetupScreen(screen, first_page)) || efi::IsError(CreateInputSource(&source))) {
+    CloseSetupScreen(screen);
+    return ScreenOutcome::Leave;
+  }
+  running = &screen;
+  BindPageEditingQuery(&RunningScreenEditing);
+  // The screen waits for keys at application level, whatever level it was called at.
+  efi::BootServices& boot = platform::Boot();
+  efi::Tpl caller = boot.RaiseTPL(efi::kTplHighLevel);
+  boot.RestoreTPL(efi::kTplApplication);
+  while (screen.outcome == ScreenOutcome::Running) {
+    ApplyQueuedFormChanges(screen);
+    efi::Ignore(DrawSetupScreen(screen));
+    if (source->action.kind != ActionKind::None) efi::Ignore(source->table->ClearAction(source));
+    if (efi::IsError(source->table->GetAction(source))) continue;
+    const ActionRecord& a = source->action;
+    if (a.kind == ActionKind::Tick) {
+      SetupScreenTick(screen);
+    } else if (a.kind == ActionKind::Key) {
+      if (SetupScreenKey(screen, a.key) == EFI_ABORTED) ConfirmLeave(screen);
+    } else if (a.kind == ActionKind::Mouse) {
+      efi::Ignore(SetupScreenClick(screen, a.mouse.column, a.mouse.row));
+    }
+  }
+  (void)boot.RaiseTPL(efi::kTplHighLevel);
+  boot.RestoreTPL(caller);
+  BindPageEditingQuery(nullptr);
+  running = nullptr;
+  ScreenOutcome outcome = screen.outcome;
+  CloseSetupScreen(screen);
+  DestroyInputSource(&source);
+  engine::ClearTextScreen();
+  return outcome;
+}
+
+}  // namespace textui

@@ -1,0 +1,195 @@
+#include "textui/string_control.h"
+
+#include <cstring>
+
+#include "engine/core/hooks.h"
+#include "engine/core/pool.h"
+#include "engine/core/text.h"
+#include "engine/forms/forms.h"
+#include "engine/text/screen.h"
+#include "engine/vars/cache.h"
+#include "textui/actions.h"
+#include "textui/message_dialog.h"
+#include "textui/numeric_control.h"
+#include "textui/question_row.h"
+#include "textui/text_entry.h"
+
+namespace textui {
+namespace {
+
+using engine::forms::Access;
+// Colour-set entries of hook 21.
+constexpr size_t kFocusedBackground = 5, kFocusedForeground = 6, kBackgroundColour = 7, kForegroundColour = 8,
+                 kValueFocusedColour = 10, kValueColour = 11;
+constexpr uint16_t kFrameMargin = 2;
+constexpr int kRefreshIntervalShift = 8;
+constexpr uint32_t kReadOnlyFlag = 0x10;
+constexpr uint16_t kErrorTitle = 71, kRangeText = 74;
+
+StringControl* AsString(UiObject* object) { return reinterpret_cast<StringControl*>(object); }
+
+size_t ValueBytes(const StringControl& s) { return (size_t(s.maximum) + 1) * sizeof(efi::Char16); }
+
+efi::Status Create(UiObject** object) {
+  return CreateDerived(object, sizeof(StringControl), UiControlTable(), StringControlTable());
+}
+
+efi::Status Destroy(UiObject* object, bool free_object) {
+  if (!object) return EFI_SUCCESS;
+  (void)UiControlTable().Destroy(object, false);
+  efi::Ignore(engine::FreePoolAndClear(&AsString(object)->value));
+  if (free_object) engine::FreePool(object);
+  return EFI_SUCCESS;
+}
+
+// The stored text: the question's bytes at its offset, never past its maximum.
+void ReadValue(StringControl& s) {
+  std::memset(s.value, 0, ValueBytes(s));
+  uint16_t offset = engine::forms::GetQuestionOffset(s.question);
+  if (offset == engine::forms::kNoQuestionOffset) return;
+  efi::Ignore(engine::GetCachedVariableBytes(s.control.record.variable_id, offset,
+                                             uint32_t(s.maximum) * sizeof(efi::Char16), s.value, false));
+  s.value[s.maximum] = 0;
+}
+
+efi::Status Initialize(UiObject* object, const void* record) {
+  EFI_TRY(UiControlTable().Initialize(object, record));
+  StringControl* s = AsString(object);
+  UiControl& c = s->control;
+  s->question = static_cast<const ControlRecord*>(record);
+  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(s->question);
+  s->maximum = uint16_t(engine::forms::GetQuestionMaximum(opcode));
+  s->minimum = uint16_t(engine::forms::GetQuestionMinimum(opcode));
+  s->value_offset = kValueColumnOffset;
+  s->refresh = MakeRefreshCountdown(uint8_t(c.record.flags >> kRefreshIntervalShift));
+  uint8_t background = 0x70, foreground = 0x01, focused_background = 0x00, focused_foreground = 0x0F,
+          value_focused = 0x0F, value = 0x01;
+  engine::ColorSetPointers colours{};
+  colours[kFocusedBackground - 1] = &focused_background;
+  colours[kFocusedForeground - 1] = &focused_foreground;
+  colours[kBackgroundColour - 1] = &background;
+  colours[kForegroundColour - 1] = &foreground;
+  colours[kValueFocusedColour - 1] = &value_focused;
+  colours[kValueColour - 1] = &value;
+  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  c.foreground = foreground;
+  c.background = background;
+  s->prompt_colour = uint8_t(foreground | background);
+  s->prompt_focused_colour = uint8_t(focused_foreground | background);
+  s->value_colour = uint8_t(value | background);
+  s->value_focused_colour = uint8_t(value_focused | focused_background);
+  s->value = static_cast<efi::Char16*>(engine::PoolAllocZero(ValueBytes(*s)));
+  if (!s->value) return EFI_OUT_OF_RESOURCES;
+  s->cookie = ValueChangeCookie{};
+  s->cookie.variable_id = c.record.variable_id;
+  s->cookie.storage_offset = engine::forms::GetQuestionOffset(s->question);
+  s->cookie.storage_width = uint32_t(s->maximum) * sizeof(efi::Char16);
+  ReadValue(*s);
+  return EFI_SUCCESS;
+}
+
+efi::Status Draw(UiObject* object) {
+  StringControl* s = AsString(object);
+  UiControl& c = s->control;
+  Access access = engine::forms::EvaluateControlAccess(s->question);
+  if (access != Access::Normal && access != Access::GrayedOut) return EFI_UNSUPPORTED;
+  bool grayed = access == Access::GrayedOut;
+  ReadValue(*s);
+  uint16_t room = s->value_offset > kFrameMargin ? uint16_t(s->value_offset - kFrameMargin) : 1;
+  DrawQuestionPrompt(*s->question, c.column, c.row, room,
+                     grayed      ? uint8_t(kGrayedColour | c.background)
+                     : c.focused ? s->prompt_focused_colour
+                                 : s->prompt_colour);
+  uint16_t cells = c.width > s->value_offset ? uint16_t(c.width - s->value_offset) : 0;
+  WriteCutText(uint16_t(c.column + s->value_offset), c.row, s->value, cells,
+               grayed      ? uint8_t(kGrayedColour | c.background)
+               : c.focused ? s->value_focused_colour
+                           : s->value_colour);
+  engine::MarkRowsDirty(c.row, c.row);
+  return grayed ? efi::Status(3) : EFI_SUCCESS;
+}
+
+void ShowRangeError() {
+  MessageRecord box{0, sizeof(MessageRecord), kErrorTitle, 0, kOwnPackageHandle, kRangeText};
+  (void)RunMessageDialog(&box, kMessageOk);
+}
+
+// Enter: the edit popup on the text; a text of a length the question takes goes to the owner.
+efi::Status Edit(StringControl& s) {
+  efi::Char16* typed = nullptr;
+  efi::Status status = AskText(s.control.record.hii_handle,
+                               engine::forms::GetPromptToken(engine::forms::QuestionOpcode(s.question)),
+                               s.maximum, false, s.value, &typed);
+  if (status == EFI_ABORTED) return EFI_SUCCESS;
+  EFI_TRY(status);
+  size_t length = engine::StrLen(typed);
+  if (length < s.minimum || length > s.maximum) {
+    efi::Ignore(engine::FreePoolAndClear(&typed));
+    ShowRangeError();
+    return EFI_ABORTED;
+  }
+  UiObject& o = s.control.base;
+  s.cookie.text = typed;
+  s.cookie.refused = 0;
+  if (o.notify && o.cookie) o.notify(o.notify_context, &o, o.cookie);
+  s.cookie.text = nullptr;
+  bool refused = s.cookie.refused != 0;
+  efi::Ignore(engine::FreePoolAndClear(&typed));
+  ReadValue(s);
+  return refused ? EFI_ABORTED : EFI_SUCCESS;
+}
+
+efi::Status OnAction(UiObject* object, InputSource* source) {
+  StringControl* s = AsString(object);
+  if (!source) return EFI_INVALID_PARAMETER;
+  if (source->action.kind == ActionKind::Tick) {
+    if (!TickRefresh(s->refresh)) return EFI_UNSUPPORTED;
+    ReadValue(*s);
+    return EFI_SUCCESS;
+  }
+  if (source->action.kind != ActionKind::Key || !s->control.focused) return EFI_UNSUPPORTED;
+  if (s->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
+  if (MapKeyAction(*source) != action::kEnter) return EFI_UNSUPPORTED;
+  return Edit(*s);
+}
+
+efi::Status SetFocus(UiObject* object, uint8_t focused) {
+  StringControl* s = AsString(object);
+  if (focused && engine::forms::EvaluateControlAccess(s->question) != Access::Normal) return EFI_UNSUPPORTED;
+  s->control.focused = focused;
+  return EFI_SUCCESS;
+}
+
+efi::Status SetNotify(UiObject* object, void* context, NotifyCallback callback, void* cookie) {
+  EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
+  object->cookie = &AsString(object)->cookie.header;
+  return EFI_SUCCESS;
+}
+
+efi::Status RowsNeeded(UiObject*, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  *rows = 1;
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+const ControlMethodTable& StringControlTable() {
+  static const ControlMethodTable table = {
+      .Create = Create,
+      .Destroy = Destroy,
+      .Initialize = Initialize,
+      .Draw = Draw,
+      .OnAction = OnAction,
+      .SetNotify = SetNotify,
+      .SetFocus = SetFocus,
+      .MoveTo = UiControlTable().MoveTo,
+      .Resize = UiControlTable().Resize,
+      .SetColors = UiControlTable().SetColors,
+      .RowsNeeded = RowsNeeded,
+      .extra = {},
+  };
+  return table;
+}
+
+}  // namespace textui
