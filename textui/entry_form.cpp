@@ -163,6 +163,7 @@ efi::Status ShowListPopup(efi::HiiHandle package, efi::StringId title, EntryReco
   form.package = package;
   form.filter = filter;
   efi::Status s = CreateObject(PopupWindowTable(), &form.frame);
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of pointers to the fields
   form.fields = static_cast<EditPopup**>(engine::PoolAllocZero(sizeof(EditPopup*) * count));
   if (!form.fields) s = EFI_OUT_OF_RESOURCES;
   SubtitleRecord subtitle{kSubtitleOpcode, kSubtitleLength, title, 0, 0};

@@ -3,7 +3,7 @@
 
 # Compilers, the graphics libraries the firmware images link statically, generators and their fonts.
 SETUP_BUILD_PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config clang-format
+  g++ cmake ninja-build ccache pkg-config clang-format clang-tidy
   libcairo2-dev libpixman-1-dev libfreetype-dev libpng-dev zlib1g-dev liblzma-dev libbrotli-dev libsodium-dev
   musl-dev uthash-dev
   python3 python3-pil python3-fonttools python3-yaml

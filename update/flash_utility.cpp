@@ -87,6 +87,7 @@ efi::Status SelectFlashFile(FlashFolder& folder, int64_t index, FlashFrontEnd& f
   char16_t full[kFlashPathLength];
   if (!Append(folder.path, entry.name, entry.directory, full)) return EFI_SUCCESS;
   if (entry.directory) {
+    // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.Assign): Append wrote a terminated path into it
     for (size_t i = 0; i <= Length(full); i++) folder.path[i] = full[i];
     (void)ListFlashFolder(folder);
     return EFI_SUCCESS;

@@ -50,6 +50,7 @@ struct TextBuilder {
       text = bigger;
       capacity = grown;
     }
+    // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker): the buffer was grown above, so it is there
     std::memcpy(text + length, piece, (n + 1) * sizeof(efi::Char16));
     length += n;
     FreePool(piece);

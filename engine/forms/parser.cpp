@@ -392,6 +392,8 @@ uint16_t DefaultTypeWidth(std::span<const uint8_t> opcode, std::span<const uint8
     case ifr::ValueType::Other:
       if (OpOf(next) == Op::Value && OpOf(after) >= Op::Uint8 && OpOf(after) <= Op::Uint64) {
         *bytes = after.data() + ifr::kHeaderSize;
+        // The value opcode lies between Uint8 and Uint64, checked above.
+        // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
         return uint16_t(1u << (uint8_t(OpOf(after)) - uint8_t(Op::Uint8)));
       }
       return 0;

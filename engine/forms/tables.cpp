@@ -88,6 +88,7 @@ bool Grow(T** array, uint32_t* capacity, uint32_t count, uint32_t step) {
   if (count < *capacity) return true;
   // Half as much again once past the step, so that a large formset costs no more per record.
   uint32_t grown_capacity = *capacity + (*capacity / 2 > step ? *capacity / 2 : step);
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): some tables hold pointers: T is the element, whatever it is
   void* grown = ResizePool(*array, size_t(*capacity) * sizeof(T), size_t(grown_capacity) * sizeof(T));
   if (!grown) return false;
   *array = static_cast<T*>(grown);

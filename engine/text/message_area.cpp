@@ -64,6 +64,7 @@ efi::Status PrintPostMessage(const efi::Char16* text, bool new_line) {
       size_t take = room ? CountCharsInWidth(piece, room) : 0;
       if (!take && column == 0) {
         FreePool(piece);  // not one character fits a whole row: the rest of the text is dropped
+        // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the rest of the text is consumed
         p = end;
         break;
       }

@@ -119,35 +119,41 @@ struct Scene {
   void Pass() { context->application().RunPass(gui::LoopKind::Main); }
 };
 
-double BareCairoRows(const std::vector<uint8_t>& font, int repeats) {
-  // The same rows drawn straight onto one image with cairo: the floor for a full repaint.
-  gui::CFontLibrary fonts;
-  fonts.SetEmbedded(font);
-  gui::CFontFace* face = fonts.Find(nullptr);
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-  cairo_t* cr = cairo_create(image);
-  auto start = Clock::now();
-  for (int r = 0; r < repeats; r++) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    if (face) cairo_set_font_face(cr, face->cairo_face());
-    cairo_set_font_size(cr, 14);
-    for (int32_t i = 0; i < kRows; i++) {
-      cairo_set_source_rgb(cr, 0x20 / 255.0, 0x30 / 255.0, 0x4A / 255.0);
-      cairo_rectangle(cr, 0, i * kRowHeight, 600, kRowHeight);
-      cairo_fill(cr);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_move_to(cr, 0, i * kRowHeight + 14);
-      std::string text = std::string("Setup item ") + char('A' + i % 26) + "  [Enabled]";
-      cairo_show_text(cr, text.c_str());
-    }
-    cairo_surface_flush(image);
+// The same rows drawn straight onto one image with cairo: the floor for a full repaint.
+class BareCairoRows {
+ public:
+  explicit BareCairoRows(const std::vector<uint8_t>& font)
+      : image_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)), cr_(cairo_create(image_)) {
+    fonts_.SetEmbedded(font);
+    face_ = fonts_.Find(nullptr);
   }
-  double ms = Ms(Clock::now() - start) / repeats;
-  cairo_destroy(cr);
-  cairo_surface_destroy(image);
-  return ms;
-}
+  ~BareCairoRows() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(image_);
+  }
+  void Draw() {
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_paint(cr_);
+    if (face_) cairo_set_font_face(cr_, face_->cairo_face());
+    cairo_set_font_size(cr_, 14);
+    for (int32_t i = 0; i < kRows; i++) {
+      cairo_set_source_rgb(cr_, 0x20 / 255.0, 0x30 / 255.0, 0x4A / 255.0);
+      cairo_rectangle(cr_, 0, i * kRowHeight, 600, kRowHeight);
+      cairo_fill(cr_);
+      cairo_set_source_rgb(cr_, 1, 1, 1);
+      cairo_move_to(cr_, 0, i * kRowHeight + 14);
+      std::string text = std::string("Setup item ") + char('A' + i % 26) + "  [Enabled]";
+      cairo_show_text(cr_, text.c_str());
+    }
+    cairo_surface_flush(image_);
+  }
+
+ private:
+  gui::CFontLibrary fonts_;
+  gui::CFontFace* face_ = nullptr;
+  cairo_surface_t* image_;
+  cairo_t* cr_;
+};
 
 }  // namespace
 
@@ -197,7 +203,9 @@ int main() {
   }
   std::printf("focus move in %d rows: %.3f ms\n", kRows, focus_ms / kRepeats);
 
-  double render_ms = 0, flush_ms = 0;
+  // The two drawings alternate, so that both meet the same load of the machine.
+  double render_ms = 0, flush_ms = 0, bare_ms = 0;
+  BareCairoRows bare_rows(font);
   for (int i = 0; i < kRepeats; i++) {
     for (gui::CWidget* row : scene.rows) {
       row->RequestRender();
@@ -209,9 +217,11 @@ int main() {
     scene.context->compositor().InvalidateArea(scene.context->compositor().ScreenRect());
     scene.context->compositor().OnHook(gui::EventHookType::Paint, 1);
     auto flushed = Clock::now();
-    render_ms += Ms(rendered - start), flush_ms += Ms(flushed - rendered);
+    bare_rows.Draw();
+    auto drawn = Clock::now();
+    render_ms += Ms(rendered - start), flush_ms += Ms(flushed - rendered), bare_ms += Ms(drawn - flushed);
   }
-  double bare = BareCairoRows(font, kRepeats);
+  double bare = bare_ms / kRepeats;
   double full = (render_ms + flush_ms) / kRepeats;
   std::printf("full repaint: render %.3f ms + flush %.3f ms = %.3f ms; bare cairo %.3f ms; ratio %.2f\n",
               render_ms / kRepeats, flush_ms / kRepeats, full, bare, bare > 0 ? full / bare : 0);

@@ -50,6 +50,8 @@ efi::Status VariableStore::Get(const efi::Char16* name, const efi::Guid* guid, u
     return EFI_BUFFER_TOO_SMALL;
   }
   if (!data && !record->data.empty()) return EFI_INVALID_PARAMETER;
+  // A null buffer with data to copy was refused above.
+  // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker)
   if (!record->data.empty()) std::memcpy(data, record->data.data(), record->data.size());
   *size = record->data.size();
   if (attributes) *attributes = record->attributes;

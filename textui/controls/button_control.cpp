@@ -82,6 +82,7 @@ efi::Status Draw(UiObject* object) {
   if (c.height < 2) {
     efi::Char16 line[kLineCapacity] = {};
     size_t n = engine::CountCharsInWidth(text, c.width < kLineCapacity ? c.width : kLineCapacity - 1);
+    // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.Assign): the count never passes the text's own length
     for (size_t i = 0; i < n; i++) line[i] = text[i];
     engine::WriteStringAt(c.column, c.row, line, attribute);
   } else {

@@ -167,6 +167,7 @@ efi::Status OpenList(PopupSelectControl& p) {
   ListPopup* list = nullptr;
   efi::Status s = CreateObject(ListPopupTable(), &list);
   UiObject* o = list ? Obj(list) : nullptr;
+  if (!efi::IsError(s) && !o) s = EFI_OUT_OF_RESOURCES;
   if (!efi::IsError(s)) s = o->table->Initialize(o, &p.control.record);
   ListDescriptor descriptor{0, p.count, items, 0, &p.control.record, 0};
   if (!efi::IsError(s)) s = ListPopupSetItems(list, &descriptor);

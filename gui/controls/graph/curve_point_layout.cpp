@@ -66,6 +66,7 @@ CWidget* CCurvePointLayout::Dragged(ptrdiff_t* index) const {
   for (size_t i = 0; i < points_.size(); i++)
     if (points_[i].get() == p) {
       *index = ptrdiff_t(i);
+      // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): a layer holds only points, never a null child
       return p->visible() ? p : nullptr;
     }
   return nullptr;

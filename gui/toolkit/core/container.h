@@ -5,6 +5,9 @@
 #pragma once
 #include <cairo.h>
 
+#include <optional>
+
+#include "gui/toolkit/core/geometry.h"
 #include "gui/toolkit/core/ref_counted.h"
 #include "gui/toolkit/core/widget_types.h"
 
@@ -29,6 +32,9 @@ class CContainer : public CRefCounted {
   void Attach(CWidget* widget) { widget_ = widget; }
 
   virtual void Draw(cairo_t* canvas) {}
+  // Where the last Draw put its pixels, in the widget's own pixels, when the container knows; the widget
+  // composes only that part.
+  virtual std::optional<Rect> DrawnArea() const { return std::nullopt; }
   virtual void OnPointerEvent(const PointerArgs& at) {}
   virtual void OnPress(const PointerArgs& at);
   virtual void OnRelease(const PointerArgs& at);

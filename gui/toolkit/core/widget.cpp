@@ -16,6 +16,9 @@ namespace gui {
 namespace {
 constexpr double kDegreesToRadians = M_PI / 180.0;
 constexpr uint32_t kOpaqueAlpha = 255;
+constexpr uint32_t kAlphaShift = 24;  // ARGB32: the alpha byte
+// Surfaces of at least this many pixels are scanned for their drawn part after each render.
+constexpr int64_t kInkMeasuredArea = 1 << 16;
 constexpr double kByteScale = 255.0;
 constexpr int32_t kLongestDelegateChain = 64;
 
@@ -524,7 +527,9 @@ void CWidget::Render() {
     EnsureSurface();
     if (COffscreenSurface* surface = surface_.get()) {
       cairo_t* canvas = surface->canvas();
-      if (!keep_content_) surface->Clear();
+      // An opaque background at full size covers every pixel: clearing first would only write them twice.
+      bool covering_background = (background_ >> 24) == kOpaqueAlpha && scale_ == 1.0f;
+      if (!keep_content_ && !covering_background) surface->Clear();
       cairo_save(canvas);
       if (scale_ != 1.0f && scale_ > 0) cairo_scale(canvas, scale_, scale_);
       if (background_ != 0) {
@@ -544,6 +549,13 @@ void CWidget::Render() {
       if (container_) CRefPtr<CContainer>(container_)->Draw(canvas);
       cairo_restore(canvas);
       cairo_surface_flush(surface->bitmap());
+      // A layer that draws a thin part (a scroll bar, a highlight) over a large surface is composed only
+      // there; a small surface is composed whole, as measuring would cost more than it saves.
+      Rect whole = Rect::At(0, 0, surface->width(), surface->height());
+      bool large = int64_t(whole.width()) * whole.height() >= kInkMeasuredArea;
+      bool only_container = background_ == 0 && !draw_image_ && !keep_content_ && scale_ == 1.0f;
+      std::optional<Rect> drawn = only_container && container_ ? container_->DrawnArea() : std::nullopt;
+      ink_ = drawn ? drawn->Intersect(whole) : surface_covered_ || !large ? whole : MeasureInk();
     }
     Invalidate();
   }
@@ -558,7 +570,9 @@ void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t
   Rect b = Bounds().Intersect(clip);
   // Children that may extend outside (a drop-down list) are painted even where this widget is not.
   if (b.empty() && (clip_children_ || children_.empty())) return;
-  cairo_save(canvas);
+  // The canvas state is saved only for what changes it for the children: their clip and a rotation.
+  bool own_state = clip_children_ || angle_ != 0;
+  if (own_state) cairo_save(canvas);
   Rect child_clip = clip;
   if (clip_children_) {
     cairo_rectangle(canvas, b.left - origin_x, b.top - origin_y, b.width(), b.height());
@@ -571,38 +585,67 @@ void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t
     cairo_rotate(canvas, angle_ * kDegreesToRadians);
     cairo_translate(canvas, -cx, -cy);
   }
-  if (surface_ && !b.empty()) {
-    // The surface is drawn once over the widget's part of the clip; the canvas clip holds the dirty region.
-    cairo_save(canvas);
-    cairo_rectangle(canvas, b.left - origin_x, b.top - origin_y, b.width(), b.height());
-    cairo_clip(canvas);
-    cairo_surface_t* filtered = nullptr;
-    if (colour_matrix_) {
-      // The matrix works on a copy of the part being drawn: the widget's own pixels stay as drawn.
-      int32_t fx = b.left - absolute_x_, fy = b.top - absolute_y_;
-      filtered = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width(), b.height());
-      cairo_t* copy = cairo_create(filtered);
-      cairo_set_source_surface(copy, surface_->bitmap(), -fx, -fy);
-      cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(copy);
-      cairo_destroy(copy);
-      ApplyColourMatrix(filtered, *colour_matrix_);
-      cairo_set_source_surface(canvas, filtered, b.left - origin_x, b.top - origin_y);
-    } else {
-      cairo_set_source_surface(canvas, surface_->bitmap(), absolute_x_ - origin_x, absolute_y_ - origin_y);
-    }
-    uint8_t alpha = EffectiveAlpha();
-    if (alpha < kOpaqueAlpha || filtered) {
-      cairo_paint_with_alpha(canvas, alpha / kByteScale);
-    } else {
-      if (surface_covered_ && angle_ == 0) cairo_set_operator(canvas, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(canvas);
-    }
-    cairo_restore(canvas);
-    if (filtered) cairo_surface_destroy(filtered);
-  }
+  if (surface_ && !b.empty()) PaintSurface(canvas, b, origin_x, origin_y);
   for (auto& child : children_) child->Paint(canvas, child_clip, origin_x, origin_y);
+  if (own_state) cairo_restore(canvas);
+}
+
+Rect CWidget::MeasureInk() const {
+  const COffscreenSurface* surface = surface_.get();
+  cairo_surface_t* bitmap = surface->bitmap();
+  const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(bitmap));
+  size_t stride = size_t(cairo_image_surface_get_stride(bitmap)) / sizeof(uint32_t);
+  int32_t width = surface->width(), height = surface->height();
+  Rect ink{width, height, 0, 0};
+  for (int32_t y = 0; y < height; y++) {
+    const uint32_t* row = pixels + size_t(y) * stride;
+    int32_t left = 0;
+    while (left < width && !(row[left] >> kAlphaShift)) left++;
+    if (left == width) continue;
+    int32_t right = width;
+    while (right > left && !(row[right - 1] >> kAlphaShift)) right--;
+    ink = {std::min(ink.left, left), std::min(ink.top, y), std::max(ink.right, right), y + 1};
+  }
+  return ink.empty() ? Rect{} : ink;
+}
+
+void CWidget::PaintSurface(cairo_t* canvas, const Rect& clip_part, int32_t origin_x, int32_t origin_y) {
+  Rect b = clip_part.Intersect(ink_.Offset(absolute_x_, absolute_y_));
+  if (b.empty()) return;
+  uint8_t alpha = EffectiveAlpha();
+  if (!colour_matrix_ && alpha >= kOpaqueAlpha) {
+    // The widget's part of the clip as one rectangle fill: the canvas clip already holds the dirty region,
+    // and a fill composes without building a clip of its own.
+    cairo_set_source_surface(canvas, surface_->bitmap(), absolute_x_ - origin_x, absolute_y_ - origin_y);
+    // A surface filled with an opaque colour is copied, not blended.
+    if (surface_covered_ && angle_ == 0) cairo_set_operator(canvas, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(canvas, b.left - origin_x, b.top - origin_y, b.width(), b.height());
+    cairo_fill(canvas);
+    cairo_set_operator(canvas, CAIRO_OPERATOR_OVER);
+    return;
+  }
+  // The surface is drawn once over the widget's part of the clip.
+  cairo_save(canvas);
+  cairo_rectangle(canvas, b.left - origin_x, b.top - origin_y, b.width(), b.height());
+  cairo_clip(canvas);
+  cairo_surface_t* filtered = nullptr;
+  if (colour_matrix_) {
+    // The matrix works on a copy of the part being drawn: the widget's own pixels stay as drawn.
+    int32_t fx = b.left - absolute_x_, fy = b.top - absolute_y_;
+    filtered = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width(), b.height());
+    cairo_t* copy = cairo_create(filtered);
+    cairo_set_source_surface(copy, surface_->bitmap(), -fx, -fy);
+    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(copy);
+    cairo_destroy(copy);
+    ApplyColourMatrix(filtered, *colour_matrix_);
+    cairo_set_source_surface(canvas, filtered, b.left - origin_x, b.top - origin_y);
+  } else {
+    cairo_set_source_surface(canvas, surface_->bitmap(), absolute_x_ - origin_x, absolute_y_ - origin_y);
+  }
+  cairo_paint_with_alpha(canvas, alpha / kByteScale);
   cairo_restore(canvas);
+  if (filtered) cairo_surface_destroy(filtered);
 }
 
 void CWidget::DropSurfaces() {
@@ -629,6 +672,8 @@ bool CWidget::OffScreenTest() {
 uint32_t* CWidget::SurfacePixels() {
   needs_render_ = true;
   EnsureSurface();
+  // Whatever the caller writes may be anywhere.
+  if (surface_) ink_ = Rect::At(0, 0, surface_->width(), surface_->height());
   return surface_ ? surface_->pixels() : nullptr;
 }
 

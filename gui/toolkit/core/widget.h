@@ -212,6 +212,10 @@ class CWidget : public CRefCounted {
   void MessageToContainerAncestor(uint32_t code);
 
  private:
+  // Composes the own surface over `b`, this widget's part of the paint clip.
+  void PaintSurface(cairo_t* canvas, const Rect& b, int32_t origin_x, int32_t origin_y);
+  // The bounds of the surface's pixels that are not fully transparent.
+  Rect MeasureInk() const;
   void SetParent(CWidget* parent);
   void AdoptContext(CGuiContext* context);
   void Unlink(CWidget* child);
@@ -252,6 +256,8 @@ class CWidget : public CRefCounted {
   bool auto_size_ = false, auto_width_ = false, auto_height_ = false;
   bool track_focus_path_ = false, on_focus_path_ = false;
   bool in_layout_ = false;
+  // Where the surface holds anything that is not fully transparent, in surface pixels: painting stays inside.
+  Rect ink_;
   bool surface_covered_ = false;  // the last render filled the whole surface with an opaque colour  // guards
                                   // the layout against re-entry from the geometry it sets
 

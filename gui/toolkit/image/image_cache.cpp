@@ -29,6 +29,8 @@ template <class Entry>
 void FreeTable(Entry*& table) {
   Entry *entry, *next;
   HASH_ITER(hh, table, entry, next) {
+    // The iteration macro keeps the next entry before this one goes.
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete)
     HASH_DEL(table, entry);
     delete entry;
   }

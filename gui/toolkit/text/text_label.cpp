@@ -167,6 +167,7 @@ void CTextLabel::DrawLine(cairo_t* canvas, CFontFace& face, const StyledText& st
 void CTextLabel::Draw(cairo_t* canvas) {
   CWidget* w = widget();
   CFontFace* face = Face();
+  drawn_ = Rect{};
   if (!w || !face || font_size_ <= 0) return;
   double left = horizontal_inset_ + x_offset_, top = vertical_inset_;
   int32_t width = w->width() - 2 * horizontal_inset_ - right_inset_;
@@ -203,6 +204,10 @@ void CTextLabel::Draw(cairo_t* canvas) {
       if (horizontal_ == HorizontalAlign::Centre) x = left + (width - line_width) / 2;
       if (horizontal_ == HorizontalAlign::Right) x = left + width - line_width;
       DrawLine(canvas, *face, styled, line, x, baseline, &colour);
+      // Glyphs may reach past their advances (overhangs, anti-aliasing): a font size of room either side.
+      Rect columns{int32_t(std::floor(x)) - font_size_, 0, int32_t(std::ceil(x + line_width)) + font_size_,
+                   w->height()};
+      drawn_ = drawn_->empty() ? columns : drawn_->Union(columns);
       if (caret_ == Caret::Shown && caret_index_ >= line.start && caret_index_ <= line.end) {
         double caret_x =
             x +
@@ -210,6 +215,8 @@ void CTextLabel::Draw(cairo_t* canvas) {
                 glyphs, std::u16string_view(styled.plain).substr(line.start, caret_index_ - line.start))) /
                 kFixedOne;
         SetColour(canvas, w->foreground());
+        drawn_ =
+            drawn_->Union(Rect::At(int32_t(std::floor(caret_x)), 0, int32_t(kCaretWidth) + 1, w->height()));
         cairo_rectangle(canvas, std::floor(caret_x), baseline - kCaretHeight, kCaretWidth, kCaretHeight);
         cairo_fill(canvas);
       }
@@ -217,6 +224,7 @@ void CTextLabel::Draw(cairo_t* canvas) {
       drawn++;
     }
     if (lines.empty() && caret_ == Caret::Shown) {
+      drawn_ = Rect::At(int32_t(std::floor(left)), 0, int32_t(kCaretWidth) + 1, w->height());
       SetColour(canvas, w->foreground());
       cairo_rectangle(canvas, left, baseline - kCaretHeight, kCaretWidth, kCaretHeight);
       cairo_fill(canvas);
@@ -224,6 +232,8 @@ void CTextLabel::Draw(cairo_t* canvas) {
     cairo_restore(canvas);
   };
 
+  // A halo or a blur spreads the text by its radius: the whole surface counts.
+  if ((w->halo() && padding_ > kHaloShortOfPadding) || blur_radius_ > 0) drawn_ = std::nullopt;
   if (w->halo() && padding_ > kHaloShortOfPadding) {
     double reach = padding_ - kHaloShortOfPadding;
     CBlurMask halo(canvas, reach);

@@ -43,6 +43,7 @@ class CTextLabel : public CContainer {
   void SetBlur(double radius, BlurStyle style);
 
   void Draw(cairo_t* canvas) override;
+  std::optional<Rect> DrawnArea() const override { return drawn_; }
 
   // Height of the text broken in a width, in pixels.
   int32_t TextHeight(int32_t width);
@@ -74,6 +75,7 @@ class CTextLabel : public CContainer {
   float line_factor_ = 1.0f, line_spacing_ = 4.0f;
   Caret caret_ = Caret::Hidden;
   uint16_t caret_index_ = 0;
+  std::optional<Rect> drawn_;  // the columns that the last Draw reached, all rows; none after a halo or blur
   uint32_t halo_colour_ = kDefaultHaloColour;
   double blur_radius_ = 0;
   BlurStyle blur_style_ = BlurStyle::Normal;

@@ -15,6 +15,8 @@ bool WriteImageIdentity(std::vector<uint8_t>& file, const char* model, const cha
   at += sizeof(kIdentityMarker);
   auto field = [&](const char* text, size_t n) {
     std::memset(at, 0, n);
+    // Fixed-width fields, zero-padded: a full-width text has no terminator.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     std::memcpy(at, text, std::min(std::strlen(text), n));
     at += n;
   };

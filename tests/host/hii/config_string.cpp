@@ -241,6 +241,7 @@ efi::Status ConfigToBlock(std::u16string_view response, uint8_t* block, uint64_t
     return EFI_BUFFER_TOO_SMALL;
   }
   for (const Element& e : elements) {
+    if (!block) return EFI_INVALID_PARAMETER;
     std::memset(block + e.offset, 0, e.width);
     // The last two digits are the byte at OFFSET; a leading odd digit is a high byte's low nibble.
     size_t digits = e.value.digits;
