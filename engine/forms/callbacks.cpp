@@ -402,15 +402,12 @@ efi::Status InvokeQuestionCallback(SetupControlRecord* control, efi::QuestionId 
   SetCallbackContext(handle, control->variable_id);
   DiscardFlag() = 0;
   status = CallDriverCallback(handle, question, value.type, value.get(), action);
-  // The firmware's own drivers answer EFI_UNSUPPORTED to CHANGING for the questions they leave to the
-  // browser (their IPv4 form's checkboxes): that is no refusal, the change stands and CHANGED follows.
-  bool not_handled = status == EFI_UNSUPPORTED && kind == CallbackKind::Changed;
-  if (not_handled) status = EFI_NOT_FOUND;
+  // Any error but EFI_NOT_FOUND refuses the change, EFI_UNSUPPORTED too: a driver that takes changes
+  // answers CHANGING with success (the firmware's own IPv4 form answers EFI_UNSUPPORTED and stays as it is).
   bool kept = status == EFI_SUCCESS || status == EFI_NOT_FOUND;
   if (op != Op::Ref && kept && op != Op::Action && !DiscardFlag() && kind != CallbackKind::FormOpen)
     WriteBack(control, op, value);
-  if ((status == EFI_SUCCESS || not_handled) && kind == CallbackKind::Changed && IsQuestionOpcode(op) &&
-      op != Op::Ref)
+  if (status == EFI_SUCCESS && kind == CallbackKind::Changed && IsQuestionOpcode(op) && op != Op::Ref)
     efi::Ignore(CallDriverCallback(handle, question, value.type, value.get(), efi::browser_action::kChanged));
   SetCallbackContext(nullptr, 0);
   // An entered password stays in the driver's package no longer than the call.

@@ -206,26 +206,21 @@ TEST_F(Callbacks, AChangeAsksTheDriverCommitsWhatItLeftAndTellsItAfterwards) {
   EXPECT_EQ(Cached(store, 0), 2);
   EXPECT_EQ(state.calls[1].value, 2u);
 
-  // A refused change (any error but EFI_NOT_FOUND and EFI_UNSUPPORTED) leaves the old value and sends no
+  // A refused change (any error but EFI_NOT_FOUND, EFI_UNSUPPORTED too) leaves the old value and sends no
   // CHANGED.
   state.calls.clear();
   state.changing_replaces = 0;
-  state.changing_status = EFI_ACCESS_DENIED;
   uint8_t zero = 0;
-  EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &zero, 1), EFI_ACCESS_DENIED);
-  EXPECT_EQ(Actions(), (std::vector<uint64_t>{kChanging}));
-  EXPECT_EQ(Cached(store, 0), 2);
+  for (efi::Status refusal : {EFI_UNSUPPORTED, EFI_ACCESS_DENIED}) {
+    state.calls.clear();
+    state.changing_status = refusal;
+    EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &zero, 1), refusal);
+    EXPECT_EQ(Actions(), (std::vector<uint64_t>{kChanging}));
+    EXPECT_EQ(Cached(store, 0), 2);
+  }
   state.changing_status = EFI_NOT_FOUND;  // a driver that does not know the question lets it stand
   EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &zero, 1), EFI_SUCCESS);
   EXPECT_EQ(Cached(store, 0), 0);
-  // A driver that leaves CHANGING to the browser lets it stand too, and hears CHANGED.
-  state.calls.clear();
-  state.changing_status = EFI_UNSUPPORTED;
-  EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &one, 1), EFI_SUCCESS);
-  EXPECT_EQ(Cached(store, 0), 1);
-  EXPECT_EQ(Actions(), (std::vector<uint64_t>{kChanging, kChanged}));
-  state.changing_status = EFI_NOT_FOUND;
-  EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &zero, 1), EFI_SUCCESS);
 
   // A discard requested inside the callback: the driver's value is not written back.
   state.changing_status = EFI_SUCCESS;
