@@ -20,6 +20,7 @@
 #include "textui/dialog_environment.h"
 #include "textui/paragraph.h"
 #include "textui/screen/frame_layout.h"
+#include "textui/text_screen.h"
 
 namespace textui {
 namespace {
@@ -298,10 +299,11 @@ void DrawScrollBar(const SetupScreen& s, uint32_t total_rows) {
     const efi::Char16 cell[] = {c, 0};
     engine::WriteStringAt(column, row, cell, kScrollBarAttribute);
   };
-  put(top, 0x25B2);
-  put(bottom, 0x25BC);
+  put(top, glyph::kUpArrow);
+  put(bottom, glyph::kDownArrow);
   for (uint32_t r = 0; r < track; r++)
-    put(uint16_t(top + 1 + r), r >= thumb_top && r < thumb_top + thumb_rows ? 0x2588 : 0x2591);
+    put(uint16_t(top + 1 + r),
+        r >= thumb_top && r < thumb_top + thumb_rows ? glyph::kFullBlock : glyph::kLightShade);
 }
 
 void DrawControls(SetupScreen& s) {
