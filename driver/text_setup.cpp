@@ -4,6 +4,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/version_strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/text/screen.h"
 #include "frontend/launch.h"
@@ -49,6 +50,8 @@ efi::Status RunTextSetup() {
     engine::DebugLog("Setup: the text screen had nothing to show: %r\n", status);
     return status;
   }
+  // The title and version lines of the own strings carry the firmware's numbers from here on.
+  engine::FillTitleAndVersionStrings();
   uint32_t first = textui::PageNumberOfIndex(plan.tabs[plan.first_tab].page);
   engine::DebugLog("Setup: text screen\n");
   textui::ScreenOutcome outcome = textui::RunTextSetupScreen(first ? first : textui::kCommandsPage);

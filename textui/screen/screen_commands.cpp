@@ -33,18 +33,25 @@ struct CommandRow {
 };
 namespace sid = engine::StringId;
 constexpr uint16_t kNoQuestion = 0;
+// The help lines of the commands, own strings.
+constexpr uint16_t kFailSafeHelp = 35, kOptimizedHelp = 38, kSaveAndExitHelp = 41, kSaveAndResetHelp = 44,
+                   kExitWithoutSavingHelp = 153, kResetWithoutSavingHelp = 154, kNoHelp = 0;
 constexpr CommandRow kRows[] = {
-    {Command::FailSafeDefaults, sid::kLoadFailSafeDefaults, 35, sid::kLoadFailSafeDefaultsQuestion},
-    {Command::OptimizedDefaults, sid::kLoadOptimizedDefaults, 38, sid::kLoadOptimizedDefaultsQuestion},
-    {Command::SaveAndExit, sid::kSaveAndExit, 41, sid::kSaveAndExitQuestion},
-    {Command::ExitWithoutSaving, sid::kExitWithoutSaving, 153, sid::kExitWithoutSavingQuestion},
-    {Command::SaveAndReset, sid::kSaveAndReset, 44, sid::kSaveAndResetQuestion},
-    {Command::ResetWithoutSaving, sid::kResetWithoutSaving, 154, sid::kResetWithoutSavingQuestion},
+    {Command::FailSafeDefaults, sid::kLoadFailSafeDefaults, kFailSafeHelp,
+     sid::kLoadFailSafeDefaultsQuestion},
+    {Command::OptimizedDefaults, sid::kLoadOptimizedDefaults, kOptimizedHelp,
+     sid::kLoadOptimizedDefaultsQuestion},
+    {Command::SaveAndExit, sid::kSaveAndExit, kSaveAndExitHelp, sid::kSaveAndExitQuestion},
+    {Command::ExitWithoutSaving, sid::kExitWithoutSaving, kExitWithoutSavingHelp,
+     sid::kExitWithoutSavingQuestion},
+    {Command::SaveAndReset, sid::kSaveAndReset, kSaveAndResetHelp, sid::kSaveAndResetQuestion},
+    {Command::ResetWithoutSaving, sid::kResetWithoutSaving, kResetWithoutSavingHelp,
+     sid::kResetWithoutSavingQuestion},
 };
 static_assert(std::size(kRows) == kCommandCount);
-constexpr CommandRow kPreviousValues{Command::PreviousValues, sid::kLoadPreviousValues, 0,
+constexpr CommandRow kPreviousValues{Command::PreviousValues, sid::kLoadPreviousValues, kNoHelp,
                                      sid::kLoadPreviousValuesQuestion};
-constexpr CommandRow kGeneralHelp{Command::GeneralHelp, sid::kGeneralHelp, 0, kNoQuestion};
+constexpr CommandRow kGeneralHelp{Command::GeneralHelp, sid::kGeneralHelp, kNoHelp, kNoQuestion};
 
 struct HotKey {
   uint16_t scan_code;

@@ -2,9 +2,11 @@
 
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "engine/data/setup_data.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/hii/version_strings.h"
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
@@ -20,6 +22,7 @@
 #include "textui/dialog_environment.h"
 #include "textui/paragraph.h"
 #include "textui/screen/frame_layout.h"
+#include "textui/text_screen.h"
 
 namespace textui {
 namespace {
@@ -256,6 +259,24 @@ efi::Status GoBack(SetupScreen& s) {
   return to ? Fill(s, to) : EFI_ABORTED;
 }
 
+// A line of the setup data's screen title record (own strings), or the program's default one.
+efi::StringId OwnLine(uint16_t engine::ScreenTitleRecord::*line, efi::StringId fallback) {
+  const engine::ScreenTitleRecord* title = engine::Tables().title;
+  return title && title->*line ? title->*line : fallback;
+}
+
+// The bottom line: the firmware's version, centred.
+void DrawBottomLine() {
+  const TextFrameLayout& bottom = PaneOf(PaneType::BottomLine);
+  engine::FillScreenRect(bottom.column, bottom.row, bottom.width, 1, bottom.Attribute());
+  efi::Char16* text = engine::GetHiiString(
+      engine::kOwnPackage, OwnLine(&engine::ScreenTitleRecord::version_string, engine::kVersionLineString));
+  if (!text) return;
+  engine::WriteAlignedString(bottom.column, uint16_t(bottom.column + bottom.width - 1), bottom.row,
+                             engine::kAlignCenter, text, bottom.Attribute());
+  engine::FreePool(text);
+}
+
 void DrawTitle(const SetupScreen& s) {
   const TextFrameLayout& title = PaneOf(PaneType::TitleLine);
   engine::FillScreenRect(title.column, title.row, title.width, 1, title.Attribute());
@@ -263,6 +284,10 @@ void DrawTitle(const SetupScreen& s) {
       s.page == kCommandsPage
           ? engine::GetHiiString(engine::kOwnPackage, kCommandsTitleString)
           : engine::GetHiiString(HandleOf(s.page), engine::forms::Page(s.page)->record.title_string);
+  // A page without a title of its own shows the program's.
+  if (!text)
+    text = engine::GetHiiString(engine::kOwnPackage,
+                                OwnLine(&engine::ScreenTitleRecord::title_string, engine::kSetupTitleString));
   if (!text) return;
   engine::WriteAlignedString(title.column, uint16_t(title.column + title.width - 1), title.row,
                              engine::kAlignCenter, text, title.Attribute());
@@ -298,10 +323,11 @@ void DrawScrollBar(const SetupScreen& s, uint32_t total_rows) {
     const efi::Char16 cell[] = {c, 0};
     engine::WriteStringAt(column, row, cell, kScrollBarAttribute);
   };
-  put(top, 0x25B2);
-  put(bottom, 0x25BC);
+  put(top, glyph::kUpArrow);
+  put(bottom, glyph::kDownArrow);
   for (uint32_t r = 0; r < track; r++)
-    put(uint16_t(top + 1 + r), r >= thumb_top && r < thumb_top + thumb_rows ? 0x2588 : 0x2591);
+    put(uint16_t(top + 1 + r),
+        r >= thumb_top && r < thumb_top + thumb_rows ? glyph::kFullBlock : glyph::kLightShade);
 }
 
 void DrawControls(SetupScreen& s) {
@@ -368,8 +394,7 @@ efi::Status DrawSetupScreen(SetupScreen& s) {
     DrawHelp(PaneType::ItemHelp, HandleOf(s.page), help);
   }
   DrawHelp(PaneType::KeyHelp, engine::kOwnPackage, kKeyHelpString);
-  const TextFrameLayout& bottom = PaneOf(PaneType::BottomLine);
-  engine::FillScreenRect(bottom.column, bottom.row, bottom.width, 1, bottom.Attribute());
+  DrawBottomLine();
   engine::MarkRowsDirty(0, uint16_t(screen.rows - 1));
   engine::FlushTextScreen();
   return EFI_SUCCESS;
