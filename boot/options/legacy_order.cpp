@@ -292,6 +292,7 @@ efi::Status RebuildLegacyDevOrder() {
         static_cast<uint16_t*>(engine::PoolAllocZero((order.count + 1) * sizeof(uint16_t))));
     // The options learn their groups only once the whole order was walked: a damaged image changes nothing.
     engine::PoolPtr<BootOptionEntry*> owners(
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of pointers to the options, not of options
         static_cast<BootOptionEntry**>(engine::PoolAllocZero((order.count + 1) * sizeof(BootOptionEntry*))));
     engine::PoolPtr<LegacyGroup> copies(
         static_cast<LegacyGroup*>(engine::PoolAllocZero((order.count + 1) * sizeof(LegacyGroup))));
@@ -444,6 +445,7 @@ efi::Status SyncLegacyDevOrder(uint8_t** image, size_t* size) {
   engine::PoolPtr<uint64_t> offsets(
       static_cast<uint64_t*>(engine::PoolAllocZero(order.count * sizeof(uint64_t))));
   engine::PoolPtr<BootOptionEntry*> owners(
+      // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of pointers to the options, not of options
       static_cast<BootOptionEntry**>(engine::PoolAllocZero(order.count * sizeof(BootOptionEntry*))));
   if (!fresh || !offsets || !owners) return EFI_OUT_OF_RESOURCES;
   size_t written = 0, moved = 0;

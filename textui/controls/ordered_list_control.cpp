@@ -192,6 +192,7 @@ efi::Status OpenList(OrderedListControl& l) {
   if (l.count == 0) return EFI_SUCCESS;
   efi::Status s = CreateObject(ListPopupTable(), &l.popup);
   UiObject* o = l.popup ? Obj(l.popup) : nullptr;
+  if (!efi::IsError(s) && !o) s = EFI_OUT_OF_RESOURCES;
   if (!efi::IsError(s)) s = o->table->Initialize(o, &l.control.record);
   if (!efi::IsError(s)) s = FillList(l);
   // A list that cannot be shown leaves the control as it was.

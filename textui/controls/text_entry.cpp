@@ -52,6 +52,7 @@ efi::Status AskText(uint64_t package, uint16_t prompt, uint16_t maximum, bool se
   if (!efi::IsError(s)) s = EditPopupSetSecret(popup, secret ? 1 : 0);
   if (!efi::IsError(s)) s = EditPopupSetText(popup, initial);
   UiObject* o = popup ? Obj(popup) : nullptr;
+  if (!efi::IsError(s) && !o) s = EFI_OUT_OF_RESOURCES;
   if (!efi::IsError(s)) s = o->table->Initialize(o, &record);
   Answer answer;
   ValueChangeCookie cookie;
