@@ -588,10 +588,15 @@ void CFormPage::PressButton(size_t index) {
   bool gone = false;
   gone_ = &gone;
   if (TypeOf(*q) == ControlType::Action) {
-    // An action is its driver's business: the driver hears it, and the page shows what it changed.
-    auto* action = const_cast<SetupControlRecord*>(q);
-    efi::Status status = engine::forms::InvokeActivateCallback(action, action->question_id);
-    engine::DebugLog("Setup: action %d of form %d: %r\n", int(key.question), FormIdOf(key.page), status);
+    // A special action (the Exit page's rows, the board's actions) runs its own handler; any other action
+    // is its driver's business. A driver that asked for a callback hears its action either way.
+    bool handled = ActivateSpecialItem(*q);
+    if (gone) return;
+    if (!handled || (q->flags & engine::control_flag::kCallback)) {
+      auto* action = const_cast<SetupControlRecord*>(q);
+      efi::Status status = engine::forms::InvokeActivateCallback(action, action->question_id);
+      engine::DebugLog("Setup: action %d of form %d: %r\n", int(key.question), FormIdOf(key.page), status);
+    }
   } else if (TypeOf(*q) == ControlType::Password) {
     efi::Status status = ShowPasswordDialog(key.page, key.question);
     engine::DebugLog("Setup: password dialog of question %d: %r\n", int(key.question), status);

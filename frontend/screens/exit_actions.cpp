@@ -35,7 +35,9 @@ void EndSession() {
 }
 
 void Ask(ConfirmMessagePair pair, ExitAction action) {
-  if (GuiMessageBox(pair, kBoxOkCancel) == kBoxConfirmed) RunExitAction(action);
+  if (GuiMessageBox(pair, kBoxOkCancel) != kBoxConfirmed) return;
+  bool done = RunExitAction(action);
+  engine::DebugLog("Setup: exit action %d done: %d\n", int(action), int(done));
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/form_page.h"
@@ -939,6 +942,55 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   EXPECT_EQ(first[2], u"1.350V");
   ASSERT_EQ(later.size(), 3u);
   EXPECT_EQ(later[2], u"1.200V");
+}
+
+}  // namespace
+
+namespace {
+
+// The Exit page's rows are special actions: each one reaches its own save command, and only that one.
+TEST(FormPage, EachExitRowRunsItsOwnSaveCommand) {
+  Bench bench;
+  static std::vector<std::string> ran;
+  ran.clear();
+  engine::SaveServices save;
+  save.confirm_save_and_exit = [] { ran.push_back("save and exit"); };
+  save.confirm_exit_without_saving = [] { ran.push_back("exit without saving"); };
+  save.confirm_save_changes = [] { ran.push_back("save changes"); };
+  save.confirm_load_previous = [] { ran.push_back("load previous"); };
+  save.confirm_load_defaults = [] { ran.push_back("load defaults"); };
+  save.confirm_save_user_defaults = [] { ran.push_back("save user defaults"); };
+  save.confirm_restore_user_defaults = [] { ran.push_back("restore user defaults"); };
+  engine::BindSaveServices(save);
+  constexpr uint16_t kExitForm = 10018;
+  const std::pair<std::u16string_view, std::string_view> kRows[] = {
+      {u"Save & Exit Setup", "save and exit"},
+      {u"Exit Without Saving", "exit without saving"},
+      {u"Save Setup Values", "save changes"},
+      {u"Load Previous Values", "load previous"},
+      {u"Load Optimized Defaults", "load defaults"},
+      {u"Save Values as User Defaults", "save user defaults"},
+      {u"Restore User Defaults", "restore user defaults"},
+  };
+  std::vector<std::vector<std::string>> seen;
+  bench.m.Schedule(50'000,
+                   [] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kExitForm)); });
+  uint64_t t = 100'000;
+  for (auto [prompt, command] : kRows) {
+    bench.m.Schedule(t, [prompt] {
+      ran.clear();
+      Shown()->FocusRow(RowOf(*Shown(), prompt));
+    });
+    t = Keys(bench, t + 30'000, {kEnter});
+    bench.m.Schedule(t + 30'000, [&seen] { seen.push_back(ran); });
+    t += 60'000;
+  }
+  bench.m.Schedule(t, [] { frontend::CurrentSession()->gui().application().Quit(); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(seen.size(), std::size(kRows));
+  for (size_t i = 0; i < seen.size(); i++)
+    EXPECT_EQ(seen[i], std::vector<std::string>{std::string(kRows[i].second)}) << "row " << i;
 }
 
 }  // namespace

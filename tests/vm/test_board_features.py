@@ -284,6 +284,15 @@ class OcProfile(unittest.TestCase):
             m.screenshot(SHOTS / "board_oc_profile_saved.png")
             m.keys("ret")
             self.assertTrue(m.wait_log("Setup: O.C. profile lists ").startswith("1 entries"))
+            # Ctrl+F2: the settings as text beside the profile, the changed ratio mode among them.
+            m.keys("ctrl-f2")
+            answer_popup(m)
+            m.type("OC1", gap=0.3)
+            m.keys("ret")
+            self.assertTrue(m.wait_log("Setup: O.C. settings text save: ").startswith("0, "))
+            answer_popup(m, "ret")
+            # The page lists profiles only: the text file is not one of them.
+            self.assertTrue(m.wait_log("Setup: O.C. profile lists ").startswith("1 entries"))
             m.keys("esc")
             answer_popup(m, "ret")
             m.wait_log("Setup: O.C. profile page left")
@@ -314,10 +323,14 @@ class OcProfile(unittest.TestCase):
             stick = m.dir / "stick.img"
             check = subprocess.run(["fsck.fat", "-n", str(stick)], capture_output=True, text=True)
             profile = subprocess.run(["mtype", "-i", str(stick), "::/OC1.CMO"], capture_output=True).stdout
+            listing = subprocess.run(["mtype", "-i", str(stick), "::/OC1_setting.txt"], capture_output=True).stdout
         self.assertEqual(settings[CPU_RATIO_MODE], MANUAL_RATIO)
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
         self.assertEqual(len(profile), 20 + len(settings))
         self.assertEqual(profile[20:], settings)
+        self.assertEqual(listing[:2], b"\xff\xfe")
+        lines = listing[2:].decode("utf-16-le").splitlines()
+        self.assertTrue(any("CPU Ratio Mode" in line and "Manual" in line for line in lines), lines[:20])
 
 
 class TreeMap(unittest.TestCase):

@@ -12,7 +12,9 @@ from test_main_road import FORM_SHOWN, POPUP_UP, SESSION_UP, SETUP, START_FORM, 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
 # The password record: the user's field, then the administrator's, 20 UCS-2 characters each.
 USER_PASSWORD_OFFSET, ADMIN_PASSWORD_OFFSET, PASSWORD_FIELD = 0, 40, 40
-SECURITY_FORM, ADVANCED_FORM = 10016, 10010
+SECURITY_FORM, ADVANCED_FORM, BOOT_FORM, EXIT_FORM = 10016, 10010, 10015, 10018
+# The Exit page's row of Save Values as User Defaults; Restore User Defaults is the next one.
+SAVE_USER_DEFAULTS_ROW = 5
 # Boot: Num Lock at Boot (1 on, the default).
 NUM_LOCK = 0xCA
 # The header's Last Modified button and the Ok button of a change list.
@@ -139,6 +141,34 @@ class FrontEndMore(unittest.TestCase):
             m.keys("ret")
             # Num Lock back on, and the wait back at its default.
             self.assertGreaterEqual(save_and_reset(m), 1)
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            setup = m.variables()[SETUP][1]
+        self.assertEqual(setup[NUM_LOCK], 1)
+
+    def test_restore_user_defaults_brings_back_what_was_saved_as_user_defaults(self):
+        with Machine() as m:
+            enter_setup(m)
+            # Exit tab: Save Values as User Defaults, Ok.
+            to_tab(m, EXIT_FORM)
+            m.keys(*["down"] * SAVE_USER_DEFAULTS_ROW, "ret", gap=0.5)
+            m.wait_log(POPUP_UP)
+            m.keys("ret")
+            m.wait_log("Setup: exit action ")
+            saved = {k: v for k, v in m.variables().items() if k[0] == "UserDefaults"}
+            self.assertTrue(saved, "no UserDefaults variable")
+            # Num Lock off on the Boot tab, then Restore User Defaults: it is on again.
+            for shown in reversed(TABS[TABS.index(BOOT_FORM):TABS.index(EXIT_FORM)]):
+                step(m, "left", FORM_SHOWN.format(shown))
+            m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)
+            m.wait_log("Setup: question ")
+            for shown in TABS[TABS.index(BOOT_FORM) + 1:TABS.index(EXIT_FORM) + 1]:
+                step(m, "right", FORM_SHOWN.format(shown))
+            m.keys(*["down"] * (SAVE_USER_DEFAULTS_ROW + 1), "ret", gap=0.5)
+            m.wait_log(POPUP_UP)
+            m.keys("ret")
+            m.wait_log("Setup: exit action ")
+            save_and_reset(m)
             m.wait_log("bootapp: last in the order, shutting down")
             m.wait_exit()
             setup = m.variables()[SETUP][1]
