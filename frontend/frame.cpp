@@ -10,27 +10,24 @@
 #include "frontend/page_rows.h"
 #include "frontend/pages/attribute_sets.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/palette.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/password_dialog.h"
 #include "frontend/special_items.h"
 #include "frontend/static_widget.h"
+#include "frontend/tab_arrow.h"
 #include "gui/controls/display/clock_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
+#include "resources/string_ids.h"
 
 namespace frontend {
 namespace {
 
-// One dark style for the whole front end.
-namespace colour {
-inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kTabBar = 0xFF1C2631,
-                          kTabSelected = 0xFF2E6DB4, kPanel = 0xFF151B22, kHelpPanel = 0xFF19212B,
-                          kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0,
-                          kFocusedRow = 0xFF24384F;
-}
+namespace colour = palette;
 
 namespace key {
 inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kTabBar = 0x5003, kTab = 0x5004,
@@ -43,6 +40,12 @@ inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kT
 inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
 // As many tabs as fit in the bar; more scroll so that the selected one stays in view.
 inline constexpr size_t kVisibleTabs = size_t((1024 - 2 * kTabLeft + kTabGap) / (kTabWidth + kTabGap));
+// The arrows that tell of tabs out of view sit at the bar's ends; once the bar has scrolled, the tabs move
+// right to make room for the left one.
+inline constexpr int32_t kTabArrowWidth = 24, kTabArrowMargin = 8, kScrolledTabLeft = 40;
+static_assert(kScrolledTabLeft + int32_t(kVisibleTabs) * (kTabWidth + kTabGap) - kTabGap <=
+                  1024 - kTabArrowMargin - kTabArrowWidth,
+              "the scrolled tabs leave room for the right arrow");
 
 constexpr LayoutRow kFrameRow{key::kFrame, LayoutType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
 constexpr LayoutRow kFrameRows[] = {
@@ -124,6 +127,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
     BuildWidget(*tab->AddChild(kTabMarkerRow, StaticRecord(kTabMarkerRow.key)), tab->widget(), {});
     tab_nodes_.push_back(tab);
   }
+  AddTabArrows(widgets[1]);
   page_title_ = parts[2]->AddChild(kPageTitleRow, StaticRecord(kPageTitleRow.key));
   BuildWidget(*page_title_, widgets[2], {});
   page_area_ = parts[2];
@@ -168,6 +172,38 @@ void CAdvancedFrame::AddClock(gui::CWidget* header) {
   clock->SetOwnerValue(kClockOwnerValue);
   clock->SetOwner(this);
   clock_ = clock->widget();
+  ShowClockLanguage();
+}
+
+void CAdvancedFrame::ShowClockLanguage() {
+  auto* clock = clock_ ? static_cast<gui::CClockContainer*>(clock_->container()) : nullptr;
+  if (!clock) return;
+  std::array<std::u16string, gui::CClockContainer::kDaysInWeek> names;
+  for (size_t i = 0; i < names.size(); i++)
+    names[i] = OwnString(uint16_t(StringId::WeekdaySunday) + uint16_t(i));
+  clock->SetWeekdayNames(std::move(names));
+}
+
+void CAdvancedFrame::AddTabArrows(gui::CWidget* bar) {
+  auto make = [&](CTabArrow::Points points, int32_t left) {
+    auto* arrow = new CTabArrow(bar, points);
+    gui::CWidget* w = arrow->widget();
+    w->SetPosition(geometry_.X(left), geometry_.Y(kTabRow.y));
+    w->SetSize(geometry_.X(kTabArrowWidth), geometry_.Y(kTabRow.height));
+    w->SetForeground(colour::kDimText);
+    w->SetVisible(false);
+    return w;
+  };
+  left_arrow_ = make(CTabArrow::Points::Left, kTabArrowMargin);
+  right_arrow_ = make(CTabArrow::Points::Right, 1024 - kTabArrowMargin - kTabArrowWidth);
+}
+
+void CAdvancedFrame::ScrollTabs(bool right) {
+  if (tabs_.size() <= kVisibleTabs) return;
+  if (right && first_visible_ + kVisibleTabs < tabs_.size()) first_visible_++;
+  if (!right && first_visible_ > 0) first_visible_--;
+  // The selected tab may scroll out of view; the arrow keys bring it back.
+  PaintTabs(false);
 }
 
 gui::CControlContainer* CAdvancedFrame::clock() const {
@@ -182,21 +218,25 @@ gui::CWidget* CAdvancedFrame::BuildWidget(GuiItemNode& node, gui::CWidget* paren
   return BuildStaticWidget(node, parent, text, geometry_);
 }
 
-void CAdvancedFrame::PaintTabs() {
-  if (current_ < first_visible_) first_visible_ = current_;
-  if (current_ >= first_visible_ + kVisibleTabs) first_visible_ = current_ + 1 - kVisibleTabs;
+void CAdvancedFrame::PaintTabs(bool follow_selected) {
+  if (follow_selected && current_ < first_visible_) first_visible_ = current_;
+  if (follow_selected && current_ >= first_visible_ + kVisibleTabs)
+    first_visible_ = current_ + 1 - kVisibleTabs;
+  int32_t left = first_visible_ > 0 ? kScrolledTabLeft : kTabLeft;
   for (size_t i = 0; i < tab_nodes_.size(); i++) {
     bool selected = i == current_;
     gui::CWidget* tab = tab_nodes_[i]->widget();
     bool shown = i >= first_visible_ && i < first_visible_ + kVisibleTabs;
     tab->SetVisible(shown);
-    if (shown) tab->SetLeft(geometry_.X(kTabLeft + int32_t(i - first_visible_) * (kTabWidth + kTabGap)));
+    if (shown) tab->SetLeft(geometry_.X(left + int32_t(i - first_visible_) * (kTabWidth + kTabGap)));
     tab->SetBackground(selected ? colour::kTabSelected : 0);
     tab->SetForeground(selected ? colour::kText : colour::kDimText);
     tab_nodes_[i]->children().front()->widget()->SetVisible(selected);
     if (auto* label = static_cast<gui::CTextLabel*>(tab->container()))
       label->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
   }
+  if (left_arrow_) left_arrow_->SetVisible(first_visible_ > 0);
+  if (right_arrow_) right_arrow_->SetVisible(first_visible_ + kVisibleTabs < tab_nodes_.size());
 }
 
 void CAdvancedFrame::SelectTab(size_t index) {
@@ -319,6 +359,7 @@ void CAdvancedFrame::ApplyLanguage() {
   set_text(frame_title_, OwnText(kFrameTitleString, u"Setup Utility"));
   set_text(help_title_, OwnText(kHelpTitleString, u"Help"));
   set_text(last_modified_, OwnText(kLastModifiedString, u"Last Modified"));
+  ShowClockLanguage();
   for (size_t i = 0; i < legend_keys_.size(); i++)
     set_text(legend_keys_[i], OwnText(kLegendKeys[i].string_id, kLegendKeys[i].text));
   std::u16string title;
@@ -384,6 +425,8 @@ void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
     (void)DispatchHotKey(key);
     return;
   }
+  for (gui::CWidget* arrow : {left_arrow_, right_arrow_})
+    if (arrow && arrow->visible() && arrow->PointInside(x, y)) return ScrollTabs(arrow == right_arrow_);
   for (size_t i = 0; i < tab_nodes_.size(); i++)
     if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
 }

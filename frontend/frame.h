@@ -46,6 +46,7 @@ class CAdvancedFrame : public gui::IKeyListener,
   bool shown() const { return root_->widget()->visible(); }
   size_t current_tab() const { return current_; }
   size_t tab_count() const { return tabs_.size(); }
+  size_t first_shown_tab() const { return first_visible_; }
   uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
   const GuiItemNode& root() const { return *root_; }
   size_t row_count() const { return form_page_ ? form_page_->row_count() : 0; }
@@ -68,8 +69,13 @@ class CAdvancedFrame : public gui::IKeyListener,
 
  private:
   void AddClock(gui::CWidget* header);
+  // The clock's weekday in the session's language.
+  void ShowClockLanguage();
   gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
-  void PaintTabs();
+  // Places the tabs in view; with `follow_selected` the bar first scrolls so that the selected one shows.
+  void PaintTabs(bool follow_selected = true);
+  void AddTabArrows(gui::CWidget* bar);
+  void ScrollTabs(bool right);
   // The rows of the current tab's page: one per question, text and subtitle that is not suppressed.
   void BuildPageRows(uint16_t page, std::u16string_view title);
   // Opens a page in the page area: a link's target, or the parent on the way back. A page that is gone
@@ -99,6 +105,8 @@ class CAdvancedFrame : public gui::IKeyListener,
   uint16_t shown_page_ = 0;  // the page in the page area: the tab's, or one opened from it
   size_t current_ = 0;
   size_t first_visible_ = 0;
+  gui::CWidget* left_arrow_ = nullptr;  // owned by the tab bar's widget
+  gui::CWidget* right_arrow_ = nullptr;
 };
 
 }  // namespace frontend

@@ -5,6 +5,7 @@
 #include "engine/core/debug_print.h"
 #include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
+#include "frontend/palette.h"
 #include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/modal_dialog.h"
@@ -57,10 +58,11 @@ constexpr uint32_t kTitleFont = 18, kHelpFont = 16, kFanFont = 18, kProfileFont 
 constexpr int32_t kPointSize = 21, kPointRadius = 10;
 constexpr uint32_t kPointFill = 0xFFFFFFFF, kPointHover = 0xFFBBEBFF, kPointBorder = 0xFF1CECFE;
 constexpr uint32_t kDialFace = 0xFFE6E8EA, kDialRim = 0xFF727271;
-// The dials' arcs: from bottom left round to bottom right, a number every tenth of the scale.
+// The dials' arcs: from bottom left round to bottom right, a tick every tenth of the scale.
 constexpr uint32_t kDialStart = 120, kDialEnd = 420;
 // The speed dial counts hundreds of revolutions, so that its numbers fit round the face.
 constexpr int64_t kRpmPerUnit = 100;
+constexpr uint32_t kDialNumberEvery = 2;
 
 FanProfile ProfileOfWord(uint32_t word) {
   return word < board::kFanProfileCount ? FanProfile(word) : FanProfile::kStandard;
@@ -186,7 +188,7 @@ void CVentraPage::Build() {
   // The screen below stays in sight, dimmed, above and below the page's band.
   panel(root, {0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, style::kBackdrop)
       ->SetAcceptsPointer(true);
-  panel(root, kBand, style::kBand);
+  panel(root, kBand, palette::kPanel);
   caption(kTitle, kTitleFont, StringId::VentraControl, gui::HorizontalAlign::Left);
   caption(kHelp, kHelpFont, StringId::VentraHelp, gui::HorizontalAlign::Left);
 
@@ -246,6 +248,8 @@ void CVentraPage::Build() {
     gauge->SetValueType(gui::ValueType::U16);
     AttributeList{{a::kStartAngle, kDialStart}, {a::kEndAngle, kDialEnd}}.ApplyTo(*gauge);
     gauge->SetFullScale(full_scale);
+    // Eleven numbers crowd a dial this small: every other one is enough.
+    gauge->SetNumberEvery(kDialNumberEvery);
     gauge->widget()->SetSize(geometry_.X(box.width), geometry_.Y(box.height));
     // The reading is written under the dial with its unit.
     gauge->valueLabel()->widget()->SetVisible(false);

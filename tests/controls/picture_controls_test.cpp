@@ -190,6 +190,13 @@ TEST_F(PictureTest, GaugeNeedleAndScale) {
   Passes(2);
   EXPECT_EQ(g->ticks()[5].number, u"300");
   EXPECT_EQ(g->ticks().back().number, u"2700");
+  // Every other major tick numbered: 0, 600 ... 2400 stay, 300 and 2700 go.
+  g->SetNumberEvery(2);
+  Passes(2);
+  std::vector<std::u16string> numbers;
+  for (const auto& t : g->ticks())
+    if (!t.number.empty()) numbers.push_back(t.number);
+  EXPECT_EQ(numbers, (std::vector<std::u16string>{u"0", u"600", u"1200", u"1800", u"2400"}));
 
   // A full circle leaves its last number out; an empty arc draws no scale.
   auto* full = Make<CGaugeContainer>({{attribute::kStartAngle, 0}, {attribute::kEndAngle, 360}});

@@ -2,6 +2,7 @@
 // interface, and the change list, both answered by the keyboard while the session runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/context.h"
@@ -10,11 +11,14 @@
 #include "engine/hii/strings.h"
 #include "engine/save/services.h"
 #include "engine/vars/cache.h"
+#include "frontend/frame.h"
 #include "frontend/launch.h"
 #include "frontend/screens/change_log.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
+#include "frontend/session.h"
+#include "gui/controls/display/clock_container.h"
 #include "platform/system.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
@@ -174,8 +178,12 @@ TEST_F(OverFrameTest, EveryPopupOverTheFrame) {
 }
 
 // Each language in turn: the frame's start tab, the change list and a message box, saved for looking at.
-// The own strings that the change list shows come in the session's language.
+// The own strings that the change list shows, and the header clock's weekday, come in the session's language.
 TEST_F(OverFrameTest, TheMainScreensInEachLanguage) {
+  const std::u16string english_days[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                         u"Thursday", u"Friday", u"Saturday"};
+  const std::u16string french_days[] = {u"Dimanche", u"Lundi",    u"Mardi", u"Mercredi",
+                                        u"Jeudi",    u"Vendredi", u"Samedi"};
   constexpr uint16_t kSaveAndResetTitle = 43, kErrorTitle = 71, kSaveFailed = 522;
   const struct {
     const char* code;
@@ -191,8 +199,10 @@ TEST_F(OverFrameTest, TheMainScreensInEachLanguage) {
     SCOPED_TRACE(language.code);
     const std::string name = std::string("dialogs/") + language.code;
     engine::SetCurrentLanguage(language.code);
-    std::u16string title;
+    std::u16string title, weekday;
     m.Schedule(200'000, [&] {
+      if (auto* clock = static_cast<gui::CClockContainer*>(frontend::CurrentSession()->frame()->clock()))
+        weekday = clock->WeekdayLabel()->text();
       if (efi::Char16* text = engine::GetHiiString(engine::Ctx().startup.own_hii, kSaveAndResetTitle)) {
         title = reinterpret_cast<const char16_t*>(text);
         efi::Ignore(platform::Boot().FreePool(text));
@@ -216,6 +226,12 @@ TEST_F(OverFrameTest, TheMainScreensInEachLanguage) {
     host::Outcome outcome = Session();
     ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
     EXPECT_EQ(title, language.title);
+    const std::u16string* days = std::string_view(language.code) == "fr-FR" ? french_days : english_days;
+    bool english = std::string_view(language.code) == "en-US";
+    bool found = std::find(days, days + std::size(english_days), weekday) != days + std::size(english_days);
+    // French shows a French name; every other language but English shows no English one.
+    EXPECT_TRUE(english || &days[0] == &french_days[0] ? found : !found && !weekday.empty())
+        << weekday.size();
   }
   engine::SetCurrentLanguage("en-US");
 }

@@ -226,6 +226,50 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
   EXPECT_EQ(row, target);
 }
 
+// More tabs than the bar holds: a click on the arrow at either end scrolls the bar one tab, never past the
+// last tab; the selected tab may leave the view, and an arrow key brings the bar back to it.
+TEST(FrontEndFrame, TheTabBarArrowsScrollOneTab) {
+  Bench bench;
+  auto click = [&](int32_t x, int32_t y) {
+    const frontend::ScreenGeometry& geometry = frontend::LastGeometry();
+    FakePointer::x = geometry.X(x), FakePointer::y = geometry.Y(y);
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  };
+  // Design units: the right arrow at x 992..1016, the left one at 8..32, in the bar at y 64..104.
+  constexpr int32_t kRightArrowX = 1004, kLeftArrowX = 20, kArrowY = 84;
+  std::vector<size_t> first;
+  size_t tabs = 0, selected = 0, selected_after_key = 0;
+  auto record = [&] { first.push_back(frontend::CurrentSession()->frame()->first_shown_tab()); };
+  bench.m.Schedule(80'000, [&] {
+    tabs = frontend::CurrentSession()->frame()->tab_count();
+    selected = frontend::CurrentSession()->frame()->current_tab();
+    record();
+    click(kRightArrowX, kArrowY);
+  });
+  bench.m.Schedule(120'000, [&] {
+    record();
+    EXPECT_TRUE(bench.m.SavePng("frontend/frame_tabs_scrolled.png"));
+    click(kRightArrowX, kArrowY);
+  });
+  bench.m.Schedule(150'000, [&] { record(), click(kRightArrowX, kArrowY); });
+  bench.m.Schedule(180'000, [&] { record(), click(kRightArrowX, kArrowY); });
+  bench.m.Schedule(210'000, [&] { record(), click(kLeftArrowX, kArrowY); });
+  bench.m.Schedule(240'000, [&] { record(), bench.m.PressKey(efi::scan::kLeft); });
+  host::Outcome outcome = bench.Session([&] {
+    record();
+    selected_after_key = frontend::CurrentSession()->frame()->current_tab();
+  });
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  // The bench's nine tabs, six in view: three clicks reach the end, the fourth finds no arrow; the Left key
+  // selects the first tab, and the bar follows it.
+  ASSERT_EQ(tabs, 9u);
+  EXPECT_EQ(first, (std::vector<size_t>{0, 1, 2, 3, 3, 2, 0}));
+  EXPECT_EQ(selected, 1u);
+  EXPECT_EQ(selected_after_key, 0u);
+}
+
 TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
   Bench bench;
   // The board's Advanced tab (two right of the start form's) starts with a link to a page of its own.

@@ -10,9 +10,8 @@ namespace gui {
 
 namespace {
 constexpr int32_t kEveryTick = 1;
-constexpr const char16_t* kWeekdays[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                         u"Thursday", u"Friday", u"Saturday"};
-constexpr int32_t kDaysInWeek = 7;
+constexpr const char16_t* kEnglishWeekdays[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                                u"Thursday", u"Friday", u"Saturday"};
 
 std::vector<uint8_t> TimeBytes(const efi::Time& time) {
   std::vector<uint8_t> bytes(sizeof(time));
@@ -26,7 +25,8 @@ int32_t DayOfWeek(uint16_t year, uint8_t month, uint8_t day) {
   static constexpr int32_t kMonthOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
   if (month < 1 || month > 12) return 0;
   int32_t y = year - (month < 3 ? 1 : 0);
-  return (y + y / 4 - y / 100 + y / 400 + kMonthOffsets[month - 1] + day) % kDaysInWeek;
+  return (y + y / 4 - y / 100 + y / 400 + kMonthOffsets[month - 1] + day) %
+         int32_t(CClockContainer::kDaysInWeek);
 }
 
 CClockContainer::CClockContainer(CWidget* parent) : CControlContainer(parent) {
@@ -66,7 +66,13 @@ void CClockContainer::Refresh() {
   if (auto date = FormatValue(bytes, ValueType::Date, DisplayFlag::Signed)) Show(date_, date_text_, *date);
   if (auto time = FormatValue(bytes, ValueType::ShortTime, DisplayFlag::Signed))
     Show(time_, time_text_, *time);
-  Show(weekday_, weekday_text_, kWeekdays[DayOfWeek(now.year, now.month, now.day)]);
+  size_t day = size_t(DayOfWeek(now.year, now.month, now.day));
+  Show(weekday_, weekday_text_, weekday_names_[day].empty() ? kEnglishWeekdays[day] : weekday_names_[day]);
+}
+
+void CClockContainer::SetWeekdayNames(std::array<std::u16string, kDaysInWeek> names) {
+  weekday_names_ = std::move(names);
+  Refresh();
 }
 
 void CClockContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {

@@ -2,6 +2,7 @@
 // Clicking it or pressing Enter asks the owner for the date and time dialog. A text is set only when it
 // changed, so a clock that shows the same minute repaints nothing.
 #pragma once
+#include <array>
 #include <string>
 
 #include "gui/toolkit/app/timer_manager.h"
@@ -30,6 +31,9 @@ class CClockContainer : public CControlContainer, public ITimerCallback {
   void Activate();
   // Reads the clock and shows what changed.
   void Refresh();
+  // The weekday names in the language shown, Sunday first; an empty name keeps the English one.
+  static constexpr size_t kDaysInWeek = 7;
+  void SetWeekdayNames(std::array<std::u16string, kDaysInWeek> names);
 
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
   void SetState(ControlState state) override;
@@ -50,6 +54,7 @@ class CClockContainer : public CControlContainer, public ITimerCallback {
   CTextLabel* time_;
   CTextLabel* weekday_;
   std::u16string date_text_, time_text_, weekday_text_;
+  std::array<std::u16string, kDaysInWeek> weekday_names_;
   TimerId timer_ = kNoTimer;
 };
 

@@ -1,8 +1,11 @@
 #include "gui/controls/display/gauge_container.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
@@ -84,6 +87,16 @@ void CGaugeContainer::SetFullScale(double full_scale) {
   widget()->RequestRender();
 }
 
+void CGaugeContainer::SetNumberEvery(uint32_t every) {
+  number_every_ = every ? every : 1;
+  widget()->RequestRender();
+}
+
+double CGaugeContainer::NumberRadius() const {
+  double outer = widget()->height() * kScaleRatio * 0.5;
+  return outer - kMajorLength - kNumberGap - kNumberSize * 0.5;
+}
+
 void CGaugeContainer::SetConstraints(std::unique_ptr<Constraints> constraints) {
   if (constraints) display_ = constraints->display;
   CControlContainer::SetConstraints(std::move(constraints));
@@ -114,7 +127,8 @@ void CGaugeContainer::DrawOwnNeedle(cairo_t* canvas) {
   cairo_set_line_width(canvas, kMajorWidth);
   cairo_set_line_cap(canvas, CAIRO_LINE_CAP_ROUND);
   cairo_move_to(canvas, cx, cy);
-  cairo_line_to(canvas, cx, cy - h * kScaleRatio * kNeedleLength);
+  double length = std::min(h * kScaleRatio * kNeedleLength, NumberRadius() - kNumberSize);
+  cairo_line_to(canvas, cx, cy - length);
   cairo_stroke(canvas);
   cairo_arc(canvas, cx, cy, kMajorLength / 2, 0, 2 * std::numbers::pi);
   cairo_fill(canvas);
@@ -139,6 +153,12 @@ void CGaugeContainer::Draw(cairo_t* canvas) {
   RotateAbout(canvas, cx, cy, kNeedleBase);
   RotateAbout(canvas, cx, cy, start);
   double label_value = 0;
+  uint32_t major_index = 0;
+  struct Number {
+    float angle;
+    std::string text;
+  };
+  std::vector<Number> numbers;
   // A falling arc steps backwards; the loop ends either way.
   float step = end > start ? kMinorStep : -kMinorStep;
   for (float a = start; end > start ? a <= end : a >= end; a += step) {
@@ -153,25 +173,33 @@ void CGaugeContainer::Draw(cairo_t* canvas) {
     Tick tick{a, major, {}};
     if (major) {
       // The last number of a full circle would print over the first.
-      if (!(a == end && full_circle)) {
+      if (!(a == end && full_circle) && major_index % number_every_ == 0) {
         std::u16string digits = SignedToDecimal(int64_t(label_value));
         tick.number = digits;
-        if (face) {
-          std::string narrow(digits.begin(), digits.end());
-          cairo_set_font_face(canvas, face->cairo_face());
-          cairo_set_font_size(canvas, kNumberSize);
-          SetColour(canvas, kNumberColour);
-          cairo_move_to(canvas, (w - kNumberSize * double(narrow.size()) / 2) / 2,
-                        y0 + kMajorLength + kNumberGap);
-          cairo_show_text(canvas, narrow.c_str());
-        }
+        numbers.push_back({a, std::string(digits.begin(), digits.end())});
       }
       label_value += per_major;
+      major_index++;
     }
     ticks_.push_back(std::move(tick));
     RotateAbout(canvas, cx, cy, step);
   }
   cairo_restore(canvas);
+  if (!face) return;
+  // Upright numbers, each centred on its tick's direction.
+  cairo_set_font_face(canvas, face->cairo_face());
+  cairo_set_font_size(canvas, kNumberSize);
+  SetColour(canvas, kNumberColour);
+  double radius = NumberRadius();
+  for (const Number& n : numbers) {
+    double turn = Radians(kNeedleBase + n.angle);
+    cairo_text_extents_t extents;
+    cairo_text_extents(canvas, n.text.c_str(), &extents);
+    double x = cx + radius * std::sin(turn), y = cy - radius * std::cos(turn);
+    cairo_move_to(canvas, x - extents.x_bearing - extents.width / 2,
+                  y - extents.y_bearing - extents.height / 2);
+    cairo_show_text(canvas, n.text.c_str());
+  }
 }
 
 void CGaugeContainer::OnWidthChanged() {
