@@ -655,6 +655,7 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
   int32_t control_top = value->widget()->top();
   row.editing = state == gui::owner_event::kEditorOpened;
   if (row.editing) {
+    engine::DebugLog("Setup: editor of row %d open\n", int(index));
     row_widget->SetHeight(static_cast<gui::CDateTimeContainer*>(value)->EditorHeight() + 2 * control_top);
   } else {
     value->widget()->SetHeight(geometry_.Y(page_metrics::kControlHeight));

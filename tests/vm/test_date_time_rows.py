@@ -6,10 +6,11 @@ guest."""
 import unittest
 
 from harness import Machine
-from test_main_road import enter_setup
+from test_main_road import enter_setup, step
 
 DATE_STORED = "Setup: question 4097 of form 10004 stored"
 TIME_STORED = "Setup: question 4098 of form 10004 stored"
+EDITOR_OPEN = "Setup: editor of row "
 
 
 def rtc(m):
@@ -22,13 +23,17 @@ class DateTimeRows(unittest.TestCase):
         with Machine() as m:
             enter_setup(m)
             before = rtc(m)
-            # The date row has the focus: the editor opens on the day; Right twice is the year, one up.
-            m.keys("ret", "right", "right", "up", gap=0.5)
+            # The date row has the focus: the editor opens on the day (Enter again when the first was dropped
+            # behind the power-on keys); Right twice is the year, one up.
+            step(m, "ret", EDITOR_OPEN)
+            m.keys("right", "right", "up", gap=0.5)
             m.screenshot()
             m.keys("ret")
             m.wait_log(DATE_STORED)
             # The time row below: the editor opens on the hour, one up.
-            m.keys("down", "ret", "up", "ret", gap=0.5)
+            m.keys("down", gap=0.5)
+            step(m, "ret", EDITOR_OPEN)
+            m.keys("up", "ret", gap=0.5)
             m.wait_log(TIME_STORED)
             m.screenshot()
             after = rtc(m)
