@@ -3,6 +3,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "engine/hii/version_strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
 #include "frontend/hot_keys.h"
@@ -34,7 +35,7 @@ inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kT
                           kPageArea = 0x5005, kPageTitle = 0x5006, kHelpPane = 0x5007, kHelpTitle = 0x5008,
                           kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B, kRows = 0x500C,
                           kQuestionRow = 0x500D, kSubtitleRow = 0x500E, kHelpText = 0x500F,
-                          kLastModified = 0x5010;
+                          kLastModified = 0x5010, kVersionLine = 0x5011;
 }
 
 inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
@@ -94,6 +95,10 @@ inline constexpr int32_t kClockWidth = 170, kClockHeight = 48, kClockLeft = 1024
                          kClockTop = 6;
 constexpr LayoutRow kHelpTextRow{
     key::kHelpText, LayoutType::Label, 16, 52, 248, 500, 0, colour::kDimText, 15};
+// The firmware's version line (the engine's own string, filled with the version numbers) closes the help
+// pane, under the help text.
+constexpr LayoutRow kVersionLineRow{
+    key::kVersionLine, LayoutType::Label, 8, 556, 264, 24, 0, colour::kDimText, 12};
 
 constexpr GuiItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, nullptr}; }
 
@@ -138,6 +143,10 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   help->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
   help_title_ = parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key));
   BuildWidget(*help_title_, widgets[3], OwnText(kHelpTitleString, u"Help"));
+  version_line_ = parts[3]->AddChild(kVersionLineRow, StaticRecord(kVersionLineRow.key));
+  static_cast<gui::CTextLabel*>(
+      BuildWidget(*version_line_, widgets[3], OwnString(engine::kVersionLineString))->container())
+      ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
   for (size_t i = 0; i < std::size(kLegendKeys); i++) {
     GuiItemNode* node = parts[4]->AddChild(kLegendKeyRow, StaticRecord(kLegendKeyRow.key));
     gui::CWidget* button =
@@ -353,11 +362,13 @@ void CAdvancedFrame::ApplyLanguage() {
   const engine::LanguageList& languages = engine::Languages();
   if (index >= languages.count || !languages.records[index].code) return;
   engine::SetCurrentLanguage(languages.records[index].code);
+  engine::RefreshVersionStrings();
   auto set_text = [](GuiItemNode* node, std::u16string_view text) {
     if (node && node->widget()) static_cast<gui::CTextLabel*>(node->widget()->container())->SetText(text);
   };
   set_text(frame_title_, OwnText(kFrameTitleString, u"Setup Utility"));
   set_text(help_title_, OwnText(kHelpTitleString, u"Help"));
+  set_text(version_line_, OwnString(engine::kVersionLineString));
   set_text(last_modified_, OwnText(kLastModifiedString, u"Last Modified"));
   ShowClockLanguage();
   for (size_t i = 0; i < legend_keys_.size(); i++)

@@ -99,6 +99,7 @@ class CAdvancedFrame : public gui::IKeyListener,
   GuiItemNode* frame_title_ = nullptr;
   GuiItemNode* help_title_ = nullptr;
   GuiItemNode* last_modified_ = nullptr;
+  GuiItemNode* version_line_ = nullptr;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;
   std::unique_ptr<pages::CFormPage> form_page_;

@@ -1,9 +1,11 @@
 #include "frontend/launch.h"
 
 #include "boot/context.h"
+#include "boot/post/power_on_screen.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/firmware.h"
 #include "engine/core/hooks.h"
+#include "engine/hii/version_strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/start/startup.h"
 #include "frontend/session.h"
@@ -113,7 +115,10 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
 
 efi::Status RunGraphicalSetup() {
   boot::BootContext& flow = boot::BootCtx();
+  boot::StopPostKeyTimer();
   flow.setup_active = 1;
+  // A session that SendForm opens never passed the boot flow's filling of the version line.
+  engine::RefreshVersionStrings();
   efi::Status status = LaunchGraphicalSetup(platform::Sys().image, platform::Sys().table);
   flow.setup_active = 0;
   return status;

@@ -13,6 +13,7 @@
 #include "engine/core/hooks.h"
 #include "engine/forms/callbacks.h"
 #include "engine/hii/strings.h"
+#include "engine/hii/version_strings.h"
 #include "engine/start/startup.h"
 #include "platform/hardware.h"
 #include "platform/system.h"
@@ -236,6 +237,7 @@ efi::Status PostToBootFlow() {
 
   efi::Ignore(BuildOptionLists());
   engine::BuildLanguageList();
+  engine::FillTitleAndVersionStrings();
   SetPostStatus(PostStatus::Waiting);
 
   OwnedVariable stored = ReadSetupVariable(setup_variable::kTimeout);

@@ -7,6 +7,7 @@
 #include "boot/image/logo.h"
 #include "boot/launch/launch.h"
 #include "boot/options/boot_options.h"
+#include "boot/post/flow_message.h"
 #include "boot/post/key_input.h"
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
@@ -128,6 +129,7 @@ BootFlowOutcome RunBootFlowEntry() {
   const BootFlowEntry* row = FindBootFlowRow(CurrentBootFlow());
   if (!row) return {};
   efi::Status status = row->callback ? row->callback(*row) : EFI_SUCCESS;
+  if (row->message_string) efi::Ignore(ShowBootFlowMessage(row->message_string, row->message_seconds));
   if (row->open_page && row->formset_class)
     engine::SetSetupStartPage(row->formset_class, row->formset_subclass, row->form_id);
   if (row->skip_wait) {

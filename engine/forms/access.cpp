@@ -20,6 +20,9 @@ class CacheStorage final : public QuestionStorage {
   efi::Status Read(uint32_t variable_id, uint16_t offset, uint16_t width, uint8_t* out) override {
     return GetCachedVariableBytes(variable_id, offset, width, out, false);
   }
+  efi::Status Write(uint32_t variable_id, uint16_t offset, uint16_t width, const uint8_t* data) override {
+    return SetCachedVariableBytes(variable_id, offset, width, data);
+  }
 };
 CacheStorage g_cache_storage;
 QuestionStorage* g_storage = &g_cache_storage;
@@ -62,6 +65,24 @@ class ControlHost final : public ifr::ExpressionHost {
     string_id = NewTokenAllLanguages(handle_, text.chars);
     return string_id == kNoString ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
   }
+  efi::Status StoreRead(uint16_t store_id, uint16_t info, uint8_t width, uint64_t& out) override {
+    uint32_t variable_id = kNoVariable;
+    uint16_t offset = 0;
+    EFI_TRY(FindStore(store_id, info, variable_id, offset));
+    uint8_t bytes[kMaxValueBytes] = {};
+    EFI_TRY(g_storage->Read(variable_id, offset, width, bytes));
+    out = 0;
+    std::memcpy(&out, bytes, width);
+    return EFI_SUCCESS;
+  }
+  efi::Status StoreWrite(uint16_t store_id, uint16_t info, uint8_t width, uint64_t value) override {
+    uint32_t variable_id = kNoVariable;
+    uint16_t offset = 0;
+    EFI_TRY(FindStore(store_id, info, variable_id, offset));
+    uint8_t bytes[kMaxValueBytes] = {};
+    std::memcpy(bytes, &value, width);
+    return g_storage->Write(variable_id, offset, width, bytes);
+  }
 
  private:
   efi::Status ValueOf(const SetupControlRecord* question, ifr::Value& out) {
@@ -94,6 +115,39 @@ class ControlHost final : public ifr::ExpressionHost {
                : read <= 4 ? ifr::ValueType::Uint32
                            : ifr::ValueType::Uint64;
     return EFI_SUCCESS;
+  }
+
+  // The variable that the form set declares as `store_id`, and the offset of `info` in it: a byte offset,
+  // or for a name/value store the string id of the value's name (its value then starts at 0).
+  efi::Status FindStore(uint16_t store_id, uint16_t info, uint32_t& variable_id, uint16_t& offset) {
+    uint64_t handle = control_->hii_handle;
+    const ParseTables& tables = Tables();
+    PoolPtr<efi::Char16> name;
+    for (uint32_t id = 0; id < tables.variable_count; id++) {
+      const SetupVariableRecord* v = tables.variables[id];
+      if (!v || v->hii_handle != handle || v->store_id != store_id) continue;
+      if (!(v->flags & variable_flag::kNameValue)) {
+        variable_id = id;
+        offset = info;
+        return EFI_SUCCESS;
+      }
+      if (!name) name.reset(GetHiiString(handle_, info));
+      if (!name) return EFI_NOT_FOUND;
+      if (SameVariableName(v->name, name.get())) {
+        variable_id = id;
+        offset = 0;
+        return EFI_SUCCESS;
+      }
+    }
+    return EFI_NOT_FOUND;
+  }
+
+  static bool SameVariableName(const efi::Char16* stored, const efi::Char16* text) {
+    for (size_t i = 0; i < kVariableNameChars; i++) {
+      if (stored[i] != text[i]) return false;
+      if (!stored[i]) return true;
+    }
+    return false;  // a name that does not fit is no stored name
   }
 
   const SetupControlRecord* control_;
@@ -230,6 +284,26 @@ uint16_t EvaluateDefaultValue(const SetupControlRecord* control, uint8_t* out, s
     at += o.size();
   }
   return 0;
+}
+
+uint32_t FindVisibleControlRange(const ControlPane& pane, PaneEnd wanted) {
+  if (!pane.control_count || !pane.access || !pane.rows) return 0;
+  uint32_t last = pane.control_count - 1;
+  uint32_t start = wanted == PaneEnd::Last ? pane.first_shown : pane.last_shown;
+  if (start > last) start = last;
+  uint32_t index = start, used = 0;
+  for (uint32_t i = start;; wanted == PaneEnd::Last ? i++ : i--) {
+    Access code = pane.access(pane.context, i);
+    if (code == Access::Normal || code == Access::GrayedOut) {
+      uint32_t rows = pane.rows(pane.context, i);
+      // A pane of h rows holds controls of h rows together: only one that would pass the end stops it.
+      if (used + rows > pane.height && i != start) break;
+      used += rows;
+    }
+    index = i;
+    if (wanted == PaneEnd::Last ? i == last : i == 0) break;
+  }
+  return index;
 }
 
 void BindFormsDialogs(const FormsDialogs& dialogs) { g_dialogs = dialogs; }

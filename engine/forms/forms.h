@@ -189,9 +189,12 @@ bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint1
 efi::Status FindPageControlByQuestionId(uint32_t page_number, uint16_t question_id, uint32_t* position);
 void FreeOneOfOptions(OneOfOptions* options);
 
-// What the conditions read: question values (the variable cache by default) and the access level.
+// What the conditions read and SET writes: question values (the variable cache by default), and the
+// access level.
 struct QuestionStorage {
   virtual efi::Status Read(uint32_t variable_id, uint16_t offset, uint16_t width, uint8_t* out) = 0;
+  // SET in an expression writes through here; a store that only answers reads refuses it.
+  virtual efi::Status Write(uint32_t, uint16_t, uint16_t, const uint8_t*) { return EFI_UNSUPPORTED; }
 
  protected:
   ~QuestionStorage() = default;
@@ -202,6 +205,22 @@ void SetAccessLevel(AccessLevel level);
 Access EvaluateControlAccess(const SetupControlRecord* control);
 // The access code of one ONE_OF_OPTION under the SUPPRESS_IF at `condition_offset` inside a question.
 Access EvaluateOptionAccess(const SetupControlRecord* control, uint32_t condition_offset);
+
+// A text pane's window over its controls, as the visible-range walk reads it: the first and last controls
+// shown, how many there are, the rows the pane has, and each control's access code and height.
+struct ControlPane {
+  uint32_t first_shown = 0, last_shown = 0, control_count = 0;
+  uint16_t height = 0;
+  const void* context = nullptr;
+  Access (*access)(const void* context, uint32_t index) = nullptr;
+  uint16_t (*rows)(const void* context, uint32_t index) = nullptr;
+};
+enum class PaneEnd : uint8_t { First, Last };
+// The control at the other end of the window. For the last, the walk goes forward from the first shown
+// control; for the first, backward from the last shown one. Hidden controls (neither normal nor grayed)
+// take no rows; the walk stops before the control that would not fit whole. The result is the last
+// control the walk passed (the starting one when nothing else fits).
+uint32_t FindVisibleControlRange(const ControlPane& pane, PaneEnd wanted);
 
 // The value of the question's first DEFAULT when that is an expression (a VALUE in its scope), evaluated
 // now and written to `out` as its type stores it (at most `out_size` bytes); the bytes written, 0 when the

@@ -101,6 +101,7 @@ efi::Status ParseItem(HiiFormsetItem* item) {
     DebugLog("SetupCore: form set %g not taken: %r\n", &guid, status);
   }
   if (status == EFI_SUCCESS) ArmRefreshEvents(item->handle);
+  if (status == EFI_SUCCESS) ApplyPrebuiltPages(*item);
   if (status == EFI_SUCCESS) {
     item->counted = true;
     MutableTables().dynamic_page_count++;
@@ -425,6 +426,7 @@ efi::Status MergeParsedFormset(HiiFormsetItem* item) {
   if (status == EFI_SUCCESS) {
     item->counted = true;
     ArmRefreshEvents(item->handle);
+    ApplyPrebuiltPages(*item);
   }
   if (current < efi::kTplCallback) boot.RestoreTPL(old);
   return status;

@@ -19,6 +19,9 @@ void UnindexHandle(efi::HiiHandle handle);
 HiiFormsetItem* AddItem(efi::HiiHandle handle, std::span<const uint8_t> package);
 HiiFormsetItem* FindItem(efi::HiiHandle handle);
 void FreeTables();
+// After the item's parse: the access bits of the pre-built controls of its form set reach the parsed
+// controls, unless the pre-built pages were made from another package (those are dropped, with a log line).
+void ApplyPrebuiltPages(const HiiFormsetItem& item);
 // Shown once per table when it passes what the screens can hold.
 void ShowUnrecoverableError(const efi::Char16* text);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/format.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
@@ -114,9 +115,11 @@ void Fill(bool with_title) {
     for (; at[n] && at[n] != ';'; n++)
       if (n + 1 < sizeof language) language[n] = at[n];
     at += at[n] ? n + 1 : n;
-    if (!Refill(strings, own, language, kVersionLineString, version, false)) return;
-    if (with_title && !Refill(strings, own, language, kSetupTitleString, version, true)) return;
+    if (!Refill(strings, own, language, kVersionLineString, version, false)) break;
+    if (with_title && !Refill(strings, own, language, kSetupTitleString, version, true)) break;
   }
+  PoolPtr<efi::Char16> line(GetHiiString(kOwnPackage, kVersionLineString));
+  DebugLog("Setup: version line \"%s\"\n", line ? line.get() : u"");
 }
 
 }  // namespace

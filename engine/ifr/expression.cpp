@@ -23,6 +23,26 @@ bool IsArithmetic(const Value& v) { return v.type <= ValueType::Date; }
 Value Number(uint64_t n, ValueType type = ValueType::Uint64) { return {type, n}; }
 Value Boolean(bool b) { return {ValueType::Boolean, b ? 1u : 0u}; }
 
+// The bytes GET and SET move for a value type; 0 for a type that no store keeps as a number.
+uint8_t StoreWidth(ValueType type) {
+  switch (type) {
+    case ValueType::Uint8:
+    case ValueType::Boolean:
+      return 1;
+    case ValueType::Uint16:
+      return 2;
+    case ValueType::Time:
+      return 3;  // hour, minute, second
+    case ValueType::Uint32:
+    case ValueType::Date:
+      return 4;  // u16 year, month, day
+    case ValueType::Uint64:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
 bool IsConditionOpener(uint8_t code) {
   switch (Op(code)) {
     case Op::SuppressIf:
@@ -53,6 +73,7 @@ class Stack {
     return EFI_SUCCESS;
   }
   size_t depth() const { return depth_; }
+  const Value& At(size_t index) const { return values_[index]; }  // from the bottom
 
  private:
   Value values_[kMaxStackDepth];
@@ -99,34 +120,73 @@ class Evaluator {
  public:
   Evaluator(ExpressionHost& host, unsigned depth) : host_(host), depth_(depth) {}
 
-  // Walks expression opcodes from the start of `bytes` until the first opcode that is not one; the result
-  // is the single value left on the stack.
+  // Walks expression opcodes from the start of `bytes`, then takes the single value left on the stack.
   Evaluation Run(std::span<const uint8_t> bytes) {
     Evaluation e;
-    platform::ByteReader reader(bytes);
-    while (!reader.AtEnd()) {
-      size_t at = reader.position();
-      uint8_t code = reader.U8();
-      uint8_t length = reader.U8() & kLengthMask;
-      if (!reader.ok() || length < kHeaderSize || !reader.Seek(at)) return Fail(e, EFI_INVALID_PARAMETER);
-      platform::ByteReader op = reader.Sub(length);
-      if (!reader.ok()) return Fail(e, EFI_INVALID_PARAMETER);
-      op.Skip(kHeaderSize);
-      bool handled = false;
-      efi::Status status = Step(Op(code), op, length, handled);
-      if (!handled) {
-        e.length = at + (Op(code) == Op::End ? length : 0);
-        break;
-      }
-      if (efi::IsError(status)) return Fail(e, status);
-      e.length = reader.position();
-    }
+    bool closed = false;
+    if (efi::IsError(e.status = Walk(bytes, e.length, closed))) return Fail(e, e.status);
     if (efi::IsError(e.status = stack_.Pop(e.value))) return e;
     if (stack_.depth() != 0) return Fail(e, EFI_INVALID_PARAMETER);
     return e;
   }
 
  private:
+  // Evaluates opcodes until the first one that is not an expression opcode. `length` receives the bytes
+  // walked, the END that stopped the walk included; `closed` says whether an END stopped it.
+  efi::Status Walk(std::span<const uint8_t> bytes, size_t& length, bool& closed) {
+    platform::ByteReader reader(bytes);
+    length = 0;
+    closed = false;
+    while (!reader.AtEnd()) {
+      size_t at = reader.position();
+      uint8_t code = reader.U8();
+      uint8_t length_byte = reader.U8();
+      uint8_t size = length_byte & kLengthMask;
+      if (!reader.ok() || size < kHeaderSize || !reader.Seek(at)) return EFI_INVALID_PARAMETER;
+      platform::ByteReader op = reader.Sub(size);
+      if (!reader.ok()) return EFI_INVALID_PARAMETER;
+      op.Skip(kHeaderSize);
+      if (Op(code) == Op::Map) {
+        // MAP is the one expression opcode with a scope: its pairs run up to its own END.
+        if (!(length_byte & kScopeBit)) return EFI_INVALID_PARAMETER;
+        size_t scope_length = 0;
+        EFI_TRY(MapScope(reader.Rest(), scope_length));
+        reader.Skip(scope_length);
+        length = reader.position();
+        continue;
+      }
+      bool handled = false;
+      efi::Status status = Step(Op(code), op, size, handled);
+      if (!handled) {
+        closed = Op(code) == Op::End;
+        length = at + (closed ? size : 0);
+        return EFI_SUCCESS;
+      }
+      EFI_TRY(status);
+      length = reader.position();
+    }
+    return EFI_SUCCESS;
+  }
+
+  // MAP: the value pushed before it is compared with the match expression of each pair in its scope;
+  // the result expression of the first equal one is the value, UNDEFINED when none is. The pairs run on
+  // a stack of their own, so a malformed scope cannot take values of the enclosing expression.
+  efi::Status MapScope(std::span<const uint8_t> scope, size_t& length) {
+    Value key;
+    EFI_TRY(Pop(key));
+    if (depth_ + 1 >= kMaxRuleDepth) return EFI_ABORTED;
+    Evaluator pairs(host_, depth_ + 1);
+    bool closed = false;
+    EFI_TRY(pairs.Walk(scope, length, closed));
+    if (!closed || pairs.stack_.depth() % 2 != 0) return EFI_INVALID_PARAMETER;
+    for (size_t i = 0; i + 1 < pairs.stack_.depth(); i += 2) {
+      int order = 1;
+      if (!efi::IsError(CompareValues(key, pairs.stack_.At(i), host_, order)) && order == 0)
+        return Push(pairs.stack_.At(i + 1));
+    }
+    return Push(Value{});
+  }
+
   static Evaluation& Fail(Evaluation& e, efi::Status status) {
     e.status = status;
     e.value = {};
@@ -334,6 +394,47 @@ efi::Status Evaluator::Step(Op code, platform::ByteReader& op, size_t length, bo
         return Push({ValueType::String, a.number});
       return PushText(Text{});
     }
+    case Op::Get: {
+      uint16_t store = op.U16(), info = op.U16();
+      ValueType type = ValueType(op.U8());
+      uint8_t width = StoreWidth(type);
+      if (!op.ok()) return EFI_INVALID_PARAMETER;
+      if (!width) return EFI_UNSUPPORTED;
+      uint64_t number = 0;
+      EFI_TRY(host_.StoreRead(store, info, width, number));
+      return Push(type == ValueType::Boolean ? Boolean(number != 0) : Number(number, type));
+    }
+    case Op::Set: {
+      uint16_t store = op.U16(), info = op.U16();
+      uint8_t width = StoreWidth(ValueType(op.U8()));
+      if (!op.ok()) return EFI_INVALID_PARAMETER;
+      if (!width) return EFI_UNSUPPORTED;
+      EFI_TRY(Pop(a));
+      if (a.type == ValueType::Other || a.type == ValueType::Undefined) return Push(a);
+      if (!IsArithmetic(a)) return EFI_INVALID_PARAMETER;
+      EFI_TRY(host_.StoreWrite(store, info, width, a.number));
+      return Push(a);
+    }
+    case Op::Security: {
+      efi::Guid permission = op.Read<efi::Guid>();
+      if (!op.ok()) return EFI_INVALID_PARAMETER;
+      bool granted = false;
+      EFI_TRY(host_.HasPermission(permission, granted));
+      return Push(Boolean(granted));
+    }
+    case Op::Match2: {
+      efi::Guid syntax = op.Read<efi::Guid>();
+      if (!op.ok()) return EFI_INVALID_PARAMETER;
+      Text text, pattern;
+      EFI_TRY(PopText(text));  // the string: pushed last, as for MATCH
+      EFI_TRY(PopText(pattern));
+      bool matched = false;
+      efi::Status status = host_.RegexMatch(syntax, text, pattern, matched);
+      // A syntax that no matcher on the platform knows gives no answer rather than a false one.
+      if (status == EFI_UNSUPPORTED) return Push(Value{});
+      EFI_TRY(status);
+      return Push(Boolean(matched));
+    }
     case Op::ToString:
     case Op::ToLower:
     case Op::ToUpper:
@@ -536,6 +637,19 @@ void ExpressionHost::ChangeCase(Text& text, bool upper) {
 efi::Status ExpressionHost::MetaiMatch(const Text& text, const Text& pattern, bool& matched) {
   matched = text.length == pattern.length && Contains(text, 0, pattern);
   return EFI_SUCCESS;
+}
+
+efi::Status ExpressionHost::StoreRead(uint16_t, uint16_t, uint8_t, uint64_t&) { return EFI_NOT_FOUND; }
+efi::Status ExpressionHost::StoreWrite(uint16_t, uint16_t, uint8_t, uint64_t) { return EFI_NOT_FOUND; }
+
+efi::Status ExpressionHost::HasPermission(const efi::Guid&, bool& granted) {
+  granted = true;
+  return EFI_SUCCESS;
+}
+
+efi::Status ExpressionHost::RegexMatch(const efi::Guid&, const Text&, const Text&, bool& matched) {
+  matched = false;
+  return EFI_UNSUPPORTED;
 }
 
 efi::Status CompareValues(const Value& left, const Value& right, ExpressionHost& host, int& order) {

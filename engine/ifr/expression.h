@@ -6,7 +6,8 @@
 // Where forms are written to the UEFI standard, the results are the standard's: MULTIPLY, DIVIDE and MODULO
 // take the whole 64-bit operands, numbers compare unsigned, TO_UINT reads decimal as well as 0x-hex text, and
 // SPAN with flag 1 finds the first character outside every range. A division by zero fails the evaluation,
-// and a RULE_REF runs the rule on a stack of its own, at most kMaxRuleDepth deep.
+// and a RULE_REF runs the rule on a stack of its own, at most kMaxRuleDepth deep; so do the pairs of a
+// MAP, the one expression opcode with a scope of its own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,18 @@ class ExpressionHost {
   // Unicode collation: case mapping and pattern match. The defaults map a-z only and match exactly.
   virtual void ChangeCase(Text& text, bool upper);
   virtual efi::Status MetaiMatch(const Text& text, const Text& pattern, bool& matched);
+  // GET and SET: `width` bytes (a number, little endian) at VarStoreInfo `info` of the store that the form
+  // set declares as `store_id`; a name/value store keeps one value per name and reads it from offset 0.
+  // The defaults know no store: EFI_NOT_FOUND.
+  virtual efi::Status StoreRead(uint16_t store_id, uint16_t info, uint8_t width, uint64_t& out);
+  virtual efi::Status StoreWrite(uint16_t store_id, uint16_t info, uint8_t width, uint64_t value);
+  // SECURITY: whether the current user holds the permission. Without a user identity service nobody is
+  // restricted by it, so the default grants every permission.
+  virtual efi::Status HasPermission(const efi::Guid& permission, bool& granted);
+  // MATCH2: a regular expression match of the given syntax. EFI_UNSUPPORTED (the default) for a syntax
+  // that nothing here can match; the expression then has an undefined value.
+  virtual efi::Status RegexMatch(const efi::Guid& syntax, const Text& text, const Text& pattern,
+                                 bool& matched);
 
  protected:
   ~ExpressionHost() = default;

@@ -5,6 +5,7 @@
 #include "engine/browser/form_browser.h"
 #include "engine/context.h"
 #include "engine/core/debug_print.h"
+#include "engine/core/firmware.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
@@ -200,6 +201,15 @@ efi::Status RequestSetupKey() {
 void SetSetupStartPage(uint16_t class_id, uint16_t subclass, uint16_t form_id) {
   if (FindStartPage(class_id, subclass, form_id, nullptr) && Services().request_setup)
     Services().request_setup();
+}
+
+void EFIAPI ExpireModalState(efi::Event event, void* context) {
+  auto* state = static_cast<ModalState*>(context);
+  if (!state) return;
+  if (state->dialog && state->close) state->close(state->dialog);
+  state->dialog = nullptr;
+  if (state->timer == event) state->timer = nullptr;
+  CloseTimerEvent(&event);
 }
 
 }  // namespace engine

@@ -31,6 +31,15 @@ inline constexpr uint8_t kUser = 0x01, kAdministrator = 0x02;
 }
 inline constexpr uint8_t kAccessLevelUser = 1;
 efi::Status RequestSetupKey();
+// A message dialog that a boot-flow row leaves on the screen until its one-shot timer fires. The dialog
+// belongs to the text dialogs, which sit above the engine, so it is closed through `close`.
+struct ModalState {
+  void* dialog = nullptr;
+  void (*close)(void* dialog) = nullptr;
+  efi::Event timer = nullptr;
+};
+// Timer notification (context: the ModalState): closes the dialog when it is still open, then the timer.
+void EFIAPI ExpireModalState(efi::Event event, void* context);
 // Opens setup at the first page of the formset class and subclass with that form id; nothing without one.
 void SetSetupStartPage(uint16_t class_id, uint16_t subclass, uint16_t form_id);
 

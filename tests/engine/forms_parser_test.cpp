@@ -49,6 +49,12 @@ class FakeStorage final : public engine::forms::QuestionStorage {
     std::memcpy(out, it->second.data() + offset, width);
     return EFI_SUCCESS;
   }
+  efi::Status Write(uint32_t id, uint16_t offset, uint16_t width, const uint8_t* data) override {
+    auto it = bytes.find(id);
+    if (it == bytes.end() || size_t(offset) + width > it->second.size()) return EFI_NOT_FOUND;
+    std::memcpy(it->second.data() + offset, data, width);
+    return EFI_SUCCESS;
+  }
   std::map<uint32_t, Bytes> bytes;
 };
 
@@ -457,6 +463,34 @@ TEST_F(FormsTest, EveryDamagedByteIsRefusedOrParsedSafely) {
       // The pages name the damaged copy: drop them before it goes.
       ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
     }
+}
+
+// GET and SET name a store by the form set's VarStoreId: they reach the bytes of that store's variable.
+TEST_F(FormsTest, GetAndSetInConditionsReachTheFormSetsStore) {
+  auto store_op = [](Op op, uint16_t store, uint16_t offset) {
+    return Op_(op, Cat({U16(store), U16(offset), {uint8_t(engine::ifr::ValueType::Uint8)}}));
+  };
+  Bytes get_is_one = Cat({store_op(Op::Get, kStore, 0), Op_(Op::Uint8, {1}), Op_(Op::Equal)});
+  Bytes set_five =
+      Cat({Op_(Op::Uint8, {5}), store_op(Op::Set, kStore, 3), Op_(Op::Uint8, {5}), Op_(Op::Equal)});
+  Bytes get_foreign = Cat({store_op(Op::Get, 9, 0), Op_(Op::Uint8, {0}), Op_(Op::Equal)});
+  efi::HiiHandle handle = AddForms(Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+       Form(1, Cat({Numeric(1, kStore, 0), Condition(Op::SuppressIf, get_is_one, Numeric(2, kStore, 1)),
+                    Condition(Op::GrayOutIf, set_five, Numeric(3, kStore, 2)),
+                    Condition(Op::SuppressIf, get_foreign, Numeric(4, kStore, 4))})),
+       End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* two = engine::forms::FindQuestion(handle, 2);
+  ASSERT_TRUE(two);
+  Bytes& store = storage.bytes[two->variable_id] = Bytes(16, 0);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(two), Access::Normal);
+  store[0] = 1;
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(two), Access::Suppressed);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 3)), Access::GrayedOut);
+  EXPECT_EQ(store[3], 5);
+  // A store the form set does not declare: the condition fails, so it does not hold.
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 4)), Access::Normal);
 }
 
 TEST_F(FormsTest, AFormsetOfAnotherClassIsSkippedAndNotCounted) {

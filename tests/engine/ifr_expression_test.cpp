@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -55,6 +56,33 @@ class FakeHost final : public engine::ifr::ExpressionHost {
                                              {22, u"a,b,c"}, {23, u","},    {24, u"hello"}};
   std::map<uint8_t, Bytes> rules;
   uint16_t next_string = 100;
+  // Store 1: eight bytes; a "regex" syntax whose patterns match as prefixes; one permission held.
+  Bytes store{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  static constexpr efi::Guid kPrefixSyntax = efi::MakeGuid("0D5B2E41-1C9A-4F0B-8E3D-6A7B9C0D1E2F");
+  static constexpr efi::Guid kHeldPermission = efi::MakeGuid("5E7C0B13-2D4A-4C61-9F8E-1A2B3C4D5E6F");
+
+  efi::Status StoreRead(uint16_t id, uint16_t offset, uint8_t width, uint64_t& out) override {
+    if (id != 1 || size_t(offset) + width > store.size()) return EFI_NOT_FOUND;
+    out = 0;
+    for (uint8_t i = 0; i < width; i++) out |= uint64_t(store[offset + i]) << (8 * i);
+    return EFI_SUCCESS;
+  }
+  efi::Status StoreWrite(uint16_t id, uint16_t offset, uint8_t width, uint64_t value) override {
+    if (id != 1 || size_t(offset) + width > store.size()) return EFI_NOT_FOUND;
+    for (uint8_t i = 0; i < width; i++) store[offset + i] = uint8_t(value >> (8 * i));
+    return EFI_SUCCESS;
+  }
+  efi::Status HasPermission(const efi::Guid& permission, bool& granted) override {
+    granted = permission == kHeldPermission;
+    return EFI_SUCCESS;
+  }
+  efi::Status RegexMatch(const efi::Guid& syntax, const Text& text, const Text& pattern,
+                         bool& matched) override {
+    if (!(syntax == kPrefixSyntax)) return EFI_UNSUPPORTED;
+    matched = pattern.length <= text.length &&
+              std::equal(pattern.chars, pattern.chars + pattern.length, text.chars);
+    return EFI_SUCCESS;
+  }
 
   efi::Status QuestionValue(uint16_t id, Value& out) override {
     auto it = questions.find(id);
@@ -83,6 +111,31 @@ class FakeHost final : public engine::ifr::ExpressionHost {
     return v.type == ValueType::String ? strings[uint16_t(v.number)] : u"?";
   }
 };
+
+// GET and SET: store id, VarStoreInfo, value type.
+Bytes StoreOp(Op code, uint16_t store, uint16_t info, ValueType type) {
+  return O(code, {uint8_t(store), uint8_t(store >> 8), uint8_t(info), uint8_t(info >> 8), uint8_t(type)});
+}
+// An opcode that carries a GUID: SECURITY and MATCH2.
+Bytes GuidOp(Op code, const efi::Guid& guid) {
+  Bytes b{uint8_t(code), 18};
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(&guid);
+  b.insert(b.end(), raw, raw + sizeof(guid));
+  return b;
+}
+// MAP over <pairs> up to its END.
+Bytes Map(std::initializer_list<Bytes> pairs) {
+  Bytes b = O(Op::Map, {}, true);
+  for (const Bytes& p : pairs) b.insert(b.end(), p.begin(), p.end());
+  Bytes end = O(Op::End);
+  b.insert(b.end(), end.begin(), end.end());
+  return b;
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
 
 struct Case {
   const char* name;
@@ -154,6 +207,86 @@ TEST(IfrExpression, Operators) {
       EXPECT_EQ(e.length, c.expression.size()) << c.name;
     }
   }
+}
+
+TEST(IfrExpression, StoresMapsPermissionsAndPatterns) {
+  const efi::Guid other = efi::MakeGuid("9A8B7C6D-5E4F-4A3B-8C2D-1E0F9A8B7C6D");
+  const Bytes map_pairs = Map({U8(1), U8(10), U8(2), U8(20)});
+  const Case cases[] = {
+      {"get a u16 at an offset", Condition({StoreOp(Op::Get, 1, 2, ValueType::Uint16)}), EFI_SUCCESS,
+       ValueType::Uint16, 0x4433},
+      {"get a boolean", Condition({StoreOp(Op::Get, 1, 0, ValueType::Boolean)}), EFI_SUCCESS,
+       ValueType::Boolean, 1},
+      {"get from an unknown store", Condition({StoreOp(Op::Get, 9, 0, ValueType::Uint8)}), EFI_NOT_FOUND,
+       ValueType::Other, 0},
+      {"get past the store's end", Condition({StoreOp(Op::Get, 1, 6, ValueType::Uint32)}), EFI_NOT_FOUND,
+       ValueType::Other, 0},
+      {"get of a text type", Condition({StoreOp(Op::Get, 1, 0, ValueType::String)}), EFI_UNSUPPORTED,
+       ValueType::Other, 0},
+      {"get cut short", Condition({O(Op::Get, {1, 0, 2})}), EFI_INVALID_PARAMETER, ValueType::Other, 0},
+      {"set pushes what it wrote", Condition({U8(0xAB), StoreOp(Op::Set, 1, 7, ValueType::Uint8)}),
+       EFI_SUCCESS, ValueType::Uint8, 0xAB},
+      {"set of undefined writes nothing",
+       Condition({O(Op::Undefined), StoreOp(Op::Set, 1, 7, ValueType::Uint8)}), EFI_SUCCESS, ValueType::Other,
+       0},
+      {"set of a text", Condition({Str(20), StoreOp(Op::Set, 1, 0, ValueType::Uint8)}), EFI_INVALID_PARAMETER,
+       ValueType::Other, 0},
+      {"set into an unknown store", Condition({U8(1), StoreOp(Op::Set, 4, 0, ValueType::Uint8)}),
+       EFI_NOT_FOUND, ValueType::Other, 0},
+      {"map picks the first equal match", Condition({U8(2), map_pairs}), EFI_SUCCESS, ValueType::Uint8, 20},
+      {"map without an equal match is undefined", Condition({U8(3), map_pairs}), EFI_SUCCESS,
+       ValueType::Other, 0},
+      {"map's result goes on into the expression", Condition({U8(1), map_pairs, U8(1), O(Op::Add)}),
+       EFI_SUCCESS, ValueType::Uint64, 11},
+      {"map inside a map", Condition({U8(1), Map({U8(1), Cat({U8(2), Map({U8(2), U8(7)})})})}), EFI_SUCCESS,
+       ValueType::Uint8, 7},
+      {"map with half a pair", Condition({U8(1), Map({U8(1)})}), EFI_INVALID_PARAMETER, ValueType::Other, 0},
+      {"map without a key", Condition({map_pairs}), EFI_ACCESS_DENIED, ValueType::Other, 0},
+      {"map without a scope", Condition({U8(1), O(Op::Map), U8(1), U8(2)}), EFI_INVALID_PARAMETER,
+       ValueType::Other, 0},
+      {"security: a held permission", Condition({GuidOp(Op::Security, FakeHost::kHeldPermission)}),
+       EFI_SUCCESS, ValueType::Boolean, 1},
+      {"security: another permission", Condition({GuidOp(Op::Security, other)}), EFI_SUCCESS,
+       ValueType::Boolean, 0},
+      {"security cut short", Condition({O(Op::Security, {1, 2, 3})}), EFI_INVALID_PARAMETER, ValueType::Other,
+       0},
+      {"match2 without a match", Condition({Str(20), Str(24), GuidOp(Op::Match2, FakeHost::kPrefixSyntax)}),
+       EFI_SUCCESS, ValueType::Boolean, 0},
+      {"match2: the pattern is pushed first",
+       Condition({Str(20), Str(15), GuidOp(Op::Match2, FakeHost::kPrefixSyntax)}), EFI_SUCCESS,
+       ValueType::Boolean, 1},
+      {"match2 of an unknown syntax is undefined", Condition({Str(20), Str(20), GuidOp(Op::Match2, other)}),
+       EFI_SUCCESS, ValueType::Other, 0},
+      {"match2 of a number", Condition({U8(1), Str(20), GuidOp(Op::Match2, FakeHost::kPrefixSyntax)}),
+       EFI_UNSUPPORTED, ValueType::Other, 0},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    Evaluation e = engine::ifr::EvaluateExpression(c.expression, host);
+    EXPECT_EQ(uint64_t(e.status), uint64_t(c.status)) << c.name;
+    EXPECT_EQ(int(e.value.type), int(c.type)) << c.name;
+    EXPECT_EQ(e.value.number, c.number) << c.name;
+    if (!efi::IsError(e.status)) {
+      EXPECT_EQ(e.length, c.expression.size()) << c.name;
+    }
+  }
+
+  // SET changes the store, and only the bytes of its width.
+  FakeHost host;
+  Bytes set = Condition({U64(0x0102), StoreOp(Op::Set, 1, 1, ValueType::Uint16)});
+  ASSERT_EQ(uint64_t(engine::ifr::EvaluateExpression(set, host).status), uint64_t(EFI_SUCCESS));
+  EXPECT_EQ(host.store, (Bytes{0x11, 0x02, 0x01, 0x44, 0x55, 0x66, 0x77, 0x88}));
+  // A MAP whose scope runs off the bytes, in an exact-size copy.
+  Bytes open = Cat({O(Op::SuppressIf, {}, true), U8(1), O(Op::Map, {}, true), U8(1), U8(2)});
+  std::vector<uint8_t> exact(open);
+  EXPECT_EQ(
+      uint64_t(
+          engine::ifr::EvaluateExpression(std::span<const uint8_t>(exact.data(), exact.size()), host).status),
+      uint64_t(EFI_INVALID_PARAMETER));
+  // Maps nested past the bound fail instead of recursing on.
+  Bytes deep = U8(1);
+  for (unsigned i = 0; i < engine::ifr::kMaxRuleDepth; i++) deep = Cat({U8(1), Map({U8(1), deep})});
+  EXPECT_EQ(uint64_t(engine::ifr::EvaluateExpression(Condition({deep}), host).status), uint64_t(EFI_ABORTED));
 }
 
 TEST(IfrExpression, StringResults) {

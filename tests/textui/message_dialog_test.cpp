@@ -1,5 +1,6 @@
 #include "textui/message_dialog.h"
 
+#include "boot/post/flow_message.h"
 #include "tests/textui/fixture.h"
 
 namespace textui_test {
@@ -142,6 +143,27 @@ TEST_F(MessageBoxTest, ProgressBarLengthAndFill) {
     EXPECT_NE(m.ScreenText(uint32_t(bar_row - 1)).find(c.label), std::string::npos);
     DestroyObject(&dialog);
   }
+  EXPECT_EQ(m.PoolInUse(), pool_at_start);
+}
+
+// The boot flow's message stays for its seconds and its own timer takes it away; a later message replaces an
+// earlier one together with that one's timer, and one without seconds stays.
+TEST_F(DialogTest, BootFlowMessageExpiresWithItsTimer) {
+  constexpr uint16_t kWarning = 72, kInvalidPassword = 20;
+  ASSERT_EQ(boot::ShowBootFlowMessage(kWarning, 2), EFI_SUCCESS);
+  EXPECT_TRUE(m.ScreenContains("WARNING"));
+  m.Advance(1'900'000);
+  EXPECT_TRUE(boot::BootFlowMessageOpen());
+  m.Advance(200'000);
+  EXPECT_FALSE(boot::BootFlowMessageOpen());
+  EXPECT_EQ(m.PoolInUse(), pool_at_start);
+
+  ASSERT_EQ(boot::ShowBootFlowMessage(kWarning, 1), EFI_SUCCESS);
+  ASSERT_EQ(boot::ShowBootFlowMessage(kInvalidPassword, 0), EFI_SUCCESS);
+  EXPECT_TRUE(m.ScreenContains("Invalid Password"));
+  m.Advance(5'000'000);  // the first box's timer went with it
+  EXPECT_TRUE(boot::BootFlowMessageOpen());
+  boot::CloseBootFlowMessage();
   EXPECT_EQ(m.PoolInUse(), pool_at_start);
 }
 

@@ -215,13 +215,36 @@ uint32_t RowsBetween(const SetupScreen& s, uint32_t first, uint32_t last) {
   return rows;
 }
 
+// The page controls pane as the engine's visible-range walk sees it.
+engine::forms::ControlPane PaneOfControls(const SetupScreen& s) {
+  engine::forms::ControlPane pane;
+  pane.first_shown = s.first_visible;
+  pane.last_shown = s.first_visible;
+  pane.control_count = s.control_count;
+  pane.height = PaneOf(PaneType::PageControls).height;
+  pane.context = &s;
+  pane.access = [](const void* screen, uint32_t i) {
+    return engine::forms::EvaluateControlAccess(static_cast<const SetupScreen*>(screen)->records[i]);
+  };
+  pane.rows = [](const void* screen, uint32_t i) {
+    return RowsOf(*static_cast<const SetupScreen*>(screen), i);
+  };
+  return pane;
+}
+
 // The window follows the focus: the focused control is always shown whole.
 void KeepFocusVisible(SetupScreen& s) {
   if (s.focused < 0) return;
   uint32_t focused = uint32_t(s.focused);
-  if (focused < s.first_visible) s.first_visible = focused;
-  uint16_t height = PaneOf(PaneType::PageControls).height;
-  while (s.first_visible < focused && RowsBetween(s, s.first_visible, focused) > height) s.first_visible++;
+  if (focused < s.first_visible) {
+    s.first_visible = focused;
+    return;
+  }
+  engine::forms::ControlPane pane = PaneOfControls(s);
+  if (engine::forms::FindVisibleControlRange(pane, engine::forms::PaneEnd::Last) >= focused) return;
+  // Below the window: the window ends at the focused control.
+  pane.last_shown = focused;
+  s.first_visible = engine::forms::FindVisibleControlRange(pane, engine::forms::PaneEnd::First);
 }
 
 // Moves the focus by `steps` controls that take it, wrapping at the ends one step at a time, or stopping
@@ -334,7 +357,8 @@ void DrawControls(SetupScreen& s) {
   const TextFrameLayout& pane = PaneOf(PaneType::PageControls);
   KeepFocusVisible(s);
   uint16_t row = pane.row, end = uint16_t(pane.row + pane.height);
-  for (uint32_t i = s.first_visible; i < s.control_count; i++) {
+  uint32_t last = engine::forms::FindVisibleControlRange(PaneOfControls(s), engine::forms::PaneEnd::Last);
+  for (uint32_t i = s.first_visible; i <= last && i < s.control_count; i++) {
     if (!Shown(s.records[i])) continue;
     UiObject* o = s.controls[i];
     uint16_t rows = RowsOf(s, i);
