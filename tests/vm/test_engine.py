@@ -6,7 +6,7 @@ import re
 import unittest
 
 from harness import Machine
-from test_main_road import FORM_SHOWN, POPUP_UP, enter_setup, step
+from test_main_road import FORM_SHOWN, POPUP_UP, SESSION_UP, START_FORM, enter_setup, press_until, step
 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
 STOCK_FORM_SETS = 14
@@ -72,6 +72,19 @@ class Engine(unittest.TestCase):
             # hold: the driver took the configuration string and gives the new value back.
             self.assertNotIn(f"SetupCore: saving {IPV6_STORE} failed", m.log())
             self.assertNotIn("values unstored", m.log())
+
+    def test_the_version_line_is_filled_before_the_wait_and_shown_in_setup(self):
+        with Machine() as m:
+            m.wait_log("SetupCore: started")
+            # The boot flow fills the own strings' version line in every language before it waits for keys;
+            # the board has no version provider, so the built-in numbers stand in it.
+            line = m.wait_log('Setup: version line "')
+            self.assertRegex(line, r'^Version \d\.\d\d\.\d{4}\. Copyright \(C\) \d{4}"$')
+            press_until(m, "delete", SESSION_UP)
+            m.wait_log(FORM_SHOWN.format(START_FORM))
+            # The session refreshes it once more on its way in; the frame shows it under the help pane.
+            self.assertEqual(m.log().count('Setup: version line "'), 2)
+            print(f"screen: {m.screenshot()}")
 
 
 if __name__ == "__main__":
