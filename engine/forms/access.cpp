@@ -215,8 +215,60 @@ Access EvaluateChain(const ParsedControl* parsed, const SetupControlRecord* cont
 void BindQuestionStorage(QuestionStorage* storage) { g_storage = storage ? storage : &g_cache_storage; }
 void SetAccessLevel(AccessLevel level) { g_access_level = level; }
 
+namespace {
+
+// The question's value from a READ expression, into its storage.
+void StoreQuestionValue(const SetupControlRecord* question, const ifr::Value& value) {
+  uint16_t width = GetValueWidth(QuestionOpcode(question));
+  uint16_t offset = GetQuestionOffset(question);
+  if (!width || offset == kNoQuestionOffset || question->variable_id == kNoVariable) return;
+  if (value.type > ifr::ValueType::Date) return;  // undefined, a text or a buffer: nothing to store
+  uint8_t bytes[kMaxValueBytes] = {};
+  uint16_t size = width < kMaxValueBytes ? width : kMaxValueBytes;
+  std::memcpy(bytes, &value.number, size);
+  efi::Ignore(g_storage->Write(question->variable_id, offset, size, bytes));
+}
+
+// A form map question's expressions, before its conditions: each READ gives the question its value, each
+// WRITE and each VALUE under a DEFAULT runs for what it sets.
+void RunFormMapExpressions(const SetupControlRecord* control) {
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || !parsed->item || !parsed->item->package || question.empty() || !OpensScope(question)) return;
+  std::span<const uint8_t> package = parsed->item->Package();
+  ControlHost host(control);
+  size_t at = size_t(question.data() - package.data()) + question.size();
+  bool after_default = false;
+  for (size_t depth = 1; depth > 0;) {
+    std::span<const uint8_t> o = OpcodeAt(package, at);
+    if (o.empty()) return;
+    Op op = OpOf(o);
+    bool runs = (depth == 1 && (op == Op::Read || op == Op::Write)) ||
+                (depth == 2 && after_default && op == Op::Value);
+    after_default = depth == 1 && op == Op::Default && OpensScope(o);
+    if (runs) {
+      ifr::Evaluation e = ifr::EvaluateExpression(package.subspan(at), host);
+      if (op == Op::Read && !efi::IsError(e.status)) StoreQuestionValue(control, e.value);
+      // The walk goes on after the expression's END; one that could not be walked is stepped over whole.
+      std::span<const uint8_t> last = e.length >= o.size() + ifr::kHeaderSize
+                                          ? OpcodeAt(package, at + e.length - ifr::kHeaderSize)
+                                          : std::span<const uint8_t>{};
+      if (!efi::IsError(e.status) && e.length > o.size() && OpOf(last) == Op::End) {
+        at += e.length;
+        continue;
+      }
+    }
+    if (op == Op::End) depth--;
+    if (OpensScope(o)) depth++;
+    at += o.size();
+  }
+}
+
+}  // namespace
+
 Access EvaluateControlAccess(const SetupControlRecord* control) {
   if (!control) return Access::Normal;
+  if (control->flags & control_flag::kFormMap) RunFormMapExpressions(control);
   const ParsedControl* parsed = Parsed(control);
   if (!parsed || !IsLiveHandle(control->hii_handle) ||
       ControlType(control->control_type & kControlTypeMask) == ControlType::Rule)

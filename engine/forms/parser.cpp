@@ -102,6 +102,7 @@ class FormsetParser {
   int64_t formset_condition_ = -1;  // the formset-level condition in force, -1 when none
   bool use_formset_condition_ = true;
   bool form_locked_ = false;
+  bool in_form_map_ = false;  // the form being parsed is a FORM_MAP
   uint32_t skipped_ = 0;
   size_t formset_end_ = 0;
 };
@@ -494,6 +495,12 @@ efi::Status FormsetParser::MakeRecord(ParsedPage* page, size_t at, ControlType t
       case Op::RefreshId:
         flags |= control_flag::kRefreshGroup;
         break;
+      case Op::Map:
+      case Op::Read:
+      case Op::Write:
+        // A form map question reads and writes its value through expressions of its own.
+        if (in_form_map_) flags |= control_flag::kFormMap;
+        break;
       case Op::VarStoreDevice:
         device_path = Field<uint16_t>(o, kVarStoreDevicePath);
         break;
@@ -657,6 +664,7 @@ efi::Status FormsetParser::ParseForm(size_t at, size_t* consumed) {
 
   page->own_parent = p.parent_page;
   form_locked_ = false;
+  in_form_map_ = OpOf(form) == Op::FormMap;
   condition_count_ = 0;
   // The walk keeps the form's depth itself, so it ends at the form's END without a pass of its own.
   size_t end = formset_end_ ? formset_end_ : package_.size();

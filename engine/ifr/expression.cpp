@@ -51,6 +51,8 @@ bool IsConditionOpener(uint8_t code) {
     case Op::GrayOutIf:
     case Op::DisableIf:
     case Op::Value:
+    case Op::Read:
+    case Op::Write:
       return true;
     default:
       return false;

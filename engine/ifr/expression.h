@@ -91,8 +91,8 @@ struct Evaluation {
   size_t length = 0;  // bytes walked from the first opcode, the END that ended the walk included
 };
 
-// Evaluates the expression that opens with `bytes[0]`, which must be one of the condition opcodes or VALUE;
-// any other opcode gives an undefined value with nothing consumed.
+// Evaluates the expression that opens with `bytes[0]`, which must be one of the condition opcodes, VALUE, or
+// a form map question's READ or WRITE; any other opcode gives an undefined value with nothing consumed.
 Evaluation EvaluateExpression(std::span<const uint8_t> bytes, ExpressionHost& host);
 
 // Compares two values the way the comparison operators do: negative, 0 or positive in `order`;

@@ -493,6 +493,39 @@ TEST_F(FormsTest, GetAndSetInConditionsReachTheFormSetsStore) {
   EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 4)), Access::Normal);
 }
 
+// A question of a form map form takes its value from its READ expression, and its WRITE expression runs,
+// each time its access is evaluated; the same question in a plain form has no such road.
+TEST_F(FormsTest, AFormMapQuestionReadsAndWritesThroughItsExpressions) {
+  auto store_op = [](Op op, uint16_t offset) {
+    return Op_(op, Cat({U16(kStore), U16(offset), {uint8_t(engine::ifr::ValueType::Uint8)}}));
+  };
+  Bytes read = Cat({Op_(Op::Read, {}, true), store_op(Op::Get, 4), End()});
+  Bytes write = Cat({Op_(Op::Write, {}, true), Op_(Op::This), store_op(Op::Set, 5), End()});
+  Bytes method;
+  PutGuid(method, engine::forms::kStandardFormMethodGuid);
+  auto forms = [&](bool form_map) {
+    Bytes question = Numeric(1, kStore, 0, Cat({read, write}));
+    Bytes form = form_map ? Cat({Op_(Op::FormMap, Cat({U16(1), U16(2), method}), true), question, End()})
+                          : Form(1, question);
+    return Package(
+        {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"), form, End()});
+  };
+  for (bool form_map : {true, false}) {
+    SCOPED_TRACE(form_map ? "form map" : "plain form");
+    engine::forms::ReleaseParseTables();
+    efi::HiiHandle handle = AddForms(forms(form_map));
+    ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    SetupControlRecord* question = engine::forms::FindQuestion(handle, 1);
+    ASSERT_TRUE(question);
+    Bytes& store = storage.bytes[question->variable_id] = Bytes(16, 0);
+    store[4] = 42;
+    (void)engine::forms::EvaluateControlAccess(question);
+    EXPECT_EQ(store[0], form_map ? 42 : 0);
+    EXPECT_EQ(store[5], form_map ? 42 : 0);
+    ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
+  }
+}
+
 TEST_F(FormsTest, AFormsetOfAnotherClassIsSkippedAndNotCounted) {
   efi::HiiHandle foreign = AddForms(Package(
       {FormSet(kForeignClassGuid), VarStore(kStore, 16, "Cfg"), Form(1, Numeric(1, kStore, 0)), End()}));
