@@ -255,6 +255,10 @@ void CFormPage::AddOptionListRows(uint32_t position, const SetupControlRecord& l
     row.element_prompt = OptionListRowPrompt(list_question, e);
     ShowPrompt(row, list_question);
     ShowValue(row, list_question);
+    // What each place shows, for whoever watches the debug log.
+    std::u16string shown = OptionListRowText(list_question, e);
+    engine::DebugLog("Setup: %s: %s\n", reinterpret_cast<const efi::Char16*>(row.element_prompt.c_str()),
+                     reinterpret_cast<const efi::Char16*>(shown.c_str()));
   }
   engine::DebugLog("Setup: option list of question %d shown as %d rows\n", int(list_question.question_id),
                    int(count));

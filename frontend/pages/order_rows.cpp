@@ -130,6 +130,13 @@ std::vector<uint8_t> OptionListRowValue(const SetupControlRecord& q, uint16_t el
   return IndexBytes(0);
 }
 
+std::u16string OptionListRowText(const SetupControlRecord& q, uint16_t element) {
+  std::vector<uint8_t> index = OptionListRowValue(q, element);
+  std::vector<Option> options = OptionsOf(q, element);
+  uint64_t at = platform::ByteReader(index).U64();
+  return at < options.size() ? options[at].text : std::u16string();
+}
+
 std::unique_ptr<gui::Constraints> OptionListRowRange(const SetupControlRecord& q, uint16_t element) {
   auto range = std::make_unique<gui::Constraints>();
   range->kind = gui::ValueKind::OneOf;

@@ -27,6 +27,8 @@ uint16_t OptionListRowCount(const engine::SetupControlRecord& question);
 std::u16string OptionListRowPrompt(const engine::SetupControlRecord& question, uint16_t element);
 // The index of the element's current option (8 bytes), as a one-of control is bound to it.
 std::vector<uint8_t> OptionListRowValue(const engine::SetupControlRecord& question, uint16_t element);
+// The text of the element's current option (empty when it has none).
+std::u16string OptionListRowText(const engine::SetupControlRecord& question, uint16_t element);
 std::unique_ptr<gui::Constraints> OptionListRowRange(const engine::SetupControlRecord& question,
                                                      uint16_t element);
 // What the row's one-of reported (an option index, 4 bytes at least). EFI_INVALID_PARAMETER for an index
