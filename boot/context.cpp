@@ -7,6 +7,8 @@
 #include "boot/options/legacy_order.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/post_interaction.h"
+#include "boot/post/hot_keys.h"
+#include "boot/post/post_event.h"
 #include "boot/post/post_override.h"
 #include "boot/post/power_on_screen.h"
 #include "engine/start/startup.h"
@@ -30,6 +32,8 @@ void ResetBootContext() {
   ResetPostInteraction();
   ResetHookMembers();
   ResetPlatformMembers();
+  ForgetPostEvent();
+  ClearHotKeyHandlers();
   context = BootContext{};
 }
 

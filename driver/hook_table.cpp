@@ -15,6 +15,7 @@
 #include "boot/password/password.h"
 #include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
+#include "boot/post/post_event.h"
 #include "textui/controls/board_text_overrides.h"
 #include "textui/text_routines.h"
 
@@ -68,6 +69,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::ClearLastBootHook),
     HookMember(boot::RetryLegacyBootDevicesHook),
     HookMarker(HookId::BeforeUefiBoot),
+    HookMember(boot::CancelPostEventHook),
     HookMember(boot::SelectLogoGopModeHook),
     HookMember(boot::CopyLegacyTablesHook),
     HookMember(boot::BoardBeforeUefiBootHook),
@@ -149,6 +151,7 @@ engine::HookTableView MakeView() {
   view.fallbacks[size_t(HookId::PostScreen)] = boot::ShowPostScreenHook;
   view.fallbacks[size_t(HookId::PostPassword)] = boot::CheckPostPasswordHook;
   view.fallbacks[size_t(HookId::PostKeyPoll)] = boot::PollPostKeysHook;
+  view.fallbacks[size_t(HookId::BeforeUefiBoot)] = boot::CancelPostEventHook;
   view.fallbacks[size_t(HookId::BootPopup)] = boot::BootMenuSelectionBootHook;
   view.fallbacks[size_t(HookId::EnteredTextConversion)] = textui::ScramblePasswordMember;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})

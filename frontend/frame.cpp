@@ -27,6 +27,8 @@
 
 namespace frontend {
 namespace {
+// The lists of options marked for deletion: a choice there removes an option.
+constexpr uint32_t kBootDeleteListId = 9, kDriverDeleteListId = 25;
 
 namespace colour = palette;
 
@@ -351,6 +353,10 @@ void CAdvancedFrame::ValueChanged(const ItemKey& key) {
   if (!question) return;
   AfterQuestionChanged(*question);
   if (question->variable_id == engine::variable_id::kLanguage) ApplyLanguage();
+  // A deleted option changes the lists of every page: back to the tab's own page, built afresh.
+  if ((question->variable_id == kBootDeleteListId || question->variable_id == kDriverDeleteListId) &&
+      current_ < tabs_.size())
+    BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
 void CAdvancedFrame::ApplyLanguage() {

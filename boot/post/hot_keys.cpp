@@ -65,6 +65,25 @@ efi::Status SelectBootFlow7(const BootFlowEntry&) {
   return EFI_SUCCESS;
 }
 
+struct HotKeyHandlers {
+  HotKeyHandler handlers[kMostHotKeyHandlers] = {};
+  size_t count = 0;
+  BootFlowCallback chosen = nullptr;  // what the handler that took the last key answered
+};
+HotKeyHandlers hot_key_handlers;
+
+BootFlowCallback AskHotKeyHandlers(const efi::KeyCodeRecord& key) {
+  for (size_t i = 0; i < hot_key_handlers.count; i++)
+    if (BootFlowCallback chosen = hot_key_handlers.handlers[i](key)) return chosen;
+  return nullptr;
+}
+
+// The row of a handler's key runs what the handler answered; a flow stored in an earlier boot finds none.
+efi::Status RunChosenHotKeyFunction(const BootFlowEntry& row) {
+  BootFlowCallback chosen = hot_key_handlers.chosen;
+  return chosen ? chosen(row) : EFI_NOT_FOUND;
+}
+
 // Rows: id, class, subclass, form, message, seconds, open page, return status, not started, removable and
 // shell, skip wait, callback. The rows that open a page name the boards' form sets.
 constexpr uint16_t kMainClass = 1, kMainForm = 0x2714;
@@ -79,6 +98,7 @@ const BootFlowEntry kBootFlowTable[] = {
     {boot_flow::kOemLogo, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, &ShowOemLogoRow},
     {boot_flow::kKeyOption, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, &BootHotKeyOption},
     {boot_flow::kBootMenu, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, &RequestSetupKeyRow},
+    {boot_flow::kHotKeyHandler, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, &RunChosenHotKeyFunction},
     {boot_flow::kNoWait, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, nullptr},
     {boot_flow::kFast, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, &SelectBootFlow7},
     {boot_flow::kEnd, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nullptr},
@@ -111,6 +131,15 @@ ActionCode MapKeyToAction(const efi::KeyCodeRecord& key) {
   if (c >= u'0' && c <= u'9') return ActionCode::Digit;
   return ActionCode::None;
 }
+
+efi::Status RegisterHotKeyHandler(HotKeyHandler handler) {
+  if (!handler) return EFI_INVALID_PARAMETER;
+  if (hot_key_handlers.count == kMostHotKeyHandlers) return EFI_OUT_OF_RESOURCES;
+  hot_key_handlers.handlers[hot_key_handlers.count++] = handler;
+  return EFI_SUCCESS;
+}
+
+void ClearHotKeyHandlers() { hot_key_handlers = HotKeyHandlers{}; }
 
 uint32_t CurrentBootFlow() {
   uint32_t tpm = ReadU32Variable(u"TPMBootFlow", vars::kTpmBootFlowGuid, 0);
@@ -192,6 +221,11 @@ efi::Status PollPostKeys() {
       }
     }
     if (matched) continue;
+    if (BootFlowCallback chosen = AskHotKeyHandlers(key)) {
+      hot_key_handlers.chosen = chosen;
+      c.pending_boot_flow = boot_flow::kHotKeyHandler;
+      continue;
+    }
     if (character == u'\t' && !scan && c.quiet_boot_active) {
       c.quiet_boot_active = 0;
       ClearGopScreen();

@@ -67,6 +67,15 @@ struct BootFlowEntry {
   BootFlowCallback callback;
 };
 
+// A board module's handler of hot keys of its own: for a key it takes it answers the function that the flow
+// then runs as the entry of its boot flow (kHotKeyHandler), null for a key that is not its. The handlers are
+// asked in the order of registration, after the built-in keys and the Key#### keys.
+using HotKeyHandler = BootFlowCallback (*)(const efi::KeyCodeRecord& key);
+inline constexpr size_t kMostHotKeyHandlers = 8;
+// EFI_INVALID_PARAMETER for null, EFI_OUT_OF_RESOURCES when the list is full.
+efi::Status RegisterHotKeyHandler(HotKeyHandler handler);
+void ClearHotKeyHandlers();
+
 // The flow of this boot: "TPMBootFlow" when it is set, else "BootFlow".
 uint32_t CurrentBootFlow();
 const BootFlowEntry* FindBootFlowRow(uint32_t id);

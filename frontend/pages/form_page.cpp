@@ -8,6 +8,7 @@
 #include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/pages/order_rows.h"
 #include "frontend/screens/password_dialog.h"
 #include "frontend/special_items.h"
 #include "gui/controls/choice/one_of_container.h"
@@ -210,6 +211,8 @@ void CFormPage::BuildRows() {
     if (!q || !HasRow(*q)) continue;
     if (IsFormsetListTemplate(*q))
       AddFormsetLinks(i, *q);
+    else if (OptionListRowsOf(*q) != OptionListRows::None)
+      AddOptionListRows(i, *q);
     else
       AddRow(page_, i, *q);
   }
@@ -241,6 +244,24 @@ void CFormPage::AddFormsetLinks(uint32_t position, const SetupControlRecord& lis
     rows_.back().element_prompt = std::move(title);
     ShowPrompt(rows_.back(), list_question);
   }
+}
+
+void CFormPage::AddOptionListRows(uint32_t position, const SetupControlRecord& list_question) {
+  uint16_t count = OptionListRowCount(list_question);
+  for (uint16_t e = 0; e < count; e++) {
+    AddRow(page_, position, list_question);
+    Row& row = rows_.back();
+    row.element = e;
+    row.element_prompt = OptionListRowPrompt(list_question, e);
+    ShowPrompt(row, list_question);
+    ShowValue(row, list_question);
+    // What each place shows, for whoever watches the debug log.
+    std::u16string shown = OptionListRowText(list_question, e);
+    engine::DebugLog("Setup: %s: %s\n", reinterpret_cast<const efi::Char16*>(row.element_prompt.c_str()),
+                     reinterpret_cast<const efi::Char16*>(shown.c_str()));
+  }
+  engine::DebugLog("Setup: option list of question %d shown as %d rows\n", int(list_question.question_id),
+                   int(count));
 }
 
 void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page) {
@@ -434,7 +455,8 @@ void CFormPage::ShowReadouts(Row& row) {
 void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
   gui::CControlContainer* value = ControlOf(row.value);
   if (!value) return;
-  std::vector<uint8_t> bytes = GetItemText(q);
+  bool listed = row.element != kNoListElement;
+  std::vector<uint8_t> bytes = listed ? OptionListRowValue(q, row.element) : GetItemText(q);
   // An open date or time editor works on its own copy: what the clock says meanwhile waits for its close.
   if (row.editing) return;
   // A date shows no seconds: the clock ticking on is no change to it (nor a new day to a time).
@@ -443,7 +465,8 @@ void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
     return;
   // The range first: the control reads its value against it. A one-of's options follow its conditions.
   if (row.control.kind != gui::ValueKind{}) {
-    std::unique_ptr<gui::Constraints> range = BuildValueRange(q);
+    std::unique_ptr<gui::Constraints> range =
+        listed ? OptionListRowRange(q, row.element) : BuildValueRange(q);
     const gui::Constraints* old = value->constraints();
     bool same = (!old && !range) ||
                 (old && range && old->options.size() == range->options.size() && old->min == range->min &&
@@ -564,8 +587,9 @@ void CFormPage::Commit(size_t index, const void* data) {
   if (row.control.layout == LayoutType::EditBox)
     size =
         gui::IsInteger(row.control.type) ? kNumberBytes : size_t(engine::forms::GetControlValueWidth(q)) + 2;
-  efi::Status status =
-      CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+  std::span<const uint8_t> reported(static_cast<const uint8_t*>(data), size);
+  efi::Status status = row.element != kNoListElement ? CommitOptionListRow(*q, row.element, reported)
+                                                     : CommitQuestionValue(*q, reported);
   ItemKey key = row.node->record().key;
   // The road of every edit, for whoever watches the debug log.
   if (efi::IsError(status))

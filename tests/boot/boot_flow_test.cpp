@@ -11,6 +11,7 @@
 #include "boot/options/load_option.h"
 #include "boot/post/flow.h"
 #include "boot/post/hot_keys.h"
+#include "boot/post/post_event.h"
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/services.h"
@@ -492,3 +493,77 @@ TEST_F(BootFlow, DeleteF2AndTheFullStopAskForSetupAndOtherKeysDoNot) {
 }
 
 }  // namespace
+
+namespace hot_key_test {
+int runs = 0;
+efi::Status BootFlowOfF9(const boot::BootFlowEntry& row) {
+  runs++;
+  EXPECT_EQ(row.id, boot::boot_flow::kHotKeyHandler);
+  return EFI_SUCCESS;
+}
+boot::BootFlowCallback TakesF9(const efi::KeyCodeRecord& key) {
+  return key.key.scan_code == efi::scan::kF9 ? &BootFlowOfF9 : nullptr;
+}
+boot::BootFlowCallback TakesNothing(const efi::KeyCodeRecord&) { return nullptr; }
+}  // namespace hot_key_test
+
+// A board module's hot key: its handler's answer runs as the entry of the flow, once the wait is over, and
+// the boot goes on; a key that no handler takes does nothing.
+TEST_F(BootFlow, AHotKeyHandlersAnswerRunsAsTheFlowsEntry) {
+  hot_key_test::runs = 0;
+  ASSERT_EQ(boot::RegisterHotKeyHandler(&hot_key_test::TakesNothing), EFI_SUCCESS);
+  ASSERT_EQ(boot::RegisterHotKeyHandler(&hot_key_test::TakesF9), EFI_SUCCESS);
+  EXPECT_EQ(boot::RegisterHotKeyHandler(nullptr), EFI_INVALID_PARAMETER);
+  m.PressKey(efi::scan::kF3);
+  m.Run([] { return boot::PollPostKeys(); });
+  EXPECT_EQ(boot::BootCtx().pending_boot_flow, 0u);
+
+  Seen seen;
+  AddImage(u"\\a.efi", &seen);
+  AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{3, 0});
+  m.Schedule(1'000'000, [&] { m.PressKey(efi::scan::kF9); });
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  EXPECT_EQ(hot_key_test::runs, 1);
+  EXPECT_EQ(seen.runs, 1);
+}
+
+TEST_F(BootFlow, HotKeyHandlerListIsBounded) {
+  for (size_t i = 0; i < boot::kMostHotKeyHandlers; i++)
+    EXPECT_EQ(boot::RegisterHotKeyHandler(&hot_key_test::TakesNothing), EFI_SUCCESS);
+  EXPECT_EQ(boot::RegisterHotKeyHandler(&hot_key_test::TakesF9), EFI_OUT_OF_RESOURCES);
+  // A flow stored by an earlier boot finds no answer to run.
+  boot::ClearHotKeyHandlers();
+  m.SetVariable(u"BootFlow", boot::vars::kBootFlowGuid, Bytes{0x05, 0x10, 0, 0});
+  EXPECT_EQ(boot::RunBootFlowEntry().status, EFI_NOT_FOUND);
+}
+
+void EFIAPI IgnoreTimer(efi::Event, void*) {}
+
+// A POST event left armed is cancelled and closed before the image starts, not while it runs.
+TEST_F(BootFlow, ARecordedPostEventIsClosedBeforeTheImageStarts) {
+  efi::Event event = nullptr;
+  m.Run([&] {
+    return platform::Boot().CreateEvent(efi::event_type::kTimer | efi::event_type::kNotifySignal,
+                                        efi::kTplCallback, &IgnoreTimer, nullptr, &event);
+  });
+  ASSERT_TRUE(event);
+  m.Run([&] { return platform::Boot().SetTimer(event, efi::TimerDelay::Periodic, 1'000'000); });
+  boot::RecordPostEvent(event);
+  bool closed_at_start = false;
+  m.RegisterImage(PathOf(u"\\a.efi"), [&](efi::Handle, efi::SystemTable*) {
+    // A closed event is no event any more: the firmware refuses it.
+    closed_at_start = !boot::RecordedPostEvent() &&
+                      platform::Boot().SetTimer(event, efi::TimerDelay::Cancel, 0) == EFI_INVALID_PARAMETER;
+    m.Halt();
+    return EFI_SUCCESS;
+  });
+  AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi")));
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0});
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{0, 0});
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  EXPECT_TRUE(closed_at_start);
+  // Nothing recorded: the hook does nothing.
+  EXPECT_EQ(boot::CancelPostEventHook(nullptr, 0), 0u);
+}

@@ -1,0 +1,70 @@
+// The options of the setup's order questions. Each position of BootOrder, DriverOrder or the current legacy
+// group's device order is a one-of that offers every option (or device) and "Disabled"; its options are built
+// here, as IFR, from the question's pristine opcode: the question's own opcode, one ONE_OF_OPTION per entry
+// copied from the question's first option, the "Disabled" option, and the END that closes the scope.
+//
+// The option texts are strings of the question's package. One package per list is remembered, with one
+// string id per option, so that building the same questions again reuses their strings instead of adding new
+// ones to the package each time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/core/pool.h"
+#include "engine/data/setup_data.h"
+#include "platform/uefi/hii.h"
+
+namespace boot {
+
+// ONE_OF_OPTION flags of the built options: the default one, the others.
+inline constexpr uint8_t kOrderOptionDefault = 0x11, kOrderOptionPlain = 0x01;
+
+struct OrderOptionOpcodes {
+  engine::PoolPtr<uint8_t> bytes;
+  size_t size = 0;
+  std::span<const uint8_t> span() const { return {bytes.get(), bytes ? size : 0}; }
+};
+
+// One expansion. The option at `default_index` of the list is flagged as the default. EFI_INVALID_PARAMETER
+// for a control that is not a parsed one-of with at least one option (the template); EFI_OUT_OF_RESOURCES
+// leaves `out` empty.
+efi::Status BuildBootOrderOptions(const engine::SetupControlRecord* control, uint16_t default_index,
+                                  OrderOptionOpcodes* out);
+efi::Status BuildDriverOrderOptions(const engine::SetupControlRecord* control, uint16_t default_index,
+                                    OrderOptionOpcodes* out);
+// The devices of the current legacy group, valued by BBS index. EFI_NOT_FOUND without a current group.
+efi::Status BuildBbsOrderOptions(const engine::SetupControlRecord* control, uint16_t default_index,
+                                 OrderOptionOpcodes* out);
+
+// The text of option `index` of the list in `package`: the remembered id (its text set anew when the
+// option's name changed) for the remembered package, a new string for any other. kNoString when the index
+// is past the list or the package refuses the string.
+efi::StringId GetBootOptionTextId(efi::HiiHandle package, size_t index);
+efi::StringId GetDriverOptionTextId(efi::HiiHandle package, size_t index);
+
+// Walks the ONE_OF_OPTIONs of built opcodes: text id, flags and value of each, in order.
+struct OrderOption {
+  efi::StringId text;
+  uint8_t flags;
+  uint64_t value;
+};
+template <class F>
+void ForEachOrderOption(std::span<const uint8_t> opcodes, F&& visit);
+bool NextOrderOption(std::span<const uint8_t> opcodes, size_t* at, OrderOption* option);
+
+// While set, hidden options are left out of the order questions. Nothing in this system sets it.
+void SetHideHiddenOptions(bool hide);
+bool HideHiddenOptions();
+
+// Forgets the remembered packages and ids (a new session, tests).
+void ForgetOrderOptionTexts();
+
+template <class F>
+void ForEachOrderOption(std::span<const uint8_t> opcodes, F&& visit) {
+  size_t at = 0;
+  OrderOption option{};
+  while (NextOrderOption(opcodes, &at, &option)) visit(option);
+}
+
+}  // namespace boot

@@ -1,0 +1,39 @@
+// The rows of the boot and driver option lists on a form page. A one-of under the condition of the boot or
+// driver option count (the list's special record) stands for a whole list:
+// - on BootOrder or DriverOrder, one row per position, each offering every option and "Disabled"; a choice
+//   becomes the whole new order in the variable cache;
+// - on the delete lists, one row whose first option is the question's own ("nothing") and then every
+//   option; choosing one removes that option at once (its variable goes at the next save).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/data/setup_data.h"
+#include "gui/toolkit/control/value_types.h"
+#include "platform/uefi/base.h"
+
+namespace frontend::pages {
+
+enum class OptionListRows : uint8_t { None, BootOrder, DriverOrder, BootDelete, DriverDelete };
+inline constexpr uint16_t kNoListElement = 0xFFFF;
+
+OptionListRows OptionListRowsOf(const engine::SetupControlRecord& question);
+// How many rows the list question stands for now.
+uint16_t OptionListRowCount(const engine::SetupControlRecord& question);
+// The question's prompt with its number placeholder ("%d") replaced by the element's place from 1.
+std::u16string OptionListRowPrompt(const engine::SetupControlRecord& question, uint16_t element);
+// The index of the element's current option (8 bytes), as a one-of control is bound to it.
+std::vector<uint8_t> OptionListRowValue(const engine::SetupControlRecord& question, uint16_t element);
+// The text of the element's current option (empty when it has none).
+std::u16string OptionListRowText(const engine::SetupControlRecord& question, uint16_t element);
+std::unique_ptr<gui::Constraints> OptionListRowRange(const engine::SetupControlRecord& question,
+                                                     uint16_t element);
+// What the row's one-of reported (an option index, 4 bytes at least). EFI_INVALID_PARAMETER for an index
+// past its options.
+efi::Status CommitOptionListRow(const engine::SetupControlRecord& question, uint16_t element,
+                                std::span<const uint8_t> reported);
+
+}  // namespace frontend::pages

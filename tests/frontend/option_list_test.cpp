@@ -1,0 +1,229 @@
+// The Boot page's option lists on the reference board's forms: a row per place of BootOrder that names the
+// option there and offers every option and "Disabled"; a choice becomes the whole new order in the cache; a
+// choice in the delete row removes the option at once and the page is shown afresh without it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "boot/context.h"
+#include "boot/options/boot_options.h"
+#include "boot/options/order_options.h"
+#include "boot/options/order_upkeep.h"
+#include "engine/forms/forms.h"
+#include "engine/vars/cache.h"
+#include "frontend/frame.h"
+#include "frontend/pages/form_page.h"
+#include "frontend/pages/item_values.h"
+#include "frontend/pages/order_rows.h"
+#include "frontend/session.h"
+#include "gui/controls/choice/one_of_container.h"
+#include "tests/frontend/bench.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using frontend::pages::CFormPage;
+using frontend::pages::OptionListRows;
+
+constexpr uint16_t kBootForm = 10015;
+
+Bytes LoadOption(const std::u16string& description, const std::u16string& file) {
+  Bytes b{1, 0, 0, 0};  // active
+  Bytes path = host::FilePathNode(file);
+  for (uint8_t end : {0x7F, 0xFF, 4, 0}) path.push_back(end);
+  b.push_back(uint8_t(path.size())), b.push_back(uint8_t(path.size() >> 8));
+  for (char16_t c : description + u'\0') b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
+  b.insert(b.end(), path.begin(), path.end());
+  return b;
+}
+
+// The board's forms served as on the board, with three boot options in the order 1, 2, 3.
+struct Bench : frontend::test::Bench {
+  Bench() : frontend::test::Bench({}, true, frontend::test::Forms::Served) {
+    m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LoadOption(u"Alpha", u"\\a.efi"));
+    m.SetVariable(u"Boot0002", efi::kGlobalVariableGuid, LoadOption(u"Beta", u"\\b.efi"));
+    m.SetVariable(u"Boot0003", efi::kGlobalVariableGuid, LoadOption(u"Gamma", u"\\c.efi"));
+    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0, 3, 0});
+    EXPECT_EQ(m.Run([] { return boot::BuildOptionLists(); }).status, EFI_SUCCESS);
+    engine::BootListServices lists;
+    lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
+    lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
+    lists.apply_order_change = &boot::ApplyCachedOrderChange;
+    engine::BindBootListServices(lists);
+  }
+  ~Bench() {
+    boot::ForgetOrderOptionTexts();
+    boot::ResetBootContext();
+  }
+};
+
+uint16_t PageOfForm(uint16_t form) {
+  for (uint32_t i = 1; i < engine::forms::PageCount(); i++)
+    if (const engine::forms::ParsedPage* page = engine::forms::Page(i); page && page->record.form_id == form)
+      return uint16_t(i);
+  return 0;
+}
+
+const engine::SetupControlRecord* QuestionOf(const CFormPage& page, size_t row) {
+  return frontend::pages::FindQuestion(page.row_node(row)->record().key);
+}
+
+// The rows of the page that stand for list `kind`, in order.
+std::vector<size_t> ListRows(const CFormPage& page, OptionListRows kind) {
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < page.row_count(); i++)
+    if (const auto* q = QuestionOf(page, i); q && frontend::pages::OptionListRowsOf(*q) == kind)
+      rows.push_back(i);
+  return rows;
+}
+
+gui::COneOfContainer* OneOf(const CFormPage& page, size_t row) {
+  const frontend::GuiItemNode* node = page.value_node(row);
+  return node && node->widget() ? static_cast<gui::COneOfContainer*>(node->widget()->container()) : nullptr;
+}
+
+Bytes CachedOrder() {
+  size_t size = 0;
+  engine::PoolPtr<uint8_t> order(
+      static_cast<uint8_t*>(engine::GetCachedVariableCopy(engine::variable_id::kBootOrder, &size)));
+  return order ? Bytes(order.get(), order.get() + size) : Bytes{};
+}
+
+std::vector<std::u16string> boxes;
+efi::Status NoteMessageBox(const efi::Char16* title, const efi::Char16* text, uint8_t, uint8_t*) {
+  boxes.push_back(std::u16string(title) + u": " + text);
+  return EFI_SUCCESS;
+}
+
+std::vector<uint8_t> Index(uint32_t index) { return {uint8_t(index), 0, 0, 0, 0, 0, 0, 0}; }
+
+TEST(OptionLists, TheBootPageShowsAPlaceRowPerOptionAndAChoiceReordersTheCachedOrder) {
+  Bench bench;
+  struct {
+    std::vector<std::u16string> shown, offered, prompts;
+    Bytes swapped, disabled;
+    std::u16string first_after_swap;
+    efi::Status refused = EFI_SUCCESS;
+  } seen;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                   PageOfForm(kBootForm), nullptr);
+    std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
+    ASSERT_EQ(rows.size(), 3u);
+    for (size_t row : rows) {
+      ASSERT_NE(OneOf(page, row), nullptr);
+      seen.shown.push_back(OneOf(page, row)->text());
+      seen.prompts.push_back(
+          frontend::pages::OptionListRowPrompt(*QuestionOf(page, row), uint16_t(row - rows[0])));
+    }
+    for (const auto& option : OneOf(page, rows[0])->constraints()->options)
+      seen.offered.push_back(option.text);
+    EXPECT_TRUE(bench.m.SavePng("frontend/boot_order_rows.png"));
+
+    // Beta at the first place swaps with Alpha; then the first place disabled moves the rest up.
+    const engine::SetupControlRecord& q = *QuestionOf(page, rows[0]);
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(q, 0, Index(1)), EFI_SUCCESS);
+    seen.swapped = CachedOrder();
+    page.Refresh();
+    seen.first_after_swap = OneOf(page, rows[0])->text();
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(q, 0, Index(3)), EFI_SUCCESS);
+    seen.disabled = CachedOrder();
+    seen.refused = frontend::pages::CommitOptionListRow(q, 0, Index(4));
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(seen.shown, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma"}));
+  EXPECT_EQ(seen.prompts,
+            (std::vector<std::u16string>{u"Boot Option #1", u"Boot Option #2", u"Boot Option #3"}));
+  EXPECT_EQ(seen.offered, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma", u"Disabled"}));
+  EXPECT_EQ(seen.swapped, (Bytes{2, 0, 1, 0, 3, 0}));
+  EXPECT_EQ(seen.first_after_swap, u"Beta");
+  // The cache marks a disabled place with the highest free number.
+  uint16_t d = boot::DisabledBootOptionNumber();
+  EXPECT_EQ(seen.disabled, (Bytes{1, 0, 3, 0, uint8_t(d), uint8_t(d >> 8)}));
+  EXPECT_EQ(seen.refused, EFI_INVALID_PARAMETER);
+}
+
+// Building the same questions again reuses their strings: the package does not grow with each refresh.
+TEST(OptionLists, ExpandingAgainReusesTheOptionTexts) {
+  Bench bench;
+  std::vector<efi::StringId> first, again;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                   PageOfForm(kBootForm), nullptr);
+    std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
+    ASSERT_FALSE(rows.empty());
+    const engine::SetupControlRecord& q = *QuestionOf(page, rows[0]);
+    for (auto* ids : {&first, &again}) {
+      boot::OrderOptionOpcodes built;
+      ASSERT_EQ(boot::BuildBootOrderOptions(&q, 1, &built), EFI_SUCCESS);
+      std::vector<uint8_t> flags;
+      boot::ForEachOrderOption(built.span(), [&](const boot::OrderOption& o) {
+        ids->push_back(o.text);
+        flags.push_back(o.flags);
+      });
+      // The option at the default index carries the default flag; the list ends with an END opcode.
+      EXPECT_EQ(flags, (std::vector<uint8_t>{0x01, 0x11, 0x01, 0x01}));
+      EXPECT_EQ(built.span()[built.size - 2], 0x29);
+    }
+    // Another package gets new strings of its own and leaves the remembered ids alone.
+    EXPECT_NE(boot::GetBootOptionTextId(engine::kOwnPackage, 0), first[0]);
+    EXPECT_EQ(boot::GetBootOptionTextId(engine::kOwnPackage, 7), engine::kNoString);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(first, again);
+}
+
+// Choosing an option in the delete row removes it from the list and the cached order at once; the frame then
+// shows the page afresh, with one place less.
+TEST(OptionLists, TheDeleteRowRemovesTheChosenOptionAndThePageIsBuiltAfresh) {
+  Bench bench;
+  boxes.clear();
+  struct {
+    std::vector<std::u16string> offered;
+    Bytes order;
+    uint16_t count = 0;
+    size_t rows_after = 0;
+    bool option_gone = false;
+  } seen;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    CFormPage* page = session->frame()->form_page();
+    std::vector<size_t> rows = ListRows(*page, OptionListRows::BootDelete);
+    ASSERT_EQ(rows.size(), 1u);
+    for (const auto& option : OneOf(*page, rows[0])->constraints()->options)
+      seen.offered.push_back(option.text);
+    const engine::SetupControlRecord& q = *QuestionOf(*page, rows[0]);
+    // "Select One" deletes nothing.
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(q, 0, Index(0)), EFI_SUCCESS);
+    // The deletion says so in the session's message box, noted here instead of waiting for a key.
+    efi::Function<efi::Status(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*)> session_box =
+        bench.post.PostMessageBox;
+    bench.post.PostMessageBox = efi::kPublished<&NoteMessageBox>;
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(q, 0, Index(2)), EFI_SUCCESS);
+    bench.post.PostMessageBox = session_box;
+    seen.order = CachedOrder();
+    EXPECT_EQ(engine::GetCachedVariableBytes(11, 0, sizeof(seen.count), &seen.count, false), EFI_SUCCESS);
+    seen.option_gone = boot::FindBootOption(2) == nullptr;
+    session->frame()->ValueChanged(page->row_node(rows[0])->record().key);
+    session->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    seen.rows_after = ListRows(*session->frame()->form_page(), OptionListRows::BootOrder).size();
+    EXPECT_TRUE(bench.m.SavePng("frontend/boot_option_deleted.png"));
+    // The change waits for a save: leave without the question that Esc would ask.
+    session->gui().application().Quit();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(seen.offered, (std::vector<std::u16string>{u"Select One", u"Alpha", u"Beta", u"Gamma"}));
+  EXPECT_EQ(seen.order, (Bytes{1, 0, 3, 0}));
+  EXPECT_EQ(seen.count, 2u);
+  EXPECT_TRUE(seen.option_gone);
+  EXPECT_EQ(seen.rows_after, 2u);
+  EXPECT_EQ(boxes, (std::vector<std::u16string>{u"SUCCESS: Boot Option Deleted Successfully"}));
+  // Until a save the option's variable stays in storage.
+  EXPECT_TRUE(bench.m.Variable(u"Boot0002", efi::kGlobalVariableGuid).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+"""The Boot page's order list on the stock firmware: one row per place of BootOrder, each naming the option
+there. The board's two boot applications lead the order, so the first two places name them."""
+import re
+import unittest
+
+from harness import FIRMWARE, Machine
+from test_main_road import FORM_SHOWN, TABS, enter_setup, leave_without_saving, step
+
+
+def settled_screenshot(m, before, tries=100):
+    """A screenshot once the screen no longer shows `before` and two dumps in a row agree."""
+    last = before
+    for _ in range(tries):
+        path = m.screenshot()
+        now = path.read_bytes()
+        if now == last and now != before:
+            return path
+        last = now
+    return path
+
+
+@unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
+class BootOrderPage(unittest.TestCase):
+    def test_the_boot_page_names_the_board_applications_at_the_first_two_places(self):
+        with Machine() as m:
+            m.wait_log("loader: the board's 2 boot applications lead BootOrder")
+            enter_setup(m)
+            for form in TABS[TABS.index(10004) + 1:TABS.index(10015)]:
+                step(m, "right", FORM_SHOWN.format(form))
+            before = settled_screenshot(m, b"").read_bytes()
+            since = len(m.log())
+            step(m, "right", FORM_SHOWN.format(10015))
+            # The rows are built before the page is shown.
+            built = m.log()[since:]
+            places = re.findall(r"^Setup: Boot Option #(\d+): (.*)$", built, re.M)
+            self.assertEqual(places[:2], [("1", "Board first"), ("2", "Board second")])
+            rows = re.search(r"^Setup: option list of question 7940 shown as (\d+) rows$", built, re.M)
+            # The stock firmware adds options of its own behind the board's.
+            self.assertEqual(int(rows.group(1)), len(places))
+            print("Boot page:", settled_screenshot(m, before))
+            leave_without_saving(m)
+
+
+if __name__ == "__main__":
+    unittest.main()
