@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "engine/core/debug_print.h"
+#include "engine/core/format.h"
+#include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/password_dialog.h"
 #include "frontend/special_items.h"
 #include "gui/controls/choice/one_of_container.h"
@@ -24,6 +28,7 @@
 #include "gui/toolkit/core/widget.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
+#include "resources/string_ids.h"
 
 namespace frontend::pages {
 
@@ -155,6 +160,23 @@ bool PromptIsButton(const SetupControlRecord& q) {
   if (q.flags & engine::control_flag::kReadOnly) return false;
   ControlType t = TypeOf(q);
   return t == ControlType::Ref || t == ControlType::Password || t == ControlType::Action;
+}
+
+constexpr char kUnnamedStatus[] = "Error";
+
+// The box after a driver refused a change: which setting, and the driver's answer in words.
+void ShowChangeRefused(const SetupControlRecord& q, efi::Status status) {
+  std::u16string prompt = PromptText(q);
+  const char* cause = engine::StatusCodeText(status);
+  if (!cause) cause = engine::StatusCodeName(status);
+  if (!cause) cause = kUnnamedStatus;
+  std::u16string format = OwnText(uint16_t(StringId::ChangeRefused));
+  engine::PoolPtr<efi::Char16> text(
+      engine::FormatWideAlloc(reinterpret_cast<const efi::Char16*>(format.c_str()),
+                              reinterpret_cast<const efi::Char16*>(prompt.c_str()), cause));
+  if (!text) return;
+  efi::Ignore(GuiMessageBoxIdText(uint16_t(StringId::WarningTitle),
+                                  reinterpret_cast<const char16_t*>(text.get()), kBoxOk, nullptr));
 }
 
 }  // namespace
@@ -576,7 +598,20 @@ void CFormPage::Commit(size_t index, const void* data) {
   // Whatever happened, the control shows what the cache holds now.
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
   Refresh();
-  if (!efi::IsError(status) && client_) client_->ValueChanged(key);
+  if (!efi::IsError(status)) {
+    if (client_) client_->ValueChanged(key);
+    return;
+  }
+  // A driver that refuses a change (its callback answered with an error) has put the old value back: the
+  // user hears why, or the control would seem to ignore the edit. The box runs a loop in which the page
+  // may go.
+  if (q->flags & engine::control_flag::kCallback) {
+    bool gone = false;
+    gone_ = &gone;
+    ShowChangeRefused(*q, status);
+    if (gone) return;
+    gone_ = nullptr;
+  }
 }
 
 void CFormPage::PressButton(size_t index) {

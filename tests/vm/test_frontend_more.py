@@ -10,6 +10,7 @@ from harness import FIRMWARE, Machine, MachineError
 from test_main_road import FORM_SHOWN, POPUP_UP, SESSION_UP, SETUP, START_FORM, TABS, click_until, step, to_boot_tab
 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
+CHANGE_LOG = ("BiosEventLog", "4034591c-48ea-4cdc-864f-e7cb61cfd0f2")
 # The password record: the user's field, then the administrator's, 20 UCS-2 characters each.
 USER_PASSWORD_OFFSET, ADMIN_PASSWORD_OFFSET, PASSWORD_FIELD = 0, 40, 40
 SECURITY_FORM, ADVANCED_FORM, BOOT_FORM, EXIT_FORM = 10016, 10010, 10015, 10018
@@ -78,8 +79,8 @@ class FrontEndMore(unittest.TestCase):
             m.screenshot()
             m.keys("ret")
             self.assertEqual(m.wait_log("Setup: password dialog of question ").split(": ")[-1], "Success")
-            # A password is never listed among the changes, but it is saved with them.
-            save_and_reset(m)
+            # The change list names the password by whether one is set, never by what it is.
+            self.assertEqual(save_and_reset(m), 1)
             # The reset: the power-on asks; a wrong password is refused, the right one boots.
             m.wait_log("Password: asked")
             m.screenshot()
@@ -94,6 +95,9 @@ class FrontEndMore(unittest.TestCase):
             m.wait_log("bootapp: started as ")
             m.wait_exit()
             record = m.variables()[PASSWORDS][1]
+            log = m.variables()[CHANGE_LOG][1].decode("utf-16-le")
+        self.assertIn("User Password [Not Installed]->[Installed]", log.split("\0"))
+        self.assertNotIn("abc12", log.lower())
         # The user's field holds it, never in the clear; the administrator's stays empty.
         user = record[USER_PASSWORD_OFFSET:USER_PASSWORD_OFFSET + PASSWORD_FIELD]
         self.assertNotEqual(user, bytes(PASSWORD_FIELD))
