@@ -88,6 +88,7 @@ constexpr LayoutRow kNodeRows[] = {
     Node(set_key::kSubtitlePrompt, LayoutType::Label),
     Node(set_key::kTitlePrompt, LayoutType::Label),
     Node(set_key::kButtonPrompt, LayoutType::Button),
+    Node(set_key::kOrderPrompt, LayoutType::Button),
     Node(set_key::kSeparator, LayoutType::Separator),
     Node(set_key::kLinkArrow, LayoutType::Picture),
     Node(set_key::kToggle, LayoutType::Toggle),
@@ -159,7 +160,8 @@ bool ValueEditable(const SetupControlRecord& q) {
 bool PromptIsButton(const SetupControlRecord& q) {
   if (q.flags & engine::control_flag::kReadOnly) return false;
   ControlType t = TypeOf(q);
-  return t == ControlType::Ref || t == ControlType::Password || t == ControlType::Action;
+  return t == ControlType::Ref || t == ControlType::Password || t == ControlType::Action ||
+         t == ControlType::OrderedList;
 }
 
 constexpr char kUnnamedStatus[] = "Error";
@@ -635,6 +637,24 @@ void CFormPage::PressButton(size_t index) {
   } else if (TypeOf(*q) == ControlType::Password) {
     efi::Status status = ShowPasswordDialog(key.page, key.question);
     engine::DebugLog("Setup: password dialog of question %d: %r\n", int(key.question), status);
+  } else if (TypeOf(*q) == ControlType::OrderedList) {
+    // The list of its entries: the one chosen goes first. Closing the list changes nothing.
+    std::vector<std::u16string> entries = OrderEntries(*q);
+    uint16_t chosen = 0;
+    efi::Status status = entries.empty()
+                             ? EFI_NOT_FOUND
+                             : GuiSelectFromTexts(PromptText(*q), OwnText(uint16_t(StringId::OrderMoveFirst)),
+                                                  entries, &chosen);
+    if (gone) return;
+    q = FindQuestion(key);
+    if (q && !efi::IsError(status)) {
+      status = MoveOrderEntryFirst(*q, chosen);
+      engine::DebugLog("Setup: order of question %d: entry %d first: %r\n", int(key.question), int(chosen),
+                       status);
+      if (efi::IsError(status) && (q->flags & engine::control_flag::kCallback)) ShowChangeRefused(*q, status);
+      if (gone) return;
+      if (!efi::IsError(status) && client_) client_->ValueChanged(key);
+    }
   } else if (client_) {
     client_->QuestionButton(key);
   }

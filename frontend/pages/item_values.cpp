@@ -138,28 +138,21 @@ int64_t SignExtend(uint64_t value, uint16_t width) {
   return int64_t(value << shift) >> shift;
 }
 
-// An ordered list as its options' texts in the stored order, up to the first empty entry.
+// The stored positions of an ordered list: each entry's bytes, and how many bytes an entry takes.
+bool ReadOrder(const SetupControlRecord& q, std::vector<uint8_t>& stored, uint16_t& each) {
+  uint16_t entries = engine::forms::GetControlValueWidth(&q);
+  uint8_t type = 0;
+  each = 1;
+  if (!engine::forms::GetOptionValueWidth(&q, &type, &each) || !each || each > kMostValueBytes) return false;
+  return ReadStored(q, uint16_t(entries * each), stored);
+}
+
 std::u16string OrderText(const SetupControlRecord& q) {
   constexpr std::u16string_view kJoin = u", ";
-  uint16_t entries = engine::forms::GetControlValueWidth(&q), each = 1;
-  uint8_t type = 0;
-  if (!engine::forms::GetOptionValueWidth(&q, &type, &each) || !each || each > kMostValueBytes) return {};
-  std::vector<uint8_t> stored;
-  if (!ReadStored(q, uint16_t(entries * each), stored)) return {};
-  Options options(q);
   std::u16string text;
-  for (size_t at = 0; at + each <= stored.size(); at += each) {
-    uint64_t value = ReadLittleEndian(std::span<const uint8_t>(stored).subspan(at, each));
-    uint32_t index = 0;
-    if (!value || !FindOption(options, value, each, index)) break;
-    efi::Char16* name = engine::GetHiiString(
-        options.list.handle ? options.list.handle : reinterpret_cast<efi::HiiHandle>(q.hii_handle),
-        options.list.ids[index]);
+  for (const std::u16string& name : OrderEntries(q)) {
     if (!text.empty()) text += kJoin;
-    if (name) {
-      text += reinterpret_cast<const char16_t*>(name);
-      efi::Ignore(platform::Boot().FreePool(name));
-    }
+    text += name;
   }
   return text;
 }
@@ -464,6 +457,40 @@ efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uin
     default:
       return EFI_UNSUPPORTED;
   }
+}
+
+std::vector<std::u16string> OrderEntries(const SetupControlRecord& q) {
+  std::vector<std::u16string> names;
+  std::vector<uint8_t> stored;
+  uint16_t each = 1;
+  if (TypeOf(q) != ControlType::OrderedList || !ReadOrder(q, stored, each)) return names;
+  Options options(q);
+  for (size_t at = 0; at + each <= stored.size(); at += each) {
+    uint64_t value = ReadLittleEndian(std::span<const uint8_t>(stored).subspan(at, each));
+    uint32_t index = 0;
+    // The list ends at its first empty entry; an entry that names no option ends it too.
+    if (!value || !FindOption(options, value, each, index)) break;
+    efi::Char16* name = engine::GetHiiString(
+        options.list.handle ? options.list.handle : reinterpret_cast<efi::HiiHandle>(q.hii_handle),
+        options.list.ids[index]);
+    names.push_back(name ? std::u16string(reinterpret_cast<const char16_t*>(name)) : std::u16string());
+    if (name) efi::Ignore(platform::Boot().FreePool(name));
+  }
+  return names;
+}
+
+efi::Status MoveOrderEntryFirst(const SetupControlRecord& q, size_t entry) {
+  std::vector<uint8_t> stored;
+  uint16_t each = 1;
+  if (TypeOf(q) != ControlType::OrderedList || q.flags & engine::control_flag::kReadOnly)
+    return EFI_UNSUPPORTED;
+  if (!ReadOrder(q, stored, each)) return EFI_UNSUPPORTED;
+  if (entry >= OrderEntries(q).size()) return EFI_INVALID_PARAMETER;
+  if (entry == 0) return EFI_SUCCESS;
+  // The entry's bytes go first; the ones before it move down one place, the rest stay.
+  std::rotate(stored.begin(), stored.begin() + ptrdiff_t(entry * each),
+              stored.begin() + ptrdiff_t((entry + 1) * each));
+  return WriteStored(q, stored);
 }
 
 }  // namespace frontend::pages

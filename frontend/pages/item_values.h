@@ -49,6 +49,12 @@ AccessState GetItemAccessState(const engine::SetupControlRecord& question);
 efi::Status CommitQuestionValue(const engine::SetupControlRecord& question,
                                 std::span<const uint8_t> reported);
 
+// An ordered list's entries as their options' texts, in the stored order (up to its first empty entry).
+std::vector<std::u16string> OrderEntries(const engine::SetupControlRecord& question);
+// Puts the entry at `entry` first and moves the ones before it down one place, through the engine's road
+// (a driver may refuse it). EFI_INVALID_PARAMETER past the entries; EFI_UNSUPPORTED for any other question.
+efi::Status MoveOrderEntryFirst(const engine::SetupControlRecord& question, size_t entry);
+
 // The form path of a page: the titles of its parents and its own, joined by backslashes, from the first page
 // below the top level. Links across form sets can make the parents a cycle: the walk stops at a page it saw.
 std::u16string BuildBreadcrumb(uint16_t page_number);

@@ -135,6 +135,8 @@ PromptControl PromptOf(const engine::SetupControlRecord& q, bool is_separator) {
     case ControlType::Password:
     case ControlType::Action:
       return {PromptLook::Button, set_key::kButtonPrompt};
+    case ControlType::OrderedList:  // its prompt opens the list that reorders it
+      return {PromptLook::Button, set_key::kOrderPrompt};
     case ControlType::Subtitle:
       return {PromptLook::Caption, set_key::kTitlePrompt};
     default:
