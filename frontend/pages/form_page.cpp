@@ -179,6 +179,7 @@ void ShowChangeRefused(const SetupControlRecord& q, efi::Status status) {
   if (!text) return;
   efi::Ignore(GuiMessageBoxIdText(uint16_t(StringId::WarningTitle),
                                   reinterpret_cast<const char16_t*>(text.get()), kBoxOk, nullptr));
+  engine::DebugLog("Setup: refusal of question %d told\n", int(q.question_id));
 }
 
 }  // namespace

@@ -168,6 +168,19 @@ void PasswordTexts(const uint8_t* then, const uint8_t* now, size_t width, std::u
   new_text = OwnText(uint16_t(now_id));
 }
 
+// An order as its entries' option texts, up to its first empty entry.
+std::u16string OrderText(const engine::SetupControlRecord& control, const uint8_t* bytes, size_t size,
+                         uint16_t each) {
+  std::u16string text;
+  for (size_t at = 0; each && at + each <= size; at += each) {
+    uint64_t value = LittleEndian(bytes + at, each);
+    if (!value) break;
+    if (!text.empty()) text += u", ";
+    text += StripColourEscapes(OptionText(control, value));
+  }
+  return text;
+}
+
 bool IsListedType(uint16_t type) {
   switch (ControlType(type & engine::forms::kControlTypeMask)) {
     case ControlType::OneOf:
@@ -175,6 +188,7 @@ bool IsListedType(uint16_t type) {
     case ControlType::Numeric:
     case ControlType::String:
     case ControlType::Password:
+    case ControlType::OrderedList:
       return true;
     default:
       return false;
@@ -273,6 +287,15 @@ ChangeLog BuildChangeLog() {
       if (access != engine::forms::Access::Normal && access != engine::forms::Access::GrayedOut) continue;
       uint16_t offset = engine::forms::GetQuestionOffset(control);
       uint16_t width = engine::forms::GetControlValueWidth(control);
+      ControlType type = ControlType(control->control_type & engine::forms::kControlTypeMask);
+      // An order's width counts its entries: its bytes are that many entries of its options' size.
+      uint16_t each = 1;
+      uint8_t option_type = 0;
+      if (type == ControlType::OrderedList &&
+          (!engine::forms::GetOptionValueWidth(control, &option_type, &each) || !each ||
+           each > sizeof(uint64_t)))
+        continue;
+      width = uint16_t(width * each);
       if (offset == engine::forms::kNoQuestionOffset || width == 0) continue;
       std::vector<uint8_t> now(width), then(width);
       if (efi::IsError(
@@ -280,8 +303,11 @@ ChangeLog BuildChangeLog() {
           !ReadEntryBytes(control->variable_id, offset, width, then.data()))
         continue;
       std::u16string old_text, new_text;
-      if (ControlType(control->control_type & engine::forms::kControlTypeMask) == ControlType::Password) {
+      if (type == ControlType::Password) {
         PasswordTexts(then.data(), now.data(), width, old_text, new_text);
+      } else if (type == ControlType::OrderedList) {
+        old_text = OrderText(*control, then.data(), width, each);
+        new_text = OrderText(*control, now.data(), width, each);
       } else {
         old_text = ValueText(*control, then.data(), width);
         new_text = ValueText(*control, now.data(), width);

@@ -61,6 +61,21 @@ TEST_F(SaveResetTest, OneOfAndStringValuesAreListedByTheirTexts) {
   EXPECT_EQ(frontend::BuildChangeLog().lines, lines);
 }
 
+TEST_F(SaveResetTest, AnOrderIsListedByItsEntries) {
+  const engine::SetupControlRecord* order = Question(u"Boot Device Priority");
+  ASSERT_NE(order, nullptr);
+  const uint8_t cd_first[] = {2, 1, 3, 4, 5};
+  ASSERT_EQ(engine::SetCachedVariableBytes(order->variable_id, engine::forms::GetQuestionOffset(order),
+                                           sizeof cd_first, cd_first),
+            EFI_SUCCESS);
+  // Cut at the log's line length, as every line is.
+  std::u16string line =
+      u"Boot Device Priority [Hard Disk, USB Device, CD/DVD, Network, UEFI Shell]->[CD/DVD, Hard "
+      u"Disk, USB Device, Network, UEFI Shell]";
+  line.resize(frontend::kLineLength);
+  EXPECT_EQ(frontend::BuildChangeLog().lines, std::vector<std::u16string>{line});
+}
+
 // A password is listed by whether one is set; the typed text never reaches the list or the log.
 TEST_F(SaveResetTest, APasswordChangeIsListedWithoutThePassword) {
   const engine::SetupControlRecord* admin = Question(u"Administrator Password");

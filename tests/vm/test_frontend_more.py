@@ -16,8 +16,8 @@ USER_PASSWORD_OFFSET, ADMIN_PASSWORD_OFFSET, PASSWORD_FIELD = 0, 40, 40
 SECURITY_FORM, ADVANCED_FORM, BOOT_FORM, EXIT_FORM = 10016, 10010, 10015, 10018
 # The Exit page's row of Save Values as User Defaults; Restore User Defaults is the next one.
 SAVE_USER_DEFAULTS_ROW = 5
-# Boot: Num Lock at Boot (1 on, the default).
-NUM_LOCK = 0xCA
+# Boot: Num Lock at Boot (1 on, the default) and the five places of Boot Device Priority.
+NUM_LOCK, BOOT_PRIORITY = 0xCA, 0xC0
 # The header's Last Modified button and the Ok button of a change list.
 LAST_MODIFIED = (700, 30)
 IPV4 = "IPv4 Network Configuration"
@@ -150,6 +150,23 @@ class FrontEndMore(unittest.TestCase):
             setup = m.variables()[SETUP][1]
         self.assertEqual(setup[NUM_LOCK], 1)
 
+    def test_an_order_is_reordered_from_its_prompt_and_saved(self):
+        with Machine() as m:
+            enter_setup(m)
+            to_tab(m, BOOT_FORM)
+            # Boot Device Priority is the second row: its list, and the third entry (CD/DVD) goes first.
+            m.keys("down", gap=0.5)
+            step(m, "ret", POPUP_UP)
+            m.screenshot()
+            m.keys("down", "down", gap=0.5)
+            self.assertTrue(step(m, "ret", "Setup: order of question ").endswith("entry 2 first: Success"))
+            m.screenshot()
+            self.assertEqual(save_and_reset(m), 1)
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            setup = m.variables()[SETUP][1]
+        self.assertEqual(list(setup[BOOT_PRIORITY:BOOT_PRIORITY + 5]), [2, 1, 3, 4, 5])
+
     def test_restore_user_defaults_brings_back_what_was_saved_as_user_defaults(self):
         with Machine() as m:
             enter_setup(m)
@@ -209,8 +226,12 @@ class StockFormSets(unittest.TestCase):
             self.open_ipv4(m)
             m.screenshot()
             m.keys("ret")
-            self.assertIn(" refused: ", m.wait_log("Setup: question "))
+            self.assertIn(" refused: Unsupported", m.wait_log("Setup: question "))
+            # A box names the setting and the driver's answer; Ok closes it and the value stays as it was.
+            m.wait_log(POPUP_UP)
             m.screenshot()
+            m.keys("ret")
+            m.wait_log("Setup: refusal of question ")
 
     def open_ipv4(self, m):
         enter_setup(m)
