@@ -7,6 +7,7 @@
 #include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/ifr_layout.h"
 #include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
@@ -29,6 +30,7 @@
 #include "platform/byte_reader.h"
 #include "platform/system.h"
 #include "resources/string_ids.h"
+#include "textui/controls/page_defaults.h"
 
 namespace frontend::pages {
 
@@ -161,10 +163,12 @@ bool PromptIsButton(const SetupControlRecord& q) {
   if (q.flags & engine::control_flag::kReadOnly) return false;
   ControlType t = TypeOf(q);
   return t == ControlType::Ref || t == ControlType::Password || t == ControlType::Action ||
-         t == ControlType::OrderedList;
+         t == ControlType::OrderedList || t == ControlType::ResetButton;
 }
 
 constexpr char kUnnamedStatus[] = "Error";
+// A reset button that names no default store.
+constexpr uint16_t kNoDefaultStore = 0xFFFF;
 
 // The box after a driver refused a change: which setting, and the driver's answer in words.
 void ShowChangeRefused(const SetupControlRecord& q, efi::Status status) {
@@ -638,6 +642,14 @@ void CFormPage::PressButton(size_t index) {
   } else if (TypeOf(*q) == ControlType::Password) {
     efi::Status status = ShowPasswordDialog(key.page, key.question);
     engine::DebugLog("Setup: password dialog of question %d: %r\n", int(key.question), status);
+  } else if (TypeOf(*q) == ControlType::ResetButton) {
+    // The button puts back the defaults of its store on every question of its form set, as on the text
+    // screen; the pages show them from the cache.
+    uint16_t store = platform::ByteReader(engine::forms::QuestionOpcode(q))
+                         .PeekAt<uint16_t>(engine::forms::kResetButtonDefaultId);
+    efi::Status status = store == kNoDefaultStore ? EFI_UNSUPPORTED : textui::LoadPageDefaultsById(*q, store);
+    engine::DebugLog("Setup: defaults of store %d loaded: %r\n", int(store), status);
+    if (!efi::IsError(status) && client_) client_->ValueChanged(key);
   } else if (TypeOf(*q) == ControlType::OrderedList) {
     // The list of its entries: the one chosen goes first. Closing the list changes nothing.
     std::vector<std::u16string> entries = OrderEntries(*q);

@@ -325,6 +325,25 @@ TEST(FormPage, AnOrderIsReorderedFromItsPromptAndADriversRefusalIsShown) {
   EXPECT_TRUE(bench.m.LogContains("refused: Unsupported"));
 }
 
+TEST(FormPage, TheResetButtonPutsBackItsStoresDefaults) {
+  constexpr uint16_t kExitForm = 10018;
+  Bench bench;
+  uint64_t wait = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kExitForm));
+    EXPECT_TRUE(Shown()->FocusRow(RowOf(*Shown(), u"Load Manufacturing Defaults")));
+  });
+  uint64_t t = Keys(bench, 100'000, {kEnter});
+  bench.m.Schedule(t + 50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    wait = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Setup Key Wait (seconds)")));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(wait, 1u);  // the manufacturing default; the standard one is 10
+}
+
 // Main's date and time are edited in place: Enter opens the control's editor (the row grows to hold it), Up
 // steps the selected field, Enter sets the clock; the row is its own height again after.
 TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {

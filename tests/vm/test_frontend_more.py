@@ -16,6 +16,10 @@ USER_PASSWORD_OFFSET, ADMIN_PASSWORD_OFFSET, PASSWORD_FIELD = 0, 40, 40
 SECURITY_FORM, ADVANCED_FORM, BOOT_FORM, EXIT_FORM = 10016, 10010, 10015, 10018
 # The Exit page's row of Save Values as User Defaults; Restore User Defaults is the next one.
 SAVE_USER_DEFAULTS_ROW = 5
+# Its last row: the reset button that loads the manufacturing defaults.
+RESET_BUTTON_ROW = 7
+# The overclocking settings and the place of CPU Core Voltage (mV) in them.
+OC_SETUP, CORE_VOLTAGE = ("OcSetup", "3e500872-bbd3-41fa-b5c5-923a34f1d148"), 2
 # Boot: Num Lock at Boot (1 on, the default) and the five places of Boot Device Priority.
 NUM_LOCK, BOOT_PRIORITY = 0xCA, 0xC0
 # The header's Last Modified button and the Ok button of a change list.
@@ -166,6 +170,20 @@ class FrontEndMore(unittest.TestCase):
             m.wait_exit()
             setup = m.variables()[SETUP][1]
         self.assertEqual(list(setup[BOOT_PRIORITY:BOOT_PRIORITY + 5]), [2, 1, 3, 4, 5])
+
+    def test_the_reset_button_loads_the_manufacturing_defaults(self):
+        with Machine() as m:
+            enter_setup(m)
+            to_tab(m, EXIT_FORM)
+            m.keys(*["down"] * RESET_BUTTON_ROW, gap=0.5)
+            self.assertEqual(step(m, "ret", "Setup: defaults of store "), "1 loaded: Success")
+            m.screenshot()
+            self.assertGreaterEqual(save_and_reset(m), 1)
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            overclocking = m.variables()[OC_SETUP][1]
+        # The store's value of the core voltage: 1150 mV (the standard default is 1200).
+        self.assertEqual(int.from_bytes(overclocking[CORE_VOLTAGE:CORE_VOLTAGE + 2], "little"), 1150)
 
     def test_restore_user_defaults_brings_back_what_was_saved_as_user_defaults(self):
         with Machine() as m:
