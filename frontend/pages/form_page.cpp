@@ -593,8 +593,9 @@ void CFormPage::Commit(size_t index, const void* data) {
   if (row.control.layout == LayoutType::EditBox)
     size =
         gui::IsInteger(row.control.type) ? kNumberBytes : size_t(engine::forms::GetControlValueWidth(q)) + 2;
+  bool refused = false;
   efi::Status status =
-      CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+      CommitQuestionValue(*q, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size), &refused);
   ItemKey key = row.node->record().key;
   // The road of every edit, for whoever watches the debug log.
   if (efi::IsError(status))
@@ -609,10 +610,10 @@ void CFormPage::Commit(size_t index, const void* data) {
     if (client_) client_->ValueChanged(key);
     return;
   }
-  // A driver that refuses a change (its callback answered with an error) has put the old value back: the
-  // user hears why, or the control would seem to ignore the edit. The box runs a loop in which the page
+  // A driver that refused a change (its callback answered with an error) has had the old value put back:
+  // the user hears why, or the control would seem to ignore the edit. The box runs a loop in which the page
   // may go.
-  if (q->flags & engine::control_flag::kCallback) {
+  if (refused) {
     bool gone = false;
     gone_ = &gone;
     ShowChangeRefused(*q, status);
@@ -661,10 +662,11 @@ void CFormPage::PressButton(size_t index) {
     if (gone) return;
     q = FindQuestion(key);
     if (q && !efi::IsError(status)) {
-      status = MoveOrderEntryFirst(*q, chosen);
+      bool refused = false;
+      status = MoveOrderEntryFirst(*q, chosen, &refused);
       engine::DebugLog("Setup: order of question %d: entry %d first: %r\n", int(key.question), int(chosen),
                        status);
-      if (efi::IsError(status) && (q->flags & engine::control_flag::kCallback)) ShowChangeRefused(*q, status);
+      if (refused) ShowChangeRefused(*q, status);
       if (gone) return;
       if (!efi::IsError(status) && client_) client_->ValueChanged(key);
     }

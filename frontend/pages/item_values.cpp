@@ -68,6 +68,13 @@ efi::Status WriteStored(const SetupControlRecord& q, std::span<const uint8_t> by
   return engine::forms::ChangeQuestionValue(const_cast<SetupControlRecord*>(&q), bytes.data(), bytes.size());
 }
 
+// The status of a write that passed every check here: when it failed for a question with a callback, its
+// driver refused the value.
+efi::Status AskedDriver(const SetupControlRecord& q, efi::Status status, bool* refused) {
+  if (refused) *refused = efi::IsError(status) && (q.flags & engine::control_flag::kCallback);
+  return status;
+}
+
 // The options of a one-of, freed with it.
 struct Options {
   engine::forms::OneOfOptions list;
@@ -399,7 +406,9 @@ efi::Status WriteDateTimeValue(const SetupControlRecord& q, const efi::Time& rep
   return WriteStored(q, bytes);
 }
 
-efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uint8_t> reported) {
+efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uint8_t> reported,
+                                bool* refused) {
+  if (refused) *refused = false;
   uint16_t width = engine::forms::GetControlValueWidth(&q);
   std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
   platform::ByteReader reader(reported);
@@ -418,13 +427,13 @@ efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uin
       Options options(q);
       if (!reader.ok() || index >= options.list.count || !width || width > kMostValueBytes)
         return EFI_INVALID_PARAMETER;
-      return WriteStored(q, LittleEndian(options.list.values[index], width));
+      return AskedDriver(q, WriteStored(q, LittleEndian(options.list.values[index], width)), refused);
     }
     case ControlType::CheckBox:
     case ControlType::BoardCheckBox: {
       uint32_t requested = reader.U32();
       if (!reader.ok() || !width) return EFI_INVALID_PARAMETER;
-      return WriteStored(q, LittleEndian(requested ? 1 : 0, width));
+      return AskedDriver(q, WriteStored(q, LittleEndian(requested ? 1 : 0, width)), refused);
     }
     case ControlType::Numeric: {
       uint64_t value = reader.U64();
@@ -439,7 +448,7 @@ efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uin
         uint64_t mask = width == kMostValueBytes ? ~uint64_t(0) : (uint64_t(1) << (8 * width)) - 1;
         if (value < min || value > max || (value & ~mask)) return EFI_INVALID_PARAMETER;
       }
-      return WriteStored(q, LittleEndian(value, width));
+      return AskedDriver(q, WriteStored(q, LittleEndian(value, width)), refused);
     }
     case ControlType::String: {
       // The characters, then zeros to the question's width: nothing of an older, longer value stays behind.
@@ -452,7 +461,7 @@ efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uin
         bytes[2 * i] = uint8_t(text[i]);
         bytes[2 * i + 1] = uint8_t(text[i] >> 8);
       }
-      return WriteStored(q, bytes);
+      return AskedDriver(q, WriteStored(q, bytes), refused);
     }
     default:
       return EFI_UNSUPPORTED;
@@ -479,7 +488,8 @@ std::vector<std::u16string> OrderEntries(const SetupControlRecord& q) {
   return names;
 }
 
-efi::Status MoveOrderEntryFirst(const SetupControlRecord& q, size_t entry) {
+efi::Status MoveOrderEntryFirst(const SetupControlRecord& q, size_t entry, bool* refused) {
+  if (refused) *refused = false;
   std::vector<uint8_t> stored;
   uint16_t each = 1;
   if (TypeOf(q) != ControlType::OrderedList || q.flags & engine::control_flag::kReadOnly)
@@ -490,7 +500,7 @@ efi::Status MoveOrderEntryFirst(const SetupControlRecord& q, size_t entry) {
   // The entry's bytes go first; the ones before it move down one place, the rest stay.
   std::rotate(stored.begin(), stored.begin() + ptrdiff_t(entry * each),
               stored.begin() + ptrdiff_t((entry + 1) * each));
-  return WriteStored(q, stored);
+  return AskedDriver(q, WriteStored(q, stored), refused);
 }
 
 }  // namespace frontend::pages

@@ -590,6 +590,11 @@ TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
       EXPECT_EQ(frontend::pages::CommitQuestionValue(*c.q, c.reported), EFI_INVALID_PARAMETER);
       EXPECT_EQ(Cached(*c.q), before);
     }
+    // A number past the range of a question with a driver is refused here: its driver is never asked.
+    bool asked_driver = true;
+    const auto& cpu_ratio = QuestionOf(*oc, RowOf(*oc, u"CPU Ratio"));
+    EXPECT_EQ(frontend::pages::CommitQuestionValue(cpu_ratio, s64(99), &asked_driver), EFI_INVALID_PARAMETER);
+    EXPECT_FALSE(asked_driver);
     // The edges are taken, a negative number in its own width.
     EXPECT_EQ(frontend::pages::CommitQuestionValue(llc, u32(5)), EFI_SUCCESS);
     EXPECT_EQ(CachedNumber(llc), 5u);
