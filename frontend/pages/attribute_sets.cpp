@@ -94,6 +94,9 @@ constexpr AttributeSetRow kFormPageSets[] = {
     {set_key::kClockRow, code::kHoverBackground, colour::kRowHover},
     {set_key::kClockRow, code::kHoverFocusedBackground, colour::kRowFocused},
     ROW(set_key::kTallRow, kTallRowHeight),
+    {set_key::kTallRow, code::kFocusedBackground, colour::kRowFocused},
+    {set_key::kTallRow, code::kHoverBackground, colour::kRowHover},
+    {set_key::kTallRow, code::kHoverFocusedBackground, colour::kRowFocused},
 
     // Prompts.
     PROMPT(set_key::kPrompt, kPromptWidth, kRowHeight, colour::kText),
@@ -107,6 +110,9 @@ constexpr AttributeSetRow kFormPageSets[] = {
     // A button prompt (links, passwords, actions) spans the row up to the link arrow.
     PROMPT(set_key::kButtonPrompt, kRowWidth - 2 * kPromptLeft - kArrowWidth, kRowHeight, colour::kLinkText),
     {set_key::kButtonPrompt, code::kButtonCaptionWidth, kRowWidth - 2 * kPromptLeft - kArrowWidth},
+    // An order's button keeps to the prompt column: its value shows beside it on two lines.
+    PROMPT(set_key::kOrderPrompt, kPromptWidth, kTallRowHeight, colour::kLinkText),
+    {set_key::kOrderPrompt, code::kButtonCaptionWidth, kPromptWidth},
     {set_key::kSeparator, code::kWidth, kRowWidth - 2 * kPromptLeft},
     {set_key::kSeparator, code::kHeight, kSeparatorHeight},
     {set_key::kSeparator, code::kText, colour::kRule},

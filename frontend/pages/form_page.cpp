@@ -3,12 +3,17 @@
 #include <cstring>
 
 #include "engine/core/debug_print.h"
+#include "engine/core/format.h"
+#include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/ifr_layout.h"
 #include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/pages/order_rows.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/password_dialog.h"
 #include "frontend/special_items.h"
 #include "gui/controls/choice/one_of_container.h"
@@ -25,6 +30,8 @@
 #include "gui/toolkit/core/widget.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
+#include "resources/string_ids.h"
+#include "textui/controls/page_defaults.h"
 
 namespace frontend::pages {
 
@@ -84,6 +91,7 @@ constexpr LayoutRow kNodeRows[] = {
     Node(set_key::kSubtitlePrompt, LayoutType::Label),
     Node(set_key::kTitlePrompt, LayoutType::Label),
     Node(set_key::kButtonPrompt, LayoutType::Button),
+    Node(set_key::kOrderPrompt, LayoutType::Button),
     Node(set_key::kSeparator, LayoutType::Separator),
     Node(set_key::kLinkArrow, LayoutType::Picture),
     Node(set_key::kToggle, LayoutType::Toggle),
@@ -155,7 +163,28 @@ bool ValueEditable(const SetupControlRecord& q) {
 bool PromptIsButton(const SetupControlRecord& q) {
   if (q.flags & engine::control_flag::kReadOnly) return false;
   ControlType t = TypeOf(q);
-  return t == ControlType::Ref || t == ControlType::Password || t == ControlType::Action;
+  return t == ControlType::Ref || t == ControlType::Password || t == ControlType::Action ||
+         t == ControlType::OrderedList || t == ControlType::ResetButton;
+}
+
+constexpr char kUnnamedStatus[] = "Error";
+// A reset button that names no default store.
+constexpr uint16_t kNoDefaultStore = 0xFFFF;
+
+// The box after a driver refused a change: which setting, and the driver's answer in words.
+void ShowChangeRefused(const SetupControlRecord& q, efi::Status status) {
+  std::u16string prompt = PromptText(q);
+  const char* cause = engine::StatusCodeText(status);
+  if (!cause) cause = engine::StatusCodeName(status);
+  if (!cause) cause = kUnnamedStatus;
+  std::u16string format = OwnText(uint16_t(StringId::ChangeRefused));
+  engine::PoolPtr<efi::Char16> text(
+      engine::FormatWideAlloc(reinterpret_cast<const efi::Char16*>(format.c_str()),
+                              reinterpret_cast<const efi::Char16*>(prompt.c_str()), cause));
+  if (!text) return;
+  efi::Ignore(GuiMessageBoxIdText(uint16_t(StringId::WarningTitle),
+                                  reinterpret_cast<const char16_t*>(text.get()), kBoxOk, nullptr));
+  engine::DebugLog("Setup: refusal of question %d told\n", int(q.question_id));
 }
 
 }  // namespace
@@ -587,9 +616,10 @@ void CFormPage::Commit(size_t index, const void* data) {
   if (row.control.layout == LayoutType::EditBox)
     size =
         gui::IsInteger(row.control.type) ? kNumberBytes : size_t(engine::forms::GetControlValueWidth(q)) + 2;
+  bool refused = false;
   std::span<const uint8_t> reported(static_cast<const uint8_t*>(data), size);
   efi::Status status = row.element != kNoListElement ? CommitOptionListRow(*q, row.element, reported)
-                                                     : CommitQuestionValue(*q, reported);
+                                                     : CommitQuestionValue(*q, reported, &refused);
   ItemKey key = row.node->record().key;
   // The road of every edit, for whoever watches the debug log.
   if (efi::IsError(status))
@@ -600,7 +630,20 @@ void CFormPage::Commit(size_t index, const void* data) {
   // Whatever happened, the control shows what the cache holds now.
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
   Refresh();
-  if (!efi::IsError(status) && client_) client_->ValueChanged(key);
+  if (!efi::IsError(status)) {
+    if (client_) client_->ValueChanged(key);
+    return;
+  }
+  // A driver that refused a change (its callback answered with an error) has had the old value put back:
+  // the user hears why, or the control would seem to ignore the edit. The box runs a loop in which the page
+  // may go.
+  if (refused) {
+    bool gone = false;
+    gone_ = &gone;
+    ShowChangeRefused(*q, status);
+    if (gone) return;
+    gone_ = nullptr;
+  }
 }
 
 void CFormPage::PressButton(size_t index) {
@@ -624,6 +667,33 @@ void CFormPage::PressButton(size_t index) {
   } else if (TypeOf(*q) == ControlType::Password) {
     efi::Status status = ShowPasswordDialog(key.page, key.question);
     engine::DebugLog("Setup: password dialog of question %d: %r\n", int(key.question), status);
+  } else if (TypeOf(*q) == ControlType::ResetButton) {
+    // The button puts back the defaults of its store on every question of its form set, as on the text
+    // screen; the pages show them from the cache.
+    uint16_t store = platform::ByteReader(engine::forms::QuestionOpcode(q))
+                         .PeekAt<uint16_t>(engine::forms::kResetButtonDefaultId);
+    efi::Status status = store == kNoDefaultStore ? EFI_UNSUPPORTED : textui::LoadPageDefaultsById(*q, store);
+    engine::DebugLog("Setup: defaults of store %d loaded: %r\n", int(store), status);
+    if (!efi::IsError(status) && client_) client_->ValueChanged(key);
+  } else if (TypeOf(*q) == ControlType::OrderedList) {
+    // The list of its entries: the one chosen goes first. Closing the list changes nothing.
+    std::vector<std::u16string> entries = OrderEntries(*q);
+    uint16_t chosen = 0;
+    efi::Status status = entries.empty()
+                             ? EFI_NOT_FOUND
+                             : GuiSelectFromTexts(PromptText(*q), OwnText(uint16_t(StringId::OrderMoveFirst)),
+                                                  entries, &chosen);
+    if (gone) return;
+    q = FindQuestion(key);
+    if (q && !efi::IsError(status)) {
+      bool refused = false;
+      status = MoveOrderEntryFirst(*q, chosen, &refused);
+      engine::DebugLog("Setup: order of question %d: entry %d first: %r\n", int(key.question), int(chosen),
+                       status);
+      if (refused) ShowChangeRefused(*q, status);
+      if (gone) return;
+      if (!efi::IsError(status) && client_) client_->ValueChanged(key);
+    }
   } else if (client_) {
     client_->QuestionButton(key);
   }

@@ -68,6 +68,13 @@ efi::Status WriteStored(const SetupControlRecord& q, std::span<const uint8_t> by
   return engine::forms::ChangeQuestionValue(const_cast<SetupControlRecord*>(&q), bytes.data(), bytes.size());
 }
 
+// The status of a write that passed every check here: when it failed for a question with a callback, its
+// driver refused the value.
+efi::Status AskedDriver(const SetupControlRecord& q, efi::Status status, bool* refused) {
+  if (refused) *refused = efi::IsError(status) && (q.flags & engine::control_flag::kCallback);
+  return status;
+}
+
 // The options of a one-of, freed with it.
 struct Options {
   engine::forms::OneOfOptions list;
@@ -138,28 +145,21 @@ int64_t SignExtend(uint64_t value, uint16_t width) {
   return int64_t(value << shift) >> shift;
 }
 
-// An ordered list as its options' texts in the stored order, up to the first empty entry.
+// The stored positions of an ordered list: each entry's bytes, and how many bytes an entry takes.
+bool ReadOrder(const SetupControlRecord& q, std::vector<uint8_t>& stored, uint16_t& each) {
+  uint16_t entries = engine::forms::GetControlValueWidth(&q);
+  uint8_t type = 0;
+  each = 1;
+  if (!engine::forms::GetOptionValueWidth(&q, &type, &each) || !each || each > kMostValueBytes) return false;
+  return ReadStored(q, uint16_t(entries * each), stored);
+}
+
 std::u16string OrderText(const SetupControlRecord& q) {
   constexpr std::u16string_view kJoin = u", ";
-  uint16_t entries = engine::forms::GetControlValueWidth(&q), each = 1;
-  uint8_t type = 0;
-  if (!engine::forms::GetOptionValueWidth(&q, &type, &each) || !each || each > kMostValueBytes) return {};
-  std::vector<uint8_t> stored;
-  if (!ReadStored(q, uint16_t(entries * each), stored)) return {};
-  Options options(q);
   std::u16string text;
-  for (size_t at = 0; at + each <= stored.size(); at += each) {
-    uint64_t value = ReadLittleEndian(std::span<const uint8_t>(stored).subspan(at, each));
-    uint32_t index = 0;
-    if (!value || !FindOption(options, value, each, index)) break;
-    efi::Char16* name = engine::GetHiiString(
-        options.list.handle ? options.list.handle : reinterpret_cast<efi::HiiHandle>(q.hii_handle),
-        options.list.ids[index]);
+  for (const std::u16string& name : OrderEntries(q)) {
     if (!text.empty()) text += kJoin;
-    if (name) {
-      text += reinterpret_cast<const char16_t*>(name);
-      efi::Ignore(platform::Boot().FreePool(name));
-    }
+    text += name;
   }
   return text;
 }
@@ -406,7 +406,9 @@ efi::Status WriteDateTimeValue(const SetupControlRecord& q, const efi::Time& rep
   return WriteStored(q, bytes);
 }
 
-efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uint8_t> reported) {
+efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uint8_t> reported,
+                                bool* refused) {
+  if (refused) *refused = false;
   uint16_t width = engine::forms::GetControlValueWidth(&q);
   std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
   platform::ByteReader reader(reported);
@@ -425,13 +427,13 @@ efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uin
       Options options(q);
       if (!reader.ok() || index >= options.list.count || !width || width > kMostValueBytes)
         return EFI_INVALID_PARAMETER;
-      return WriteStored(q, LittleEndian(options.list.values[index], width));
+      return AskedDriver(q, WriteStored(q, LittleEndian(options.list.values[index], width)), refused);
     }
     case ControlType::CheckBox:
     case ControlType::BoardCheckBox: {
       uint32_t requested = reader.U32();
       if (!reader.ok() || !width) return EFI_INVALID_PARAMETER;
-      return WriteStored(q, LittleEndian(requested ? 1 : 0, width));
+      return AskedDriver(q, WriteStored(q, LittleEndian(requested ? 1 : 0, width)), refused);
     }
     case ControlType::Numeric: {
       uint64_t value = reader.U64();
@@ -446,7 +448,7 @@ efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uin
         uint64_t mask = width == kMostValueBytes ? ~uint64_t(0) : (uint64_t(1) << (8 * width)) - 1;
         if (value < min || value > max || (value & ~mask)) return EFI_INVALID_PARAMETER;
       }
-      return WriteStored(q, LittleEndian(value, width));
+      return AskedDriver(q, WriteStored(q, LittleEndian(value, width)), refused);
     }
     case ControlType::String: {
       // The characters, then zeros to the question's width: nothing of an older, longer value stays behind.
@@ -459,11 +461,46 @@ efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uin
         bytes[2 * i] = uint8_t(text[i]);
         bytes[2 * i + 1] = uint8_t(text[i] >> 8);
       }
-      return WriteStored(q, bytes);
+      return AskedDriver(q, WriteStored(q, bytes), refused);
     }
     default:
       return EFI_UNSUPPORTED;
   }
+}
+
+std::vector<std::u16string> OrderEntries(const SetupControlRecord& q) {
+  std::vector<std::u16string> names;
+  std::vector<uint8_t> stored;
+  uint16_t each = 1;
+  if (TypeOf(q) != ControlType::OrderedList || !ReadOrder(q, stored, each)) return names;
+  Options options(q);
+  for (size_t at = 0; at + each <= stored.size(); at += each) {
+    uint64_t value = ReadLittleEndian(std::span<const uint8_t>(stored).subspan(at, each));
+    uint32_t index = 0;
+    // The list ends at its first empty entry; an entry that names no option ends it too.
+    if (!value || !FindOption(options, value, each, index)) break;
+    efi::Char16* name = engine::GetHiiString(
+        options.list.handle ? options.list.handle : reinterpret_cast<efi::HiiHandle>(q.hii_handle),
+        options.list.ids[index]);
+    names.push_back(name ? std::u16string(reinterpret_cast<const char16_t*>(name)) : std::u16string());
+    if (name) efi::Ignore(platform::Boot().FreePool(name));
+  }
+  return names;
+}
+
+efi::Status MoveOrderEntryFirst(const SetupControlRecord& q, size_t entry, bool* refused) {
+  if (refused) *refused = false;
+  std::vector<uint8_t> stored;
+  uint16_t each = 1;
+  if (TypeOf(q) != ControlType::OrderedList || q.flags & engine::control_flag::kReadOnly)
+    return EFI_UNSUPPORTED;
+  if (!ReadOrder(q, stored, each)) return EFI_UNSUPPORTED;
+  if (entry >= OrderEntries(q).size()) return EFI_INVALID_PARAMETER;
+  if (entry == 0) return EFI_SUCCESS;
+  // The entry's bytes go first; the ones before it move down one place, the rest stay.
+  std::rotate(stored.begin(), stored.begin() + ptrdiff_t(entry * each),
+              stored.begin() + ptrdiff_t((entry + 1) * each));
+  return AskedDriver(q, WriteStored(q, stored), refused);
 }
 
 }  // namespace frontend::pages

@@ -45,9 +45,17 @@ AccessState GetItemAccessState(const engine::SetupControlRecord& question);
 // toggle's requested state, a number (8 bytes), a string (UCS-2 with its terminator, at most `size`
 // bytes). EFI_INVALID_PARAMETER for a value the question refuses (out of range, an index past the options,
 // a string too long or too short), EFI_UNSUPPORTED for a question that stores nothing; the cache's error
-// otherwise. Nothing is written unless the whole value is good.
-efi::Status CommitQuestionValue(const engine::SetupControlRecord& question,
-                                std::span<const uint8_t> reported);
+// otherwise. Nothing is written unless the whole value is good. `refused` (may be null) tells whether the
+// value passed those checks and the question's driver refused it.
+efi::Status CommitQuestionValue(const engine::SetupControlRecord& question, std::span<const uint8_t> reported,
+                                bool* refused = nullptr);
+
+// An ordered list's entries as their options' texts, in the stored order (up to its first empty entry).
+std::vector<std::u16string> OrderEntries(const engine::SetupControlRecord& question);
+// Puts the entry at `entry` first and moves the ones before it down one place, through the engine's road
+// (a driver may refuse it). EFI_INVALID_PARAMETER past the entries; EFI_UNSUPPORTED for any other question.
+efi::Status MoveOrderEntryFirst(const engine::SetupControlRecord& question, size_t entry,
+                                bool* refused = nullptr);
 
 // The form path of a page: the titles of its parents and its own, joined by backslashes, from the first page
 // below the top level. Links across form sets can make the parents a cycle: the walk stops at a page it saw.

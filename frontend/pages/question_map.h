@@ -24,7 +24,8 @@ inline constexpr uint32_t kRow = 0x10000, kStatementRow = 0x10020, kClockRow = 0
 // Prompts.
 inline constexpr uint32_t kPrompt = 0x10001, kButtonPrompt = 0x10002, kSubtitlePrompt = 0x10005,
                           kTextPrompt = 0x10006, kCheckBoxPrompt = 0x10009, kOneOfPrompt = 0x1000B,
-                          kTitlePrompt = 0x1000D, kSeparator = 30789;
+                          kTitlePrompt = 0x1000D, kSeparator = 30789,
+                          kOrderPrompt = 0x10024;  // the button of an order, as tall as its row
 // Values.
 inline constexpr uint32_t kToggle = 0x10004, kTextValue = 0x10007, kOneOf = 0x1000A, kPassword = 0x1000C,
                           kDate = 0x1000F, kTime = 0x10010, kEntry = 0x10012, kCaptionValue = 0x10001,

@@ -10,6 +10,7 @@
 #include "frontend/screens/modal_dialog.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
+#include "resources/string_ids.h"
 
 namespace frontend {
 namespace {
@@ -150,12 +151,44 @@ std::u16string ValueText(const engine::SetupControlRecord& control, const uint8_
   }
 }
 
+// A password is listed by whether one is set, never by what it holds: the stored bytes are only compared.
+bool PasswordSet(const uint8_t* bytes, size_t width) {
+  return width >= sizeof(char16_t) && (bytes[0] != 0 || bytes[1] != 0);
+}
+
+void PasswordTexts(const uint8_t* then, const uint8_t* now, size_t width, std::u16string& old_text,
+                   std::u16string& new_text) {
+  old_text.clear();
+  new_text.clear();
+  if (std::memcmp(then, now, width) == 0) return;
+  bool was = PasswordSet(then, width), is = PasswordSet(now, width);
+  old_text = OwnText(uint16_t(was ? ::StringId::PasswordInstalled : ::StringId::PasswordNotInstalled));
+  ::StringId now_id = !is ? ::StringId::PasswordNotInstalled
+                          : (was ? ::StringId::PasswordChanged : ::StringId::PasswordInstalled);
+  new_text = OwnText(uint16_t(now_id));
+}
+
+// An order as its entries' option texts, up to its first empty entry.
+std::u16string OrderText(const engine::SetupControlRecord& control, const uint8_t* bytes, size_t size,
+                         uint16_t each) {
+  std::u16string text;
+  for (size_t at = 0; each && at + each <= size; at += each) {
+    uint64_t value = LittleEndian(bytes + at, each);
+    if (!value) break;
+    if (!text.empty()) text += u", ";
+    text += StripColourEscapes(OptionText(control, value));
+  }
+  return text;
+}
+
 bool IsListedType(uint16_t type) {
   switch (ControlType(type & engine::forms::kControlTypeMask)) {
     case ControlType::OneOf:
     case ControlType::CheckBox:
     case ControlType::Numeric:
     case ControlType::String:
+    case ControlType::Password:
+    case ControlType::OrderedList:
       return true;
     default:
       return false;
@@ -254,14 +287,31 @@ ChangeLog BuildChangeLog() {
       if (access != engine::forms::Access::Normal && access != engine::forms::Access::GrayedOut) continue;
       uint16_t offset = engine::forms::GetQuestionOffset(control);
       uint16_t width = engine::forms::GetControlValueWidth(control);
+      ControlType type = ControlType(control->control_type & engine::forms::kControlTypeMask);
+      // An order's width counts its entries: its bytes are that many entries of its options' size.
+      uint16_t each = 1;
+      uint8_t option_type = 0;
+      if (type == ControlType::OrderedList &&
+          (!engine::forms::GetOptionValueWidth(control, &option_type, &each) || !each ||
+           each > sizeof(uint64_t)))
+        continue;
+      width = uint16_t(width * each);
       if (offset == engine::forms::kNoQuestionOffset || width == 0) continue;
       std::vector<uint8_t> now(width), then(width);
       if (efi::IsError(
               engine::GetCachedVariableBytes(control->variable_id, offset, width, now.data(), false)) ||
           !ReadEntryBytes(control->variable_id, offset, width, then.data()))
         continue;
-      std::u16string old_text = ValueText(*control, then.data(), width);
-      std::u16string new_text = ValueText(*control, now.data(), width);
+      std::u16string old_text, new_text;
+      if (type == ControlType::Password) {
+        PasswordTexts(then.data(), now.data(), width, old_text, new_text);
+      } else if (type == ControlType::OrderedList) {
+        old_text = OrderText(*control, then.data(), width, each);
+        new_text = OrderText(*control, now.data(), width, each);
+      } else {
+        old_text = ValueText(*control, then.data(), width);
+        new_text = ValueText(*control, now.data(), width);
+      }
       if (old_text == new_text) continue;
       std::u16string prompt =
           PackageText(reinterpret_cast<const void*>(control->hii_handle), control->prompt_string);

@@ -12,6 +12,7 @@
 #include "frontend/screens/modal_dialog.h"
 #include "platform/system.h"
 #include "platform/uefi/system_table.h"
+#include "resources/string_ids.h"
 
 namespace frontend {
 namespace {
@@ -32,6 +33,14 @@ void EndSession() {
   if (engine::ResetRequiredFlag()) SetResetRequired();
   DialogContext context = CurrentDialogContext();
   if (context.gui) context.gui->application().Quit();
+}
+
+// The user is told when storing or taking back the user defaults did not happen.
+bool UserDefaultsDone(efi::Status status, ::StringId failure) {
+  if (!efi::IsError(status)) return true;
+  engine::DebugLog("Setup: user defaults not done: %r\n", status);
+  GuiMessageBox({sid::kErrorTitle, uint16_t(failure)}, kBoxOk);
+  return false;
 }
 
 void Ask(ConfirmMessagePair pair, ExitAction action) {
@@ -105,10 +114,10 @@ bool RunExitAction(ExitAction action) {
       return true;
     }
     case ExitAction::SaveUserDefaults:
-      efi::Ignore(engine::SaveUserDefaults());
-      return true;
+      return UserDefaultsDone(engine::SaveUserDefaults(), ::StringId::UserDefaultsNotSaved);
     case ExitAction::RestoreUserDefaults:
-      efi::Ignore(engine::RestoreUserDefaults());
+      // Nothing was taken when the restore fails (none stored, or a damaged record): the page stays as is.
+      if (!UserDefaultsDone(engine::RestoreUserDefaults(), ::StringId::UserDefaultsNotRestored)) return false;
       ValuesReloaded();
       return true;
     case ExitAction::SaveAndReset:

@@ -10,6 +10,8 @@ namespace dialogs_test {
 namespace {
 
 constexpr char16_t kWait[] = u"Setup Key Wait (seconds)";
+// Where the board keeps the user's own defaults.
+constexpr efi::Guid kUserDefaultsGuid = efi::MakeGuid("924457DB-DB74-430C-B20A-BEDDB5958EE8");
 using Bytes = std::vector<uint8_t>;
 
 class ExitActionsTest : public FormsBench {
@@ -120,6 +122,33 @@ TEST_F(ExitActionsTest, AFailedSaveSaysSoAndEndsNothing) {
   EXPECT_TRUE(script->empty());
 }
 
+TEST_F(ExitActionsTest, UserDefaultsAreSavedAndRestoredAndAFailureSaysSo) {
+  using frontend::ExitAction;
+  constexpr char16_t kNotSaved[] = u"The user defaults could not be saved.";
+  constexpr char16_t kNotRestored[] =
+      u"The user defaults could not be restored. None may have been saved yet.";
+  // Nothing stored yet: there is nothing to restore, and the values stay.
+  SetValue(kWait, 5);
+  script->Then([&] { EXPECT_TRUE(Shows(kNotRestored)); });
+  script->Enter();
+  EXPECT_FALSE(frontend::RunExitAction(ExitAction::RestoreUserDefaults));
+  EXPECT_EQ(Wait(), 5);
+  // The store refuses the write: not a success.
+  m.FailVariableWrites(u"UserDefaults");
+  script->Then([&] { EXPECT_TRUE(Shows(kNotSaved)); });
+  script->Enter();
+  EXPECT_FALSE(frontend::RunExitAction(ExitAction::SaveUserDefaults));
+  EXPECT_FALSE(m.Variable(u"UserDefaults", kUserDefaultsGuid));
+  EXPECT_TRUE(script->empty());
+  // Once the store takes it, the saved value comes back over a later change without a word.
+  m.StopFailingVariableWrites();
+  EXPECT_TRUE(frontend::RunExitAction(ExitAction::SaveUserDefaults));
+  EXPECT_TRUE(m.Variable(u"UserDefaults", kUserDefaultsGuid));
+  SetValue(kWait, 7);
+  EXPECT_TRUE(frontend::RunExitAction(ExitAction::RestoreUserDefaults));
+  EXPECT_EQ(Wait(), 5);
+}
+
 TEST_F(ExitActionsTest, ResetWithoutSavingResetsAndStoresNothing) {
   SetValue(kWait, 5);
   Answer(true);
@@ -157,6 +186,7 @@ TEST_F(ExitActionsTest, LoadingOrDiscardingValuesDropsTheDraggedBootOrder) {
   // A boot order dragged in the one-page view and then undone by a load or a discard must not come back at
   // the next save.
   using frontend::ExitAction;
+  ASSERT_TRUE(frontend::RunExitAction(ExitAction::SaveUserDefaults));  // something to restore
   for (ExitAction action :
        {ExitAction::LoadPrevious, ExitAction::LoadDefaults, ExitAction::RestoreUserDefaults}) {
     const uint16_t dragged[] = {2, 1};

@@ -1,5 +1,7 @@
 // The Save & reset dialog lists exactly the changed questions; Ok saves, records the list in "BiosEventLog"
 // and resets, and a failed save records nothing and stays. The Last modified dialog reads the record back.
+#include <algorithm>
+
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
@@ -57,6 +59,66 @@ TEST_F(SaveResetTest, OneOfAndStringValuesAreListedByTheirTexts) {
   const std::vector<std::u16string> lines = {u"Num Lock at Boot [On]->[Off]",
                                              u"Host Name [refboard]->[bench]"};
   EXPECT_EQ(frontend::BuildChangeLog().lines, lines);
+}
+
+TEST_F(SaveResetTest, AnOrderIsListedByItsEntries) {
+  const engine::SetupControlRecord* order = Question(u"Boot Device Priority");
+  ASSERT_NE(order, nullptr);
+  const uint8_t cd_first[] = {2, 1, 3, 4, 5};
+  ASSERT_EQ(engine::SetCachedVariableBytes(order->variable_id, engine::forms::GetQuestionOffset(order),
+                                           sizeof cd_first, cd_first),
+            EFI_SUCCESS);
+  // Cut at the log's line length, as every line is.
+  std::u16string line =
+      u"Boot Device Priority [Hard Disk, USB Device, CD/DVD, Network, UEFI Shell]->[CD/DVD, Hard "
+      u"Disk, USB Device, Network, UEFI Shell]";
+  line.resize(frontend::kLineLength);
+  EXPECT_EQ(frontend::BuildChangeLog().lines, std::vector<std::u16string>{line});
+}
+
+// A password is listed by whether one is set; the typed text never reaches the list or the log.
+TEST_F(SaveResetTest, APasswordChangeIsListedWithoutThePassword) {
+  const engine::SetupControlRecord* admin = Question(u"Administrator Password");
+  ASSERT_NE(admin, nullptr);
+  const uint16_t width = engine::forms::GetControlValueWidth(admin);
+  auto store = [&](std::u16string_view text) {
+    std::vector<uint8_t> bytes(width, 0);
+    for (size_t i = 0; i < text.size(); i++) bytes[2 * i] = uint8_t(text[i]);
+    ASSERT_EQ(engine::SetCachedVariableBytes(admin->variable_id, engine::forms::GetQuestionOffset(admin),
+                                             width, bytes.data()),
+              EFI_SUCCESS);
+  };
+  struct Case {
+    const char* name;
+    std::u16string_view at_entry, now;
+    std::u16string line;  // empty: not listed
+  };
+  const Case cases[] = {
+      {"set", u"", u"SECRET", u"Administrator Password [Not Installed]->[Installed]"},
+      {"changed", u"OLDPW", u"SECRET", u"Administrator Password [Installed]->[Changed]"},
+      {"cleared", u"OLDPW", u"", u"Administrator Password [Installed]->[Not Installed]"},
+      {"set again as it was", u"OLDPW", u"OLDPW", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store(c.at_entry);
+    frontend::ForgetEntryValues();
+    frontend::RememberEntryValues();
+    store(c.now);
+    frontend::ChangeLog log = frontend::BuildChangeLog();
+    if (c.line.empty()) {
+      EXPECT_TRUE(log.lines.empty());
+      continue;
+    }
+    EXPECT_EQ(log.lines, std::vector<std::u16string>{c.line});
+    for (std::u16string_view secret : {u"SECRET", u"OLDPW"}) {
+      std::vector<uint8_t> bytes;  // without its terminator
+      for (char16_t ch : secret) bytes.push_back(uint8_t(ch)), bytes.push_back(uint8_t(ch >> 8));
+      EXPECT_EQ(std::search(log.pending.begin(), log.pending.end(), bytes.begin(), bytes.end()),
+                log.pending.end());
+    }
+  }
+  frontend::ForgetEntryValues();
 }
 
 TEST_F(SaveResetTest, NoChangeSaysSoAndOkWritesNoLog) {

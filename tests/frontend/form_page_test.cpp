@@ -17,6 +17,7 @@
 #include "frontend/pages/form_page.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/screens/date_time_dialog.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
@@ -253,6 +254,94 @@ TEST(FormPage, KeysEditAOneOfANumberACheckboxAndAString) {
   EXPECT_EQ(seen.host_name[0], 'p');
   EXPECT_EQ(seen.host_name[2], 'c');
   EXPECT_EQ(std::count(seen.host_name.begin() + 4, seen.host_name.end(), 0), 60);
+}
+
+// A driver that answers CHANGING with an error keeps its setting: the refusal is told with its cause.
+efi::Status RefuseChanges(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId, uint8_t,
+                          efi::IfrTypeValue*, uint64_t*) {
+  return action == efi::browser_action::kChanging ? EFI_UNSUPPORTED : EFI_SUCCESS;
+}
+
+TEST(FormPage, AnOrderIsReorderedFromItsPromptAndADriversRefusalIsShown) {
+  Bench bench;
+  struct Seen {
+    std::vector<uint8_t> order;
+    bool list_up = false, box_up = false, box_gone = false;
+    uint64_t mode = 99;
+  } seen;
+  efi::HiiConfigAccess refusing{};
+  efi::Handle driver = nullptr;
+  void* access = nullptr;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    Shown()->FocusRow(RowOf(*Shown(), u"Boot Device Priority"));
+  });
+  // Enter opens the list of the entries; the third (CD/DVD) goes first.
+  uint64_t t = Keys(bench, 100'000, {kEnter});
+  bench.m.Schedule(t + 50'000, [&] { seen.list_up = frontend::ModalDialogActive(); });
+  t = Keys(bench, t + 100'000, {kDown, kDown, kEnter});
+  bench.m.Schedule(t + 50'000, [&] {
+    seen.order = Cached(QuestionOf(*Shown(), RowOf(*Shown(), u"Boot Device Priority")));
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_order.png"));
+    // The board's driver refuses from here on.
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kOverclockingForm));
+    const auto& mode = QuestionOf(*Shown(), RowOf(*Shown(), u"CPU Ratio Mode"));
+    efi::HiiDatabase* db = engine::Hii().database;
+    ASSERT_EQ(
+        db->GetPackageListHandle(db, reinterpret_cast<efi::HiiHandle>(uintptr_t(mode.hii_handle)), &driver),
+        EFI_SUCCESS);
+    ASSERT_EQ(platform::Boot().HandleProtocol(driver, &efi::kHiiConfigAccessProtocolGuid, &access),
+              EFI_SUCCESS);
+    refusing = *static_cast<efi::HiiConfigAccess*>(access);
+    refusing.Callback = efi::kPublished<&RefuseChanges>;
+    ASSERT_EQ(platform::Boot().ReinstallProtocolInterface(driver, &efi::kHiiConfigAccessProtocolGuid, access,
+                                                          &refusing),
+              EFI_SUCCESS);
+    Shown()->FocusRow(RowOf(*Shown(), u"CPU Ratio Mode"));
+  });
+  // Manual: refused, and a box says so until Enter.
+  t = Keys(bench, t + 150'000, {kEnter, kDown, kEnter});
+  bench.m.Schedule(t + 50'000, [&] {
+    seen.box_up = frontend::ModalDialogActive();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_refused.png"));
+  });
+  t = Keys(bench, t + 100'000, {kEnter});
+  bench.m.Schedule(t + 50'000, [&] {
+    seen.box_gone = !frontend::ModalDialogActive();
+    seen.mode = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"CPU Ratio Mode")));
+    // The board's own answers again, for its stop.
+    EXPECT_EQ(platform::Boot().ReinstallProtocolInterface(driver, &efi::kHiiConfigAccessProtocolGuid,
+                                                          &refusing, access),
+              EFI_SUCCESS);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(seen.list_up);
+  EXPECT_EQ(seen.order, (std::vector<uint8_t>{2, 1, 3, 4, 5}));
+  EXPECT_TRUE(seen.box_up);
+  EXPECT_TRUE(seen.box_gone);
+  EXPECT_EQ(seen.mode, 0u);
+  EXPECT_TRUE(bench.m.LogContains("refused: Unsupported"));
+}
+
+TEST(FormPage, TheResetButtonPutsBackItsStoresDefaults) {
+  constexpr uint16_t kExitForm = 10018;
+  Bench bench;
+  uint64_t wait = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kExitForm));
+    EXPECT_TRUE(Shown()->FocusRow(RowOf(*Shown(), u"Load Manufacturing Defaults")));
+  });
+  uint64_t t = Keys(bench, 100'000, {kEnter});
+  bench.m.Schedule(t + 50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    wait = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Setup Key Wait (seconds)")));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(wait, 1u);  // the manufacturing default; the standard one is 10
 }
 
 // Main's date and time are edited in place: Enter opens the control's editor (the row grows to hold it), Up
@@ -501,6 +590,11 @@ TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
       EXPECT_EQ(frontend::pages::CommitQuestionValue(*c.q, c.reported), EFI_INVALID_PARAMETER);
       EXPECT_EQ(Cached(*c.q), before);
     }
+    // A number past the range of a question with a driver is refused here: its driver is never asked.
+    bool asked_driver = true;
+    const auto& cpu_ratio = QuestionOf(*oc, RowOf(*oc, u"CPU Ratio"));
+    EXPECT_EQ(frontend::pages::CommitQuestionValue(cpu_ratio, s64(99), &asked_driver), EFI_INVALID_PARAMETER);
+    EXPECT_FALSE(asked_driver);
     // The edges are taken, a negative number in its own width.
     EXPECT_EQ(frontend::pages::CommitQuestionValue(llc, u32(5)), EFI_SUCCESS);
     EXPECT_EQ(CachedNumber(llc), 5u);

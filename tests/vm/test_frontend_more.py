@@ -10,13 +10,18 @@ from harness import FIRMWARE, Machine, MachineError
 from test_main_road import FORM_SHOWN, POPUP_UP, SESSION_UP, SETUP, START_FORM, TABS, click_until, step, to_boot_tab
 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
+CHANGE_LOG = ("BiosEventLog", "4034591c-48ea-4cdc-864f-e7cb61cfd0f2")
 # The password record: the user's field, then the administrator's, 20 UCS-2 characters each.
 USER_PASSWORD_OFFSET, ADMIN_PASSWORD_OFFSET, PASSWORD_FIELD = 0, 40, 40
 SECURITY_FORM, ADVANCED_FORM, BOOT_FORM, EXIT_FORM = 10016, 10010, 10015, 10018
 # The Exit page's row of Save Values as User Defaults; Restore User Defaults is the next one.
 SAVE_USER_DEFAULTS_ROW = 5
-# Boot: Num Lock at Boot (1 on, the default).
-NUM_LOCK = 0xCA
+# Its last row: the reset button that loads the manufacturing defaults.
+RESET_BUTTON_ROW = 7
+# The overclocking settings and the place of CPU Core Voltage (mV) in them.
+OC_SETUP, CORE_VOLTAGE = ("OcSetup", "3e500872-bbd3-41fa-b5c5-923a34f1d148"), 2
+# Boot: Num Lock at Boot (1 on, the default) and the five places of Boot Device Priority.
+NUM_LOCK, BOOT_PRIORITY = 0xCA, 0xC0
 # The header's Last Modified button and the Ok button of a change list.
 LAST_MODIFIED = (700, 30)
 IPV4 = "IPv4 Network Configuration"
@@ -78,8 +83,8 @@ class FrontEndMore(unittest.TestCase):
             m.screenshot()
             m.keys("ret")
             self.assertEqual(m.wait_log("Setup: password dialog of question ").split(": ")[-1], "Success")
-            # A password is never listed among the changes, but it is saved with them.
-            save_and_reset(m)
+            # The change list names the password by whether one is set, never by what it is.
+            self.assertEqual(save_and_reset(m), 1)
             # The reset: the power-on asks; a wrong password is refused, the right one boots.
             m.wait_log("Password: asked")
             m.screenshot()
@@ -94,6 +99,9 @@ class FrontEndMore(unittest.TestCase):
             m.wait_log("bootapp: started as ")
             m.wait_exit()
             record = m.variables()[PASSWORDS][1]
+            log = m.variables()[CHANGE_LOG][1].decode("utf-16-le")
+        self.assertIn("User Password [Not Installed]->[Installed]", log.split("\0"))
+        self.assertNotIn("abc12", log.lower())
         # The user's field holds it, never in the clear; the administrator's stays empty.
         user = record[USER_PASSWORD_OFFSET:USER_PASSWORD_OFFSET + PASSWORD_FIELD]
         self.assertNotEqual(user, bytes(PASSWORD_FIELD))
@@ -145,6 +153,37 @@ class FrontEndMore(unittest.TestCase):
             m.wait_exit()
             setup = m.variables()[SETUP][1]
         self.assertEqual(setup[NUM_LOCK], 1)
+
+    def test_an_order_is_reordered_from_its_prompt_and_saved(self):
+        with Machine() as m:
+            enter_setup(m)
+            to_tab(m, BOOT_FORM)
+            # Boot Device Priority is the second row: its list, and the third entry (CD/DVD) goes first.
+            m.keys("down", gap=0.5)
+            step(m, "ret", POPUP_UP)
+            m.screenshot()
+            m.keys("down", "down", gap=0.5)
+            self.assertTrue(step(m, "ret", "Setup: order of question ").endswith("entry 2 first: Success"))
+            m.screenshot()
+            self.assertEqual(save_and_reset(m), 1)
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            setup = m.variables()[SETUP][1]
+        self.assertEqual(list(setup[BOOT_PRIORITY:BOOT_PRIORITY + 5]), [2, 1, 3, 4, 5])
+
+    def test_the_reset_button_loads_the_manufacturing_defaults(self):
+        with Machine() as m:
+            enter_setup(m)
+            to_tab(m, EXIT_FORM)
+            m.keys(*["down"] * RESET_BUTTON_ROW, gap=0.5)
+            self.assertEqual(step(m, "ret", "Setup: defaults of store "), "1 loaded: Success")
+            m.screenshot()
+            self.assertGreaterEqual(save_and_reset(m), 1)
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            overclocking = m.variables()[OC_SETUP][1]
+        # The store's value of the core voltage: 1150 mV (the standard default is 1200).
+        self.assertEqual(int.from_bytes(overclocking[CORE_VOLTAGE:CORE_VOLTAGE + 2], "little"), 1150)
 
     def test_restore_user_defaults_brings_back_what_was_saved_as_user_defaults(self):
         with Machine() as m:
@@ -205,8 +244,12 @@ class StockFormSets(unittest.TestCase):
             self.open_ipv4(m)
             m.screenshot()
             m.keys("ret")
-            self.assertIn(" refused: ", m.wait_log("Setup: question "))
+            self.assertIn(" refused: Unsupported", m.wait_log("Setup: question "))
+            # A box names the setting and the driver's answer; Ok closes it and the value stays as it was.
+            m.wait_log(POPUP_UP)
             m.screenshot()
+            m.keys("ret")
+            m.wait_log("Setup: refusal of question ")
 
     def open_ipv4(self, m):
         enter_setup(m)
