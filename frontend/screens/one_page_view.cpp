@@ -6,13 +6,22 @@
 #include "boot/options/boot_options.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
+#include "engine/hii/strings.h"
+#include "engine/vars/cache.h"
 #include "frontend/board/board_variables.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/fan_model.h"
 #include "frontend/board/hardware_info.h"
+#include "frontend/screens/attribute_list.h"
 #include "frontend/screens/boot_page.h"
+#include "frontend/screens/date_time_dialog.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/static_widget.h"
+#include "gui/controls/display/clock_container.h"
+#include "gui/controls/display/slideshow_container.h"
+#include "gui/controls/display/spinner_container.h"
 #include "gui/controls/graph/curve_chart_container.h"
+#include "gui/controls/owner_events.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
@@ -33,16 +42,16 @@ constexpr size_t kHideStorageOffset = 249;
 constexpr uint8_t kHideStorage = 1;
 constexpr int32_t kTitleSize = 15, kValueSize = 13, kBigSize = 24, kLineHeight = 22;
 
-// The tuning profiles by setting: name, the name's colour, and the picture.
+// The tuning profiles by setting: name, the name's colour, its gauge and its badge.
 struct TuningLook {
   StringId name;
   uint32_t colour;
-  uint16_t picture;
+  uint16_t picture, badge;
 };
-constexpr TuningLook kTuning[board::kOcModeCount] = {{StringId::PimPowerSaving, 0xFF6CE55A, 1796},
-                                                     {StringId::PimNormal, 0xFFFFFFFF, 1797},
-                                                     {StringId::PimVornOptimal, 0xFFFF0037, 1798},
-                                                     {StringId::PimCustomized, 0xFF1CECFE, 1799}};
+constexpr TuningLook kTuning[board::kOcModeCount] = {{StringId::PimPowerSaving, 0xFF6CE55A, 1796, 1800},
+                                                     {StringId::PimNormal, 0xFFFFFFFF, 1797, 1801},
+                                                     {StringId::PimVornOptimal, 0xFFFF0037, 1798, 1802},
+                                                     {StringId::PimCustomized, 0xFF1CECFE, 1799, 1803}};
 constexpr uint16_t kPreviousArrow = 1289, kNextArrow = 1297, kStillFan = 1837;
 constexpr StringId kDramOptionNames[] = {StringId::PimProfile1, StringId::PimProfile2, StringId::PimDisabled};
 
@@ -56,8 +65,32 @@ enum class ViewControl : uint64_t {
   kTuningPrevious,
   kTuningNext,
   kTuningName,
-  kSwitchAll
+  kSwitchAll,
+  kClock,
+  kLanguage,
+  kFaq
 };
+
+// The header: the board's wordmark over the view's title, then the clock and the two tool buttons, each
+// part set off by an upright rule.
+constexpr uint16_t kLogoPicture = 4, kRulePicture = 768, kFaqEmblem = 2573;
+constexpr int32_t kHeaderHeight = 70, kLogoX = 24, kLogoY = 14, kLogoWidth = 67, kLogoHeight = 14,
+                  kTitleY = 30, kTitleWidth = 360, kTitleHeight = 32, kRuleY = 23, kRuleWidth = 3,
+                  kRuleHeight = 24, kClockX = 414, kClockY = 11, kClockWidth = 170, kClockHeight = 48,
+                  kToolY = 19, kToolWidth = 180, kToolHeight = 32, kLanguageX = 608, kFaqX = 796,
+                  kToolCaptionLeft = 34, kToolTextSize = 13;
+constexpr int32_t kRuleXs[] = {400, 596};
+constexpr ViewButtonPictures kLanguagePictures{773, 774, 775, 776}, kFaqPictures{777, 778, 779, 780};
+// The FAQ popup hangs under its button, right-aligned with it.
+constexpr int32_t kFaqWidth = 300, kFaqHeight = 100, kFaqPopupX = kFaqX + kToolWidth - kFaqWidth,
+                  kFaqPopupY = kToolY + kToolHeight + 3, kFaqInset = 10, kFaqEmblemSide = 81, kFaqBorder = 1;
+// The trace loops: 28 frames each, played one frame per tick of their spinners, in the bottom-left corner
+// (in the free band above the button bar) and in the top-right corner (behind the header's tool buttons).
+constexpr uint16_t kBottomLeftFrames = 2385, kTopRightFrames = 2415, kTraceFrames = 28;
+constexpr int32_t kTraceWidth = 370, kTraceHeight = 80, kBottomLeftY = 620, kTopRightY = -6;
+// The tuning pictures: the badge is uncovered from the left, the gauge slides in from the right.
+constexpr int32_t kBadgeX = 46, kBadgeY = 105, kBadgeSide = 50, kGaugeX = 120, kGaugeY = 90, kGaugeWidth = 90,
+                  kGaugeHeight = 80;
 
 // The boot priority list: the pictures by device kind, and the rows' size.
 uint16_t KindPicture(BootDeviceKind kind) {
@@ -97,7 +130,7 @@ std::array<uint8_t, 4> Le32(uint32_t v) {
 }  // namespace
 
 COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry)
-    : gui_(gui), geometry_(geometry) {
+    : gui_(gui), geometry_(geometry), shown_none_(T(StringId::PimNotAvailable)) {
   root_ = new gui::CWidget(gui_.ContentLayer());
   gui::CWidget* root = root_.get();
   root->SetPosition(0, 0);
@@ -105,40 +138,41 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   root->SetBackground(colour::kBackdrop);
   root->SetVisible(false);
 
-  gui::CWidget* header = Panel(root, 0, 0, 1024, 70, colour::kBand);
-  Label(header, 24, 0, 500, 70, 24, colour::kText, T(StringId::PimTitle));
+  decorations_[0] = Decoration(root, 0, kBottomLeftY, kBottomLeftFrames);
+  BuildHeader(root);
+  RunDecorations(false);
 
   gui::CWidget* info = Panel(root, 16, 82, 330, 140, colour::kPanel);
-  Label(info, 12, 6, 300, 26, kTitleSize, colour::kAccent, T(StringId::PimInformation));
+  Label(info, 12, 6, 300, 26, kTitleSize, colour::kAccent, StringId::PimInformation);
   AddValue(info, 12, 34, 310, kLineHeight, kValueSize, uint32_t(HwItem::kBiosLine));
   AddValue(info, 12, 56, 310, 2 * kLineHeight, kValueSize, uint32_t(HwItem::kProcessorName));
   AddValue(info, 12, 92, 310, kLineHeight, kValueSize, uint32_t(HwItem::kProcessorClock),
-           T(StringId::PimSpeed) + u" ");
+           uint16_t(StringId::PimSpeed));
   AddValue(info, 12, 114, 310, kLineHeight, kValueSize, uint32_t(HwItem::kMemorySummary),
-           T(StringId::PimMemory) + u" ");
+           uint16_t(StringId::PimMemory));
 
   BuildCpuPanel(root);
 
   gui::CWidget* volts = Panel(root, 520, 82, 220, 140, colour::kPanel);
-  Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, T(StringId::PimCpuVoltage));
+  Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, StringId::PimCpuVoltage);
   rotating_.push_back(AddValue(volts, 12, 30, 204, 34, kBigSize, uint32_t(HwItem::kCpuVoltage)));
-  Label(volts, 12, 70, 204, 24, kTitleSize, colour::kAccent, T(StringId::PimBoardTemperature));
+  Label(volts, 12, 70, 204, 24, kTitleSize, colour::kAccent, StringId::PimBoardTemperature);
   rotating_.push_back(AddValue(volts, 12, 96, 204, 34, kBigSize, uint32_t(HwItem::kBoardTemperature)));
 
   gui::CWidget* dram = Panel(root, 16, 234, 356, 196, colour::kPanel);
-  Label(dram, 12, 6, 330, 26, kTitleSize, colour::kAccent, T(StringId::PimDramStatus));
+  Label(dram, 12, 6, 330, 26, kTitleSize, colour::kAccent, StringId::PimDramStatus);
   for (uint32_t slot = 0; slot < board::kDimmSlotCount; slot++) {
     board::HwText text;
     board::GetDimmText(slot, &text);
     size_t v = AddValue(dram, 12, 36 + int32_t(slot) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
     SetValue(values_[v], text.text);
   }
-  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, T(StringId::PimMprs));
+  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, StringId::PimMprs);
   dram_button_ = Button(dram, 96, 154, 96, 28, uint64_t(ViewControl::kDramProfile));
   dram_name_ = AddValue(dram, 202, 154, 144, 28, kValueSize - 1, kStatic);
 
   gui::CWidget* sata = Panel(root, 384, 234, 356, 196, colour::kPanel);
-  Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, T(StringId::PimSataInformation));
+  Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, StringId::PimSataInformation);
   // The board may hide its storage ports from the view ("Setup" byte 249).
   if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kHideStorageOffset, 0) != kHideStorage)
     for (uint32_t line = 0; line < board::kStorageLineCount; line++) {
@@ -147,20 +181,20 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
     }
 
   gui::CWidget* fans = Panel(root, 16, 442, 724, 150, colour::kPanel);
-  Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, T(StringId::PimFanProfile));
+  Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, StringId::PimFanProfile);
   const StringId fan_names[board::kFanCount] = {StringId::PimCpuFan, StringId::PimChassisFan};
   const HwItem fan_items[board::kFanCount] = {HwItem::kCpuFanSpeed, HwItem::kChassisFanSpeed};
   for (size_t i = 0; i < board::kFanCount; i++) {
     int32_t y = 40 + int32_t(i) * 34;
     fan_icons_[i] = Picture(fans, 12, y, kFanSide, kFanSide, kStillFan);
     fan_icons_[i]->SetPivot(geometry_.X(kFanSide) / 2, geometry_.Y(kFanSide) / 2);
-    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, T(fan_names[i]));
+    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, fan_names[i]);
     rotating_.insert(rotating_.begin() + ptrdiff_t(i),
                      AddValue(fans, 170, y, 200, kFanSide, 14, uint32_t(fan_items[i])));
     fan_profiles_[i] =
-        AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, T(StringId::PimProfileLabel) + u" ");
+        AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, uint16_t(StringId::PimProfileLabel));
   }
-  Label(fans, 476, 6, 236, 20, 12, colour::kDimText, T(StringId::PimFanCurves));
+  Label(fans, 476, 6, 236, 20, 12, colour::kDimText, StringId::PimFanCurves);
   fan_graph_ = new CFanGraph(fans);
   fan_graph_->widget()->SetPosition(geometry_.X(476), geometry_.Y(28));
   fan_graph_->widget()->SetSize(geometry_.X(236), geometry_.Y(112));
@@ -169,6 +203,9 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   BuildBootPanel(root);
 
   BuildButtonBar(root);
+  // Last, so that it lies over every panel.
+  BuildFaqPopup(root);
+  ShowLanguage();
 }
 
 // The bottom bar: a button per function key of the view; a click does what the key does.
@@ -192,16 +229,16 @@ void COnePageView::BuildButtonBar(gui::CWidget* root) {
     const BarButton& b = kBarButtons[i];
     CViewButton* button = Button(bar, x, 14, b.width, 32, kBarButtonBase + i);
     button->SetCaption(T(b.caption), geometry_.Y(kValueSize + 1), colour::kText);
+    button_texts_.emplace_back(button, b.caption);
     x += b.width + kBarGap;
   }
-  gui::CTextLabel* hint =
-      Label(bar, x + 8, 10, 1008 - x - 8, 40, 12, colour::kDimText, T(StringId::PimKeyHint));
+  gui::CTextLabel* hint = Label(bar, x + 8, 10, 1008 - x - 8, 40, 12, colour::kDimText, StringId::PimKeyHint);
   hint->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
 }
 
 void COnePageView::BuildCpuPanel(gui::CWidget* root) {
   gui::CWidget* cpu = Panel(root, 358, 82, 150, 140, colour::kPanel);
-  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, T(StringId::PimCpuTemperature));
+  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, StringId::PimCpuTemperature);
   cpu_temperature_ = AddValue(cpu, 12, 32, 136, 34, kBigSize, uint32_t(HwItem::kCpuTemperature));
   chart_ = new gui::CCurveChartContainer(cpu);
   int32_t w = geometry_.X(kChartWidth);
@@ -222,12 +259,12 @@ void COnePageView::BuildCpuPanel(gui::CWidget* root) {
 void COnePageView::BuildTuningPanel(gui::CWidget* root) {
   gui::CWidget* tuning = Panel(root, 752, 82, 256, 236, colour::kPanel);
   tuning_panel_ = tuning;
-  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, T(StringId::PimSystemTuning));
-  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText, T(StringId::PimTuningNote));
+  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, StringId::PimSystemTuning);
+  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText, StringId::PimTuningNote);
   note->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  CViewButton* picture = Button(tuning, 83, 90, 90, 80, uint64_t(ViewControl::kTuningName));
-  picture->widget()->SetBackground(0);
-  tuning_picture_ = picture->widget();
+  tuning_small_ = Slideshow(tuning, kBadgeX, kBadgeY, kBadgeSide, kBadgeSide);
+  tuning_small_->SetTransitionMode(gui::TransitionMode::Uncover);
+  tuning_large_ = Slideshow(tuning, kGaugeX, kGaugeY, kGaugeWidth, kGaugeHeight);
   Button(tuning, 20, 190, 25, 25, uint64_t(ViewControl::kTuningPrevious))
       ->SetPicture(pictures_.Get(kPreviousArrow));
   tuning_name_ = Button(tuning, 53, 186, 150, 32, uint64_t(ViewControl::kTuningName));
@@ -237,10 +274,11 @@ void COnePageView::BuildTuningPanel(gui::CWidget* root) {
 void COnePageView::BuildBootPanel(gui::CWidget* root) {
   gui::CWidget* boot =
       Panel(root, kRightColumnX, kBootPanelY, kRightColumnWidth, kBootPanelHeight, colour::kPanel);
-  Button(boot, 168, 6, 76, 24, uint64_t(ViewControl::kSwitchAll))
-      ->SetCaption(T(StringId::PimSwitchAll), geometry_.Y(kValueSize - 1), colour::kText);
-  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, T(StringId::PimBootPriority));
-  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, T(StringId::PimBootHint));
+  CViewButton* switch_all = Button(boot, 168, 6, 76, 24, uint64_t(ViewControl::kSwitchAll));
+  switch_all->SetCaption(T(StringId::PimSwitchAll), geometry_.Y(kValueSize - 1), colour::kText);
+  button_texts_.emplace_back(switch_all, StringId::PimSwitchAll);
+  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, StringId::PimBootPriority);
+  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, StringId::PimBootHint);
   boot_panel_ = boot;
 }
 
@@ -309,13 +347,113 @@ gui::CTextLabel* COnePageView::Label(gui::CWidget* parent, int32_t x, int32_t y,
   return label;
 }
 
+gui::CTextLabel* COnePageView::Label(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
+                                     int32_t size, uint32_t foreground, StringId text) {
+  gui::CTextLabel* label = Label(parent, x, y, w, h, size, foreground, T(text));
+  texts_.push_back({label, text});
+  return label;
+}
+
 size_t COnePageView::AddValue(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size,
-                              uint32_t item, std::u16string_view prefix) {
+                              uint32_t item, uint16_t prefix_id) {
   std::u16string none = T(StringId::PimNotAvailable);
-  gui::CTextLabel* label = Label(parent, x, y, w, h, size, colour::kText, none);
+  std::u16string prefix = prefix_id ? T(StringId(prefix_id)) + u" " : std::u16string();
+  gui::CTextLabel* label = Label(parent, x, y, w, h, size, colour::kText, prefix + none);
   if (h > 2 * geometry_.Y(size)) label->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  values_.push_back({label, item, std::u16string(prefix), none});
+  values_.push_back({label, item, prefix, prefix + none, 0, prefix_id});
   return values_.size() - 1;
+}
+
+void COnePageView::BuildHeader(gui::CWidget* root) {
+  gui::CWidget* header = Panel(root, 0, 0, 1024, kHeaderHeight, colour::kBand);
+  decorations_[1] = Decoration(header, 1024 - kTraceWidth, kTopRightY, kTopRightFrames);
+  Picture(header, kLogoX, kLogoY, kLogoWidth, kLogoHeight, kLogoPicture);
+  Label(header, kLogoX, kTitleY, kTitleWidth, kTitleHeight, 20, colour::kText, StringId::PimTitle);
+  for (int32_t x : kRuleXs) Picture(header, x, kRuleY, kRuleWidth, kRuleHeight, kRulePicture);
+
+  clock_ = new gui::CClockContainer(header);
+  clock_->widget()->SetPosition(geometry_.X(kClockX), geometry_.Y(kClockY));
+  clock_->widget()->SetSize(geometry_.X(kClockWidth), geometry_.Y(kClockHeight));
+  AttributeList looks{{gui::attribute::kTextColour, colour::kText},
+                      {gui::attribute::kHoverText, colour::kAccent},
+                      {gui::attribute::kFocusedText, colour::kAccent}};
+  looks.ApplyTo(*clock_);
+  clock_->SetOwner(this);
+  clock_->SetOwnerValue(uint64_t(ViewControl::kClock));
+  ShowClockLanguage();
+
+  auto tool = [&](int32_t x, const ViewButtonPictures& pictures, ViewControl control) {
+    auto* button = new CViewImageButton(header, pictures);
+    button->widget()->SetPosition(geometry_.X(x), geometry_.Y(kToolY));
+    button->widget()->SetSize(geometry_.X(kToolWidth), geometry_.Y(kToolHeight));
+    button->SetOwner(this);
+    button->SetOwnerValue(uint64_t(control));
+    return button;
+  };
+  language_button_ = tool(kLanguageX, kLanguagePictures, ViewControl::kLanguage);
+  faq_button_ = tool(kFaqX, kFaqPictures, ViewControl::kFaq);
+}
+
+void COnePageView::BuildFaqPopup(gui::CWidget* root) {
+  // An accent frame one pixel wide round the popup's panel.
+  faq_popup_ = Panel(root, kFaqPopupX, kFaqPopupY, kFaqWidth, kFaqHeight, colour::kAccent);
+  gui::CWidget* panel = Panel(faq_popup_, kFaqBorder, kFaqBorder, kFaqWidth - 2 * kFaqBorder,
+                              kFaqHeight - 2 * kFaqBorder, colour::kButton);
+  Picture(panel, kFaqInset - kFaqBorder, kFaqInset - kFaqBorder, kFaqEmblemSide, kFaqEmblemSide, kFaqEmblem);
+  int32_t text_x = kFaqInset + kFaqEmblemSide + kFaqInset;
+  faq_text_ = Label(panel, text_x, kFaqInset, kFaqWidth - text_x - kFaqInset, kFaqEmblemSide, 13,
+                    colour::kText, StringId::PimFaqText);
+  faq_text_->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+  faq_popup_->SetVisible(false);
+}
+
+gui::CSpinnerContainer* COnePageView::Decoration(gui::CWidget* parent, int32_t x, int32_t y, uint16_t first) {
+  auto* loop = new gui::CSpinnerContainer(parent);
+  loop->widget()->SetPosition(geometry_.X(x), geometry_.Y(y));
+  loop->widget()->SetSize(geometry_.X(kTraceWidth), geometry_.Y(kTraceHeight));
+  loop->widget()->SetAcceptsPointer(false);
+  loop->SetTurningImage(first);
+  // Drawn upright, a frame per tick.
+  loop->SetTurning(gui::Turning::Off);
+  loop->SetSpeed(gui::SpinnerSpeed::Medium);
+  return loop;
+}
+
+void COnePageView::RunDecorations(bool running) {
+  const uint16_t firsts[kCorners] = {kBottomLeftFrames, kTopRightFrames};
+  // Without the loops' frames a spinner would draw its busy ring: the corners stay plain then.
+  gui::CImage* frame = gui_.images().ById(gui::kImagePackageGuid, kBottomLeftFrames);
+  bool pictures = frame && frame != gui_.images().fallback();
+  running = running && pictures;
+  for (size_t i = 0; i < kCorners; i++) {
+    gui::CSpinnerContainer* loop = decorations_[i];
+    if (!loop) continue;
+    loop->widget()->SetVisible(pictures);
+    loop->SetTurningImage(firsts[i]);
+    loop->SetTickCallback(nullptr);
+    loop->SetRunning(running ? gui::Running::Yes : gui::Running::No);
+  }
+  // One loop's ticks set the frames of both, so that they play in step.
+  if (running && decorations_[0])
+    decorations_[0]->SetTickCallback([this](uint64_t ticks) {
+      uint16_t frame = uint16_t(ticks % kTraceFrames);
+      decorations_[0]->SetTurningImage(uint16_t(kBottomLeftFrames + frame));
+      if (decorations_[1]) {
+        decorations_[1]->SetTurningImage(uint16_t(kTopRightFrames + frame));
+        decorations_[1]->widget()->RequestRender();
+      }
+    });
+}
+
+gui::CSlideShowContainer* COnePageView::Slideshow(gui::CWidget* parent, int32_t x, int32_t y, int32_t w,
+                                                  int32_t h) {
+  auto* show = new gui::CSlideShowContainer(parent);
+  show->widget()->SetPosition(geometry_.X(x), geometry_.Y(y));
+  show->widget()->SetSize(geometry_.X(w), geometry_.Y(h));
+  show->ApplyAttributes({});
+  show->SetOwner(this);
+  show->SetOwnerValue(uint64_t(ViewControl::kTuningName));
+  return show;
 }
 
 void COnePageView::SetValue(Value& value, const char16_t* text) {
@@ -352,15 +490,7 @@ void COnePageView::Show() {
   if (shown_) return;
   board::BuildFanTable();
   RefreshAll();
-  static constexpr StringId kProfileNames[board::kFanProfileCount] = {
-      StringId::PimFanStandard, StringId::PimFanSilent, StringId::PimFanTurbo, StringId::PimFanManual,
-      StringId::PimFanFullSpeed};
-  const uint32_t fan_ids[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
-  for (size_t i = 0; i < board::kFanCount; i++) {
-    const board::FanCurveSet* record = board::LiveFanRecord(fan_ids[i]);
-    if (record && record->profile < board::kFanProfileCount)
-      SetValue(values_[fan_profiles_[i]], T(kProfileNames[record->profile]).c_str());
-  }
+  ShowFanProfiles();
   fan_graph_->Refresh();
   board::CheckOcmrConsistency();
   Reload();
@@ -373,6 +503,7 @@ void COnePageView::Show() {
   root_->BringToFront();
   position_ = 0;
   gui_.application().AddPeriodicTimer(this, kStepMs);
+  RunDecorations(true);
   shown_ = true;
   engine::DebugLog("Setup: one-page view shown with %d boot entries\n", int(boot_shown_.size()));
 }
@@ -380,6 +511,8 @@ void COnePageView::Show() {
 void COnePageView::Hide() {
   if (!shown_) return;
   gui_.application().RemovePeriodicTimer(this);
+  RunDecorations(false);
+  ShowFaq(false);
   CommitChoices();
   root_->SetVisible(false);
   shown_ = false;
@@ -445,6 +578,20 @@ void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
     return;
   }
   switch (ViewControl(owner_value)) {
+    case ViewControl::kClock:
+      if (code == gui::owner_event::kChosen) ShowDateTimeDialog();
+      return;
+    case ViewControl::kLanguage:
+      if (code == gui::owner_event::kChosen) ChooseLanguage();
+      return;
+    case ViewControl::kFaq:
+      // Clicked once, the popup follows the pointer over the button.
+      if (code == gui::owner_event::kChosen) faq_opened_ = true;
+      if (code == gui::owner_event::kChosen || code == kViewButtonEntered)
+        ShowFaq(faq_opened_);
+      else if (code == kViewButtonLeft)
+        ShowFaq(false);
+      return;
     case ViewControl::kBootList: {
       if (code != gui::CScrollStackContainer::kReordered || !data) return;
       auto* order = static_cast<const gui::StackOrder*>(data);
@@ -497,15 +644,35 @@ void COnePageView::PreviousTuningProfile() {
 void COnePageView::ShowTuningProfile() {
   if (!tuning_count_) {
     tuning_name_->SetCaption(T(StringId::PimNotAvailable), geometry_.Y(kValueSize + 1), colour::kDimText);
-    tuning_picture_->SetVisible(false);
+    tuning_small_->widget()->SetVisible(false);
+    tuning_large_->widget()->SetVisible(false);
+    tuning_shown_ = kNoneShown;
     return;
   }
   const TuningLook& look = kTuning[tuning_selected_];
   std::u16string name = T(look.name);
   if (tuning_name_->caption() != name)
     tuning_name_->SetCaption(name, geometry_.Y(kValueSize + 1), look.colour);
-  static_cast<CViewButton*>(tuning_picture_->container())->SetPicture(pictures_.Get(look.picture));
-  tuning_picture_->SetVisible(true);
+  tuning_small_->widget()->SetVisible(true);
+  tuning_large_->widget()->SetVisible(true);
+  if (tuning_shown_ == tuning_selected_) return;
+  if (tuning_shown_ == kNoneShown) {
+    // The first profile shown appears at once.
+    tuning_small_->SetNextImage(look.badge);
+    tuning_large_->SetNextImage(look.picture);
+  } else {
+    // Each outgoing layer holds the picture being replaced while the new one comes in.
+    const TuningLook& old = kTuning[tuning_shown_];
+    tuning_small_->SetOutgoingImage(old.badge);
+    tuning_large_->SetOutgoingImage(old.picture);
+    tuning_small_->SetNextImage(look.badge);
+    tuning_large_->SetNextImage(look.picture);
+    tuning_small_->SetTransitionMode(gui::TransitionMode::Uncover);
+    tuning_small_->StartTransition();
+    tuning_large_->StartTransition();
+    tuning_sliding_ = true;
+  }
+  tuning_shown_ = tuning_selected_;
 }
 
 void COnePageView::ShowDramProfile(bool force_disabled) {
@@ -545,6 +712,94 @@ void COnePageView::Tick() {
     RefreshItem(cpu_temperature_);
     chart_->PushSample(CpuDegrees());
   }
+  if (tuning_sliding_ && !tuning_small_->running() && !tuning_large_->running()) {
+    tuning_sliding_ = false;
+    engine::DebugLog("Setup: tuning pictures show profile %d\n", int(tuning_shown_));
+  }
 }
+
+void COnePageView::ShowFanProfiles() {
+  static constexpr StringId kProfileNames[board::kFanProfileCount] = {
+      StringId::PimFanStandard, StringId::PimFanSilent, StringId::PimFanTurbo, StringId::PimFanManual,
+      StringId::PimFanFullSpeed};
+  const uint32_t fan_ids[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    const board::FanCurveSet* record = board::LiveFanRecord(fan_ids[i]);
+    if (record && record->profile < board::kFanProfileCount)
+      SetValue(values_[fan_profiles_[i]], T(kProfileNames[record->profile]).c_str());
+  }
+}
+
+void COnePageView::ShowClockLanguage() {
+  std::array<std::u16string, gui::CClockContainer::kDaysInWeek> names;
+  for (size_t i = 0; i < names.size(); i++) names[i] = T(StringId(uint16_t(StringId::WeekdaySunday) + i));
+  clock_->SetWeekdayNames(std::move(names));
+}
+
+void COnePageView::ChooseLanguage() {
+  const engine::LanguageList& languages = engine::Languages();
+  std::vector<std::u16string> names;
+  for (size_t i = 0; i < languages.count; i++) {
+    const efi::Char16* name = languages.records[i].display_name;
+    names.push_back(name ? std::u16string(reinterpret_cast<const char16_t*>(name)) : std::u16string());
+  }
+  if (names.size() < 2) return;
+  uint16_t chosen = 0;
+  language_button_->SetPressed(true);
+  efi::Status status = GuiSelectFromTexts(T(StringId::PimLanguageTooltip), u"", names, &chosen);
+  language_button_->SetPressed(false);
+  if (efi::IsError(status) || chosen >= languages.count || !languages.records[chosen].code) return;
+  // The cache takes the language as its index in the platform's list and writes the platform language at
+  // once.
+  if (efi::IsError(
+          engine::SetCachedVariableBytes(engine::variable_id::kLanguage, 0, sizeof(chosen), &chosen)))
+    return;
+  engine::SetCurrentLanguage(languages.records[chosen].code);
+  ShowLanguage();
+  engine::DebugLog("Setup: one-page view in language %a\n", languages.records[chosen].code);
+  if (client_) client_->OnViewLanguageChanged();
+}
+
+void COnePageView::ShowLanguage() {
+  for (const FixedText& text : texts_) text.label->SetText(T(text.id));
+  for (auto& [button, id] : button_texts_) {
+    gui::CTextLabel* label = button->label();
+    button->SetCaption(T(id), label->FontSize(), label->widget()->foreground());
+  }
+  // A value that still shows no reading says so in the new language; the readings keep theirs.
+  std::u16string none = T(StringId::PimNotAvailable);
+  for (Value& value : values_) {
+    std::u16string prefix = value.prefix_id ? T(StringId(value.prefix_id)) + u" " : std::u16string();
+    bool empty = value.text.size() >= value.prefix.size() && !value.reading &&
+                 value.text.compare(value.prefix.size(), std::u16string::npos, shown_none_) == 0;
+    std::u16string rest = value.text.substr(std::min(value.prefix.size(), value.text.size()));
+    value.prefix = prefix;
+    value.text = prefix + (empty ? none : rest);
+    value.label->SetText(value.text);
+  }
+  shown_none_ = none;
+  ShowClockLanguage();
+  language_button_->SetCaption(T(StringId::LanguageName), geometry_.Y(kToolTextSize),
+                               geometry_.X(kToolCaptionLeft));
+  faq_button_->SetCaption(T(StringId::PimSearchFaq), geometry_.Y(kToolTextSize),
+                          geometry_.X(kToolCaptionLeft));
+  bool choice = engine::Languages().count > 1;
+  language_button_->SetState(choice ? gui::ControlState::Normal : gui::ControlState::Disabled);
+  if (shown_) {
+    ShowFanProfiles();
+    ShowDramProfile(false);
+    ShowTuningProfile();
+  }
+}
+
+void COnePageView::ShowFaq(bool shown) {
+  if (!faq_popup_ || faq_popup_->visible() == shown) return;
+  faq_popup_->SetVisible(shown);
+  if (shown) faq_popup_->BringToFront();
+  faq_button_->SetPressed(shown);
+  if (shown) engine::DebugLog("Setup: one-page view FAQ shown\n");
+}
+
+bool COnePageView::faq_shown() const { return faq_popup_ && faq_popup_->visible(); }
 
 }  // namespace frontend
