@@ -23,6 +23,7 @@
 #include "gui/controls/graph/curve_chart_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
+#include "gui/toolkit/text/label_box.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/string_ids.h"
@@ -84,6 +85,8 @@ constexpr ViewButtonPictures kLanguagePictures{773, 774, 775, 776}, kFaqPictures
 // The FAQ popup hangs under its button, right-aligned with it.
 constexpr int32_t kFaqWidth = 300, kFaqHeight = 100, kFaqPopupX = kFaqX + kToolWidth - kFaqWidth,
                   kFaqPopupY = kToolY + kToolHeight + 3, kFaqInset = 10, kFaqEmblemSide = 81, kFaqBorder = 1;
+// The language button's tooltip, under the pointer.
+constexpr int32_t kTooltipWidth = 200, kTooltipHeight = 25, kTooltipBelow = 32;
 // The trace loops: 28 frames each, played one frame per tick of their spinners, in the bottom-left corner
 // (in the free band above the button bar) and in the top-right corner (behind the header's tool buttons).
 constexpr uint16_t kBottomLeftFrames = 2385, kTopRightFrames = 2415, kTraceFrames = 28;
@@ -513,6 +516,7 @@ void COnePageView::Hide() {
   gui_.application().RemovePeriodicTimer(this);
   RunDecorations(false);
   ShowFaq(false);
+  HideTooltip();
   CommitChoices();
   root_->SetVisible(false);
   shown_ = false;
@@ -582,9 +586,16 @@ void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
       if (code == gui::owner_event::kChosen) ShowDateTimeDialog();
       return;
     case ViewControl::kLanguage:
+      if (code == kViewButtonEntered) {
+        ShowTooltip(T(StringId::PimLanguageTooltip));
+        engine::DebugLog("Setup: one-page view language button lit\n");
+      } else if (code == kViewButtonLeft || code == gui::owner_event::kChosen) {
+        HideTooltip();
+      }
       if (code == gui::owner_event::kChosen) ChooseLanguage();
       return;
     case ViewControl::kFaq:
+      if (code == kViewButtonEntered) engine::DebugLog("Setup: one-page view FAQ button lit\n");
       // Clicked once, the popup follows the pointer over the button.
       if (code == gui::owner_event::kChosen) faq_opened_ = true;
       if (code == gui::owner_event::kChosen || code == kViewButtonEntered)
@@ -744,9 +755,17 @@ void COnePageView::ChooseLanguage() {
     names.push_back(name ? std::u16string(reinterpret_cast<const char16_t*>(name)) : std::u16string());
   }
   if (names.size() < 2) return;
+  // Platforms list a language under a short and a long code ("en" and "en-US"): those lines name the code.
+  std::vector<std::u16string> lines = names;
+  for (size_t i = 0; i < names.size(); i++) {
+    const efi::Char16* code = languages.records[i].wide_code;
+    if (code && (names[i].empty() || std::count(names.begin(), names.end(), names[i]) > 1))
+      lines[i] += (names[i].empty() ? u"" : u" ") +
+                  (u"(" + std::u16string(reinterpret_cast<const char16_t*>(code)) + u")");
+  }
   uint16_t chosen = 0;
   language_button_->SetPressed(true);
-  efi::Status status = GuiSelectFromTexts(T(StringId::PimLanguageTooltip), u"", names, &chosen);
+  efi::Status status = GuiSelectFromTexts(T(StringId::PimLanguageTooltip), u"", lines, &chosen);
   language_button_->SetPressed(false);
   if (efi::IsError(status) || chosen >= languages.count || !languages.records[chosen].code) return;
   // The cache takes the language as its index in the platform's list and writes the platform language at
@@ -797,7 +816,30 @@ void COnePageView::ShowFaq(bool shown) {
   faq_popup_->SetVisible(shown);
   if (shown) faq_popup_->BringToFront();
   faq_button_->SetPressed(shown);
-  if (shown) engine::DebugLog("Setup: one-page view FAQ shown\n");
+  engine::DebugLog(shown ? "Setup: one-page view FAQ shown\n" : "Setup: one-page view FAQ hidden\n");
+}
+
+void COnePageView::ShowTooltip(std::u16string_view text) {
+  gui::CWidget* tip = gui_.compositor().tooltip();
+  gui::CWidget* screen = gui_.compositor().root();
+  if (!tip || !screen) return;
+  int32_t x = gui_.application().PointerX(), y = gui_.application().PointerY();
+  int32_t w = geometry_.X(kTooltipWidth), h = geometry_.Y(kTooltipHeight), below = geometry_.Y(kTooltipBelow);
+  // Kept on the screen: moved left of the pointer near the right edge.
+  x = std::clamp(x, 0, std::max(0, screen->width() - w));
+  tip->SetPosition(x, y + below);
+  tip->SetSize(w, h);
+  tip->SetVisible(true);
+  tip->BringToFront();
+  if (tip->container() && tip->container()->IsKind(gui::CLabelBox::kKind))
+    static_cast<gui::CLabelBox*>(tip->container())->SetText(text);
+}
+
+void COnePageView::HideTooltip() {
+  gui::CWidget* tip = gui_.compositor().tooltip();
+  if (!tip || !tip->visible()) return;
+  tip->SetVisible(false);
+  tip->SendToBack();
 }
 
 bool COnePageView::faq_shown() const { return faq_popup_ && faq_popup_->visible(); }

@@ -135,6 +135,8 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   void RunDecorations(bool running);
   void ShowFanProfiles();
   void ShowClockLanguage();
+  void ShowTooltip(std::u16string_view text);
+  void HideTooltip();
   void BuildCpuPanel(gui::CWidget* root);
   void BuildTuningPanel(gui::CWidget* root);
   void BuildBootPanel(gui::CWidget* root);
