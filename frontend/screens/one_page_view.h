@@ -128,7 +128,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   void RefreshAll();
   gui::CWidget* Picture(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t id);
   CViewButton* Button(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint64_t value);
-  void BuildHeader(gui::CWidget* root);
+  void BuildHeaderAndCorners(gui::CWidget* root);
   void BuildFaqPopup(gui::CWidget* root);
   gui::CSpinnerContainer* Decoration(gui::CWidget* parent, int32_t x, int32_t y, uint16_t first);
   gui::CSlideShowContainer* Slideshow(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h);
