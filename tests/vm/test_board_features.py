@@ -461,7 +461,7 @@ class OnePageHeader(unittest.TestCase):
             click_until(m, CLOCK, "Setup: date and time dialog")
             m.wait_log("Setup: popup up")
             m.screenshot(SHOTS / "board_one_page_clock_dialog.png")
-            m.keys("esc")
+            step(m, "esc", "Setup: date and time dialog closed")
             m.move(*AWAY)
             # Under the pointer the button shows its lit picture; the popup waits for a click.
             m.move(*FAQ_BUTTON)
