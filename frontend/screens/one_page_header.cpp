@@ -7,6 +7,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/board_variables.h"
 #include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/one_page_style.h"
@@ -46,7 +47,9 @@ void COnePageView::BuildHeaderAndCorners(gui::CWidget* root) {
   decorations_[0] = Decoration(root, 0, kBottomLeftY, kBottomLeftFrames);
   gui::CWidget* header = Panel(root, 0, 0, 1024, kHeaderHeight, colour::kBand);
   decorations_[1] = Decoration(header, 1024 - kTraceWidth, kTopRightY, kTopRightFrames);
-  Picture(header, kLogoX, kLogoY, kLogoWidth, kLogoHeight, kLogoPicture);
+  // The board may leave its wordmark out of its screens.
+  if (!board::BoardSwitch(board::kTrimmedScreensSwitch))
+    Picture(header, kLogoX, kLogoY, kLogoWidth, kLogoHeight, kLogoPicture);
   Label(header, kLogoX, kTitleY, kTitleWidth, kTitleHeight, 20, colour::kText, StringId::PimTitle);
   for (int32_t x : kRuleXs) Picture(header, x, kRuleY, kRuleWidth, kRuleHeight, kRulePicture);
 
