@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include "gui/toolkit/control/control_container.h"
+#include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/render/image.h"
 #include "gui/toolkit/text/icon_control.h"
 
@@ -36,6 +38,16 @@ gui::CImage* DrawArrow() {
 
 gui::CWidget* BuildCursor(gui::CWidget* screen_root) {
   auto* icon = new gui::CIconControl(screen_root);
+  // The controls switch the cursor between the package's arrow and hand pictures: when the package has them
+  // the cursor starts as its arrow, at the pictures' size; without them it is the arrow drawn here.
+  gui::CGuiContext* context = screen_root->context();
+  gui::CImage* picture =
+      context ? context->images().ById(gui::kImagePackageGuid, gui::kArrowCursor) : nullptr;
+  if (picture && picture->width() > 0 && picture->height() > 0) {
+    icon->SetImage(picture);
+    icon->widget()->SetSize(picture->width(), picture->height());
+    return icon->widget();
+  }
   gui::CRefPtr<gui::CImage> arrow = DrawArrow();
   icon->SetImage(arrow.get());
   icon->widget()->SetSize(kCursorWidth, kCursorHeight);

@@ -1,4 +1,5 @@
-// The pointer cursor: an arrow drawn once per session, shown by an icon control on top of the screen.
+// The pointer cursor: the image package's arrow (or an arrow drawn once per session when the package has
+// none), shown by an icon control on top of the screen.
 #pragma once
 #include "gui/toolkit/core/widget.h"
 

@@ -66,6 +66,9 @@ class CAdvancedFrame : public gui::IKeyListener,
   // The header's clock: a click opens the date and time dialog.
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
   gui::CControlContainer* clock() const;
+  // The language question changed (here or on another screen): every text of the frame and the page is read
+  // again in the new language.
+  void ApplyLanguage();
 
  private:
   void AddClock(gui::CWidget* header);
@@ -85,8 +88,6 @@ class CAdvancedFrame : public gui::IKeyListener,
   // The exit question; without the front end's confirm box the session simply ends.
   void AskExitWithoutSaving();
   void FocusRow(size_t index);
-  // The language question changed: every text of the frame and the page is read again in the new language.
-  void ApplyLanguage();
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;

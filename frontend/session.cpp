@@ -107,6 +107,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
       keys_(gui::CConsoleKeySource::Open(&platform::Boot(), platform::Sys().table->console_in_handle)),
       pointer_(pointer, geometry.width, geometry.height),
       gui_(new gui::CGuiContext(display_, clock_)) {
+  gui_->SetImageSource(&pictures_);
   gui::CGuiApplication& app = gui_->application();
   app.SetKeySource(keys_.get());
   app.SetKeyMapper(&key_mapper_);

@@ -10,6 +10,7 @@
 #include "frontend/geometry.h"
 #include "frontend/key_map.h"
 #include "frontend/pointer_provider.h"
+#include "frontend/program_pictures.h"
 #include "frontend/screens/board_screens.h"
 #include "frontend/screens/boot_page.h"
 #include "frontend/screens/front_page.h"
@@ -78,6 +79,7 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
   CFrontEndKeyMapper key_mapper_;
   std::unique_ptr<gui::CConsoleKeySource> keys_;
   CPointerProvider pointer_;
+  CProgramPictures pictures_;
   gui::CRefPtr<gui::CGuiContext> gui_;
   CPostOperationSwap post_operations_;
   std::unique_ptr<CFrontPage> front_page_;

@@ -2,6 +2,7 @@
 
 #include "engine/data/setup_data.h"
 #include "engine/vars/cache.h"
+#include "platform/system.h"
 
 namespace frontend::board {
 namespace {
@@ -41,6 +42,18 @@ void BindVariableFinder(VariableFinder finder) { g_finder = finder; }
 uint8_t SetupByte(const char16_t* name, const efi::Guid& guid, size_t offset, uint8_t fallback) {
   CachedVariable v = FindCachedVariable(name, guid);
   return v.Holds(offset + 1) ? v.data[offset] : fallback;
+}
+
+uint8_t BoardSwitch(size_t index) {
+  uint8_t switches[kBoardItemControlSize] = {};
+  uint64_t size = sizeof switches;
+  uint32_t attributes = 0;
+  if (index >= kBoardItemControlSize ||
+      efi::IsError(platform::Runtime().GetVariable(u"SIBoardItemControl", &kBoardItemControlGuid, &attributes,
+                                                   &size, switches)) ||
+      size <= index)
+    return 0;
+  return switches[index];
 }
 
 }  // namespace frontend::board

@@ -232,6 +232,10 @@ void CBoardScreens::OnViewKey(uint16_t scan) {
   }
 }
 
+void CBoardScreens::OnViewLanguageChanged() {
+  if (advanced_) advanced_->ApplyLanguage();
+}
+
 // The keys that the view's buttons name, and Esc, which leaves setup from here as from any page.
 void CBoardScreens::OnePageViewKey(uint16_t scan) {
   switch (scan) {

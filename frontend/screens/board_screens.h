@@ -27,6 +27,7 @@ class CBoardScreens : public gui::IKeyListener, public gui::IPeriodicTimer, publ
   void OnAction(gui::ActionCode action) override;
   // A button of the one-page view: what its function key does there.
   void OnViewKey(uint16_t scan_code) override;
+  void OnViewLanguageChanged() override;
   // A hot key from the setup table runs at the loop's next pass, once the key has been handed round.
   void Defer(void (CBoardScreens::*key)());
   void Tick() override;

@@ -5,6 +5,7 @@
 
 #include "boot/options/boot_list.h"
 #include "boot/post/screen.h"
+#include "frontend/board/board_variables.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
@@ -26,11 +27,6 @@ constexpr boot::ItemOrder kOrder = boot::ItemOrder::BootOrder;
 constexpr size_t kMostItems = 255;
 constexpr char16_t kNoDeviceTitle[] = u"Boot Menu",
                    kNoDeviceText[] = u"The system cannot find any bootable devices.";
-
-// The board's feature switches: byte 1 lets F8 open the boot menu inside setup.
-inline constexpr efi::Guid kBoardItemControlGuid = efi::MakeGuid("0024FD50-3BC1-436C-BDDD-2C92515C1285");
-constexpr char16_t kBoardItemControlName[] = u"SIBoardItemControl";
-constexpr size_t kBoardItemControlSize = 29, kBootMenuSwitch = 1;
 
 constexpr int32_t kBandTop = 229, kBandHeight = 410;
 constexpr DesignBox kTitleBox{256, 239, 512, 30}, kRuleBox{256, 273, 512, 2}, kListBox{256, 281, 512, 300};
@@ -123,14 +119,8 @@ void ShowBootMenuPopup() {
 }
 
 void BootMenuHotKey(bool on_one_page_view) {
-  if (!on_one_page_view) return;
-  uint8_t switches[kBoardItemControlSize] = {};
-  uint64_t size = sizeof switches;
-  uint32_t attributes = 0;
-  if (efi::IsError(platform::Runtime().GetVariable(kBoardItemControlName, &kBoardItemControlGuid, &attributes,
-                                                   &size, switches)) ||
-      size <= kBootMenuSwitch || !switches[kBootMenuSwitch])
-    return;
+  // The board's switch lets F8 open the boot menu inside setup.
+  if (!on_one_page_view || !board::BoardSwitch(board::kBootMenuSwitch)) return;
   ShowBootMenuPopup();
 }
 

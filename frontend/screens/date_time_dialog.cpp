@@ -188,6 +188,7 @@ void ShowDateTimeDialog() {
   if (!context.gui) return;
   CDateTimeDialog dialog(context);
   dialog.Run();
+  engine::DebugLog("Setup: date and time dialog closed\n");
 }
 
 }  // namespace frontend

@@ -15,7 +15,7 @@ namespace {
 namespace colour {
 inline constexpr uint32_t kItem = 0xFF1D2630, kItemFocused = 0xFF263A4E, kItemText = 0xFFE6ECF2,
                           kItemFocusedText = 0xFF5FA8F0, kGraphBack = 0xFF0F1318, kGraphGrid = 0xFF263240,
-                          kGraphDim = 0xFF98A6B4;
+                          kGraphDim = 0xFF98A6B4, kCaption = 0xFFE6ECF2, kDisabledCaption = 0xFF5C6670;
 }
 // The picture sits at the item's left, the text beside it.
 constexpr int32_t kItemInset = 8, kItemGap = 10;
@@ -71,6 +71,71 @@ void CViewButton::Fit() {
 void CViewButton::OnClick(const gui::PointerArgs&) { ReportToOwner(kViewButtonClicked); }
 void CViewButton::OnWidthChanged() { Fit(); }
 void CViewButton::OnHeightChanged() { Fit(); }
+
+CViewImageButton::CViewImageButton(gui::CWidget* parent, const ViewButtonPictures& pictures)
+    : gui::CImageButtonContainer(parent) {
+  SetSlot(size_t(gui::Look::Normal), gui::kImagePackageGuid, pictures.normal);
+  SetSlot(size_t(gui::Look::Focused), gui::kImagePackageGuid, pictures.lit);
+  SetSlot(size_t(gui::Look::Disabled), gui::kImagePackageGuid, pictures.disabled);
+  // Ticked, the button shows its hover pictures: pressed, with the pointer over it or not.
+  SetSlot(size_t(gui::Look::Hover), gui::kImagePackageGuid, pictures.pressed);
+  SetSlot(size_t(gui::Look::HoverFocused), gui::kImagePackageGuid, pictures.pressed);
+  widget()->SetDrawImage(false);
+  Enable(true);
+  UpdateStateLook();
+}
+
+void CViewImageButton::SetCaption(std::u16string_view text, int32_t size, int32_t left) {
+  if (!label_) {
+    label_ = new gui::CTextLabel(imageLayer());
+    label_->widget()->SetAcceptsPointer(false);
+    label_->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
+    label_->SetWrap(gui::Lines::Single, gui::BreakAt::Characters);
+    label_->widget()->SetForeground(state() == gui::ControlState::Disabled ? colour::kDisabledCaption
+                                                                           : colour::kCaption);
+  }
+  caption_ = text;
+  caption_left_ = left;
+  label_->SetText(text);
+  label_->SetFontSize(size);
+  Fit();
+}
+
+void CViewImageButton::SetState(gui::ControlState state) {
+  gui::CImageButtonContainer::SetState(state);
+  if (label_)
+    label_->widget()->SetForeground(state == gui::ControlState::Disabled ? colour::kDisabledCaption
+                                                                         : colour::kCaption);
+}
+
+void CViewImageButton::OnEnter(const gui::PointerArgs& at) {
+  bool was = hovered();
+  gui::CImageButtonContainer::OnEnter(at);
+  if (!was && hovered()) ReportToOwner(kViewButtonEntered);
+}
+
+void CViewImageButton::OnLeave(const gui::PointerArgs& at) {
+  bool was = hovered();
+  gui::CImageButtonContainer::OnLeave(at);
+  if (was && !hovered()) ReportToOwner(kViewButtonLeft);
+}
+
+void CViewImageButton::Fit() {
+  if (!label_) return;
+  int32_t w = imageLayer()->width(), h = imageLayer()->height();
+  label_->widget()->SetPosition(caption_left_, 0);
+  label_->widget()->SetSize(std::max(0, w - caption_left_ - kItemInset), h);
+}
+
+void CViewImageButton::OnWidthChanged() {
+  gui::CImageButtonContainer::OnWidthChanged();
+  Fit();
+}
+
+void CViewImageButton::OnHeightChanged() {
+  gui::CImageButtonContainer::OnHeightChanged();
+  Fit();
+}
 
 CFanGraph::CFanGraph(gui::CWidget* parent) : gui::CContainer(parent) { widget()->SetNeedsRender(true); }
 

@@ -1,11 +1,12 @@
 // The small pieces of the one-page view: its pictures (decoded once from the program's own image), a button
-// that is a picture or a caption and tells the view when it is clicked, and a boot priority entry that the
-// boot list's column reorders by dragging.
+// that is a picture or a caption and tells the view when it is clicked, the header's image buttons, and a
+// boot priority entry that the boot list's column reorders by dragging.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "gui/controls/display/image_button_container.h"
 #include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/core/container.h"
 #include "gui/toolkit/core/ref_counted.h"
@@ -51,6 +52,45 @@ class CViewButton : public gui::CControlContainer {
   gui::CWeakPtr<gui::CWidget> picture_;
   gui::CTextLabel* label_ = nullptr;  // lives as long as the button's widget
   std::u16string caption_;
+};
+
+// Owner events of a header button besides the click (9): the pointer came over it, or left it.
+inline constexpr uint32_t kViewButtonEntered = 0x10001, kViewButtonLeft = 0x10002;
+
+// The pictures of a header button, by look; each an id of the image package.
+struct ViewButtonPictures {
+  uint16_t normal;
+  uint16_t lit;       // under the pointer
+  uint16_t disabled;  // nothing to choose
+  uint16_t pressed;   // held: what it opened is showing
+};
+
+// A button of the view's header: its looks are pictures of the image package, its caption is drawn over them
+// right of their icon, and it tells its owner when the pointer comes and goes (what it opens follows the
+// pointer). "Pressed" is the alternate look, which the owner sets while what the button opened is showing.
+class CViewImageButton : public gui::CImageButtonContainer {
+ public:
+  CViewImageButton(gui::CWidget* parent, const ViewButtonPictures& pictures);
+  // The caption starts `left` pixels in, after the pictures' icon.
+  void SetCaption(std::u16string_view text, int32_t size, int32_t left);
+  const std::u16string& caption() const { return caption_; }
+  void SetPressed(bool pressed) {
+    SetAlternateLook(pressed ? gui::AlternateLook::On : gui::AlternateLook::Off);
+  }
+  void SetState(gui::ControlState state) override;
+  void OnEnter(const gui::PointerArgs& at) override;
+  void OnLeave(const gui::PointerArgs& at) override;
+  void OnWidthChanged() override;
+  void OnHeightChanged() override;
+
+ protected:
+  ~CViewImageButton() override = default;
+
+ private:
+  void Fit();
+  gui::CTextLabel* label_ = nullptr;  // lives as long as the button's widget
+  std::u16string caption_;
+  int32_t caption_left_ = 0;
 };
 
 // The fans' active curves over a grid of degrees and duty: the CPU fan's in the accent colour, the chassis

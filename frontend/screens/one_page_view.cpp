@@ -11,8 +11,12 @@
 #include "frontend/board/fan_model.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/screens/boot_page.h"
+#include "frontend/screens/date_time_dialog.h"
+#include "frontend/screens/one_page_style.h"
 #include "frontend/static_widget.h"
+#include "gui/controls/display/slideshow_container.h"
 #include "gui/controls/graph/curve_chart_container.h"
+#include "gui/controls/owner_events.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
@@ -22,42 +26,28 @@
 namespace frontend {
 namespace {
 
-namespace colour {
-inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kPanel = 0xFF151B22, kText = 0xFFE6ECF2,
-                          kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0, kWarning = 0xFFF0A040,
-                          kButton = 0xFF1D2630;
-}
-
+using namespace one_page;
 using board::HwItem;
 constexpr size_t kHideStorageOffset = 249;
 constexpr uint8_t kHideStorage = 1;
 constexpr int32_t kTitleSize = 15, kValueSize = 13, kBigSize = 24, kLineHeight = 22;
 
-// The tuning profiles by setting: name, the name's colour, and the picture.
+// The tuning profiles by setting: name, the name's colour, its gauge and its badge.
 struct TuningLook {
   StringId name;
   uint32_t colour;
-  uint16_t picture;
+  uint16_t picture, badge;
 };
-constexpr TuningLook kTuning[board::kOcModeCount] = {{StringId::PimPowerSaving, 0xFF6CE55A, 1796},
-                                                     {StringId::PimNormal, 0xFFFFFFFF, 1797},
-                                                     {StringId::PimVornOptimal, 0xFFFF0037, 1798},
-                                                     {StringId::PimCustomized, 0xFF1CECFE, 1799}};
+constexpr TuningLook kTuning[board::kOcModeCount] = {{StringId::PimPowerSaving, 0xFF6CE55A, 1796, 1800},
+                                                     {StringId::PimNormal, 0xFFFFFFFF, 1797, 1801},
+                                                     {StringId::PimVornOptimal, 0xFFFF0037, 1798, 1802},
+                                                     {StringId::PimCustomized, 0xFF1CECFE, 1799, 1803}};
 constexpr uint16_t kPreviousArrow = 1289, kNextArrow = 1297, kStillFan = 1837;
 constexpr StringId kDramOptionNames[] = {StringId::PimProfile1, StringId::PimProfile2, StringId::PimDisabled};
 
-// A text of the program's own package in the current language.
-std::u16string T(StringId id) { return OwnString(uint16_t(id)); }
-
-// The controls that tell the view about themselves, by owner value.
-enum class ViewControl : uint64_t {
-  kBootList = 1,
-  kDramProfile,
-  kTuningPrevious,
-  kTuningNext,
-  kTuningName,
-  kSwitchAll
-};
+// The tuning pictures: the badge is uncovered from the left, the gauge slides in from the right.
+constexpr int32_t kBadgeX = 46, kBadgeY = 105, kBadgeSide = 50, kGaugeX = 120, kGaugeY = 90, kGaugeWidth = 90,
+                  kGaugeHeight = 80;
 
 // The boot priority list: the pictures by device kind, and the rows' size.
 uint16_t KindPicture(BootDeviceKind kind) {
@@ -97,7 +87,7 @@ std::array<uint8_t, 4> Le32(uint32_t v) {
 }  // namespace
 
 COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry)
-    : gui_(gui), geometry_(geometry) {
+    : gui_(gui), geometry_(geometry), shown_none_(T(StringId::PimNotAvailable)) {
   root_ = new gui::CWidget(gui_.ContentLayer());
   gui::CWidget* root = root_.get();
   root->SetPosition(0, 0);
@@ -105,40 +95,39 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   root->SetBackground(colour::kBackdrop);
   root->SetVisible(false);
 
-  gui::CWidget* header = Panel(root, 0, 0, 1024, 70, colour::kBand);
-  Label(header, 24, 0, 500, 70, 24, colour::kText, T(StringId::PimTitle));
+  BuildHeaderAndCorners(root);
 
   gui::CWidget* info = Panel(root, 16, 82, 330, 140, colour::kPanel);
-  Label(info, 12, 6, 300, 26, kTitleSize, colour::kAccent, T(StringId::PimInformation));
+  Label(info, 12, 6, 300, 26, kTitleSize, colour::kAccent, StringId::PimInformation);
   AddValue(info, 12, 34, 310, kLineHeight, kValueSize, uint32_t(HwItem::kBiosLine));
   AddValue(info, 12, 56, 310, 2 * kLineHeight, kValueSize, uint32_t(HwItem::kProcessorName));
   AddValue(info, 12, 92, 310, kLineHeight, kValueSize, uint32_t(HwItem::kProcessorClock),
-           T(StringId::PimSpeed) + u" ");
+           uint16_t(StringId::PimSpeed));
   AddValue(info, 12, 114, 310, kLineHeight, kValueSize, uint32_t(HwItem::kMemorySummary),
-           T(StringId::PimMemory) + u" ");
+           uint16_t(StringId::PimMemory));
 
   BuildCpuPanel(root);
 
   gui::CWidget* volts = Panel(root, 520, 82, 220, 140, colour::kPanel);
-  Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, T(StringId::PimCpuVoltage));
+  Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, StringId::PimCpuVoltage);
   rotating_.push_back(AddValue(volts, 12, 30, 204, 34, kBigSize, uint32_t(HwItem::kCpuVoltage)));
-  Label(volts, 12, 70, 204, 24, kTitleSize, colour::kAccent, T(StringId::PimBoardTemperature));
+  Label(volts, 12, 70, 204, 24, kTitleSize, colour::kAccent, StringId::PimBoardTemperature);
   rotating_.push_back(AddValue(volts, 12, 96, 204, 34, kBigSize, uint32_t(HwItem::kBoardTemperature)));
 
   gui::CWidget* dram = Panel(root, 16, 234, 356, 196, colour::kPanel);
-  Label(dram, 12, 6, 330, 26, kTitleSize, colour::kAccent, T(StringId::PimDramStatus));
+  Label(dram, 12, 6, 330, 26, kTitleSize, colour::kAccent, StringId::PimDramStatus);
   for (uint32_t slot = 0; slot < board::kDimmSlotCount; slot++) {
     board::HwText text;
     board::GetDimmText(slot, &text);
     size_t v = AddValue(dram, 12, 36 + int32_t(slot) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
     SetValue(values_[v], text.text);
   }
-  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, T(StringId::PimMprs));
+  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, StringId::PimMprs);
   dram_button_ = Button(dram, 96, 154, 96, 28, uint64_t(ViewControl::kDramProfile));
   dram_name_ = AddValue(dram, 202, 154, 144, 28, kValueSize - 1, kStatic);
 
   gui::CWidget* sata = Panel(root, 384, 234, 356, 196, colour::kPanel);
-  Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, T(StringId::PimSataInformation));
+  Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, StringId::PimSataInformation);
   // The board may hide its storage ports from the view ("Setup" byte 249).
   if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kHideStorageOffset, 0) != kHideStorage)
     for (uint32_t line = 0; line < board::kStorageLineCount; line++) {
@@ -147,20 +136,20 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
     }
 
   gui::CWidget* fans = Panel(root, 16, 442, 724, 150, colour::kPanel);
-  Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, T(StringId::PimFanProfile));
+  Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, StringId::PimFanProfile);
   const StringId fan_names[board::kFanCount] = {StringId::PimCpuFan, StringId::PimChassisFan};
   const HwItem fan_items[board::kFanCount] = {HwItem::kCpuFanSpeed, HwItem::kChassisFanSpeed};
   for (size_t i = 0; i < board::kFanCount; i++) {
     int32_t y = 40 + int32_t(i) * 34;
     fan_icons_[i] = Picture(fans, 12, y, kFanSide, kFanSide, kStillFan);
     fan_icons_[i]->SetPivot(geometry_.X(kFanSide) / 2, geometry_.Y(kFanSide) / 2);
-    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, T(fan_names[i]));
+    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, fan_names[i]);
     rotating_.insert(rotating_.begin() + ptrdiff_t(i),
                      AddValue(fans, 170, y, 200, kFanSide, 14, uint32_t(fan_items[i])));
     fan_profiles_[i] =
-        AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, T(StringId::PimProfileLabel) + u" ");
+        AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, uint16_t(StringId::PimProfileLabel));
   }
-  Label(fans, 476, 6, 236, 20, 12, colour::kDimText, T(StringId::PimFanCurves));
+  Label(fans, 476, 6, 236, 20, 12, colour::kDimText, StringId::PimFanCurves);
   fan_graph_ = new CFanGraph(fans);
   fan_graph_->widget()->SetPosition(geometry_.X(476), geometry_.Y(28));
   fan_graph_->widget()->SetSize(geometry_.X(236), geometry_.Y(112));
@@ -169,6 +158,9 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   BuildBootPanel(root);
 
   BuildButtonBar(root);
+  // Last, so that it lies over every panel.
+  BuildFaqPopup(root);
+  ShowLanguage();
 }
 
 // The bottom bar: a button per function key of the view; a click does what the key does.
@@ -192,16 +184,16 @@ void COnePageView::BuildButtonBar(gui::CWidget* root) {
     const BarButton& b = kBarButtons[i];
     CViewButton* button = Button(bar, x, 14, b.width, 32, kBarButtonBase + i);
     button->SetCaption(T(b.caption), geometry_.Y(kValueSize + 1), colour::kText);
+    button_texts_.emplace_back(button, b.caption);
     x += b.width + kBarGap;
   }
-  gui::CTextLabel* hint =
-      Label(bar, x + 8, 10, 1008 - x - 8, 40, 12, colour::kDimText, T(StringId::PimKeyHint));
+  gui::CTextLabel* hint = Label(bar, x + 8, 10, 1008 - x - 8, 40, 12, colour::kDimText, StringId::PimKeyHint);
   hint->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
 }
 
 void COnePageView::BuildCpuPanel(gui::CWidget* root) {
   gui::CWidget* cpu = Panel(root, 358, 82, 150, 140, colour::kPanel);
-  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, T(StringId::PimCpuTemperature));
+  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, StringId::PimCpuTemperature);
   cpu_temperature_ = AddValue(cpu, 12, 32, 136, 34, kBigSize, uint32_t(HwItem::kCpuTemperature));
   chart_ = new gui::CCurveChartContainer(cpu);
   int32_t w = geometry_.X(kChartWidth);
@@ -222,12 +214,12 @@ void COnePageView::BuildCpuPanel(gui::CWidget* root) {
 void COnePageView::BuildTuningPanel(gui::CWidget* root) {
   gui::CWidget* tuning = Panel(root, 752, 82, 256, 236, colour::kPanel);
   tuning_panel_ = tuning;
-  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, T(StringId::PimSystemTuning));
-  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText, T(StringId::PimTuningNote));
+  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, StringId::PimSystemTuning);
+  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText, StringId::PimTuningNote);
   note->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  CViewButton* picture = Button(tuning, 83, 90, 90, 80, uint64_t(ViewControl::kTuningName));
-  picture->widget()->SetBackground(0);
-  tuning_picture_ = picture->widget();
+  tuning_small_ = Slideshow(tuning, kBadgeX, kBadgeY, kBadgeSide, kBadgeSide);
+  tuning_small_->SetTransitionMode(gui::TransitionMode::Uncover);
+  tuning_large_ = Slideshow(tuning, kGaugeX, kGaugeY, kGaugeWidth, kGaugeHeight);
   Button(tuning, 20, 190, 25, 25, uint64_t(ViewControl::kTuningPrevious))
       ->SetPicture(pictures_.Get(kPreviousArrow));
   tuning_name_ = Button(tuning, 53, 186, 150, 32, uint64_t(ViewControl::kTuningName));
@@ -237,10 +229,11 @@ void COnePageView::BuildTuningPanel(gui::CWidget* root) {
 void COnePageView::BuildBootPanel(gui::CWidget* root) {
   gui::CWidget* boot =
       Panel(root, kRightColumnX, kBootPanelY, kRightColumnWidth, kBootPanelHeight, colour::kPanel);
-  Button(boot, 168, 6, 76, 24, uint64_t(ViewControl::kSwitchAll))
-      ->SetCaption(T(StringId::PimSwitchAll), geometry_.Y(kValueSize - 1), colour::kText);
-  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, T(StringId::PimBootPriority));
-  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, T(StringId::PimBootHint));
+  CViewButton* switch_all = Button(boot, 168, 6, 76, 24, uint64_t(ViewControl::kSwitchAll));
+  switch_all->SetCaption(T(StringId::PimSwitchAll), geometry_.Y(kValueSize - 1), colour::kText);
+  button_texts_.emplace_back(switch_all, StringId::PimSwitchAll);
+  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, StringId::PimBootPriority);
+  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, StringId::PimBootHint);
   boot_panel_ = boot;
 }
 
@@ -309,13 +302,32 @@ gui::CTextLabel* COnePageView::Label(gui::CWidget* parent, int32_t x, int32_t y,
   return label;
 }
 
+gui::CTextLabel* COnePageView::Label(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
+                                     int32_t size, uint32_t foreground, StringId text) {
+  gui::CTextLabel* label = Label(parent, x, y, w, h, size, foreground, T(text));
+  texts_.push_back({label, text});
+  return label;
+}
+
 size_t COnePageView::AddValue(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size,
-                              uint32_t item, std::u16string_view prefix) {
+                              uint32_t item, uint16_t prefix_id) {
   std::u16string none = T(StringId::PimNotAvailable);
-  gui::CTextLabel* label = Label(parent, x, y, w, h, size, colour::kText, none);
+  std::u16string prefix = prefix_id ? T(StringId(prefix_id)) + u" " : std::u16string();
+  gui::CTextLabel* label = Label(parent, x, y, w, h, size, colour::kText, prefix + none);
   if (h > 2 * geometry_.Y(size)) label->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  values_.push_back({label, item, std::u16string(prefix), none});
+  values_.push_back({label, item, prefix, prefix + none, 0, prefix_id});
   return values_.size() - 1;
+}
+
+gui::CSlideShowContainer* COnePageView::Slideshow(gui::CWidget* parent, int32_t x, int32_t y, int32_t w,
+                                                  int32_t h) {
+  auto* show = new gui::CSlideShowContainer(parent);
+  show->widget()->SetPosition(geometry_.X(x), geometry_.Y(y));
+  show->widget()->SetSize(geometry_.X(w), geometry_.Y(h));
+  show->ApplyAttributes({});
+  show->SetOwner(this);
+  show->SetOwnerValue(uint64_t(ViewControl::kTuningName));
+  return show;
 }
 
 void COnePageView::SetValue(Value& value, const char16_t* text) {
@@ -352,15 +364,7 @@ void COnePageView::Show() {
   if (shown_) return;
   board::BuildFanTable();
   RefreshAll();
-  static constexpr StringId kProfileNames[board::kFanProfileCount] = {
-      StringId::PimFanStandard, StringId::PimFanSilent, StringId::PimFanTurbo, StringId::PimFanManual,
-      StringId::PimFanFullSpeed};
-  const uint32_t fan_ids[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
-  for (size_t i = 0; i < board::kFanCount; i++) {
-    const board::FanCurveSet* record = board::LiveFanRecord(fan_ids[i]);
-    if (record && record->profile < board::kFanProfileCount)
-      SetValue(values_[fan_profiles_[i]], T(kProfileNames[record->profile]).c_str());
-  }
+  ShowFanProfiles();
   fan_graph_->Refresh();
   board::CheckOcmrConsistency();
   Reload();
@@ -373,6 +377,7 @@ void COnePageView::Show() {
   root_->BringToFront();
   position_ = 0;
   gui_.application().AddPeriodicTimer(this, kStepMs);
+  RunDecorations(true);
   shown_ = true;
   engine::DebugLog("Setup: one-page view shown with %d boot entries\n", int(boot_shown_.size()));
 }
@@ -380,6 +385,9 @@ void COnePageView::Show() {
 void COnePageView::Hide() {
   if (!shown_) return;
   gui_.application().RemovePeriodicTimer(this);
+  RunDecorations(false);
+  ShowFaq(false);
+  HideTooltip();
   CommitChoices();
   root_->SetVisible(false);
   shown_ = false;
@@ -445,6 +453,27 @@ void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
     return;
   }
   switch (ViewControl(owner_value)) {
+    case ViewControl::kClock:
+      if (code == gui::owner_event::kChosen) ShowDateTimeDialog();
+      return;
+    case ViewControl::kLanguage:
+      if (code == kViewButtonEntered) {
+        ShowTooltip(T(StringId::PimLanguageTooltip));
+        engine::DebugLog("Setup: one-page view language button lit\n");
+      } else if (code == kViewButtonLeft || code == gui::owner_event::kChosen) {
+        HideTooltip();
+      }
+      if (code == gui::owner_event::kChosen) ChooseLanguage();
+      return;
+    case ViewControl::kFaq:
+      if (code == kViewButtonEntered) engine::DebugLog("Setup: one-page view FAQ button lit\n");
+      // Clicked once, the popup follows the pointer over the button.
+      if (code == gui::owner_event::kChosen) faq_opened_ = true;
+      if (code == gui::owner_event::kChosen || code == kViewButtonEntered)
+        ShowFaq(faq_opened_);
+      else if (code == kViewButtonLeft)
+        ShowFaq(false);
+      return;
     case ViewControl::kBootList: {
       if (code != gui::CScrollStackContainer::kReordered || !data) return;
       auto* order = static_cast<const gui::StackOrder*>(data);
@@ -497,15 +526,35 @@ void COnePageView::PreviousTuningProfile() {
 void COnePageView::ShowTuningProfile() {
   if (!tuning_count_) {
     tuning_name_->SetCaption(T(StringId::PimNotAvailable), geometry_.Y(kValueSize + 1), colour::kDimText);
-    tuning_picture_->SetVisible(false);
+    tuning_small_->widget()->SetVisible(false);
+    tuning_large_->widget()->SetVisible(false);
+    tuning_shown_ = kNoneShown;
     return;
   }
   const TuningLook& look = kTuning[tuning_selected_];
   std::u16string name = T(look.name);
   if (tuning_name_->caption() != name)
     tuning_name_->SetCaption(name, geometry_.Y(kValueSize + 1), look.colour);
-  static_cast<CViewButton*>(tuning_picture_->container())->SetPicture(pictures_.Get(look.picture));
-  tuning_picture_->SetVisible(true);
+  tuning_small_->widget()->SetVisible(true);
+  tuning_large_->widget()->SetVisible(true);
+  if (tuning_shown_ == tuning_selected_) return;
+  if (tuning_shown_ == kNoneShown) {
+    // The first profile shown appears at once.
+    tuning_small_->SetNextImage(look.badge);
+    tuning_large_->SetNextImage(look.picture);
+  } else {
+    // Each outgoing layer holds the picture being replaced while the new one comes in.
+    const TuningLook& old = kTuning[tuning_shown_];
+    tuning_small_->SetOutgoingImage(old.badge);
+    tuning_large_->SetOutgoingImage(old.picture);
+    tuning_small_->SetNextImage(look.badge);
+    tuning_large_->SetNextImage(look.picture);
+    tuning_small_->SetTransitionMode(gui::TransitionMode::Uncover);
+    tuning_small_->StartTransition();
+    tuning_large_->StartTransition();
+    tuning_sliding_ = true;
+  }
+  tuning_shown_ = tuning_selected_;
 }
 
 void COnePageView::ShowDramProfile(bool force_disabled) {
@@ -544,6 +593,22 @@ void COnePageView::Tick() {
   if (++position_ == kRotatingReadings) {
     RefreshItem(cpu_temperature_);
     chart_->PushSample(CpuDegrees());
+  }
+  if (tuning_sliding_ && !tuning_small_->running() && !tuning_large_->running()) {
+    tuning_sliding_ = false;
+    engine::DebugLog("Setup: tuning pictures show profile %d\n", int(tuning_shown_));
+  }
+}
+
+void COnePageView::ShowFanProfiles() {
+  static constexpr StringId kProfileNames[board::kFanProfileCount] = {
+      StringId::PimFanStandard, StringId::PimFanSilent, StringId::PimFanTurbo, StringId::PimFanManual,
+      StringId::PimFanFullSpeed};
+  const uint32_t fan_ids[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    const board::FanCurveSet* record = board::LiveFanRecord(fan_ids[i]);
+    if (record && record->profile < board::kFanProfileCount)
+      SetValue(values_[fan_profiles_[i]], T(kProfileNames[record->profile]).c_str());
   }
 }
 

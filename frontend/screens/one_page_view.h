@@ -1,8 +1,9 @@
 // The one-page view: the machine's state on one screen (system information, CPU temperature with its running
 // chart, voltage and board temperature, DRAM modules and their stored profile, storage ports, turning fans,
-// the system tuning profile) and a boot priority list that the user drags into a new order. A periodic step
-// refreshes one reading at a time; a label is drawn again only when its text changed. Building it prepares
-// the session's hardware information.
+// the system tuning profile, whose pictures slide in when it changes) and a boot priority list that the user
+// drags into a new order. Its header carries the clock and the language and FAQ buttons; light runs along
+// traces in two corners while it is shown. A periodic step refreshes one reading at a time; a label is drawn
+// again only when its text changed. Building it prepares the session's hardware information.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,11 +15,15 @@
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "resources/string_ids.h"
 
 namespace gui {
 class CTextLabel;
 class CCurveChartContainer;
 class CScrollStackContainer;
+class CSlideShowContainer;
+class CSpinnerContainer;
+class CClockContainer;
 }  // namespace gui
 
 namespace frontend {
@@ -27,6 +32,8 @@ namespace frontend {
 class IOnePageViewClient {
  public:
   virtual void OnViewKey(uint16_t scan_code) = 0;
+  // The user chose another language here: the other screens read their texts again.
+  virtual void OnViewLanguageChanged() {}
 
  protected:
   ~IOnePageViewClient() = default;
@@ -65,6 +72,21 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   void ChooseNextDramProfile();
   // "Switch all": the boot priority list takes the tuning panel's room as well, or gives it back.
   void SwitchAllBootPriority();
+  // The language button: the platform's languages to choose from; a choice is stored at once and every
+  // text of the view is read again in it.
+  void ChooseLanguage();
+  // The view's texts in the current language.
+  void ShowLanguage();
+  // The FAQ button: its popup shows once the button was clicked, and from then on while the pointer is over
+  // the button.
+  void ShowFaq(bool shown);
+  bool faq_shown() const;
+  CViewImageButton* language_button() const { return language_button_; }
+  CViewImageButton* faq_button() const { return faq_button_; }
+  gui::CSlideShowContainer* tuning_picture() const { return tuning_large_; }
+  gui::CSlideShowContainer* tuning_badge() const { return tuning_small_; }
+  gui::CSpinnerContainer* decoration(size_t corner) const { return decorations_[corner]; }
+  gui::CClockContainer* clock() const { return clock_; }
   bool boot_expanded() const { return boot_expanded_; }
   gui::CWidget* boot_panel() const { return boot_panel_; }
   uint8_t tuning_profile() const { return tuning_selected_; }
@@ -83,14 +105,22 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
     uint32_t item;  // the hardware item it shows, or kStatic
     std::u16string prefix;
     std::u16string text;
-    int64_t reading = 0;  // a fan's last speed
+    int64_t reading = 0;     // a fan's last speed
+    uint16_t prefix_id = 0;  // the own string the prefix is, or 0
+  };
+  // A fixed text of the view, read again when the language changes.
+  struct FixedText {
+    gui::CTextLabel* label;
+    StringId id;
   };
   static constexpr uint32_t kStatic = 0xFFFFFFFF;
   gui::CWidget* Panel(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
   gui::CTextLabel* Label(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size,
                          uint32_t colour, std::u16string_view text);
+  gui::CTextLabel* Label(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size,
+                         uint32_t colour, StringId text);
   size_t AddValue(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size,
-                  uint32_t item, std::u16string_view prefix = {});
+                  uint32_t item, uint16_t prefix_id = 0);
   // Sets a label's text (without colour escapes; the warning colour when the text asks for it), only when
   // it differs from what it shows.
   void SetValue(Value& value, const char16_t* text);
@@ -98,6 +128,15 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   void RefreshAll();
   gui::CWidget* Picture(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t id);
   CViewButton* Button(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint64_t value);
+  void BuildHeaderAndCorners(gui::CWidget* root);
+  void BuildFaqPopup(gui::CWidget* root);
+  gui::CSpinnerContainer* Decoration(gui::CWidget* parent, int32_t x, int32_t y, uint16_t first);
+  gui::CSlideShowContainer* Slideshow(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h);
+  void RunDecorations(bool running);
+  void ShowFanProfiles();
+  void ShowClockLanguage();
+  void ShowTooltip(std::u16string_view text);
+  void HideTooltip();
   void BuildCpuPanel(gui::CWidget* root);
   void BuildTuningPanel(gui::CWidget* root);
   void BuildBootPanel(gui::CWidget* root);
@@ -127,9 +166,26 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   CViewButton* dram_button_ = nullptr;
   size_t dram_name_ = 0;
   board::DramProfileOptions dram_{};
-  gui::CWidget* tuning_picture_ = nullptr;
   CViewButton* tuning_name_ = nullptr;
   uint8_t tuning_selected_ = 0, tuning_count_ = 0;
+  // The profile whose pictures show (none before the first), and whether a change still slides in.
+  static constexpr uint8_t kNoneShown = 0xFF;
+  uint8_t tuning_shown_ = kNoneShown;
+  bool tuning_sliding_ = false;
+  gui::CSlideShowContainer* tuning_small_ = nullptr;
+  gui::CSlideShowContainer* tuning_large_ = nullptr;
+  std::vector<FixedText> texts_;
+  std::vector<std::pair<CViewButton*, StringId>> button_texts_;
+  gui::CClockContainer* clock_ = nullptr;
+  CViewImageButton* language_button_ = nullptr;
+  CViewImageButton* faq_button_ = nullptr;
+  gui::CWidget* faq_popup_ = nullptr;
+  gui::CTextLabel* faq_text_ = nullptr;
+  bool faq_opened_ = false;    // clicked once: from then on it follows the pointer
+  std::u16string shown_none_;  // what a value without a reading shows, in the language shown
+  // The two corners' trace loops: bottom-left, top-right.
+  static constexpr size_t kCorners = 2;
+  gui::CSpinnerContainer* decorations_[kCorners] = {};
   gui::CWidget* boot_panel_ = nullptr;
   gui::CWidget* tuning_panel_ = nullptr;
   bool boot_expanded_ = false;

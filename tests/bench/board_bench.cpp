@@ -9,6 +9,7 @@
 
 #include "frontend/board/board_variables.h"
 #include "frontend/board/fan_model.h"
+#include "frontend/program_pictures.h"
 #include "frontend/screens/one_page_view.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
@@ -62,6 +63,8 @@ int main() {
   BenchDisplay display;
   BenchClock clock;
   gui::CRefPtr<gui::CGuiContext> context(new gui::CGuiContext(display, clock));
+  frontend::CProgramPictures pictures;
+  context->SetImageSource(&pictures);
   resources::EmbeddedBlob font = resources::EmbeddedFont();
   (void)context->fonts().SetEmbedded({font.data, font.size});
   context->BuildScreen();
@@ -116,11 +119,12 @@ int main() {
       "string\n",
       (unsigned long long)pool_before, (unsigned long long)pool_after, (unsigned long long)blocks_before,
       (unsigned long long)blocks_after);
-  // While the readings stay, only what moves is sent: the two turning fans every step (their turned box) and
-  // the temperature chart once a round.
-  constexpr uint64_t kSteps = kHourMs / frontend::COnePageView::kStepMs, kFanBox = 40 * 40, kChart = 126 * 56;
+  // While the readings stay, only what moves is sent: the two turning fans and the corners' trace loops every
+  // step (their boxes) and the temperature chart once a round.
+  constexpr uint64_t kSteps = kHourMs / frontend::COnePageView::kStepMs, kFanBox = 40 * 40, kChart = 126 * 56,
+                     kTraces = 2 * 370 * 80;
   constexpr uint64_t kMoving =
-      kSteps * 2 * kFanBox + kSteps / frontend::COnePageView::kRotatingReadings * kChart;
-  std::printf("idle: at most %llu pixels may move (fans and chart)\n", (unsigned long long)kMoving);
+      kSteps * (2 * kFanBox + kTraces) + kSteps / frontend::COnePageView::kRotatingReadings * kChart;
+  std::printf("idle: at most %llu pixels may move (fans, traces and chart)\n", (unsigned long long)kMoving);
   return worst < 3.0 && idle_pixels <= kMoving && pool_after == pool_before ? 0 : 1;
 }

@@ -17,8 +17,11 @@
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/board/pim_model.h"
+#include "frontend/program_pictures.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/oc_profile_page.h"
+#include "gui/controls/display/slideshow_container.h"
+#include "gui/controls/display/spinner_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "platform/uefi/board_hardware.h"
 #include "platform/uefi/simple_text.h"
@@ -66,6 +69,7 @@ class BoardScreens : public board_test::BoardTest {
                                  &engine::Ctx().startup.own_hii),
               EFI_SUCCESS);
     context_ = new gui::CGuiContext(display_, clock_);
+    context_->SetImageSource(&pictures_);
     ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
     context_->application().SetKeySource(&keys_);
     context_->application().SetKeyMapper(&mapper_);
@@ -108,6 +112,7 @@ class BoardScreens : public board_test::BoardTest {
   gui::test::ScriptedKeys keys_{gui::KeyBurst::KeepQueued};  // F12 and the drive choice's Enter in one go
   gui::test::TestKeyMapper mapper_;
   gui::test::ScriptedPointer pointer_;
+  frontend::CProgramPictures pictures_;
   gui::CRefPtr<gui::CGuiContext> context_;
   std::unique_ptr<frontend::CBoardScreens> screens_;
   frontend::COnePageView* view_ = nullptr;
@@ -154,8 +159,9 @@ TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   Passes(2);
   for (uint32_t i = 0; i < 2 * frontend::COnePageView::kRotatingReadings; i++) Step();
   // While the readings stay, a step draws only what moves: the two turning fans (their turned square's box,
-  // edges included) and, once a round, the temperature chart's new sample.
-  constexpr size_t kFanBox = 40 * 40, kChart = 126 * 56, kMoving = 2 * kFanBox + kChart;
+  // edges included), the two corners' trace loops and, once a round, the temperature chart's new sample.
+  constexpr size_t kFanBox = 40 * 40, kChart = 126 * 56, kTraces = 2 * 370 * 80,
+                   kMoving = 2 * kFanBox + kChart + kTraces;
   size_t pool = m.PoolInUse();
   size_t most = 0;
   // An hour of unchanged readings: no memory is kept.
@@ -347,6 +353,93 @@ TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProf
   view_->PreviousTuningProfile();
   EXPECT_EQ(view_->tuning_profile(), 2);
   view_->Hide();
+}
+
+// The header's buttons light under the pointer; the FAQ popup shows once its button was clicked and then
+// follows the pointer over it; a new tuning profile slides its pictures in; the corners' traces play while
+// the view is shown; and every text is read again in another language.
+TEST_F(BoardScreens, HeaderButtonsTuningPicturesAndLanguage) {
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  ASSERT_TRUE(view_->shown());
+  auto middle = [](gui::CControlContainer* c) {
+    gui::CWidget* w = c->widget();
+    return std::pair{w->AbsoluteX() + w->width() / 2, w->AbsoluteY() + w->height() / 2};
+  };
+  frontend::CViewImageButton* language = view_->language_button();
+  frontend::CViewImageButton* faq = view_->faq_button();
+  // One platform language: nothing to choose.
+  EXPECT_EQ(language->state(), gui::ControlState::Disabled);
+  EXPECT_EQ(language->shownId(), 775);
+  EXPECT_EQ(faq->shownId(), 777);
+  auto [fx, fy] = middle(faq);
+  pointer_.Move(fx, fy);
+  Passes(3);
+  EXPECT_EQ(faq->shownId(), 778);
+  EXPECT_FALSE(view_->faq_shown());  // not before a click
+  pointer_.Left(fx, fy);
+  pointer_.Move(fx, fy);
+  Passes(3);
+  EXPECT_TRUE(view_->faq_shown());
+  EXPECT_EQ(faq->shownId(), 780);  // pressed while its popup shows
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/one_page_faq.png");
+  pointer_.Move(fx, 300);
+  Passes(3);
+  EXPECT_FALSE(view_->faq_shown());
+  EXPECT_EQ(faq->shownId(), 777);
+  pointer_.Move(fx, fy);
+  Passes(3);
+  EXPECT_TRUE(view_->faq_shown());
+  pointer_.Move(fx, 300);
+  Passes(3);
+
+  // The first profile shows at once; the next one slides in over 400 ms and both layers end at home.
+  gui::CSlideShowContainer* gauge = view_->tuning_picture();
+  gui::CSlideShowContainer* badge = view_->tuning_badge();
+  EXPECT_FALSE(gauge->running());
+  uint8_t before = view_->tuning_profile();
+  int32_t home = gauge->incoming()->left(), full = badge->incoming()->width();
+  keys_.Press(efi::scan::kRight);
+  Passes(2);
+  ASSERT_NE(view_->tuning_profile(), before);
+  EXPECT_TRUE(gauge->running());
+  EXPECT_TRUE(badge->running());
+  clock_.now += gui::CSlideShowContainer::kTransitionMs / 2;
+  Passes(1);
+  EXPECT_GT(gauge->incoming()->left(), home);   // still coming in from the right
+  EXPECT_LT(badge->incoming()->width(), full);  // still being uncovered
+  clock_.now += gui::CSlideShowContainer::kTransitionMs;
+  Passes(2);
+  EXPECT_FALSE(gauge->running());
+  EXPECT_EQ(gauge->incoming()->left(), home);
+  EXPECT_EQ(badge->incoming()->width(), full);
+  EXPECT_EQ(gauge->outgoing()->alpha(), 0);
+
+  // The traces: frames of the two loops in step while shown, back to their first frame when left.
+  gui::CSpinnerContainer* corner = view_->decoration(1);
+  for (int i = 0; i < 3; i++) {
+    clock_.now += gui::CSpinnerContainer::kMediumMs;
+    Passes(1);
+  }
+  uint16_t frame = corner->ImageId();
+  EXPECT_GT(frame, 2415);
+  EXPECT_LT(frame, 2415 + 28);
+  EXPECT_EQ(view_->decoration(0)->ImageId(), frame - 2415 + 2385);
+  display_.SavePng("board/one_page_header.png");
+
+  // Another language: the fixed texts, the buttons and the tool buttons' captions follow.
+  engine::SetCurrentLanguage("de-DE");
+  view_->ShowLanguage();
+  Passes(1);
+  EXPECT_EQ(faq->caption(), u"In den FAQ suchen");
+  EXPECT_EQ(language->caption(), u"Deutsch");
+  display_.SavePng("board/one_page_german.png");
+  engine::SetCurrentLanguage("en-US");
+  view_->ShowLanguage();
+  EXPECT_EQ(faq->caption(), u"Search on FAQ");
+  view_->Hide();
+  EXPECT_EQ(corner->ImageId(), 2415);
 }
 
 class VentraPage : public BoardScreens {

@@ -12,8 +12,9 @@
 namespace gui::test {
 namespace {
 
-// Image ids of the looks: attribute 372 normal, 373 focused, 375 hover, 376 hover-focused.
-constexpr uint32_t kNormalId = 372, kFocusedId = 373, kHoverId = 375, kHoverFocusedId = 376;
+// Image ids of the looks: attribute 372 normal, 373 focused, 374 disabled, 375 hover, 376 hover-focused.
+constexpr uint32_t kNormalId = 372, kFocusedId = 373, kDisabledId = 374, kHoverId = 375,
+                   kHoverFocusedId = 376;
 
 class PictureTest : public ControlsSession {
  protected:
@@ -104,6 +105,14 @@ TEST_F(PictureTest, ImageButtonLooksAndClicks) {
   pointer.Left(60, 60), pointer.Move(60, 60);
   Settle();
   EXPECT_TRUE(owner.events.empty());
+  // With a disabled picture of its own (no attribute names one: its user sets it) it shows that one, ticked
+  // or not.
+  auto* greyed = Make<CImageButtonContainer>({{kNormalId, 10}, {kHoverId, 12}});
+  greyed->SetSlot(size_t(Look::Disabled), kImagePackageGuid, 14);
+  greyed->SetState(ControlState::Disabled);
+  EXPECT_EQ(greyed->shownId(), 14);
+  greyed->SetAlternateLook(AlternateLook::On);
+  EXPECT_EQ(greyed->shownId(), 14);
 
   // No owner value: nothing is heard.
   for (uint64_t none : {CControlContainer::kNoOwner, CControlContainer::kNoOwnerToo}) {

@@ -12,7 +12,7 @@ import unittest
 from pathlib import Path
 
 from harness import BUILD, Machine, MachineError
-from test_main_road import click_until
+from test_main_road import click_until, step
 
 SHOTS = BUILD / "vm"
 
@@ -404,6 +404,105 @@ class TreeMapAcrossAReset(unittest.TestCase):
         self.assertEqual(len(favourites), 6 * (before + 1))
         self.assertEqual(favourites[-2:], (10004).to_bytes(2, "little"))
         self.assertEqual(variables[("PlatformLang", "8be4df61-93ca-11d2-aa0d-00e098032b8c")][1][:2], b"fr")
+
+
+# The one-page view's header: the tool buttons' middles and a spot of their fill right of the caption; a
+# spot inside the FAQ popup (over the tuning panel when it is hidden); the tuning pictures' boxes; the title.
+LANGUAGE_BUTTON, FAQ_BUTTON, CLOCK = (698, 35), (886, 35), (499, 35)
+FAQ_FILL = (964, 35)
+FAQ_POPUP_SPOT = (964, 146)
+NORMAL_FILL, LIT_FILL, PRESSED_FILL = (0x1D, 0x26, 0x30), (0x26, 0x3A, 0x4E), (0x14, 0x29, 0x3C)
+POPUP_FILL = (0x1D, 0x26, 0x30)
+TUNING_BOX = (798, 172, 962, 252)
+TITLE_BOX = (24, 30, 384, 62)
+AWAY = (520, 650)
+
+
+def pixel(path, place):
+    from PIL import Image
+    return Image.open(path).convert("RGB").getpixel(place)
+
+
+def near(colour, wanted, slack=6):
+    return all(abs(a - b) <= slack for a, b in zip(colour, wanted))
+
+
+def screen_when(m, place, wanted, name, timeout=15):
+    """Screenshots until the pixel at `place` has the colour `wanted` (the frame after an event may still be
+    on its way); returns the last screenshot."""
+    deadline = time.monotonic() + timeout
+    while True:
+        shot = m.screenshot(SHOTS / name)
+        if near(pixel(shot, place), wanted) or time.monotonic() > deadline:
+            return shot
+        time.sleep(0.2)
+
+
+def box_differs(a, b, box):
+    from PIL import Image, ImageChops
+    first, second = (Image.open(p).convert("RGB").crop(box) for p in (a, b))
+    return ImageChops.difference(first, second).getbbox() is not None
+
+
+class OnePageHeader(unittest.TestCase):
+    def test_the_buttons_light_the_faq_pops_up_the_pictures_slide_and_the_language_changes(self):
+        try:
+            import PIL  # noqa: F401
+        except ImportError:
+            raise unittest.SkipTest("no image library to read the screen dump")
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine() as m:
+            enter_setup(m)
+            m.move(*AWAY)
+            press_until(m, "f7", "Setup: one-page view shown")
+            first = screen_when(m, FAQ_FILL, NORMAL_FILL, "board_one_page_header.png")
+            self.assertTrue(near(pixel(first, FAQ_FILL), NORMAL_FILL), pixel(first, FAQ_FILL))
+            # The view's own clock opens the date and time dialog; Esc closes it.
+            click_until(m, CLOCK, "Setup: date and time dialog")
+            m.wait_log("Setup: popup up")
+            m.screenshot(SHOTS / "board_one_page_clock_dialog.png")
+            step(m, "esc", "Setup: date and time dialog closed")
+            m.move(*AWAY)
+            # Under the pointer the button shows its lit picture; the popup waits for a click.
+            m.move(*FAQ_BUTTON)
+            m.wait_log("Setup: one-page view FAQ button lit")
+            lit = screen_when(m, FAQ_FILL, LIT_FILL, "board_one_page_faq_lit.png")
+            self.assertTrue(near(pixel(lit, FAQ_FILL), LIT_FILL), pixel(lit, FAQ_FILL))
+            self.assertFalse(near(pixel(lit, FAQ_POPUP_SPOT), POPUP_FILL), pixel(lit, FAQ_POPUP_SPOT))
+            # Clicked, the popup opens and the button stays pressed while it shows; away, both go.
+            click_until(m, FAQ_BUTTON, "Setup: one-page view FAQ shown")
+            popup = screen_when(m, FAQ_POPUP_SPOT, POPUP_FILL, "board_one_page_faq.png")
+            self.assertTrue(near(pixel(popup, FAQ_POPUP_SPOT), POPUP_FILL), pixel(popup, FAQ_POPUP_SPOT))
+            self.assertTrue(near(pixel(popup, FAQ_FILL), PRESSED_FILL), pixel(popup, FAQ_FILL))
+            m.move(*AWAY)
+            m.wait_log("Setup: one-page view FAQ hidden")
+            gone = screen_when(m, FAQ_FILL, NORMAL_FILL, "board_one_page_faq_gone.png")
+            self.assertFalse(near(pixel(gone, FAQ_POPUP_SPOT), POPUP_FILL), pixel(gone, FAQ_POPUP_SPOT))
+            # The next tuning profile's badge and gauge come in through the two slideshows.
+            before = m.screenshot(SHOTS / "board_one_page_tuning_before.png")
+            step(m, "right", "Setup: tuning pictures show profile ")
+            after = m.screenshot(SHOTS / "board_one_page_tuning_after.png")
+            self.assertTrue(box_differs(before, after, TUNING_BOX))
+            # The language button names what it does under the pointer, then lists the platform's languages;
+            # the second one turns every text.
+            m.move(*LANGUAGE_BUTTON)
+            m.wait_log("Setup: one-page view language button lit")
+            screen_when(m, FAQ_FILL, NORMAL_FILL, "board_one_page_language_tooltip.png")
+            click_until(m, LANGUAGE_BUTTON, "Setup: popup up")
+            m.screenshot(SHOTS / "board_one_page_languages.png")
+            m.keys("down", "ret", gap=0.5)
+            self.assertTrue(m.wait_log("Setup: one-page view in language ").startswith("fr"))
+            m.move(*AWAY)
+            deadline = time.monotonic() + 15
+            while True:
+                french = m.screenshot(SHOTS / "board_one_page_french.png")
+                if box_differs(gone, french, TITLE_BOX) or time.monotonic() > deadline:
+                    break
+                time.sleep(0.2)
+            self.assertTrue(box_differs(gone, french, TITLE_BOX))
+            # Back in the Advanced mode the frame speaks the same language.
+            m.keys("f7")
+            m.wait_log("Setup: one-page view left")
 
 
 def differing_pixels(a, b):

@@ -29,11 +29,13 @@ void CImageButtonContainer::Show(CWidget* layer, uint16_t id) {
 
 void CImageButtonContainer::UpdateStateLook() {
   uint16_t normal = SlotId(size_t(Look::Normal)), focused_id = SlotId(size_t(Look::Focused)),
-           hover = SlotId(size_t(Look::Hover)), hover_focused = SlotId(size_t(Look::HoverFocused));
+           disabled = SlotId(size_t(Look::Disabled)), hover = SlotId(size_t(Look::Hover)),
+           hover_focused = SlotId(size_t(Look::HoverFocused));
   bool alternate = alternate_ == AlternateLook::On;
   bool overlay = false;
   if (state() == ControlState::Disabled || greyed()) {
-    Show(image_.get(), alternate ? hover : normal);
+    // A button given a picture of its own for the disabled look shows it; others show their resting one.
+    Show(image_.get(), disabled ? disabled : alternate ? hover : normal);
   } else if (hovered()) {
     if (hover == 0) return;  // no hover picture: the look stays
     Show(image_.get(), alternate ? hover_focused : focused_id);

@@ -1,6 +1,6 @@
 // CImageButtonContainer: a picture that acts as a button. Its looks share one GUID and differ by id; the
-// alternate look (the "ticked" state its users set) swaps in the hover pictures. Activation reports owner
-// event 9.
+// alternate look (the "ticked" state its users set) swaps in the hover pictures; a disabled picture, when
+// given, stands for the disabled look. Activation reports owner event 9.
 #pragma once
 #include "gui/toolkit/control/control_container.h"
 
