@@ -23,6 +23,26 @@ void DragHome::OnFront(CWidget* parent) {
   rehome = false;
 }
 
+void DragHome::OnFrontOf(CWidget& child) {
+  if (dragged.get() != &child) {
+    dragged = &child;
+    swapped = false;
+    rehome = true;
+  } else if (swapped) {
+    swapped = false;
+    rehome = true;
+  }
+  if (!rehome) return;
+  home_x = child.left(), home_y = child.top();
+  rehome = false;
+}
+
+void DragHome::Forget() {
+  dragged = nullptr;
+  swapped = false;
+  rehome = true;
+}
+
 void DragHome::TakePlaceOf(CWidget& d, CWidget& neighbour) {
   displaced_x = neighbour.left(), displaced_y = neighbour.top();
   swapped = true;
