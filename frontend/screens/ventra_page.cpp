@@ -633,7 +633,7 @@ void CVentraPage::FocusControl(gui::CControlContainer* control) {
   for (const Fan& f : fans_) on_fan = on_fan || f.button == control;
   SetPanelActive(!on_fan);
   gui_.focus().SetFocus(control->widget());
-  if (focused() == control) engine::DebugLog("Setup: Ventra focus %s\n", FocusName(control).c_str());
+  if (focused() == control) engine::DebugLog("Setup: Ventra focus %a\n", FocusName(control).c_str());
 }
 
 std::string CVentraPage::FocusName(gui::CControlContainer* control) const {

@@ -57,14 +57,14 @@ class BoardFeatures(unittest.TestCase):
             # to Full Speed, applied.
             m.keys("f6")
             m.wait_log("Setup: Ventra page shown")
-            step(m, "up", "Setup: Ventra focus CHA1 FAN")
-            step(m, "ret", "Setup: Ventra fan 15 chosen")
+            focus(m, "up", "CHA1 FAN")
+            press_once(m, "ret", "Setup: Ventra fan 15 chosen")
             for name in ("Silent", "Turbo", "Full Speed"):
-                step(m, "right", f"Setup: Ventra focus {name}")
+                focus(m, "right", name)
             time.sleep(1)
             m.screenshot(SHOTS / "board_ventra_page.png")
             before = len(m.log())
-            step(m, "ret", "Setup: Ventra applied profile 4 to fan 15")
+            press_once(m, "ret", "Setup: Ventra applied profile 4 to fan 15")
             writes = re.findall(r"hwmonitor: write (bank \d 0x[0-9a-f]{2} = 0x[0-9a-f]{2})", m.log()[before:])
             self.assertEqual(writes, ["bank 0 0x68 = 0x80", "bank 0 0x6b = 0xff", "bank 2 0x21 = 0x00",
                                       "bank 2 0x25 = 0x00", "bank 2 0x29 = 0x00"])
@@ -196,8 +196,9 @@ class FanCurve(unittest.TestCase):
             self.assertEqual(int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0]), rpm)
             time.sleep(1)
             m.screenshot(SHOTS / "board_ventra_after_reset.png")
-# The Advanced frame's tab bar ends at 104; the fan page's band, of the panel colour, starts there.
-TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 98, 110, (0x15, 0x1B, 0x22)
+# The Advanced frame's tab bar ends at 104, the selected tab's marker just above; the fan page's band, of the
+# panel colour, starts there.
+TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 102, 110, (0x15, 0x1B, 0x22)
 
 
 def white_pixels(shot, box):
@@ -205,6 +206,18 @@ def white_pixels(shot, box):
     from PIL import Image
     image = Image.open(shot).convert("RGB").crop(box)
     return sum(1 for p in image.getdata() if p == (255, 255, 255))
+
+
+def press_once(m, key, line):
+    """One key and its effect: pressed once, since on the fan page a second press would move on or press
+    again."""
+    m.keys(key)
+    return m.wait_log(line, timeout=15)
+
+
+def focus(m, key, name):
+    """One key, and the control it gives the focus to."""
+    press_once(m, key, f"Setup: Ventra focus {name}")
 
 
 class FanPageKeys(unittest.TestCase):
@@ -229,22 +242,24 @@ class FanPageKeys(unittest.TestCase):
             # Tab from the CPU fan's profile round the whole chain; the CPU fan has no mode switch, and Undo,
             # Apply and Fan off cannot be pressed now.
             for name in ("Silent", "Turbo", "Full Speed", "Manual", "Exit", "Optimize All", "CPU FAN"):
-                step(m, "tab", f"Setup: Ventra focus {name}\n")
+                focus(m, "tab", name)
             time.sleep(1)
+            focus_lines = re.findall(r"Setup: Ventra focus ([^\n]*)", m.log())
+            self.assertEqual(focus_lines[-1], "CPU FAN", focus_lines)
             shot = Image.open(m.screenshot(SHOTS / "board_ventra_focus_fan.png")).convert("RGB")
             # The focused button is filled with the accent colour.
             r, g, b = shot.getpixel((140, 300))
             self.assertGreater(b, 150, (r, g, b))
-            step(m, "tab", "Setup: Ventra focus CHA1 FAN\n")
-            step(m, "tab", "Setup: Ventra focus Standard\n")
+            focus(m, "tab", "CHA1 FAN")
+            focus(m, "tab", "Standard")
 
             # Manual brings the inner points into the chain; a focused point shows its values under it.
             for name in ("Silent", "Turbo", "Full Speed", "Manual"):
-                step(m, "tab", f"Setup: Ventra focus {name}\n")
-            step(m, "ret", "Setup: Ventra applied profile 3 to fan 14")
+                focus(m, "tab", name)
+            press_once(m, "ret", "Setup: Ventra applied profile 3 to fan 14")
             curve = manual_curve(m.wait_log("Setup: Ventra fan 14 profile 3 manual curve "))
             for name in ("Full Speed", "Turbo", "Silent", "Standard", "point 3"):
-                step(m, "up", f"Setup: Ventra focus {name}\n")
+                focus(m, "up", name)
             time.sleep(1)
             shot = m.screenshot(SHOTS / "board_ventra_point_focus.png")
             x, y = point_on_screen(*curve[2])
