@@ -672,7 +672,7 @@ void CVentraPage::SetPanelActive(bool active) {
   SetEnabled(undo_, active && undo_apply_enabled_);
   SetEnabled(apply_, active && undo_apply_enabled_);
   UpdateFanOffOption();
-  grid_->widget()->RequestRender();
+  grid_->SetResting(!active);
 }
 
 void CVentraPage::OnPointEvent(uint32_t index, uint32_t code) {

@@ -1,27 +1,8 @@
 #include "gui/toolkit/layout/drag_home.h"
 
-namespace gui {
+#include "gui/toolkit/control/styled_container.h"
 
-void DragHome::OnFront(CWidget* parent) {
-  if (!parent) return;
-  CWidget* last = nullptr;
-  for (size_t i = parent->children().size(); i-- > 0;)
-    if (parent->children()[i]->visible()) {
-      last = parent->children()[i].get();
-      break;
-    }
-  if (!last) return;
-  if (last != dragged.get()) {
-    dragged = last;
-    rehome = true;
-  } else if (swapped) {
-    swapped = false;
-    rehome = true;
-  }
-  if (!rehome) return;
-  home_x = last->left(), home_y = last->top();
-  rehome = false;
-}
+namespace gui {
 
 void DragHome::OnFrontOf(CWidget& child) {
   if (dragged.get() != &child) {
@@ -35,6 +16,12 @@ void DragHome::OnFrontOf(CWidget& child) {
   if (!rehome) return;
   home_x = child.left(), home_y = child.top();
   rehome = false;
+}
+
+bool DragHome::PointerDrags(CWidget& child) {
+  CContainer* container = child.container();
+  CStyledContainer* styled = container ? container->AsStyled() : nullptr;
+  return styled && styled->behaviour() == PointerBehaviour::Drag && styled->drag().active();
 }
 
 void DragHome::Forget() {

@@ -71,17 +71,8 @@ void CStackLayout::ChildRemoved(CWidget& widget, CWidget& child) {
   widget.Relayout();
 }
 
-namespace {
-// A press on the child's control raised it and started its drag tracker, which runs until the release.
-bool PointerDrags(CWidget& child) {
-  CContainer* container = child.container();
-  CStyledContainer* styled = container ? container->AsStyled() : nullptr;
-  return styled && styled->behaviour() == PointerBehaviour::Drag && styled->drag().active();
-}
-}  // namespace
-
 void CStackLayout::OnChildChanged(uint64_t mask, CWidget& child) {
-  if (!PointerDrags(child)) return;
+  if (!DragHome::PointerDrags(child)) return;
   // Masks are tested bitwise: the front notification also arrives after horizontal moves.
   if (mask == observe::kCameToFront) return drag_.OnFrontOf(child);
   if (drag_.dragged.get() == &child) OnMoved();
