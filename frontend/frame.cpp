@@ -58,6 +58,8 @@ constexpr LayoutRow kFrameRows[] = {
     {key::kHelpPane, LayoutType::Panel, 728, 116, 280, 584, colour::kHelpPanel, 0, 0},
     {key::kLegend, LayoutType::Panel, 0, 712, 1024, 56, colour::kBand, 0, 0},
 };
+static_assert(kFrameRows[1].y + kFrameRows[1].height == kFrameTabBarBottom);
+static_assert(kFrameRows[4].y == kFrameLegendTop);
 constexpr LayoutRow kTitleRow{key::kTitle, LayoutType::Label, 24, 0, 600, 60, 0, colour::kText, 24};
 constexpr LayoutRow kTabRow{key::kTab, LayoutType::Label, 0, 4, kTabWidth, 40, 0, colour::kDimText, 16};
 constexpr LayoutRow kTabMarkerRow{

@@ -15,6 +15,10 @@
 
 namespace frontend {
 
+// Where the frame's tab bar ends and its key legend begins (design pixels): a full-screen page over the frame
+// keeps its band between the two, so that the tabs and the keys stay whole in sight.
+inline constexpr int32_t kFrameTabBarBottom = 104, kFrameLegendTop = 712;
+
 // One tab: its title and the page it opens.
 struct FrameTab {
   std::u16string title;

@@ -52,9 +52,15 @@ CFanGrid::CFanGrid(gui::CWidget* parent, std::u16string temperature_name, std::u
         kBoxWidth / 2, kNameHeight, kNameSize, gui::HorizontalAlign::Right);
 }
 
+void CFanGrid::SetResting(bool resting) {
+  if (resting_ == resting) return;
+  resting_ = resting;
+  widget()->RequestRender();
+}
+
 void CFanGrid::Draw(cairo_t* canvas) {
   cairo_set_line_width(canvas, 1);
-  SetColour(canvas, kLine);
+  SetColour(canvas, resting_ ? kRestingLine : kLine);
   for (int32_t degrees = kDegreeStep; degrees < kFullScale; degrees += kDegreeStep) {
     double x = kBoxLeft + double(kBoxWidth) * degrees / kFullScale + 0.5;
     cairo_move_to(canvas, x, kBoxTop);
@@ -66,7 +72,7 @@ void CFanGrid::Draw(cairo_t* canvas) {
     cairo_line_to(canvas, kBoxLeft + kBoxWidth, y);
   }
   cairo_stroke(canvas);
-  SetColour(canvas, kFrame);
+  SetColour(canvas, resting_ ? kRestingFrame : kFrame);
   cairo_rectangle(canvas, kBoxLeft + 0.5, kBoxTop + 0.5, kBoxWidth, kBoxHeight);
   cairo_stroke(canvas);
 }

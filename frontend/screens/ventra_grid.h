@@ -15,11 +15,16 @@ class CFanGrid : public gui::CContainer {
   static constexpr uint32_t kLine = 0xFF4A4C4E, kFrame = 0xFF9FA0A0, kText = 0xFF9FA0A0;
   static constexpr int32_t kNumberSize = 11, kNameSize = 12;
 
+  // While the fans are being chosen the grid rests, drawn dimmer.
+  static constexpr uint32_t kRestingLine = 0xFF333537, kRestingFrame = 0xFF5A5B5C;
+
   CFanGrid(gui::CWidget* parent, std::u16string temperature_name, std::u16string duty_name);
+  void SetResting(bool resting);
   void Draw(cairo_t* canvas) override;
 
  private:
   std::u16string temperature_name_, duty_name_;
+  bool resting_ = false;
 };
 
 class CDialFace : public gui::CContainer {

@@ -5,6 +5,7 @@
 #include "engine/core/debug_print.h"
 #include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
+#include "frontend/frame.h"
 #include "frontend/palette.h"
 #include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialog_style.h"
@@ -38,7 +39,11 @@ constexpr StringId kProfileNames[board::kFanProfileCount] = {StringId::FanStanda
                                                              StringId::FanManual};
 
 // The page's places on the 1024 x 768 design.
-constexpr DesignBox kBand = {0, 94, 1024, 610}, kTitle = {130, 100, 400, 24}, kHelp = {130, 125, 761, 66},
+// The band lies between the frame's tab bar and its key legend, and the page's parts keep their places
+// inside it: they sit as far below the band's design top as the tab bar reaches past it.
+constexpr int32_t kDesignBandTop = 94, kSheetTop = kFrameTabBarBottom - kDesignBandTop;
+constexpr DesignBox kBand = {0, kFrameTabBarBottom, 1024, kFrameLegendTop - kFrameTabBarBottom},
+                    kTitle = {130, 100, 400, 24}, kHelp = {130, 125, 761, 66},
                     kOptimize = {133, 239, 128, 30}, kRule = {133, 274, 128, 1},
                     kDivider = {269, 230, 2, 390}, kModeRow = {331, 197, 496, 37},
                     kModeSwitch = {303, 8, 188, 25}, kGrid = {304, 233, 546, 289},
@@ -189,6 +194,11 @@ void CVentraPage::Build() {
   panel(root, {0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, style::kBackdrop)
       ->SetAcceptsPointer(true);
   panel(root, kBand, palette::kPanel);
+  // The page's parts, on a sheet moved down with the band.
+  auto* sheet = new gui::CWidget(root);
+  sheet->SetPosition(0, geometry_.Y(kSheetTop));
+  sheet->SetSize(geometry_.X(kDesignWidth), geometry_.Y(int32_t(kDesignHeight) - kSheetTop));
+  root = sheet;
   caption(kTitle, kTitleFont, StringId::VentraControl, gui::HorizontalAlign::Left);
   caption(kHelp, kHelpFont, StringId::VentraHelp, gui::HorizontalAlign::Left);
 
@@ -280,14 +290,19 @@ void CVentraPage::AddEditor(size_t fan) {
     point->SetValueType(gui::ValueType::Text);
     AttributeList{{a::kFill, 1},
                   {a::kBorder, 1},
+                  {gui::attribute::kReportHover, 1},
                   {a::kFirstFillColour + 0, kPointFill},
-                  {a::kFirstFillColour + 1, kPointHover},
+                  {a::kFirstFillColour + 1, style::kAccent},
                   {a::kFirstFillColour + 2, style::kDisabled},
                   {a::kFirstFillColour + 3, kPointHover},
                   {a::kFirstFillColour + 4, kPointHover},
                   {a::kFirstBorderColour + 0, kPointBorder},
-                  {a::kFirstBorderColour + 3, kPointBorder}}
+                  {a::kFirstBorderColour + 1, style::kWhite},
+                  {a::kFirstBorderColour + 3, kPointBorder},
+                  {a::kFirstBorderColour + 4, style::kWhite}}
         .ApplyTo(*point);
+    point->SetOwnerValue(OwnerValue(Control::kPoint, uint32_t(fan * board::kCurvePoints + i)));
+    point->SetOwner(this);
     point->SetCornerRadius(kPointRadius);
     point->SetInset(0);
     point->widget()->SetSize(kPointSize, kPointSize);
@@ -379,7 +394,8 @@ void CVentraPage::Show() {
   root_->BringToFront();
   shown_ = true;
   gui_.application().AddPeriodicTimer(this, kSpeedRefreshMs);
-  key_target_ = nullptr;
+  for (gui::CControlContainer* control : ChainControls())
+    focus.Add(control->widget(), gui::FocusState::Disabled);
   SelectFan(0);
   engine::DebugLog("Setup: Ventra page shown\n");
   LogCurves();
@@ -389,6 +405,7 @@ void CVentraPage::Hide() {
   if (!shown_) return;
   gui_.application().RemovePeriodicTimer(this);
   gui_.application().CancelPointerInput();
+  fans_[fan_].editor->HidePointTooltip();
   root_->SetVisible(false);
   shown_ = false;
   gui::CFocusManager& focus = gui_.focus();
@@ -417,27 +434,12 @@ bool CVentraPage::OnAction(gui::ActionCode action) {
   uint16_t scan = gui_.application().LastKey().scan_code;
   if (scan == efi::scan::kF6 || action == gui::action::kEscape) {
     Hide();
-  } else if (action == gui::action::kTab || action == gui::action::kShiftTab) {
-    std::vector<gui::CControlContainer*> row = PressableButtons();
-    key_target_ = key_target_ || row.empty() ? nullptr : row.front();
-    MarkChosen();
-  } else if (key_target_ && (action == gui::action::kLeft || action == gui::action::kRight)) {
-    MoveInButtonRow(action == gui::action::kLeft ? -1 : 1);
-  } else if (key_target_ && action == gui::action::kEnter) {
-    PressKeyTarget();
-  } else if (key_target_ && (action == gui::action::kUp || action == gui::action::kDown)) {
-    return true;  // the row of buttons has no fans
-  } else if (action == gui::action::kUp || action == gui::action::kDown) {
-    SelectFan(action == gui::action::kUp ? (fan_ + board::kFanCount - 1) % board::kFanCount
-                                         : (fan_ + 1) % board::kFanCount);
-  } else if (action == gui::action::kLeft || action == gui::action::kRight) {
-    size_t b = ButtonOf(chosen_);
-    b = action == gui::action::kLeft ? (b + board::kFanProfileCount - 1) % board::kFanProfileCount
-                                     : (b + 1) % board::kFanProfileCount;
-    chosen_ = kButtonProfiles[b];
-    MarkChosen();
+  } else if (action == gui::action::kTab || action == gui::action::kDown || action == gui::action::kRight) {
+    MoveFocus(1);
+  } else if (action == gui::action::kShiftTab || action == gui::action::kUp || action == gui::action::kLeft) {
+    MoveFocus(-1);
   } else if (action == gui::action::kEnter) {
-    PressProfile(chosen_);
+    // The focused control took Enter from the focus chain already.
   } else {
     return false;
   }
@@ -448,6 +450,9 @@ void CVentraPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void
   if (!shown_) return;
   auto kind = Control(owner_value >> 32);
   auto index = uint32_t(owner_value);
+  if (kind == Control::kPoint) return OnPointEvent(index, code);
+  // The pointer moves the focus too: on a fan button the right-hand panel rests.
+  if (code == gui::owner_event::kFocusGained) return SetPanelActive(kind != Control::kFan);
   if (kind == Control::kModeSwitch) {
     // The switch asks for its other value; it changes only when the page binds it.
     if (code != gui::owner_event::kChosen) return;
@@ -490,16 +495,17 @@ void CVentraPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void
 }
 
 void CVentraPage::SelectFan(size_t fan) {
+  fans_[fan_].editor->HidePointTooltip();
   fan_ = fan;
   for (size_t i = 0; i < board::kFanCount; i++) fans_[i].editor->widget()->SetVisible(i == fan_);
   fans_[fan_].editor->widget()->BringToFront();
   profile_ = ProfileOfWord(uint32_t(fans_[fan_].editor->profile()));
-  chosen_ = profile_;
   fan_off_ticked_ = fans_[fan_].editor->fanOff();
   SetUpModeSwitch();
   UpdateFanOffOption();
   UpdateUndoApply();
-  MarkChosen();
+  MarkSelected();
+  FocusControl(profile_button(profile_));
   engine::DebugLog("Setup: Ventra fan %d chosen\n", int(kFanIds[fan_]));
   Tick();
 }
@@ -516,7 +522,7 @@ void CVentraPage::UpdateFanOffOption() {
   fan_off_->widget()->SetVisible(offered);
   fan_off_caption_->widget()->SetVisible(offered);
   if (!offered) return;
-  bool enabled = profile_ == FanProfile::kManual;
+  bool enabled = profile_ == FanProfile::kManual && panel_active_;
   SetEnabled(fan_off_, enabled);
   fan_off_caption_->SetState(enabled ? gui::ControlState::Normal : gui::ControlState::Disabled);
   fan_off_caption_->UpdateStateLook();
@@ -546,59 +552,150 @@ void CVentraPage::UpdateUndoApply() {
 
 void CVentraPage::SetUndoApplyEnabled(bool enabled) {
   undo_apply_enabled_ = enabled;
-  SetEnabled(undo_, enabled);
-  SetEnabled(apply_, enabled);
+  SetEnabled(undo_, enabled && panel_active_);
+  SetEnabled(apply_, enabled && panel_active_);
+  UpdateChain();
 }
 
-void CVentraPage::MarkChosen() {
-  for (size_t i = 0; i < board::kFanCount; i++) {
-    fans_[i].button->SetFocused(i == fan_);
-    fans_[i].button->UpdateStateLook();
-  }
-  for (size_t i = 0; i < board::kFanProfileCount; i++) {
-    profile_buttons_[i]->SetFocused(!key_target_ && kButtonProfiles[i] == chosen_);
-    profile_buttons_[i]->UpdateStateLook();
-  }
-  // A button that can no longer be pressed gives the keys back to the fans and profiles.
-  std::vector<gui::CControlContainer*> row = PressableButtons();
-  if (key_target_ && std::find(row.begin(), row.end(), key_target_) == row.end()) key_target_ = nullptr;
+void CVentraPage::MarkSelected() {
+  // The current fan and its profile in use read in the accent colour; the focus is the filled button.
+  auto mark = [](gui::CPushButtonContainer* button, bool selected) {
+    button->SetTextColour(gui::Look::Normal, selected ? style::kAccent : style::kWhite);
+    button->UpdateStateLook();
+  };
+  for (size_t i = 0; i < board::kFanCount; i++) mark(fans_[i].button, i == fan_);
+  for (size_t i = 0; i < board::kFanProfileCount; i++)
+    mark(profile_buttons_[i], kButtonProfiles[i] == profile_);
+}
+
+std::vector<gui::CControlContainer*> CVentraPage::ChainControls() const {
+  std::vector<gui::CControlContainer*> chain = {optimize_};
+  for (const Fan& f : fans_) chain.push_back(f.button);
+  chain.push_back(mode_switch_);
+  for (const Fan& f : fans_)
+    for (size_t i = 0; i < board::kCurvePoints; i++)
+      if (gui::CWidget* p = f.editor->pointLayout()->point(i))
+        if (gui::CContainer* c = p->container())
+          if (gui::CControlContainer* control = c->AsControl()) chain.push_back(control);
+  for (gui::CPushButtonContainer* b : profile_buttons_) chain.push_back(b);
   for (gui::CControlContainer* b :
-       {static_cast<gui::CControlContainer*>(optimize_), static_cast<gui::CControlContainer*>(mode_switch_),
-        static_cast<gui::CControlContainer*>(fan_off_), static_cast<gui::CControlContainer*>(undo_),
-        static_cast<gui::CControlContainer*>(apply_), static_cast<gui::CControlContainer*>(exit_)}) {
-    b->SetFocused(b == key_target_);
-    b->UpdateStateLook();
+       {static_cast<gui::CControlContainer*>(fan_off_), static_cast<gui::CControlContainer*>(undo_),
+        static_cast<gui::CControlContainer*>(apply_), static_cast<gui::CControlContainer*>(exit_)})
+    chain.push_back(b);
+  return chain;
+}
+
+bool CVentraPage::Reachable(gui::CControlContainer* control) const {
+  if (control == mode_switch_) return mode_row_->visible();
+  if (control == fan_off_) return fan_off_->widget()->visible() && profile_ == FanProfile::kManual;
+  if (control == undo_ || control == apply_) return undo_apply_enabled_;
+  // A curve point: one of the current editor's shown points.
+  gui::CWidget* w = control->widget();
+  for (size_t i = 0; i < board::kFanCount; i++)
+    if (w->parent() == fans_[i].editor->pointLayer()) return i == fan_ && w->visible();
+  return true;
+}
+
+std::vector<gui::CControlContainer*> CVentraPage::FocusChain() const {
+  std::vector<gui::CControlContainer*> chain;
+  for (gui::CControlContainer* control : ChainControls())
+    if (Reachable(control)) chain.push_back(control);
+  return chain;
+}
+
+gui::CControlContainer* CVentraPage::focused() const {
+  gui::CWidget* w = gui_.focus().current();
+  gui::CContainer* c = w ? w->container() : nullptr;
+  return c ? c->AsControl() : nullptr;
+}
+
+void CVentraPage::UpdateChain() {
+  if (!shown_) return;
+  gui::CFocusManager& focus = gui_.focus();
+  for (gui::CControlContainer* control : ChainControls())
+    focus.Add(control->widget(), Reachable(control) ? gui::FocusState::Enabled : gui::FocusState::Disabled);
+  gui::CControlContainer* now = focused();
+  if (now && !Reachable(now)) FocusControl(profile_button(profile_));
+}
+
+void CVentraPage::MoveFocus(int32_t step) {
+  gui::CFocusManager& focus = gui_.focus();
+  gui::CWidget* next = focus.Find(step > 0 ? gui::Navigate::Next : gui::Navigate::Previous);
+  // Round the ends of the chain.
+  if (!next) next = focus.Find(step > 0 ? gui::Navigate::OldestEnabled : gui::Navigate::NewestEnabled);
+  gui::CContainer* c = next ? next->container() : nullptr;
+  if (c && c->AsControl()) FocusControl(c->AsControl());
+}
+
+void CVentraPage::FocusControl(gui::CControlContainer* control) {
+  if (!control || !shown_) return;
+  bool on_fan = false;
+  for (const Fan& f : fans_) on_fan = on_fan || f.button == control;
+  SetPanelActive(!on_fan);
+  gui_.focus().SetFocus(control->widget());
+  if (focused() == control) engine::DebugLog("Setup: Ventra focus %a\n", FocusName(control).c_str());
+}
+
+std::string CVentraPage::FocusName(gui::CControlContainer* control) const {
+  static constexpr const char* kFanNamesAscii[board::kFanCount] = {"CPU FAN", "CHA1 FAN"};
+  static constexpr const char* kProfileNamesAscii[board::kFanProfileCount] = {"Standard", "Silent", "Turbo",
+                                                                              "Full Speed", "Manual"};
+  if (control == optimize_) return "Optimize All";
+  if (control == mode_switch_) return "mode switch";
+  if (control == fan_off_) return "Fan off";
+  if (control == undo_) return "Undo";
+  if (control == apply_) return "Apply";
+  if (control == exit_) return "Exit";
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    if (control == fans_[i].button) return kFanNamesAscii[i];
+    for (size_t p = 0; p < board::kCurvePoints; p++)
+      if (control->widget() == fans_[i].editor->pointLayout()->point(p))
+        return std::string("point ") + char('0' + p);
   }
+  for (size_t i = 0; i < board::kFanProfileCount; i++)
+    if (control == profile_buttons_[i]) return kProfileNamesAscii[i];
+  return "?";
 }
 
-gui::CControlContainer* CVentraPage::key_target() const { return key_target_; }
-
-std::vector<gui::CControlContainer*> CVentraPage::PressableButtons() const {
-  std::vector<gui::CControlContainer*> row = {optimize_};
-  if (mode_row_->visible()) row.push_back(mode_switch_);
-  if (fan_off_->widget()->visible() && fan_off_->state() == gui::ControlState::Normal)
-    row.push_back(fan_off_);
-  if (undo_apply_enabled_) row.push_back(undo_), row.push_back(apply_);
-  row.push_back(exit_);
-  return row;
+void CVentraPage::SetPanelActive(bool active) {
+  if (panel_active_ == active) return;
+  panel_active_ = active;
+  // While the fans are being chosen the profiles, the mode switch, the points and the actions rest.
+  for (gui::CPushButtonContainer* b : profile_buttons_) SetEnabled(b, active);
+  SetEnabled(mode_switch_, active);
+  gui::CFanCurveContainer* editor = fans_[fan_].editor;
+  // Only the points shown: a control's state also shows or hides it.
+  for (size_t i = 1; i + 1 < board::kCurvePoints; i++)
+    if (gui::CWidget* p = editor->pointLayout()->point(i); p && p->visible())
+      if (gui::CContainer* c = p->container())
+        if (gui::CControlContainer* point = c->AsControl()) SetEnabled(point, active);
+  SetEnabled(undo_, active && undo_apply_enabled_);
+  SetEnabled(apply_, active && undo_apply_enabled_);
+  UpdateFanOffOption();
+  grid_->SetResting(!active);
 }
 
-void CVentraPage::MoveInButtonRow(int32_t step) {
-  std::vector<gui::CControlContainer*> row = PressableButtons();
-  auto at = std::find(row.begin(), row.end(), key_target_);
-  size_t i = at == row.end() ? 0 : size_t(at - row.begin());
-  size_t n = row.size();
-  key_target_ = row[(i + (step < 0 ? n - 1 : 1)) % n];
-  MarkChosen();
-}
-
-void CVentraPage::PressKeyTarget() {
-  gui::CControlContainer* target = key_target_;
-  if (target == mode_switch_)
-    SwitchMode(!mode_switch_->on());
-  else
-    OnControlEvent(target->OwnerValue(), gui::owner_event::kChosen, nullptr);
-  if (shown_) MarkChosen();
+void CVentraPage::OnPointEvent(uint32_t index, uint32_t code) {
+  size_t fan = index / board::kCurvePoints, i = index % board::kCurvePoints;
+  if (fan != fan_) return;
+  gui::CFanCurveContainer* editor = fans_[fan].editor;
+  gui::CWidget* point = editor->pointLayout()->point(i);
+  using Anchor = gui::CFanCurveContainer::TooltipAnchor;
+  switch (code) {
+    case gui::owner_event::kPointerIntoButton:
+      editor->ShowPointTooltip(point, Anchor::Pointer);
+      break;
+    case gui::owner_event::kFocusGained:
+      SetPanelActive(true);
+      editor->ShowPointTooltip(point, Anchor::Point);
+      break;
+    case gui::owner_event::kPointerOutOfButton:
+    case gui::owner_event::kFocusLost:
+      editor->HidePointTooltip();
+      break;
+    default:
+      break;
+  }
 }
 
 void CVentraPage::PressProfile(FanProfile profile) {
@@ -614,12 +711,12 @@ void CVentraPage::PressProfile(FanProfile profile) {
         if (gui::CWidget* p = editor->pointLayout()->point(i)) p->SetPosition(px.x[i], px.y[i]);
     }
   }
-  profile_ = chosen_ = profile;
+  profile_ = profile;
   editor->SetProfile(ControlProfile(profile));
   fan_off_ticked_ = editor->fanOff();
   UpdateFanOffOption();
   UpdateUndoApply();
-  MarkChosen();
+  MarkSelected();
   ApplyCurrentFan();
 }
 
@@ -665,8 +762,7 @@ void CVentraPage::ApplyChanges() {
   gui::CFanCurveContainer* editor = fans_[fan_].editor;
   if (profile_ == FanProfile::kManual) editor->CommitPoints();
   ApplyCurrentFan();
-  chosen_ = profile_;
-  MarkChosen();
+  FocusControl(profile_button(profile_));
   SetUndoApplyEnabled(false);
 }
 
@@ -675,8 +771,7 @@ void CVentraPage::Undo() {
   if (profile_ == FanProfile::kManual) editor->RevertPoints();
   fan_off_ticked_ = editor->fanOff();
   editor->widget()->RequestRender();
-  chosen_ = profile_;
-  MarkChosen();
+  FocusControl(profile_button(profile_));
   UpdateFanOffOption();
   SetUndoApplyEnabled(false);
   engine::DebugLog("Setup: Ventra undo on fan %d\n", int(kFanIds[fan_]));

@@ -3,10 +3,12 @@
 // (Standard, Silent, Turbo, Full Speed, Manual), the Fan off option, Undo, Apply and Exit, and dials with the
 // fan's speed and the processor's temperature. A profile button, the mode switch and Apply program the fan
 // at once through the fan model; the "Ventra" bytes they change are saved with the setup's other changes.
-// In Manual the curve's three inner points are dragged with the pointer. Keys: Up and Down choose the fan,
-// Left and Right the profile, Enter presses the chosen profile; Tab goes over to the row of the page's other
-// buttons (Optimize All, the mode switch, Fan off, Undo, Apply, Exit), where Left and Right choose one and
-// Enter presses it, and Tab goes back. F6 or Esc leave the page.
+// In Manual the curve's three inner points are dragged with the pointer; a point pointed at, dragged or
+// focused shows its temperature and duty. Keys: the page's controls form one focus chain in their order on
+// the page (Optimize All, the fans, the mode switch, the points, the profiles, Fan off, Undo, Apply, Exit);
+// Tab, Down and Right go to the next control that can be pressed now, Shift+Tab, Up and Left to the one
+// before, both round the ends, and Enter presses the focused one. While a fan button has the focus the
+// right-hand panel rests, as it does with the pointer. F6 or Esc leave the page.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -54,8 +56,8 @@ class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
 
   // What the page shows, for tests and the scenarios' log.
   size_t fan() const { return fan_; }
-  // The profile the arrow keys point at (the one in use once it is pressed).
-  board::FanProfile profile() const { return chosen_; }
+  // The current fan's profile in use.
+  board::FanProfile profile() const { return profile_; }
   gui::CFanCurveContainer* editor(size_t fan) const {
     return fan < board::kFanCount ? fans_[fan].editor : nullptr;
   }
@@ -70,8 +72,11 @@ class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
   bool fan_off_shown() const;
   bool fan_off_ticked() const { return fan_off_ticked_; }
   bool undo_apply_enabled() const { return undo_apply_enabled_; }
-  // The button of the other row that the keys point at, or null while they choose fans and profiles.
-  gui::CControlContainer* key_target() const;
+  // The control with the keyboard focus, and the controls that the keys reach now, in chain order.
+  gui::CControlContainer* focused() const;
+  std::vector<gui::CControlContainer*> FocusChain() const;
+  // False while a fan button has the focus: the right-hand controls rest until the focus moves on.
+  bool panel_active() const { return panel_active_; }
   gui::CGaugeContainer* speed_gauge() const { return speed_gauge_; }
   const std::u16string& speed_text() const { return shown_rpm_; }
   // The editor's points of the current fan in degrees and duty (T0-T4, D0-D4).
@@ -79,7 +84,7 @@ class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
 
  private:
   // Owner value 0 means "no owner" to the controls: the kinds start at 1.
-  enum class Control : uint32_t { kButton = 1, kFan, kProfile, kCurve, kModeSwitch };
+  enum class Control : uint32_t { kButton = 1, kFan, kProfile, kCurve, kModeSwitch, kPoint };
   static uint64_t OwnerValue(Control kind, uint32_t index) { return uint64_t(kind) << 32 | index; }
 
   struct Fan {
@@ -99,11 +104,19 @@ class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
   void UpdateFanOffOption();
   void UpdateUndoApply();
   void SetUndoApplyEnabled(bool enabled);
-  void MarkChosen();
-  // The other row's buttons that can be pressed now, in their order on the page.
-  std::vector<gui::CControlContainer*> PressableButtons() const;
-  void MoveInButtonRow(int32_t step);
-  void PressKeyTarget();
+  void MarkSelected();
+  // Every control of the chain in its order, and whether the keys reach it now.
+  std::vector<gui::CControlContainer*> ChainControls() const;
+  bool Reachable(gui::CControlContainer* control) const;
+  // Gives the chain its entries' states; a focused control that can no longer be pressed hands the focus to
+  // the current profile's button.
+  void UpdateChain();
+  void MoveFocus(int32_t step);
+  void FocusControl(gui::CControlContainer* control);
+  // The control's name in the log.
+  std::string FocusName(gui::CControlContainer* control) const;
+  void SetPanelActive(bool active);
+  void OnPointEvent(uint32_t index, uint32_t code);
 
   void PressProfile(board::FanProfile profile);
   void SwitchMode(bool on);
@@ -138,9 +151,7 @@ class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
   gui::CWeakPtr<gui::CWidget> saved_focus_;
   size_t fan_ = 0;
   board::FanProfile profile_ = board::FanProfile::kStandard;  // the current fan's
-  board::FanProfile chosen_ = board::FanProfile::kStandard;   // the profile the arrow keys point at
-  bool fan_off_ticked_ = false, undo_apply_enabled_ = false;
-  gui::CControlContainer* key_target_ = nullptr;  // in the other row; null on fans and profiles
+  bool fan_off_ticked_ = false, undo_apply_enabled_ = false, panel_active_ = true;
   bool shown_ = false;
 };
 

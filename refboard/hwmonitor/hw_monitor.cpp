@@ -3,6 +3,7 @@
 // machine the chip is software (monitor_chip.h): its fans follow whatever curve the setup programs.
 #include "refboard/hwmonitor/hw_monitor.h"
 
+#include "frontend/board/fan_records.h"
 #include "platform/hardware.h"
 #include "refboard/common/board.h"
 #include "refboard/common/modules.h"
@@ -45,6 +46,17 @@ void WriteWhenMissing(const char16_t* name, const uint8_t* data, uint64_t size) 
   efi::Status s = platform::Runtime().SetVariable(name, &kSetupGuid, kVariableAttributes, size, data);
   Log("hwmonitor: %s written (status %llx)\n", name == kVentraName ? "Ventra" : "VentraConfig",
       (unsigned long long)s);
+}
+
+namespace fb = frontend::board;
+
+// The user's fan settings as the setup saved them: "Ventra" and the board's curve data, read from NVRAM.
+// Bytes past the fields are allowed; a short variable counts as missing.
+constexpr size_t kStoredFanBytes = 256;
+bool ReadStored(const char16_t* name, uint8_t (&out)[kStoredFanBytes], size_t minimum) {
+  uint64_t size = sizeof out;
+  efi::Status s = platform::Runtime().GetVariable(name, &kSetupGuid, nullptr, &size, out);
+  return !efi::IsError(s) && size >= minimum;
 }
 
 MonitorChip g_chip;
@@ -152,6 +164,31 @@ void ReadBrand() {
   for (size_t i = 0; lead && i + lead <= n; i++) g_brand[i] = g_brand[i + lead];
 }
 
+// The chip leaves reset on the board's standard curve; the fans then run the choice the user saved, built
+// and programmed as the fan page applies it. Without sound stored settings the reset curve stays.
+void ProgramStoredFans() {
+  uint8_t ventra[kStoredFanBytes], config[kStoredFanBytes];
+  fb::FanInputs in;
+  if (ReadStored(kVentraName, ventra, fb::ventra::kSize) &&
+      ReadStored(kVentraConfigName, config, fb::kVentraConfigSize)) {
+    in.ventra = ventra;
+    in.config = config;
+  }
+  fb::ReadFanCalibration(in);
+  fb::FanTables tables = fb::PowerOnFanTables();
+  if (!fb::BuildFanTables(in, tables)) {
+    Log("hwmonitor: no usable stored fan settings; the fans keep the reset curve\n");
+    return;
+  }
+  fb::ProgramFans(&g_registers, tables);
+  const fb::FanCurve& manual = tables.live[1].curve(fb::FanCurveIndex::kManual);
+  Log("hwmonitor: fans programmed from the stored settings: fan 1 profile %u, fan 2 profile %u "
+      "(manual %u/%u %u/%u %u/%u)\n",
+      unsigned(tables.live[0].profile), unsigned(tables.live[1].profile), unsigned(manual.t[1]),
+      unsigned(manual.d[1]), unsigned(manual.t[2]), unsigned(manual.d[2]), unsigned(manual.t[3]),
+      unsigned(manual.d[3]));
+}
+
 }  // namespace
 
 MonitorChip& TheMonitorChip() { return g_chip; }
@@ -166,6 +203,7 @@ efi::Status StartHwMonitor(efi::Handle image, efi::SystemTable* table) {
   ReadBrand();
   WriteWhenMissing(kVentraConfigName, kVentraConfig, sizeof kVentraConfig);
   WriteWhenMissing(kVentraName, kVentraDefaults, sizeof kVentraDefaults);
+  ProgramStoredFans();
   uint64_t memory_mb = 0;
   for (size_t i = 0; i < g_dimms.count; i++) memory_mb += g_dimms.dimms[i].size_mb;
   g_processor = {

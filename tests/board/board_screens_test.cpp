@@ -23,6 +23,8 @@
 #include "gui/controls/display/slideshow_container.h"
 #include "gui/controls/display/spinner_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
+#include "gui/toolkit/render/compositor.h"
+#include "gui/toolkit/text/label_box.h"
 #include "platform/uefi/board_hardware.h"
 #include "platform/uefi/simple_text.h"
 #include "refboard/common/modules.h"
@@ -448,6 +450,9 @@ class VentraPage : public BoardScreens {
     with_monitor_ = false;  // the recording monitor stands in for the chip
     m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol);
     BoardScreens::SetUp();  // with the program's own strings, from which the page is built
+    // The screen's tooltip, as the session makes it.
+    auto* tooltip = new gui::CLabelBox(context_->ScreenRoot(), 1.0f);
+    context_->compositor().SetTooltip(tooltip->widget());
     // The chassis fan's stored manual curve in mode 0: 30/20 %, 50/40 %, 70/80 %.
     auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
     uint8_t* fan = ventra.data() + fb::ventra::kFanStride;
@@ -481,6 +486,14 @@ class VentraPage : public BoardScreens {
     Settle();
   }
   uint8_t Register(uint8_t bank, uint8_t index) { return monitor_.registers[bank][index]; }
+  // Tab until the control has the focus.
+  void FocusTo(gui::CControlContainer* control) {
+    for (size_t i = 0; i < 30 && page().focused() != control; i++) {
+      keys_.Press(0, u'\t');
+      Passes(2);
+    }
+    ASSERT_EQ(page().focused(), control);
+  }
   board_test::RecordingMonitor monitor_;
 };
 
@@ -490,20 +503,26 @@ TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
   keys_.Press(efi::scan::kF6);
   Passes(2);
   ASSERT_TRUE(screens_->ventra_page().shown());
-  keys_.Press(efi::scan::kDown);  // CHA1 FAN
+  EXPECT_EQ(page().focused(), page().profile_button(fb::FanProfile::kStandard));  // the CPU fan's profile
+  keys_.Press(efi::scan::kUp);  // back along the chain: CHA1 FAN
+  Passes(2);
+  EXPECT_EQ(page().focused(), page().fan_button(1));
+  keys_.Press(0, u'\r');
   Passes(2);
   EXPECT_EQ(screens_->ventra_page().fan(), 1u);
   EXPECT_EQ(screens_->ventra_page().profile(), fb::FanProfile::kSilent);
+  EXPECT_EQ(page().focused(), page().profile_button(fb::FanProfile::kSilent));
   keys_.Press(efi::scan::kRight);  // Silent -> Turbo -> Full Speed
   Passes(2);
   keys_.Press(efi::scan::kRight);
   Passes(2);
-  EXPECT_EQ(screens_->ventra_page().profile(), fb::FanProfile::kFullSpeed);
+  EXPECT_EQ(page().focused(), page().profile_button(fb::FanProfile::kFullSpeed));
   std::filesystem::create_directories("board");
   display_.SavePng("board/ventra_page.png");
-  EXPECT_TRUE(monitor_.writes.empty());  // choosing is not applying
+  EXPECT_TRUE(monitor_.writes.empty());  // moving the focus is not applying
   keys_.Press(0, u'\r');
   Passes(2);
+  EXPECT_EQ(screens_->ventra_page().profile(), fb::FanProfile::kFullSpeed);
   EXPECT_EQ(monitor_.writes,
             (std::vector<board_test::RegisterWrite>{
                 {0, 0x68, 0x80}, {0, 0x6B, 0xFF}, {2, 0x21, 0}, {2, 0x25, 0}, {2, 0x29, 0}}));
@@ -615,35 +634,81 @@ TEST_F(VentraPage, ModeOneOffersFanOffAndOptimizeAllRebuildsFromTheVariables) {
   EXPECT_FALSE(page().shown());
 }
 
-TEST_F(VentraPage, TabReachesThePagesOtherButtonsFromTheKeyboard) {
-  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+// Tab walks every control that can be pressed now in the order of the page, round the ends, and the focused
+// one always shows the focused look. On a fan button the right-hand panel rests; a focused curve point shows
+// its tooltip, whole on the screen.
+TEST_F(VentraPage, TabWalksTheControlsInTheirOrderAndTheFocusShows) {
+  using Button = frontend::CVentraPage::Button;
   keys_.Press(efi::scan::kF6);
   Passes(2);
-  keys_.Press(efi::scan::kDown);  // CHA1 FAN, with its mode switch
+  Click(page().fan_button(1));  // CHA1 FAN, with its mode switch
+  ASSERT_EQ(page().focused(), page().profile_button(fb::FanProfile::kStandard));
+  auto walk = [&](size_t steps, uint16_t scan, char16_t character) {
+    std::vector<gui::CControlContainer*> seen;
+    for (size_t i = 0; i < steps; i++) {
+      keys_.Press(scan, character);
+      Passes(2);
+      gui::CControlContainer* now = page().focused();
+      seen.push_back(now);
+      if (!now) continue;
+      gui::Look look = now->CurrentLook();
+      EXPECT_TRUE(look == gui::Look::Focused || look == gui::Look::HoverFocused) << "step " << i;
+      bool on_fan = now == page().fan_button(0) || now == page().fan_button(1);
+      EXPECT_EQ(page().panel_active(), !on_fan) << "step " << i;
+    }
+    return seen;
+  };
+  std::vector<gui::CControlContainer*> expected = {page().profile_button(fb::FanProfile::kSilent),
+                                                   page().profile_button(fb::FanProfile::kTurbo),
+                                                   page().profile_button(fb::FanProfile::kFullSpeed),
+                                                   page().profile_button(fb::FanProfile::kManual),
+                                                   page().button(Button::kExit),
+                                                   page().button(Button::kOptimizeAll),
+                                                   page().fan_button(0),
+                                                   page().fan_button(1),
+                                                   page().mode_switch(),
+                                                   page().profile_button(fb::FanProfile::kStandard)};
+  EXPECT_EQ(walk(expected.size(), 0, u'\t'), expected);
+  EXPECT_EQ(page().FocusChain().size(), expected.size());
+  // Up goes back the same way; on CHA1 FAN the profiles rest and cannot be pressed.
+  EXPECT_EQ(walk(2, efi::scan::kUp, 0),
+            (std::vector<gui::CControlContainer*>{page().mode_switch(), page().fan_button(1)}));
+  EXPECT_EQ(page().profile_button(fb::FanProfile::kManual)->state(), gui::ControlState::Disabled);
+
+  Click(page().profile_button(fb::FanProfile::kManual));
+  EXPECT_EQ(page().profile(), fb::FanProfile::kStandard);
+  EXPECT_EQ(walk(1, efi::scan::kDown, 0), (std::vector<gui::CControlContainer*>{page().mode_switch()}));
+
+  // Manual brings the three inner points into the chain, between the mode switch and the profiles.
+  Click(page().profile_button(fb::FanProfile::kManual));
+  ASSERT_EQ(page().profile(), fb::FanProfile::kManual);
+  EXPECT_EQ(page().FocusChain().size(), expected.size() + 3);
+  for (int i = 0; i < 5; i++) {  // Manual -> Full Speed ... -> Standard -> point 3
+    keys_.Press(efi::scan::kUp);
+    Passes(2);
+  }
+  gui::CWidget* point3 = page().editor(1)->pointLayout()->point(3);
+  ASSERT_EQ(page().focused()->widget(), point3);
+  gui::CWidget* tip = context_->compositor().tooltip();
+  ASSERT_TRUE(tip->visible());
+  gui::CWidget* screen = context_->compositor().root();
+  EXPECT_GE(tip->left(), 0);
+  EXPECT_LE(tip->left() + tip->width(), screen->width());
+  EXPECT_LE(tip->top() + tip->height(), screen->height());
+  EXPECT_GE(tip->top(), point3->AbsoluteY() + point3->height());  // under the point, not over it
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page_point_focus.png");
+  keys_.Press(efi::scan::kUp);
   Passes(2);
-  keys_.Press(0, u'\t');
-  Passes(2);
-  EXPECT_EQ(page().key_target(), page().button(frontend::CVentraPage::Button::kOptimizeAll));
-  keys_.Press(efi::scan::kRight);
-  Passes(2);
-  ASSERT_EQ(page().key_target(), page().mode_switch());
-  keys_.Press(0, u'\r');
-  Passes(2);
-  EXPECT_FALSE(page().mode_switch_on());
-  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode1Template);
-  // Undo and Apply are not in the row while there is nothing to undo; Left from the first wraps to Exit.
-  keys_.Press(efi::scan::kLeft);
-  Passes(2);
-  keys_.Press(efi::scan::kLeft);
-  Passes(2);
-  EXPECT_EQ(page().key_target(), page().button(frontend::CVentraPage::Button::kExit));
-  keys_.Press(0, u'\t');  // back to the fans and profiles
-  Passes(2);
-  EXPECT_EQ(page().key_target(), nullptr);
-  keys_.Press(0, u'\t');
-  Passes(2);
-  keys_.Press(efi::scan::kLeft);
-  Passes(2);
+  EXPECT_EQ(page().focused()->widget(), page().editor(1)->pointLayout()->point(2));
+  for (int i = 0; i < 2; i++) {  // past point 3 to Standard: the tooltip goes
+    keys_.Press(efi::scan::kDown);
+    Passes(2);
+  }
+  EXPECT_FALSE(tip->visible());
+
+  // Enter presses the focused control: the Exit button leaves the page.
+  FocusTo(page().button(Button::kExit));
   keys_.Press(0, u'\r');
   Passes(2);
   EXPECT_FALSE(page().shown());

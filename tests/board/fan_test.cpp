@@ -209,4 +209,68 @@ TEST_F(Fans, TheBoardsChipRunsTheProgrammedCurve) {
   EXPECT_EQ(sensors->ReadFanSpeed(sensors, 2405), 2400);
 }
 
+// At power-on the board's monitor module programs the choice saved in NVRAM: the chip then holds exactly what
+// applying that choice on the fan page writes, so a fan runs after a reset as it ran before it.
+TEST_F(Fans, PowerOnProgramsTheSavedChoiceAsTheFanPageAppliesIt) {
+  std::vector<uint8_t> saved(ventra::kSize, 0);
+  saved[ventra::kMode] = ventra::kMode0Template;
+  saved[ventra::kProfile] = uint8_t(FanProfile::kSilent);
+  uint8_t* chassis = saved.data() + ventra::kFanStride;
+  chassis[ventra::kMode] = ventra::kMode0Template;
+  chassis[ventra::kProfile] = uint8_t(FanProfile::kManual);
+  chassis[ventra::kManualT1] = 30, chassis[ventra::kManualD1] = 40;
+  chassis[ventra::kManualT2] = 50, chassis[ventra::kManualD2] = 60;
+  chassis[ventra::kManualT3] = 65, chassis[ventra::kManualD3] = 90;
+  m.SetVariable(u"VentraConfig", fb::kSetupVariableGuid, config_);
+
+  struct Case {
+    const char* what;
+    size_t at;
+    uint8_t value;
+    bool programmed;
+  } cases[] = {{"sound settings", 0, ventra::kMode0Template, true},
+               {"a duty above 100 %", ventra::kFanStride + ventra::kManualD3, 130, false}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> stored = saved;
+    stored[c.at] = c.value;
+    m.SetVariable(u"Ventra", fb::kSetupVariableGuid, stored);
+    ASSERT_EQ(board::StartHwMonitor(m.driver_image(), m.table()), EFI_SUCCESS) << c.what;
+    const board::MonitorChip& chip = board::TheMonitorChip();
+    if (!c.programmed) {
+      // Damaged settings program nothing: the chip keeps its reset curve, whole.
+      board::MonitorChip reset;
+      for (uint8_t bank : {0, 2})
+        for (int i = 0; i < 256; i++)
+          EXPECT_EQ(chip.Read(bank, uint8_t(i)), reset.Read(bank, uint8_t(i))) << i;
+      continue;
+    }
+    // The chassis fan's manual curve: start at T1 with D1, middle T2, full speed from T3.
+    EXPECT_EQ(chip.Read(0, 0x69), 30);
+    EXPECT_EQ(chip.Read(0, 0x6A), 65);
+    EXPECT_EQ(chip.Read(0, 0x6B), fb::PercentToDuty(40));
+    EXPECT_EQ(chip.Read(2, 0x20), 50);
+    EXPECT_EQ(chip.DutyAt(2, 30), fb::PercentToDuty(40));
+    EXPECT_EQ(chip.DutyAt(2, 70), 255u);
+
+    // The same choice applied on the fan page leaves the chip as the power-on did, register for register.
+    board::MonitorChip at_power_on = chip;
+    board::TheMonitorChip() = board::MonitorChip();
+    ventra_ = stored;
+    fb::ResetFanModel();
+    fb::BuildFanTable();
+    for (uint32_t id : {fb::kCpuFanId, fb::kChassisFanId}) {
+      const fb::FanCurveSet live = *fb::LiveFanRecord(id);
+      const fb::FanCurve& manual = live.curve(FanCurveIndex::kManual);
+      uint32_t points[10];
+      std::copy(manual.t, manual.t + 5, points);
+      std::copy(manual.d, manual.d + 5, points + 5);
+      fb::ApplyFanMode(id, FanProfile(live.profile), points, live.mode, live.fan_off);
+    }
+    for (uint8_t bank : {0, 2})
+      for (int i = 0; i < 256; i++)
+        EXPECT_EQ(chip.Read(bank, uint8_t(i)), at_power_on.Read(bank, uint8_t(i)))
+            << "bank " << int(bank) << " register " << i;
+  }
+}
+
 }  // namespace

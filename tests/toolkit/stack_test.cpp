@@ -61,6 +61,26 @@ TEST_F(StackTest, DraggingTheFirstBelowTheSecondSwapsThem) {
   EXPECT_EQ(Order(layout->SortByPosition()).size(), size_t(kItems));
 }
 
+// The dragged item is the one the pointer pressed, never the newest. Here the newest leads the column; a
+// release that ended no drag of an item (a click beside the items) moves none, and dragging the first
+// item below the second moves those two alone.
+TEST_F(StackTest, OnlyThePressedItemIsDraggedNotTheNewest) {
+  column->MoveChildToBack(items[11]->widget());
+  column->Relayout();
+  Passes(3);
+  ASSERT_EQ(items[11]->widget()->top(), 0);
+  std::vector<int32_t> expected = {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  EXPECT_EQ(Order(layout->FinishDrag()), expected);
+  for (size_t i = 0; i < expected.size(); i++)
+    EXPECT_EQ(items[size_t(expected[i])]->widget()->top(), int32_t(i) * kItemHeight) << expected[i];
+
+  Drag(10, 36);
+  std::swap(expected[0], expected[1]);
+  EXPECT_EQ(Order(layout->FinishDrag()), expected);
+  for (size_t i = 0; i < expected.size(); i++)
+    EXPECT_EQ(items[size_t(expected[i])]->widget()->top(), int32_t(i) * kItemHeight) << expected[i];
+}
+
 TEST_F(StackTest, DraggingTheLastPastTheTopStopsAtTheEdge) {
   Drag(11 * kItemHeight + 10, -50);
   EXPECT_GE(items[11]->widget()->top(), 0);

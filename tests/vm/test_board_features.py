@@ -53,15 +53,18 @@ class BoardFeatures(unittest.TestCase):
             m.wait_log("Setup: one-page view left")
             time.sleep(1)
             back = m.screenshot(SHOTS / "board_advanced_again.png")
-            # The fan page: CHA1 FAN, from Standard over Silent and Turbo to Full Speed, applied.
+            # The fan page: back along the focus chain to CHA1 FAN, Enter; from Standard over Silent and Turbo
+            # to Full Speed, applied.
             m.keys("f6")
             m.wait_log("Setup: Ventra page shown")
-            m.keys("down", "right", "right", "right", gap=0.3)
+            focus(m, "up", "CHA1 FAN")
+            press_once(m, "ret", "Setup: Ventra fan 15 chosen")
+            for name in ("Silent", "Turbo", "Full Speed"):
+                focus(m, "right", name)
             time.sleep(1)
             m.screenshot(SHOTS / "board_ventra_page.png")
             before = len(m.log())
-            m.keys("ret")
-            m.wait_log("Setup: Ventra applied profile 4 to fan 15")
+            press_once(m, "ret", "Setup: Ventra applied profile 4 to fan 15")
             writes = re.findall(r"hwmonitor: write (bank \d 0x[0-9a-f]{2} = 0x[0-9a-f]{2})", m.log()[before:])
             self.assertEqual(writes, ["bank 0 0x68 = 0x80", "bank 0 0x6b = 0xff", "bank 2 0x21 = 0x00",
                                       "bank 2 0x25 = 0x00", "bank 2 0x29 = 0x00"])
@@ -73,13 +76,13 @@ class BoardFeatures(unittest.TestCase):
             self.assertNotIn("hwmonitor: install failed", m.log())
 
 
-# The fan page's places on the screen.
-CHASSIS_FAN_BUTTON = (197, 327)
-MANUAL_BUTTON = (667, 593)
-UNDO_BUTTON, APPLY_BUTTON = (368, 676), (692, 676)
-OPTIMIZE_ALL_BUTTON = (197, 254)
+# The fan page's places on the screen: its parts sit 10 pixels under their design places, below the tab bar.
+CHASSIS_FAN_BUTTON = (197, 337)
+MANUAL_BUTTON = (667, 603)
+UNDO_BUTTON, APPLY_BUTTON = (368, 686), (692, 686)
+OPTIMIZE_ALL_BUTTON = (197, 264)
 # The curve editor's box: 0..100 degrees across 495 pixels, 0..100 % duty up 246; a point is 21 pixels.
-CURVE_BOX = (325, 244)
+CURVE_BOX = (325, 254)
 POINT_HALF = 10
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 # "Ventra", the chassis fan's bytes: mode, profile, manual T1 and D1 in percent (mode 0).
@@ -175,15 +178,102 @@ class FanCurve(unittest.TestCase):
         self.assertEqual(ventra[CHASSIS_T1], nt1)
         self.assertEqual(ventra[CHASSIS_D1], int(nd1 * 100.0 / 255.0 + 0.5))
 
-        # After the reset the page opens on the curve as it was applied.
+        # After the reset the board programs the saved curve at power-on: the chip holds what Apply wrote and
+        # the fan runs as fast as it ran then. The page opens on the curve as it was applied.
         with Machine(variables=store) as m:
+            programmed = m.wait_log("hwmonitor: fans programmed from the stored settings: ", timeout=120)
+            self.assertIn("fan 2 profile 3", programmed)
+            self.assertIn(f"(manual {nt1}/{nd1} {nt2}/", programmed)
+            boot_writes = dict(re.findall(r"hwmonitor: write (bank \d 0x[0-9a-f]{2}) = 0x([0-9a-f]{2})",
+                                          m.log()[:m.log().index("hwmonitor: fans programmed")]))
+            for register in ("bank 0 0x69", "bank 0 0x6b", "bank 2 0x20", "bank 0 0x6a"):
+                self.assertEqual(boot_writes[register], writes[register], register)
             enter_setup(m)
             press_until(m, "f6", "Setup: Ventra page shown")
             curve = manual_curve(m.wait_log("Setup: Ventra fan 15 profile 3 manual curve "))
             self.assertEqual(curve[0], (nt1, nd1))
             click_until(m, CHASSIS_FAN_BUTTON, "Setup: Ventra fan 15 chosen")
+            self.assertEqual(int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0]), rpm)
             time.sleep(1)
             m.screenshot(SHOTS / "board_ventra_after_reset.png")
+# The Advanced frame's tab bar ends at 104, the selected tab's marker just above; the fan page's band, of the
+# panel colour, starts there.
+TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 102, 110, (0x15, 0x1B, 0x22)
+
+
+def white_pixels(shot, box):
+    """How many pixels of the box (left, top, right, bottom) are white: the tooltip's face."""
+    from PIL import Image
+    image = Image.open(shot).convert("RGB").crop(box)
+    return sum(1 for p in image.getdata() if p == (255, 255, 255))
+
+
+def press_once(m, key, line):
+    """One key and its effect: pressed once, since on the fan page a second press would move on or press
+    again."""
+    m.keys(key)
+    return m.wait_log(line, timeout=15)
+
+
+def focus(m, key, name):
+    """One key, and the control it gives the focus to."""
+    press_once(m, key, f"Setup: Ventra focus {name}")
+
+
+class FanPageKeys(unittest.TestCase):
+    def test_tab_walks_the_page_in_order_the_focus_shows_and_points_tell_their_values(self):
+        try:
+            from PIL import Image
+        except ImportError:
+            self.skipTest("python3-pil is not installed")
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine() as m:
+            enter_setup(m)
+            advanced = Image.open(m.screenshot(SHOTS / "board_ventra_under.png")).convert("RGB")
+            press_until(m, "f6", "Setup: Ventra page shown")
+            time.sleep(1)
+            page = Image.open(m.screenshot(SHOTS / "board_ventra_band.png")).convert("RGB")
+            # The band leaves the tab bar whole: the selected tab's accent marker stays in sight above it.
+            marker = [x for x in range(1024) if advanced.getpixel((x, TAB_MARKER_ROW))[2] > 200]
+            self.assertTrue(marker, "no tab marker on the Advanced screen")
+            self.assertGreater(page.getpixel((marker[0] + 2, TAB_MARKER_ROW))[2], 120)
+            self.assertEqual(page.getpixel((50, BAND_ROW)), BAND_COLOUR)
+
+            # Tab from the CPU fan's profile round the whole chain; the CPU fan has no mode switch, and Undo,
+            # Apply and Fan off cannot be pressed now.
+            for name in ("Silent", "Turbo", "Full Speed", "Manual", "Exit", "Optimize All", "CPU FAN"):
+                focus(m, "tab", name)
+            time.sleep(1)
+            focus_lines = re.findall(r"Setup: Ventra focus ([^\n]*)", m.log())
+            self.assertEqual(focus_lines[-1], "CPU FAN", focus_lines)
+            shot = Image.open(m.screenshot(SHOTS / "board_ventra_focus_fan.png")).convert("RGB")
+            # The focused button is filled with the accent colour.
+            r, g, b = shot.getpixel((140, 300))
+            self.assertGreater(b, 150, (r, g, b))
+            focus(m, "tab", "CHA1 FAN")
+            focus(m, "tab", "Standard")
+
+            # Manual brings the inner points into the chain; a focused point shows its values under it.
+            for name in ("Silent", "Turbo", "Full Speed", "Manual"):
+                focus(m, "tab", name)
+            press_once(m, "ret", "Setup: Ventra applied profile 3 to fan 14")
+            curve = manual_curve(m.wait_log("Setup: Ventra fan 14 profile 3 manual curve "))
+            for name in ("Full Speed", "Turbo", "Silent", "Standard", "point 3"):
+                focus(m, "up", name)
+            time.sleep(1)
+            shot = m.screenshot(SHOTS / "board_ventra_point_focus.png")
+            x, y = point_on_screen(*curve[2])
+            self.assertGreater(white_pixels(shot, (x - 10, y + 15, x + 120, y + 45)), 400)
+
+            # The pointer resting on point 2 shows its tooltip under the pointer.
+            x, y = point_on_screen(*curve[1])
+            m.move(x, y)
+            time.sleep(1.5)
+            shot = m.screenshot(SHOTS / "board_ventra_point_hover.png")
+            self.assertGreater(white_pixels(shot, (x, y + 32, x + 120, y + 60)), 400)
+            step(m, "esc", "Setup: Ventra page left")
+
+
 # The one-page view's boot priority column: its first two rows' middles.
 BOOT_ROW_0, BOOT_ROW_1 = (880, 401), (880, 434)
 

@@ -97,17 +97,34 @@ void CFanCurveContainer::ShowTooltip(CWidget* point) {
   CContainer* c = point->container();
   CStyledContainer* styled = c ? c->AsStyled() : nullptr;
   if (!styled || !styled->drag().active()) return;
-  CWidget* tip = context->compositor().tooltip();
-  CWidget* screen = context->compositor().root();
+  ShowTooltipAt(point, context->application().PointerX(), context->application().PointerY() + kTooltipBelow);
+}
+
+void CFanCurveContainer::ShowPointTooltip(CWidget* point, TooltipAnchor anchor) {
+  CGuiContext* context = widget() ? widget()->context() : nullptr;
+  if (!context || !point || !point->visible()) return;
+  if (anchor == TooltipAnchor::Pointer)
+    ShowTooltipAt(point, context->application().PointerX(),
+                  context->application().PointerY() + kTooltipBelow);
+  else
+    ShowTooltipAt(point, point->AbsoluteX(), point->AbsoluteY() + point->height() + kTooltipGap);
+}
+
+void CFanCurveContainer::ShowTooltipAt(CWidget* point, int32_t x, int32_t y) {
+  CGuiContext* context = widget() ? widget()->context() : nullptr;
+  CWidget* tip = context ? context->compositor().tooltip() : nullptr;
+  CWidget* screen = context ? context->compositor().root() : nullptr;
   if (!tip || !screen) return;
-  int32_t cx = context->application().PointerX(), cy = context->application().PointerY();
-  if (cx + kTooltipRoomX >= screen->width() || cy + kTooltipRoomY >= screen->height()) return;
-  tip->SetPosition(cx, cy + kTooltipBelow);
   tip->SetSize(kTooltipWidth, kTooltipHeight);
-  tip->SetVisible(true);
-  tip->BringToFront();
   if (tip->container() && tip->container()->IsKind(CLabelBox::kKind))
     static_cast<CLabelBox*>(tip->container())->SetText(TooltipText(point->left(), point->top()));
+  // Whole on the screen: a tooltip that would cross the right edge moves left, one that would cross the
+  // bottom goes above the place it belongs to.
+  if (x + tip->width() > screen->width()) x = screen->width() - tip->width();
+  if (y + tip->height() > screen->height()) y = y - kTooltipBelow - tip->height();
+  tip->SetPosition(x < 0 ? 0 : x, y < 0 ? 0 : y);
+  tip->SetVisible(true);
+  tip->BringToFront();
 }
 
 void CFanCurveContainer::HideTooltip() {

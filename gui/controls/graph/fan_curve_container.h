@@ -1,7 +1,7 @@
 // CFanCurveContainer: the editable fan curve. Five point widgets (the page's point items) live in the point
 // layer, whose CCurvePointLayout keeps them ordered while one is dragged; the chosen profile's curve is drawn
-// as a line, and a tooltip shows the dragged point's temperature and duty. Positions are pixels in the curve
-// box; the page converts them to degrees and duty.
+// as a line, and a tooltip shows the temperature and duty of the point dragged, pointed at or focused.
+// Positions are pixels in the curve box; the page converts them to degrees and duty.
 #pragma once
 #include "gui/controls/graph/curve_chart_container.h"
 #include "gui/controls/graph/curve_point_layout.h"
@@ -12,8 +12,8 @@ namespace gui {
 
 class CFanCurveContainer : public CControlContainer {
  public:
-  static constexpr int32_t kBoxHeight = 246, kTooltipWidth = 140, kTooltipHeight = 25, kTooltipRoomX = 115,
-                           kTooltipRoomY = 57, kTooltipBelow = 32;
+  static constexpr int32_t kBoxHeight = 246, kTooltipWidth = 140, kTooltipHeight = 25, kTooltipBelow = 32,
+                           kTooltipGap = 4;
   static constexpr uint32_t kCurveColour = 0xFFF2B700, kCommittedColour = 0xFFCCCCCC,
                             kLiveColour = 0xFFFF0000;
   static constexpr double kLineWidth = 2.0;
@@ -40,6 +40,11 @@ class CFanCurveContainer : public CControlContainer {
   void RevertPoints();
   // The tooltip text for a point at (x, y) in the box.
   static std::u16string TooltipText(int32_t x, int32_t y);
+  // A point's tooltip while the pointer rests on it (under the pointer) or while it has the keyboard focus
+  // (under the point). The tooltip is moved inside the screen where it would cross an edge.
+  enum class TooltipAnchor { Pointer, Point };
+  void ShowPointTooltip(CWidget* point, TooltipAnchor anchor);
+  void HidePointTooltip() { HideTooltip(); }
   // The lines drawn last: the committed curve, then the live one (Manual) or the profile's curve.
   const std::vector<std::vector<std::pair<int32_t, int32_t>>>& drawn() const { return drawn_; }
 
@@ -56,6 +61,7 @@ class CFanCurveContainer : public CControlContainer {
 
  private:
   void ShowTooltip(CWidget* point);
+  void ShowTooltipAt(CWidget* point, int32_t x, int32_t y);
   void HideTooltip();
   std::vector<std::pair<int32_t, int32_t>> ManualOutline(const std::array<int32_t, kPoints>& t,
                                                          const std::array<int32_t, kPoints>& d,

@@ -29,6 +29,7 @@ class CStyledContainer : public CContainer {
   void SetCornerRadius(int32_t radius) { corner_radius_ = radius; }
   void SetInset(int32_t inset) { inset_ = inset; }
   void SetBehaviour(PointerBehaviour behaviour) { behaviour_ = behaviour; }
+  PointerBehaviour behaviour() const { return behaviour_; }
   CDragTracker& drag() { return drag_; }
   CBoundedDragger& resize() { return resize_; }
   CFlingScroller& fling() { return fling_; }

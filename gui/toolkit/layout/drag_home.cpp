@@ -1,26 +1,33 @@
 #include "gui/toolkit/layout/drag_home.h"
 
+#include "gui/toolkit/control/styled_container.h"
+
 namespace gui {
 
-void DragHome::OnFront(CWidget* parent) {
-  if (!parent) return;
-  CWidget* last = nullptr;
-  for (size_t i = parent->children().size(); i-- > 0;)
-    if (parent->children()[i]->visible()) {
-      last = parent->children()[i].get();
-      break;
-    }
-  if (!last) return;
-  if (last != dragged.get()) {
-    dragged = last;
+void DragHome::OnFrontOf(CWidget& child) {
+  if (dragged.get() != &child) {
+    dragged = &child;
+    swapped = false;
     rehome = true;
   } else if (swapped) {
     swapped = false;
     rehome = true;
   }
   if (!rehome) return;
-  home_x = last->left(), home_y = last->top();
+  home_x = child.left(), home_y = child.top();
   rehome = false;
+}
+
+bool DragHome::PointerDrags(CWidget& child) {
+  CContainer* container = child.container();
+  CStyledContainer* styled = container ? container->AsStyled() : nullptr;
+  return styled && styled->behaviour() == PointerBehaviour::Drag && styled->drag().active();
+}
+
+void DragHome::Forget() {
+  dragged = nullptr;
+  swapped = false;
+  rehome = true;
 }
 
 void DragHome::TakePlaceOf(CWidget& d, CWidget& neighbour) {

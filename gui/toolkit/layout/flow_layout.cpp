@@ -45,12 +45,11 @@ void CFlowLayout::ChildAdded(CWidget& widget, CWidget& child) {
   child.SetAcceptsPointer(true);
   child.SetNoParentRelayout(true);
   widget.Relayout();
-  drag_.dragged = &child;
   parent_ = &widget;
   CGuiContext* context = widget.context();
   CUpdateList* updates = context ? &context->updates() : nullptr;
   for (uint64_t mask : {observe::kX, observe::kY, observe::kCameToFront}) {
-    CRefPtr<Watch> watch = new Watch(updates, this, mask);
+    CRefPtr<Watch> watch = new Watch(updates, this, child, mask);
     child.AddObserver(watch.get(), mask);
     watches_.push_back(watch);
   }
@@ -63,9 +62,11 @@ void CFlowLayout::ChildRemoved(CWidget& widget, CWidget& child) {
   widget.Relayout();
 }
 
-void CFlowLayout::OnChildChanged(uint64_t mask) {
+void CFlowLayout::OnChildChanged(uint64_t mask, CWidget& child) {
+  if (!DragHome::PointerDrags(child)) return;
   // Masks are tested bitwise: the front notification also arrives after horizontal moves.
-  if (mask == observe::kCameToFront) return drag_.OnFront(parent_.get());
+  if (mask == observe::kCameToFront) return drag_.OnFrontOf(child);
+  if (drag_.dragged.get() != &child) return;
   if (mask == observe::kX) return OnXMoved();
   OnYMoved();
 }
@@ -126,7 +127,7 @@ std::vector<CWidget*> CFlowLayout::FinishDrag() {
           {int64_t(children[i]->left()) * int64_t(children.size() + 1) + int64_t(i), children[i].get()});
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& k : keyed) order.push_back(k.second);
-  drag_.rehome = true;
+  drag_.Forget();
   return order;
 }
 

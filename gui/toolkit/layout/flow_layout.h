@@ -33,18 +33,20 @@ class CFlowLayout : public CLayout {
  private:
   class Watch : public CUpdateNode {
    public:
-    Watch(CUpdateList* list, CFlowLayout* layout, uint64_t mask)
-        : CUpdateNode(list), layout_(layout), mask_(mask) {}
+    Watch(CUpdateList* list, CFlowLayout* layout, CWidget& child, uint64_t mask)
+        : CUpdateNode(list), layout_(layout), child_(&child), mask_(mask) {}
     void Run() override {
-      if (layout_) layout_->OnChildChanged(mask_);
+      if (CRefPtr<CWidget> child = child_.Lock(); layout_ && child) layout_->OnChildChanged(mask_, *child);
     }
     void Forget() { layout_ = nullptr; }
 
    private:
     CFlowLayout* layout_;
+    CWeakPtr<CWidget> child_;
     uint64_t mask_;
   };
-  void OnChildChanged(uint64_t mask);
+  // Only the child under the pointer is dragged (see DragHome::PointerDrags).
+  void OnChildChanged(uint64_t mask, CWidget& child);
   void OnXMoved();
   void OnYMoved();
   void Swap(bool rightward, int32_t edge);

@@ -53,16 +53,14 @@ void CStackLayout::ChildAdded(CWidget& widget, CWidget& child) {
   child.SetAcceptsPointer(true);
   child.SetNoParentRelayout(true);
   widget.Relayout();
-  drag_.dragged = &child;
   parent_ = &widget;
   CGuiContext* context = widget.context();
   CUpdateList* updates = context ? &context->updates() : nullptr;
   for (uint64_t mask : {observe::kX, observe::kY, observe::kCameToFront}) {
-    CRefPtr<Watch> watch = new Watch(updates, this, mask);
+    CRefPtr<Watch> watch = new Watch(updates, this, child, mask);
     child.AddObserver(watch.get(), mask);
     watches_.push_back(watch);
   }
-  drag_.home_x = child.left(), drag_.home_y = child.top();
 }
 
 void CStackLayout::ChildRemoved(CWidget& widget, CWidget& child) {
@@ -73,10 +71,11 @@ void CStackLayout::ChildRemoved(CWidget& widget, CWidget& child) {
   widget.Relayout();
 }
 
-void CStackLayout::OnChildChanged(uint64_t mask) {
+void CStackLayout::OnChildChanged(uint64_t mask, CWidget& child) {
+  if (!DragHome::PointerDrags(child)) return;
   // Masks are tested bitwise: the front notification also arrives after horizontal moves.
-  if (mask == observe::kCameToFront) return drag_.OnFront(parent_.get());
-  OnMoved();
+  if (mask == observe::kCameToFront) return drag_.OnFrontOf(child);
+  if (drag_.dragged.get() == &child) OnMoved();
 }
 
 void CStackLayout::OnMoved() {
@@ -139,9 +138,9 @@ std::vector<CWidget*> CStackLayout::SortByPosition() const {
 
 std::vector<CWidget*> CStackLayout::FinishDrag() {
   drag_.Settle();
+  drag_.Forget();
   std::vector<CWidget*> order = SortByPosition();
   if (CWidget* parent = parent_.get()) parent->ReorderChildren(order);
-  drag_.rehome = true;
   return order;
 }
 

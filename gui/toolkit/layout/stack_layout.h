@@ -1,6 +1,7 @@
 // CStackLayout: one row or column whose children the user reorders by dragging. A dragged child stays inside
 // the parent and, passing the middle of a neighbour, takes its place; the owner reads the new order when the
-// drag ends. Any number of children take part.
+// drag ends. Any number of children take part. The dragged child is the one the pointer pressed, never
+// merely the newest or the frontmost.
 #pragma once
 #include <vector>
 
@@ -35,18 +36,21 @@ class CStackLayout : public CLayout {
  private:
   class Watch : public CUpdateNode {
    public:
-    Watch(CUpdateList* list, CStackLayout* layout, uint64_t mask)
-        : CUpdateNode(list), layout_(layout), mask_(mask) {}
+    Watch(CUpdateList* list, CStackLayout* layout, CWidget& child, uint64_t mask)
+        : CUpdateNode(list), layout_(layout), child_(&child), mask_(mask) {}
     void Run() override {
-      if (layout_) layout_->OnChildChanged(mask_);
+      if (CRefPtr<CWidget> child = child_.Lock(); layout_ && child) layout_->OnChildChanged(mask_, *child);
     }
     void Forget() { layout_ = nullptr; }
 
    private:
     CStackLayout* layout_;
+    CWeakPtr<CWidget> child_;
     uint64_t mask_;
   };
-  void OnChildChanged(uint64_t mask);
+  // Only the child under the pointer is dragged: the moves of a layout pass, of a neighbour that a swap sent
+  // home or of a settling drop are no drag, and move nothing else.
+  void OnChildChanged(uint64_t mask, CWidget& child);
   void OnMoved();
   bool Swap(bool forward, int32_t edge);
 
