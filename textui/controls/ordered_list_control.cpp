@@ -9,6 +9,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/question_row.h"
 #include "textui/list_popup.h"
@@ -28,24 +29,17 @@ constexpr size_t kLineCapacity = 128;
 // Order lists whose entries are boot option numbers, whatever width their options say.
 constexpr uint16_t kOptionNumberWidth = 2;
 
-OrderedListControl* AsList(UiObject* object) { return reinterpret_cast<OrderedListControl*>(object); }
+using Methods = ControlMethods<OrderedListControl>;
+constexpr auto AsList = Methods::As;
+
+void ReleaseParts(OrderedListControl& l) {
+  DestroyObject(&l.popup);
+  efi::Ignore(engine::FreePoolAndClear(&l.options));
+}
 
 bool NumberedList(const OrderedListControl& l) {
   uint32_t id = l.control.record.variable_id;
   return id == engine::variable_id::kBootOrder || id == engine::variable_id::kLegacyDevOrder;
-}
-
-efi::Status Create(UiObject** object) {
-  return CreateDerived(object, sizeof(OrderedListControl), UiControlTable(), OrderedListControlTable());
-}
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  DestroyObject(&AsList(object)->popup);
-  efi::Ignore(engine::FreePoolAndClear(&AsList(object)->options));
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
 }
 
 uint64_t Entry(const uint8_t* bytes, uint16_t width) {
@@ -249,19 +243,6 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   return OpenList(*l);
 }
 
-efi::Status SetFocus(UiObject* object, uint8_t focused) {
-  OrderedListControl* l = AsList(object);
-  if (focused && engine::forms::EvaluateControlAccess(l->question) != Access::Normal) return EFI_UNSUPPORTED;
-  l->control.focused = focused;
-  return EFI_SUCCESS;
-}
-
-efi::Status SetNotify(UiObject* object, void* context, NotifyCallback callback, void* cookie) {
-  EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
-  object->cookie = &AsList(object)->cookie.header;
-  return EFI_SUCCESS;
-}
-
 // One row per option, at least one for the prompt.
 efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
   if (!rows) return EFI_INVALID_PARAMETER;
@@ -273,20 +254,16 @@ efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
 }  // namespace
 
 const ControlMethodTable& OrderedListControlTable() {
-  static const ControlMethodTable table = {
-      .Create = Create,
-      .Destroy = Destroy,
+  static const ControlMethodTable table = MakeControlTable({
+      .Create = Methods::Create<OrderedListControlTable>,
+      .Destroy = Methods::Destroy<ReleaseParts>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
-      .SetNotify = SetNotify,
-      .SetFocus = SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
+      .SetNotify = Methods::SetNotifyWithCookie,
+      .SetFocus = Methods::SetFocus<>,
       .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
+  });
   return table;
 }
 
