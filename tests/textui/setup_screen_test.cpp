@@ -41,10 +41,6 @@ class ScreenTest : public SetupScreenTest {
     EXPECT_EQ(engine::GetCachedVariableBytes(kSetup, kHostName, 64, text, false), EFI_SUCCESS);
     return text;
   }
-  void Open(uint16_t form) {
-    ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(form)), EFI_SUCCESS);
-    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
-  }
   // Key() inside a body that dialogs read keys for.
   void KeyWith(DialogTest::Key key, std::vector<DialogTest::Key> dialog_keys) {
     RunWithKeys([&] { Key(key.scan, key.character); }, dialog_keys);
