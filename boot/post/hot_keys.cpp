@@ -17,6 +17,7 @@
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "platform/system.h"
+#include "platform/uefi/pointer_protocol.h"
 
 namespace boot {
 namespace {
@@ -108,6 +109,24 @@ ActionCode MapKeyToAction(const efi::KeyCodeRecord& key) {
   efi::Char16 c = key.key.unicode_char;
   if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return ActionCode::Letter;
   if (c >= u'0' && c <= u'9') return ActionCode::Digit;
+  return ActionCode::None;
+}
+
+ActionCode MapMouseToAction(uint32_t event_kind) {
+  // Kinds 2 and 9 have no button of their own; they keep their action numbers for the screens that ask.
+  static constexpr uint32_t kKind2 = 2, kKind9 = 9;
+  static constexpr struct {
+    uint32_t kind;
+    ActionCode action;
+  } kMouseActions[] = {
+      {uint32_t(efi::PointerEvent::kRightHeld), ActionCode::Escape},
+      {kKind2, ActionCode::PointerKind2},
+      {uint32_t(efi::PointerEvent::kOtherHeld), ActionCode::Enter},
+      {uint32_t(efi::PointerEvent::kLeftHeld), ActionCode::PointerDrag},
+      {kKind9, ActionCode::PointerKind9},
+  };
+  for (const auto& row : kMouseActions)
+    if (row.kind == event_kind) return row.action;
   return ActionCode::None;
 }
 

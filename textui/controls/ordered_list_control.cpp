@@ -197,6 +197,7 @@ efi::Status OpenList(OrderedListControl& l) {
   efi::Ignore(o->table->SetNotify(o, &l, ListFinished, nullptr));
   l.popup->selected = l.selected < l.count ? l.selected : 0;
   l.popup_done = 0;
+  l.dragging = 0;
   l.control.active = 1;
   return o->table->Draw(o);
 }
@@ -215,7 +216,31 @@ efi::Status Move(OrderedListControl& l, bool up) {
   return Obj(l.popup)->table->Draw(Obj(l.popup));
 }
 
+// The pointer over the open list: held on the highlighted option it takes that option, and while held the
+// option follows it one row at a time, up when the pointer is above its row and down when below. Any other
+// pointer action over the list lets go; clicks are the list's own.
+efi::Status DragAction(OrderedListControl& l, const MouseAction& mouse) {
+  const UiControl& box = l.popup->popup.control;
+  bool over = mouse.column >= box.column && mouse.column < uint32_t(box.column + box.width) &&
+              mouse.row + 1 >= box.row && mouse.row <= uint32_t(box.row + box.height);
+  MouseAction copy = mouse;
+  uint32_t code = uint32_t(engine::RunMouseMapHook(&copy));
+  if (!over || code == action::kEnter) return EFI_UNSUPPORTED;
+  if (code != action::kDrag) {
+    l.dragging = 0;
+    return EFI_SUCCESS;
+  }
+  uint32_t held_row = uint32_t(box.row) + l.popup->selected - l.popup->first_visible + 1;
+  if (!l.dragging) {
+    l.dragging = mouse.row == held_row;
+    return EFI_SUCCESS;
+  }
+  if (mouse.row == held_row) return EFI_SUCCESS;
+  return Move(l, mouse.row < held_row);
+}
+
 efi::Status ListAction(OrderedListControl& l, InputSource* source) {
+  if (source->action.kind == ActionKind::Mouse) return DragAction(l, source->action.mouse);
   uint32_t code = MapKeyAction(*source);
   if (code == action::kPlus || code == action::kMinus) return Move(l, code == action::kPlus);
   UiObject* o = Obj(l.popup);
@@ -236,8 +261,8 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   if (source->action.kind == ActionKind::Tick)
     return !l->popup && TickRefresh(l->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
   if ((c.record.flags & kReadOnlyFlag) || !c.focused) return EFI_UNSUPPORTED;
-  if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
   if (l->popup) return ListAction(*l, source);
+  if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
   if (MapKeyAction(*source) != action::kEnter) return EFI_UNSUPPORTED;
   efi::Ignore(LoadInStoredOrder(*l));
   return OpenList(*l);
