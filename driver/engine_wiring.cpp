@@ -120,9 +120,7 @@ void WireEngineServices(void (*amend_save)(engine::SaveServices&),
   save.boot_options = OptionList<&boot::BootContext::boot_options>(&boot::DisabledBootOptionNumber);
   save.driver_options = OptionList<&boot::BootContext::driver_options>(&boot::DisabledDriverOptionNumber);
   // Without a Legacy BIOS these leave the legacy device order as it is.
-  save.save_legacy_order = [](engine::VariableCacheEntry* entry) {
-    return boot::SaveLegacyDevOrder(static_cast<const uint8_t*>(entry->data), entry->size);
-  };
+  save.save_legacy_order = &boot::SaveLegacyDevOrder;
   save.sync_legacy_order_from = [](const engine::VariableCacheEntry* defaults) {
     return boot::SyncCachedLegacyDevOrder(static_cast<const uint8_t*>(defaults->data), defaults->size);
   };

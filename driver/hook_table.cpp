@@ -18,6 +18,7 @@
 #include "boot/post/post_event.h"
 #include "textui/controls/board_text_overrides.h"
 #include "textui/text_routines.h"
+#include "textui/ui_object.h"
 
 namespace driver {
 namespace {
@@ -32,6 +33,13 @@ using engine::ReturnZero;
 // codes.
 uint64_t MapKeyHook(void* record, uint64_t) {
   return record ? uint64_t(boot::MapKeyToAction(*static_cast<const efi::KeyCodeRecord*>(record))) : 0;
+}
+
+// The pointer map of the text screens: a text-mode pointer action's event kind.
+uint64_t MapMouseHook(void* record, uint64_t) {
+  return record
+             ? uint64_t(boot::MapMouseToAction(static_cast<const textui::MouseAction*>(record)->event_kind))
+             : 0;
 }
 
 constexpr engine::HookEntry kEntries[] = {
@@ -154,6 +162,7 @@ engine::HookTableView MakeView() {
   view.fallbacks[size_t(HookId::BeforeUefiBoot)] = boot::CancelPostEventHook;
   view.fallbacks[size_t(HookId::BootPopup)] = boot::BootMenuSelectionBootHook;
   view.fallbacks[size_t(HookId::EnteredTextConversion)] = textui::ScramblePasswordMember;
+  view.fallbacks[size_t(HookId::MouseToAction)] = MapMouseHook;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
     view.fallbacks[size_t(id)] = ReturnZero;
   return view;

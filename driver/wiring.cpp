@@ -12,6 +12,7 @@
 #include "boot/board/board_setup.h"
 #include "boot/context.h"
 #include "boot/image/logo.h"
+#include "boot/launch/special_control.h"
 #include "boot/options/legacy_order.h"
 #include "boot/options/order_upkeep.h"
 #include "boot/password/hdd_security.h"
@@ -153,6 +154,7 @@ void WireSubsystems() {
     return boot::CheckHddPasswordEntry(offset, password, false);
   };
   dialogs.store_hdd_password = &boot::StoreHddPassword;
+  dialogs.run_special_control = &boot::RunSpecialControl;
   textui::BindDialogEnvironment(dialogs);
   WireFrontEndScreens();
 }

@@ -17,4 +17,8 @@ bool MatchShiftState(uint32_t state, uint32_t pattern) {
   return (state & pattern) == pattern;
 }
 
+bool RunSpecialControl(const engine::SetupControlRecord& control) {
+  return bound.run_special_control && bound.run_special_control(control);
+}
+
 }  // namespace textui

@@ -22,6 +22,7 @@ constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21
 constexpr efi::Guid kDisabledDevsGuid = efi::MakeGuid("B4909CF3-7B93-4751-9BD8-5BA8220B9BB2");
 constexpr efi::Guid kLegacyOrderChangedGuid = efi::MakeGuid("1B6BC809-C986-4937-934F-1EA58622FE50");
 constexpr uint32_t kTakenGroupType = 0xFF;
+constexpr uint32_t kDisabledDevsAttributes = vars::kNonVolatile | vars::kBootService;
 constexpr size_t kBbsTypeAt = 4;  // the BBS node's device type
 constexpr size_t kBbsNodeMinimum = kBbsTypeAt + sizeof(uint16_t);
 constexpr uint16_t kIndexMask = 0x00FF;
@@ -226,6 +227,24 @@ Order ReadBootOrder() {
   if (order.numbers) order.count = ParseOrder(stored.bytes(), {order.numbers.get(), capacity});
   return order;
 }
+
+// The device paths of the devices a save disabled, packed one after the other ("DisabledDevs").
+struct DisabledPaths {
+  engine::PoolPtr<uint8_t> bytes;
+  size_t size = 0;
+  // A device without a path adds nothing; false without memory.
+  bool Append(const efi::DevicePath* path) {
+    size_t length = path ? engine::DevicePathByteSize(path) : 0;
+    if (!length) return true;
+    auto* grown = static_cast<uint8_t*>(engine::ResizePool(bytes.get(), size, size + length));
+    if (!grown) return false;
+    (void)bytes.release();
+    bytes.reset(grown);
+    std::memcpy(grown + size, path, length);
+    size += length;
+    return true;
+  }
+};
 
 // The current group in the cached image, and its index list.
 struct CachedGroup {
@@ -491,34 +510,70 @@ bool CurrentLegacyGroupNumber(uint16_t* number) {
   return true;
 }
 
-efi::Status SaveLegacyDevOrder(const uint8_t* cached, size_t size) {
-  if (efi::IsError(LocateLegacyBios(nullptr)) || !cached || !size) return EFI_SUCCESS;
+efi::Status SaveLegacyDevOrder(engine::VariableCacheEntry* entry) {
+  if (!entry || !entry->data || !entry->size || efi::IsError(LocateLegacyBios(nullptr))) return EFI_SUCCESS;
+  Order order = ReadBootOrder();
+  if (!order.count) return EFI_SUCCESS;
+  RefreshBbsTable();
+  const size_t size = entry->size;
+  std::span<const uint8_t> cached(static_cast<const uint8_t*>(entry->data), size);
+  // The image keeps the devices a group lost, disabled; the cache keeps its disabled markers.
+  engine::PoolPtr<uint8_t> image(static_cast<uint8_t*>(engine::PoolAllocZero(size)));
+  engine::PoolPtr<uint8_t> copy(static_cast<uint8_t*>(engine::PoolAllocZero(size)));
+  engine::PoolPtr<uint64_t> offsets(
+      static_cast<uint64_t*>(engine::PoolAllocZero(order.count * sizeof(uint64_t))));
+  engine::PoolPtr<BootOptionEntry*> owners(
+      // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of pointers to the options, not of options
+      static_cast<BootOptionEntry**>(engine::PoolAllocZero(order.count * sizeof(BootOptionEntry*))));
+  if (!image || !copy || !offsets || !owners) return EFI_OUT_OF_RESOURCES;
+  DisabledPaths disabled_paths;
+  const uint16_t disabled = DisabledBootOptionNumber();
+  size_t written = 0, moved = 0;
+  for (size_t i = 0; i < order.count; i++) {
+    BootOptionEntry* option = FindBootOption(order.numbers.get()[i]);
+    if (!option) break;
+    if (!IsBbsOption(*option)) continue;
+    LegacyGroup g;
+    // A group that does not lie inside the cached image: nothing is stored, so that the groups behind it
+    // are not lost.
+    if (!ReadLegacyGroup(cached, option->legacy_group_offset, &g)) return EFI_VOLUME_CORRUPTED;
+    size_t group_size = g.end() - g.offset;
+    if (written + group_size > size) continue;  // two options that name one group: it is stored once
+    std::memcpy(image.get() + written, cached.data() + g.offset, group_size);
+    std::memcpy(copy.get() + written, cached.data() + g.offset, group_size);
+    LegacyGroup placed{written, g.type, g.length, g.devices};
+    for (size_t d = 0; option->legacy_devices && d < option->legacy_device_count; d++) {
+      uint16_t index = option->legacy_devices[d].bbs_index;
+      bool listed = false;
+      for (size_t k = 0; k < placed.devices && !listed; k++) {
+        uint16_t value = U16At(copy.get() + placed.device_at(k));
+        listed = value != disabled && (value & kIndexMask) == index;
+      }
+      if (listed) continue;
+      for (size_t k = 0; k < placed.devices; k++) {
+        if (U16At(image.get() + placed.device_at(k)) != disabled) continue;
+        PutU16(image.get() + placed.device_at(k), uint16_t(kLegacyDeviceDisabledBits | index));
+        break;
+      }
+      const efi::BbsTableEntry* bbs = BbsEntry(index);
+      if (bbs && !disabled_paths.Append(HandlePath(DeviceHandle(*bbs)))) return EFI_OUT_OF_RESOURCES;
+    }
+    offsets.get()[moved] = written;
+    owners.get()[moved++] = option;
+    written += group_size;
+  }
+  for (size_t i = 0; i < moved; i++) owners.get()[i]->legacy_group_offset = offsets.get()[i];
+  engine::FreePool(entry->data);
+  entry->data = copy.release();
   uint32_t attributes = vars::kStored;
   OwnedVariable stored = ReadVariable(u"LegacyDevOrder", kLegacyDevOrderGuid, &attributes);
-  engine::PoolPtr<uint8_t> image(static_cast<uint8_t*>(engine::PoolAlloc(size)));
-  if (!image) return EFI_OUT_OF_RESOURCES;
-  std::memcpy(image.get(), cached, size);
-  const uint16_t disabled = DisabledBootOptionNumber();
-  LegacyGroup g, old;
-  for (size_t at = 0; at < size; at = g.end()) {
-    if (!ReadLegacyGroup({image.get(), size}, at, &g)) return EFI_VOLUME_CORRUPTED;
-    // The stored group at the same place names the devices the markers stand for, in their stored order.
-    bool have_old = stored.data && ReadLegacyGroup(stored.bytes(), at, &old) && old.type == g.type;
-    size_t next_old = 0;
-    for (size_t k = 0; k < g.devices; k++) {
-      if (U16At(image.get() + g.device_at(k)) != disabled) continue;
-      uint16_t device = disabled;
-      for (; have_old && next_old < old.devices && device == disabled; next_old++) {
-        uint16_t index = U16At(stored.data.get() + old.device_at(next_old)) & kIndexMask;
-        bool listed = false;
-        for (size_t j = 0; j < g.devices; j++)
-          listed = listed || U16At(image.get() + g.device_at(j)) == index;
-        if (!listed) device = uint16_t(kLegacyDeviceDisabledBits | index);
-      }
-      PutU16(image.get() + g.device_at(k), device);
-    }
-  }
-  return WriteVariableIfChanged(u"LegacyDevOrder", kLegacyDevOrderGuid, attributes, image.get(), size);
+  if (stored.size != size || std::memcmp(stored.data.get(), image.get(), size) != 0)
+    efi::Ignore(engine::SignalProtocolNotify(kLegacyOrderChangedGuid));
+  efi::Status status =
+      WriteVariableIfChanged(u"LegacyDevOrder", kLegacyDevOrderGuid, attributes, image.get(), size);
+  efi::Status paths = WriteVariableIfChanged(u"DisabledDevs", kDisabledDevsGuid, kDisabledDevsAttributes,
+                                             disabled_paths.bytes.get(), disabled_paths.size);
+  return efi::IsError(status) ? status : paths;
 }
 
 efi::Status SyncCachedLegacyDevOrder(const uint8_t* defaults, size_t size) {

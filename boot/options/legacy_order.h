@@ -8,6 +8,7 @@
 #include <span>
 
 #include "boot/options/boot_options.h"
+#include "engine/vars/cache.h"
 #include "platform/uefi/legacy_bios.h"
 
 namespace boot {
@@ -60,9 +61,11 @@ bool StepBbsOrderValue(uint32_t offset, bool backwards, uint16_t* value);
 // and only when the whole of BootOrder was walked.
 efi::Status SyncLegacyDevOrder(uint8_t** image, size_t* size);
 
-// The save of the cached image: its disabled markers become the group's missing devices, disabled.
-// Without a Legacy BIOS storage is left as it is.
-efi::Status SaveLegacyDevOrder(const uint8_t* cached, size_t size);
+// The save of the cached image: the groups of the legacy options in BootOrder's order, where each device
+// of an option that its group no longer lists takes a disabled marker's place, disabled, and has its path
+// listed in "DisabledDevs". The cache entry and the options' group offsets follow the stored image. A
+// damaged group stores nothing (EFI_VOLUME_CORRUPTED); without a Legacy BIOS storage is left as it is.
+efi::Status SaveLegacyDevOrder(engine::VariableCacheEntry* entry);
 // Loading defaults: the defaults' image reordered to BootOrder becomes the cached one.
 efi::Status SyncCachedLegacyDevOrder(const uint8_t* defaults, size_t size);
 

@@ -1,5 +1,5 @@
-// The POST hot keys, the key map of the setup core, and the boot-flow table whose rows decide what a boot
-// flow does before the wait and after the boot order.
+// The POST hot keys, the key and pointer maps of the setup core, and the boot-flow table whose rows decide
+// what a boot flow does before the wait and after the boot order.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,9 @@ struct KeyActionRow {
 
 bool MatchShiftState(uint32_t actual, uint32_t pattern);
 ActionCode MapKeyToAction(const efi::KeyCodeRecord& key);
+// The pointer map of the text screens: a pointer event (the pointer protocol's numbering) as an action.
+// The right button is Esc, the left one held drags; events without a meaning are no action.
+ActionCode MapMouseToAction(uint32_t event_kind);
 
 // The boot flows that the table knows by id.
 namespace boot_flow {

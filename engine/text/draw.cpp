@@ -120,9 +120,10 @@ void PutScreenChar(efi::Char16 character, size_t cell) {
 
 void FillScreenRect(uint16_t column, uint16_t row, uint16_t width, uint16_t height, uint8_t attribute) {
   TextScreenState& s = TextScreen();
-  if (!s.active || row >= s.rows - 1 || column >= s.columns - 1) return;
-  if (row + height > s.rows - 1) height = uint16_t(s.rows - 1 - row);
-  if (column + width > s.columns - 1) width = uint16_t(s.columns - 1 - column);
+  // The rectangle may reach the last row and column: a blanked screen leaves no stale cell at its edges.
+  if (!s.active || row >= s.rows || column >= s.columns) return;
+  if (row + height > s.rows) height = uint16_t(s.rows - row);
+  if (column + width > s.columns) width = uint16_t(s.columns - column);
   for (uint16_t r = row; r < row + height; r++) {
     size_t base = size_t(r) * s.columns;
     // A wide glyph whose first cell lies left of the rectangle would be cut in half.

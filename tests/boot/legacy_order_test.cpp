@@ -112,6 +112,14 @@ class LegacyOrder : public ::testing::Test {
   host::Outcome Build() {
     return m.Run([] { return boot::BuildOptionLists(); });
   }
+  static engine::VariableCacheEntry* CacheEntry() {
+    return &engine::Ctx().variables.cache[engine::variable_id::kLegacyDevOrder];
+  }
+  static Bytes Cached() {
+    engine::VariableCacheEntry* e = CacheEntry();
+    auto* data = static_cast<const uint8_t*>(e->data);
+    return Bytes(data, data + e->size);
+  }
   std::optional<Bytes> Stored(std::u16string_view name) {
     return m.Variable(name, name == u"BootOrder" ? efi::kGlobalVariableGuid : kLegacyDevOrderGuid);
   }
@@ -190,14 +198,64 @@ TEST_F(LegacyOrder, TheCurrentGroupsPositionsTakeWritesAndStepsInsideTheGroupOnl
     uint16_t disabled = boot::DisabledBootOptionNumber();
     EXPECT_EQ(engine::SetCachedVariableBytes(engine::variable_id::kLegacyDevOrder, 14, 2, &disabled),
               EFI_SUCCESS);
-    size_t cached = 0;
-    engine::PoolPtr<uint8_t> copy(
-        static_cast<uint8_t*>(engine::GetCachedVariableCopy(engine::variable_id::kLegacyDevOrder, &cached)));
-    EXPECT_EQ(boot::SaveLegacyDevOrder(copy.get(), cached), EFI_SUCCESS);
+    EXPECT_EQ(boot::SaveLegacyDevOrder(CacheEntry()), EFI_SUCCESS);
     return EFI_SUCCESS;
   });
   EXPECT_EQ(outcome.status, EFI_SUCCESS);
   EXPECT_EQ(Stored(u"LegacyDevOrder"), Join({Group(kCdRom, {2}), Group(kHdd, {0, 0xFF01})}));
+}
+
+// The save walks BootOrder: groups follow it, a device the user took out of its group is stored disabled in
+// the marker's place and listed in "DisabledDevs", and the cache keeps the marker the questions show.
+TEST_F(LegacyOrder, SaveStoresTheGroupsInBootOrderWithTheTakenOutDevicesDisabled) {
+  const Bytes disk0 = host::DevicePathOf({host::PciNode(0, 1)}),
+              disk1 = host::DevicePathOf({host::PciNode(0, 2)});
+  m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LegacyOption(kHdd, u'H'));
+  m.SetVariable(u"Boot0002", efi::kGlobalVariableGuid, LegacyOption(kCdRom, u'C'));
+  bios.AddDevice(kHdd, m.AddDevice(disk0));
+  bios.AddDevice(kHdd, m.AddDevice(disk1));
+  bios.AddDevice(kCdRom);
+  const Bytes stored = Join({Group(kHdd, {0, 1}), Group(kCdRom, {2})});
+  m.SetVariable(u"LegacyDevOrder", kLegacyDevOrderGuid, stored);
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0});
+  uint16_t marker = 0;
+  Bytes damaged, after_damaged;
+  host::Outcome outcome = m.Run([&] {
+    EXPECT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+    EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+    marker = boot::DisabledBootOptionNumber();
+    EXPECT_EQ(boot::SelectLegacyGroupByNumber(1), 2u);
+    // The first disk is disabled: it leaves the list and the marker goes last.
+    EXPECT_EQ(engine::SetCachedVariableBytes(engine::variable_id::kLegacyDevOrder, 6, 2, &marker),
+              EFI_SUCCESS);
+    EXPECT_EQ(Cached(), Join({Group(kHdd, {1, marker}), Group(kCdRom, {2})}));
+
+    // A cached group whose length runs past the image: nothing is stored and nothing moves.
+    damaged = Join({Group(kHdd, {1, marker}), Group(kCdRom, {2})});
+    damaged[damaged.size() - 4] = 0x40;
+    EXPECT_EQ(
+        engine::ReplaceCachedVariable(engine::variable_id::kLegacyDevOrder, damaged.data(), damaged.size()),
+        EFI_SUCCESS);
+    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{2, 0, 1, 0});
+    EXPECT_EQ(boot::SaveLegacyDevOrder(CacheEntry()), EFI_VOLUME_CORRUPTED);
+    after_damaged = Cached();
+    EXPECT_EQ(Stored(u"LegacyDevOrder"), stored);
+    EXPECT_EQ(boot::FindBootOption(2)->legacy_group_offset, 10u);
+
+    // The good image, with the CD now booting first.
+    Bytes good = Join({Group(kHdd, {1, marker}), Group(kCdRom, {2})});
+    EXPECT_EQ(engine::ReplaceCachedVariable(engine::variable_id::kLegacyDevOrder, good.data(), good.size()),
+              EFI_SUCCESS);
+    EXPECT_EQ(boot::SaveLegacyDevOrder(CacheEntry()), EFI_SUCCESS);
+    EXPECT_EQ(boot::FindBootOption(2)->legacy_group_offset, 0u);
+    EXPECT_EQ(boot::FindBootOption(1)->legacy_group_offset, 8u);
+    return EFI_SUCCESS;
+  });
+  ASSERT_EQ(outcome.status, EFI_SUCCESS);
+  EXPECT_EQ(after_damaged, damaged);
+  EXPECT_EQ(Cached(), Join({Group(kCdRom, {2}), Group(kHdd, {1, marker})}));
+  EXPECT_EQ(Stored(u"LegacyDevOrder"), Join({Group(kCdRom, {2}), Group(kHdd, {1, 0xFF00})}));
+  EXPECT_EQ(m.Variable(u"DisabledDevs", efi::MakeGuid("B4909CF3-7B93-4751-9BD8-5BA8220B9BB2")), disk0);
 }
 
 TEST_F(LegacyOrder, AReorderMovesOffsetsAndImageTogether) {

@@ -93,6 +93,39 @@ TEST_F(Screen, DrawingStaysInsideTheBuffer) {
   EXPECT_EQ(S().active->cells[Cell(0, 5)], u' ');
 }
 
+TEST_F(Screen, BlankingReachesTheLastColumnAndRow) {
+  const uint16_t right = uint16_t(S().columns - 1), bottom = uint16_t(S().rows - 1);
+  struct {
+    uint16_t column, row, width, height;
+  } cases[] = {
+      {0, 0, S().columns, S().rows},                        // the whole screen
+      {uint16_t(right - 3), uint16_t(bottom - 2), 50, 50},  // past both edges: clipped to the screen
+      {right, bottom, 1, 1},                                // the bottom-right cell alone
+  };
+  for (auto& c : cases) {
+    std::u16string line(S().columns, u'x');
+    for (uint16_t r = 0; r < S().rows; r++) engine::WriteStringAt(0, r, line.c_str(), 0x07);
+    engine::FillScreenRect(c.column, c.row, c.width, c.height, 0x30);
+    // Both ends of the bottom row and the last column of the top row are blanked in the attribute.
+    for (size_t cell : {Cell(right, bottom), Cell(c.column, bottom), Cell(right, c.row)}) {
+      EXPECT_EQ(S().active->cells[cell], u' ') << c.column;
+      EXPECT_EQ(S().active->attributes[cell], 0x30) << c.column;
+    }
+    // Nothing above or left of the rectangle changed.
+    if (c.row) {
+      EXPECT_EQ(S().active->cells[Cell(right, uint16_t(c.row - 1))], u'x');
+    }
+    if (c.column) {
+      EXPECT_EQ(S().active->cells[Cell(uint16_t(c.column - 1), bottom)], u'x');
+    }
+  }
+  // A rectangle that starts outside the screen draws nothing.
+  engine::WriteStringAt(0, bottom, u"k", 0x07);
+  engine::FillScreenRect(S().columns, 0, 5, 5, 0x30);
+  engine::FillScreenRect(0, S().rows, 5, 5, 0x30);
+  EXPECT_EQ(S().active->cells[Cell(0, bottom)], u'k');
+}
+
 TEST_F(Screen, WrappingEndsAndCarriesColours) {
   uint16_t lines = 0;
   // No character fits a line of one cell: each still gets a line, and the wrap ends.

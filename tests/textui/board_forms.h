@@ -142,6 +142,11 @@ class SetupScreenTest : public QuestionControlTest {
         return p;
     return 0;
   }
+  // Opens the board's form without history and draws it.
+  void Open(uint16_t form) {
+    ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(form)), EFI_SUCCESS);
+    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  }
   void Key(uint16_t scan, char16_t c = 0) {
     efi::KeyCodeRecord key{};
     key.key = {scan, c};

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "boot/post/hot_keys.h"
 #include "engine/context.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
@@ -12,6 +13,7 @@
 #include "refboard/common/modules.h"
 #include "tests/host/hii/string_package.h"
 #include "textui/actions.h"
+#include "textui/ui_object.h"
 
 namespace textui_test {
 namespace {
@@ -101,6 +103,12 @@ std::vector<uint8_t> OwnPackageList() {
   return list;
 }
 
+// The board's pointer map.
+uint64_t MapMouse(void* record, uint64_t) {
+  auto* mouse = static_cast<const textui::MouseAction*>(record);
+  return mouse ? uint64_t(boot::MapMouseToAction(mouse->event_kind)) : 0;
+}
+
 engine::HookTableView hooks;
 
 }  // namespace
@@ -117,6 +125,7 @@ void DialogTest::SetUp() {
   ASSERT_EQ(board::StartKeyCode(m.driver_image(), m.table()), EFI_SUCCESS);
   hooks = {};
   hooks.fallbacks[size_t(engine::HookId::KeyToAction)] = MapKey;
+  hooks.fallbacks[size_t(engine::HookId::MouseToAction)] = MapMouse;
   engine::BindHookTable(hooks);
   ASSERT_EQ(engine::AllocTextScreenBuffers(engine::kDefaultTextAttribute), EFI_SUCCESS);
   engine::ClearTextScreen();

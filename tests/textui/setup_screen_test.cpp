@@ -9,8 +9,10 @@
 #include "tests/textui/board_forms.h"
 #include "textui/controls/board_text_overrides.h"
 #include "textui/controls/date_time_control.h"
+#include "textui/controls/ordered_list_control.h"
 #include "textui/controls/password_control.h"
 #include "textui/controls/popup_select_control.h"
+#include "textui/list_popup.h"
 
 namespace textui_test {
 namespace {
@@ -40,10 +42,6 @@ class ScreenTest : public SetupScreenTest {
     char16_t text[33] = {};
     EXPECT_EQ(engine::GetCachedVariableBytes(kSetup, kHostName, 64, text, false), EFI_SUCCESS);
     return text;
-  }
-  void Open(uint16_t form) {
-    ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(form)), EFI_SUCCESS);
-    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
   }
   // Key() inside a body that dialogs read keys for.
   void KeyWith(DialogTest::Key key, std::vector<DialogTest::Key> dialog_keys) {
@@ -136,6 +134,54 @@ TEST_F(ScreenTest, AnOrderedListShowsTheStoredOrderAndStoresTheOneItsListLeaves)
   ASSERT_EQ(engine::GetCachedVariableBytes(kSetup, kBootPriority, 5, stored, false), EFI_SUCCESS);
   EXPECT_EQ(std::vector<uint8_t>(stored, stored + 5), (std::vector<uint8_t>{1, 3, 2, 4, 5}));
   EXPECT_NE(Line(uint32_t(first)).find("[Hard Disk]"), std::string::npos);
+}
+
+// The pointer drags the highlighted option of the open list: held on it, then moved below (or above) its
+// row, the option follows one row per action; a hold elsewhere, or after letting go, moves nothing.
+TEST_F(ScreenTest, AnOrderedListsOptionIsDraggedToItsNewPlace) {
+  SeedSetup({{kBootPriority, 3},
+             {kBootPriority + 1, 1},
+             {kBootPriority + 2, 2},
+             {kBootPriority + 3, 4},
+             {kBootPriority + 4, 5}});
+  Open(10015);
+  FocusOn("Boot Device Priority");
+  Key(0, u'\r');
+  auto* list = reinterpret_cast<textui::OrderedListControl*>(screen.controls[screen.focused]);
+  ASSERT_TRUE(list->popup);
+  const textui::UiControl& box = list->popup->popup.control;
+  const uint32_t first = box.row + 1u, column = box.column + 2u;
+  constexpr uint32_t kHeld = 6, kMoved = 0, kRightButton = 1;
+  struct {
+    uint32_t row, kind;
+    uint16_t selected;  // the highlighted option afterwards
+  } steps[] = {
+      {first + 1, kHeld, 0},  // held beside the highlighted option: nothing to drag
+      {first + 3, kHeld, 0},
+      {first, kHeld, 0},      // held on it: the drag starts
+      {first + 2, kHeld, 1},  // below: one row down per action
+      {first + 2, kHeld, 2},
+      {first + 2, kHeld, 2},   // on its row: it stays
+      {first, kHeld, 1},       // above: up again
+      {first + 1, kMoved, 1},  // let go
+      {first + 4, kHeld, 1},
+      {first + 1, kHeld, 1},  // held on it again, then the right button over the list lets go
+      {first + 1, kRightButton, 1},
+      {first + 4, kHeld, 1},
+  };
+  for (const auto& step : steps) {
+    efi::Ignore(textui::SetupScreenPointer(screen, {step.row, column, step.kind}));
+    ASSERT_TRUE(list->popup);
+    EXPECT_EQ(list->popup->selected, step.selected) << "row " << step.row - first << " kind " << step.kind;
+  }
+  // Outside the list the pointer drags nothing.
+  efi::Ignore(textui::SetupScreenPointer(screen, {first, column, kHeld}));
+  efi::Ignore(textui::SetupScreenPointer(screen, {first + 3, box.column + box.width + 1u, kHeld}));
+  EXPECT_EQ(list->popup->selected, 1);
+  Key(0, u'\r');
+  uint8_t stored[5] = {};
+  ASSERT_EQ(engine::GetCachedVariableBytes(kSetup, kBootPriority, 5, stored, false), EFI_SUCCESS);
+  EXPECT_EQ(std::vector<uint8_t>(stored, stored + 5), (std::vector<uint8_t>{1, 3, 2, 4, 5}));
 }
 
 TEST_F(ScreenTest, AtEightyColumnsTabsComeInGroupsAndALongPageScrolls) {

@@ -9,6 +9,7 @@
 #include "engine/text/screen.h"
 #include "platform/byte_reader.h"
 #include "textui/actions.h"
+#include "textui/controls/control_methods.h"
 #include "textui/controls/page_defaults.h"
 
 namespace textui {
@@ -25,25 +26,8 @@ constexpr int kRefreshIntervalShift = 8;
 constexpr size_t kLineCapacity = 200;
 constexpr efi::Char16 kBlank[] = u" ";
 
-ButtonControl* AsButton(UiObject* object) { return reinterpret_cast<ButtonControl*>(object); }
-
-efi::Status CreateReset(UiObject** object) {
-  return CreateDerived(object, sizeof(ButtonControl), UiControlTable(), ResetButtonControlTable());
-}
-efi::Status CreateAction(UiObject** object) {
-  return CreateDerived(object, sizeof(ButtonControl), UiControlTable(), ActionControlTable());
-}
-
-efi::Status CreateLabel(UiObject** object) {
-  return CreateDerived(object, sizeof(ButtonControl), UiControlTable(), LabelControlTable());
-}
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
-}
+using Methods = ControlMethods<ButtonControl>;
+constexpr auto AsButton = Methods::As;
 
 efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(UiControlTable().Initialize(object, record));
@@ -145,52 +129,33 @@ efi::Status LabelOnAction(UiObject* object, InputSource* source) {
   return EFI_SUCCESS;
 }
 
-efi::Status SetFocus(UiObject* object, uint8_t focused) {
-  ButtonControl* b = AsButton(object);
-  if (focused && (!b->question || engine::forms::EvaluateControlAccess(b->question) != Access::Normal))
-    return EFI_UNSUPPORTED;
-  b->control.focused = focused;
-  return EFI_SUCCESS;
-}
-
-efi::Status RowsNeeded(UiObject*, void*, uint16_t* rows) {
-  if (!rows) return EFI_INVALID_PARAMETER;
-  *rows = 1;
-  return EFI_SUCCESS;
-}
-
 ControlMethodTable MakeTable(efi::Status (*create)(UiObject**),
                              efi::Status (*on_action)(UiObject*, InputSource*)) {
-  return {
+  return MakeControlTable({
       .Create = create,
-      .Destroy = Destroy,
+      .Destroy = Methods::Destroy<>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = on_action,
       .SetNotify = UiObjectTable().SetNotify,
-      .SetFocus = SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
-      .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
+      .SetFocus = Methods::SetFocus<WithoutQuestion::Refused>,
+  });
 }
 
 }  // namespace
 
 const ControlMethodTable& ResetButtonControlTable() {
-  static const ControlMethodTable table = MakeTable(CreateReset, ResetOnAction);
+  static const ControlMethodTable table = MakeTable(Methods::Create<ResetButtonControlTable>, ResetOnAction);
   return table;
 }
 
 const ControlMethodTable& ActionControlTable() {
-  static const ControlMethodTable table = MakeTable(CreateAction, ActionOnAction);
+  static const ControlMethodTable table = MakeTable(Methods::Create<ActionControlTable>, ActionOnAction);
   return table;
 }
 
 const ControlMethodTable& LabelControlTable() {
-  static const ControlMethodTable table = MakeTable(CreateLabel, LabelOnAction);
+  static const ControlMethodTable table = MakeTable(Methods::Create<LabelControlTable>, LabelOnAction);
   return table;
 }
 

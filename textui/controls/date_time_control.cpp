@@ -12,6 +12,7 @@
 #include "engine/vars/cache.h"
 #include "platform/system.h"
 #include "textui/actions.h"
+#include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/day_of_week.h"
 
@@ -31,7 +32,8 @@ constexpr int kRefreshIntervalShift = 8;
 constexpr uint32_t kReadOnlyFlag = 0x10;
 constexpr size_t kDigitCapacity = 5;
 
-DateTimeControl* AsDateTime(UiObject* object) { return reinterpret_cast<DateTimeControl*>(object); }
+using Methods = ControlMethods<DateTimeControl>;
+constexpr auto AsDateTime = Methods::As;
 
 bool IsDate(const DateTimeControl& d) { return d.control.base.table == &DateControlTable(); }
 
@@ -71,19 +73,6 @@ void SetField(const DateTimeControl& d, efi::Time& t, uint32_t v) {
 }
 
 void ShowField(DateTimeControl& d, uint32_t v) { FieldText(v, FieldWidth(d), d.digits); }
-
-efi::Status Create(UiObject** object, const ControlMethodTable& table) {
-  return CreateDerived(object, sizeof(DateTimeControl), UiControlTable(), table);
-}
-efi::Status CreateDate(UiObject** object) { return Create(object, DateControlTable()); }
-efi::Status CreateTime(UiObject** object) { return Create(object, TimeControlTable()); }
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
-}
 
 efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(UiControlTable().Initialize(object, record));
@@ -255,7 +244,7 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
 
 efi::Status SetFocus(UiObject* object, uint8_t focused) {
   DateTimeControl* d = AsDateTime(object);
-  if (focused && engine::forms::EvaluateControlAccess(d->question) != Access::Normal) return EFI_UNSUPPORTED;
+  if (Methods::FocusRefused(*d, focused)) return EFI_UNSUPPORTED;
   if (d->control.focused && focused) return EFI_SUCCESS;
   if (!focused) CommitDateTimeDigits(*d);
   d->control.focused = focused;
@@ -263,54 +252,36 @@ efi::Status SetFocus(UiObject* object, uint8_t focused) {
   return EFI_SUCCESS;
 }
 
-efi::Status RowsNeeded(UiObject*, void*, uint16_t* rows) {
-  if (!rows) return EFI_INVALID_PARAMETER;
-  *rows = 1;
-  return EFI_SUCCESS;
-}
-
-constexpr ControlMethodTable MakeTable(efi::Status (*create)(UiObject**)) {
-  return {
+ControlMethodTable MakeTable(efi::Status (*create)(UiObject**)) {
+  return MakeControlTable({
       .Create = create,
-      .Destroy = Destroy,
+      .Destroy = Methods::Destroy<>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
       .SetNotify = ReturnUnsupported<UiObject*, void*, NotifyCallback, void*>,
       .SetFocus = SetFocus,
-      .MoveTo = nullptr,
-      .Resize = nullptr,
-      .SetColors = nullptr,
-      .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
-}
-
-ControlMethodTable WithControlSlots(ControlMethodTable t) {
-  t.MoveTo = UiControlTable().MoveTo;
-  t.Resize = UiControlTable().Resize;
-  t.SetColors = UiControlTable().SetColors;
-  return t;
+  });
 }
 
 }  // namespace
 
 ControlMethodTable& DateControlSlots() {
-  static ControlMethodTable table = WithControlSlots(MakeTable(CreateDate));
+  static ControlMethodTable table = MakeTable(Methods::Create<DateControlTable>);
   return table;
 }
 ControlMethodTable& TimeControlSlots() {
-  static ControlMethodTable table = WithControlSlots(MakeTable(CreateTime));
+  static ControlMethodTable table = MakeTable(Methods::Create<TimeControlTable>);
   return table;
 }
 const ControlMethodTable& DateControlTable() { return DateControlSlots(); }
 const ControlMethodTable& TimeControlTable() { return TimeControlSlots(); }
 const ControlMethodTable& OwnDateControlTable() {
-  static const ControlMethodTable table = WithControlSlots(MakeTable(CreateDate));
+  static const ControlMethodTable table = MakeTable(Methods::Create<DateControlTable>);
   return table;
 }
 const ControlMethodTable& OwnTimeControlTable() {
-  static const ControlMethodTable table = WithControlSlots(MakeTable(CreateTime));
+  static const ControlMethodTable table = MakeTable(Methods::Create<TimeControlTable>);
   return table;
 }
 

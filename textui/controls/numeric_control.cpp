@@ -8,6 +8,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/actions.h"
+#include "textui/controls/control_methods.h"
 #include "textui/message_dialog.h"
 
 namespace textui {
@@ -24,7 +25,8 @@ constexpr int kRefreshIntervalShift = 8;
 constexpr uint32_t kReadOnlyFlag = 0x10;
 constexpr uint16_t kErrorTitle = 71, kRangeText = 74;
 
-NumericControl* AsNumeric(UiObject* object) { return reinterpret_cast<NumericControl*>(object); }
+using Methods = ControlMethods<NumericControl>;
+constexpr auto AsNumeric = Methods::As;
 
 size_t Length(const efi::Char16* text) {
   size_t n = 0;
@@ -79,17 +81,6 @@ void ReadValue(NumericControl& n, bool always_clamp) {
     v = below ? n.range.minimum : n.range.maximum;
   }
   n.value = v;
-}
-
-efi::Status Create(UiObject** object) {
-  return CreateDerived(object, sizeof(NumericControl), UiControlTable(), NumericControlTable());
-}
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
 }
 
 efi::Status Initialize(UiObject* object, const void* record) {
@@ -281,23 +272,9 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
 
 efi::Status SetFocus(UiObject* object, uint8_t focused) {
   NumericControl* n = AsNumeric(object);
-  if (focused && (!n->question || engine::forms::EvaluateControlAccess(n->question) != Access::Normal))
-    return EFI_UNSUPPORTED;
+  if (Methods::FocusRefused<WithoutQuestion::Refused>(*n, focused)) return EFI_UNSUPPORTED;
   if (!focused && n->control.active) CancelEdit(*n);
   n->control.focused = focused;
-  return EFI_SUCCESS;
-}
-
-efi::Status SetNotify(UiObject* object, void* context, NotifyCallback callback, void* cookie) {
-  EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
-  // The value change is described by the control's own cookie.
-  object->cookie = &AsNumeric(object)->cookie.header;
-  return EFI_SUCCESS;
-}
-
-efi::Status RowsNeeded(UiObject* object, void* pane, uint16_t* rows) {
-  if (!rows) return EFI_INVALID_PARAMETER;
-  *rows = 1;
   return EFI_SUCCESS;
 }
 
@@ -315,20 +292,15 @@ void StoreValueChange(void* context, UiObject* sender, void* cookie) {
 
 namespace {
 ControlMethodTable MakeTable() {
-  return {
-      .Create = Create,
-      .Destroy = Destroy,
+  return MakeControlTable({
+      .Create = Methods::Create<NumericControlTable>,
+      .Destroy = Methods::Destroy<>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
-      .SetNotify = SetNotify,
+      .SetNotify = Methods::SetNotifyWithCookie,
       .SetFocus = SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
-      .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
+  });
 }
 }  // namespace
 

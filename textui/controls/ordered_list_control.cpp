@@ -9,6 +9,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/question_row.h"
 #include "textui/list_popup.h"
@@ -28,24 +29,17 @@ constexpr size_t kLineCapacity = 128;
 // Order lists whose entries are boot option numbers, whatever width their options say.
 constexpr uint16_t kOptionNumberWidth = 2;
 
-OrderedListControl* AsList(UiObject* object) { return reinterpret_cast<OrderedListControl*>(object); }
+using Methods = ControlMethods<OrderedListControl>;
+constexpr auto AsList = Methods::As;
+
+void ReleaseParts(OrderedListControl& l) {
+  DestroyObject(&l.popup);
+  efi::Ignore(engine::FreePoolAndClear(&l.options));
+}
 
 bool NumberedList(const OrderedListControl& l) {
   uint32_t id = l.control.record.variable_id;
   return id == engine::variable_id::kBootOrder || id == engine::variable_id::kLegacyDevOrder;
-}
-
-efi::Status Create(UiObject** object) {
-  return CreateDerived(object, sizeof(OrderedListControl), UiControlTable(), OrderedListControlTable());
-}
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  DestroyObject(&AsList(object)->popup);
-  efi::Ignore(engine::FreePoolAndClear(&AsList(object)->options));
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
 }
 
 uint64_t Entry(const uint8_t* bytes, uint16_t width) {
@@ -203,6 +197,7 @@ efi::Status OpenList(OrderedListControl& l) {
   efi::Ignore(o->table->SetNotify(o, &l, ListFinished, nullptr));
   l.popup->selected = l.selected < l.count ? l.selected : 0;
   l.popup_done = 0;
+  l.dragging = 0;
   l.control.active = 1;
   return o->table->Draw(o);
 }
@@ -221,7 +216,31 @@ efi::Status Move(OrderedListControl& l, bool up) {
   return Obj(l.popup)->table->Draw(Obj(l.popup));
 }
 
+// The pointer over the open list: held on the highlighted option it takes that option, and while held the
+// option follows it one row at a time, up when the pointer is above its row and down when below. Any other
+// pointer action over the list lets go; clicks are the list's own.
+efi::Status DragAction(OrderedListControl& l, const MouseAction& mouse) {
+  const UiControl& box = l.popup->popup.control;
+  bool over = mouse.column >= box.column && mouse.column < uint32_t(box.column + box.width) &&
+              mouse.row + 1 >= box.row && mouse.row <= uint32_t(box.row + box.height);
+  MouseAction copy = mouse;
+  uint32_t code = uint32_t(engine::RunMouseMapHook(&copy));
+  if (!over || code == action::kEnter) return EFI_UNSUPPORTED;
+  if (code != action::kDrag) {
+    l.dragging = 0;
+    return EFI_SUCCESS;
+  }
+  uint32_t held_row = uint32_t(box.row) + l.popup->selected - l.popup->first_visible + 1;
+  if (!l.dragging) {
+    l.dragging = mouse.row == held_row;
+    return EFI_SUCCESS;
+  }
+  if (mouse.row == held_row) return EFI_SUCCESS;
+  return Move(l, mouse.row < held_row);
+}
+
 efi::Status ListAction(OrderedListControl& l, InputSource* source) {
+  if (source->action.kind == ActionKind::Mouse) return DragAction(l, source->action.mouse);
   uint32_t code = MapKeyAction(*source);
   if (code == action::kPlus || code == action::kMinus) return Move(l, code == action::kPlus);
   UiObject* o = Obj(l.popup);
@@ -242,24 +261,11 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   if (source->action.kind == ActionKind::Tick)
     return !l->popup && TickRefresh(l->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
   if ((c.record.flags & kReadOnlyFlag) || !c.focused) return EFI_UNSUPPORTED;
-  if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
   if (l->popup) return ListAction(*l, source);
+  if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
   if (MapKeyAction(*source) != action::kEnter) return EFI_UNSUPPORTED;
   efi::Ignore(LoadInStoredOrder(*l));
   return OpenList(*l);
-}
-
-efi::Status SetFocus(UiObject* object, uint8_t focused) {
-  OrderedListControl* l = AsList(object);
-  if (focused && engine::forms::EvaluateControlAccess(l->question) != Access::Normal) return EFI_UNSUPPORTED;
-  l->control.focused = focused;
-  return EFI_SUCCESS;
-}
-
-efi::Status SetNotify(UiObject* object, void* context, NotifyCallback callback, void* cookie) {
-  EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
-  object->cookie = &AsList(object)->cookie.header;
-  return EFI_SUCCESS;
 }
 
 // One row per option, at least one for the prompt.
@@ -273,20 +279,16 @@ efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
 }  // namespace
 
 const ControlMethodTable& OrderedListControlTable() {
-  static const ControlMethodTable table = {
-      .Create = Create,
-      .Destroy = Destroy,
+  static const ControlMethodTable table = MakeControlTable({
+      .Create = Methods::Create<OrderedListControlTable>,
+      .Destroy = Methods::Destroy<ReleaseParts>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
-      .SetNotify = SetNotify,
-      .SetFocus = SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
+      .SetNotify = Methods::SetNotifyWithCookie,
+      .SetFocus = Methods::SetFocus<>,
       .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
+  });
   return table;
 }
 

@@ -1,6 +1,7 @@
 // OrderedListControl: an ORDERED_LIST question on the text setup screen: the prompt, and the options one per
 // row in their stored order. Enter opens a list of them in which '+' and '-' move the highlighted option up
-// and down; closing the list stores the new order.
+// and down, or the pointer drags it (held on the highlighted row, then moved above or below it); closing the
+// list stores the new order.
 #pragma once
 #include "textui/controls/popup_select_control.h"
 
@@ -21,6 +22,7 @@ struct OrderedListControl {
   RefreshCountdown refresh;
   ListPopup* popup;  // owned; open while the user reorders
   uint8_t popup_done;
+  uint8_t dragging;  // the pointer holds the highlighted option
   ValueChangeCookie cookie;
   uint8_t order[kMaxOrderedOptions * sizeof(uint64_t)];  // the value the last report pointed at
 };

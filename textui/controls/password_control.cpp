@@ -9,6 +9,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/control_methods.h"
 #include "textui/controls/question_row.h"
 #include "textui/controls/text_entry.h"
 #include "textui/dialog_environment.h"
@@ -26,7 +27,8 @@ constexpr uint16_t kErrorTitle = 71, kWarningTitle = 72, kWrongPassword = 20, kC
 constexpr uint32_t kReadOnlyFlag = 0x10;
 constexpr size_t kTerminatorBytes = sizeof(efi::Char16);
 
-PasswordControl* AsPassword(UiObject* object) { return reinterpret_cast<PasswordControl*>(object); }
+using Methods = ControlMethods<PasswordControl>;
+constexpr auto AsPassword = Methods::As;
 
 bool IsSetupPassword(const ControlRecord& q) {
   return q.variable_id == engine::variable_id::kPasswords ||
@@ -40,17 +42,6 @@ uint32_t StorageWidth(const ControlRecord& q) {
 void Wipe(void* bytes, size_t size) {
   volatile uint8_t* p = static_cast<uint8_t*>(bytes);
   for (size_t i = 0; i < size; i++) p[i] = 0;
-}
-
-efi::Status Create(UiObject** object) {
-  return CreateDerived(object, sizeof(PasswordControl), UiControlTable(), PasswordControlTable());
-}
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
 }
 
 efi::Status Initialize(UiObject* object, const void* record) {
@@ -189,25 +180,6 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   return Change(*p);
 }
 
-efi::Status SetFocus(UiObject* object, uint8_t focused) {
-  PasswordControl* p = AsPassword(object);
-  if (focused && engine::forms::EvaluateControlAccess(p->question) != Access::Normal) return EFI_UNSUPPORTED;
-  p->control.focused = focused;
-  return EFI_SUCCESS;
-}
-
-efi::Status SetNotify(UiObject* object, void* context, NotifyCallback callback, void* cookie) {
-  EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
-  object->cookie = &AsPassword(object)->cookie.header;
-  return EFI_SUCCESS;
-}
-
-efi::Status RowsNeeded(UiObject*, void*, uint16_t* rows) {
-  if (!rows) return EFI_INVALID_PARAMETER;
-  *rows = 1;
-  return EFI_SUCCESS;
-}
-
 }  // namespace
 
 bool PasswordStored(const ControlRecord& q) {
@@ -246,20 +218,15 @@ bool PasswordMatches(const ControlRecord& q, const efi::Char16* typed) {
 }
 
 const ControlMethodTable& PasswordControlTable() {
-  static const ControlMethodTable table = {
-      .Create = Create,
-      .Destroy = Destroy,
+  static const ControlMethodTable table = MakeControlTable({
+      .Create = Methods::Create<PasswordControlTable>,
+      .Destroy = Methods::Destroy<>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
-      .SetNotify = SetNotify,
-      .SetFocus = SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
-      .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
+      .SetNotify = Methods::SetNotifyWithCookie,
+      .SetFocus = Methods::SetFocus<>,
+  });
   return table;
 }
 

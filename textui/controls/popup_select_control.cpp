@@ -10,6 +10,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/list_popup.h"
 
@@ -26,19 +27,12 @@ constexpr uint32_t kReadOnlyFlag = 0x10;
 constexpr uint32_t kBootOrder = 7, kDriverOrder = 23;
 constexpr size_t kLineCapacity = 256;
 
-PopupSelectControl* AsPopup(UiObject* object) { return reinterpret_cast<PopupSelectControl*>(object); }
+using Methods = ControlMethods<PopupSelectControl>;
+constexpr auto AsPopup = Methods::As;
 
-efi::Status Create(UiObject** object) {
-  return CreateDerived(object, sizeof(PopupSelectControl), UiControlTable(), PopupSelectControlTable());
-}
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  DestroyObject(&AsPopup(object)->popup);
-  efi::Ignore(engine::FreePoolAndClear(&AsPopup(object)->options));
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
+void ReleaseParts(PopupSelectControl& p) {
+  DestroyObject(&p.popup);
+  efi::Ignore(engine::FreePoolAndClear(&p.options));
 }
 
 efi::Status LoadOptions(PopupSelectControl& p) {
@@ -264,26 +258,6 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   return PopupSelectControlTable().Draw(object);
 }
 
-efi::Status SetFocus(UiObject* object, uint8_t focused) {
-  PopupSelectControl* p = AsPopup(object);
-  if (focused && (!p->question || engine::forms::EvaluateControlAccess(p->question) != Access::Normal))
-    return EFI_UNSUPPORTED;
-  p->control.focused = focused;
-  return EFI_SUCCESS;
-}
-
-efi::Status SetNotify(UiObject* object, void* context, NotifyCallback callback, void* cookie) {
-  EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
-  object->cookie = &AsPopup(object)->cookie.header;
-  return EFI_SUCCESS;
-}
-
-efi::Status RowsNeeded(UiObject* object, void* pane, uint16_t* rows) {
-  if (!rows) return EFI_INVALID_PARAMETER;
-  *rows = 1;
-  return EFI_SUCCESS;
-}
-
 }  // namespace
 
 efi::Status LoadQuestionOptions(const ControlRecord* question, OptionEntry** options, uint16_t* count,
@@ -330,20 +304,15 @@ uint16_t FindCurrentOption(PopupSelectControl& p) {
 }
 
 const ControlMethodTable& PopupSelectControlTable() {
-  static const ControlMethodTable table = {
-      .Create = Create,
-      .Destroy = Destroy,
+  static const ControlMethodTable table = MakeControlTable({
+      .Create = Methods::Create<PopupSelectControlTable>,
+      .Destroy = Methods::Destroy<ReleaseParts>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
-      .SetNotify = SetNotify,
-      .SetFocus = SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
-      .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
+      .SetNotify = Methods::SetNotifyWithCookie,
+      .SetFocus = Methods::SetFocus<WithoutQuestion::Refused>,
+  });
   return table;
 }
 

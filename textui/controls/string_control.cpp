@@ -9,6 +9,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/question_row.h"
 #include "textui/controls/text_entry.h"
@@ -26,21 +27,12 @@ constexpr int kRefreshIntervalShift = 8;
 constexpr uint32_t kReadOnlyFlag = 0x10;
 constexpr uint16_t kErrorTitle = 71, kRangeText = 74;
 
-StringControl* AsString(UiObject* object) { return reinterpret_cast<StringControl*>(object); }
+using Methods = ControlMethods<StringControl>;
+constexpr auto AsString = Methods::As;
+
+void ReleaseValue(StringControl& s) { efi::Ignore(engine::FreePoolAndClear(&s.value)); }
 
 size_t ValueBytes(const StringControl& s) { return (size_t(s.maximum) + 1) * sizeof(efi::Char16); }
-
-efi::Status Create(UiObject** object) {
-  return CreateDerived(object, sizeof(StringControl), UiControlTable(), StringControlTable());
-}
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  efi::Ignore(engine::FreePoolAndClear(&AsString(object)->value));
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
-}
 
 // The stored text: the question's bytes at its offset, never past its maximum.
 void ReadValue(StringControl& s) {
@@ -153,42 +145,18 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   return Edit(*s);
 }
 
-efi::Status SetFocus(UiObject* object, uint8_t focused) {
-  StringControl* s = AsString(object);
-  if (focused && engine::forms::EvaluateControlAccess(s->question) != Access::Normal) return EFI_UNSUPPORTED;
-  s->control.focused = focused;
-  return EFI_SUCCESS;
-}
-
-efi::Status SetNotify(UiObject* object, void* context, NotifyCallback callback, void* cookie) {
-  EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
-  object->cookie = &AsString(object)->cookie.header;
-  return EFI_SUCCESS;
-}
-
-efi::Status RowsNeeded(UiObject*, void*, uint16_t* rows) {
-  if (!rows) return EFI_INVALID_PARAMETER;
-  *rows = 1;
-  return EFI_SUCCESS;
-}
-
 }  // namespace
 
 const ControlMethodTable& StringControlTable() {
-  static const ControlMethodTable table = {
-      .Create = Create,
-      .Destroy = Destroy,
+  static const ControlMethodTable table = MakeControlTable({
+      .Create = Methods::Create<StringControlTable>,
+      .Destroy = Methods::Destroy<ReleaseValue>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
-      .SetNotify = SetNotify,
-      .SetFocus = SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
-      .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
+      .SetNotify = Methods::SetNotifyWithCookie,
+      .SetFocus = Methods::SetFocus<>,
+  });
   return table;
 }
 

@@ -7,6 +7,8 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/actions.h"
+#include "textui/controls/control_methods.h"
+#include "textui/dialog_environment.h"
 
 namespace textui {
 namespace {
@@ -20,18 +22,8 @@ constexpr size_t kLineCapacity = 200;
 constexpr uint16_t kArrowCells = 2, kEllipsis = 3;
 constexpr uint16_t kNoPage = 0xFFFF;
 
-SubmenuControl* AsSubmenu(UiObject* object) { return reinterpret_cast<SubmenuControl*>(object); }
-
-efi::Status Create(UiObject** object) {
-  return CreateDerived(object, sizeof(SubmenuControl), UiControlTable(), SubmenuControlTable());
-}
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
-}
+using Methods = ControlMethods<SubmenuControl>;
+constexpr auto AsSubmenu = Methods::As;
 
 efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(UiControlTable().Initialize(object, record));
@@ -95,6 +87,8 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   if (!source || source->action.kind != ActionKind::Key || !s->control.focused) return EFI_UNSUPPORTED;
   if (MapKeyAction(*source) != action::kEnter) return EFI_UNSUPPORTED;
   UiObject& o = s->control.base;
+  // A link that stands for a board function runs it; one that only prepares its page still goes there.
+  if (RunSpecialControl(*s->question)) return EFI_SUCCESS;
   if (s->question->ref_page == kNoPage) return EFI_SUCCESS;
   s->cookie.page = s->question->ref_page;
   engine::forms::SaveOldCallbackValue(nullptr);
@@ -112,36 +106,18 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   return EFI_SUCCESS;
 }
 
-efi::Status SetFocus(UiObject* object, uint8_t focused) {
-  SubmenuControl* s = AsSubmenu(object);
-  if (focused && engine::forms::EvaluateControlAccess(s->question) != Access::Normal) return EFI_UNSUPPORTED;
-  s->control.focused = focused;
-  return EFI_SUCCESS;
-}
-
-efi::Status RowsNeeded(UiObject*, void*, uint16_t* rows) {
-  if (!rows) return EFI_INVALID_PARAMETER;
-  *rows = 1;
-  return EFI_SUCCESS;
-}
-
 }  // namespace
 
 const ControlMethodTable& SubmenuControlTable() {
-  static const ControlMethodTable table = {
-      .Create = Create,
-      .Destroy = Destroy,
+  static const ControlMethodTable table = MakeControlTable({
+      .Create = Methods::Create<SubmenuControlTable>,
+      .Destroy = Methods::Destroy<>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
       .SetNotify = UiControlTable().SetNotify,
-      .SetFocus = SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
-      .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
+      .SetFocus = Methods::SetFocus<>,
+  });
   return table;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "platform/byte_reader.h"
+#include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 
 namespace textui {
@@ -19,18 +20,8 @@ constexpr size_t kPromptOffset = 2, kSecondTextOffset = 6;
 constexpr uint16_t kFrameMargin = 2;
 constexpr int kRefreshIntervalShift = 8;
 
-TextControl* AsText(UiObject* object) { return reinterpret_cast<TextControl*>(object); }
-
-efi::Status Create(UiObject** object) {
-  return CreateDerived(object, sizeof(TextControl), UiControlTable(), TextControlTable());
-}
-
-efi::Status Destroy(UiObject* object, bool free_object) {
-  if (!object) return EFI_SUCCESS;
-  (void)UiControlTable().Destroy(object, false);
-  if (free_object) engine::FreePool(object);
-  return EFI_SUCCESS;
-}
+using Methods = ControlMethods<TextControl>;
+constexpr auto AsText = Methods::As;
 
 efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(UiControlTable().Initialize(object, record));
@@ -86,29 +77,18 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   return TickRefresh(AsText(object)->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
-efi::Status RowsNeeded(UiObject*, void*, uint16_t* rows) {
-  if (!rows) return EFI_INVALID_PARAMETER;
-  *rows = 1;
-  return EFI_SUCCESS;
-}
-
 }  // namespace
 
 const ControlMethodTable& TextControlTable() {
-  static const ControlMethodTable table = {
-      .Create = Create,
-      .Destroy = Destroy,
+  static const ControlMethodTable table = MakeControlTable({
+      .Create = Methods::Create<TextControlTable>,
+      .Destroy = Methods::Destroy<>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
       .SetNotify = UiControlTable().SetNotify,
       .SetFocus = ReturnUnsupported<UiObject*, uint8_t>,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
-      .RowsNeeded = RowsNeeded,
-      .extra = {},
-  };
+  });
   return table;
 }
 

@@ -1,5 +1,6 @@
 #include "textui/screen/setup_screen.h"
 
+#include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "engine/data/setup_data.h"
@@ -512,6 +513,20 @@ efi::Status SetupScreenClick(SetupScreen& s, uint32_t column, uint32_t row) {
     return EFI_SUCCESS;
   }
   return EFI_UNSUPPORTED;
+}
+
+efi::Status SetupScreenPointer(SetupScreen& s, const MouseAction& mouse) {
+  if (ScreenEditing(s)) {
+    InputSource source{};
+    source.action.kind = ActionKind::Mouse;
+    source.action.mouse = mouse;
+    UiObject* control = s.controls[s.focused];
+    return control->table->OnAction(control, &source);
+  }
+  MouseAction copy = mouse;
+  uint32_t code = uint32_t(engine::RunMouseMapHook(&copy));
+  if (code != action::kEnter && code != action::kClick) return EFI_UNSUPPORTED;
+  return SetupScreenClick(s, mouse.column, mouse.row);
 }
 
 void SetupScreenTick(SetupScreen& s) {

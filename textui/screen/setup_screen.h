@@ -50,6 +50,9 @@ efi::Status SetupScreenKey(SetupScreen& screen, const efi::KeyCodeRecord& key);
 // A pointer click at a cell: on a control it takes the focus (a second click acts as Enter); on the key help
 // it goes one page up.
 efi::Status SetupScreenClick(SetupScreen& screen, uint32_t column, uint32_t row);
+// A pointer action: the focused control's while its list or edit is open (an ordered list's option is
+// dragged there); otherwise a click (as the pointer map says) lands as SetupScreenClick.
+efi::Status SetupScreenPointer(SetupScreen& screen, const MouseAction& mouse);
 // One 0.1 s tick for every control (refresh intervals).
 void SetupScreenTick(SetupScreen& screen);
 // Applies form sets that drivers added, removed or replaced meanwhile, when no control is being edited and

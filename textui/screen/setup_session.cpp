@@ -41,7 +41,7 @@ ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
     } else if (a.kind == ActionKind::Key) {
       if (SetupScreenKey(screen, a.key) == EFI_ABORTED) ConfirmLeave(screen);
     } else if (a.kind == ActionKind::Mouse) {
-      efi::Ignore(SetupScreenClick(screen, a.mouse.column, a.mouse.row));
+      efi::Ignore(SetupScreenPointer(screen, a.mouse));
     }
   }
   (void)boot.RaiseTPL(efi::kTplHighLevel);

@@ -1,0 +1,25 @@
+// Special controls: questions that stand for an action of the board rather than a value. A question is
+// special when the variable of the condition that encloses it has the GUID of one of the setup data's
+// special records; the condition's compared value is the control's index (a boot item, a board action ...).
+#pragma once
+#include <cstdint>
+
+#include "engine/data/setup_data.h"
+
+namespace engine::forms {
+
+inline constexpr uint16_t kNotSpecial = 0xFFFE;
+// The index of a question that stands for a whole list: it is shown as one row per element.
+inline constexpr uint16_t kListTemplate = 0xFFFF;
+
+// What a special record with the run-function flag does with the control's index.
+namespace special_function {
+inline constexpr uint32_t kBootListItem = 1, kBoardAction = 2, kSendIndex = 3, kLegacyGroup = 7,
+                          kHddSecurityDrive = 8, kFormsetList = 14, kHealthDriver = 16,
+                          kHealthController = 17;
+}
+
+// The control's index and its special record; kNotSpecial (record null) for an ordinary question.
+uint16_t GetSpecialControlIndex(const SetupControlRecord& question, const SpecialControlRecord** record);
+
+}  // namespace engine::forms

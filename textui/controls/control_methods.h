@@ -1,0 +1,98 @@
+// The methods that the question controls share. Every control struct begins with its UiControl and names
+// its engine record `question`; a control that reports values also carries a `cookie` whose header the
+// notify callback receives. Each class keeps only what is its own (initialise, draw, keys) and takes the
+// rest from here, with its struct type as the parameter.
+#pragma once
+#include <cstdint>
+
+#include "engine/core/pool.h"
+#include "engine/forms/forms.h"
+#include "textui/ui_object.h"
+
+namespace textui {
+
+// Whether a control without a question record may take the focus.
+enum class WithoutQuestion : uint8_t { Focusable, Refused };
+
+template <class T>
+struct ControlMethods {
+  static T* As(UiObject* object) { return reinterpret_cast<T*>(object); }
+
+  // The table's Create slot: an object of T's size over the control class.
+  template <const ControlMethodTable& (*kTable)()>
+  static efi::Status Create(UiObject** object) {
+    return CreateDerived(object, sizeof(T), UiControlTable(), kTable());
+  }
+
+  // The control's own parts (popups, option lists, a value copy) are released after the control class's.
+  template <void (*kRelease)(T&) = nullptr>
+  static efi::Status Destroy(UiObject* object, bool free_object) {
+    if (!object) return EFI_SUCCESS;
+    (void)UiControlTable().Destroy(object, false);
+    if constexpr (kRelease != nullptr) kRelease(*As(object));
+    if (free_object) engine::FreePool(object);
+    return EFI_SUCCESS;
+  }
+
+  // A question that is grayed out, suppressed or hidden never takes the focus.
+  template <WithoutQuestion kWithout = WithoutQuestion::Focusable>
+  static bool FocusRefused(const T& control, uint8_t focused) {
+    if (!focused) return false;
+    if (kWithout == WithoutQuestion::Refused && !control.question) return true;
+    return engine::forms::EvaluateControlAccess(control.question) != engine::forms::Access::Normal;
+  }
+
+  template <WithoutQuestion kWithout = WithoutQuestion::Focusable>
+  static efi::Status SetFocus(UiObject* object, uint8_t focused) {
+    T* control = As(object);
+    if (FocusRefused<kWithout>(*control, focused)) return EFI_UNSUPPORTED;
+    control->control.focused = focused;
+    return EFI_SUCCESS;
+  }
+
+  // The value change is described by the control's own cookie, whatever the caller passed.
+  static efi::Status SetNotifyWithCookie(UiObject* object, void* context, NotifyCallback callback,
+                                         void* cookie) {
+    EFI_TRY(UiControlTable().SetNotify(object, context, callback, cookie));
+    object->cookie = &As(object)->cookie.header;
+    return EFI_SUCCESS;
+  }
+};
+
+// A control that takes one row whatever it shows.
+inline efi::Status OneRow(UiObject*, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  *rows = 1;
+  return EFI_SUCCESS;
+}
+
+// The slots a control class fills itself; the placement slots always come from the control class.
+struct ControlSlots {
+  efi::Status (*Create)(UiObject** object);
+  efi::Status (*Destroy)(UiObject* object, bool free_object);
+  efi::Status (*Initialize)(UiObject* object, const void* record);
+  efi::Status (*Draw)(UiObject* object);
+  efi::Status (*OnAction)(UiObject* object, InputSource* source);
+  efi::Status (*SetNotify)(UiObject* object, void* context, NotifyCallback callback, void* cookie);
+  efi::Status (*SetFocus)(UiObject* object, uint8_t focused);
+  efi::Status (*RowsNeeded)(UiObject* object, void* pane, uint16_t* rows) = OneRow;
+};
+
+inline ControlMethodTable MakeControlTable(const ControlSlots& own) {
+  return {
+      .Create = own.Create,
+      .Destroy = own.Destroy,
+      .Initialize = own.Initialize,
+      .Draw = own.Draw,
+      .OnAction = own.OnAction,
+      .SetNotify = own.SetNotify,
+      .SetFocus = own.SetFocus,
+      .MoveTo = UiControlTable().MoveTo,
+      .Resize = UiControlTable().Resize,
+      .SetColors = UiControlTable().SetColors,
+      .RowsNeeded = own.RowsNeeded,
+      .extra = {},
+  };
+}
+
+}  // namespace textui
