@@ -577,7 +577,8 @@ class InternetUpdate(UpdateScenario):
         self.assertTrue(all(line.startswith(ppp_peer.POOL_ADDRESS) for line in self.peers.requests().splitlines()))
         self.assertIn("pppoe_ip: carrying IPv4 over session", m.log())
         # The session's IP frames dissect too, and none is larger than the session's MTU allows.
-        self.assertEqual(self.dissect("_ws.malformed || _ws.expert.severity >= error || ip.len > 1492"), "")
+        self.assertEqual(self.dissect("_ws.malformed || _ws.expert.severity >= error || ip.len > 1492 || "
+                                      "tcp.options.mss_val > 1452"), "")
         self.assertIn("HTTP", self.dissect("http"))
 
     def test_pppoe_session_lost_mid_download_ends_in_failure(self):
