@@ -3,8 +3,10 @@
 // the card's own functions are called for every frame. While the published link record says a session runs
 // over this card, outgoing IPv4 leaves wrapped, incoming session IPv4 arrives unwrapped, the stack's ARP
 // requests are answered here and never sent (see session_frames.h); at all other times frames pass as they
-// are. The slots stay ours until the end of boot services: frames may be in flight at any time, so handing
-// them back could lose a buffer.
+// are. Every card with the session's address is taken over (the platform may show one card through more than
+// one such protocol); where one is layered on another, the lower one sees only session frames, which pass.
+// The slots stay ours until the end of boot services: frames may be in flight at any time, so handing them
+// back could lose a buffer.
 #pragma once
 #include <array>
 #include <cstdint>
