@@ -19,9 +19,16 @@ constexpr efi::Tpl kBookkeepingTpl = efi::kTplNotify;
 
 SessionCard cards[kMaxCards];
 
-SessionCard* CardFor(efi::SimpleNetwork* card) {
+SessionCard* CardFor(const efi::SimpleNetwork* card) {
+  if (!card) return nullptr;
   for (SessionCard& c : cards)
     if (c.card() == card) return &c;
+  return nullptr;
+}
+
+SessionCard* FreeEntry() {
+  for (SessionCard& c : cards)
+    if (!c.card()) return &c;
   return nullptr;
 }
 
@@ -52,8 +59,8 @@ void PutMac(efi::MacAddress* out, std::span<const uint8_t> mac) {
 void DescribeFrame(std::span<const uint8_t> frame, uint64_t* header_size, efi::MacAddress* source,
                    efi::MacAddress* destination, uint16_t* protocol) {
   if (header_size) *header_size = kEthernetHeaderBytes;
-  PutMac(destination, frame.first(6));
-  PutMac(source, frame.subspan(6, 6));
+  PutMac(destination, frame.first(kMacBytes));
+  PutMac(source, frame.subspan(kMacBytes, kMacBytes));
   if (protocol) *protocol = EtherTypeOf(frame);
 }
 
@@ -166,8 +173,12 @@ efi::Status SessionCard::SendWrapped(const SessionLink& link, std::span<const ui
   if (!slot) return EFI_NOT_READY;  // the stack gathers finished buffers through GetStatus and sends again
   size_t size = WrapIpv4(link, ip_packet, slot->frame);
   if (!size) {
-    slot->busy = false;
-    Log("pppoe_ip: an IPv4 packet of %zu bytes does not fit the session; dropped\n", ip_packet.size());
+    {
+      TplGuard guard(kBookkeepingTpl);
+      slot->busy = false;
+    }
+    Log("pppoe_ip: an IPv4 packet of %zu bytes is malformed or over the session's MTU; dropped\n",
+        ip_packet.size());
     return EFI_BAD_BUFFER_SIZE;
   }
   constexpr size_t kIpStart = kEthernetHeaderBytes + kSessionHeaderBytes;
@@ -243,7 +254,7 @@ size_t AttachAllCards() {
       carried++;
       continue;
     }
-    SessionCard* free_entry = CardFor(nullptr);
+    SessionCard* free_entry = FreeEntry();
     if (!free_entry) break;
     free_entry->Attach(card);
     carried++;

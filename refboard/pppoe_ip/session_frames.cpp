@@ -15,7 +15,6 @@ constexpr uint8_t kRecordValid = 1;
 constexpr uint8_t kVersionType = 0x11;
 constexpr uint8_t kSessionCode = 0;
 constexpr uint16_t kPppIpv4 = 0x0021;
-constexpr size_t kMacBytes = 6;
 constexpr size_t kTypeOffset = 12;
 
 constexpr uint8_t kIpVersion4 = 4;

@@ -15,6 +15,7 @@
 
 namespace board::pppoe_ip {
 
+inline constexpr size_t kMacBytes = 6;
 inline constexpr size_t kEthernetHeaderBytes = 14;
 inline constexpr size_t kSessionHeaderBytes = 8;  // the PPPoE header (6) and the PPP protocol field (2)
 inline constexpr size_t kSessionMtu = 1492;
