@@ -173,7 +173,9 @@ class Peer:
                 packet = os.read(self.tun, 65535)
             except BlockingIOError:
                 return
-            if not packet or packet[0] >> 4 != 4:
+            if not packet:
+                return
+            if packet[0] >> 4 != 4:
                 continue  # the device's own IPv6 chatter: the session carries IPv4 only
             if len(packet) > MRU:
                 self.log(f"ip packet of {len(packet)} bytes over the MRU: dropped")

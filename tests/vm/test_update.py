@@ -528,7 +528,7 @@ class InternetUpdate(UpdateScenario):
         return run.stdout
 
     def test_pppoe_discovery_with_a_real_concentrator_and_no_password_in_the_log(self):
-        with self.pppoe_login("S3cretPw9") as m:
+        with self.pppoe_login(PPP_PASSWORD) as m:
             # The concentrator answered the PADR with a session: it started its PPP program for it.
             self.peers.wait(lambda: self.peers._text("pppd-args"), "pppoe", 60)
             m.wait_log('PimFlash: dialog "Connection Failed." shown', timeout=FLASH_TIMEOUT)
