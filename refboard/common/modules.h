@@ -14,6 +14,8 @@ efi::Status StartSoftKeyboard(efi::Handle image, efi::SystemTable* table);
 efi::Status StartImageResource(efi::Handle image, efi::SystemTable* table);
 // The hardware monitor, sensors, processor, DIMM and overclocking-register interfaces.
 efi::Status StartHwMonitor(efi::Handle image, efi::SystemTable* table);
+// Carries IP over the update utility's PPPoE session, once the session's link record appears.
+efi::Status StartPppoeIp(efi::Handle image, efi::SystemTable* table);
 efi::Status StartDrawCheck(efi::Handle image, efi::SystemTable* table);
 // The drawing check as a boot application without the board: draws at once, then shuts down.
 efi::Status RunDrawCheck(efi::Handle image, efi::SystemTable* table);

@@ -139,12 +139,13 @@ http {{
         self._spawn(["nginx", "-c", str(conf)], self.folder / "nginx.out")
         _wait_port(SERVER, 80)
 
-    def start_pppoe(self, service="BIOS", auth=None, user="vornuser", password=None):
+    def start_pppoe(self, service="BIOS", auth=None, user="vornuser", password=None, drop_after=0):
         """rp-pppoe's concentrator for `service`. Without `auth` the program it starts for a session only records
         its arguments, so the session ends after discovery. With auth "pap" or "chap" each session runs the
         scripted PPP side of ppp_peer.py, which asks for that authentication of `user` with `password`, then
-        gives the client ppp_peer.POOL_ADDRESS and the resolver; its steps go to ppp_log(), its frames to
-        ppp_capture."""
+        gives the client ppp_peer.POOL_ADDRESS and the resolver and routes the session's IP to the peers here;
+        its steps go to ppp_log(), its frames to ppp_capture. With `drop_after` the session is cut once that
+        many bytes of a download went to the client."""
         record = self.folder / "pppd-args"
         fake = self.folder / "pppd"
         if auth is None:
@@ -157,7 +158,7 @@ http {{
 echo "$@" >> {record}
 relay={self.folder}/relay.$$
 echo "$2" > $relay
-exec socat EXEC:"sh $relay" EXEC:"{sys.executable} {peer} {auth} {user} {password} {self.ppp_log_path} {self.ppp_capture}",pty,raw,echo=0
+exec socat EXEC:"sh $relay" EXEC:"{sys.executable} {peer} {auth} {user} {password} {self.ppp_log_path} {self.ppp_capture} {drop_after}",pty,raw,echo=0
 """)
         fake.chmod(0o755)
         pidfile = self.folder / "pppoe-server.pid"

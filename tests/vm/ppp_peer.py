@@ -1,18 +1,25 @@
 #!/usr/bin/python3
-"""ppp_peer.py AUTH USER PASSWORD LOG CAPTURE: the access concentrator's PPP side of one PPPoE session.
+"""ppp_peer.py AUTH USER PASSWORD LOG CAPTURE [DROP_AFTER]: the access concentrator's PPP side of one PPPoE session.
 
 pppoe-server hands each session to a PPP program on a pseudo-terminal, in asynchronous HDLC framing; this is
 that program, for machines without the kernel's PPP device. It speaks as an access concentrator does:
 LCP (MRU, magic number, the authentication protocol), then PAP or CHAP with MD5 ("pap" or "chap") against
 one account, then IPCP, which gives the client POOL_ADDRESS and the resolver RESOLVER by Configure-Nak and
 drops the secondary resolver by Configure-Reject. Requests are sent again after RESEND_S, as RFC 1661 asks.
+Once IPCP is open it routes the session's IP: a TUN device of its own (MTU 1492) carries the client's packets
+into this network namespace, where a host route for POOL_ADDRESS brings the answers of its DNS and web
+servers back into the session. With DROP_AFTER, the session is cut (the peer stops, as a lost line does) once
+that many bytes went to the client after its first request for a ".zip" file.
 Every step goes to LOG as one line, so that a scenario can wait for it, and every frame both ways to
 CAPTURE (pcap, PPP link type), so that a dissector can check them.
 """
+import fcntl
 import hashlib
 import os
+import re
 import select
 import struct
+import subprocess
 import sys
 import time
 
@@ -22,7 +29,10 @@ RESOLVER = "192.0.2.53"
 MRU = 1492
 RESEND_S = 1.0
 MAX_REQUESTS = 10
-SESSION_S = 120.0
+SESSION_S = 600.0
+TUNSETIFF = 0x400454CA
+IFF_TUN, IFF_NO_PI = 0x0001, 0x1000
+DOWNLOAD_REQUEST = re.compile(rb"GET [^ ]*\.zip ")
 PCAP_HEADER = struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, 9)  # link type 9: PPP
 
 FLAG, ESCAPE, ESCAPE_BIT = 0x7E, 0x7D, 0x20
@@ -36,26 +46,31 @@ CHAP_CHALLENGE, CHAP_RESPONSE, CHAP_SUCCESS, CHAP_FAILURE = 1, 2, 3, 4
 PAP_REQUEST, PAP_ACK, PAP_NAK = 1, 2, 3
 
 
+def _fcs_table():
+    table = []
+    for value in range(256):
+        for _ in range(8):
+            value = (value >> 1) ^ 0x8408 if value & 1 else value >> 1
+        table.append(value)
+    return table
+
+
+FCS_TABLE = _fcs_table()
+ESCAPED = re.compile(rb"[\x00-\x1f\x7d\x7e]")
+
+
 def fcs16(data):
     fcs = 0xFFFF
     for byte in data:
-        fcs ^= byte
-        for _ in range(8):
-            fcs = (fcs >> 1) ^ 0x8408 if fcs & 1 else fcs >> 1
+        fcs = (fcs >> 8) ^ FCS_TABLE[(fcs ^ byte) & 0xFF]
     return fcs ^ 0xFFFF
 
 
 def frame(protocol, payload):
     body = ADDRESS_CONTROL + struct.pack(">H", protocol) + payload
     body += struct.pack("<H", fcs16(body))
-    out = bytearray([FLAG])
-    for byte in body:
-        if byte in (FLAG, ESCAPE) or byte < 0x20:
-            out += bytes([ESCAPE, byte ^ ESCAPE_BIT])
-        else:
-            out.append(byte)
-    out.append(FLAG)
-    return bytes(out)
+    # The default character map: flag, escape and every control character are sent escaped.
+    return bytes([FLAG]) + ESCAPED.sub(lambda m: bytes([ESCAPE, m[0][0] ^ ESCAPE_BIT]), body) + bytes([FLAG])
 
 
 def unframe(raw):
@@ -100,8 +115,19 @@ def address(text):
     return bytes(int(part) for part in text.split("."))
 
 
+def open_tun():
+    """A TUN device for the session's IP, with the host route that brings the client's answers to it."""
+    name = f"ppp{os.getpid() % 100000}"
+    tun = os.open("/dev/net/tun", os.O_RDWR | os.O_NONBLOCK)
+    fcntl.ioctl(tun, TUNSETIFF, struct.pack("16sH", name.encode(), IFF_TUN | IFF_NO_PI))
+    for command in (["ip", "link", "set", name, "mtu", str(MRU), "up"],
+                    ["ip", "route", "add", f"{POOL_ADDRESS}/32", "dev", name]):
+        subprocess.run(command, check=True, capture_output=True)
+    return tun, name
+
+
 class Peer:
-    def __init__(self, auth, user, password, log, capture):
+    def __init__(self, auth, user, password, log, capture, drop_after="0"):
         self.auth, self.user, self.password = auth, user.encode(), password.encode()
         self.log_file = open(log, "a", buffering=1)
         new = not os.path.exists(capture)
@@ -117,9 +143,52 @@ class Peer:
         self.challenge_id = 0
         self.pending = {}  # protocol -> (packet, tries, due)
         self.done = False
+        self.tun = None
+        self.drop_after = int(drop_after)
+        self.download_bytes = None  # bytes sent to the client since it asked for the archive
 
     def log(self, text):
         self.log_file.write(text + "\n")
+
+    def route(self):
+        self.tun, name = open_tun()
+        self.log(f"routing {POOL_ADDRESS} through {name}")
+
+    def from_client(self, packet):
+        """An IP packet that the client sent in the session: into the namespace, once IPCP is open."""
+        if self.tun is None:
+            return self.log("ip before ipcp opened: discarded")
+        if self.download_bytes is None and DOWNLOAD_REQUEST.search(packet):
+            self.download_bytes = 0
+            self.log("the client asked for the archive")
+        try:
+            os.write(self.tun, packet)
+        except OSError as error:
+            self.log(f"ip packet not routed: {error}")
+
+    def to_client(self):
+        """Packets that the namespace routes to the client go into the session."""
+        while True:
+            try:
+                packet = os.read(self.tun, 65535)
+            except BlockingIOError:
+                return
+            if not packet:
+                return
+            if packet[0] >> 4 != 4:
+                continue  # the device's own IPv6 chatter: the session carries IPv4 only
+            if len(packet) > MRU:
+                self.log(f"ip packet of {len(packet)} bytes over the MRU: dropped")
+                continue
+            self.record(IP, packet)
+            sys.stdout.buffer.write(frame(IP, packet))
+            sys.stdout.buffer.flush()
+            if self.download_bytes is not None and self.drop_after:
+                self.download_bytes += len(packet)
+                if self.download_bytes >= self.drop_after:
+                    self.log(f"session dropped after {self.download_bytes} bytes of the download")
+                    self.done = True
+                    return
 
     def record(self, protocol, payload):
         packet = ADDRESS_CONTROL + struct.pack(">H", protocol) + payload
@@ -157,6 +226,8 @@ class Peer:
 
     def receive(self, protocol, payload):
         self.record(protocol, payload)
+        if protocol == IP:
+            return self.from_client(payload)
         if len(payload) < 4:
             return self.log(f"short packet ({protocol:#06x})")
         code, identifier, length = struct.unpack(">BBH", payload[:4])
@@ -272,6 +343,7 @@ class Peer:
         if self.ipcp_acked and self.ipcp_acking and not self.ipcp_opened:
             self.ipcp_opened = True
             self.log(f"ipcp opened: client {POOL_ADDRESS}, resolver {RESOLVER}")
+            self.route()
 
     def run(self):
         self.start()
@@ -279,8 +351,11 @@ class Peer:
         raw = bytearray()
         stdin = sys.stdin.buffer.raw
         while not self.done and time.monotonic() < end:
-            ready, _, _ = select.select([stdin], [], [], 0.1)
-            if ready:
+            sources = [stdin] if self.tun is None else [stdin, self.tun]
+            ready, _, _ = select.select(sources, [], [], 0.1)
+            if self.tun is not None and self.tun in ready:
+                self.to_client()
+            if stdin in ready:
                 chunk = os.read(stdin.fileno(), 4096)
                 if not chunk:
                     self.log("the relay closed")
@@ -300,4 +375,4 @@ class Peer:
 
 
 if __name__ == "__main__":
-    Peer(*sys.argv[1:6]).run()
+    Peer(*sys.argv[1:7]).run()

@@ -4,6 +4,7 @@ internet update over real DHCP, DNS and web servers in a network namespace of th
 The utility opens at setup entry when "EnterPimUpdate" holds 1; the scenarios put that (and the board's
 update switches) into a fresh variable store before the machine starts.
 """
+import contextlib
 import io
 import shutil
 import struct
@@ -45,6 +46,8 @@ UTILITY_TIMEOUT = 120
 FLASH_TIMEOUT = 120
 RESET_TIMEOUT = 30
 IDLE_KEEPALIVE = 2
+PPP_PASSWORD = "S3cretPw9"
+DROP_AFTER = 40000  # bytes of the archive (about 120 KB) before the concentrator cuts the session
 
 
 def seed_variables(path, variables):
@@ -498,56 +501,100 @@ class InternetUpdate(UpdateScenario):
         self.assertNotIn(password, log)
         self.assertNotIn(password.encode().hex().upper(), log.upper().replace(" ", ""))
 
-    def test_pppoe_discovery_with_a_real_concentrator_and_no_password_in_the_log(self):
-        password = "S3cretPw9"
-        self.peers.start_pppoe()
-        with Machine(variables=self.store(), devices=netpeers.devices()) as m:
-            self.log_in_by_pppoe(m, "vornuser", password)
+    @contextlib.contextmanager
+    def pppoe_login(self, typed, auth=None, password=PPP_PASSWORD, drop_after=0, **machine):
+        """The concentrator (with `auth`, its scripted PPP side knowing `password`), a machine on the tap, and the
+        PPPoE page filled in with the account and `typed`, up to the client's PADR. The password typed never
+        reaches the log."""
+        self.peers.start_pppoe(auth=auth, password=password, drop_after=drop_after)
+        with Machine(variables=self.store(), devices=netpeers.devices(), **machine) as m:
+            self.log_in_by_pppoe(m, "vornuser", typed)
             m.wait_log("PPPOE PADR", timeout=60)
+            yield m
+        self.assert_password_not_logged(m.log(), typed)
+
+    def wait_session(self, m, auth):
+        """Authentication and IPCP done on both sides; the client published the session."""
+        self.peers.wait(self.peers.ppp_log, f"{auth} accepted", 60)
+        self.peers.wait(self.peers.ppp_log, "ipcp opened", 60)
+        m.wait_log("IPCP Current State = OPENED", timeout=60)
+        m.wait_log("VornPppoeData InstallProtocolInterface Status=0", timeout=10)
+        m.wait_log(f"PPPoE session: address {ppp_peer.POOL_ADDRESS}, resolver {ppp_peer.RESOLVER}", timeout=10)
+
+    def dissect(self, display_filter):
+        run = subprocess.run(["tshark", "-r", str(self.peers.ppp_capture), "-Y", display_filter],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return run.stdout
+
+    def test_pppoe_discovery_with_a_real_concentrator_and_no_password_in_the_log(self):
+        with self.pppoe_login(PPP_PASSWORD) as m:
             # The concentrator answered the PADR with a session: it started its PPP program for it.
             self.peers.wait(lambda: self.peers._text("pppd-args"), "pppoe", 60)
             m.wait_log('PimFlash: dialog "Connection Failed." shown', timeout=FLASH_TIMEOUT)
-        self.assert_password_not_logged(m.log(), password)
 
-    def session_with(self, auth, typed, password="S3cretPw9"):
-        """One login against a concentrator whose PPP side asks for `auth` and knows `password`. The session's
-        frames must dissect without a fault. Returns the machine's log."""
-        self.peers.start_pppoe(auth=auth, password=password)
-        with Machine(variables=self.store(), devices=netpeers.devices()) as m:
-            self.log_in_by_pppoe(m, "vornuser", typed)
-            m.wait_log("PPPOE PADR", timeout=60)
-            if typed == password:
-                self.peers.wait(self.peers.ppp_log, f"{auth} accepted", 60)
-                self.peers.wait(self.peers.ppp_log, "ipcp opened", 60)
-                m.wait_log("IPCP Current State = OPENED", timeout=60)
-                m.wait_log("VornPppoeData InstallProtocolInterface Status=0", timeout=10)
-                m.wait_log(f"PPPoE session: address {ppp_peer.POOL_ADDRESS}, resolver {ppp_peer.RESOLVER}",
-                           timeout=10)
+    def session_with(self, auth, typed):
+        """One login against a concentrator whose PPP side asks for `auth`. The session's frames must dissect
+        without a fault. Returns the machine's log."""
+        with self.pppoe_login(typed, auth=auth) as m:
+            if typed == PPP_PASSWORD:
+                self.wait_session(m, auth)
             else:
                 self.peers.wait(self.peers.ppp_log, f"{auth} refused", 60)
                 m.wait_log(f"{auth.upper()}_FAIL", timeout=60)
                 m.wait_log('PimFlash: dialog "Connection Failed." shown', timeout=FLASH_TIMEOUT)
-
-        def dissect(display_filter):
-            run = subprocess.run(["tshark", "-r", str(self.peers.ppp_capture), "-Y", display_filter],
-                                 capture_output=True, text=True)
-            self.assertEqual(run.returncode, 0, run.stderr)
-            return run.stdout
-        self.assertEqual(dissect("_ws.malformed || _ws.expert.severity >= error"), "")
-        frames = dissect("ppp")
-        self.assertIn("IPCP" if typed == password else "PAP" if auth == "pap" else "CHAP", frames)
-        log = m.log()
-        self.assert_password_not_logged(log, typed)
-        return log
+        self.assertEqual(self.dissect("_ws.malformed || _ws.expert.severity >= error"), "")
+        frames = self.dissect("ppp")
+        self.assertIn("IPCP" if typed == PPP_PASSWORD else "PAP" if auth == "pap" else "CHAP", frames)
+        return m.log()
 
     def test_pppoe_session_with_pap_reaches_an_address(self):
-        self.assertIn("Authentication Success", self.session_with("pap", "S3cretPw9"))
+        self.assertIn("Authentication Success", self.session_with("pap", PPP_PASSWORD))
 
     def test_pppoe_session_with_chap_reaches_an_address(self):
-        self.assertIn("CHAP Send Response", self.session_with("chap", "S3cretPw9"))
+        self.assertIn("CHAP Send Response", self.session_with("chap", PPP_PASSWORD))
 
     def test_pppoe_wrong_password_is_refused(self):
         self.assertNotIn("IPCP Current State = OPENED", self.session_with("pap", "Wr0ngPass"))
+
+    def test_pppoe_road_downloads_through_the_session_and_flashes(self):
+        image = IMAGE.read_bytes()
+        self.publish(4902, image)
+        with self.pppoe_login(PPP_PASSWORD, auth="chap", usb={"README.TXT": b"stick"}) as m:
+            self.wait_session(m, "chap")
+            # Resolver and web server answer the session's address, through the concentrator.
+            self.peers.wait(self.peers.log, "query[A] bios.update.invalid from " + ppp_peer.POOL_ADDRESS, 60)
+            self.peers.wait(self.peers.requests, INDEX_PATH, 60)
+            m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
+            m.keys("ret")
+            self.peers.wait(self.peers.requests, ARCHIVE, 60)
+            m.wait_log("PimFlash: box Do you really want to update BIOS?|Download successfully!/BIOS information:",
+                       timeout=FLASH_TIMEOUT)
+            m.keys("ret")
+            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
+            m.wait_exit()
+        self.assertEqual(flash_record(m), image_record(image))
+        self.assertTrue(all(line.startswith(ppp_peer.POOL_ADDRESS) for line in self.peers.requests().splitlines()))
+        self.assertIn("pppoe_ip: carrying IPv4 over session", m.log())
+        # The session's IP frames dissect too, and none is larger than the session's MTU allows.
+        self.assertEqual(self.dissect("_ws.malformed || _ws.expert.severity >= error || ip.len > 1492 || "
+                                      "tcp.options.mss_val > 1452"), "")
+        self.assertIn("HTTP", self.dissect("http"))
+
+    def test_pppoe_session_lost_mid_download_ends_in_failure(self):
+        image = IMAGE.read_bytes()
+        self.publish(4902, image)
+        with self.pppoe_login(PPP_PASSWORD, auth="pap", drop_after=DROP_AFTER, usb={"README.TXT": b"stick"}) as m:
+            self.wait_session(m, "pap")
+            m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
+            m.keys("ret")
+            self.peers.wait(self.peers.ppp_log, "session dropped after", 60)
+            m.wait_log('PimFlash: internet button "Internet (Offline)"', timeout=60)
+            m.wait_log('PimFlash: dialog "File not found!" shown')
+        log = m.log()
+        self.assertNotIn("Download successfully!", log)
+        self.assertNotIn("CopyFileToUSB\n", log)
+        self.assertIsNone(flash_record(m))
 
 
 if __name__ == "__main__":
