@@ -97,6 +97,20 @@ void SampleProgress(efi::Event, void* context) {
 
 }  // namespace
 
+NetworkResultTexts ResultTexts(NetworkResult kind) {
+  switch (kind) {
+    case NetworkResult::IndexNotFound:
+    case NetworkResult::DownloadFailed:
+      return {StringId::FileNotFound, StringId::ServerConnectionFailed};
+    case NetworkResult::UpToDate:
+      return {StringId::UpToDateTitle, StringId::BiosUpToDate};
+    case NetworkResult::ConnectionFailed:
+    case NetworkResult::ConnectionLost:
+      break;
+  }
+  return {StringId::ConnectionFailed, StringId::CheckNetworkConnection};
+}
+
 void InternetSettings::WipePassword() {
   volatile char16_t* p = password;
   for (size_t i = 0; i < kLoginBufferChars; i++) p[i] = 0;
@@ -195,7 +209,7 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
   if (type == ConnectionType::Dhcp) {
     HandleList cables;
     EFI_TRY(net_.cable->DeviceHandle(net_.cable, &cables.count, &cables.handles));
-    routes_ = {};
+    ReleaseRoutes();
     EFI_TRY(net_.cable->Start(net_.cable, cables.At(device), &routes_));
     a.dns_server = EfiAddress(net::DefaultResolver());
     a.dns_station = a.http_station = routes_.client_address;
@@ -230,6 +244,7 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
     a.subnet_mask = OctetAddress(settings, kMaskSlot);
     a.gateway = OctetAddress(settings, kGatewaySlot);
     a.dns_server = a.primary_dns = OctetAddress(settings, kDnsSlot);
+    ReleaseRoutes();
     fixed_route_ = {efi::Ipv4Address{}, efi::Ipv4Address{}, a.gateway};
     routes_ = {a.http_station, a.subnet_mask, 1, &fixed_route_};
   }
@@ -285,8 +300,16 @@ void InternetUpdate::TearDown() {
   http_ = nullptr;
   net::DeleteObject(dns_);
   dns_ = nullptr;
+  ReleaseRoutes();
   connected_ = false;
   in_use_ = ConnectionType::None;
+}
+
+// The DHCP lease's route list is pool that the cable interface handed out; a fixed address's is our own.
+void InternetUpdate::ReleaseRoutes() {
+  if (routes_.routes && routes_.routes != &fixed_route_)
+    efi::Ignore(platform::Boot().FreePool(routes_.routes));
+  routes_ = {};
 }
 
 bool InternetUpdate::FetchIndex(NetworkResult* result) {
