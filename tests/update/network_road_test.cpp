@@ -3,6 +3,7 @@
 // the attempt stays posted or armed, and the next attempt, once the fault is gone, flashes the image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "tests/host/machine.h"
 #include "tests/update/fake_network.h"
+#include "tests/update/ppp_peer.h"
 #include "tests/update/program_strings.h"
 #include "tests/update/signed_image.h"
 #include "tests/update/zip_fixture.h"
@@ -32,6 +34,7 @@ Script OneConnection(std::vector<Answer> answers) { return Script{std::move(answ
 
 constexpr char16_t kSuccessWord[] = u"successfully";
 constexpr char kImageName[] = "K770T-LYNXES-4902.CAP";
+constexpr char16_t kLoginPassword[] = u"s3cr3t-pass";
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -87,6 +90,10 @@ struct Road {
   ~Road() { update::Resident().Forget(); }
 
   void AddDhcp() { dhcp = &machine.Add<DhcpCard>(machine, DhcpCard::End::kBound); }
+  void AddPppoe() {
+    mnp = &machine.Add<fake_network::MnpCard>(machine, peer);
+    peer.DeliverTo([this](std::span<const uint8_t> f) { mnp->Deliver(f); });
+  }
   std::string Zip(const Bytes& image) const { return Text(MakeZip({.name = kImageName, .content = image})); }
   Script GoodScript() const { return OneConnection({Answer{Reply(kIndex)}, Answer{Reply(Zip(image))}}); }
   void Heal() {
@@ -99,14 +106,16 @@ struct Road {
 
   // One attempt as the dialog makes it: connect, fetch the index, download and flash. The ending is the
   // result page's two lines, or the last box of the flash.
-  host::Outcome Attempt() {
+  host::Outcome Attempt(update::ConnectionType type = update::ConnectionType::Dhcp) {
     front_end = {};
     ending.clear();
-    return machine.Run([&] {
+    return machine.Run([&, type] {
       update::NetworkResult result{};
       update::InternetSettings settings;
-      bool ran = !efi::IsError(net.Connect(update::ConnectionType::Dhcp, settings, &result)) &&
-                 net.FetchIndex(&result) && net.DownloadAndFlash(front_end, progress, &result);
+      std::copy_n(u"user", 4, settings.account);
+      std::copy_n(kLoginPassword, std::size(kLoginPassword) - 1, settings.password);
+      bool ran = !efi::IsError(net.Connect(type, settings, &result)) && net.FetchIndex(&result) &&
+                 net.DownloadAndFlash(front_end, progress, &result);
       if (ran) {
         ending = front_end.boxes.empty() ? u"" : front_end.boxes.back();
       } else {
@@ -126,12 +135,14 @@ struct Road {
 
   Keys keys;
   Store store;
+  ppp_test::ScriptedPeer peer{ppp_test::Behaviour{}};
   host::Machine machine{host::Options{}};
   ProgramStrings strings{machine};
   host::Volume& stick = machine.AddVolume({.label = "STICK"});
   Bytes image = SignedImage(keys);
   std::unique_ptr<board::BoardFlash> resident, image_driver;
   DhcpCard* dhcp = nullptr;
+  fake_network::MnpCard* mnp = nullptr;
   UdpCard* udp = nullptr;
   TcpCard* tcp = nullptr;
   update::InternetUpdate net;
@@ -241,6 +252,38 @@ TEST(NetworkRoad, EachStepFailsWithItsMessageAndTheNextAttemptFlashes) {
     ASSERT_FALSE(road.front_end.boxes.empty());
     EXPECT_EQ(road.front_end.boxes.back(), u"|Update successfully! System will be reset!");
     EXPECT_EQ(road.stick.ReadFile("\\K770T-LYNXES-4902.CAP"), road.image);
+    road.Leave();
+  }
+}
+
+// The same over PPPoE: a silent concentrator, a refused password and a server that goes quiet after the
+// session was granted each end in "Connection Failed." with the card's receive cancelled, the session's
+// timers closed and its child gone; the next session with a willing server flashes.
+TEST(NetworkRoad, PppoeFailuresLeaveNothingBehindAndTheNextSessionFlashes) {
+  struct Case {
+    const char* name;
+    ppp_test::Behaviour server;
+  } cases[] = {
+      {"no concentrator", {.answers_discovery = false}},
+      {"password refused", {.password = "other"}},
+      {"silent after the session was granted", {.silent_after_pads = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Road road(false);
+    road.AddPppoe();
+    size_t events = road.machine.live_events();
+    road.peer.Restart(c.server);
+    ASSERT_EQ(road.Attempt(update::ConnectionType::Pppoe).kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(road.ending, u"Connection Failed.|Please check your network connection and try again.");
+    EXPECT_FALSE(road.mnp->receive_posted());
+    EXPECT_EQ(road.mnp->children(), 0);
+    road.Leave();
+    EXPECT_EQ(road.machine.live_events(), events);
+
+    road.peer.Restart({});
+    EXPECT_EQ(road.Attempt(update::ConnectionType::Pppoe).kind, host::Outcome::Kind::Reset);
+    EXPECT_EQ(road.store.flashed, road.image);
     road.Leave();
   }
 }
