@@ -76,6 +76,11 @@ struct HandleList {
     if (handles) efi::Ignore(platform::Boot().FreePool(handles));
   }
   efi::Handle At(size_t index) const { return index < count ? handles[index] : nullptr; }
+  bool Holds(efi::Handle handle) const {
+    for (uint64_t i = 0; handle && i < count; i++)
+      if (handles[i] == handle) return true;
+    return false;
+  }
 };
 
 // The download's percent, sampled by a timer: the sink paints only when it changes.
@@ -206,11 +211,13 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
                                       NetworkResult* result) {
   *result = NetworkResult::ConnectionFailed;
   net::NetworkAddresses& a = Addresses();
+  efi::Handle nic = nullptr;
   if (type == ConnectionType::Dhcp) {
     HandleList cables;
     EFI_TRY(net_.cable->DeviceHandle(net_.cable, &cables.count, &cables.handles));
+    nic = cables.At(device);
     ReleaseRoutes();
-    EFI_TRY(net_.cable->Start(net_.cable, cables.At(device), &routes_));
+    EFI_TRY(net_.cable->Start(net_.cable, nic, &routes_));
     a.dns_server = EfiAddress(net::DefaultResolver());
     a.dns_station = a.http_station = routes_.client_address;
     a.subnet_mask = routes_.subnet_mask;
@@ -220,7 +227,8 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
     net::PppoeConfigData login{};
     NarrowLogin(settings.account, login.login_name);
     NarrowLogin(settings.password, login.login_password);
-    efi::Status status = net_.pppoe->PPPOEInit(net_.pppoe, links.At(device), &pppoe_, &login);
+    nic = links.At(device);
+    efi::Status status = net_.pppoe->PPPOEInit(net_.pppoe, nic, &pppoe_, &login);
     net::pppoe::Wipe(&login, sizeof(login));
     EFI_TRY(status);
     status = net_.pppoe->Discovery(net_.pppoe, pppoe_);
@@ -240,6 +248,9 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
     a.dns_station = a.http_station = a.ppp_local;
     a.subnet_mask = kHostMask;
   } else {
+    HandleList cards;
+    EFI_TRY(net_.http->DeviceHandle(net_.http, &cards.count, &cards.handles));
+    nic = cards.At(device);
     a.http_station = a.dns_station = OctetAddress(settings, kIpSlot);
     a.subnet_mask = OctetAddress(settings, kMaskSlot);
     a.gateway = OctetAddress(settings, kGatewaySlot);
@@ -248,14 +259,16 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
     fixed_route_ = {efi::Ipv4Address{}, efi::Ipv4Address{}, a.gateway};
     routes_ = {a.http_station, a.subnet_mask, 1, &fixed_route_};
   }
-  EFI_TRY(Resolve(type, device, result));
-  return OpenHttp(type, device, result);
+  // The resolver and the web server are reached through the same card as the connection: the handle lists
+  // of the services need not be in the same order.
+  EFI_TRY(Resolve(type, nic, result));
+  return OpenHttp(type, nic, result);
 }
 
-efi::Status InternetUpdate::Resolve(ConnectionType type, size_t device, NetworkResult* result) {
+efi::Status InternetUpdate::Resolve(ConnectionType type, efi::Handle nic, NetworkResult* result) {
   HandleList devices;
   efi::Status status = net_.dns->DNSDeviceHandle(net_.dns, &devices.count, &devices.handles);
-  if (efi::IsError(status) || !devices.At(device)) {
+  if (efi::IsError(status) || !devices.Holds(nic)) {
     *result = NetworkResult::ConnectionLost;
     return efi::IsError(status) ? status : EFI_NOT_FOUND;
   }
@@ -264,7 +277,7 @@ efi::Status InternetUpdate::Resolve(ConnectionType type, size_t device, NetworkR
     net::DeleteObject(dns_);
     dns_ = nullptr;
     status = net_.dns->DNSInit(net_.dns, &dns_, &Addresses().subnet_mask);
-    if (!efi::IsError(status)) status = net_.dns->DNSConnect(net_.dns, devices.At(device), routes, dns_);
+    if (!efi::IsError(status)) status = net_.dns->DNSConnect(net_.dns, nic, routes, dns_);
     if (!efi::IsError(status)) status = net_.dns->GetIPbyName(net_.dns, dns_, host_);
     if (!efi::IsError(status)) return status;
     if (status != EFI_NO_RESPONSE) break;
@@ -275,16 +288,16 @@ efi::Status InternetUpdate::Resolve(ConnectionType type, size_t device, NetworkR
   return status;
 }
 
-efi::Status InternetUpdate::OpenHttp(ConnectionType type, size_t device, NetworkResult* result) {
+efi::Status InternetUpdate::OpenHttp(ConnectionType type, efi::Handle nic, NetworkResult* result) {
   *result = NetworkResult::ConnectionLost;
   HandleList devices;
   EFI_TRY(net_.http->DeviceHandle(net_.http, &devices.count, &devices.handles));
-  if (!devices.At(device)) return EFI_NOT_FOUND;
+  if (!devices.Holds(nic)) return EFI_NOT_FOUND;
   net::DestroyHttpData(http_);
   http_ = nullptr;
   EFI_TRY(net_.http->HTTPInit(net_.http, &http_, &Addresses().http_station, &Addresses().subnet_mask));
   const net::CableIpConfig* routes = type == ConnectionType::Pppoe ? nullptr : &routes_;
-  EFI_TRY(net_.http->HTTPConnect(net_.http, devices.At(device), routes, http_));
+  EFI_TRY(net_.http->HTTPConnect(net_.http, nic, routes, http_));
   net_.http->record = http_;
   net_.download->record = http_;
   return EFI_SUCCESS;

@@ -92,8 +92,8 @@ class InternetUpdate {
  private:
   efi::Status ConnectOn(ConnectionType type, InternetSettings& settings, size_t device,
                         NetworkResult* result);
-  efi::Status Resolve(ConnectionType type, size_t device, NetworkResult* result);
-  efi::Status OpenHttp(ConnectionType type, size_t device, NetworkResult* result);
+  efi::Status Resolve(ConnectionType type, efi::Handle nic, NetworkResult* result);
+  efi::Status OpenHttp(ConnectionType type, efi::Handle nic, NetworkResult* result);
   void ReleaseRoutes();
 
   net::NetworkInterfaces net_{};

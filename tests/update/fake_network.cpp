@@ -8,11 +8,12 @@ namespace fake_network {
 
 using ppp_test::Bytes;
 
-MnpCard::MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer) : machine_(machine), peer_(peer) {
+MnpCard::MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer, efi::Handle nic)
+    : machine_(machine), peer_(peer) {
   binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
   child_ = {{{&GetModeData}, {&Configure}, {nullptr}, {nullptr}, {&Transmit}, {&Receive}, {&Cancel}, {&Poll}},
             this};
-  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
+  controller_ = nic ? nic : machine.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
   machine.Install(controller_, efi::kManagedNetworkServiceBindingProtocolGuid, &binding_);
   machine.Install(controller_, efi::kIp4ServiceBindingProtocolGuid, &ip4_binding_);
 }
@@ -113,12 +114,12 @@ void MnpCard::Complete() {
   efi::Ignore(machine_.boot()->SignalEvent(token->event));
 }
 
-DhcpCard::DhcpCard(host::Machine& machine, End end) : machine_(machine), end_(end) {
+DhcpCard::DhcpCard(host::Machine& machine, End end, efi::Handle nic) : machine_(machine), end_(end) {
   binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
   child_ = {
       {{&GetModeData}, {&Configure}, {&Start}, {nullptr}, {nullptr}, {&Stop}, nullptr, nullptr, nullptr},
       this};
-  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 4)}));
+  controller_ = nic ? nic : machine.AddDevice(host::DevicePathOf({host::PciNode(0, 4)}));
   machine.Install(controller_, efi::kDhcp4ServiceBindingProtocolGuid, &binding_);
 }
 
@@ -185,7 +186,7 @@ efi::Status DhcpCard::Stop(efi::Dhcp4* self) {
 
 namespace fake_network {
 
-TcpCard::TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections)
+TcpCard::TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections, efi::Handle nic)
     : machine_(machine), connections_(std::move(connections)) {
   binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
   child_ = {{{nullptr},
@@ -199,7 +200,7 @@ TcpCard::TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connec
              {&Cancel},
              {&Poll}},
             this};
-  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 5)}));
+  controller_ = nic ? nic : machine.AddDevice(host::DevicePathOf({host::PciNode(0, 5)}));
   machine.Install(controller_, efi::kTcp4ServiceBindingProtocolGuid, &binding_);
 }
 
@@ -313,11 +314,12 @@ void TcpCard::Complete() {
 
 namespace fake_network {
 
-UdpCard::UdpCard(host::Machine& machine, Resolver resolver) : machine_(machine), resolver_(resolver) {
+UdpCard::UdpCard(host::Machine& machine, Resolver resolver, efi::Handle nic)
+    : machine_(machine), resolver_(resolver) {
   binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
   child_ = {{{nullptr}, {&Configure}, {nullptr}, {&Routes}, {&Transmit}, {&Receive}, {&Cancel}, {&Poll}},
             this};
-  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 6)}));
+  controller_ = nic ? nic : machine.AddDevice(host::DevicePathOf({host::PciNode(0, 6)}));
   machine.Install(controller_, efi::kUdp4ServiceBindingProtocolGuid, &binding_);
 }
 

@@ -15,7 +15,8 @@ namespace fake_network {
 
 class MnpCard final : public host::Service {
  public:
-  MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer);
+  // Each card is a controller of its own, or one more service of `nic` (a network card's handle).
+  MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer, efi::Handle nic = nullptr);
   efi::Handle controller() const { return controller_; }
   int children() const { return children_; }
   bool receive_posted() const { return receive_ != nullptr; }
@@ -63,7 +64,7 @@ class MnpCard final : public host::Service {
 class DhcpCard final : public host::Service {
  public:
   enum class End { kBound, kUnbound, kNak, kNever };
-  DhcpCard(host::Machine& machine, End end);
+  DhcpCard(host::Machine& machine, End end, efi::Handle nic = nullptr);
   efi::Handle controller() const { return controller_; }
   int children() const { return children_; }
   void set_end(End end) { end_ = end; }
@@ -104,7 +105,7 @@ namespace fake_network {
 class TcpCard final : public host::Service {
  public:
   using Answer = std::vector<std::string>;
-  TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections);
+  TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections, efi::Handle nic = nullptr);
   efi::Handle controller() const { return controller_; }
   int children() const { return children_; }
   bool receive_posted() const { return receive_ != nullptr; }
@@ -156,7 +157,7 @@ namespace fake_network {
 class UdpCard final : public host::Service {
  public:
   enum class Resolver { kAnswers, kSilent, kNxDomain, kTruncated, kWrongId };
-  UdpCard(host::Machine& machine, Resolver resolver);
+  UdpCard(host::Machine& machine, Resolver resolver, efi::Handle nic = nullptr);
   efi::Handle controller() const { return controller_; }
   int children() const { return children_; }
   int queries() const { return queries_; }

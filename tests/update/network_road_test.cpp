@@ -84,14 +84,14 @@ struct Road {
         std::make_unique<board::BoardFlash>(board::FlashSlot::Resident, kRunning, keys.Public(), &store);
     machine.Install(nullptr, efi::kFlashProtocolGuid, resident->protocol());
     if (with_dhcp) AddDhcp();
-    udp = &machine.Add<UdpCard>(machine, UdpCard::Resolver::kAnswers);
-    tcp = &machine.Add<TcpCard>(machine, GoodScript());
+    udp = &machine.Add<UdpCard>(machine, UdpCard::Resolver::kAnswers, nic);
+    tcp = &machine.Add<TcpCard>(machine, GoodScript(), nic);
   }
   ~Road() { update::Resident().Forget(); }
 
-  void AddDhcp() { dhcp = &machine.Add<DhcpCard>(machine, DhcpCard::End::kBound); }
+  void AddDhcp() { dhcp = &machine.Add<DhcpCard>(machine, DhcpCard::End::kBound, nic); }
   void AddPppoe() {
-    mnp = &machine.Add<fake_network::MnpCard>(machine, peer);
+    mnp = &machine.Add<fake_network::MnpCard>(machine, peer, nic);
     peer.DeliverTo([this](std::span<const uint8_t> f) { mnp->Deliver(f); });
   }
   std::string Zip(const Bytes& image) const { return Text(MakeZip({.name = kImageName, .content = image})); }
@@ -139,6 +139,8 @@ struct Road {
   host::Machine machine{host::Options{}};
   ProgramStrings strings{machine};
   host::Volume& stick = machine.AddVolume({.label = "STICK"});
+  // The network card: every service of the road sits on its handle, as the platform's drivers put them.
+  efi::Handle nic = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
   Bytes image = SignedImage(keys);
   std::unique_ptr<board::BoardFlash> resident, image_driver;
   DhcpCard* dhcp = nullptr;
@@ -286,6 +288,25 @@ TEST(NetworkRoad, PppoeFailuresLeaveNothingBehindAndTheNextSessionFlashes) {
     EXPECT_EQ(road.store.flashed, road.image);
     road.Leave();
   }
+}
+
+// Two cards: the first gets no lease and has no web service at all, so the service lists differ in length.
+// The connection, the resolver and the web server all use the second card.
+TEST(NetworkRoad, TheSecondCardCarriesTheWholeUpdateWhenTheFirstHasNoLease) {
+  Road road(true);
+  road.dhcp->set_end(DhcpCard::End::kUnbound);
+  road.machine.Uninstall(road.nic, efi::kTcp4ServiceBindingProtocolGuid,
+                         road.machine.Protocol(road.nic, efi::kTcp4ServiceBindingProtocolGuid));
+  efi::Handle second = road.machine.AddDevice(host::DevicePathOf({host::PciNode(0, 7)}));
+  road.machine.Add<DhcpCard>(road.machine, DhcpCard::End::kBound, second);
+  auto& udp = road.machine.Add<UdpCard>(road.machine, UdpCard::Resolver::kAnswers, second);
+  auto& tcp = road.machine.Add<TcpCard>(road.machine, road.GoodScript(), second);
+  EXPECT_EQ(road.Attempt().kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(road.store.flashed, road.image);
+  EXPECT_EQ(road.udp->queries(), 0);
+  EXPECT_EQ(udp.queries(), 1);
+  EXPECT_EQ(tcp.connects(), 1);
+  road.Leave();
 }
 
 }  // namespace
