@@ -79,6 +79,14 @@ void LetSessionDrawPointer(bool session_draws) {
       pointer, session_draws ? efi::PointerCursorMode::kCaller : efi::PointerCursorMode::kNone));
 }
 
+void CloseProgressBox(ProgressState& p, gui::CGuiContext& gui) {
+  if (!p.dialog) return;
+  p.dialog->Hide();
+  p.dialog.reset();
+  ShowCursor(gui, p.cursor_was_visible);
+  LetSessionDrawPointer(true);
+}
+
 }  // namespace
 
 void ReleaseDialogs() {
@@ -107,12 +115,7 @@ efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t*
   if (state != kProgressOpen && state != kProgressUpdate && state != kProgressClose) return EFI_SUCCESS;
   if (!context.gui) return EFI_NOT_READY;
   if (state == kProgressClose) {
-    if (p.dialog) {
-      p.dialog->Hide();
-      p.dialog.reset();
-      ShowCursor(*context.gui, p.cursor_was_visible);
-      LetSessionDrawPointer(true);
-    }
+    CloseProgressBox(p, *context.gui);
     return EFI_SUCCESS;
   }
   // An update without the box pointer changes the texts of an open box and nothing else.
@@ -128,7 +131,10 @@ efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t*
     ShowCursor(*context.gui, false);
     LetSessionDrawPointer(false);
   }
-  if (!p.dialog->root()) return EFI_NOT_READY;
+  if (!p.dialog->root()) {
+    CloseProgressBox(p, *context.gui);
+    return EFI_NOT_READY;
+  }
   p.dialog->SetTexts(title, message);
   if (state == kProgressUpdate) {
     p.dialog->SetPercent(percent);
