@@ -342,8 +342,9 @@ efi::Status UdpCard::DestroyChild(efi::ServiceBinding* self, efi::Handle child) 
   return EFI_SUCCESS;
 }
 
-efi::Status UdpCard::Configure(efi::Udp4*, const efi::Udp4ConfigData* config) {
+efi::Status UdpCard::Configure(efi::Udp4* self, const efi::Udp4ConfigData* config) {
   EXPECT_EQ(config->remote_port, 53);
+  reinterpret_cast<Child*>(self)->card->remotes_.push_back(config->remote_address);
   return EFI_SUCCESS;
 }
 

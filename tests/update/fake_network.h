@@ -163,6 +163,8 @@ class UdpCard final : public host::Service {
   int queries() const { return queries_; }
   bool receive_posted() const { return receive_ != nullptr; }
   void set_resolver(Resolver resolver) { resolver_ = resolver; }
+  // The resolver each child was configured for, in order.
+  const std::vector<efi::Ipv4Address>& remotes() const { return remotes_; }
 
  private:
   struct Binding {
@@ -186,6 +188,7 @@ class UdpCard final : public host::Service {
 
   host::Machine& machine_;
   Resolver resolver_;
+  std::vector<efi::Ipv4Address> remotes_;
   efi::Handle controller_ = nullptr;
   Binding binding_;
   Child child_;

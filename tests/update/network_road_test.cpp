@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -114,6 +115,7 @@ struct Road {
       update::InternetSettings settings;
       std::copy_n(u"user", 4, settings.account);
       std::copy_n(kLoginPassword, std::size(kLoginPassword) - 1, settings.password);
+      std::copy_n(octets, update::kFixedOctets, settings.octets);
       bool ran = !efi::IsError(net.Connect(type, settings, &result)) && net.FetchIndex(&result) &&
                  net.DownloadAndFlash(front_end, progress, &result);
       if (ran) {
@@ -148,6 +150,8 @@ struct Road {
   UdpCard* udp = nullptr;
   TcpCard* tcp = nullptr;
   update::InternetUpdate net;
+  // The fixed-address page's octets: address, mask, gateway, resolver.
+  uint16_t octets[update::kFixedOctets] = {};
   Recorder front_end;
   NoProgress progress;
   std::u16string ending;
@@ -306,6 +310,30 @@ TEST(NetworkRoad, TheSecondCardCarriesTheWholeUpdateWhenTheFirstHasNoLease) {
   EXPECT_EQ(road.udp->queries(), 0);
   EXPECT_EQ(udp.queries(), 1);
   EXPECT_EQ(tcp.connects(), 1);
+  road.Leave();
+}
+
+// A fixed address whose typed resolver never answers: asked once, then twice more at the fallback resolver,
+// and the page says "Connection Failed."; with a resolver that answers, the update goes through.
+TEST(NetworkRoad, ASilentTypedResolverIsFollowedByTwoRoundsAtTheFallback) {
+  Road road(false);
+  const uint16_t octets[update::kFixedOctets] = {192, 0, 2, 10, 255, 255, 255, 0,
+                                                 192, 0, 2, 1,  198, 51,  100, 53};
+  std::copy_n(octets, update::kFixedOctets, road.octets);
+  road.udp->set_resolver(UdpCard::Resolver::kSilent);
+  ASSERT_EQ(road.Attempt(update::ConnectionType::FixedIp).kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(road.ending, u"Connection Failed.|Please check your network connection and try again.");
+  const efi::Ipv4Address typed{{198, 51, 100, 53}}, fallback{{192, 0, 2, 53}};
+  ASSERT_EQ(road.udp->remotes().size(), 3u);
+  EXPECT_EQ(memcmp(&road.udp->remotes()[0], &typed, sizeof typed), 0);
+  EXPECT_EQ(memcmp(&road.udp->remotes()[1], &fallback, sizeof fallback), 0);
+  EXPECT_EQ(memcmp(&road.udp->remotes()[2], &fallback, sizeof fallback), 0);
+  EXPECT_EQ(road.udp->queries(), 3);
+  road.Leave();
+
+  road.udp->set_resolver(UdpCard::Resolver::kAnswers);
+  EXPECT_EQ(road.Attempt(update::ConnectionType::FixedIp).kind, host::Outcome::Kind::Reset);
+  EXPECT_EQ(road.store.flashed, road.image);
   road.Leave();
 }
 
