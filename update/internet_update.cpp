@@ -200,7 +200,9 @@ efi::Status InternetUpdate::Connect(ConnectionType type, InternetSettings& setti
   if (status == EFI_SUCCESS) {
     connected_ = true;
     in_use_ = type;
-  } else if (*result != NetworkResult::ConnectionFailed) {
+  } else {
+    // An earlier connection went before the attempt; what the failed attempt made (a resolver child, a web
+    // record, a lease's routes) goes now, whichever page the result shows.
     in_use_ = type;
     TearDown();
   }

@@ -314,14 +314,19 @@ TEST(NetworkRoad, TheSecondCardCarriesTheWholeUpdateWhenTheFirstHasNoLease) {
 }
 
 // A fixed address whose typed resolver never answers: asked once, then twice more at the fallback resolver,
-// and the page says "Connection Failed."; with a resolver that answers, the update goes through.
+// and the page says "Connection Failed." with nothing of the attempt left; with a resolver that answers, the
+// update goes through.
 TEST(NetworkRoad, ASilentTypedResolverIsFollowedByTwoRoundsAtTheFallback) {
   Road road(false);
   const uint16_t octets[update::kFixedOctets] = {192, 0, 2, 10, 255, 255, 255, 0,
                                                  192, 0, 2, 1,  198, 51,  100, 53};
   std::copy_n(octets, update::kFixedOctets, road.octets);
   road.udp->set_resolver(UdpCard::Resolver::kSilent);
+  size_t events = road.machine.live_events();
   ASSERT_EQ(road.Attempt(update::ConnectionType::FixedIp).kind, host::Outcome::Kind::Returned);
+  // Nothing of the failed attempt stays, even before the dialog is left.
+  EXPECT_EQ(road.udp->children(), 0);
+  EXPECT_EQ(road.machine.live_events(), events);
   EXPECT_EQ(road.ending, u"Connection Failed.|Please check your network connection and try again.");
   const efi::Ipv4Address typed{{198, 51, 100, 53}}, fallback{{192, 0, 2, 53}};
   ASSERT_EQ(road.udp->remotes().size(), 3u);
