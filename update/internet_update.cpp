@@ -76,6 +76,11 @@ struct HandleList {
     if (handles) efi::Ignore(platform::Boot().FreePool(handles));
   }
   efi::Handle At(size_t index) const { return index < count ? handles[index] : nullptr; }
+  bool Holds(efi::Handle handle) const {
+    for (uint64_t i = 0; handle && i < count; i++)
+      if (handles[i] == handle) return true;
+    return false;
+  }
 };
 
 // The download's percent, sampled by a timer: the sink paints only when it changes.
@@ -96,6 +101,20 @@ void SampleProgress(efi::Event, void* context) {
 }
 
 }  // namespace
+
+NetworkResultTexts ResultTexts(NetworkResult kind) {
+  switch (kind) {
+    case NetworkResult::IndexNotFound:
+    case NetworkResult::DownloadFailed:
+      return {StringId::FileNotFound, StringId::ServerConnectionFailed};
+    case NetworkResult::UpToDate:
+      return {StringId::UpToDateTitle, StringId::BiosUpToDate};
+    case NetworkResult::ConnectionFailed:
+    case NetworkResult::ConnectionLost:
+      break;
+  }
+  return {StringId::ConnectionFailed, StringId::CheckNetworkConnection};
+}
 
 void InternetSettings::WipePassword() {
   volatile char16_t* p = password;
@@ -181,7 +200,9 @@ efi::Status InternetUpdate::Connect(ConnectionType type, InternetSettings& setti
   if (status == EFI_SUCCESS) {
     connected_ = true;
     in_use_ = type;
-  } else if (*result != NetworkResult::ConnectionFailed) {
+  } else {
+    // An earlier connection went before the attempt; what the failed attempt made (a resolver child, a web
+    // record, a lease's routes) goes now, whichever page the result shows.
     in_use_ = type;
     TearDown();
   }
@@ -192,11 +213,13 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
                                       NetworkResult* result) {
   *result = NetworkResult::ConnectionFailed;
   net::NetworkAddresses& a = Addresses();
+  efi::Handle nic = nullptr;
   if (type == ConnectionType::Dhcp) {
     HandleList cables;
     EFI_TRY(net_.cable->DeviceHandle(net_.cable, &cables.count, &cables.handles));
-    routes_ = {};
-    EFI_TRY(net_.cable->Start(net_.cable, cables.At(device), &routes_));
+    nic = cables.At(device);
+    ReleaseRoutes();
+    EFI_TRY(net_.cable->Start(net_.cable, nic, &routes_));
     a.dns_server = EfiAddress(net::DefaultResolver());
     a.dns_station = a.http_station = routes_.client_address;
     a.subnet_mask = routes_.subnet_mask;
@@ -206,7 +229,8 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
     net::PppoeConfigData login{};
     NarrowLogin(settings.account, login.login_name);
     NarrowLogin(settings.password, login.login_password);
-    efi::Status status = net_.pppoe->PPPOEInit(net_.pppoe, links.At(device), &pppoe_, &login);
+    nic = links.At(device);
+    efi::Status status = net_.pppoe->PPPOEInit(net_.pppoe, nic, &pppoe_, &login);
     net::pppoe::Wipe(&login, sizeof(login));
     EFI_TRY(status);
     status = net_.pppoe->Discovery(net_.pppoe, pppoe_);
@@ -226,21 +250,27 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
     a.dns_station = a.http_station = a.ppp_local;
     a.subnet_mask = kHostMask;
   } else {
+    HandleList cards;
+    EFI_TRY(net_.http->DeviceHandle(net_.http, &cards.count, &cards.handles));
+    nic = cards.At(device);
     a.http_station = a.dns_station = OctetAddress(settings, kIpSlot);
     a.subnet_mask = OctetAddress(settings, kMaskSlot);
     a.gateway = OctetAddress(settings, kGatewaySlot);
     a.dns_server = a.primary_dns = OctetAddress(settings, kDnsSlot);
+    ReleaseRoutes();
     fixed_route_ = {efi::Ipv4Address{}, efi::Ipv4Address{}, a.gateway};
     routes_ = {a.http_station, a.subnet_mask, 1, &fixed_route_};
   }
-  EFI_TRY(Resolve(type, device, result));
-  return OpenHttp(type, device, result);
+  // The resolver and the web server are reached through the same card as the connection: the handle lists
+  // of the services need not be in the same order.
+  EFI_TRY(Resolve(type, nic, result));
+  return OpenHttp(type, nic, result);
 }
 
-efi::Status InternetUpdate::Resolve(ConnectionType type, size_t device, NetworkResult* result) {
+efi::Status InternetUpdate::Resolve(ConnectionType type, efi::Handle nic, NetworkResult* result) {
   HandleList devices;
   efi::Status status = net_.dns->DNSDeviceHandle(net_.dns, &devices.count, &devices.handles);
-  if (efi::IsError(status) || !devices.At(device)) {
+  if (efi::IsError(status) || !devices.Holds(nic)) {
     *result = NetworkResult::ConnectionLost;
     return efi::IsError(status) ? status : EFI_NOT_FOUND;
   }
@@ -249,7 +279,7 @@ efi::Status InternetUpdate::Resolve(ConnectionType type, size_t device, NetworkR
     net::DeleteObject(dns_);
     dns_ = nullptr;
     status = net_.dns->DNSInit(net_.dns, &dns_, &Addresses().subnet_mask);
-    if (!efi::IsError(status)) status = net_.dns->DNSConnect(net_.dns, devices.At(device), routes, dns_);
+    if (!efi::IsError(status)) status = net_.dns->DNSConnect(net_.dns, nic, routes, dns_);
     if (!efi::IsError(status)) status = net_.dns->GetIPbyName(net_.dns, dns_, host_);
     if (!efi::IsError(status)) return status;
     if (status != EFI_NO_RESPONSE) break;
@@ -260,16 +290,16 @@ efi::Status InternetUpdate::Resolve(ConnectionType type, size_t device, NetworkR
   return status;
 }
 
-efi::Status InternetUpdate::OpenHttp(ConnectionType type, size_t device, NetworkResult* result) {
+efi::Status InternetUpdate::OpenHttp(ConnectionType type, efi::Handle nic, NetworkResult* result) {
   *result = NetworkResult::ConnectionLost;
   HandleList devices;
   EFI_TRY(net_.http->DeviceHandle(net_.http, &devices.count, &devices.handles));
-  if (!devices.At(device)) return EFI_NOT_FOUND;
+  if (!devices.Holds(nic)) return EFI_NOT_FOUND;
   net::DestroyHttpData(http_);
   http_ = nullptr;
   EFI_TRY(net_.http->HTTPInit(net_.http, &http_, &Addresses().http_station, &Addresses().subnet_mask));
   const net::CableIpConfig* routes = type == ConnectionType::Pppoe ? nullptr : &routes_;
-  EFI_TRY(net_.http->HTTPConnect(net_.http, devices.At(device), routes, http_));
+  EFI_TRY(net_.http->HTTPConnect(net_.http, nic, routes, http_));
   net_.http->record = http_;
   net_.download->record = http_;
   return EFI_SUCCESS;
@@ -285,8 +315,16 @@ void InternetUpdate::TearDown() {
   http_ = nullptr;
   net::DeleteObject(dns_);
   dns_ = nullptr;
+  ReleaseRoutes();
   connected_ = false;
   in_use_ = ConnectionType::None;
+}
+
+// The DHCP lease's route list is pool that the cable interface handed out; a fixed address's is our own.
+void InternetUpdate::ReleaseRoutes() {
+  if (routes_.routes && routes_.routes != &fixed_route_)
+    efi::Ignore(platform::Boot().FreePool(routes_.routes));
+  routes_ = {};
 }
 
 bool InternetUpdate::FetchIndex(NetworkResult* result) {

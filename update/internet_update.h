@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "resources/string_ids.h"
 #include "update/flash_front_end.h"
 #include "update/net/network_interfaces.h"
 
@@ -37,6 +38,13 @@ enum class NetworkResult : uint8_t {
   DownloadFailed = 3,
   UpToDate = 4,
 };
+
+// The result page's two lines for a kind.
+struct NetworkResultTexts {
+  StringId first;
+  StringId second;
+};
+NetworkResultTexts ResultTexts(NetworkResult kind);
 
 struct InternetSettings {
   char16_t account[kLoginBufferChars] = {};
@@ -84,8 +92,9 @@ class InternetUpdate {
  private:
   efi::Status ConnectOn(ConnectionType type, InternetSettings& settings, size_t device,
                         NetworkResult* result);
-  efi::Status Resolve(ConnectionType type, size_t device, NetworkResult* result);
-  efi::Status OpenHttp(ConnectionType type, size_t device, NetworkResult* result);
+  efi::Status Resolve(ConnectionType type, efi::Handle nic, NetworkResult* result);
+  efi::Status OpenHttp(ConnectionType type, efi::Handle nic, NetworkResult* result);
+  void ReleaseRoutes();
 
   net::NetworkInterfaces net_{};
   bool installed_ = false, connected_ = false;

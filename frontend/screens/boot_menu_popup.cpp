@@ -1,17 +1,17 @@
 // The boot menu popup of the one-page view: the enabled boot items, and the one chosen boots at once. When
 // the boot comes back, the screen is as it was and the page is shown again.
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "boot/options/boot_list.h"
 #include "boot/post/screen.h"
 #include "frontend/board/board_variables.h"
+#include "frontend/saved_screen.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
 #include "platform/system.h"
-#include "platform/uefi/graphics_output.h"
 
 namespace frontend {
 namespace {
@@ -56,36 +56,6 @@ class CBootMenuPopup : public CModalDialog {
   int32_t chosen_ = -1;
 };
 
-// The screen as it is, to put back after a boot that returned; empty when it cannot be kept.
-struct SavedScreen {
-  efi::GraphicsOutput* gop = nullptr;
-  uint32_t width = 0, height = 0;
-  std::vector<efi::BltPixel> pixels;
-};
-
-SavedScreen SaveScreen() {
-  SavedScreen saved;
-  void* found = nullptr;
-  if (efi::IsError(platform::Boot().LocateProtocol(&efi::kGraphicsOutputProtocolGuid, nullptr, &found)) ||
-      !found)
-    return saved;
-  saved.gop = static_cast<efi::GraphicsOutput*>(found);
-  saved.width = saved.gop->mode->info->horizontal_resolution;
-  saved.height = saved.gop->mode->info->vertical_resolution;
-  saved.pixels.resize(size_t(saved.width) * saved.height);
-  if (efi::IsError(saved.gop->Blt(saved.gop, saved.pixels.data(), efi::BltOperation::VideoToBltBuffer, 0, 0,
-                                  0, 0, saved.width, saved.height, 0)))
-    saved.pixels.clear();
-  return saved;
-}
-
-void RestoreScreen(const SavedScreen& saved) {
-  if (!saved.gop || saved.pixels.empty()) return;
-  efi::Ignore(boot::SetClosestGopMode(saved.width, saved.height));
-  efi::Ignore(saved.gop->Blt(saved.gop, const_cast<efi::BltPixel*>(saved.pixels.data()),
-                             efi::BltOperation::BufferToVideo, 0, 0, 0, 0, saved.width, saved.height, 0));
-}
-
 }  // namespace
 
 void ShowBootMenuPopup() {
@@ -111,11 +81,12 @@ void ShowBootMenuPopup() {
     chosen = popup.chosen();
   }
   if (chosen < 0 || size_t(chosen) >= items.size()) return;
-  SavedScreen saved = SaveScreen();
+  // The booted program owns the screen and the pointer while it runs; when the option fails or comes back,
+  // the page from which the menu was opened is there again as it was.
+  CSavedScreen screen;
+  CPointerPause pause;
   efi::Status status = boot::LaunchBootListItem(items[size_t(chosen)], kOrder);
-  // The option failed or came back: the page from which the menu was opened is shown again.
   (void)status;
-  RestoreScreen(saved);
 }
 
 void BootMenuHotKey(bool on_one_page_view) {

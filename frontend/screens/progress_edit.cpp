@@ -6,6 +6,7 @@
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/session.h"
 #include "gui/controls/display/progress_bar_container.h"
 #include "gui/controls/owner_events.h"
 
@@ -68,6 +69,24 @@ void ShowCursor(gui::CGuiContext& gui, bool visible) {
   if (gui::CWidget* cursor = gui.compositor().cursor()) cursor->SetVisible(visible);
 }
 
+// While a box is up the board's pointer module draws no cursor either; the close gives the drawing back to
+// the session, as its launch set it.
+void LetSessionDrawPointer(bool session_draws) {
+  CFrontEndSession* session = CurrentSession();
+  efi::PointerProtocol* pointer = session ? session->pointer() : nullptr;
+  if (!pointer) return;
+  efi::Ignore(pointer->SetCursorMode(
+      pointer, session_draws ? efi::PointerCursorMode::kCaller : efi::PointerCursorMode::kNone));
+}
+
+void CloseProgressBox(ProgressState& p, gui::CGuiContext& gui) {
+  if (!p.dialog) return;
+  p.dialog->Hide();
+  p.dialog.reset();
+  ShowCursor(gui, p.cursor_was_visible);
+  LetSessionDrawPointer(true);
+}
+
 }  // namespace
 
 void ReleaseDialogs() {
@@ -96,23 +115,28 @@ efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t*
   if (state != kProgressOpen && state != kProgressUpdate && state != kProgressClose) return EFI_SUCCESS;
   if (!context.gui) return EFI_NOT_READY;
   if (state == kProgressClose) {
-    if (p.dialog) {
-      p.dialog->Hide();
-      p.dialog.reset();
-      ShowCursor(*context.gui, p.cursor_was_visible);
-    }
+    CloseProgressBox(p, *context.gui);
     return EFI_SUCCESS;
   }
-  if (state == kProgressOpen && !p.dialog) {
+  // An update without the box pointer changes the texts of an open box and nothing else.
+  if (state == kProgressUpdate && !box) {
+    if (p.dialog) p.dialog->SetTexts(title, message);
+    return EFI_UNSUPPORTED;
+  }
+  // Each call stands on its own: an update from a driver that never opened the box puts it up.
+  if (!p.dialog) {
     p.dialog = std::make_unique<CProgressDialog>(context);
     gui::CWidget* cursor = context.gui->compositor().cursor();
     p.cursor_was_visible = cursor && cursor->visible();
     ShowCursor(*context.gui, false);
+    LetSessionDrawPointer(false);
   }
-  if (!p.dialog) return EFI_NOT_READY;  // an update without an open box
+  if (!p.dialog->root()) {
+    CloseProgressBox(p, *context.gui);
+    return EFI_NOT_READY;
+  }
   p.dialog->SetTexts(title, message);
   if (state == kProgressUpdate) {
-    if (!box) return EFI_UNSUPPORTED;
     p.dialog->SetPercent(percent);
     p.dialog->SetLine(ProgressLine(percent, p.dots));
   } else {

@@ -134,6 +134,25 @@ TEST_F(ProgressTest, EachCallDrawsAndReturnsAndCloseBringsThePageBack) {
   EXPECT_FALSE(frontend::ModalDialogActive());
 }
 
+// A driver that only ever updates still gets its box; an update without the box pointer puts nothing up.
+TEST_F(ProgressTest, AnUpdateWithoutAnOpenPutsTheBoxUpAndOneWithoutItsPointerDoesNot) {
+  void* box = nullptr;
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressUpdate, u"Erasing", u"Block 1", 5, nullptr),
+            EFI_UNSUPPORTED);
+  EXPECT_FALSE(Shows(u"Erasing"));
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressUpdate, u"Erasing", u"Block 2", 42, &box),
+            EFI_SUCCESS);
+  EXPECT_TRUE(Shows(u"Erasing"));
+  EXPECT_TRUE(Shows(u"Progress: 42%"));
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressUpdate, u"Erasing", u"Block 3", 60, nullptr),
+            EFI_UNSUPPORTED);
+  EXPECT_TRUE(Shows(u"Block 3"));
+  EXPECT_TRUE(Shows(u"Progress: 42%"));
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressClose, nullptr, nullptr, 0, &box), EFI_SUCCESS);
+  EXPECT_FALSE(Shows(u"Erasing"));
+  EXPECT_FALSE(frontend::ModalDialogActive());
+}
+
 class EditBoxTest : public DialogBench {
  protected:
   std::u16string Run(std::function<void(Script&)> input, size_t max_length = 20) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "boot/context.h"
+#include "boot/options/boot_options.h"
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
@@ -269,6 +271,63 @@ TEST_F(OverFrameTest, F10ListsTheChangeAndOkSavesRecordsAndResets) {
   std::u16string text;
   for (size_t i = 0; i + 1 < log->size(); i += 2) text.push_back(char16_t((*log)[i] | (*log)[i + 1] << 8));
   EXPECT_NE(text.find(u"Setup Key Wait (seconds) [10]->[4]"), std::u16string::npos);
+}
+
+// What the session asks of the board's pointer, one word per call.
+std::string pointer_calls;
+efi::Status Note(const std::string& call) {
+  pointer_calls += call + " ";
+  return EFI_SUCCESS;
+}
+efi::Status LogHide(efi::PointerProtocol*) { return Note("hide"); }
+efi::Status LogRelease(efi::PointerProtocol*) { return Note("release"); }
+efi::Status LogStart(efi::PointerProtocol*) { return Note("start"); }
+efi::Status LogMask(efi::PointerProtocol*, uint32_t) { return Note("mask"); }
+efi::Status LogMode(efi::PointerProtocol*, efi::PointerCursorMode mode) {
+  return Note("mode" + std::to_string(uint32_t(mode)));
+}
+
+// The boot menu's boot leaves the pointer to the program that runs and takes it back once it returns; a
+// progress box keeps the board from drawing the pointer until it closes.
+TEST_F(OverFrameTest, TheBootMenusBootAndAProgressBoxLendThePointerAndTakeItBack) {
+  pointer.Hide = efi::kPublished<&LogHide>;
+  pointer.Release = efi::kPublished<&LogRelease>;
+  pointer.Start = efi::kPublished<&LogStart>;
+  pointer.SetInputMask = efi::kPublished<&LogMask>;
+  pointer.SetCursorMode = efi::kPublished<&LogMode>;
+  std::vector<uint8_t> path = host::FilePathNode(u"\\alpha.efi");
+  path.insert(path.end(), {0x7F, 0xFF, 4, 0});
+  std::vector<uint8_t> option{1, 0, 0, 0, uint8_t(path.size()), 0, 'A', 0, 0, 0};
+  option.insert(option.end(), path.begin(), path.end());
+  m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, option);
+  m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, std::vector<uint8_t>{1, 0});
+  std::string at_boot, after_boot, progress;
+  m.RegisterImage(path, [&](efi::Handle, efi::SystemTable*) {
+    at_boot = pointer_calls;
+    return EFI_SUCCESS;
+  });
+  m.Schedule(300'000, [&] {
+    ASSERT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+    pointer_calls.clear();
+    frontend::ShowBootMenuPopup();
+    after_boot = pointer_calls;
+  });
+  m.Schedule(500'000, [&] { m.PressKey(0, u'\r'); });  // the first line boots
+  m.Schedule(800'000, [&] {
+    pointer_calls.clear();
+    void* box = nullptr;
+    efi::Ignore(frontend::GuiProgressBox(frontend::kProgressOpen, u"Update", u"Reading", 0, &box));
+    progress = pointer_calls + "| ";
+    efi::Ignore(frontend::GuiProgressBox(frontend::kProgressClose, nullptr, nullptr, 0, &box));
+    progress += pointer_calls;
+  });
+  m.Schedule(1'000'000, [&] { m.PressKey(efi::scan::kEsc); });  // leaves setup
+  host::Outcome outcome = Session();
+  boot::ResetBootContext();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(at_boot, "hide release ");
+  EXPECT_EQ(after_boot, "hide release mask start ");
+  EXPECT_EQ(progress, "mode0 | mode0 mode2 ");
 }
 
 }  // namespace

@@ -255,10 +255,12 @@ bool Events::FireDue() {
           return a.at != b.at ? a.at < b.at : a.sequence < b.sequence;
         });
     if (it == scheduled_.end() || it->at > now_) break;
-    running_action_ = std::move(it->action);
+    // Kept in a list: a nested wait that runs later actions must not replace the one still running.
+    running_actions_.push_back(std::move(it->action));
+    std::function<void()>& action = running_actions_.back();
     scheduled_.erase(it);
-    running_action_();
-    running_action_ = nullptr;
+    action();
+    running_actions_.pop_back();
     fired = true;
   }
   return fired;

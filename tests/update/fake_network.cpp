@@ -8,11 +8,12 @@ namespace fake_network {
 
 using ppp_test::Bytes;
 
-MnpCard::MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer) : machine_(machine), peer_(peer) {
+MnpCard::MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer, efi::Handle nic)
+    : machine_(machine), peer_(peer) {
   binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
   child_ = {{{&GetModeData}, {&Configure}, {nullptr}, {nullptr}, {&Transmit}, {&Receive}, {&Cancel}, {&Poll}},
             this};
-  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
+  controller_ = nic ? nic : machine.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
   machine.Install(controller_, efi::kManagedNetworkServiceBindingProtocolGuid, &binding_);
   machine.Install(controller_, efi::kIp4ServiceBindingProtocolGuid, &ip4_binding_);
 }
@@ -113,12 +114,12 @@ void MnpCard::Complete() {
   efi::Ignore(machine_.boot()->SignalEvent(token->event));
 }
 
-DhcpCard::DhcpCard(host::Machine& machine, End end) : machine_(machine), end_(end) {
+DhcpCard::DhcpCard(host::Machine& machine, End end, efi::Handle nic) : machine_(machine), end_(end) {
   binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
   child_ = {
       {{&GetModeData}, {&Configure}, {&Start}, {nullptr}, {nullptr}, {&Stop}, nullptr, nullptr, nullptr},
       this};
-  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 4)}));
+  controller_ = nic ? nic : machine.AddDevice(host::DevicePathOf({host::PciNode(0, 4)}));
   machine.Install(controller_, efi::kDhcp4ServiceBindingProtocolGuid, &binding_);
 }
 
@@ -166,8 +167,9 @@ efi::Status DhcpCard::Start(efi::Dhcp4* self, efi::Event done) {
   DhcpCard* card = reinterpret_cast<Child*>(self)->card;
   EXPECT_TRUE(card->asked_router_);
   if (card->end_ == End::kNever) return EFI_SUCCESS;
-  // The exchange takes two seconds of the machine's time.
-  card->machine_.Schedule(2000000, [card, done] {
+  // The exchange takes two seconds of the machine's time; a NAK ends it at once.
+  constexpr uint64_t kExchangeUs = 2000000, kNakUs = 100000;
+  card->machine_.Schedule(card->end_ == End::kNak ? kNakUs : kExchangeUs, [card, done] {
     if (!card->child_handle_) return;
     card->state_ = card->end_ == End::kBound ? efi::Dhcp4State::Bound : efi::Dhcp4State::Init;
     efi::Ignore(card->machine_.boot()->SignalEvent(done));
@@ -184,7 +186,7 @@ efi::Status DhcpCard::Stop(efi::Dhcp4* self) {
 
 namespace fake_network {
 
-TcpCard::TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections)
+TcpCard::TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections, efi::Handle nic)
     : machine_(machine), connections_(std::move(connections)) {
   binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
   child_ = {{{nullptr},
@@ -198,8 +200,14 @@ TcpCard::TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connec
              {&Cancel},
              {&Poll}},
             this};
-  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 5)}));
+  controller_ = nic ? nic : machine.AddDevice(host::DevicePathOf({host::PciNode(0, 5)}));
   machine.Install(controller_, efi::kTcp4ServiceBindingProtocolGuid, &binding_);
+}
+
+void TcpCard::Rescript(std::vector<std::vector<Answer>> connections) {
+  connections_ = std::move(connections);
+  connects_ = 0;
+  answered_ = 0;
 }
 
 efi::Status TcpCard::CreateChild(efi::ServiceBinding* self, efi::Handle* child) {
@@ -306,11 +314,12 @@ void TcpCard::Complete() {
 
 namespace fake_network {
 
-UdpCard::UdpCard(host::Machine& machine, bool silent) : machine_(machine), silent_(silent) {
+UdpCard::UdpCard(host::Machine& machine, Resolver resolver, efi::Handle nic)
+    : machine_(machine), resolver_(resolver) {
   binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
-  child_ = {{{nullptr}, {&Configure}, {nullptr}, {nullptr}, {&Transmit}, {&Receive}, {&Cancel}, {&Poll}},
+  child_ = {{{nullptr}, {&Configure}, {nullptr}, {&Routes}, {&Transmit}, {&Receive}, {&Cancel}, {&Poll}},
             this};
-  controller_ = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 6)}));
+  controller_ = nic ? nic : machine.AddDevice(host::DevicePathOf({host::PciNode(0, 6)}));
   machine.Install(controller_, efi::kUdp4ServiceBindingProtocolGuid, &binding_);
 }
 
@@ -333,8 +342,14 @@ efi::Status UdpCard::DestroyChild(efi::ServiceBinding* self, efi::Handle child) 
   return EFI_SUCCESS;
 }
 
-efi::Status UdpCard::Configure(efi::Udp4*, const efi::Udp4ConfigData* config) {
+efi::Status UdpCard::Configure(efi::Udp4* self, const efi::Udp4ConfigData* config) {
   EXPECT_EQ(config->remote_port, 53);
+  reinterpret_cast<Child*>(self)->card->remotes_.push_back(config->remote_address);
+  return EFI_SUCCESS;
+}
+
+efi::Status UdpCard::Routes(efi::Udp4*, bool, const efi::Ipv4Address*, const efi::Ipv4Address*,
+                            const efi::Ipv4Address*) {
   return EFI_SUCCESS;
 }
 
@@ -346,7 +361,24 @@ efi::Status UdpCard::Transmit(efi::Udp4* self, efi::Udp4CompletionToken* token) 
   card->queries_++;
   answer[2] = 0x81, answer[3] = 0x80, answer[7] = 1;
   answer.insert(answer.end(), {0xC0, 0x0C, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4, 192, 0, 2, 80});
-  if (!card->silent_) card->answers_.push_back(answer);
+  constexpr size_t kTruncatedBytes = 14;
+  switch (card->resolver_) {
+    case Resolver::kAnswers:
+      break;
+    case Resolver::kSilent:
+      answer.clear();
+      break;
+    case Resolver::kNxDomain:
+      answer[3] = 0x83, answer[7] = 0;  // name error, no answer
+      break;
+    case Resolver::kTruncated:
+      answer.resize(kTruncatedBytes);
+      break;
+    case Resolver::kWrongId:
+      answer[1] ^= 1;
+      break;
+  }
+  if (!answer.empty()) card->answers_.push_back(answer);
   token->status = EFI_SUCCESS;
   return card->machine_.boot()->SignalEvent(token->event);
 }

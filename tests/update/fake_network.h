@@ -15,7 +15,8 @@ namespace fake_network {
 
 class MnpCard final : public host::Service {
  public:
-  MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer);
+  // Each card is a controller of its own, or one more service of `nic` (a network card's handle).
+  MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer, efi::Handle nic = nullptr);
   efi::Handle controller() const { return controller_; }
   int children() const { return children_; }
   bool receive_posted() const { return receive_ != nullptr; }
@@ -58,13 +59,15 @@ class MnpCard final : public host::Service {
   ppp_test::Bytes rx_frame_;
 };
 
-// DHCP4 on a controller; each exchange ends as `end` says.
+// DHCP4 on a controller; each exchange ends as `end` says: a lease after two seconds, no offer (the
+// driver gives up after two seconds, unbound), a NAK (unbound at once), or never.
 class DhcpCard final : public host::Service {
  public:
-  enum class End { kBound, kUnbound, kNever };
-  DhcpCard(host::Machine& machine, End end);
+  enum class End { kBound, kUnbound, kNak, kNever };
+  DhcpCard(host::Machine& machine, End end, efi::Handle nic = nullptr);
   efi::Handle controller() const { return controller_; }
   int children() const { return children_; }
+  void set_end(End end) { end_ = end; }
 
  private:
   struct Binding {
@@ -102,9 +105,12 @@ namespace fake_network {
 class TcpCard final : public host::Service {
  public:
   using Answer = std::vector<std::string>;
-  TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections);
+  TcpCard(host::Machine& machine, std::vector<std::vector<Answer>> connections, efi::Handle nic = nullptr);
   efi::Handle controller() const { return controller_; }
   int children() const { return children_; }
+  bool receive_posted() const { return receive_ != nullptr; }
+  // A new script for the connections from now on.
+  void Rescript(std::vector<std::vector<Answer>> connections);
   int connects() const { return connects_; }
   const std::vector<std::string>& requests() const { return requests_; }
 
@@ -147,13 +153,18 @@ class TcpCard final : public host::Service {
 
 namespace fake_network {
 
-// UDP4 to a resolver that answers every A query with 192.0.2.80, or stays silent.
+// UDP4 to a resolver that answers every A query with 192.0.2.80, or misbehaves as `resolver` says.
 class UdpCard final : public host::Service {
  public:
-  UdpCard(host::Machine& machine, bool silent);
+  enum class Resolver { kAnswers, kSilent, kNxDomain, kTruncated, kWrongId };
+  UdpCard(host::Machine& machine, Resolver resolver, efi::Handle nic = nullptr);
   efi::Handle controller() const { return controller_; }
   int children() const { return children_; }
   int queries() const { return queries_; }
+  bool receive_posted() const { return receive_ != nullptr; }
+  void set_resolver(Resolver resolver) { resolver_ = resolver; }
+  // The resolver each child was configured for, in order.
+  const std::vector<efi::Ipv4Address>& remotes() const { return remotes_; }
 
  private:
   struct Binding {
@@ -167,6 +178,8 @@ class UdpCard final : public host::Service {
   static efi::Status EFIAPI CreateChild(efi::ServiceBinding* self, efi::Handle* child);
   static efi::Status EFIAPI DestroyChild(efi::ServiceBinding* self, efi::Handle child);
   static efi::Status EFIAPI Configure(efi::Udp4*, const efi::Udp4ConfigData*);
+  static efi::Status EFIAPI Routes(efi::Udp4*, bool, const efi::Ipv4Address*, const efi::Ipv4Address*,
+                                   const efi::Ipv4Address*);
   static efi::Status EFIAPI Transmit(efi::Udp4*, efi::Udp4CompletionToken*);
   static efi::Status EFIAPI Receive(efi::Udp4*, efi::Udp4CompletionToken*);
   static efi::Status EFIAPI Cancel(efi::Udp4*, efi::Udp4CompletionToken*);
@@ -174,7 +187,8 @@ class UdpCard final : public host::Service {
   void Complete();
 
   host::Machine& machine_;
-  bool silent_;
+  Resolver resolver_;
+  std::vector<efi::Ipv4Address> remotes_;
   efi::Handle controller_ = nullptr;
   Binding binding_;
   Child child_;

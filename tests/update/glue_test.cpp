@@ -270,7 +270,8 @@ namespace {
 TEST(DnsGlue, ResolvesAndGivesUpOnASilentResolver) {
   for (bool silent : {false, true}) {
     host::Machine m;
-    auto& card = m.Add<fake_network::UdpCard>(m, silent);
+    auto& card = m.Add<fake_network::UdpCard>(
+        m, silent ? fake_network::UdpCard::Resolver::kSilent : fake_network::UdpCard::Resolver::kAnswers);
     efi::Status status = EFI_NOT_STARTED;
     uint64_t elapsed = 0;
     update::net::Addresses() = {};

@@ -55,6 +55,12 @@ class ScriptedPeer final : public update::net::pppoe::PppoeHost {
 
   // Hands every frame the client sent to the server script; the script's answers go straight back.
   void Pump();
+  // A fresh server with `b`, for the next session; frames still go where they went.
+  void Restart(const Behaviour& b) {
+    auto deliver = std::move(deliver_);
+    *this = ScriptedPeer(b);
+    deliver_ = std::move(deliver);
+  }
 
   int padi_count = 0, lcp_requests = 0, pap_requests = 0, ipcp_requests = 0, echo_replies = 0;
   std::vector<Bytes> echo_reply_packets;

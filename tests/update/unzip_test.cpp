@@ -1,55 +1,18 @@
 #include "update/net/unzip.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/update/zip_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes RawDeflate(const Bytes& data) {
-  z_stream s{};
-  EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  Bytes out(deflateBound(&s, data.size()));
-  s.next_in = const_cast<Bytef*>(data.data());
-  s.avail_in = uInt(data.size());
-  s.next_out = out.data();
-  s.avail_out = uInt(out.size());
-  EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-  out.resize(s.total_out);
-  deflateEnd(&s);
-  return out;
-}
-
-void Put16(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void Put32(Bytes& b, uint32_t v) { Put16(b, v & 0xFFFF), Put16(b, v >> 16); }
-
-struct Entry {
-  std::string name = "K770T-LYNXES-4902.CAP";
-  Bytes content = Bytes(5000, 0);
-  int crc_delta = 0;          // added to the true CRC
-  int64_t uncompressed = -1;  // -1: the true size
-  int64_t compressed = -1;    // -1: the true size
-  std::string extra = "xx";
-};
-
-Bytes MakeZip(const Entry& e) {
-  Bytes data = RawDeflate(e.content);
-  Bytes zip;
-  Put32(zip, 0x04034B50);
-  Put16(zip, 20), Put16(zip, 0), Put16(zip, 8), Put32(zip, 0);
-  Put32(zip, uint32_t(crc32(0, e.content.data(), uInt(e.content.size()))) + e.crc_delta);
-  Put32(zip, e.compressed < 0 ? uint32_t(data.size()) : uint32_t(e.compressed));
-  Put32(zip, e.uncompressed < 0 ? uint32_t(e.content.size()) : uint32_t(e.uncompressed));
-  Put16(zip, uint16_t(e.name.size())), Put16(zip, uint16_t(e.extra.size()));
-  zip.insert(zip.end(), e.name.begin(), e.name.end());
-  zip.insert(zip.end(), e.extra.begin(), e.extra.end());
-  zip.insert(zip.end(), data.begin(), data.end());
-  return zip;
-}
+using update::test::MakeZip;
+using Entry = update::test::ZipEntry;
 
 Bytes Pattern(size_t n) {
   Bytes b(n);

@@ -11,14 +11,6 @@ constexpr StringId kAddressCaptions[] = {StringId::IpAddressLabel, StringId::Sub
                                          StringId::GatewayLabel, StringId::DnsServerLabel};
 constexpr uint32_t kNoteColour = 0xFFFFF100, kNameColour = 0xFFFFFFFF;
 
-struct ResultTexts {
-  StringId first;
-  StringId second;
-};
-constexpr ResultTexts kConnectionFailed{StringId::ConnectionFailed, StringId::CheckNetworkConnection};
-constexpr ResultTexts kNotFound{StringId::FileNotFound, StringId::ServerConnectionFailed};
-constexpr ResultTexts kUpToDate{StringId::UpToDateTitle, StringId::BiosUpToDate};
-
 // Design units inside the dialog's 512 x 340 box.
 namespace place {
 inline constexpr int32_t kRowY = 128, kRowHeight = 84, kWideButton = 150, kMethodLeft = 60,
@@ -226,10 +218,7 @@ void InternetDialogs::OfferLatest() {
 
 void InternetDialogs::ShowResult(NetworkResult kind) {
   using namespace place;
-  const ResultTexts& texts = kind == NetworkResult::IndexNotFound || kind == NetworkResult::DownloadFailed
-                                 ? kNotFound
-                             : kind == NetworkResult::UpToDate ? kUpToDate
-                                                               : kConnectionFailed;
+  NetworkResultTexts texts = ResultTexts(kind);
   CUpdateDialog dialog = Dialog(UpdateText(texts.first), UpdateText(texts.second),
                                 {{FieldKind::Button, UpdateText(StringId::UpdateOk), kBottomRight, kBottomY,
                                   kBottomWidth, kBottomHeight}});

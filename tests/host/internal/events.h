@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <list>
 #include <optional>
 #include <set>
 #include <vector>
@@ -89,7 +90,8 @@ class Events {
     std::function<void()> action;
   };
   std::vector<Scheduled> scheduled_;
-  std::function<void()> running_action_;
+  // The actions running now, outermost first: one may wait, and so run the next ones, inside its own call.
+  std::list<std::function<void()>> running_actions_;
   uint64_t sequence_ = 0;
   std::function<bool()> idle_;
 };
