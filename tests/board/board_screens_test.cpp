@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -156,6 +156,12 @@ TEST_F(BoardScreens, TheSetupStartOptionOpensTheViewFirst) {
   EXPECT_TRUE(view_->shown());
 }
 
+static double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   view_->Show();
   Passes(2);
@@ -181,11 +187,10 @@ TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   size_t changed = 0;
   for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) {
     display_.blits.clear();
-    auto start = std::chrono::steady_clock::now();
+    // The thread's own processor time: a loaded host that takes the processor away is no slow step.
+    double start = ThreadMilliseconds();
     Step();
-    slowest_ms =
-        std::max(slowest_ms,
-                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    slowest_ms = std::max(slowest_ms, ThreadMilliseconds() - start);
     changed = std::max<size_t>(changed, display_.BlittedPixels());
   }
   EXPECT_GT(changed, 0u);
