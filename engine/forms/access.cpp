@@ -8,6 +8,7 @@
 #include "engine/hii/strings.h"
 #include "engine/ifr/expression.h"
 #include "engine/vars/cache.h"
+#include "platform/uefi/unicode_collation.h"
 
 namespace engine::forms {
 namespace {
@@ -64,6 +65,21 @@ class ControlHost final : public ifr::ExpressionHost {
   efi::Status NewString(const ifr::Text& text, uint16_t& string_id) override {
     string_id = NewTokenAllLanguages(handle_, text.chars);
     return string_id == kNoString ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+  }
+  // Case and wildcard matching follow the platform's collation; without one, the evaluator's own a-z rules.
+  void ChangeCase(ifr::Text& text, bool upper) override {
+    efi::UnicodeCollation* collation = Collation();
+    if (!collation) return ifr::ExpressionHost::ChangeCase(text, upper);
+    text.chars[text.length] = 0;
+    (upper ? collation->StrUpr : collation->StrLwr)(collation, text.chars);
+  }
+  efi::Status MetaiMatch(const ifr::Text& text, const ifr::Text& pattern, bool& matched) override {
+    efi::UnicodeCollation* collation = Collation();
+    if (!collation) return ifr::ExpressionHost::MetaiMatch(text, pattern, matched);
+    ifr::Text string = text, wildcards = pattern;
+    string.chars[string.length] = wildcards.chars[wildcards.length] = 0;
+    matched = collation->MetaiMatch(collation, string.chars, wildcards.chars) != 0;
+    return EFI_SUCCESS;
   }
   efi::Status StoreRead(uint16_t store_id, uint16_t info, uint8_t width, uint64_t& out) override {
     uint32_t variable_id = kNoVariable;
@@ -140,6 +156,12 @@ class ControlHost final : public ifr::ExpressionHost {
       }
     }
     return EFI_NOT_FOUND;
+  }
+
+  static efi::UnicodeCollation* Collation() {
+    void* collation = nullptr;
+    return efi::IsError(LocateUnicodeCollation(&collation)) ? nullptr
+                                                            : static_cast<efi::UnicodeCollation*>(collation);
   }
 
   static bool SameVariableName(const efi::Char16* stored, const efi::Char16* text) {

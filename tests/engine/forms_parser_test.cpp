@@ -15,6 +15,7 @@
 #include "engine/ifr/expression.h"
 #include "engine/ifr/opcodes.h"
 #include "platform/system.h"
+#include "platform/uefi/unicode_collation.h"
 #include "tests/engine/ifr_builder.h"
 #include "tests/platform/hii_fixture.h"
 
@@ -491,6 +492,28 @@ TEST_F(FormsTest, GetAndSetInConditionsReachTheFormSetsStore) {
   EXPECT_EQ(store[3], 5);
   // A store the form set does not declare: the condition fails, so it does not hold.
   EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 4)), Access::Normal);
+}
+
+// MATCH asks the platform's collation when there is one: its wildcard rules, not the evaluator's exact match.
+uint8_t SameFirstThree(efi::UnicodeCollation*, const efi::Char16* string, const efi::Char16* pattern) {
+  return std::equal(pattern, pattern + 3, string);
+}
+
+TEST_F(FormsTest, MatchFollowsThePlatformsCollation) {
+  auto string_ref = [](uint16_t id) { return Op_(Op::StringRef1, U16(id)); };
+  Bytes match = Cat({string_ref(kNameFanSpeed), string_ref(kNameFanMode), Op_(Op::Match)});
+  efi::HiiHandle handle =
+      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+                        Form(1, Condition(Op::SuppressIf, match, Numeric(1, kStore, 0))), End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* question = engine::forms::FindQuestion(handle, 1);
+  ASSERT_TRUE(question);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(question),
+            Access::Normal);  // exact: "FanMode" is no "FanSpeed"
+  static efi::UnicodeCollation collation{};
+  collation.MetaiMatch = efi::kPublished<&SameFirstThree>;
+  machine.Install(nullptr, efi::kUnicodeCollation2ProtocolGuid, &collation);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(question), Access::Suppressed);
 }
 
 // A question of a form map form takes its value from its READ expression, and its WRITE expression runs,
