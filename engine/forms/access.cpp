@@ -8,6 +8,8 @@
 #include "engine/hii/strings.h"
 #include "engine/ifr/expression.h"
 #include "engine/vars/cache.h"
+#include "platform/system.h"
+#include "platform/uefi/regular_expression.h"
 #include "platform/uefi/unicode_collation.h"
 
 namespace engine::forms {
@@ -79,6 +81,22 @@ class ControlHost final : public ifr::ExpressionHost {
     ifr::Text string = text, wildcards = pattern;
     string.chars[string.length] = wildcards.chars[wildcards.length] = 0;
     matched = collation->MetaiMatch(collation, string.chars, wildcards.chars) != 0;
+    return EFI_SUCCESS;
+  }
+  // MATCH2 goes to the platform's regular expression service; without one no syntax is known.
+  efi::Status RegexMatch(const efi::Guid& syntax, const ifr::Text& text, const ifr::Text& pattern,
+                         bool& matched) override {
+    efi::RegularExpression* regex = nullptr;
+    if (efi::IsError(platform::Boot().LocateProtocol(&efi::kRegularExpressionProtocolGuid, nullptr,
+                                                     reinterpret_cast<void**>(&regex))) ||
+        !regex)
+      return EFI_UNSUPPORTED;
+    ifr::Text string = text, expression = pattern;
+    string.chars[string.length] = expression.chars[expression.length] = 0;
+    uint8_t result = 0;
+    uint64_t captures = 0;
+    EFI_TRY(regex->MatchString(regex, string.chars, expression.chars, &syntax, &result, nullptr, &captures));
+    matched = result != 0;
     return EFI_SUCCESS;
   }
   efi::Status StoreRead(uint16_t store_id, uint16_t info, uint8_t width, uint64_t& out) override {
