@@ -8,6 +8,9 @@
 #include "engine/hii/strings.h"
 #include "engine/ifr/expression.h"
 #include "engine/vars/cache.h"
+#include "platform/system.h"
+#include "platform/uefi/regular_expression.h"
+#include "platform/uefi/unicode_collation.h"
 
 namespace engine::forms {
 namespace {
@@ -64,6 +67,37 @@ class ControlHost final : public ifr::ExpressionHost {
   efi::Status NewString(const ifr::Text& text, uint16_t& string_id) override {
     string_id = NewTokenAllLanguages(handle_, text.chars);
     return string_id == kNoString ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
+  }
+  // Case and wildcard matching follow the platform's collation; without one, the evaluator's own a-z rules.
+  void ChangeCase(ifr::Text& text, bool upper) override {
+    efi::UnicodeCollation* collation = Collation();
+    if (!collation) return ifr::ExpressionHost::ChangeCase(text, upper);
+    text.chars[text.length] = 0;
+    (upper ? collation->StrUpr : collation->StrLwr)(collation, text.chars);
+  }
+  efi::Status MetaiMatch(const ifr::Text& text, const ifr::Text& pattern, bool& matched) override {
+    efi::UnicodeCollation* collation = Collation();
+    if (!collation) return ifr::ExpressionHost::MetaiMatch(text, pattern, matched);
+    ifr::Text string = text, wildcards = pattern;
+    string.chars[string.length] = wildcards.chars[wildcards.length] = 0;
+    matched = collation->MetaiMatch(collation, string.chars, wildcards.chars) != 0;
+    return EFI_SUCCESS;
+  }
+  // MATCH2 goes to the platform's regular expression service; without one no syntax is known.
+  efi::Status RegexMatch(const efi::Guid& syntax, const ifr::Text& text, const ifr::Text& pattern,
+                         bool& matched) override {
+    efi::RegularExpression* regex = nullptr;
+    if (efi::IsError(platform::Boot().LocateProtocol(&efi::kRegularExpressionProtocolGuid, nullptr,
+                                                     reinterpret_cast<void**>(&regex))) ||
+        !regex)
+      return EFI_UNSUPPORTED;
+    ifr::Text string = text, expression = pattern;
+    string.chars[string.length] = expression.chars[expression.length] = 0;
+    uint8_t result = 0;
+    uint64_t captures = 0;
+    EFI_TRY(regex->MatchString(regex, string.chars, expression.chars, &syntax, &result, nullptr, &captures));
+    matched = result != 0;
+    return EFI_SUCCESS;
   }
   efi::Status StoreRead(uint16_t store_id, uint16_t info, uint8_t width, uint64_t& out) override {
     uint32_t variable_id = kNoVariable;
@@ -140,6 +174,12 @@ class ControlHost final : public ifr::ExpressionHost {
       }
     }
     return EFI_NOT_FOUND;
+  }
+
+  static efi::UnicodeCollation* Collation() {
+    void* collation = nullptr;
+    return efi::IsError(LocateUnicodeCollation(&collation)) ? nullptr
+                                                            : static_cast<efi::UnicodeCollation*>(collation);
   }
 
   static bool SameVariableName(const efi::Char16* stored, const efi::Char16* text) {

@@ -7,12 +7,11 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "platform/system.h"
+#include "platform/uefi/unicode_collation.h"
 
 namespace engine {
 namespace {
 
-constexpr efi::Guid kUnicodeCollation2Guid = efi::MakeGuid("A4C751FC-23AE-4C3E-92E9-4964CF63F349");
-constexpr efi::Guid kUnicodeCollationGuid = efi::MakeGuid("1D85CD7F-F43D-11D2-9A0C-0090273FC14D");
 constexpr char16_t kPlatformLangName[] = u"PlatformLang";
 constexpr char16_t kPlatformLangCodesName[] = u"PlatformLangCodes";
 constexpr efi::StringId kLanguageNameString = 1;
@@ -129,9 +128,10 @@ efi::Status LocateHiiProtocols() {
 const HiiProtocols& Hii() { return State().protocols; }
 
 efi::Status LocateUnicodeCollation(void** collation) {
-  if (!efi::IsError(platform::Boot().LocateProtocol(&kUnicodeCollation2Guid, nullptr, collation)))
+  if (!efi::IsError(
+          platform::Boot().LocateProtocol(&efi::kUnicodeCollation2ProtocolGuid, nullptr, collation)))
     return EFI_SUCCESS;
-  return platform::Boot().LocateProtocol(&kUnicodeCollationGuid, nullptr, collation);
+  return platform::Boot().LocateProtocol(&efi::kUnicodeCollationProtocolGuid, nullptr, collation);
 }
 
 char* ListPackageLanguages(efi::HiiHandle package) {

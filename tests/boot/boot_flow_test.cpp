@@ -19,6 +19,7 @@
 #include "engine/context.h"
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
+#include "engine/hii/version_strings.h"
 #include "platform/system.h"
 #include "platform/uefi/console_control.h"
 #include "platform/uefi/loaded_image.h"
@@ -171,6 +172,16 @@ class BootFlow : public ::testing::Test {
   }
   host::Outcome RunFlow() {
     return m.Run([] { return boot::PostToBootFlow(); });
+  }
+  // The program's own strings, as the driver registers them.
+  void RegisterOwnStrings() {
+    host::InstallHii(m);
+    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+    Bytes list = host::ReadBuildFile("generated/strings.hii");
+    efi::HiiDatabase* db = engine::Hii().database;
+    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
+                                 &engine::Ctx().startup.own_hii),
+              EFI_SUCCESS);
   }
 
   host::Machine m;
@@ -411,13 +422,7 @@ TEST_F(BootFlow, OsIndicationsAsksForSetupOnce) {
 }
 
 TEST_F(BootFlow, F8DuringTheWaitSaysSoOnceAndAsksForTheBootMenu) {
-  host::InstallHii(m);
-  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
-  Bytes list = host::ReadBuildFile("generated/strings.hii");
-  efi::HiiDatabase* db = engine::Hii().database;
-  ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
-                               &engine::Ctx().startup.own_hii),
-            EFI_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(RegisterOwnStrings());
   Seen seen;
   AddImage(u"\\a.efi", &seen);
   AddOption(1, LoadOption(1, u"A", PathOf(u"\\a.efi")));
@@ -434,6 +439,31 @@ TEST_F(BootFlow, F8DuringTheWaitSaysSoOnceAndAsksForTheBootMenu) {
     m.Halt();
   });
   EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+}
+
+// By the wait for the hot keys the version line carries the firmware's numbers (the board's built-in ones
+// without a version provider), in the other languages too.
+TEST_F(BootFlow, TheWaitFindsTheVersionLineFilled) {
+  ASSERT_NO_FATAL_FAILURE(RegisterOwnStrings());
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{5, 0});
+  std::u16string english, french;
+  m.Schedule(1'000'000, [&] {
+    auto line = [](const char* language) {
+      efi::HiiString* strings = engine::Hii().string;
+      efi::Char16 text[128] = {};
+      uint64_t size = sizeof text;
+      efi::Status s = strings->GetString(strings, language, engine::Ctx().startup.own_hii,
+                                         engine::kVersionLineString, text, &size, nullptr);
+      return s == EFI_SUCCESS ? std::u16string(text) : std::u16string();
+    };
+    english = line("en-US");
+    french = line("fr-FR");
+    m.Halt();
+  });
+  EXPECT_EQ(RunFlow().kind, host::Outcome::Kind::Halted);
+  EXPECT_EQ(english, u"Version 1.00.0000. Copyright (C) 2019");
+  EXPECT_FALSE(french.empty());
+  EXPECT_EQ(french.find(u'%'), std::u16string::npos);
 }
 
 TEST_F(BootFlow, TabLeavesTheQuietLogoForTheTextScreen) {

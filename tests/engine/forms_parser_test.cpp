@@ -15,6 +15,8 @@
 #include "engine/ifr/expression.h"
 #include "engine/ifr/opcodes.h"
 #include "platform/system.h"
+#include "platform/uefi/regular_expression.h"
+#include "platform/uefi/unicode_collation.h"
 #include "tests/engine/ifr_builder.h"
 #include "tests/platform/hii_fixture.h"
 
@@ -491,6 +493,57 @@ TEST_F(FormsTest, GetAndSetInConditionsReachTheFormSetsStore) {
   EXPECT_EQ(store[3], 5);
   // A store the form set does not declare: the condition fails, so it does not hold.
   EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 4)), Access::Normal);
+}
+
+// MATCH asks the platform's collation when there is one: its wildcard rules, not the evaluator's exact match.
+uint8_t SameFirstThree(efi::UnicodeCollation*, const efi::Char16* string, const efi::Char16* pattern) {
+  return std::equal(pattern, pattern + 3, string);
+}
+
+TEST_F(FormsTest, MatchFollowsThePlatformsCollation) {
+  auto string_ref = [](uint16_t id) { return Op_(Op::StringRef1, U16(id)); };
+  Bytes match = Cat({string_ref(kNameFanSpeed), string_ref(kNameFanMode), Op_(Op::Match)});
+  efi::HiiHandle handle =
+      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+                        Form(1, Condition(Op::SuppressIf, match, Numeric(1, kStore, 0))), End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* question = engine::forms::FindQuestion(handle, 1);
+  ASSERT_TRUE(question);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(question),
+            Access::Normal);  // exact: "FanMode" is no "FanSpeed"
+  static efi::UnicodeCollation collation{};
+  collation.MetaiMatch = efi::kPublished<&SameFirstThree>;
+  machine.Install(nullptr, efi::kUnicodeCollation2ProtocolGuid, &collation);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(question), Access::Suppressed);
+}
+
+// MATCH2 goes to the platform's regular expression service; without one its value is undefined and the
+// condition does not hold.
+constexpr efi::Guid kTestSyntax = efi::MakeGuid("3E1F9C2A-7B64-4D05-A8E3-51C0F2D9B746");
+efi::Status FirstThreeRegex(efi::RegularExpression*, const efi::Char16* string, const efi::Char16* pattern,
+                            const efi::Guid* syntax, uint8_t* result, efi::RegexCapture**, uint64_t* count) {
+  if (!(*syntax == kTestSyntax)) return EFI_UNSUPPORTED;
+  *result = std::equal(pattern, pattern + 3, string);
+  *count = 0;
+  return EFI_SUCCESS;
+}
+
+TEST_F(FormsTest, Match2AsksThePlatformsRegularExpressions) {
+  auto string_ref = [](uint16_t id) { return Op_(Op::StringRef1, U16(id)); };
+  Bytes syntax;
+  PutGuid(syntax, kTestSyntax);
+  Bytes match = Cat({string_ref(kNameFanSpeed), string_ref(kNameFanMode), Op_(Op::Match2, syntax)});
+  efi::HiiHandle handle =
+      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+                        Form(1, Condition(Op::SuppressIf, match, Numeric(1, kStore, 0))), End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* question = engine::forms::FindQuestion(handle, 1);
+  ASSERT_TRUE(question);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(question), Access::Normal);
+  static efi::RegularExpression regex{};
+  regex.MatchString = efi::kPublished<&FirstThreeRegex>;
+  machine.Install(nullptr, efi::kRegularExpressionProtocolGuid, &regex);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(question), Access::Suppressed);
 }
 
 // A question of a form map form takes its value from its READ expression, and its WRITE expression runs,

@@ -39,6 +39,15 @@ class InputHost final : public ExpressionHost {
     id = 2;
     return EFI_SUCCESS;
   }
+  // Stores answer for odd ids, so that GET and SET go on into the rest of the expression.
+  efi::Status StoreRead(uint16_t store, uint16_t info, uint8_t width, uint64_t& out) override {
+    if (store % 2 == 0) return EFI_NOT_FOUND;
+    out = (uint64_t(info) * 0x9E3779B97F4A7C15ull) >> (64 - 8 * width);
+    return EFI_SUCCESS;
+  }
+  efi::Status StoreWrite(uint16_t store, uint16_t, uint8_t, uint64_t) override {
+    return store % 2 ? EFI_SUCCESS : EFI_NOT_FOUND;
+  }
 
  private:
   std::span<const uint8_t> seed_;
