@@ -18,57 +18,7 @@ inline constexpr uint32_t kBootListItem = 1, kBoardAction = 2, kFormsetList = 14
 // The board-action index of an action that is sent at each refresh instead of waiting for the user.
 inline constexpr uint16_t kPolledActionIndex = 11;
 
-// The compared value of an EQ_ID_VAL condition at `offset` of the package (the first opcode after the
-// condition's header), and the question it compares; false for any other condition.
-bool ComparedValue(std::span<const uint8_t> package, uint32_t offset, uint16_t* question, uint16_t* value) {
-  platform::ByteReader reader(package);
-  if (!reader.Skip(offset)) return false;
-  uint8_t op = reader.U8();
-  uint8_t length = reader.U8() & 0x7F;
-  if (!reader.ok() || engine::ifr::Op(op) != engine::ifr::Op::SuppressIf || length < 2 ||
-      !reader.Skip(length - 2u))
-    return false;
-  op = reader.U8();
-  length = reader.U8() & 0x7F;
-  if (engine::ifr::Op(op) != engine::ifr::Op::EqIdVal || length < 6) return false;
-  *question = reader.U16();
-  *value = reader.U16();
-  return reader.ok();
-}
-
-const engine::SpecialControlRecord* SpecialOfVariable(uint32_t variable_id) {
-  const engine::SetupVariableRecord* variable = engine::GetVariableRecord(variable_id);
-  if (!variable) return nullptr;
-  const auto& specials = engine::Tables().specials;
-  for (uint32_t i = 0; i < specials.Count(); i++) {
-    const engine::SpecialControlRecord* special = specials.At(i);
-    if (special && special->guid == variable->guid) return special;
-  }
-  return nullptr;
-}
-
 }  // namespace
-
-uint16_t GetSpecialControlIndex(const engine::SetupControlRecord& question,
-                                const engine::SpecialControlRecord** record) {
-  *record = nullptr;
-  const engine::forms::ParsedControl* parsed = engine::forms::Parsed(&question);
-  if (!parsed || !parsed->item || !parsed->conditions) return kNotSpecial;
-  std::span<const uint8_t> package = parsed->item->Package();
-  auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(question.hii_handle));
-  // The innermost condition is the one in force.
-  for (uint32_t i = parsed->condition_count; i-- > 0;) {
-    uint16_t compared = 0, value = 0;
-    if (!ComparedValue(package, parsed->conditions[i].offset, &compared, &value)) continue;
-    const engine::SetupControlRecord* selector = engine::forms::FindQuestion(handle, compared);
-    if (!selector) continue;
-    if (const engine::SpecialControlRecord* special = SpecialOfVariable(selector->variable_id)) {
-      *record = special;
-      return value;
-    }
-  }
-  return kNotSpecial;
-}
 
 bool IsFormsetListTemplate(const engine::SetupControlRecord& question) {
   const engine::SpecialControlRecord* special = nullptr;

@@ -5,16 +5,13 @@
 #include <cstdint>
 
 #include "engine/data/setup_data.h"
+#include "engine/forms/special_controls.h"
 
 namespace frontend {
 
-inline constexpr uint16_t kNotSpecial = 0xFFFE;
-// The index of a question that stands for a whole list: it is shown as one row per element.
-inline constexpr uint16_t kListTemplate = 0xFFFF;
-
-// The item's index and its special record; kNotSpecial (record null) for an ordinary question.
-uint16_t GetSpecialControlIndex(const engine::SetupControlRecord& question,
-                                const engine::SpecialControlRecord** record);
+using engine::forms::GetSpecialControlIndex;
+using engine::forms::kListTemplate;
+using engine::forms::kNotSpecial;
 
 // A list question whose elements are the top forms of the form sets that other drivers publish.
 bool IsFormsetListTemplate(const engine::SetupControlRecord& question);

@@ -15,8 +15,9 @@ namespace {
 
 using engine::SetupControlRecord;
 
-// The special records' function codes of the two lists, and the variables whose first u16 counts them.
-constexpr uint32_t kBootListFunction = 1, kDriverListFunction = 18;
+using engine::forms::kBootListFunction;
+using engine::forms::kDriverListFunction;
+// The variables whose first u16 counts the two lists.
 constexpr uint32_t kBootOptionCountId = 11, kDriverOptionCountId = 22;
 constexpr uint32_t kBootDeleteListId = 9, kDriverDeleteListId = 25;
 constexpr size_t kIndexBytes = 8;
@@ -77,13 +78,9 @@ std::vector<uint8_t> IndexBytes(uint64_t index) {
 }  // namespace
 
 OptionListRows OptionListRowsOf(const SetupControlRecord& q) {
-  if (engine::forms::ControlType(q.control_type & engine::forms::kControlTypeMask) !=
-      engine::forms::ControlType::OneOf)
-    return OptionListRows::None;
+  if (!engine::forms::IsOptionListTemplate(q)) return OptionListRows::None;
   const engine::SpecialControlRecord* special = nullptr;
-  if (GetSpecialControlIndex(q, &special) != kListTemplate || !special ||
-      !(special->flags & engine::special_flag::kRunFunction))
-    return OptionListRows::None;
+  (void)GetSpecialControlIndex(q, &special);
   if (special->function_code == kBootListFunction) {
     if (q.variable_id == engine::variable_id::kBootOrder) return OptionListRows::BootOrder;
     if (q.variable_id == kBootDeleteListId) return OptionListRows::BootDelete;
