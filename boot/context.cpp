@@ -5,6 +5,7 @@
 #include "boot/image/logo.h"
 #include "boot/options/delete_option.h"
 #include "boot/options/legacy_order.h"
+#include "boot/options/order_options.h"
 #include "boot/password/hdd_security.h"
 #include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
@@ -23,6 +24,8 @@ BootContext& BootCtx() { return context; }
 void ResetBootContext() {
   FreeOptionLists();
   ForgetRemovedOptions();
+  ForgetOrderOptionTexts();
+  SetHideHiddenOptions(false);
   ResetLegacyOrder();
   FreeBootNowList();
   ResetLogoState();

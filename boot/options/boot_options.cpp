@@ -5,6 +5,7 @@
 #include "boot/context.h"
 #include "boot/options/legacy_order.h"
 #include "boot/variables.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "platform/system.h"
@@ -300,6 +301,7 @@ void BuildKeyOptions() {
     if (MatchOptionName(name, name_bytes, &number) == OptionKind::Key) ReadKeyOption(name);
   });
   CutToSize<KeyOptionList, KeyOptionEntry>(list);
+  engine::DebugLog("Boot: %d hot-key options\n", int(list.count));
 }
 
 const KeyOptionList& KeyOptions() { return BootCtx().key_options; }

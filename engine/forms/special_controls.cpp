@@ -57,4 +57,13 @@ uint16_t GetSpecialControlIndex(const SetupControlRecord& question, const Specia
   return kNotSpecial;
 }
 
+bool IsOptionListTemplate(const SetupControlRecord& question) {
+  if (ControlType(question.control_type & kControlTypeMask) != ControlType::OneOf) return false;
+  const SpecialControlRecord* special = nullptr;
+  return GetSpecialControlIndex(question, &special) == kListTemplate && special &&
+         (special->flags & special_flag::kRunFunction) &&
+         (special->function_code == special_function::kBootListItem ||
+          special->function_code == special_function::kDriverListItem);
+}
+
 }  // namespace engine::forms

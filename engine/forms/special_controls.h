@@ -16,10 +16,13 @@ inline constexpr uint16_t kListTemplate = 0xFFFF;
 namespace special_function {
 inline constexpr uint32_t kBootListItem = 1, kBoardAction = 2, kSendIndex = 3, kLegacyGroup = 7,
                           kHddSecurityDrive = 8, kFormsetList = 14, kHealthDriver = 16,
-                          kHealthController = 17;
+                          kHealthController = 17, kDriverListItem = 18;
 }
 
 // The control's index and its special record; kNotSpecial (record null) for an ordinary question.
 uint16_t GetSpecialControlIndex(const SetupControlRecord& question, const SpecialControlRecord** record);
+
+// A one-of that stands for the boot or driver option list (its orders and its delete lists).
+bool IsOptionListTemplate(const SetupControlRecord& question);
 
 }  // namespace engine::forms

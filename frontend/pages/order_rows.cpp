@@ -15,8 +15,7 @@ namespace {
 
 using engine::SetupControlRecord;
 
-// The special records' function codes of the two lists, and the variables whose first u16 counts them.
-constexpr uint32_t kBootListFunction = 1, kDriverListFunction = 18;
+// The variables whose first u16 counts the two lists.
 constexpr uint32_t kBootOptionCountId = 11, kDriverOptionCountId = 22;
 constexpr uint32_t kBootDeleteListId = 9, kDriverDeleteListId = 25;
 constexpr size_t kIndexBytes = 8;
@@ -77,18 +76,14 @@ std::vector<uint8_t> IndexBytes(uint64_t index) {
 }  // namespace
 
 OptionListRows OptionListRowsOf(const SetupControlRecord& q) {
-  if (engine::forms::ControlType(q.control_type & engine::forms::kControlTypeMask) !=
-      engine::forms::ControlType::OneOf)
-    return OptionListRows::None;
+  if (!engine::forms::IsOptionListTemplate(q)) return OptionListRows::None;
   const engine::SpecialControlRecord* special = nullptr;
-  if (GetSpecialControlIndex(q, &special) != kListTemplate || !special ||
-      !(special->flags & engine::special_flag::kRunFunction))
-    return OptionListRows::None;
-  if (special->function_code == kBootListFunction) {
+  (void)GetSpecialControlIndex(q, &special);
+  if (special->function_code == engine::forms::special_function::kBootListItem) {
     if (q.variable_id == engine::variable_id::kBootOrder) return OptionListRows::BootOrder;
     if (q.variable_id == kBootDeleteListId) return OptionListRows::BootDelete;
   }
-  if (special->function_code == kDriverListFunction) {
+  if (special->function_code == engine::forms::special_function::kDriverListItem) {
     if (q.variable_id == engine::variable_id::kDriverOrder) return OptionListRows::DriverOrder;
     if (q.variable_id == kDriverDeleteListId) return OptionListRows::DriverDelete;
   }

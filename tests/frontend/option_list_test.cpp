@@ -28,8 +28,11 @@ using frontend::pages::OptionListRows;
 
 constexpr uint16_t kBootForm = 10015;
 
-Bytes LoadOption(const std::u16string& description, const std::u16string& file) {
-  Bytes b{1, 0, 0, 0};  // active
+constexpr uint8_t kActive = 0x01, kActiveHidden = 0x09;
+
+Bytes LoadOption(const std::u16string& description, const std::u16string& file,
+                 uint8_t attributes = kActive) {
+  Bytes b{attributes, 0, 0, 0};
   Bytes path = host::FilePathNode(file);
   for (uint8_t end : {0x7F, 0xFF, 4, 0}) path.push_back(end);
   b.push_back(uint8_t(path.size())), b.push_back(uint8_t(path.size() >> 8));
@@ -38,13 +41,19 @@ Bytes LoadOption(const std::u16string& description, const std::u16string& file) 
   return b;
 }
 
-// The board's forms served as on the board, with three boot options in the order 1, 2, 3.
+// The board's forms served as on the board, with three boot options in the order 1, 2, 3 (and a hidden
+// fourth after them when asked for).
 struct Bench : frontend::test::Bench {
-  Bench() : frontend::test::Bench({}, true, frontend::test::Forms::Served) {
+  explicit Bench(bool with_hidden = false) : frontend::test::Bench({}, true, frontend::test::Forms::Served) {
     m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LoadOption(u"Alpha", u"\\a.efi"));
     m.SetVariable(u"Boot0002", efi::kGlobalVariableGuid, LoadOption(u"Beta", u"\\b.efi"));
     m.SetVariable(u"Boot0003", efi::kGlobalVariableGuid, LoadOption(u"Gamma", u"\\c.efi"));
-    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0, 3, 0});
+    Bytes order{1, 0, 2, 0, 3, 0};
+    if (with_hidden) {
+      m.SetVariable(u"Boot0004", efi::kGlobalVariableGuid, LoadOption(u"Hidden", u"\\h.efi", kActiveHidden));
+      order.insert(order.end(), {4, 0});
+    }
+    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, order);
     EXPECT_EQ(m.Run([] { return boot::BuildOptionLists(); }).status, EFI_SUCCESS);
     engine::BootListServices lists;
     lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
@@ -53,6 +62,7 @@ struct Bench : frontend::test::Bench {
     engine::BindBootListServices(lists);
   }
   ~Bench() {
+    boot::SetHideHiddenOptions(false);
     boot::ForgetOrderOptionTexts();
     boot::ResetBootContext();
   }
@@ -174,6 +184,30 @@ TEST(OptionLists, ExpandingAgainReusesTheOptionTexts) {
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(first, again);
+}
+
+// A hidden option is offered like any other, unless hidden options are switched off.
+TEST(OptionLists, HiddenOptionsAreLeftOutOnlyWhileTheSwitchIsOn) {
+  Bench bench(true);
+  std::vector<std::u16string> shown, hiding;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                   PageOfForm(kBootForm), nullptr);
+    std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
+    ASSERT_FALSE(rows.empty());
+    const engine::SetupControlRecord& q = *QuestionOf(page, rows[0]);
+    auto texts = [&](std::vector<std::u16string>& out) {
+      std::unique_ptr<gui::Constraints> range = frontend::pages::OptionListRowRange(q, 0);
+      for (const auto& option : range->options) out.push_back(option.text);
+    };
+    texts(shown);
+    boot::SetHideHiddenOptions(true);
+    texts(hiding);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma", u"Hidden", u"Disabled"}));
+  EXPECT_EQ(hiding, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma", u"Disabled"}));
 }
 
 // Choosing an option in the delete row removes it from the list and the cached order at once; the frame then

@@ -139,10 +139,11 @@ class Machine:
     devices    further QEMU arguments
     keep_on_shutdown  the guest's power-off stops the machine instead of ending QEMU, so reset() can
                start it again
+    preset     variables written into the store before power-on: {(name, guid): (attributes, bytes)}
     """
 
     def __init__(self, disk="boot.img", variables=None, usb=None, network=False, devices=(),
-                 keep_on_shutdown=False):
+                 keep_on_shutdown=False, preset=None):
         self.dir = Path(tempfile.mkdtemp(prefix="setup-vm-"))
         self._changed = threading.Condition()
         self._seen = 0
@@ -154,6 +155,10 @@ class Machine:
         try:
             if not self.variables_path.exists():
                 shutil.copyfile(qemu.VARIABLES_TEMPLATE, self.variables_path)
+            if preset:
+                image = bytearray(self.variables_path.read_bytes())
+                write_variable_store(image, preset)
+                self.variables_path.write_bytes(bytes(image))
             sticks = [self._stick(usb)] if usb is not None else []
             boot_disk = self._disk(disk)
         except BaseException:
@@ -423,10 +428,11 @@ PLAIN_RECORD = struct.Struct("<HBBIII16s")
 RECORD_START = 0x55AA
 VAR_ADDED = 0x3F
 VAR_ADDED_IN_DELETED_TRANSITION = 0x3E  # a newer copy is being written; this one holds until it is done
+VAR_DELETED = 0x3C  # a copy that a newer one replaced
 
 
-def read_variable_store(image):
-    """{(name, guid): (attributes, bytes)} for the live variables of a variable store image."""
+def _store_layout(image):
+    """The variable store's start, end and record layout in a pflash image."""
     if image[40:44] != FV_SIGNATURE:
         raise ValueError("not a firmware volume")
     start = struct.unpack_from("<H", image, 48)[0]
@@ -435,7 +441,44 @@ def read_variable_store(image):
     if kind not in (AUTHENTICATED_STORE, PLAIN_STORE):
         raise ValueError(f"unknown variable store {kind}")
     record = AUTHENTICATED_RECORD if kind == AUTHENTICATED_STORE else PLAIN_RECORD
-    end = min(start + size, len(image))
+    return start, min(start + size, len(image)), record
+
+
+def write_variable_store(image, variables):
+    """Writes {(name, guid): (attributes, bytes)} into a variable store image (a bytearray) as the firmware
+    does: the live copy of each name is marked deleted and a new record follows the last one."""
+    start, end, record = _store_layout(image)
+    at = start + STORE_HEADER.size
+    wanted = {(name, str(uuid.UUID(guid))) for name, guid in variables}
+    while at + record.size <= end:
+        fields = record.unpack_from(image, at)
+        if fields[0] != RECORD_START:
+            break
+        name_size, data_size, guid = fields[-3], fields[-2], fields[-1]
+        name_at = at + record.size
+        key = (image[name_at:name_at + name_size].decode("utf-16-le", "replace").rstrip("\0"),
+               str(uuid.UUID(bytes_le=guid)))
+        if key in wanted and fields[1] in (VAR_ADDED, VAR_ADDED_IN_DELETED_TRANSITION):
+            image[at + 2] = VAR_DELETED
+        at = (name_at + name_size + data_size + 3) & ~3
+    for (name, guid), (attributes, data) in variables.items():
+        encoded = (name + "\0").encode("utf-16-le")
+        guid_bytes = uuid.UUID(guid).bytes_le
+        if record is AUTHENTICATED_RECORD:
+            header = record.pack(RECORD_START, VAR_ADDED, 0, attributes, 0, bytes(16), 0, len(encoded),
+                                 len(data), guid_bytes)
+        else:
+            header = record.pack(RECORD_START, VAR_ADDED, 0, attributes, len(encoded), len(data), guid_bytes)
+        blob = header + encoded + bytes(data)
+        if at + len(blob) > end:
+            raise ValueError("the variable store is full")
+        image[at:at + len(blob)] = blob
+        at = (at + len(blob) + 3) & ~3
+
+
+def read_variable_store(image):
+    """{(name, guid): (attributes, bytes)} for the live variables of a variable store image."""
+    start, end, record = _store_layout(image)
     live, fading = {}, {}
     at = start + STORE_HEADER.size
     while at + record.size <= end:

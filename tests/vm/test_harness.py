@@ -69,6 +69,16 @@ class VariableStore(unittest.TestCase):
         with self.assertRaises(ValueError):
             harness.read_variable_store(bytes(0x1000))
 
+    def test_written_variables_replace_their_live_copies(self):
+        for authenticated in (True, False):
+            with self.subTest(authenticated=authenticated):
+                image = bytearray(store([record("Boot", b"old", authenticated=authenticated),
+                                         record("Keep", b"k", authenticated=authenticated)],
+                                        authenticated=authenticated))
+                harness.write_variable_store(image, {("Boot", VENDOR): (7, b"new"), ("Key", VENDOR): (3, b"\x01")})
+                self.assertEqual(harness.read_variable_store(image), {
+                    ("Boot", VENDOR): (7, b"new"), ("Keep", VENDOR): (7, b"k"), ("Key", VENDOR): (3, b"\x01")})
+
     def test_firmware_template_is_empty(self):
         self.assertEqual(harness.read_variable_store(harness.qemu.VARIABLES_TEMPLATE.read_bytes()), {})
 

@@ -6,6 +6,7 @@
 #include "engine/data/setup_data.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/hii/version_strings.h"
 #include "engine/text/screen.h"
@@ -171,7 +172,10 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
   }
   for (uint32_t i = 0; i < parsed->record.control_count && s.control_count < kMaxPageControls; i++) {
     const engine::SetupControlRecord* record = parsed->controls[i];
-    const ControlClass* cls = record ? ClassOf(*record) : nullptr;
+    // A question that stands for the boot or driver option list is expanded into its rows by the graphical
+    // pages only; here it would be one meaningless row.
+    const ControlClass* cls =
+        record && !engine::forms::IsOptionListTemplate(*record) ? ClassOf(*record) : nullptr;
     if (!cls) {
       s.skipped++;
       continue;
