@@ -7,7 +7,8 @@ import re
 import unittest
 
 from harness import FIRMWARE, Machine, MachineError
-from test_main_road import FORM_SHOWN, POPUP_UP, SESSION_UP, SETUP, START_FORM, TABS, click_until, step, to_boot_tab
+from test_main_road import (FORM_SHOWN, POPUP_UP, SESSION_UP, SETUP, START_FORM, TABS, TO_NUM_LOCK, click_until,
+                            step, to_boot_tab)
 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
 CHANGE_LOG = ("BiosEventLog", "4034591c-48ea-4cdc-864f-e7cb61cfd0f2")
@@ -129,7 +130,7 @@ class FrontEndMore(unittest.TestCase):
         with Machine() as m:
             enter_setup(m)
             to_boot_tab(m)
-            m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)  # Num Lock: Off
+            m.keys(*TO_NUM_LOCK, "ret", "down", "ret", gap=0.5)  # Num Lock: Off
             self.assertEqual(save_and_reset(m), 1)
             start = len(m.log())
             enter_setup(m)
@@ -142,7 +143,7 @@ class FrontEndMore(unittest.TestCase):
         with Machine() as m:
             enter_setup(m)
             to_boot_tab(m)
-            m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)  # Num Lock: Off
+            m.keys(*TO_NUM_LOCK, "ret", "down", "ret", gap=0.5)  # Num Lock: Off
             self.assertEqual(save_and_reset(m), 1)
             enter_setup(m)
             step(m, "f5", POPUP_UP)
@@ -199,7 +200,7 @@ class FrontEndMore(unittest.TestCase):
             # Num Lock off on the Boot tab, then Restore User Defaults: it is on again.
             for shown in reversed(TABS[TABS.index(BOOT_FORM):TABS.index(EXIT_FORM)]):
                 step(m, "left", FORM_SHOWN.format(shown))
-            m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)
+            m.keys(*TO_NUM_LOCK, "ret", "down", "ret", gap=0.5)
             m.wait_log("Setup: question ")
             for shown in TABS[TABS.index(BOOT_FORM) + 1:TABS.index(EXIT_FORM) + 1]:
                 step(m, "right", FORM_SHOWN.format(shown))

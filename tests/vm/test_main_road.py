@@ -16,6 +16,9 @@ FAST_BOOT, PXE_BOOT, NUM_LOCK, NETWORK_STACK, HOST_NAME = 0xC8, 0x50, 0xCA, 0x51
 TABS = [10003, 10004, 10009, 10010, 10013, 10015, 10016, 10017, 10018]
 START_FORM = 10004
 FORM_SHOWN = "Setup: form {} shown with "
+# From the Boot page's first row (the wait) down to Num Lock at Boot: past the device order, Fast Boot and the
+# logo.
+TO_NUM_LOCK = ("down",) * 4
 SESSION_UP = "Setup: graphical front end at "
 POPUP_UP = "Setup: popup up"  # a popup's first pass is over: it takes the keys from here on
 
@@ -124,7 +127,7 @@ class MainRoad(unittest.TestCase):
             # Boot: the wait (a number) and Num Lock (a one-of: On, Off).
             to_boot_tab(m)
             m.type("5", gap=0.5)  # the board's first power-on wait is 3 s
-            m.keys("ret", "down", "down", "down", "ret", "down", "ret", gap=0.5)
+            m.keys("ret", *TO_NUM_LOCK, "ret", "down", "ret", gap=0.5)
             m.screenshot()
             # Advanced, Network Configuration: network boot (a checkbox), the stack on (IPv4), the host name.
             step(m, "left", FORM_SHOWN.format(10013))
@@ -185,7 +188,7 @@ class MainRoad(unittest.TestCase):
         with Machine() as m:
             enter_setup(m)
             to_boot_tab(m)
-            m.keys("down", "down", "down", "ret", "down", "ret", gap=0.5)  # Num Lock: Off
+            m.keys(*TO_NUM_LOCK, "ret", "down", "ret", gap=0.5)  # Num Lock: Off
             listed = step(m, "f10", "Setup: save and reset lists ")
             self.assertTrue(listed.startswith("1 changes"), listed)
             m.wait_log(POPUP_UP)
