@@ -457,11 +457,12 @@ class OnePageHeader(unittest.TestCase):
             press_until(m, "f7", "Setup: one-page view shown")
             first = screen_when(m, FAQ_FILL, NORMAL_FILL, "board_one_page_header.png")
             self.assertTrue(near(pixel(first, FAQ_FILL), NORMAL_FILL), pixel(first, FAQ_FILL))
-            # The view's own clock opens the date and time dialog; Esc closes it.
+            # The view's own clock opens the date and time dialog; Esc closes it and nothing behind it.
             click_until(m, CLOCK, "Setup: date and time dialog")
             m.wait_log("Setup: popup up")
             m.screenshot(SHOTS / "board_one_page_clock_dialog.png")
             step(m, "esc", "Setup: date and time dialog closed")
+            self.assertEqual(m.log().count("Setup: popup up"), 1)
             m.move(*AWAY)
             # Under the pointer the button shows its lit picture; the popup waits for a click.
             m.move(*FAQ_BUTTON)
