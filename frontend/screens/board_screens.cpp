@@ -190,9 +190,6 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
     ScreenshotHotKey();
     return;
   }
-  // A popup over a page (the date and time dialog over the one-page view) takes the keys for itself: Esc
-  // there closes it, not the page behind it.
-  if (ModalDialogActive()) return;
   if (ventra_page_->shown()) {
     ventra_page_->OnAction(action);
     UpdateCover();
