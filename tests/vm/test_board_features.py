@@ -493,6 +493,7 @@ class OnePageHeader(unittest.TestCase):
             m.screenshot(SHOTS / "board_one_page_languages.png")
             m.keys("down", "ret", gap=0.5)
             self.assertTrue(m.wait_log("Setup: one-page view in language ").startswith("fr"))
+            self.assertTrue(m.wait_log("Setup: language ").startswith("fr"))  # and the frame behind it
             m.move(*AWAY)
             deadline = time.monotonic() + 15
             while True:
