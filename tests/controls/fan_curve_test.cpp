@@ -5,6 +5,8 @@
 #include "gui/controls/graph/fan_curve_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/render/compositor.h"
+#include "gui/toolkit/text/label_box.h"
 #include "tests/controls/controls_fixture.h"
 
 namespace gui::test {
@@ -144,6 +146,30 @@ TEST_F(FanCurveTest, CommitRevertAndTheFanOffLine) {
 TEST_F(FanCurveTest, TooltipReadsDegreesAndDuty) {
   EXPECT_EQ(CFanCurveContainer::TooltipText(CCurvePointLayout::Pixels(40), 123),
             u"Temperature: 40\u00B0C\nFan Power Duty: 50%");
+}
+
+TEST_F(FanCurveTest, TheTooltipOfAPointNearTheScreensEdgeIsWholeOnTheScreen) {
+  auto* tip = new CLabelBox(context->ScreenRoot(), 1.0f);
+  context->compositor().SetTooltip(tip->widget());
+  CFanCurveContainer* e = Make(ManualSet());
+  // Point 3 a few pixels from the screen's right edge, dragged upwards.
+  e->widget()->SetLeft(int32_t(kWidth) - 15 - Point(e, 3)->left());
+  Settle();
+  CWidget* p = Point(e, 3);
+  int32_t x = p->AbsoluteX() + kPointSize / 2, y = p->AbsoluteY() + kPointSize / 2;
+  pointer.Move(x, y);
+  pointer.Left(x, y);
+  Passes(1);
+  pointer.Left(x, y - 10);
+  Passes(2);
+  ASSERT_TRUE(tip->widget()->visible());
+  EXPECT_GE(tip->widget()->left(), 0);
+  EXPECT_LE(tip->widget()->left() + tip->widget()->width(), int32_t(kWidth));
+  EXPECT_LE(tip->widget()->top() + tip->widget()->height(), int32_t(kHeight));
+  EXPECT_GT(tip->widget()->width(), 0);
+  pointer.Move(x, y - 10);
+  Settle();
+  EXPECT_FALSE(tip->widget()->visible());  // gone with the release
 }
 
 class ChartTest : public ControlsSession {
