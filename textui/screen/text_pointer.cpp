@@ -34,13 +34,28 @@ bool TextPointer::Poll(MouseAction* action) {
       efi::IsError(pointer_->ReadPosition(pointer_, &x, &y, nullptr)) ||
       efi::IsError(pointer_->ReadEvent(pointer_, &event)) || x < 0 || y < 0)
     return false;
-  MouseAction now{uint32_t(y), uint32_t(x), uint32_t(event)};
+  MouseAction now{uint32_t(y), uint32_t(x), mouse_event::kMove};
+  bool released = held_ != efi::PointerEvent::kMove && event != held_;
+  bool in_place = now.row == pressed_row_ && now.column == pressed_column_;
+  if (event != efi::PointerEvent::kMove && event != held_)
+    pressed_row_ = now.row, pressed_column_ = now.column;
+  efi::PointerEvent was = held_;
+  held_ = event;
+  if (event == efi::PointerEvent::kLeftHeld) {
+    now.event_kind = mouse_event::kLeftHeld;
+  } else if (released && in_place) {
+    now.event_kind =
+        was == efi::PointerEvent::kRightHeld ? mouse_event::kRightClick : mouse_event::kLeftClick;
+    if (was != efi::PointerEvent::kRightHeld && was != efi::PointerEvent::kLeftHeld) return false;
+  } else if (event != efi::PointerEvent::kMove) {
+    return false;  // the right or another button held: its click comes when it is let go
+  }
   bool same =
       have_last_ && now.row == last_.row && now.column == last_.column && now.event_kind == last_.event_kind;
   last_ = now;
   have_last_ = true;
   // A held left button is reported at every poll, so that what it drags keeps following the pointer.
-  if (same && now.event_kind != uint32_t(efi::PointerEvent::kLeftHeld)) return false;
+  if (same && now.event_kind != mouse_event::kLeftHeld) return false;
   *action = now;
   return true;
 }

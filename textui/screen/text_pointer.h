@@ -1,6 +1,6 @@
 // The board's pointer over the text setup screen. Its area is the screen's cells, so the position it reads
-// is a cell; each poll that finds the pointer moved, or its button state changed, gives one pointer action
-// whose event kind is the pointer's own event number. While the left button is held every poll gives one.
+// is a cell. A poll gives at most one pointer action (see mouse_event): a move, a click when a button is let
+// go where it was pressed, and the left button held at every poll while it is held.
 #pragma once
 #include <cstdint>
 
@@ -25,6 +25,8 @@ class TextPointer {
   efi::PointerProtocol* pointer_ = nullptr;
   MouseAction last_{};
   bool have_last_ = false;
+  efi::PointerEvent held_ = efi::PointerEvent::kMove;  // the button held at the last poll
+  uint32_t pressed_row_ = 0, pressed_column_ = 0;      // where it went down
 };
 
 }  // namespace textui
