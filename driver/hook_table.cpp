@@ -122,6 +122,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(HookEmpty),
     HookMember(HookEmpty),
     HookMarker(HookId::MouseToAction),
+    HookMember(MapMouseHook),
     HookMarker(HookId::BootByIndex),
     HookMember(HookEmpty),
     HookMarker(HookId::PostScreenEnd),
@@ -162,7 +163,6 @@ engine::HookTableView MakeView() {
   view.fallbacks[size_t(HookId::BeforeUefiBoot)] = boot::CancelPostEventHook;
   view.fallbacks[size_t(HookId::BootPopup)] = boot::BootMenuSelectionBootHook;
   view.fallbacks[size_t(HookId::EnteredTextConversion)] = textui::ScramblePasswordMember;
-  view.fallbacks[size_t(HookId::MouseToAction)] = MapMouseHook;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
     view.fallbacks[size_t(id)] = ReturnZero;
   return view;

@@ -103,6 +103,12 @@ enum class ActionKind : uint16_t { None = 0, Key = 1, Tick = 2, Mouse = 3 };
 struct MouseAction {
   uint32_t row, column, event_kind;
 };
+// The event kinds of a pointer action: a move with no button held, a click of the right or the left button,
+// and the left button held (one action at each look while it is held, so that a drag follows the pointer).
+// Kinds 2 and 9 come from no pointer of this board.
+namespace mouse_event {
+inline constexpr uint32_t kMove = 0, kRightClick = 1, kKind2 = 2, kLeftClick = 4, kLeftHeld = 6, kKind9 = 9;
+}
 struct ActionRecord {
   ActionKind kind;
   union {

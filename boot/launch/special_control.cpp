@@ -26,7 +26,7 @@ constexpr uint16_t kWarningTitle = 72, kSecureBootNotice = 73;
 constexpr size_t kPathChars = sizeof(engine::SpecialControlRecord::file_paths) / sizeof(efi::Char16);
 constexpr efi::Char16 kPathSeparator = u'|';
 
-// The screen as it was when the control was activated; put back unless something was started.
+// The text screen as it was when the control was activated, put back when setup takes over again.
 class SavedScreen {
  public:
   SavedScreen() : copy_(engine::SaveScreenBuffer()) {}

@@ -18,7 +18,7 @@
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "platform/system.h"
-#include "platform/uefi/pointer_protocol.h"
+#include "textui/ui_object.h"
 
 namespace boot {
 namespace {
@@ -143,17 +143,14 @@ efi::Status RegisterHotKeyHandler(HotKeyHandler handler) {
 void ClearHotKeyHandlers() { hot_key_handlers = HotKeyHandlers{}; }
 
 ActionCode MapMouseToAction(uint32_t event_kind) {
-  // Kinds 2 and 9 have no button of their own; they keep their action numbers for the screens that ask.
-  static constexpr uint32_t kKind2 = 2, kKind9 = 9;
+  namespace kind = textui::mouse_event;
   static constexpr struct {
     uint32_t kind;
     ActionCode action;
   } kMouseActions[] = {
-      {uint32_t(efi::PointerEvent::kRightHeld), ActionCode::Escape},
-      {kKind2, ActionCode::PointerKind2},
-      {uint32_t(efi::PointerEvent::kOtherHeld), ActionCode::Enter},
-      {uint32_t(efi::PointerEvent::kLeftHeld), ActionCode::PointerDrag},
-      {kKind9, ActionCode::PointerKind9},
+      {kind::kRightClick, ActionCode::Escape},  {kind::kKind2, ActionCode::PointerKind2},
+      {kind::kLeftClick, ActionCode::Enter},    {kind::kLeftHeld, ActionCode::PointerDrag},
+      {kind::kKind9, ActionCode::PointerKind9},
   };
   for (const auto& row : kMouseActions)
     if (row.kind == event_kind) return row.action;

@@ -44,8 +44,8 @@ struct KeyActionRow {
 
 bool MatchShiftState(uint32_t actual, uint32_t pattern);
 ActionCode MapKeyToAction(const efi::KeyCodeRecord& key);
-// The pointer map of the text screens: a pointer event (the pointer protocol's numbering) as an action.
-// The right button is Esc, the left one held drags; events without a meaning are no action.
+// The pointer map of the text screens: a pointer action's event kind (textui::mouse_event) as an action.
+// A right click is Esc, a left click Enter, the left button held drags; other kinds are no action.
 ActionCode MapMouseToAction(uint32_t event_kind);
 
 // The boot flows that the table knows by id.

@@ -136,8 +136,9 @@ TEST_F(ScreenTest, AnOrderedListShowsTheStoredOrderAndStoresTheOneItsListLeaves)
   EXPECT_NE(Line(uint32_t(first)).find("[Hard Disk]"), std::string::npos);
 }
 
-// The pointer drags the highlighted option of the open list: held on it, then moved below (or above) its
-// row, the option follows one row per action; a hold elsewhere, or after letting go, moves nothing.
+// Clicks focus and open the list; the pointer drags the highlighted option of the open list: held on it,
+// then moved below (or above) its row, the option follows one row per action; a hold elsewhere, or after
+// letting go, moves nothing.
 TEST_F(ScreenTest, AnOrderedListsOptionIsDraggedToItsNewPlace) {
   SeedSetup({{kBootPriority, 3},
              {kBootPriority + 1, 1},
@@ -145,9 +146,16 @@ TEST_F(ScreenTest, AnOrderedListsOptionIsDraggedToItsNewPlace) {
              {kBootPriority + 3, 4},
              {kBootPriority + 4, 5}});
   Open(10015);
-  FocusOn("Boot Device Priority");
-  Key(0, u'\r');
+  // A click on the list's row takes the focus there; a second one opens it.
+  const uint32_t list_row = uint32_t(Find("Boot Device Priority"));
+  constexpr uint32_t kClick = 4;
+  const int32_t before = screen.focused;
+  EXPECT_EQ(textui::SetupScreenPointer(screen, {list_row, 30, kClick}), EFI_SUCCESS);
+  ASSERT_NE(screen.focused, before);
   auto* list = reinterpret_cast<textui::OrderedListControl*>(screen.controls[screen.focused]);
+  EXPECT_FALSE(list->popup);
+  EXPECT_EQ(textui::SetupScreenPointer(screen, {list_row, 30, kClick}), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
   ASSERT_TRUE(list->popup);
   const textui::UiControl& box = list->popup->popup.control;
   const uint32_t first = box.row + 1u, column = box.column + 2u;

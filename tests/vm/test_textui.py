@@ -11,6 +11,8 @@ KEY_GAP = 0.3
 SESSION_LINE = "Setup: text screen\n"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 NUM_LOCK_OFFSET = 0xCA  # the screen reads one key per pass and drops those queued behind it
+BOOT_PRIORITY_OFFSET = 0xC0
+CELLS = (100, 31)  # the pointer's area on the text screen: one unit per cell
 
 
 def screen(serial):
@@ -73,6 +75,34 @@ class TextSetup(unittest.TestCase):
             m.shutdown()
             _, setup = m.variables()[("Setup", SETUP_GUID)]
             self.assertEqual(setup[NUM_LOCK_OFFSET], 0)
+
+    def test_an_option_of_an_ordered_list_is_dragged_with_the_pointer(self):
+        with Machine(devices=NO_DISPLAY) as m:
+            self.enter(m)
+            self.go_to_tab(m, "Boot")
+            m.keys("down", gap=KEY_GAP)
+            self.wait_screen(m, "the list's help", lambda rows: row_with(rows, "classes are tried"))
+            m.keys("ret", gap=KEY_GAP)
+            # Hard Disk comes first in the open list, and is highlighted.
+            opened = m.wait_log("Setup: list opened, option 0 at row ").split()
+            row, column = int(opened[0]), int(opened[2])
+            m.move(column, row, CELLS)
+            m._button("left", True)
+            m.wait_log("Setup: list option 0 held")
+            # Held two rows lower, the option follows one row per look of the screen.
+            m.move(column, row + 2, CELLS)
+            m.wait_log("Setup: list option dragged to 2")
+            m._button("left", False)
+            m.keys("ret", gap=KEY_GAP)
+            m.wait_log("Setup: list closed")
+            m.keys("f10", gap=KEY_GAP)
+            m.wait_serial("the save question", lambda serial: True if "Save configuration and reset?" in
+                          "".join(screen(serial)) else None)
+            m.keys("ret", gap=KEY_GAP)  # Yes
+            m.wait_log("Setup: text screen left for a reset")
+            m.shutdown()
+            _, setup = m.variables()[("Setup", SETUP_GUID)]
+            self.assertEqual(list(setup[BOOT_PRIORITY_OFFSET:BOOT_PRIORITY_OFFSET + 5]), [3, 2, 1, 4, 5])
 
 
 if __name__ == "__main__":

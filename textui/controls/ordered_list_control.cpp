@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
@@ -182,6 +183,11 @@ efi::Status FillList(OrderedListControl& l) {
   return EFI_SUCCESS;
 }
 
+// The screen row of the highlighted option in the open list (below the list's top frame line).
+uint32_t HeldRow(const OrderedListControl& l) {
+  return uint32_t(l.popup->popup.control.row) + l.popup->selected - l.popup->first_visible + 1;
+}
+
 efi::Status OpenList(OrderedListControl& l) {
   if (l.count == 0) return EFI_SUCCESS;
   efi::Status s = CreateObject(ListPopupTable(), &l.popup);
@@ -199,7 +205,11 @@ efi::Status OpenList(OrderedListControl& l) {
   l.popup_done = 0;
   l.dragging = 0;
   l.control.active = 1;
-  return o->table->Draw(o);
+  EFI_TRY(o->table->Draw(o));
+  const UiControl& box = l.popup->popup.control;
+  engine::DebugLog("Setup: list opened, option %d at row %d column %d\n", int(l.popup->selected),
+                   int(HeldRow(l)), int(box.column + kFrameMargin));
+  return EFI_SUCCESS;
 }
 
 // '+' moves the highlighted option up, '-' down; nothing moves past the ends.
@@ -230,13 +240,16 @@ efi::Status DragAction(OrderedListControl& l, const MouseAction& mouse) {
     l.dragging = 0;
     return EFI_SUCCESS;
   }
-  uint32_t held_row = uint32_t(box.row) + l.popup->selected - l.popup->first_visible + 1;
+  uint32_t held_row = HeldRow(l);
   if (!l.dragging) {
     l.dragging = mouse.row == held_row;
+    if (l.dragging) engine::DebugLog("Setup: list option %d held\n", int(l.popup->selected));
     return EFI_SUCCESS;
   }
   if (mouse.row == held_row) return EFI_SUCCESS;
-  return Move(l, mouse.row < held_row);
+  EFI_TRY(Move(l, mouse.row < held_row));
+  engine::DebugLog("Setup: list option dragged to %d\n", int(l.popup->selected));
+  return EFI_SUCCESS;
 }
 
 efi::Status ListAction(OrderedListControl& l, InputSource* source) {
@@ -251,6 +264,7 @@ efi::Status ListAction(OrderedListControl& l, InputSource* source) {
   l.popup_done = 0;
   l.control.active = 0;
   Report(l);
+  engine::DebugLog("Setup: list closed\n");
   return EFI_SUCCESS;
 }
 

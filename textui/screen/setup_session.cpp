@@ -3,6 +3,7 @@
 #include "engine/text/screen.h"
 #include "platform/system.h"
 #include "textui/controls/board_text_overrides.h"
+#include "textui/screen/text_pointer.h"
 
 namespace textui {
 namespace {
@@ -26,6 +27,8 @@ ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
   }
   running = &screen;
   BindPageEditingQuery(&RunningScreenEditing);
+  TextPointer pointer;
+  pointer.Open(engine::TextScreen().columns, engine::TextScreen().rows);
   // The screen waits for keys at application level, whatever level it was called at.
   efi::BootServices& boot = platform::Boot();
   efi::Tpl caller = boot.RaiseTPL(efi::kTplHighLevel);
@@ -34,6 +37,9 @@ ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
     ApplyQueuedFormChanges(screen);
     efi::Ignore(DrawSetupScreen(screen));
     if (source->action.kind != ActionKind::None) efi::Ignore(source->table->ClearAction(source));
+    // The pointer is looked at once per pass: after each key, tick or key wait.
+    MouseAction mouse{};
+    if (pointer.Poll(&mouse)) efi::Ignore(SetupScreenPointer(screen, mouse));
     if (efi::IsError(source->table->GetAction(source))) continue;
     const ActionRecord& a = source->action;
     if (a.kind == ActionKind::Tick) {
