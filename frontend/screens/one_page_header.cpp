@@ -29,12 +29,13 @@ constexpr int32_t kHeaderHeight = 70, kLogoX = 24, kLogoY = 14, kLogoWidth = 67,
                   kTitleY = 30, kTitleWidth = 360, kTitleHeight = 32, kRuleY = 23, kRuleWidth = 3,
                   kRuleHeight = 24, kClockX = 414, kClockY = 11, kClockWidth = 170, kClockHeight = 48,
                   kToolY = 19, kToolWidth = 180, kToolHeight = 32, kLanguageX = 608, kFaqX = 796,
-                  kToolCaptionLeft = 34, kToolTextSize = 13;
+                  kToolCaptionLeft = 34, kToolTextSize = 13, kTitleTextSize = 20, kScreenWidth = 1024;
 constexpr int32_t kRuleXs[] = {400, 596};
 constexpr ViewButtonPictures kLanguagePictures{773, 774, 775, 776}, kFaqPictures{777, 778, 779, 780};
 // The FAQ popup hangs under its button, right-aligned with it.
-constexpr int32_t kFaqWidth = 300, kFaqHeight = 100, kFaqPopupX = kFaqX + kToolWidth - kFaqWidth,
-                  kFaqPopupY = kToolY + kToolHeight + 3, kFaqInset = 10, kFaqEmblemSide = 81, kFaqBorder = 1;
+constexpr int32_t kFaqWidth = 300, kFaqHeight = 100, kFaqPopupX = kFaqX + kToolWidth - kFaqWidth, kFaqGap = 3,
+                  kFaqPopupY = kToolY + kToolHeight + kFaqGap, kFaqInset = 10, kFaqEmblemSide = 81,
+                  kFaqBorder = 1, kFaqTextSize = 13;
 // The language button's tooltip, under the pointer.
 constexpr int32_t kTooltipWidth = 200, kTooltipHeight = 25, kTooltipBelow = 32;
 // The trace loops: 28 frames each, played one frame per tick of their spinners, in the bottom-left corner
@@ -45,12 +46,13 @@ constexpr int32_t kTraceWidth = 370, kTraceHeight = 80, kBottomLeftY = 620, kTop
 
 void COnePageView::BuildHeaderAndCorners(gui::CWidget* root) {
   decorations_[0] = Decoration(root, 0, kBottomLeftY, kBottomLeftFrames);
-  gui::CWidget* header = Panel(root, 0, 0, 1024, kHeaderHeight, colour::kBand);
-  decorations_[1] = Decoration(header, 1024 - kTraceWidth, kTopRightY, kTopRightFrames);
+  gui::CWidget* header = Panel(root, 0, 0, kScreenWidth, kHeaderHeight, colour::kBand);
+  decorations_[1] = Decoration(header, kScreenWidth - kTraceWidth, kTopRightY, kTopRightFrames);
   // The board may leave its wordmark out of its screens.
   if (!board::BoardSwitch(board::kTrimmedScreensSwitch))
     Picture(header, kLogoX, kLogoY, kLogoWidth, kLogoHeight, kLogoPicture);
-  Label(header, kLogoX, kTitleY, kTitleWidth, kTitleHeight, 20, colour::kText, StringId::PimTitle);
+  Label(header, kLogoX, kTitleY, kTitleWidth, kTitleHeight, kTitleTextSize, colour::kText,
+        StringId::PimTitle);
   for (int32_t x : kRuleXs) Picture(header, x, kRuleY, kRuleWidth, kRuleHeight, kRulePicture);
 
   clock_ = new gui::CClockContainer(header);
@@ -84,7 +86,7 @@ void COnePageView::BuildFaqPopup(gui::CWidget* root) {
                               kFaqHeight - 2 * kFaqBorder, colour::kButton);
   Picture(panel, kFaqInset - kFaqBorder, kFaqInset - kFaqBorder, kFaqEmblemSide, kFaqEmblemSide, kFaqEmblem);
   int32_t text_x = kFaqInset + kFaqEmblemSide + kFaqInset;
-  faq_text_ = Label(panel, text_x, kFaqInset, kFaqWidth - text_x - kFaqInset, kFaqEmblemSide, 13,
+  faq_text_ = Label(panel, text_x, kFaqInset, kFaqWidth - text_x - kFaqInset, kFaqEmblemSide, kFaqTextSize,
                     colour::kText, StringId::PimFaqText);
   faq_text_->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   faq_popup_->SetVisible(false);
