@@ -56,7 +56,7 @@ TEST(TextBreaking, HeadBeforeAnEllipsis) {
       {u"abcdef", 6, u"abcdef"},  // fits: nothing is cut
       {u"abcdefg", 6, u"abc"},
       {u"ab defg", 6, u"ab"},
-      {u"\U0001F600\U0001F600\U0001F600\U0001F600", 5, u"\U0001F600\U0001F600"},
+      {u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", 4, u"\U0001F600"},
       {u"abcdefg", 2, u""},  // narrower than the mark
   };
   UnitGlyphs glyphs;
