@@ -1,6 +1,7 @@
 // The option list and the one-of driven by keys and pointer: choosing, stepping, dismissing, the colour
 // header and the status marker, and rows that a new record no longer needs.
 #include "gui/controls/choice/one_of_container.h"
+#include "gui/controls/choice/option_item_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 
@@ -214,6 +215,67 @@ TEST_F(OneOfTest, AChoiceThatRemovesTheControlIsSafe) {
   Enter(), Down(), Enter();
   Settle();
   EXPECT_EQ(owner.events.size(), 1u);
+}
+
+// The box's text is red, so that the white arrow does not count; the list's rows are light on black.
+bool Red(uint32_t p) {
+  constexpr int kRedOverGreen = 60;
+  return int(p >> 16 & 0xFF) - int(p >> 8 & 0xFF) > kRedOverGreen;
+}
+bool Light(uint32_t p) {
+  constexpr int kLightGreen = 60;
+  return int(p >> 8 & 0xFF) > kLightGreen;
+}
+int Ink(const FakeDisplay& display, bool (*text)(uint32_t), int32_t left, int32_t top, int32_t right,
+        int32_t bottom) {
+  int ink = 0;
+  for (int32_t y = top; y < bottom; y++)
+    for (int32_t x = left; x < right; x++) ink += text(display.Pixel(x, y));
+  return ink;
+}
+
+TEST_F(OneOfTest, ALongOptionEndsBeforeTheArrowAndTheListEdge) {
+  constexpr uint32_t kRed = 0xFFFF0000;
+  constexpr int32_t kArrowSquare = 14;
+  const std::u16string texts[] = {
+      u"UEFI QEMU HARDDISK QM00011 (Primary Channel Master Drive)",
+      u"Wechseldatenträger-Startreihenfolge für alle Laufwerke",
+      u"Порядок загрузки съёмных носителей информации",
+  };
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text.begin(), text.end())));
+    COneOfContainer* box = MakeOneOf({text, u"Off"}, 0);
+    // The page's one-of look: the label moved right, a narrow drop arrow. The entries point at these bytes.
+    const std::vector<uint8_t> left = Le(8, 4), square = Le(kArrowSquare, 4), red = Le(kRed, 4);
+    const AttributeEntry look[] = {
+        {attribute::kLabelLeft, left}, {attribute::kDropWidth, square}, {attribute::kTextColour, red}};
+    box->SetMargins(2, 2);
+    box->ApplyAttributes(look);
+    box->SetValue(Le(0, 2));
+    Settle();
+    CWidget* w = box->widget();
+    int32_t arrow_left = w->AbsoluteX() + w->width() - 3 * 2 - kArrowSquare;
+    int32_t top = w->AbsoluteY(), bottom = top + w->height();
+    EXPECT_EQ(Ink(display, Red, arrow_left, top, w->AbsoluteX() + w->width(), bottom), 0);
+    // Cut, not dropped: the text runs up to a few pixels before the arrow.
+    EXPECT_GT(Ink(display, Red, arrow_left - 30, top, arrow_left, bottom), 0);
+
+    Enter();
+    Settle();
+    ASSERT_TRUE(box->open());
+    CWidget* list = box->list()->widget();
+    int32_t list_right = list->AbsoluteX() + list->width();
+    int32_t rows_top = list->AbsoluteY(), rows_bottom = rows_top + list->height();
+    // Inside the list's border and inset: the gap that the rows keep free at their right.
+    constexpr int32_t kFrame = 4;
+    int32_t gap_left = list_right - COptionItemContainer::kTextRightGap;
+    EXPECT_EQ(Ink(display, Light, gap_left, rows_top + kFrame, list_right - kFrame, rows_bottom - kFrame), 0);
+    EXPECT_GT(Ink(display, Light, gap_left - 30, rows_top + kFrame, gap_left, rows_bottom - kFrame), 0);
+    keys.Press(efi::scan::kEsc);
+    Settle();
+    w->RemoveFromParent();
+    Settle();
+  }
 }
 
 }  // namespace

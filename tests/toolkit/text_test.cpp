@@ -46,6 +46,26 @@ TEST(TextBreaking, Cases) {
   for (const Case& c : cases) EXPECT_EQ(Lines(c.text, c.width, c.mode), c.lines) << int(c.mode);
 }
 
+// A cut text keeps the head that fits beside its mark: whole code points, no spaces before the mark.
+TEST(TextBreaking, HeadBeforeAnEllipsis) {
+  struct Case {
+    std::u16string text;
+    int32_t width;
+    std::u16string head;
+  } cases[] = {
+      {u"abcdef", 6, u"abcdef"},  // fits: nothing is cut
+      {u"abcdefg", 6, u"abc"},
+      {u"ab defg", 6, u"ab"},
+      {u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", 4, u"\U0001F600"},
+      {u"abcdefg", 2, u""},  // narrower than the mark
+  };
+  UnitGlyphs glyphs;
+  for (const Case& c : cases) {
+    size_t fit = FitBeforeMark(glyphs, c.text, int64_t(c.width) * kFixedOne, u"...");
+    EXPECT_EQ(c.text.substr(0, fit), c.head) << c.width;
+  }
+}
+
 // Help texts come from other drivers and may be long: there is no limit on the lines.
 TEST(TextBreaking, ManyLines) {
   std::u16string text;

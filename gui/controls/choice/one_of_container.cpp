@@ -48,6 +48,7 @@ COneOfContainer::COneOfContainer(CWidget* parent) : CControlContainer(parent) {
   label_->SetAlignment(HorizontalAlign::Left, VerticalAlign::Centre);
   label_->SetWrap(Lines::Single, BreakAt::Characters);
   label_->SetInsets(kTextInset, 0);
+  label_->SetOverflow(Overflow::Ellipsis);
   CWidget* lw = label_->widget();
   // The label fills the box's height, so that its text sits in the middle of the box.
   lw->SetAutoSize(false, false, false);
@@ -157,8 +158,7 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
         label_->widget()->SetLeft(int32_t(U32(a.value)));
         break;
       case attribute::kLabelRightInset:
-        label_->SetInsets(kTextInset, 0);
-        label_->widget()->SetWidth(label_->widget()->width() - int32_t(U32(a.value)));
+        label_right_keep_ = int32_t(U32(a.value));
         break;
       case attribute::kEnabled:
         if (Flag(a.value) && list) list->widget()->SetEnabled(true);
@@ -182,7 +182,7 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
   if (FontSize() != 0) label_->SetFontSize(int32_t(FontSize()));
   if (Background(Look::Normal)) label_->widget()->SetBackground(Background(Look::Normal));
   CWidget* w = widget();
-  label_->widget()->SetWidth(w->width() - kLabelMargins * HorizontalMargin() - drop_width_);
+  FitLabel();
   if (list) {
     CWidget* lw = list->widget();
     lw->SetPosition(0, ListTop());
@@ -195,6 +195,20 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
   UpdateStateLook();
   saved_text_ = {TextColour(Look::Normal), TextColour(Look::Focused), TextColour(Look::Disabled),
                  TextColour(Look::Hover)};
+}
+
+double COneOfContainer::ArrowCentre() const {
+  return widget()->width() - kDropMargins * HorizontalMargin() - drop_width_ / 2.0 - kDropMargins;
+}
+
+void COneOfContainer::FitLabel() {
+  CWidget* lw = label_->widget();
+  if (lw->AutoWidth()) return;
+  int32_t width = widget()->width() - kLabelMargins * HorizontalMargin() - drop_width_;
+  // A label moved right must not reach the arrow: its right edge stays left of the arrow's square,
+  // wherever it starts (the label sits in the client, one margin in).
+  int32_t before_arrow = int32_t(ArrowCentre() - kArrowHalfWidth) - HorizontalMargin() - lw->left();
+  lw->SetWidth(std::max(0, std::min(width, before_arrow) - label_right_keep_));
 }
 
 int32_t COneOfContainer::ListTop() const {
@@ -290,7 +304,7 @@ void COneOfContainer::Draw(cairo_t* canvas) {
   if (value_look_ == ValueLook::Status) return;
   // The drop arrow, centred in the button's square at the right end of the box.
   CWidget* w = widget();
-  double cx = w->width() - kDropMargins * HorizontalMargin() - drop_width_ / 2.0 - kDropMargins;
+  double cx = ArrowCentre();
   double cy = w->height() / 2.0;
   cairo_set_source_rgba(canvas, (kArrowColour >> 16 & 0xFF) / 255.0, (kArrowColour >> 8 & 0xFF) / 255.0,
                         (kArrowColour & 0xFF) / 255.0, (kArrowColour >> 24) / 255.0);
@@ -378,7 +392,7 @@ void COneOfContainer::OnLeave(const PointerArgs& at) {
 
 void COneOfContainer::OnWidthChanged() {
   CControlContainer::OnWidthChanged();
-  if (!label_->widget()->AutoWidth()) label_->widget()->SetWidth(client()->width() - drop_width_);
+  FitLabel();
   widget()->RequestRender();
 }
 

@@ -77,6 +77,8 @@ class COneOfContainer : public CControlContainer, public IControlOwner {
   bool Inert() const { return state() != ControlState::Normal; }
   void ShowBox(bool on);
   int32_t ListTop() const;
+  double ArrowCentre() const;
+  void FitLabel();
 
   CTextLabel* label_;  // lives as long as the client widget
   CWeakPtr<COptionListContainer> list_;
@@ -86,6 +88,7 @@ class COneOfContainer : public CControlContainer, public IControlOwner {
   std::array<uint32_t, 4> saved_text_{};
   PlaceAbove place_above_ = PlaceAbove::Yes;
   int32_t drop_width_ = kDefaultDropSize, drop_height_ = kDefaultDropSize;
+  int32_t label_right_keep_ = 0;
 };
 
 }  // namespace gui

@@ -10,6 +10,9 @@ COptionItemContainer::COptionItemContainer(CWidget* parent, int32_t width) : CCa
   w->SetSize(width, 0);
   label()->SetWrap(Lines::Single, BreakAt::Words);
   label()->SetInsets(0, 0);
+  // A long option ends in an ellipsis short of the list's right edge instead of being cut mid-glyph there.
+  label()->SetRightInset(kTextRightGap);
+  label()->SetOverflow(Overflow::Ellipsis);
   label()->widget()->SetForeground(kItemForeground);
   // Light rows on the list's dark box until the list gives its own colours.
   SetTextColour(Look::Normal, kItemForeground);

@@ -12,7 +12,7 @@ using OptionAction = std::function<void(uint32_t index)>;
 
 class COptionItemContainer : public CCaptionContainer {
  public:
-  static constexpr int32_t kLabelRightInset = 10;
+  static constexpr int32_t kLabelRightInset = 10, kTextRightGap = 10;
   static constexpr uint32_t kItemForeground = 0xFFFFFFFF, kItemFocused = 0xFFF2B700;
 
   COptionItemContainer(CWidget* parent, int32_t width);

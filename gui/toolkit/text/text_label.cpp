@@ -14,6 +14,8 @@ namespace {
 constexpr double kByteScale = 255.0;
 constexpr double kCaretHeight = 16;
 constexpr double kCaretWidth = 1;
+constexpr char16_t kEllipsis = u'\u2026';
+constexpr std::u16string_view kDotsEllipsis = u"...";
 
 void SetColour(cairo_t* canvas, uint32_t argb) {
   cairo_set_source_rgba(canvas, double(argb >> 16 & 0xFF) / kByteScale, double(argb >> 8 & 0xFF) / kByteScale,
@@ -111,6 +113,11 @@ void CTextLabel::SetInsets(int32_t horizontal, int32_t vertical) {
   widget()->RequestRender();
 }
 
+void CTextLabel::SetRightInset(int32_t pixels) {
+  right_inset_ = pixels;
+  widget()->RequestRender();
+}
+
 void CTextLabel::SetLineSpacing(float factor, float spacing) {
   line_factor_ = factor, line_spacing_ = spacing;
   widget()->RequestRender();
@@ -119,6 +126,24 @@ void CTextLabel::SetLineSpacing(float factor, float spacing) {
 void CTextLabel::SetCaret(Caret caret, uint16_t index) {
   caret_ = caret, caret_index_ = index;
   widget()->RequestRender();
+}
+
+void CTextLabel::SetOverflow(Overflow overflow) {
+  overflow_ = overflow;
+  widget()->RequestRender();
+}
+
+void CTextLabel::CutWithEllipsis(CFontFace& face, IGlyphSource& glyphs, StyledText* styled,
+                                 int32_t width) const {
+  // A face without the ellipsis glyph gets three dots.
+  std::u16string_view mark =
+      face.Metrics(kEllipsis, font_size_).index != 0 ? std::u16string_view(&kEllipsis, 1) : kDotsEllipsis;
+  size_t fit = FitBeforeMark(glyphs, styled->plain, int64_t(width) * kFixedOne, mark);
+  if (fit == styled->plain.size()) return;
+  styled->plain.resize(fit);
+  styled->plain.append(mark);
+  // A colour that starts in the cut part starts nowhere; the mark keeps the colour in force at the cut.
+  std::erase_if(styled->colours, [fit](const ColourChange& c) { return c.at > fit; });
 }
 
 void CTextLabel::SetHaloColour(uint32_t argb) {
@@ -176,6 +201,8 @@ void CTextLabel::Draw(cairo_t* canvas) {
 
   StyledText styled = StripColourEscapes(text_);
   CFaceGlyphs glyphs(*face, font_size_);
+  if (overflow_ == Overflow::Ellipsis && lines_ == Lines::Single)
+    CutWithEllipsis(*face, glyphs, &styled, width);
   std::vector<TextLine> lines = BreakLines(glyphs, styled.plain, int64_t(width) * kFixedOne, Wrap());
   double line_height = font_size_ * line_factor_ + line_spacing_;
   double block = double(std::max<size_t>(lines.size(), 1)) * line_height;

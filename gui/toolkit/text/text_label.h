@@ -18,6 +18,8 @@ enum class VerticalAlign : int32_t { Top = 0, Centre = 1, Bottom = 2 };
 enum class Lines { Single, Multiple };
 enum class BreakAt { Characters, Words };
 enum class Caret { Hidden, Shown };
+// What a one-line label does with a text wider than its room: cut it at the edge, or end it in an ellipsis.
+enum class Overflow { Clip, Ellipsis };
 
 class CTextLabel : public CContainer {
  public:
@@ -35,8 +37,12 @@ class CTextLabel : public CContainer {
   WrapMode Wrap() const;
   void SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical);
   void SetInsets(int32_t horizontal, int32_t vertical);
+  // Pixels kept free at the right edge besides the horizontal inset.
+  void SetRightInset(int32_t pixels);
   void SetLineSpacing(float factor, float spacing);
   void SetCaret(Caret caret, uint16_t index);
+  // Only one-line wrap modes cut with an ellipsis; a wrapped text is never shortened.
+  void SetOverflow(Overflow overflow);
   // The colour of the soft halo drawn behind the text while the widget's halo switch is on.
   void SetHaloColour(uint32_t argb);
   // Draws the text itself blurred (a radius of 0 draws it sharp).
@@ -57,6 +63,7 @@ class CTextLabel : public CContainer {
  private:
   CFontFace* Face() const;
   void Resize();
+  void CutWithEllipsis(CFontFace& face, IGlyphSource& glyphs, StyledText* styled, int32_t width) const;
   static constexpr uint32_t kDefaultHaloColour = 0xFF000000;
   // The halo reaches two pixels short of the padding.
   static constexpr int32_t kHaloShortOfPadding = 2;
@@ -74,6 +81,7 @@ class CTextLabel : public CContainer {
   BreakAt break_at_ = BreakAt::Words;
   float line_factor_ = 1.0f, line_spacing_ = 4.0f;
   Caret caret_ = Caret::Hidden;
+  Overflow overflow_ = Overflow::Clip;
   uint16_t caret_index_ = 0;
   std::optional<Rect> drawn_;  // the columns that the last Draw reached, all rows; none after a halo or blur
   uint32_t halo_colour_ = kDefaultHaloColour;

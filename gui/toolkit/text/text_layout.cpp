@@ -46,6 +46,29 @@ int64_t MeasureText(IGlyphSource& glyphs, std::u16string_view text) {
   return sum;
 }
 
+size_t FitBeforeMark(IGlyphSource& glyphs, std::u16string_view text, int64_t width,
+                     std::u16string_view mark) {
+  if (MeasureText(glyphs, text) <= width) return text.size();
+  int64_t room = width - MeasureText(glyphs, mark);
+  // Whole code points only, and never the one that would reach past the room.
+  size_t fit = 0;
+  int64_t sum = 0;
+  int32_t rsb = 0;
+  for (size_t i = 0, units = 0; i < text.size(); i += units) {
+    sum += Step(glyphs.Metrics(CodePointAt(text, i, &units)), &rsb);
+    if (sum > room) break;
+    fit = i + units;
+  }
+  while (fit > 0 && Separates(text[fit - 1])) fit--;
+  // Hinting between the head's last glyph and the mark may add a pixel: measure the two together.
+  std::u16string joined;
+  for (; fit > 0; fit--) {
+    joined.assign(text.substr(0, fit)).append(mark);
+    if (MeasureText(glyphs, joined) <= width) break;
+  }
+  return fit;
+}
+
 size_t FitCharacters(IGlyphSource& glyphs, std::u16string_view text, int64_t width) {
   int64_t sum = 0;
   int32_t rsb = 0;

@@ -45,6 +45,10 @@ size_t FitCharacters(IGlyphSource& glyphs, std::u16string_view text, int64_t wid
 // UTF-16 units of the next line when cutting at words; a line feed always ends a line.
 size_t FitWords(IGlyphSource& glyphs, std::u16string_view text, int64_t width);
 
+// UTF-16 units of the text's head that fit the width on one line together with a mark drawn after it (the
+// ellipsis of a cut text); the whole text when it fits without the mark. Spaces before the mark are dropped.
+size_t FitBeforeMark(IGlyphSource& glyphs, std::u16string_view text, int64_t width, std::u16string_view mark);
+
 struct TextLine {
   size_t start, end;  // UTF-16 offsets into the text, end exclusive
 };
