@@ -325,6 +325,29 @@ Access EvaluateOptionAccess(const SetupControlRecord* control, uint32_t conditio
              : Access::Normal;
 }
 
+bool FindQuestionWarning(const SetupControlRecord* control, QuestionWarning* warning) {
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || !parsed->item || !parsed->item->package || !OpensScope(question) || !warning) return false;
+  std::span<const uint8_t> package = parsed->item->Package();
+  size_t at = size_t(question.data() - package.data()) + question.size();
+  ControlHost host(control);
+  for (size_t depth = 1; depth > 0;) {
+    std::span<const uint8_t> o = OpcodeAt(package, at);
+    if (o.empty()) return false;
+    if (depth == 1 && OpOf(o) == Op::WarningIf && o.size() > kWarningIfTimeout &&
+        Holds(package, uint32_t(at), host)) {
+      warning->text = Field<uint16_t>(o, kWarningIfText);
+      warning->timeout = Field<uint8_t>(o, kWarningIfTimeout);
+      return true;
+    }
+    if (OpOf(o) == Op::End) depth--;
+    if (OpensScope(o)) depth++;
+    at += o.size();
+  }
+  return false;
+}
+
 uint16_t EvaluateDefaultValue(const SetupControlRecord* control, uint8_t* out, size_t out_size) {
   const ParsedControl* parsed = Parsed(control);
   std::span<const uint8_t> question = QuestionOpcode(control);

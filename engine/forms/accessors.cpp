@@ -345,6 +345,36 @@ efi::Status GetOneOfOptions(const SetupControlRecord* control, OneOfOptions* opt
   return EFI_SUCCESS;
 }
 
+bool GetFlaggedDefault(const SetupControlRecord* control, uint16_t store, uint64_t* value) {
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || question.empty() || (store != kStandardDefaultId && !IsManufacturingStore(store)))
+    return false;
+  bool standard = store == kStandardDefaultId;
+  if (OpOf(question) == Op::CheckBox) {
+    uint8_t box = Field<uint8_t>(question, kTypeFlags);
+    if (!(box & (kCheckboxDefault | kCheckboxManufacturingDefault))) return false;
+    *value = (box & (standard ? kCheckboxDefault : kCheckboxManufacturingDefault)) ? 1 : 0;
+    return true;
+  }
+  if (OpOf(question) != Op::OneOf || !OpensScope(question)) return false;
+  uint8_t wanted = standard ? kOptionDefault : kOptionManufacturingDefault;
+  std::span<const uint8_t> package = parsed->item->Package();
+  size_t at = size_t(control->opcode - reinterpret_cast<uintptr_t>(package.data())) + question.size();
+  for (size_t depth = 1; depth > 0;) {
+    std::span<const uint8_t> op = OpcodeAt(package, at);
+    if (op.empty()) return false;
+    if (OpOf(op) == Op::End) depth--;
+    if (OpOf(op) == Op::OneOfOption && (Field<uint8_t>(op, kOptionFlags) & wanted)) {
+      *value = OptionValue(op);
+      return true;
+    }
+    if (OpensScope(op)) depth++;
+    at += op.size();
+  }
+  return false;
+}
+
 bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint16_t* width) {
   const ParsedControl* parsed = Parsed(control);
   std::span<const uint8_t> question = QuestionOpcode(control);

@@ -49,6 +49,11 @@ inline constexpr uint32_t kNoVariable = 0xFFFFFFFF;  // a question without stora
 inline constexpr uint16_t kNoQuestionOffset = 0xFFFF;
 inline constexpr uint16_t kNoPage = 0xFFFF;
 inline constexpr uint16_t kStandardDefaultId = 0, kManufacturingDefaultId = 0x20;
+// The manufacturing default store as form sets number it; the engine's own number above means the same.
+inline constexpr uint16_t kManufacturingStoreId = 1;
+inline bool IsManufacturingStore(uint16_t store) {
+  return store == kManufacturingStoreId || store == kManufacturingDefaultId;
+}
 // Messages shown once when a table passes what the screens can hold; parsing goes on.
 inline constexpr uint32_t kVariableWarningCount = 300;
 inline constexpr uint32_t kPageControlLimit = 65533;
@@ -188,6 +193,9 @@ bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint1
 // The position in the page's control list of the question with this id; EFI_NOT_FOUND when none.
 efi::Status FindPageControlByQuestionId(uint32_t page_number, uint16_t question_id, uint32_t* position);
 void FreeOneOfOptions(OneOfOptions* options);
+// The default that a question's flags give one default store: the ONE_OF option marked DEFAULT (standard
+// store) or DEFAULT_MFG (manufacturing store), or a CHECKBOX's default bits. False when they give none.
+bool GetFlaggedDefault(const SetupControlRecord* control, uint16_t store, uint64_t* value);
 
 // What the conditions read and SET writes: question values (the variable cache by default), and the
 // access level.
@@ -226,6 +234,15 @@ uint32_t FindVisibleControlRange(const ControlPane& pane, PaneEnd wanted);
 // now and written to `out` as its type stores it (at most `out_size` bytes); the bytes written, 0 when the
 // question has no such default or it does not evaluate.
 uint16_t EvaluateDefaultValue(const SetupControlRecord* control, uint8_t* out, size_t out_size);
+
+// A question's WARNING_IF that holds for the value now in the cache: its text (a string of the question's
+// package) and its time-out in seconds (0: none). The value stays; the warning is only told. False when none
+// holds.
+struct QuestionWarning {
+  efi::StringId text = 0;
+  uint8_t timeout = 0;
+};
+bool FindQuestionWarning(const SetupControlRecord* control, QuestionWarning* warning);
 
 // The checks that stop a save. Each shows the first failing record's Error string under its title (own
 // strings kInconsistentTitle and kNoSubmitTitle) through the bound message box and says whether one failed.

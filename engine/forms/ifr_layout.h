@@ -31,6 +31,7 @@ inline constexpr uint8_t kDateTimeStorageMask = 0x30;
 inline constexpr uint8_t kCheckboxDefault = 0x01, kCheckboxManufacturingDefault = 0x02;
 inline constexpr size_t kTextTwo = 6;
 inline constexpr size_t kResetButtonDefaultId = 6;
+inline constexpr size_t kWarningIfText = 2, kWarningIfTimeout = 4;
 
 namespace formset {
 inline constexpr size_t kGuid = 2, kTitle = 18, kHelp = 20, kFlags = 22, kClassGuids = 23;

@@ -48,6 +48,7 @@ bool IsConditionOpener(uint8_t code) {
     case Op::SuppressIf:
     case Op::NoSubmitIf:
     case Op::InconsistentIf:
+    case Op::WarningIf:
     case Op::GrayOutIf:
     case Op::DisableIf:
     case Op::Value:

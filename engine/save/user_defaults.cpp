@@ -99,14 +99,16 @@ efi::Status SaveUserDefaults() {
     std::memcpy(at + kEntryHeader, e.data, size);
     at += kEntryHeader + size;
   }
+  // The cached record changes only once storage holds the new one: after a refused write a later
+  // restore must bring back what was saved, not the set that never reached storage.
+  efi::Status status = SetVariableById(variable_id::kUserDefaults, blob, total);
+  if (efi::IsError(status)) {
+    FreePool(blob);
+    return status;
+  }
   FreePool(s.cache[variable_id::kUserDefaults].data);
   s.cache[variable_id::kUserDefaults] = {blob, total};
-  void* copy = PoolAlloc(total);
-  if (!copy) return EFI_OUT_OF_RESOURCES;
-  std::memcpy(copy, blob, total);
-  efi::Status status = SetVariableById(variable_id::kUserDefaults, copy, total);
-  FreePool(copy);
-  return status;
+  return EFI_SUCCESS;
 }
 
 efi::Status RestoreUserDefaults() {

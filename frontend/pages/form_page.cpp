@@ -187,6 +187,22 @@ void ShowChangeRefused(const SetupControlRecord& q, efi::Status status) {
   engine::DebugLog("Setup: refusal of question %d told\n", int(q.question_id));
 }
 
+// The warning that the question's form gives for the value just stored, in the question's own words; null
+// when none holds. The value is kept either way: the user is only told.
+engine::PoolPtr<efi::Char16> StoredValueWarning(const SetupControlRecord& q) {
+  engine::forms::QuestionWarning warning;
+  if (!engine::forms::FindQuestionWarning(&q, &warning)) return engine::PoolPtr<efi::Char16>();
+  return engine::PoolPtr<efi::Char16>(
+      engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(uintptr_t(q.hii_handle)), warning.text));
+}
+
+void ShowStoredValueWarning(uint16_t question_id, const efi::Char16* text) {
+  engine::DebugLog("Setup: warning of question %d shown\n", int(question_id));
+  efi::Ignore(GuiMessageBoxIdText(uint16_t(StringId::WarningTitle), reinterpret_cast<const char16_t*>(text),
+                                  kBoxOk, nullptr));
+  engine::DebugLog("Setup: warning of question %d told\n", int(question_id));
+}
+
 }  // namespace
 
 CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent,
@@ -631,7 +647,17 @@ void CFormPage::Commit(size_t index, const void* data) {
   if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
   Refresh();
   if (!efi::IsError(status)) {
+    // Read before the client hears of the change, which may rebuild what the record points into.
+    engine::PoolPtr<efi::Char16> warning = StoredValueWarning(*q);
+    uint16_t question_id = q->question_id;
     if (client_) client_->ValueChanged(key);
+    if (warning) {
+      bool gone = false;
+      gone_ = &gone;
+      ShowStoredValueWarning(question_id, warning.get());
+      if (gone) return;
+      gone_ = nullptr;
+    }
     return;
   }
   // A driver that refused a change (its callback answered with an error) has had the old value put back:

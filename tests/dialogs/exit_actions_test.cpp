@@ -149,6 +149,22 @@ TEST_F(ExitActionsTest, UserDefaultsAreSavedAndRestoredAndAFailureSaysSo) {
   EXPECT_EQ(Wait(), 5);
 }
 
+TEST_F(ExitActionsTest, ARefusedSaveOfUserDefaultsKeepsTheSavedSetForRestore) {
+  using frontend::ExitAction;
+  SetValue(kWait, 5);
+  ASSERT_TRUE(frontend::RunExitAction(ExitAction::SaveUserDefaults));
+  const std::optional<Bytes> saved = m.Variable(u"UserDefaults", kUserDefaultsGuid);
+  SetValue(kWait, 7);
+  m.FailVariableWrites(u"UserDefaults");
+  script->Enter();  // the failure's message box
+  EXPECT_FALSE(frontend::RunExitAction(ExitAction::SaveUserDefaults));
+  m.StopFailingVariableWrites();
+  EXPECT_EQ(m.Variable(u"UserDefaults", kUserDefaultsGuid), saved);
+  SetValue(kWait, 9);
+  EXPECT_TRUE(frontend::RunExitAction(ExitAction::RestoreUserDefaults));
+  EXPECT_EQ(Wait(), 5);  // what storage holds, not the set that was refused
+}
+
 TEST_F(ExitActionsTest, ResetWithoutSavingResetsAndStoresNothing) {
   SetValue(kWait, 5);
   Answer(true);

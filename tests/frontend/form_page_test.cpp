@@ -325,6 +325,49 @@ TEST(FormPage, AnOrderIsReorderedFromItsPromptAndADriversRefusalIsShown) {
   EXPECT_TRUE(bench.m.LogContains("refused: Unsupported"));
 }
 
+// A value that the form warns about is kept; the warning's text is shown until Enter. A value inside the
+// limit is stored without a word.
+TEST(FormPage, AWarnedValueIsStoredAndItsWarningShown) {
+  Bench bench;
+  constexpr char16_t kShutdown[] = u"Shutdown Temperature (°C)";
+  struct Seen {
+    bool box_up = false, box_gone = false, quiet_after = false;
+    uint64_t warned = 0, plain = 0;
+  } seen;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
+    Shown()->FocusRow(RowOf(*Shown(), kShutdown));
+  });
+  uint64_t t = Keys(bench, 100'000, {Char(u'1'), Char(u'0'), Char(u'5'), kEnter});
+  bench.m.Schedule(t + 50'000, [&] {
+    seen.box_up = frontend::ModalDialogActive();
+    seen.warned = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), kShutdown)));
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_warning.png"));
+  });
+  t = Keys(bench, t + 100'000, {kEnter});
+  bench.m.Schedule(t + 50'000, [&] { seen.box_gone = !frontend::ModalDialogActive(); });
+  t = Keys(bench, t + 100'000, {Char(u'9'), Char(u'0'), kEnter});
+  bench.m.Schedule(t + 50'000, [&] {
+    seen.quiet_after = !frontend::ModalDialogActive();
+    seen.plain = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), kShutdown)));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(seen.box_up);
+  EXPECT_EQ(seen.warned, 105u);
+  EXPECT_TRUE(seen.box_gone);
+  EXPECT_TRUE(seen.quiet_after);
+  EXPECT_EQ(seen.plain, 90u);
+  // One warning: the value inside the limit made none.
+  const std::string log = bench.m.DebugLog();
+  size_t warnings = 0;
+  for (size_t at = log.find("Setup: warning of question"); at != std::string::npos;
+       at = log.find("Setup: warning of question", at + 1))
+    warnings++;
+  EXPECT_EQ(warnings, 2u);  // shown, told
+}
+
 TEST(FormPage, TheResetButtonPutsBackItsStoresDefaults) {
   constexpr uint16_t kExitForm = 10018;
   Bench bench;

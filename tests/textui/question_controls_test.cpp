@@ -226,9 +226,15 @@ TEST_F(SetupScreenTest, ACheckboxTogglesItsByte) {
 TEST_F(SetupScreenTest, TheResetButtonPutsBackItsStoreAcrossTheFormSet) {
   constexpr uint32_t kTimeout = 2;
   constexpr uint16_t kCoreVoltage = 2;
+  // A one-of and a check box whose manufacturing defaults are carried on their flags alone.
+  constexpr uint32_t kSetup = 0;
+  constexpr uint16_t kRatioMode = 0, kSmt = 0x30;
   uint16_t changed = 1300, wait = 7;
+  uint8_t manual = 1, off = 0;
   ASSERT_EQ(engine::SetCachedVariableBytes(kOcSetup, kCoreVoltage, 2, &changed), EFI_SUCCESS);
   ASSERT_EQ(engine::SetCachedVariableBytes(kTimeout, 0, 2, &wait), EFI_SUCCESS);
+  ASSERT_EQ(engine::SetCachedVariableBytes(kOcSetup, kRatioMode, 1, &manual), EFI_SUCCESS);
+  ASSERT_EQ(engine::SetCachedVariableBytes(kSetup, kSmt, 1, &off), EFI_SUCCESS);
   ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10018)), EFI_SUCCESS);
   ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
   FocusOn("Load Manufacturing Defaults");
@@ -244,6 +250,13 @@ TEST_F(SetupScreenTest, TheResetButtonPutsBackItsStoreAcrossTheFormSet) {
   EXPECT_EQ(last, EFI_SUCCESS);
   EXPECT_EQ(word(kOcSetup, kCoreVoltage), 1150);
   EXPECT_EQ(word(kTimeout, 0), 1);
+  auto byte = [](uint32_t variable, uint16_t offset) {
+    uint8_t v = 0xFF;
+    EXPECT_EQ(engine::GetCachedVariableBytes(variable, offset, 1, &v, false), EFI_SUCCESS);
+    return v;
+  };
+  EXPECT_EQ(byte(kOcSetup, kRatioMode), 0);  // Auto
+  EXPECT_EQ(byte(kSetup, kSmt), 1);
 }
 
 TEST_F(SetupScreenTest, AnActionPressedMarksAResetOnlyWhenItAsksForOne) {

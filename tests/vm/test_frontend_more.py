@@ -15,6 +15,9 @@ CHANGE_LOG = ("BiosEventLog", "4034591c-48ea-4cdc-864f-e7cb61cfd0f2")
 # The password record: the user's field, then the administrator's, 20 UCS-2 characters each.
 USER_PASSWORD_OFFSET, ADMIN_PASSWORD_OFFSET, PASSWORD_FIELD = 0, 40, 40
 SECURITY_FORM, ADVANCED_FORM, BOOT_FORM, EXIT_FORM = 10016, 10010, 10015, 10018
+# The Hardware Monitor page, whose last row is the shutdown temperature, and where it is kept.
+MONITOR_FORM = 10013
+MONITOR_SETUP, SHUTDOWN_TEMPERATURE = ("MonitorSetup", "8fa825fb-c87d-49e6-bfc9-4c8e2ecf71a7"), 2
 # The Exit page's row of Save Values as User Defaults; Restore User Defaults is the next one.
 SAVE_USER_DEFAULTS_ROW = 5
 # Its last row: the reset button that loads the manufacturing defaults.
@@ -185,6 +188,23 @@ class FrontEndMore(unittest.TestCase):
             overclocking = m.variables()[OC_SETUP][1]
         # The store's value of the core voltage: 1150 mV (the standard default is 1200).
         self.assertEqual(int.from_bytes(overclocking[CORE_VOLTAGE:CORE_VOLTAGE + 2], "little"), 1150)
+
+    def test_a_shutdown_temperature_above_100_is_kept_with_a_warning(self):
+        with Machine() as m:
+            enter_setup(m)
+            to_tab(m, MONITOR_FORM)
+            m.keys("end", gap=0.5)
+            m.type("105", gap=0.3)
+            step(m, "ret", "Setup: warning of question ")
+            m.wait_log(POPUP_UP)
+            m.screenshot()
+            m.keys("ret")
+            m.wait_log("Setup: warning of question ")  # told: the box is closed
+            self.assertGreaterEqual(save_and_reset(m), 1)
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+            monitor = m.variables()[MONITOR_SETUP][1]
+        self.assertEqual(monitor[SHUTDOWN_TEMPERATURE], 105)
 
     def test_restore_user_defaults_brings_back_what_was_saved_as_user_defaults(self):
         with Machine() as m:

@@ -38,10 +38,23 @@ efi::Status LoadPageDefaultsById(const engine::SetupControlRecord& control, uint
       if (!c || c->variable_id == engine::forms::kNoVariable || !c->default_width) continue;
       uint16_t offset = engine::forms::GetQuestionOffset(c);
       if (offset == engine::forms::kNoQuestionOffset) continue;
-      const uint8_t* value = StoreValue(*c, default_id);
-      if (!value) continue;
       uint16_t width = engine::forms::GetControlValueWidth(c);
       if (!width || width > c->default_width) width = c->default_width;
+      // The store's default: an expression, a DEFAULT of that store, or the option or check-box flag that
+      // marks it. A one-of or check box carries its defaults on its flags alone.
+      uint8_t computed[sizeof(uint64_t)] = {};
+      uint64_t flagged = 0;
+      const uint8_t* value = StoreValue(*c, default_id);
+      if ((c->flags & engine::control_flag::kExpressionDefault) && value) {
+        uint16_t got = engine::forms::EvaluateDefaultValue(c, computed, sizeof computed);
+        value = got ? computed : nullptr;
+        if (got && got < width) width = got;
+      } else if (!value && engine::forms::GetFlaggedDefault(c, default_id, &flagged)) {
+        std::memcpy(computed, &flagged, sizeof flagged);  // little-endian: the low bytes come first
+        value = computed;
+        if (width > sizeof computed) width = sizeof computed;
+      }
+      if (!value) continue;
       status = engine::SetCachedVariableBytes(c->variable_id, offset, width, value);
     }
   }
