@@ -185,10 +185,6 @@ void CBoardScreens::LeaveTreeMap() {
 void CBoardScreens::OnAction(gui::ActionCode action) {
   // With the frame on screen its keys come through the hot-key table; a page that covers it takes them here.
   if (!frame_covered_ && frame_keys_) return;
-  // A popup over a page takes every key itself (F12 too: it hands that on through the hot-key table). The
-  // popup's loop hands each key to every listener, so without this the Esc that closes it would also reach
-  // the page below and ask to leave setup.
-  if (ModalDialogActive()) return;
   uint16_t scan = gui_.application().LastKey().scan_code;
   if (scan == efi::scan::kF12) {
     ScreenshotHotKey();

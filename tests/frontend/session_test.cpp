@@ -14,12 +14,9 @@
 #include "engine/vars/cache.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
-#include "frontend/screens/board_screens.h"
-#include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
 #include "frontend/special_items.h"
 #include "frontend/start.h"
-#include "gui/controls/display/clock_container.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
@@ -360,42 +357,6 @@ TEST(FrontEndHotKeys, F7OverTheFrameOpensTheOnePageViewOnce) {
   frontend::BindHotKeyScreens({});
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_TRUE(opened);
-}
-
-// A popup over the one-page view takes the Esc that closes it: the view behind must not take the same key and
-// ask to leave setup. The popup is the date and time dialog, opened by a click on the view's clock.
-TEST(FrontEndHotKeys, EscOverAPopupOnTheOnePageViewClosesOnlyThePopup) {
-  Bench bench;
-  bool view_shown = false, popup_up = false, popup_gone = false, view_kept = false;
-  bench.m.Schedule(50'000, [&] { bench.m.PressKey(efi::scan::kF7); });
-  bench.m.Schedule(250'000, [&] {
-    frontend::COnePageView& view = frontend::CurrentSession()->board_screens()->one_page_view();
-    view_shown = view.shown();
-    const gui::CWidget* clock = view.clock()->widget();
-    FakePointer::x = clock->AbsoluteX() + clock->width() / 2;
-    FakePointer::y = clock->AbsoluteY() + clock->height() / 2;
-  });
-  bench.m.Schedule(270'000, [] { FakePointer::event = efi::PointerEvent::kLeftHeld; });
-  bench.m.Schedule(290'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
-  bench.m.Schedule(450'000, [&] {
-    popup_up = frontend::ModalDialogActive();
-    bench.m.PressKey(efi::scan::kEsc);
-  });
-  // Long enough for a "Quit without saving?" box to come up behind the Esc.
-  bench.m.Schedule(850'000, [&] {
-    popup_gone = !frontend::ModalDialogActive();
-    view_kept = frontend::CurrentSession()->board_screens()->one_page_view().shown();
-    frontend::CurrentSession()->gui().application().Quit();
-  });
-  // Not the bench's session, which presses Esc of its own while the dialog is up.
-  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
-  FakePointer::x = FakePointer::y = 10;
-  frontend::BindHotKeyScreens({});
-  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_TRUE(view_shown);
-  EXPECT_TRUE(popup_up);
-  EXPECT_TRUE(popup_gone);
-  EXPECT_TRUE(view_kept);
 }
 
 // The front page: shown in place of the frame, its first tile goes back into setup and Exit ends the session.
