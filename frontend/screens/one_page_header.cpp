@@ -169,6 +169,8 @@ void COnePageView::ChooseLanguage() {
 }
 
 void COnePageView::ShowLanguage() {
+  const char* language = engine::CurrentLanguage();
+  shown_language_ = language ? language : "";
   for (const FixedText& text : texts_) text.label->SetText(T(text.id));
   for (auto& [button, id] : button_texts_) {
     gui::CTextLabel* label = button->label();

@@ -6,6 +6,7 @@
 #include "boot/options/boot_options.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
+#include "engine/hii/strings.h"
 #include "frontend/board/board_variables.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/fan_model.h"
@@ -362,6 +363,9 @@ void COnePageView::RefreshAll() {
 
 void COnePageView::Show() {
   if (shown_) return;
+  // The language may have changed on the advanced pages since the view was last up.
+  const char* language = engine::CurrentLanguage();
+  if (shown_language_ != (language ? language : "")) ShowLanguage();
   board::BuildFanTable();
   RefreshAll();
   ShowFanProfiles();

@@ -181,8 +181,9 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   CViewImageButton* faq_button_ = nullptr;
   gui::CWidget* faq_popup_ = nullptr;
   gui::CTextLabel* faq_text_ = nullptr;
-  bool faq_opened_ = false;    // clicked once: from then on it follows the pointer
-  std::u16string shown_none_;  // what a value without a reading shows, in the language shown
+  bool faq_opened_ = false;     // clicked once: from then on it follows the pointer
+  std::u16string shown_none_;   // what a value without a reading shows, in the language shown
+  std::string shown_language_;  // the language code of the view's texts
   // The two corners' trace loops: bottom-left, top-right.
   static constexpr size_t kCorners = 2;
   gui::CSpinnerContainer* decorations_[kCorners] = {};

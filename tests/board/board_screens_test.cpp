@@ -144,6 +144,22 @@ TEST_F(BoardScreens, ShowsTheMachineAndFollowsItsReadings) {
   EXPECT_FALSE(view_->shown());
 }
 
+// A language chosen on the advanced pages while the view was away is the view's when it comes back.
+TEST_F(BoardScreens, TheViewComesBackInTheLanguageChosenWhileItWasAway) {
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  ASSERT_TRUE(view_->shown());
+  EXPECT_EQ(view_->faq_button()->caption(), u"Search on FAQ");
+  view_->Hide();
+  engine::SetCurrentLanguage("fr-FR");
+  view_->Show();
+  Passes(1);
+  EXPECT_EQ(view_->faq_button()->caption(), u"Consulter la FAQ");
+  EXPECT_EQ(view_->language_button()->caption(), u"Français");
+  view_->Hide();
+  engine::SetCurrentLanguage("en-US");
+}
+
 TEST_F(BoardScreens, TheSetupStartOptionOpensTheViewFirst) {
   EXPECT_FALSE(view_->shown());
   screens_.reset();
