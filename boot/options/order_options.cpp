@@ -158,6 +158,27 @@ void PutOption(uint8_t* to, std::span<const uint8_t> pattern, efi::StringId text
   for (size_t i = 0; i < width; i++) to[kOptionValue + i] = uint8_t(value >> (8 * i));
 }
 
+// The question's own opcode, `count` options from the pattern and the closing END.
+efi::Status Assemble(std::span<const uint8_t> question, std::span<const uint8_t> pattern, size_t count,
+                     engine::PoolPtr<uint8_t>* bytes, uint8_t** at) {
+  size_t size = question.size() + count * pattern.size() + kEndLength;
+  bytes->reset(static_cast<uint8_t*>(engine::PoolAllocZero(size)));
+  if (!*bytes) return EFI_OUT_OF_RESOURCES;
+  *at = bytes->get();
+  std::memcpy(*at, question.data(), question.size());
+  *at += question.size();
+  return EFI_SUCCESS;
+}
+
+void Close(std::span<const uint8_t> pattern, engine::PoolPtr<uint8_t>& bytes, uint8_t* at,
+           OrderOptionOpcodes* out) {
+  at[0] = uint8_t(Op::End);
+  at[1] = uint8_t(kEndLength | (pattern[1] & engine::ifr::kScopeBit));
+  at += kEndLength;
+  out->size = size_t(at - bytes.get());
+  out->bytes = std::move(bytes);
+}
+
 efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t default_index,
                   OrderOptionOpcodes* out) {
   if (!out) return EFI_INVALID_PARAMETER;
@@ -179,12 +200,9 @@ efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t def
   TextSlots& slots = SlotsOf(kind);
   Remember(slots, package);
 
-  size_t size = question.size() + (entries + 1) * pattern.size() + kEndLength;
-  engine::PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(engine::PoolAllocZero(size)));
-  if (!bytes) return EFI_OUT_OF_RESOURCES;
-  uint8_t* at = bytes.get();
-  std::memcpy(at, question.data(), question.size());
-  at += question.size();
+  engine::PoolPtr<uint8_t> bytes;
+  uint8_t* at = nullptr;
+  EFI_TRY(Assemble(question, pattern, entries + 1, &bytes, &at));
   for (size_t i = 0; i < entries; i++) {
     uint8_t flags = i == default_index ? kOrderOptionDefault : kOrderOptionPlain;
     if (kind == ListKind::Bbs) {
@@ -202,15 +220,31 @@ efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t def
   uint16_t disabled = kind == ListKind::Driver ? DisabledDriverOptionNumber() : DisabledBootOptionNumber();
   PutOption(at, pattern, DisabledTextId(slots, package), kOrderOptionPlain, disabled);
   at += pattern.size();
-  at[0] = uint8_t(Op::End);
-  at[1] = uint8_t(kEndLength | (pattern[1] & engine::ifr::kScopeBit));
-  at += kEndLength;
-  out->size = size_t(at - bytes.get());
-  out->bytes = std::move(bytes);
+  Close(pattern, bytes, at, out);
   return EFI_SUCCESS;
 }
 
 }  // namespace
+
+efi::Status BuildLanguageOptions(const SetupControlRecord* control, OrderOptionOpcodes* out) {
+  if (!out) return EFI_INVALID_PARAMETER;
+  *out = OrderOptionOpcodes{};
+  std::span<const uint8_t> question = engine::forms::QuestionOpcode(control);
+  std::span<const uint8_t> pattern = TemplateOption(control);
+  if (question.empty() || Op(question[0]) != Op::OneOf || pattern.size() < kOptionValue + sizeof(uint16_t))
+    return EFI_INVALID_PARAMETER;
+  const engine::LanguageList& languages = engine::Languages();
+  if (!languages.records || !languages.count) return EFI_NOT_FOUND;
+  engine::PoolPtr<uint8_t> bytes;
+  uint8_t* at = nullptr;
+  EFI_TRY(Assemble(question, pattern, languages.count, &bytes, &at));
+  for (size_t i = 0; i < languages.count; i++) {
+    PutOption(at, pattern, languages.records[i].name_id, kOrderOptionPlain, i);
+    at += pattern.size();
+  }
+  Close(pattern, bytes, at, out);
+  return EFI_SUCCESS;
+}
 
 efi::Status BuildBootOrderOptions(const SetupControlRecord* control, uint16_t default_index,
                                   OrderOptionOpcodes* out) {

@@ -3,6 +3,9 @@
 // here, as IFR, from the question's pristine opcode: the question's own opcode, one ONE_OF_OPTION per entry
 // copied from the question's first option, the "Disabled" option, and the END that closes the scope.
 //
+// The language question is built the same way: one option per language of the platform's list, valued by
+// the language's place there, with the language's name string of the setup's own package.
+//
 // The option texts are strings of the question's package. One package per list is remembered, with one
 // string id per option, so that building the same questions again reuses their strings instead of adding new
 // ones to the package each time.
@@ -36,6 +39,10 @@ efi::Status BuildDriverOrderOptions(const engine::SetupControlRecord* control, u
 // The devices of the current legacy group, valued by BBS index. EFI_NOT_FOUND without a current group.
 efi::Status BuildBbsOrderOptions(const engine::SetupControlRecord* control, uint16_t default_index,
                                  OrderOptionOpcodes* out);
+
+// One option per language of the platform language list (engine::Languages()), value its place in the list;
+// the texts are the list's name ids in engine::kOwnPackage. EFI_NOT_FOUND for an empty list.
+efi::Status BuildLanguageOptions(const engine::SetupControlRecord* control, OrderOptionOpcodes* out);
 
 // The text of option `index` of the list in `package`: the remembered id (its text set anew when the
 // option's name changed) for the remembered package, a new string for any other. kNoString when the index

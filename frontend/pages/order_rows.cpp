@@ -39,6 +39,14 @@ bool IsBootList(OptionListRows rows) {
 std::vector<Option> OptionsOf(const SetupControlRecord& q, uint16_t element) {
   OptionListRows rows = OptionListRowsOf(q);
   std::vector<Option> options;
+  if (rows == OptionListRows::Language) {
+    boot::OrderOptionOpcodes built;
+    if (efi::IsError(boot::BuildLanguageOptions(&q, &built))) return {};
+    boot::ForEachOrderOption(built.span(), [&](const boot::OrderOption& option) {
+      options.push_back({Text(engine::kOwnPackage, option.text), option.value});
+    });
+    return options;
+  }
   auto package = reinterpret_cast<efi::HiiHandle>(uintptr_t(q.hii_handle));
   bool deleting = rows == OptionListRows::BootDelete || rows == OptionListRows::DriverDelete;
   if (deleting) {
@@ -63,6 +71,7 @@ std::vector<Option> OptionsOf(const SetupControlRecord& q, uint16_t element) {
 }
 
 uint32_t OrderVariable(OptionListRows rows) {
+  if (rows == OptionListRows::Language) return engine::variable_id::kLanguage;
   return rows == OptionListRows::BootOrder ? engine::variable_id::kBootOrder
                                            : engine::variable_id::kDriverOrder;
 }
@@ -76,6 +85,10 @@ std::vector<uint8_t> IndexBytes(uint64_t index) {
 }  // namespace
 
 OptionListRows OptionListRowsOf(const SetupControlRecord& q) {
+  if (q.variable_id == engine::variable_id::kLanguage &&
+      engine::forms::ControlType(q.control_type & engine::forms::kControlTypeMask) ==
+          engine::forms::ControlType::OneOf)
+    return OptionListRows::Language;
   if (!engine::forms::IsOptionListTemplate(q)) return OptionListRows::None;
   const engine::SpecialControlRecord* special = nullptr;
   (void)GetSpecialControlIndex(q, &special);
@@ -93,6 +106,7 @@ OptionListRows OptionListRowsOf(const SetupControlRecord& q) {
 uint16_t OptionListRowCount(const SetupControlRecord& q) {
   OptionListRows rows = OptionListRowsOf(q);
   if (rows == OptionListRows::None) return 0;
+  if (rows == OptionListRows::Language) return 1;
   uint16_t count = 0;
   uint32_t id = IsBootList(rows) ? kBootOptionCountId : kDriverOptionCountId;
   if (efi::IsError(engine::GetCachedVariableBytes(id, 0, sizeof(count), &count, false))) return 0;

@@ -4,6 +4,8 @@
 //   becomes the whole new order in the variable cache;
 // - on the delete lists, one row whose first option is the question's own ("nothing") and then every
 //   option; choosing one removes that option at once (its variable goes at the next save).
+// The language question is one row too: its options are the platform's languages, not the form's, since the
+// cache holds the language as its place in the platform's list.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,7 +19,7 @@
 
 namespace frontend::pages {
 
-enum class OptionListRows : uint8_t { None, BootOrder, DriverOrder, BootDelete, DriverDelete };
+enum class OptionListRows : uint8_t { None, BootOrder, DriverOrder, BootDelete, DriverDelete, Language };
 inline constexpr uint16_t kNoListElement = 0xFFFF;
 
 OptionListRows OptionListRowsOf(const engine::SetupControlRecord& question);

@@ -3,6 +3,7 @@
 // choice in the delete row removes the option at once and the page is shown afresh without it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "boot/options/order_options.h"
 #include "boot/options/order_upkeep.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
 #include "frontend/frame.h"
 #include "frontend/pages/form_page.h"
@@ -261,3 +263,49 @@ TEST(OptionLists, TheDeleteRowRemovesTheChosenOptionAndThePageIsBuiltAfresh) {
 }
 
 }  // namespace
+
+// The language question offers the platform's languages, whatever the form lists: the cache holds the choice
+// as a place in the platform's list, so the form's own options would name other languages.
+TEST(OptionLists, TheLanguageQuestionOffersThePlatformLanguages) {
+  constexpr uint16_t kMainForm = 10004;
+  Bench bench;
+  const char codes[] = "en-US;fr-FR;ja-JP";
+  bench.m.SetVariable(u"PlatformLangCodes", efi::kGlobalVariableGuid, Bytes(codes, codes + sizeof(codes)));
+  std::vector<std::u16string> offered;
+  std::vector<uint64_t> values;
+  uint16_t cached = 0xFFFF;
+  std::u16string shown;
+  efi::Status refused = EFI_SUCCESS;
+  host::Outcome outcome = bench.Session([&] {
+    engine::BuildLanguageList();
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                   PageOfForm(kMainForm), nullptr);
+    std::vector<size_t> rows = ListRows(page, OptionListRows::Language);
+    ASSERT_EQ(rows.size(), 1u);
+    const engine::SetupControlRecord& q = *QuestionOf(page, rows[0]);
+    boot::OrderOptionOpcodes built;
+    ASSERT_EQ(boot::BuildLanguageOptions(&q, &built), EFI_SUCCESS);
+    boot::ForEachOrderOption(built.span(), [&](const boot::OrderOption& o) { values.push_back(o.value); });
+    for (const auto& option : OneOf(page, rows[0])->constraints()->options) offered.push_back(option.text);
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(q, 0, Index(2)), EFI_SUCCESS);
+    EXPECT_EQ(
+        engine::GetCachedVariableBytes(engine::variable_id::kLanguage, 0, sizeof(cached), &cached, false),
+        EFI_SUCCESS);
+    page.Refresh();
+    shown = OneOf(page, rows[0])->text();
+    ASSERT_EQ(engine::Languages().count, 3u);
+    ASSERT_LT(cached, 3u);
+    EXPECT_STREQ(engine::Languages().records[cached].code, "ja-JP");
+    refused = frontend::pages::CommitOptionListRow(q, 0, Index(3));
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(offered, (std::vector<std::u16string>{u"English", u"Français", u"日本語"}));
+  EXPECT_EQ(values, (std::vector<uint64_t>{0, 1, 2}));
+  EXPECT_EQ(cached, 2);
+  EXPECT_EQ(shown, u"日本語");
+  std::optional<Bytes> lang = bench.m.Variable(u"PlatformLang", efi::kGlobalVariableGuid);
+  ASSERT_TRUE(lang.has_value());
+  EXPECT_EQ(std::string(lang->begin(), lang->end()).c_str(), std::string("ja-JP"));
+  EXPECT_EQ(refused, EFI_INVALID_PARAMETER);
+}
