@@ -4,7 +4,7 @@ value is there in the next session and in the variable store."""
 import unittest
 
 import terminal
-from harness import Machine
+from harness import Machine, MachineError
 
 NO_DISPLAY = ["-vga", "none"]
 KEY_GAP = 0.3
@@ -45,8 +45,16 @@ class TextSetup(unittest.TestCase):
             if rows[0].strip() == title:
                 return rows
             before = rows[0]
-            m.keys("right", gap=KEY_GAP)
-            self.wait_screen(m, "the next tab", lambda rows: rows[0] != before)
+            # Right again when the screen dropped it (a key queued behind the last power-on keys is dropped).
+            for _ in range(5):
+                m.keys("right", gap=KEY_GAP)
+                try:
+                    m.wait_serial("the next tab", lambda serial: True if screen(serial)[0] != before else None,
+                                  timeout=5)
+                    break
+                except MachineError:
+                    if not m.running():
+                        raise
         self.fail(f"no tab {title}")
 
     def test_a_value_changed_on_the_text_screen_is_saved_and_survives_the_reset(self):
