@@ -1,5 +1,6 @@
 #include "gui/controls/graph/curve_point_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/toolkit/control/styled_container.h"
@@ -83,21 +84,26 @@ void CCurvePointLayout::CheckX() {
   auto aim = [&](int32_t t) { has_target = true, target = t; };
   int32_t px = p->left(), pright = p->left() + p->width();
   if (points_.size() >= 5) {
+    // With no room between its neighbours a point stays at its lower bound: aiming it at the upper one
+    // would move it below the lower one, and each move checks it again.
     if (i == 1) {
+      int32_t low = Temperature(x(0));
       if (px < x(0))
-        aim(Temperature(x(0)));
+        aim(low);
       else if (Temperature(pright) + 1 > Temperature(x(2)))
-        aim(Temperature(x(2)) - kGapDegrees);
+        aim(std::max(Temperature(x(2)) - kGapDegrees, low));
     } else if (i == 2) {
+      int32_t low = Temperature(x(1)) + kGapDegrees;
       if (Temperature(px) < Temperature(right(1)) + 1)
-        aim(Temperature(x(1)) + kGapDegrees);
+        aim(low);
       else if (Temperature(pright) + 1 > Temperature(x(3)))
-        aim(Temperature(x(3)) - kGapDegrees);
+        aim(std::max(Temperature(x(3)) - kGapDegrees, low));
     } else if (i == 3) {
+      int32_t low = Temperature(x(2)) + kGapDegrees;
       if (Temperature(px) < Temperature(right(2)) + 1)
-        aim(Temperature(x(2)) + kGapDegrees);
+        aim(low);
       else if (px > x(4))
-        aim(Temperature(x(4)));
+        aim(std::max(Temperature(x(4)), low));
     }
   }
   if (has_target && Pixels(target) != px) p->SetLeft(Pixels(target));
