@@ -90,6 +90,22 @@ bool IsQuestionOpcode(Op op) {
   }
 }
 
+int32_t GetSuppressIfValue(const SetupControlRecord* control) {
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || !parsed->item || question.empty()) return -1;
+  std::span<const uint8_t> package = parsed->item->Package();
+  size_t at = size_t(question.data() - package.data());
+  // The chain holds only the conditions open at the question, outermost first.
+  for (uint32_t i = parsed->condition_count; i-- > 0;) {
+    size_t condition = parsed->conditions[i].offset;
+    std::span<const uint8_t> opcode = OpcodeAt(package, condition);
+    if (OpOf(opcode) == Op::SuppressIf && condition < at)
+      return FirstEqIdValue(package, condition + opcode.size(), at);
+  }
+  return -1;
+}
+
 efi::Status GetFormsetTitleHelp(efi::HiiHandle handle, efi::StringId* title, efi::StringId* help) {
   const ParseTables& t = Tables();
   for (uint32_t i = 0; handle && i < t.item_count; i++) {

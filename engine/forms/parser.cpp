@@ -324,14 +324,9 @@ efi::Status FormsetParser::PushCondition(uint32_t offset, uint32_t depth) {
 // opcode, one that compares with the tick value.
 bool FormsetParser::InsideTickSuppress(size_t at) const {
   auto tests_tick = [&](size_t condition) {
-    if (OpOf(At(condition)) != Op::SuppressIf) return false;
-    for (size_t o = condition + At(condition).size(); o < at;) {
-      std::span<const uint8_t> op = At(o);
-      if (op.empty()) return false;
-      if (OpOf(op) == Op::EqIdVal) return Field<uint16_t>(op, kEqIdValue) == kTickSuppressValue;
-      o += op.size();
-    }
-    return false;
+    std::span<const uint8_t> opcode = At(condition);
+    return OpOf(opcode) == Op::SuppressIf &&
+           FirstEqIdValue(package_, condition + opcode.size(), at) == kTickSuppressValue;
   };
   if (use_formset_condition_ && formset_condition_ >= 0 && tests_tick(size_t(formset_condition_)))
     return true;

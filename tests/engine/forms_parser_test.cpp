@@ -265,7 +265,8 @@ TEST_F(FormsTest, AFormSetsTitleAndHelpAreReadFromItsParsedPackage) {
 }
 
 // An ACTION hidden while a question holds 11 is the board's periodic tick: it refreshes at the shortest
-// interval, unless its own REFRESH says otherwise. Another value makes a plain action.
+// interval, unless its own REFRESH says otherwise. Another value makes a plain action. The value each one's
+// SUPPRESS_IF compares with is read back from the record.
 TEST_F(FormsTest, AnActionUnderTheTickConditionRefreshesAtTheShortestInterval) {
   auto action = [](uint16_t qid, const Bytes& scope) {
     Bytes payload = Cat({Header(qid, kStore, 0), U16(0)});
@@ -281,11 +282,13 @@ TEST_F(FormsTest, AnActionUnderTheTickConditionRefreshesAtTheShortestInterval) {
   struct Case {
     uint16_t question;
     uint32_t interval;
+    int32_t suppress_value;  // -1: no SUPPRESS_IF around it
   };
-  for (Case c : {Case{2, 1}, Case{3, 0}, Case{4, 50}}) {
+  for (Case c : {Case{1, 0, -1}, Case{2, 1, 11}, Case{3, 0, 12}, Case{4, 50, 11}}) {
     SetupControlRecord* q = engine::forms::FindQuestion(handle, c.question);
     ASSERT_TRUE(q) << c.question;
     EXPECT_EQ((q->flags >> 8) & 0xFF, c.interval) << c.question;
+    EXPECT_EQ(engine::forms::GetSuppressIfValue(q), c.suppress_value) << c.question;
   }
 }
 
