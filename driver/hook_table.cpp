@@ -16,6 +16,8 @@
 #include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/post_event.h"
+#include "engine/save/exit_commands.h"
+#include "engine/start/drive_settings.h"
 #include "textui/controls/board_text_overrides.h"
 #include "textui/text_routines.h"
 #include "textui/ui_object.h"
@@ -117,10 +119,13 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::BootPopup),
     HookMember(boot::MarkBootMenuCalledHook),
     HookMarker(HookId::DefaultsCommand),
+    HookMember(engine::RunDefaultsCommandHook),
     HookMarker(HookId::BeforeSetupReset),
     HookMember(boot::ClearCmosFlag84Hook),
     HookMember(HookEmpty),
     HookMember(HookEmpty),
+    HookMember(HookEmpty),
+    HookMember(engine::DisableSataSettingsPreservationHook),
     HookMarker(HookId::MouseToAction),
     HookMember(MapMouseHook),
     HookMarker(HookId::BootByIndex),
@@ -163,6 +168,7 @@ engine::HookTableView MakeView() {
   view.fallbacks[size_t(HookId::BeforeUefiBoot)] = boot::CancelPostEventHook;
   view.fallbacks[size_t(HookId::BootPopup)] = boot::BootMenuSelectionBootHook;
   view.fallbacks[size_t(HookId::EnteredTextConversion)] = textui::ScramblePasswordMember;
+  view.fallbacks[size_t(HookId::DefaultsCommand)] = engine::RunDefaultsCommandHook;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
     view.fallbacks[size_t(id)] = ReturnZero;
   return view;

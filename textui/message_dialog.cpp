@@ -21,6 +21,8 @@ inline constexpr uint16_t kButtonRows = 2;  // separator and buttons
 inline constexpr uint16_t kScreenMarginRows = 2;
 inline constexpr uint8_t kBarColor = 0x03;
 inline constexpr size_t kEllipsisRoom = 5;
+inline constexpr uint32_t kTicksPerSecond = 10;
+inline constexpr size_t kCountdownChars = 16;
 
 MessageDialog* AsDialog(UiObject* object) { return reinterpret_cast<MessageDialog*>(object); }
 
@@ -139,6 +141,23 @@ void DrawProgress(MessageDialog* d, int attribute) {
                        engine::StrLen(d->legend_text), Justify::Centre, attribute);
 }
 
+// Ok, and the seconds left of a box that closes by itself.
+void DrawOkLabel(MessageDialog* d, int column, int row) {
+  UiControl& c = d->popup.control;
+  int right = c.column + c.width - 1;
+  size_t room = right > column ? size_t(right - column) : 0;
+  efi::Char16* label = FetchOwn(kOkLabel);
+  if (!label) return;
+  size_t n = std::min({engine::StrLen(label), kMaxButtonLabel, room});
+  WriteStringAt(column, row, label, kHighlightAttribute, int(n));
+  engine::FreePool(label);
+  if (!d->seconds_left) return;
+  efi::Char16 count[kCountdownChars];
+  engine::FormatWideSized(count, sizeof(count), u" (%d)", int(d->seconds_left));
+  size_t shown = std::min(engine::StrLen(count), room - n);
+  WriteStringAt(column + int(n), row, count, Attribute(c), int(shown));
+}
+
 void DrawButtons(MessageDialog* d, int attribute) {
   UiControl& c = d->popup.control;
   uint8_t type = d->type & kMessageButtonMask;
@@ -176,7 +195,7 @@ void DrawButtons(MessageDialog* d, int attribute) {
       DrawProgress(d, attribute);
       break;
     default:
-      DrawLabel(kOkLabel, c.column + c.width / 2, row, kMaxButtonLabel, kHighlightAttribute);
+      DrawOkLabel(d, c.column + c.width / 2, row);
       break;
   }
 }
@@ -343,6 +362,12 @@ uint8_t WaitMessageDialog(MessageDialog* dialog, InputSource* source) {
     efi::Ignore(o->table->Draw(o));
     if (!efi::IsError(source->table->GetAction(source)) && efi::IsError(o->table->OnAction(o, source)))
       choice = kNoChoice;
+    if (dialog->seconds_left && source->action.kind == ActionKind::Tick) {
+      dialog->tenths += source->action.ticks;
+      for (; dialog->tenths >= kTicksPerSecond && dialog->seconds_left; dialog->tenths -= kTicksPerSecond)
+        dialog->seconds_left--;
+      if (!dialog->seconds_left && choice == kNoChoice) choice = kChoiceSecond;
+    }
     FlushTextScreen();
   }
   efi::Ignore(o->table->SetNotify(o, nullptr, nullptr, nullptr));

@@ -51,6 +51,10 @@ struct MessageDialog {
   efi::Char16* text;  // owned: the message when given as text
   bool texts_given;
   SubtitleRecord subtitle;  // names the paragraph's text
+  // An Ok box that closes by itself: the whole seconds still to run (shown beside Ok) and the tenths
+  // counted towards the next one; 0 waits for a key.
+  uint32_t seconds_left;
+  uint32_t tenths;
 };
 
 const ControlMethodTable& MessageDialogTable();
@@ -67,7 +71,8 @@ inline constexpr uint16_t kMaxMessageWidth = 45;
 // Runs a message box on the record and returns the choice, kNoChoice when it could not be shown. The box
 // reads keys from a source of its own.
 uint8_t RunMessageDialog(const MessageRecord* record, uint8_t type);
-// The modal loop over an initialized dialog.
+// The modal loop over an initialized dialog. One with seconds left ends when they have run out, answering
+// kChoiceSecond as Esc does.
 uint8_t WaitMessageDialog(MessageDialog* dialog, InputSource* source);
 // A control record that points at `opcode`, valid, in the given package.
 ControlRecord MakeDialogRecord(const void* opcode, uint64_t package = kOwnPackageHandle);

@@ -68,6 +68,21 @@ efi::Status ShowMessageBox(const efi::Char16* title, const efi::Char16* text, ui
   return s;
 }
 
+efi::Status ShowTimedMessageBox(const efi::Char16* title, const efi::Char16* text, uint32_t seconds) {
+  MessageDialog* dialog = nullptr;
+  InputSource* source = nullptr;
+  EFI_TRY(CreateInputSource(&source));
+  efi::Status s = OpenMessageBox(title, text, 0, &dialog);
+  if (!efi::IsError(s)) {
+    efi::Ignore(MessageDialogSetType(dialog, kMessageOk));
+    dialog->seconds_left = seconds;
+    (void)WaitMessageDialog(dialog, source);
+  }
+  DestroyObject(&dialog);
+  DestroyInputSource(&source);
+  return s;
+}
+
 efi::Status ShowMessageBoxEx(const efi::Char16* title, const efi::Char16* text, const efi::Char16* legend,
                              uint32_t style, uint8_t type, const uint16_t* button_ids, uint16_t button_count,
                              const DialogKeyEntry* keys, size_t key_count, uint8_t* choice,

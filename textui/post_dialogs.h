@@ -21,6 +21,9 @@ static_assert(sizeof(DialogKeyEntry) == 8);
 // Operation 4: the chosen button index in *choice (kNoChoice when the box could not be shown).
 efi::Status ShowMessageBox(const efi::Char16* title, const efi::Char16* text, uint8_t type, uint8_t* choice);
 
+// An Ok box that also closes by itself after `seconds` (0: only a key closes it), showing the seconds left.
+efi::Status ShowTimedMessageBox(const efi::Char16* title, const efi::Char16* text, uint32_t seconds);
+
 inline constexpr uint32_t kClearScreenStyle = 0x1000;  // style bit: clear the text screen first
 // Operation 14: ends on a button (choice) or on one of `keys` (key).
 efi::Status ShowMessageBoxEx(const efi::Char16* title, const efi::Char16* text, const efi::Char16* legend,

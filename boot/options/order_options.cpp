@@ -24,7 +24,6 @@ constexpr size_t kOpcodeHeader = 2;
 constexpr uint8_t kLengthMask = 0x7F;
 constexpr uint8_t kEndLength = 2;
 constexpr size_t kMostValueBytes = 8;
-constexpr size_t kLanguageCodeChars = 36;
 
 enum class ListKind : uint8_t { Boot, Driver, Bbs };
 
@@ -47,24 +46,6 @@ void Remember(TextSlots& slots, efi::HiiHandle package) {
   // Ids belong to their package: a new one starts with no ids.
   slots = TextSlots{};
   slots.package = package;
-}
-
-// Sets the id's text in every language of the package; false when a language refused it.
-bool SetTokenAllLanguages(efi::HiiHandle package, efi::StringId id, const efi::Char16* text) {
-  engine::PoolPtr<char> list(engine::ListPackageLanguages(package));
-  if (!list) return false;
-  bool all = true;
-  const char* p = list.get();
-  while (*p) {
-    efi::Char16 code[kLanguageCodeChars] = {};
-    size_t n = 0;
-    for (; p[n] && p[n] != ';'; n++)
-      if (n + 1 < kLanguageCodeChars) code[n] = efi::Char16(uint8_t(p[n]));
-    if (efi::StringId(engine::SetPackageString(package, id, code, text)) == engine::kNoString) all = false;
-    p += n;
-    if (*p == ';') p++;
-  }
-  return all;
 }
 
 bool SameText(const efi::Char16* a, const efi::Char16* b) {
@@ -105,7 +86,9 @@ efi::StringId OptionTextId(ListKind kind, efi::HiiHandle package, size_t index) 
   if (slot != engine::kNoString) {
     engine::PoolPtr<efi::Char16> shown(engine::GetHiiString(package, slot));
     if (shown && SameText(shown.get(), name)) return slot;
-    if (shown && SetTokenAllLanguages(package, slot, name)) return slot;
+    bool complete = false;
+    if (shown) engine::SetTokenAllLanguages(package, slot, name, &complete);
+    if (complete) return slot;
   }
   slot = engine::NewTokenAllLanguages(package, name);
   return slot;

@@ -90,6 +90,37 @@ bool IsQuestionOpcode(Op op) {
   }
 }
 
+int32_t GetSuppressIfValue(const SetupControlRecord* control) {
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || !parsed->item || question.empty()) return -1;
+  std::span<const uint8_t> package = parsed->item->Package();
+  size_t at = size_t(question.data() - package.data());
+  // The chain holds only the conditions open at the question, outermost first.
+  for (uint32_t i = parsed->condition_count; i-- > 0;) {
+    size_t condition = parsed->conditions[i].offset;
+    std::span<const uint8_t> opcode = OpcodeAt(package, condition);
+    if (OpOf(opcode) == Op::SuppressIf && condition < at)
+      return FirstEqIdValue(package, condition + opcode.size(), at);
+  }
+  return -1;
+}
+
+efi::Status GetFormsetTitleHelp(efi::HiiHandle handle, efi::StringId* title, efi::StringId* help) {
+  const ParseTables& t = Tables();
+  for (uint32_t i = 0; handle && i < t.item_count; i++) {
+    const HiiFormsetItem* item = t.items[i];
+    if (!item || item->handle != handle || !item->package || !item->parsed) continue;
+    // A parsed package was validated: it begins with its FORM_SET right after the package header.
+    std::span<const uint8_t> formset = OpcodeAt(item->Package(), sizeof(efi::HiiPackageHeader));
+    if (OpOf(formset) != Op::FormSet) return EFI_INVALID_PARAMETER;
+    if (title) *title = Field<uint16_t>(formset, formset::kTitle);
+    if (help) *help = Field<uint16_t>(formset, formset::kHelp);
+    return EFI_SUCCESS;
+  }
+  return EFI_INVALID_PARAMETER;
+}
+
 efi::Status ValidateFormsPackage(std::span<const uint8_t> package) {
   constexpr size_t kPackageHeaderSize = sizeof(efi::HiiPackageHeader);
   platform::ByteReader reader(package);

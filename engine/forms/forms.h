@@ -126,6 +126,12 @@ std::span<const uint8_t> QuestionOpcode(const SetupControlRecord* control);
 // The question of a handle with this id; null when none. Rules are kept apart from questions.
 SetupControlRecord* FindQuestion(efi::HiiHandle handle, uint16_t question_id);
 SetupControlRecord* FindRule(efi::HiiHandle handle, uint8_t rule_id);
+// The Value of the first EQ_ID_VAL of the innermost SUPPRESS_IF open at the control's question; -1 when
+// no SUPPRESS_IF is open there or it has none.
+int32_t GetSuppressIfValue(const SetupControlRecord* control);
+// The FORM_SET title and help string ids of the handle's parsed forms package; EFI_INVALID_PARAMETER when
+// the handle has none.
+efi::Status GetFormsetTitleHelp(efi::HiiHandle handle, efi::StringId* title, efi::StringId* help);
 
 // Checks a forms package once, before anything reads it: the header's type and length, every opcode's
 // length (at least its header, at most what is left, at least the fixed fields its kind has), balanced

@@ -72,6 +72,17 @@ inline ifr::Op OpOf(std::span<const uint8_t> opcode) {
   return opcode.empty() ? ifr::Op(0) : ifr::Op(opcode[0]);
 }
 
+// The Value of the first EQ_ID_VAL that begins in [from, to) of the view; -1 when there is none.
+inline int32_t FirstEqIdValue(std::span<const uint8_t> view, size_t from, size_t to) {
+  for (size_t at = from; at < to;) {
+    std::span<const uint8_t> op = OpcodeAt(view, at);
+    if (op.empty()) return -1;
+    if (OpOf(op) == ifr::Op::EqIdVal) return Field<uint16_t>(op, kEqIdValue);
+    at += op.size();
+  }
+  return -1;
+}
+
 // Opcodes with the full question header.
 bool IsQuestionOpcode(ifr::Op op);
 

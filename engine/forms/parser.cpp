@@ -18,6 +18,10 @@ using ifr::Op;
 constexpr size_t kPackageHeaderSize = sizeof(efi::HiiPackageHeader);
 constexpr uint32_t kGrowthStep = 16;
 constexpr uint8_t kRefreshScale = 5, kRefreshLimit = 52, kRefreshMaximum = 255, kClockRefresh = 5;
+// An ACTION hidden by a SUPPRESS_IF that tests a question for this value is the board's periodic tick: the
+// screens run it at the shortest interval.
+constexpr uint16_t kTickSuppressValue = 11;
+constexpr uint8_t kTickRefresh = 1;
 constexpr uint8_t kDateTimeClockStorage = 0x10;
 constexpr uint32_t kRefreshIntervalShift = 8;
 constexpr uint16_t kRefDefaultWidth = 22;
@@ -86,6 +90,7 @@ class FormsetParser {
   efi::Status MakeConditionRecord(ParsedPage* page, size_t at, ControlType type);
   efi::Status AddConditionChain(ParsedControl* control, const OpenCondition* extra);
   efi::Status PushCondition(uint32_t offset, uint32_t depth);
+  bool InsideTickSuppress(size_t at) const;
 
   HiiFormsetItem* item_;
   std::span<const uint8_t> package_;
@@ -315,6 +320,21 @@ efi::Status FormsetParser::PushCondition(uint32_t offset, uint32_t depth) {
   return EFI_SUCCESS;
 }
 
+// True when an open SUPPRESS_IF around the opcode at `at` has, as the first EQ_ID_VAL between it and that
+// opcode, one that compares with the tick value.
+bool FormsetParser::InsideTickSuppress(size_t at) const {
+  auto tests_tick = [&](size_t condition) {
+    std::span<const uint8_t> opcode = At(condition);
+    return OpOf(opcode) == Op::SuppressIf &&
+           FirstEqIdValue(package_, condition + opcode.size(), at) == kTickSuppressValue;
+  };
+  if (use_formset_condition_ && formset_condition_ >= 0 && tests_tick(size_t(formset_condition_)))
+    return true;
+  for (uint32_t i = 0; i < condition_count_; i++)
+    if (tests_tick(conditions_[i].offset)) return true;
+  return false;
+}
+
 efi::Status FormsetParser::AddConditionChain(ParsedControl* control, const OpenCondition* extra) {
   bool formset = use_formset_condition_ && formset_condition_ >= 0;
   uint32_t count = condition_count_ + (formset ? 1 : 0) + (extra ? 1 : 0);
@@ -451,6 +471,8 @@ efi::Status FormsetParser::MakeRecord(ParsedPage* page, size_t at, ControlType t
   if ((op == Op::Date || op == Op::Time) &&
       (Field<uint8_t>(question, kTypeFlags) & kDateTimeStorageMask) == kDateTimeClockStorage)
     refresh = kClockRefresh;
+  // A REFRESH in the question's own scope still sets the interval it gives.
+  if (op == Op::Action && InsideTickSuppress(at)) refresh = kTickRefresh;
   for (size_t inner = at + question.size(); inner < end;) {
     std::span<const uint8_t> o = At(inner);
     switch (OpOf(o)) {
@@ -578,7 +600,7 @@ efi::Status FormsetParser::MakeRecord(ParsedPage* page, size_t at, ControlType t
       d.bytes = text ? reinterpret_cast<const uint8_t*>(text.get()) : nullptr;
       d.size = uint16_t(length * sizeof(efi::Char16) < 0xFFFF ? length * sizeof(efi::Char16) : 0xFFFF);
     }
-    if (d.id == kManufacturingDefaultId) put(out, d.bytes, d.size);
+    if (IsManufacturingStore(d.id)) put(out, d.bytes, d.size);
     if (d.id == kStandardDefaultId) put(out + default_width, d.bytes, d.size);
     std::memcpy(entry, &d.id, sizeof(uint16_t));
     put(entry + sizeof(uint16_t), d.bytes, d.size);

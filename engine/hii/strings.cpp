@@ -346,6 +346,32 @@ efi::StringId NewTokenAllLanguages(efi::HiiHandle package, const efi::Char16* te
   return first_id;
 }
 
+efi::StringId SetTokenAllLanguages(efi::HiiHandle package, efi::StringId id, const efi::Char16* text,
+                                   bool* complete) {
+  if (complete) *complete = false;
+  if (!text) return id;
+  if (!id) {
+    efi::StringId made = NewTokenAllLanguages(package, text);
+    if (made == kNoString) return id;
+    if (complete) *complete = true;
+    return made;
+  }
+  package = Resolve(package);
+  if (efi::IsError(LocateHiiProtocols())) return id;
+  const char* list = PackageLanguages(package);
+  char language[kLanguageCodeMax];
+  efi::Char16 wide[kLanguageCodeMax];
+  bool all = list && *list;
+  for (size_t i = 0; list && ListEntry(list, i, language, sizeof language); i++) {
+    size_t k = 0;
+    for (; language[k]; k++) wide[k] = efi::Char16(uint8_t(language[k]));
+    wide[k] = 0;
+    if (efi::StringId(SetPackageString(package, id, wide, text)) == kNoString) all = false;
+  }
+  if (complete) *complete = all;
+  return id;
+}
+
 void ClearTokenAllLanguages(efi::HiiHandle package, efi::StringId id) {
   package = Resolve(package);
   const char* list = PackageLanguages(package);

@@ -55,6 +55,11 @@ uint64_t SetPackageString(efi::HiiHandle package, efi::StringId id, const efi::C
                           const efi::Char16* text);
 // A new id that holds the text in every language of the package; kNoString on failure.
 efi::StringId NewTokenAllLanguages(efi::HiiHandle package, const efi::Char16* text);
+// Writes the text under `id` in every language of the package (id 0: a new id, as NewTokenAllLanguages
+// makes it). Returns the id that holds the text; with no text, or when the new id cannot be made, the given
+// id, its strings as they were. `complete` (may be null) tells whether every language took the text.
+efi::StringId SetTokenAllLanguages(efi::HiiHandle package, efi::StringId id, const efi::Char16* text,
+                                   bool* complete = nullptr);
 // Overwrites the id's text with an empty one in every language of the package, so that nothing it held
 // (an entered password, say) stays readable in the database.
 void ClearTokenAllLanguages(efi::HiiHandle package, efi::StringId id);

@@ -115,6 +115,11 @@ efi::Status ExitWithoutSaving();
 efi::Status LoadPreviousValues(bool confirm);
 // Takes the defaults of every parsed question from a defaults cache (standard or manufacturing).
 void LoadDefaultValues(const VariableCacheEntry* defaults, uint32_t defaults_count, const MessageRecord* row);
+// The defaults command of the exit screens: the defaults-command hook with the defaults cache (one of the
+// engine's, holding its defaults_count entries) and the row (null: no confirmation). Its member, also the
+// fallback, runs LoadDefaultValues with the two.
+void RunDefaultsCommand(const VariableCacheEntry* defaults, const MessageRecord* row);
+uint64_t RunDefaultsCommandHook(void* defaults, uint64_t row);
 
 // The user's own defaults, kept in variable 3.
 efi::Status SaveUserDefaults();

@@ -362,4 +362,15 @@ void LoadDefaultValues(const VariableCacheEntry* defaults, uint32_t defaults_cou
   if (hooks.text_page_values_reloaded) hooks.text_page_values_reloaded();
 }
 
+uint64_t RunDefaultsCommandHook(void* defaults, uint64_t row) {
+  LoadDefaultValues(static_cast<const VariableCacheEntry*>(defaults), Cache().defaults_count,
+                    reinterpret_cast<const MessageRecord*>(uintptr_t(row)));
+  return 0;
+}
+
+void RunDefaultsCommand(const VariableCacheEntry* defaults, const MessageRecord* row) {
+  CallHookWithArgs(HookId::DefaultsCommand, RunDefaultsCommandHook, const_cast<VariableCacheEntry*>(defaults),
+                   uint64_t(reinterpret_cast<uintptr_t>(row)));
+}
+
 }  // namespace engine

@@ -484,6 +484,42 @@ void SeedFormDefaults(VariableCacheState& s) {
 
 }  // namespace
 
+efi::Status BuildDefaultsFromControls(DefaultStore store, VariableCacheEntry** cache, uint32_t* count) {
+  if (!cache || !count) return EFI_INVALID_PARAMETER;
+  *cache = nullptr;
+  *count = 0;
+  VariableCacheEntry* built = nullptr;
+  uint32_t n = 0;
+  efi::Status status = ReadAllVariables(&built, &n);
+  if (efi::IsError(status)) {
+    FreeEntries(built, n);
+    return status;
+  }
+  for (uint32_t p = 0; p < GetPageCount(); p++) {
+    uint32_t controls = 0;
+    if (GetPageControlCount(p, &controls) != EFI_SUCCESS) continue;
+    for (uint32_t c = 0; c < controls; c++) {
+      SetupControlRecord* control = nullptr;
+      if (GetPageControl(p, c, &control) != EFI_SUCCESS || !control->opcode || !control->default_width)
+        continue;
+      uint32_t id = control->variable_id;
+      uint32_t offset = forms::GetQuestionOffset(control);
+      // Variables read and written directly keep what storage gave.
+      if (id >= n || IsNvramVariable(id) || offset >= kNoQuestionOffset) continue;
+      uint32_t width = control->default_width;
+      const uint8_t* value = control->values() + (store == DefaultStore::Manufacturing ? 0 : width);
+      efi::Ignore(CopyCachedVariableBytes(true, built, n, id, offset, width, const_cast<uint8_t*>(value)));
+    }
+  }
+  *cache = built;
+  *count = n;
+  return EFI_SUCCESS;
+}
+
+void FreeCacheEntries(VariableCacheEntry** entries, uint32_t count) {
+  if (entries) FreeEntries(*entries, count);
+}
+
 efi::Status LoadNvramDefaults() {
   VariableCacheState& s = State();
   FreeDefaultsCaches();

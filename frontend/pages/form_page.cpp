@@ -187,19 +187,27 @@ void ShowChangeRefused(const SetupControlRecord& q, efi::Status status) {
   engine::DebugLog("Setup: refusal of question %d told\n", int(q.question_id));
 }
 
-// The warning that the question's form gives for the value just stored, in the question's own words; null
-// when none holds. The value is kept either way: the user is only told.
-engine::PoolPtr<efi::Char16> StoredValueWarning(const SetupControlRecord& q) {
+// The warning that the question's form gives for the value just stored, in the question's own words, with
+// its time-out; no text when none holds. The value is kept either way: the user is only told.
+struct StoredWarning {
+  engine::PoolPtr<efi::Char16> text;
+  uint8_t seconds = 0;
+};
+StoredWarning StoredValueWarning(const SetupControlRecord& q) {
+  StoredWarning out;
   engine::forms::QuestionWarning warning;
-  if (!engine::forms::FindQuestionWarning(&q, &warning)) return engine::PoolPtr<efi::Char16>();
-  return engine::PoolPtr<efi::Char16>(
+  if (!engine::forms::FindQuestionWarning(&q, &warning)) return out;
+  out.text.reset(
       engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(uintptr_t(q.hii_handle)), warning.text));
+  out.seconds = warning.timeout;
+  return out;
 }
 
-void ShowStoredValueWarning(uint16_t question_id, const efi::Char16* text) {
+// The box stays until Ok, or closes by itself after the warning's time-out when it has one.
+void ShowStoredValueWarning(uint16_t question_id, const StoredWarning& warning) {
   engine::DebugLog("Setup: warning of question %d shown\n", int(question_id));
-  efi::Ignore(GuiMessageBoxIdText(uint16_t(StringId::WarningTitle), reinterpret_cast<const char16_t*>(text),
-                                  kBoxOk, nullptr));
+  efi::Ignore(GuiMessageBoxTimed(uint16_t(StringId::WarningTitle),
+                                 reinterpret_cast<const char16_t*>(warning.text.get()), warning.seconds));
   engine::DebugLog("Setup: warning of question %d told\n", int(question_id));
 }
 
@@ -654,13 +662,13 @@ void CFormPage::Commit(size_t index, const void* data) {
   Refresh();
   if (!efi::IsError(status)) {
     // Read before the client hears of the change, which may rebuild what the record points into.
-    engine::PoolPtr<efi::Char16> warning = StoredValueWarning(*q);
+    StoredWarning warning = StoredValueWarning(*q);
     uint16_t question_id = q->question_id;
     if (client_) client_->ValueChanged(key);
-    if (warning) {
+    if (warning.text) {
       bool gone = false;
       gone_ = &gone;
-      ShowStoredValueWarning(question_id, warning.get());
+      ShowStoredValueWarning(question_id, warning);
       if (gone) return;
       gone_ = nullptr;
     }

@@ -36,6 +36,9 @@ uint8_t GuiMessageBox(ConfirmMessagePair pair, uint8_t type);
 // (may be null) receives the answer.
 efi::Status GuiMessageBoxIdText(uint16_t title, const char16_t* message, uint8_t type, uint8_t* out);
 efi::Status GuiMessageBoxIds(uint16_t title, uint16_t message, uint8_t type, uint8_t* out);
+// An Ok box (title from the own package, message as a text) that also closes by itself `seconds` after it
+// came up, its button showing the seconds left; 0 waits for the user as GuiMessageBoxIdText does.
+efi::Status GuiMessageBoxTimed(uint16_t title, const char16_t* message, uint32_t seconds);
 efi::Status GuiMessageBoxTexts(const char16_t* title, const char16_t* message, uint8_t type, uint8_t* out);
 
 // The pick-one list: the strings of `package` (null: the own package; 0xFFFF: no text). Items of kind 2 or 3

@@ -108,8 +108,7 @@ bool RunExitAction(ExitAction action) {
       ValuesReloaded();
       return true;
     case ExitAction::LoadDefaults: {
-      const engine::VariableCacheState& caches = engine::VariableCaches();
-      engine::LoadDefaultValues(caches.std_defaults, caches.defaults_count, nullptr);
+      engine::RunDefaultsCommand(engine::VariableCaches().std_defaults, nullptr);
       ValuesReloaded();
       return true;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "driver/engine_wiring.h"
 #include "engine/context.h"
@@ -11,6 +12,7 @@
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "engine/start/startup.h"
+#include "engine/vars/cache.h"
 #include "refboard/board_forms.h"
 #include "refboard/setup_forms/forms_driver.h"
 #include "tests/host/hii/hii.h"
@@ -66,6 +68,63 @@ TEST(EngineOverTheBoard, AChangedCallbackQuestionReachesTheBoardsStoreThroughIts
   ASSERT_TRUE(reset);
   EXPECT_EQ(reset->at(0), 1);
   EXPECT_EQ(reset->at(1), 0);
+}
+
+// The board gives CPU Core Voltage a standard default of 1200 and a manufacturing one of 1150, the latter
+// as a DEFAULT of store 1, the manufacturing store as form sets number it. Both caches the engine builds,
+// and the caches built from the controls, hold each one's own value.
+TEST(EngineOverTheBoard, TheManufacturingStoresDefaultsReachTheManufacturingCaches) {
+  host::Machine m;
+  host::InstallHii(m);
+  engine::ResetContext();
+  hii_test::Bytes list = hii_test::ReadFile(BOARD_FORMS_HII);
+  hii_test::Bytes blob = hii_test::ReadFile(SETUP_DATA_BLOB);
+  ASSERT_FALSE(list.empty());
+  struct Read {
+    uint16_t std_cache = 0, mfg_cache = 0, std_built = 0, mfg_built = 0;
+  } read;
+  testing::internal::CaptureStderr();
+  host::Outcome outcome = m.Run([&] {
+    EXPECT_EQ(board_forms::Start(hii_test::AsList(list)), EFI_SUCCESS);
+    EXPECT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
+    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    driver::WireEngineServices();
+    EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+    EXPECT_EQ(engine::ApplyDefaultCachesAndOrders(), EFI_SUCCESS);
+    engine::SetupControlRecord* voltage =
+        engine::forms::FindQuestion(board_forms::PackageHandle(), board_forms::question::kCpuCoreVoltage);
+    EXPECT_TRUE(voltage);
+    if (!voltage) return EFI_NOT_FOUND;
+    uint32_t id = voltage->variable_id;
+    constexpr uint32_t kAt = board_forms::store_oc_setup::kCpuCoreVoltageOffset;
+    const engine::VariableCacheState& caches = engine::VariableCaches();
+    auto word = [&](engine::VariableCacheEntry* cache, uint32_t count, uint16_t* out) {
+      EXPECT_EQ(engine::CopyCachedVariableBytes(false, cache, count, id, kAt, sizeof(*out), out),
+                EFI_SUCCESS);
+    };
+    word(caches.std_defaults, caches.defaults_count, &read.std_cache);
+    word(caches.mfg_defaults, caches.defaults_count, &read.mfg_cache);
+    for (auto [store, out] : {std::pair{engine::DefaultStore::Standard, &read.std_built},
+                              std::pair{engine::DefaultStore::Manufacturing, &read.mfg_built}}) {
+      engine::VariableCacheEntry* built = nullptr;
+      uint32_t count = 0;
+      EXPECT_EQ(engine::BuildDefaultsFromControls(store, &built, &count), EFI_SUCCESS);
+      word(built, count, out);
+      engine::FreeCacheEntries(&built, count);
+    }
+    // The defaults caches belong to this machine's pool: they go with it.
+    engine::FreeDefaultsCaches();
+    efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
+    board_forms::Stop();
+    return EFI_SUCCESS;
+  });
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(outcome.status, EFI_SUCCESS);
+  EXPECT_EQ(read.std_cache, 1200u);
+  EXPECT_EQ(read.mfg_cache, 1150u);
+  EXPECT_EQ(read.std_built, 1200u);
+  EXPECT_EQ(read.mfg_built, 1150u);
 }
 
 }  // namespace

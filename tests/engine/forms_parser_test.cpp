@@ -218,12 +218,14 @@ TEST_F(FormsTest, DefaultsRefreshAndAccessorsComeFromTheOpcodes) {
   SetupControlRecord* two = engine::forms::FindQuestion(handle, 2);
   SetupControlRecord* three = engine::forms::FindQuestion(handle, 3);
   ASSERT_TRUE(one && two && three);
-  // Store 1 gives only a per-store entry; 0x20 the manufacturing default.
+  // Store 1 (manufacturing, as form sets number it) and the engine's own 0x20 both fill the manufacturing
+  // default; neither touches the standard one. Each is a per-store entry as well.
   EXPECT_EQ(one->default_store_count, 1u);
-  EXPECT_EQ(one->values()[0], 0u);
+  EXPECT_EQ(one->values()[0], 7u);
   EXPECT_EQ(one->values()[1], 0u);
   EXPECT_EQ(one->values()[4], 7u);
   EXPECT_EQ(two->values()[0], 9u);
+  EXPECT_EQ(two->values()[1], 0u);
   EXPECT_EQ((one->flags >> 8) & 0xFF, 255u);
   EXPECT_EQ((two->flags >> 8) & 0xFF, 50u);
   EXPECT_EQ((three->flags >> 8) & 0xFF, 255u);
@@ -240,6 +242,54 @@ TEST_F(FormsTest, DefaultsRefreshAndAccessorsComeFromTheOpcodes) {
   EXPECT_EQ(engine::forms::GetQuestionStep(op), 5u);
   EXPECT_EQ(engine::forms::GetPromptToken(op), 3u);
   EXPECT_EQ(engine::forms::GetHelpToken(op), 4u);
+}
+
+// The title and help of a parsed form set come from its FORM_SET; a handle without a parsed package has
+// none.
+TEST_F(FormsTest, AFormSetsTitleAndHelpAreReadFromItsParsedPackage) {
+  constexpr uint16_t kTitle = 0x17, kHelp = 0x29;
+  Bytes formset;
+  PutGuid(formset, kFormsetGuid);
+  Append(formset, Cat({U16(kTitle), U16(kHelp), {1}}));
+  PutGuid(formset, engine::forms::kPlatformSetupClassGuid);
+  efi::HiiHandle handle = AddForms(Package({Op_(Op::FormSet, formset, true), Form(1, Bytes{}), End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  efi::StringId title = 0, help = 0;
+  ASSERT_EQ(engine::forms::GetFormsetTitleHelp(handle, &title, &help), EFI_SUCCESS);
+  EXPECT_EQ(title, kTitle);
+  EXPECT_EQ(help, kHelp);
+  EXPECT_EQ(
+      engine::forms::GetFormsetTitleHelp(reinterpret_cast<efi::HiiHandle>(uintptr_t(0x4711)), &title, &help),
+      EFI_INVALID_PARAMETER);
+  EXPECT_EQ(engine::forms::GetFormsetTitleHelp(nullptr, &title, &help), EFI_INVALID_PARAMETER);
+}
+
+// An ACTION hidden while a question holds 11 is the board's periodic tick: it refreshes at the shortest
+// interval, unless its own REFRESH says otherwise. Another value makes a plain action. The value each one's
+// SUPPRESS_IF compares with is read back from the record.
+TEST_F(FormsTest, AnActionUnderTheTickConditionRefreshesAtTheShortestInterval) {
+  auto action = [](uint16_t qid, const Bytes& scope) {
+    Bytes payload = Cat({Header(qid, kStore, 0), U16(0)});
+    return scope.empty() ? Op_(Op::Action, payload) : Cat({Op_(Op::Action, payload, true), scope, End()});
+  };
+  efi::HiiHandle handle = AddForms(
+      Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 4, "Cfg"),
+               Form(1, Cat({Numeric(1, kStore, 0), Condition(Op::SuppressIf, EqIdVal(1, 11), action(2, {})),
+                            Condition(Op::SuppressIf, EqIdVal(1, 12), action(3, {})),
+                            Condition(Op::SuppressIf, EqIdVal(1, 11), action(4, Op_(Op::Refresh, {10})))})),
+               End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  struct Case {
+    uint16_t question;
+    uint32_t interval;
+    int32_t suppress_value;  // -1: no SUPPRESS_IF around it
+  };
+  for (Case c : {Case{1, 0, -1}, Case{2, 1, 11}, Case{3, 0, 12}, Case{4, 50, 11}}) {
+    SetupControlRecord* q = engine::forms::FindQuestion(handle, c.question);
+    ASSERT_TRUE(q) << c.question;
+    EXPECT_EQ((q->flags >> 8) & 0xFF, c.interval) << c.question;
+    EXPECT_EQ(engine::forms::GetSuppressIfValue(q), c.suppress_value) << c.question;
+  }
 }
 
 TEST_F(FormsTest, AnExpressionDefaultIsEvaluatedWithTheValuesOfNow) {

@@ -74,6 +74,33 @@ TEST_F(OwnStrings, NewTokenHoldsTheTextInEveryLanguage) {
   EXPECT_EQ(packages[0].strings[first], u"Other");
 }
 
+// An existing id takes the text in every language; id 0 makes one; no text changes nothing. French lacks
+// the last id, so writing that one is reported as not complete.
+TEST_F(OwnStrings, SetTokenWritesTheIdInEveryLanguage) {
+  auto& packages = fake::Get().hii[handle_].packages;
+  efi::StringId made = engine::NewTokenAllLanguages(engine::kOwnPackage, u"Before");
+  ASSERT_NE(made, engine::kNoString);
+  bool complete = false;
+  EXPECT_EQ(engine::SetTokenAllLanguages(engine::kOwnPackage, made, u"After", &complete), made);
+  EXPECT_TRUE(complete);
+  for (auto& p : packages) EXPECT_EQ(p.strings[made], u"After") << p.language;
+  EXPECT_EQ(engine::SetTokenAllLanguages(engine::kOwnPackage, made, nullptr, &complete), made);
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(packages[0].strings[made], u"After");
+
+  efi::StringId fresh = engine::SetTokenAllLanguages(engine::kOwnPackage, 0, u"New", &complete);
+  ASSERT_NE(fresh, 0);
+  ASSERT_NE(fresh, engine::kNoString);
+  EXPECT_TRUE(complete);
+  for (auto& p : packages) EXPECT_EQ(p.strings[fresh], u"New") << p.language;
+
+  efi::StringId last = std::prev(packages[0].strings.end())->first;
+  packages[1].strings.erase(last);
+  EXPECT_EQ(engine::SetTokenAllLanguages(engine::kOwnPackage, last, u"Partial", &complete), last);
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(packages[0].strings[last], u"Partial");
+}
+
 TEST_F(OwnStrings, LanguageListWithoutPlatformVariables) {
   engine::BuildLanguageList();
   const engine::LanguageList& list = engine::Languages();

@@ -368,6 +368,40 @@ TEST(FormPage, AWarnedValueIsStoredAndItsWarningShown) {
   EXPECT_EQ(warnings, 2u);  // shown, told
 }
 
+// A warning with a time-out (DRAM voltage: 10 s) stays up through its seconds and then closes by itself,
+// with no key; the value is kept.
+TEST(FormPage, ATimedWarningClosesByItselfWhenItsSecondsAreUp) {
+  Bench bench;
+  constexpr char16_t kDramVoltage[] = u"DRAM Voltage (mV)";
+  constexpr uint64_t kSecond = 1'000'000;
+  struct Seen {
+    bool up_at_once = false, up_before_end = false, gone_after = false;
+    uint64_t voltage = 0;
+  } seen;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kOverclockingForm));
+    EXPECT_TRUE(Shown()->FocusRow(RowOf(*Shown(), kDramVoltage)));
+  });
+  uint64_t t = Keys(bench, 100'000, {Char(u'1'), Char(u'4'), Char(u'5'), Char(u'0'), kEnter});
+  bench.m.Schedule(t + 3 * kSecond, [&] {
+    seen.up_at_once = frontend::ModalDialogActive();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_timed_warning.png"));
+  });
+  bench.m.Schedule(t + 9 * kSecond, [&] { seen.up_before_end = frontend::ModalDialogActive(); });
+  bench.m.Schedule(t + 11 * kSecond, [&] {
+    seen.gone_after = !frontend::ModalDialogActive();
+    seen.voltage = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), kDramVoltage)));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(seen.up_at_once);
+  EXPECT_TRUE(seen.up_before_end);
+  EXPECT_TRUE(seen.gone_after);
+  EXPECT_EQ(seen.voltage, 1450u);
+  EXPECT_TRUE(bench.m.LogContains("Setup: message box timed out"));
+}
+
 TEST(FormPage, TheResetButtonPutsBackItsStoresDefaults) {
   constexpr uint16_t kExitForm = 10018;
   Bench bench;

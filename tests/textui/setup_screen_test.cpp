@@ -341,6 +341,32 @@ TEST_F(ScreenTest, AChangeGoesToTheDriverFirstAndOneItRefusesIsNotKept) {
   ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
 }
 
+// A value that the form warns about is kept, and its warning box counts its seconds down beside Ok and
+// closes by itself when they are up (DRAM voltage: 10 s), with no key pressed.
+TEST_F(ScreenTest, AWarnedValueIsKeptAndItsWarningClosesByItselfAfterItsTimeOut) {
+  constexpr uint16_t kDramVoltage = 14;
+  constexpr uint64_t kSecond = 1'000'000;
+  Open(10009);
+  FocusOn("DRAM Voltage");
+  for (char16_t c : std::u16string_view(u"1450")) Key(0, c);
+  uint64_t start = m.now_us();
+  bool shown = false, counting = false;
+  m.Schedule(3 * kSecond + kSecond / 2, [&] {
+    shown = Find("DRAM voltages above 1.40 V") >= 0;
+    counting = Find("Ok (7)") >= 0;
+  });
+  RunWithKeys([&] { Key(0, u'\r'); }, {});
+  uint64_t took = m.now_us() - start;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(counting);
+  EXPECT_GE(took, 10 * kSecond);
+  EXPECT_LT(took, 11 * kSecond);
+  EXPECT_LT(Find("DRAM voltages above"), 0);
+  uint16_t stored = 0;
+  EXPECT_EQ(engine::GetCachedVariableBytes(kOcSetup, kDramVoltage, 2, &stored, false), EFI_SUCCESS);
+  EXPECT_EQ(stored, 1450u);
+}
+
 TEST_F(ScreenTest, PlusAndMinusOnABootOrderPositionReportTheNeighboursNumber) {
   // A driver's question on the second position of BootOrder 0003, 0001, 0002.
   using namespace ifr_build;

@@ -89,10 +89,10 @@ void Run(SetupScreen& s, const CommandRow& row) {
   const engine::VariableCacheState& caches = engine::VariableCaches();
   switch (row.command) {
     case Command::FailSafeDefaults:
-      engine::LoadDefaultValues(caches.mfg_defaults, caches.defaults_count, nullptr);
+      engine::RunDefaultsCommand(caches.mfg_defaults, nullptr);
       return;
     case Command::OptimizedDefaults:
-      engine::LoadDefaultValues(caches.std_defaults, caches.defaults_count, nullptr);
+      engine::RunDefaultsCommand(caches.std_defaults, nullptr);
       return;
     case Command::PreviousValues:
       DropChanges();

@@ -23,6 +23,7 @@
 #include "textui/controls/text_control.h"
 #include "textui/dialog_environment.h"
 #include "textui/paragraph.h"
+#include "textui/post_dialogs.h"
 #include "textui/screen/frame_layout.h"
 #include "textui/text_screen.h"
 
@@ -32,7 +33,7 @@ namespace {
 using engine::forms::Access;
 using engine::forms::ControlType;
 constexpr uint8_t kScrollBarAttribute = 0x71;
-constexpr efi::StringId kKeyHelpString = 151, kCommandsTitleString = 152;
+constexpr efi::StringId kKeyHelpString = 151, kCommandsTitleString = 152, kWarningTitle = 72;
 constexpr uint16_t kScrollBarCells = 1;
 
 bool Shown(const engine::SetupControlRecord* record) {
@@ -58,6 +59,18 @@ size_t TextBytes(const efi::Char16* text, uint32_t width) {
   return bytes < width ? bytes : width;
 }
 
+// The warning that the question's form gives for the value just stored, in the question's own words; the
+// value stays. The box closes on a key, or by itself after the warning's time-out when it has one.
+void TellStoredValueWarning(const engine::SetupControlRecord& record) {
+  engine::forms::QuestionWarning warning;
+  if (!engine::forms::FindQuestionWarning(&record, &warning)) return;
+  engine::PoolPtr<efi::Char16> text(
+      engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(uintptr_t(record.hii_handle)), warning.text));
+  if (!text) return;
+  engine::PoolPtr<efi::Char16> title(engine::GetHiiString(engine::kOwnPackage, kWarningTitle));
+  efi::Ignore(ShowTimedMessageBox(title.get(), text.get(), warning.timeout));
+}
+
 // What a question control reports goes through the engine's change road; a refusal goes back in the cookie.
 void ChangeValue(void* context, UiObject* sender, void* cookie) {
   auto* s = static_cast<SetupScreen*>(context);
@@ -76,6 +89,7 @@ void ChangeValue(void* context, UiObject* sender, void* cookie) {
     status = engine::forms::ChangeQuestionValue(record, change->text, size);
     if (!efi::IsError(status) && record->variable_id == engine::variable_id::kLanguage) FollowLanguage();
     change->refused = efi::IsError(status);
+    if (!change->refused) TellStoredValueWarning(*record);
   } else if (header->kind == CookieKind::PasswordChange && header->size == sizeof(PasswordChangeCookie)) {
     auto* change = static_cast<PasswordChangeCookie*>(cookie);
     const efi::Char16* text = change->text ? change->text : u"";
