@@ -213,7 +213,7 @@ TEST_F(FlashPage, DriveAndFolderNavigation) {
 namespace {
 
 // The update-method dialog over the page: a method button arms on its first press and acts on the second;
-// pressing the other one arms that instead, and Esc leaves the page as it was.
+// pressing the other one arms that instead. Storage leaves the user on the drive list.
 TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {
   machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
   update::FlashPageOptions options{.internet_update = true};
@@ -235,6 +235,7 @@ TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {
   EXPECT_TRUE(returned);
   EXPECT_TRUE(keys_in_.queue.empty());
   EXPECT_TRUE(ScriptedBoxes::boxes.empty());  // storage needs no question
+  EXPECT_TRUE(page_->drives_active());
 }
 
 }  // namespace

@@ -262,7 +262,7 @@ void OfferUpdateMethods(CFlashPage& page) {
         chosen = pick;
       }
     }
-    if (chosen == kStorage) return;
+    if (chosen == kStorage) return page.FocusDrives();
     if (EnsureNetworkStack(page)) return InternetDialogs(page).Run();
     armed = kNone;
   }

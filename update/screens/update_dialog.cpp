@@ -196,7 +196,8 @@ void CUpdateDialog::OnAction(gui::ActionCode action) {
       return;
     case gui::action::kBackspace:
       if (f.kind != FieldKind::Button && !value.empty()) value.pop_back();
-      return Paint(focus_);
+      Paint(focus_);
+      return LogOctet(focus_);
     default:
       break;
   }
@@ -211,6 +212,15 @@ void CUpdateDialog::OnAction(gui::ActionCode action) {
   }
   value.push_back(typed);
   Paint(focus_);
+  LogOctet(focus_);
+}
+
+// An address octet's text after each change, so that a scripted run can tell a typed digit landed. Only
+// octets: the login boxes may hold a password.
+void CUpdateDialog::LogOctet(size_t index) const {
+  if (fields_[index].kind != FieldKind::Octet) return;
+  net::Log("PimFlash: dialog \"%s\" field %d \"%s\"\n", Narrow(title_).c_str(), int(index),
+           Narrow(values_[index]).c_str());
 }
 
 void CUpdateDialog::OnLeftRelease(int32_t x, int32_t y) {
