@@ -141,6 +141,11 @@ void CUpdateDialog::PaintOnly() {
   gui_.updates().Run();
 }
 
+void CUpdateDialog::Hide() {
+  if (root_) root_->SetVisible(false);
+  PaintOnly();
+}
+
 int CUpdateDialog::Run() {
   gui::CGuiApplication& app = gui_.application();
   net::Log("PimFlash: dialog \"%s\" shown\n", Narrow(title_).c_str());

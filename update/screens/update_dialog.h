@@ -43,6 +43,8 @@ class CUpdateDialog final : public gui::IKeyListener, public gui::IPointerListen
   void SetNote(std::u16string_view text, uint32_t colour);
   // Draws what changed without reading a key (a download is running).
   void PaintOnly();
+  // Takes the dialog off the screen while its object lives on, and draws the page below.
+  void Hide();
 
   void OnAction(gui::ActionCode action) override;
   void OnLeftRelease(int32_t x, int32_t y) override;
