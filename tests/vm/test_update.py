@@ -23,7 +23,7 @@ import harness  # noqa: E402
 import netpeers  # noqa: E402
 import ppp_peer  # noqa: E402
 import qemu  # noqa: E402
-from harness import FIRMWARE, Machine  # noqa: E402
+from harness import FIRMWARE, Machine, key_of  # noqa: E402
 from test_main_road import step  # noqa: E402
 
 ENTER_PIM_UPDATE = ("EnterPimUpdate", "96569704-fcf8-4d11-9972-95c0e1ff65b7")
@@ -487,16 +487,17 @@ class InternetUpdate(UpdateScenario):
             m.keys("ret")
             m.wait_log('PimFlash: dialog "Network Connection" answered 1')
         m.wait_log('PimFlash: dialog "PPPoE" shown')
-        m.type(user)
-        m.keys("tab")
-        m.wait_log('PimFlash: dialog "PPPoE" focus 1')
-        m.type(password)
-        m.keys("tab")
-        m.wait_log('PimFlash: dialog "PPPoE" focus 2')
-        m.keys("tab")
-        m.wait_log('PimFlash: dialog "PPPoE" focus 3')
-        m.keys("ret")
-        m.wait_log('PimFlash: dialog "PPPoE" answered 3')
+        box = 'PimFlash: dialog "PPPoE" '
+        # Every character waits for the box to show it: the front end drops a key that queued up behind the one
+        # it reads. The password box tells only how many characters it holds.
+        for typed in range(1, len(user) + 1):
+            step(m, key_of(user[typed - 1]), f'{box}field 0 "{user[:typed]}"')
+        step(m, "tab", f"{box}focus 1")
+        for typed in range(1, len(password) + 1):
+            step(m, key_of(password[typed - 1]), f"{box}field 1 holds {typed} characters")
+        step(m, "tab", f"{box}focus 2")
+        step(m, "tab", f"{box}focus 3")
+        step(m, "ret", f"{box}answered 3")
 
     def assert_password_not_logged(self, log, password):
         self.assertNotIn(password, log)

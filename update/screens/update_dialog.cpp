@@ -202,7 +202,7 @@ void CUpdateDialog::OnAction(gui::ActionCode action) {
     case gui::action::kBackspace:
       if (f.kind != FieldKind::Button && !value.empty()) value.pop_back();
       Paint(focus_);
-      return LogOctet(focus_);
+      return LogField(focus_);
     default:
       break;
   }
@@ -217,13 +217,19 @@ void CUpdateDialog::OnAction(gui::ActionCode action) {
   }
   value.push_back(typed);
   Paint(focus_);
-  LogOctet(focus_);
+  LogField(focus_);
 }
 
-// An address octet's text after each change, so that a scripted run can tell a typed digit landed. Only
-// octets: the login boxes may hold a password.
-void CUpdateDialog::LogOctet(size_t index) const {
-  if (fields_[index].kind != FieldKind::Octet) return;
+// A box's text after each change, so that a scripted run can tell a typed character landed. A masked box
+// tells only how many characters it holds, as many as its mask shows.
+void CUpdateDialog::LogField(size_t index) const {
+  FieldKind kind = fields_[index].kind;
+  if (kind == FieldKind::Button) return;
+  if (kind == FieldKind::Secret) {
+    net::Log("PimFlash: dialog \"%s\" field %d holds %d characters\n", Narrow(title_).c_str(), int(index),
+             int(values_[index].size()));
+    return;
+  }
   net::Log("PimFlash: dialog \"%s\" field %d \"%s\"\n", Narrow(title_).c_str(), int(index),
            Narrow(values_[index]).c_str());
 }

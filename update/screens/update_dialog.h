@@ -53,7 +53,7 @@ class CUpdateDialog final : public gui::IKeyListener, public gui::IPointerListen
   void Focus(size_t index);
   void Press(size_t index);
   void Paint(size_t index);
-  void LogOctet(size_t index) const;
+  void LogField(size_t index) const;
   gui::CTextLabel* AddLabel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t font_size, uint32_t colour, std::u16string_view text);
 
