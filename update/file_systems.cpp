@@ -106,16 +106,17 @@ efi::Status ScanFileSystems(FileSystemList& list) {
         !efi::IsError(platform::Boot().HandleProtocol(handles[j], &efi::kDevicePathProtocolGuid, &path)) &&
         IsUsbPath(static_cast<const efi::DevicePath*>(path));
     LineIn(list.names[index]).Add(u"fs").Number(index).Add(u":\\");
-    efi::FileProtocol* root = OpenRoot(handles[j]);
-    if (!root) continue;
-    uint64_t mebibytes = 0;
-    bool sized = VolumeMebibytes(root, &mebibytes);
-    efi::Ignore(root->Close(root));
+    // The drive list names every volume; one whose size cannot be told goes by its name alone.
     Line with_size = LineIn(list.names_with_size[index]);
+    efi::FileProtocol* root = OpenRoot(handles[j]);
+    uint64_t mebibytes = 0;
+    bool sized = root && VolumeMebibytes(root, &mebibytes);
+    if (root) efi::Ignore(root->Close(root));
     if (sized)
       with_size.Add(u"fs").Number(index).Add(u":\\ [").Number(mebibytes).Add(u" MB]");
     else
       with_size.Add(list.names[index]);
+    if (!root) continue;
     if (!usb) continue;
     list.usb[index] = true;
     size_t ordinal = list.usb_count++;

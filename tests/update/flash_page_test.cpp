@@ -17,10 +17,13 @@
 #include "resources/embedded.h"
 #include "tests/host/machine.h"
 #include "tests/toolkit/fixture.h"
+#include "tests/update/fake_network.h"
 #include "tests/update/program_strings.h"
 #include "tests/update/signed_image.h"
+#include "tests/update/zip_fixture.h"
 #include "update/bios_flash.h"
 #include "update/flash_session.h"
+#include "update/internet_update.h"
 #include "update/screens/internet_update_screen.h"
 
 namespace {
@@ -213,7 +216,7 @@ TEST_F(FlashPage, DriveAndFolderNavigation) {
 namespace {
 
 // The update-method dialog over the page: a method button arms on its first press and acts on the second;
-// pressing the other one arms that instead, and Esc leaves the page as it was.
+// pressing the other one arms that instead. Storage leaves the user on the drive list.
 TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {
   machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
   update::FlashPageOptions options{.internet_update = true};
@@ -235,6 +238,66 @@ TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {
   EXPECT_TRUE(returned);
   EXPECT_TRUE(keys_in_.queue.empty());
   EXPECT_TRUE(ScriptedBoxes::boxes.empty());  // storage needs no question
+  EXPECT_TRUE(page_->drives_active());
+}
+
+}  // namespace
+
+namespace {
+
+std::string HttpReply(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// The internet road by DHCP through the dialogs: once the download is done its note goes, so the image's
+// question (and after it the flash's progress bar) stands on the flash page and not under the note's band.
+// The question is declined: a flash would end in a reset, which abandons the dialogs' frames.
+TEST_F(FlashPage, NetworkRoadAsksOnThePageWithTheNoteGone) {
+  Bytes stack(update::kNetworkStackVarSize, 0);
+  stack[0] = 1;
+  machine_.SetVariable(u"NetworkStackVar", update::kNetworkStackVarGuid, stack, 7);
+  Bytes setup(update::kSetupVariableSize, 0);
+  setup[update::kSetupNetworkModeByte] = update::kSetupNetworkModeOn;
+  machine_.SetVariable(u"Setup", update::kSetupVariableGuid, setup, 7);
+  efi::Handle nic = machine_.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
+  machine_.Add<fake_network::DhcpCard>(machine_, fake_network::DhcpCard::End::kBound, nic);
+  machine_.Add<fake_network::UdpCard>(machine_, fake_network::UdpCard::Resolver::kAnswers, nic);
+  Bytes image = SignedImage(keys_);
+  Bytes zip = MakeZip({.name = "K770T-LYNXES-4902.CAP", .content = image});
+  std::string index = "<version> 4902\r\n<release-date> 06/01/2020\r\n<path> \\b\\4902.zip\r\n";
+  using Answer = fake_network::TcpCard::Answer;
+  machine_.Add<fake_network::TcpCard>(
+      machine_,
+      std::vector<std::vector<Answer>>{
+          {Answer{HttpReply(index)}, Answer{HttpReply({zip.begin(), zip.end()})}}},
+      nic);
+  machine_.AddVolume({.label = "STICK"});
+  // A point of the flash page that the note's band covers, away from every widget of the page.
+  constexpr int32_t kProbeX = 20, kProbeY = 400;
+  constexpr uint32_t kNoteBand = 0xFF2B2C2D;
+  uint32_t behind_question = kNoteBand;
+  ScriptedBoxes::on_box = [&](const std::u16string& box) {
+    if (box.starts_with(u"Do you really want to update BIOS?"))
+      behind_question = display_.Pixel(kProbeX, kProbeY);
+  };
+  ScriptedBoxes::answers = {frontend::kBoxDeclined};
+  Enter();  // DHCP armed
+  Enter();  // and taken
+  Enter();  // OK on the latest file's note
+  host::Outcome outcome = machine_.Run([&] {
+    efi::Ignore(update::ScanFileSystems(folder_->volumes));
+    page_ = std::make_unique<update::CFlashPage>(*gui_, frontend::ScreenGeometry{}, *folder_,
+                                                 update::FlashPageOptions{.internet_update = true},
+                                                 ScriptedBoxes::kServices);
+    update::StartInternetUpdate(*page_);
+    return EFI_SUCCESS;
+  });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_FALSE(ScriptedBoxes::boxes.empty());
+  EXPECT_EQ(Narrow(ScriptedBoxes::boxes.back()).substr(0, 34), "Do you really want to update BIOS?");
+  EXPECT_TRUE(store_.flashed.empty());
+  EXPECT_NE(behind_question, kNoteBand);
+  SavePng("flash_page_network_question");
 }
 
 }  // namespace

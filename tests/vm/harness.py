@@ -46,6 +46,12 @@ SCREEN = (1024, 768)  # the board's display mode
 TABLET_MAX = 32768  # usb-tablet's absolute axes run from 0 to 32767
 
 
+def key_of(character):
+    """The QEMU key (chord) that types `character`: letters, digits, space and a few marks."""
+    names = {" ": "spc", ".": "dot", ",": "comma", "-": "minus", "/": "slash", "\n": "ret"}
+    return "shift-" + character.lower() if character.isupper() else names.get(character, character)
+
+
 class MachineError(AssertionError):
     """The machine did not do what the scenario waited for; the message carries the logs' tails."""
 
@@ -360,8 +366,7 @@ class Machine:
 
     def type(self, text, gap=0.1):
         """Types plain text (letters, digits, space and a few marks)."""
-        names = {" ": "spc", ".": "dot", ",": "comma", "-": "minus", "/": "slash", "\n": "ret"}
-        self.keys(*(("shift-" + c.lower()) if c.isupper() else names.get(c, c) for c in text), gap=gap)
+        self.keys(*(key_of(c) for c in text), gap=gap)
 
     def _input(self, *events, gap=0.05):
         self.qmp.execute("input-send-event", events=list(events))

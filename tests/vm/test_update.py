@@ -23,7 +23,8 @@ import harness  # noqa: E402
 import netpeers  # noqa: E402
 import ppp_peer  # noqa: E402
 import qemu  # noqa: E402
-from harness import FIRMWARE, Machine  # noqa: E402
+from harness import FIRMWARE, Machine, key_of  # noqa: E402
+from test_main_road import step  # noqa: E402
 
 ENTER_PIM_UPDATE = ("EnterPimUpdate", "96569704-fcf8-4d11-9972-95c0e1ff65b7")
 BOARD_ITEM_CONTROL = ("SIBoardItemControl", "0024fd50-3bc1-436c-bddd-2c92515c1285")
@@ -138,9 +139,9 @@ class UsbFlash(UpdateScenario):
             for _ in range(2):
                 m.keys("ret")
                 m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
-            # fs0: is the boot disk: the stick is the second drive.
+            # Storage leaves the drive list with the keys. fs0: is the boot disk: the stick is the second drive.
             m.wait_log("PimFlash: choosing")
-            m.keys("left", "down", "ret")
+            m.keys("down", "ret")
             m.wait_log("PimFlash: choosing in 1 entries")
             m.keys("ret")
             m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
@@ -172,7 +173,7 @@ class UsbFlash(UpdateScenario):
                 m.keys("ret")
                 m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
             m.wait_log("PimFlash: choosing")
-            m.keys("left", "down", "ret")
+            m.keys("down", "ret")
             m.wait_log("PimFlash: choosing in 4 entries")
             for row, refusal in enumerate(refusals):
                 m.keys(*(["down"] * row), "ret")
@@ -255,7 +256,7 @@ class EraseError(UpdateScenario):
                 m.keys("ret")
                 m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
             m.wait_log("PimFlash: choosing")
-            m.keys("left", "down", "ret")
+            m.keys("down", "ret")
             m.wait_log("PimFlash: choosing in 1 entries")
             m.keys("ret")
             m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
@@ -422,16 +423,16 @@ class InternetUpdate(UpdateScenario):
             m.wait_log('PimFlash: dialog "Network Connection" answered 2')
         m.wait_log('PimFlash: dialog "Fixed IP" shown')
         octets = "192.0.2.77 255.255.255.0 192.0.2.1 192.0.2.53".replace(" ", ".").split(".")
+        box = 'PimFlash: dialog "Fixed IP" '
         for field, octet in enumerate(octets):
-            # Each box holds "0" at first.
-            m.keys("backspace")
-            m.type(octet)
-            m.keys("tab")
-            m.wait_log(f'PimFlash: dialog "Fixed IP" focus {field + 1}')
-        m.keys("tab")
-        m.wait_log('PimFlash: dialog "Fixed IP" focus 17')
-        m.keys("ret")
-        m.wait_log('PimFlash: dialog "Fixed IP" answered 17')
+            # Each box holds "0" at first. Every digit waits for the box's new text: the front end drops a key
+            # that queued up behind the one it reads.
+            step(m, "backspace", f'{box}field {field} ""')
+            for typed in range(1, len(octet) + 1):
+                step(m, octet[typed - 1], f'{box}field {field} "{octet[:typed]}"')
+            step(m, "tab", f"{box}focus {field + 1}")
+        step(m, "tab", f"{box}focus 17")
+        step(m, "ret", f"{box}answered 17")
 
     def test_fixed_address_up_to_date(self):
         self.publish(4801)
@@ -486,16 +487,17 @@ class InternetUpdate(UpdateScenario):
             m.keys("ret")
             m.wait_log('PimFlash: dialog "Network Connection" answered 1')
         m.wait_log('PimFlash: dialog "PPPoE" shown')
-        m.type(user)
-        m.keys("tab")
-        m.wait_log('PimFlash: dialog "PPPoE" focus 1')
-        m.type(password)
-        m.keys("tab")
-        m.wait_log('PimFlash: dialog "PPPoE" focus 2')
-        m.keys("tab")
-        m.wait_log('PimFlash: dialog "PPPoE" focus 3')
-        m.keys("ret")
-        m.wait_log('PimFlash: dialog "PPPoE" answered 3')
+        box = 'PimFlash: dialog "PPPoE" '
+        # Every character waits for the box to show it: the front end drops a key that queued up behind the one
+        # it reads. The password box tells only how many characters it holds.
+        for typed in range(1, len(user) + 1):
+            step(m, key_of(user[typed - 1]), f'{box}field 0 "{user[:typed]}"')
+        step(m, "tab", f"{box}focus 1")
+        for typed in range(1, len(password) + 1):
+            step(m, key_of(password[typed - 1]), f"{box}field 1 holds {typed} characters")
+        step(m, "tab", f"{box}focus 2")
+        step(m, "tab", f"{box}focus 3")
+        step(m, "ret", f"{box}answered 3")
 
     def assert_password_not_logged(self, log, password):
         self.assertNotIn(password, log)

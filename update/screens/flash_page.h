@@ -50,6 +50,9 @@ class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public 
   void SetInternetAction(void (*on_internet)(void*), void* context);
   // The path line: "File Path: " and the current folder, or the canonical name of the image being flashed.
   void ShowPath(std::u16string_view path);
+  // The drive list takes the keys (the folder list when there is no volume): storage was chosen as the way
+  // to update.
+  void FocusDrives() { SetFocus(Focus::Drives); }
   // Draws pending changes without reading a key or the pointer (a flash or a download is running).
   void PaintOnly();
   gui::CWidget* root() const { return root_.get(); }

@@ -24,13 +24,18 @@ inline constexpr int32_t kTypeButtonX[] = {64, 213, 362};
 constexpr uint16_t kFirstOctetMax = 223, kOctetMax = 255;
 constexpr size_t kOctetsPerLine = 4;
 
-// The front end's progress box for the download.
+// The front end's progress box for the download. When the download ends, the dialog that asked for it goes
+// too: the image's boxes and the flash's progress bar belong to the flash page.
 class CProgressBox final : public DownloadProgressSink {
  public:
-  explicit CProgressBox(const UpdateDialogServices& dialogs) : dialogs_(dialogs) {}
+  CProgressBox(const UpdateDialogServices& dialogs, CUpdateDialog& asking)
+      : dialogs_(dialogs), asking_(asking) {}
   void Open() override { Call(kOpen, 0); }
   void Percent(uint64_t percent) override { Call(kUpdate, percent); }
-  void Close() override { Call(kClose, 0); }
+  void Close() override {
+    Call(kClose, 0);
+    asking_.Hide();
+  }
 
  private:
   static constexpr uint8_t kOpen = 1, kUpdate = 2, kClose = 3;
@@ -38,6 +43,7 @@ class CProgressBox final : public DownloadProgressSink {
     efi::Ignore(dialogs_.progress_box(state, title_.c_str(), message_.c_str(), percent, &box_));
   }
   const UpdateDialogServices& dialogs_;
+  CUpdateDialog& asking_;
   std::u16string title_ = UpdateText(StringId::DownloadProgressTitle);
   std::u16string message_ = UpdateText(StringId::DownloadProgressMessage);
   void* box_ = nullptr;
@@ -206,7 +212,7 @@ void InternetDialogs::OfferLatest() {
   }
   dialog.SetNote(name + u"\n" + UpdateText(StringId::DownloadingWait), kNoteColour);
   dialog.PaintOnly();
-  CProgressBox progress(page_.dialogs());
+  CProgressBox progress(page_.dialogs(), dialog);
   NetworkResult result;
   bool ran = net_.DownloadAndFlash(page_, progress, &result);
   done_ = true;
@@ -262,7 +268,7 @@ void OfferUpdateMethods(CFlashPage& page) {
         chosen = pick;
       }
     }
-    if (chosen == kStorage) return;
+    if (chosen == kStorage) return page.FocusDrives();
     if (EnsureNetworkStack(page)) return InternetDialogs(page).Run();
     armed = kNone;
   }

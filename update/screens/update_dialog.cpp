@@ -141,6 +141,11 @@ void CUpdateDialog::PaintOnly() {
   gui_.updates().Run();
 }
 
+void CUpdateDialog::Hide() {
+  if (root_) root_->SetVisible(false);
+  PaintOnly();
+}
+
 int CUpdateDialog::Run() {
   gui::CGuiApplication& app = gui_.application();
   net::Log("PimFlash: dialog \"%s\" shown\n", Narrow(title_).c_str());
@@ -196,7 +201,8 @@ void CUpdateDialog::OnAction(gui::ActionCode action) {
       return;
     case gui::action::kBackspace:
       if (f.kind != FieldKind::Button && !value.empty()) value.pop_back();
-      return Paint(focus_);
+      Paint(focus_);
+      return LogField(focus_);
     default:
       break;
   }
@@ -211,6 +217,21 @@ void CUpdateDialog::OnAction(gui::ActionCode action) {
   }
   value.push_back(typed);
   Paint(focus_);
+  LogField(focus_);
+}
+
+// A box's text after each change, so that a scripted run can tell a typed character landed. A masked box
+// tells only how many characters it holds, as many as its mask shows.
+void CUpdateDialog::LogField(size_t index) const {
+  FieldKind kind = fields_[index].kind;
+  if (kind == FieldKind::Button) return;
+  if (kind == FieldKind::Secret) {
+    net::Log("PimFlash: dialog \"%s\" field %d holds %d characters\n", Narrow(title_).c_str(), int(index),
+             int(values_[index].size()));
+    return;
+  }
+  net::Log("PimFlash: dialog \"%s\" field %d \"%s\"\n", Narrow(title_).c_str(), int(index),
+           Narrow(values_[index]).c_str());
 }
 
 void CUpdateDialog::OnLeftRelease(int32_t x, int32_t y) {

@@ -43,6 +43,8 @@ class CUpdateDialog final : public gui::IKeyListener, public gui::IPointerListen
   void SetNote(std::u16string_view text, uint32_t colour);
   // Draws what changed without reading a key (a download is running).
   void PaintOnly();
+  // Takes the dialog off the screen while its object lives on, and draws the page below.
+  void Hide();
 
   void OnAction(gui::ActionCode action) override;
   void OnLeftRelease(int32_t x, int32_t y) override;
@@ -51,6 +53,7 @@ class CUpdateDialog final : public gui::IKeyListener, public gui::IPointerListen
   void Focus(size_t index);
   void Press(size_t index);
   void Paint(size_t index);
+  void LogField(size_t index) const;
   gui::CTextLabel* AddLabel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width, int32_t height,
                             int32_t font_size, uint32_t colour, std::u16string_view text);
 
