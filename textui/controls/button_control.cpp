@@ -4,6 +4,7 @@
 #include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/text/screen.h"
@@ -106,8 +107,13 @@ efi::Status ActionOnAction(UiObject* object, InputSource* source) {
   ButtonControl* b = AsButton(object);
   if (!source) return EFI_UNSUPPORTED;
   if (source->action.kind == ActionKind::Tick) {
-    // A due refresh asks for a draw; the driver is called when the question is pressed.
-    return TickRefresh(b->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    if (!TickRefresh(b->refresh)) return EFI_UNSUPPORTED;
+    // A polled board action is its driver's cue to bring the page's readings up to date; any other action
+    // waits to be pressed, and a due refresh only asks for a draw.
+    auto* question = const_cast<ControlRecord*>(b->question);
+    if (engine::forms::IsPolledBoardAction(*question) && (question->flags & engine::control_flag::kCallback))
+      return engine::forms::InvokeActivateCallback(question, question->question_id);
+    return EFI_SUCCESS;
   }
   if (!IsEnter(b->control, *source)) return EFI_UNSUPPORTED;
   auto* question = const_cast<ControlRecord*>(b->question);

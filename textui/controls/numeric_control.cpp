@@ -259,10 +259,11 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   NumericControl* n = AsNumeric(object);
   if (!source) return EFI_INVALID_PARAMETER;
   if (source->action.kind == ActionKind::Tick) {
-    if (n->control.active || !TickRefresh(n->refresh)) return EFI_UNSUPPORTED;
+    efi::Status status = TickQuestionRefresh(n->control.active != 0, n->refresh, n->question);
+    if (status == EFI_UNSUPPORTED) return status;
     ReadValue(*n, false);
     ShowValue(*n);
-    return EFI_SUCCESS;
+    return status;
   }
   if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
   if (n->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
