@@ -341,6 +341,20 @@ TEST_F(ScreenTest, AChangeGoesToTheDriverFirstAndOneItRefusesIsNotKept) {
   ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
 }
 
+TEST_F(ScreenTest, APromptLongerThanItsCellsWrapsOverTheRowsItNeeds) {
+  constexpr uint16_t kMonitorForm = 10013;
+  Open(kMonitorForm);
+  // "Motherboard Temperature (°C)" does not fit the cells left of the values: its second word goes to a
+  // second row, and the next question starts below it.
+  int first = Find("Motherboard");
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(Line(uint32_t(first)).find("Temperature"), std::string::npos);
+  EXPECT_EQ(Line(uint32_t(first + 1)).find("Temperature (°C)"), 3u);
+  EXPECT_EQ(Find("CPU Fan Speed (RPM)"), first + 2);
+  // The value stays on the first row.
+  EXPECT_EQ(Line(uint32_t(first)).substr(3 + textui::kValueColumnOffset), "0");
+}
+
 TEST_F(ScreenTest, ALinkThatNamesAQuestionFocusesItOnThePageItOpens) {
   // Form 1 links to the third question of form 2.
   using namespace ifr_build;

@@ -91,8 +91,8 @@ class TextSetup(unittest.TestCase):
             self.assertIsNotNone(row_with(rows, "F10: Save & Reset"))
             rows = self.go_to_tab(m, "Boot")
             self.assertIn("[On]", row_with(rows, "Num Lock at Boot"), rows)
-            # End takes the focus to the last question; '+' steps its option in place.
-            m.keys("end", gap=KEY_GAP)
+            # '+' steps the option in place.
+            self.focus_on(m, "Num Lock at Boot")
             m.keys("kp_add", gap=KEY_GAP)
             self.wait_screen(m, "the new option", lambda rows: "[Off]" in (row_with(rows, "Num Lock at Boot") or ""))
             m.keys("f10", gap=KEY_GAP)

@@ -14,6 +14,7 @@
 #include "textui/actions.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
+#include "textui/controls/question_row.h"
 #include "textui/list_popup.h"
 
 namespace textui {
@@ -104,6 +105,17 @@ bool WriteCurrent(const PopupSelectControl& p, uint64_t value) {
   return !efi::IsError(WriteQuestionValue(p.control.record.variable_id, offset, p.width, value));
 }
 
+// The prompt (a list's row has its own), as a new pool string; the cells left of the value column.
+efi::Char16* Prompt(const PopupSelectControl& p) {
+  if (p.row_prompt) return engine::DuplicateString(p.row_prompt);
+  auto package = reinterpret_cast<efi::HiiHandle>(uintptr_t(p.control.record.hii_handle));
+  return engine::GetHiiString(package,
+                              engine::forms::GetPromptToken(engine::forms::QuestionOpcode(p.question)));
+}
+uint16_t PromptCells(const PopupSelectControl& p) {
+  return p.value_offset > kFrameMargin ? uint16_t(p.value_offset - kFrameMargin) : 1;
+}
+
 void Report(PopupSelectControl& p) {
   UiObject& o = p.control.base;
   p.reported = Listed(p) ? p.selected : p.options[p.selected].value;
@@ -128,22 +140,13 @@ efi::Status Draw(UiObject* object) {
   uint8_t value_colour = grayed      ? kGrayed
                          : c.focused ? p->value_focused_colour
                                      : uint8_t(p->value_colour | c.background);
-  uint16_t room = p->value_offset > kFrameMargin ? uint16_t(p->value_offset - kFrameMargin) : 1;
-  engine::FillScreenRect(c.column, c.row, room, 1, prompt_colour);
-  // The prompt is the question's; the option texts may come from another package (a checkbox's own two).
-  auto question_package = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
-  efi::Char16* prompt =
-      p->row_prompt
-          ? engine::DuplicateString(p->row_prompt)
-          : engine::GetHiiString(question_package,
-                                 engine::forms::GetPromptToken(engine::forms::QuestionOpcode(p->question)));
-  if (prompt) {
-    prompt[engine::CountCharsInWidth(prompt, room)] = 0;
-    engine::WriteStringAt(c.column, c.row, prompt, prompt_colour);
-    engine::FreePool(prompt);
-  }
+  uint16_t room = PromptCells(*p);
+  uint16_t height = c.height ? c.height : 1;
+  efi::Char16* prompt = Prompt(*p);
+  WritePromptLines(prompt, c.column, c.row, room, height, prompt_colour);
+  if (prompt) engine::FreePool(prompt);
   uint16_t value_width = c.width > p->value_offset ? uint16_t(c.width - p->value_offset) : 0;
-  engine::FillScreenRect(uint16_t(c.column + p->value_offset), c.row, value_width, 1,
+  engine::FillScreenRect(uint16_t(c.column + p->value_offset), c.row, value_width, height,
                          uint8_t(p->value_colour | c.background));
   efi::Char16 line[kLineCapacity] = {};
   efi::Char16* text =
@@ -161,9 +164,20 @@ efi::Status Draw(UiObject* object) {
   line[at] = 0;
   if (text) engine::FreePool(text);
   engine::WriteStringAt(uint16_t(c.column + p->value_offset), c.row, line, value_colour);
-  engine::MarkRowsDirty(c.row, c.row);
+  engine::MarkRowsDirty(c.row, uint16_t(c.row + height - 1));
   engine::FlushTextScreen();
   return grayed ? efi::Status(3) : EFI_SUCCESS;
+}
+
+// A prompt longer than its cells takes more rows.
+efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  PopupSelectControl* p = AsPopup(object);
+  efi::Char16* prompt = Prompt(*p);
+  if (!prompt) return EFI_OUT_OF_RESOURCES;
+  *rows = PromptRows(prompt, PromptCells(*p));
+  engine::FreePool(prompt);
+  return EFI_SUCCESS;
 }
 
 // The list's answer: a pointer to the chosen index, or none for Esc.
@@ -358,6 +372,7 @@ const ControlMethodTable& PopupSelectControlTable() {
       .OnAction = OnAction,
       .SetNotify = Methods::SetNotifyWithCookie,
       .SetFocus = Methods::SetFocus<WithoutQuestion::Refused>,
+      .RowsNeeded = RowsNeeded,
   });
   return table;
 }
