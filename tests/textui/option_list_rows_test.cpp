@@ -100,6 +100,20 @@ TEST_F(ListRowsTest, TheBootOrderIsARowPerPlaceAndAChoiceBecomesTheWholeNewOrder
   EXPECT_EQ(Places(), (std::vector<std::string>{"Alpha", "Beta", "Disabled"}));
 }
 
+// A check box's two options are the program's own texts, not its form's: its list shows them.
+TEST_F(ListRowsTest, ACheckBoxListShowsItsOwnTwoTexts) {
+  Open(kBootForm);
+  FocusOn("Fast Boot");
+  int row = Find("Fast Boot");
+  Key(0, u'\r');
+  // The list: "Disabled" (the current one) and "Enabled" under it.
+  int disabled = Find("│ Disabled │");
+  ASSERT_GE(disabled, 0);
+  EXPECT_NE(Line(uint32_t(disabled + 1)).find("│ Enabled"), std::string::npos);
+  Key(0x02), Key(0, u'\r');
+  EXPECT_NE(Line(uint32_t(row)).find("[Enabled]"), std::string::npos);
+}
+
 TEST_F(ListRowsTest, ADeletedOptionTakesItsPlaceOffThePage) {
   boot::RestorePostInterface();
   m.Install(nullptr, efi::kPostInterfaceGuid, boot::PostInterfaceTable());

@@ -78,11 +78,6 @@ efi::Status Draw(UiObject* object) {
   return grayed ? efi::Status(3) : EFI_SUCCESS;
 }
 
-bool Inside(const UiControl& c, const MouseAction& mouse) {
-  return mouse.column >= c.column && mouse.column < uint32_t(c.column + c.width) && mouse.row >= c.row &&
-         mouse.row < uint32_t(c.row + (c.height ? c.height : 1));
-}
-
 // Enter from a key, or a pointer action inside the control that the pointer map turns into Enter.
 bool IsEnter(const UiControl& c, InputSource& source) {
   if (source.action.kind == ActionKind::Key) return MapKeyAction(source) == action::kEnter;

@@ -279,8 +279,19 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
     ShowValue(*n);
     return status;
   }
-  if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
   if (n->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
+  if (source->action.kind == ActionKind::Mouse) {
+    // A click on the value being typed stores it; elsewhere the pointer's action counts as its key (a
+    // click elsewhere stores it too, the right button puts the old value back).
+    MouseAction mouse = source->action.mouse;
+    uint32_t code = uint32_t(engine::RunMouseMapHook(&mouse));
+    bool inside = Inside(n->control, source->action.mouse);
+    if (inside && (code == action::kEnter || code == action::kClick)) return Commit(*n);
+    // A pointer that only moves maps to no action at all, and leaves the typing alone.
+    if ((inside && n->control.active) || code == action::kNone) return EFI_UNSUPPORTED;
+    return OnKey(*n, code == action::kClick ? action::kEnter : code, 0, 0);
+  }
+  if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
   const efi::KeyCodeRecord& key = source->action.key;
   return OnKey(*n, MapKeyAction(*source), key.key.unicode_char, key.key.scan_code);
 }
