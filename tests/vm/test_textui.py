@@ -112,7 +112,7 @@ class TextSetup(unittest.TestCase):
         with Machine(devices=NO_DISPLAY) as m:
             self.enter(m)
             self.go_to_tab(m, "Boot")
-            m.keys("down", gap=KEY_GAP)
+            self.focus_on(m, "Boot Device Priority")
             self.wait_screen(m, "the list's help", lambda rows: row_with(rows, "classes are tried"))
             m.keys("ret", gap=KEY_GAP)
             # Hard Disk comes first in the open list, and is highlighted.
