@@ -178,7 +178,6 @@ bool Focus(SetupScreen& s, int32_t index) {
   if (!Shown(s.records[index]) || efi::IsError(o->table->SetFocus(o, 1))) return false;
   for (uint32_t i = 0; i < s.control_count; i++)
     if (int32_t(i) != index) efi::Ignore(s.controls[i]->table->SetFocus(s.controls[i], 0));
-  if (s.focused != index) LogFocus(s, index);
   s.focused = index;
   return true;
 }
@@ -309,6 +308,9 @@ void MoveFocus(SetupScreen& s, int32_t direction, uint32_t steps, bool wrap) {
     if (!moved) break;
   }
   KeepFocusVisible(s);
+  // Only a move by the user is logged: the board may mirror the log to a serial console that also shows
+  // this screen, and a line there before the first page is drawn would stand in it.
+  if (s.focused >= 0) LogFocus(s, s.focused);
 }
 
 efi::Status Open(SetupScreen& s, uint32_t page, bool as_tab) {
