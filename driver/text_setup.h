@@ -9,5 +9,8 @@ efi::Status RunSetupSession();
 // One session of the text setup screen over the parsed forms; resets without returning when the session
 // asked for a reset.
 efi::Status RunTextSetup();
+// Gives the text setup screen the boot options' list rows and the platform's languages, which the
+// graphical pages show too.
+void BindTextOptionLists();
 
 }  // namespace driver

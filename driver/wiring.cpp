@@ -156,6 +156,7 @@ void WireSubsystems() {
   dialogs.store_hdd_password = &boot::StoreHddPassword;
   dialogs.run_special_control = &boot::RunSpecialControl;
   textui::BindDialogEnvironment(dialogs);
+  BindTextOptionLists();
   WireFrontEndScreens();
 }
 

@@ -14,8 +14,6 @@ namespace {
 using engine::forms::special_function::kBoardAction;
 using engine::forms::special_function::kBootListItem;
 using engine::forms::special_function::kFormsetList;
-// The board-action index of an action that is sent at each refresh instead of waiting for the user.
-inline constexpr uint16_t kPolledActionIndex = 11;
 
 }  // namespace
 
@@ -23,12 +21,6 @@ bool IsFormsetListTemplate(const engine::SetupControlRecord& question) {
   const engine::SpecialControlRecord* special = nullptr;
   return GetSpecialControlIndex(question, &special) == kListTemplate && special &&
          (special->flags & engine::special_flag::kRunFunction) && special->function_code == kFormsetList;
-}
-
-bool IsPolledBoardAction(const engine::SetupControlRecord& question) {
-  const engine::SpecialControlRecord* special = nullptr;
-  return GetSpecialControlIndex(question, &special) == kPolledActionIndex && special &&
-         (special->flags & engine::special_flag::kRunFunction) && special->function_code == kBoardAction;
 }
 
 bool ActivateSpecialItem(const engine::SetupControlRecord& question) {

@@ -15,9 +15,7 @@ using engine::forms::kNotSpecial;
 // A list question whose elements are the top forms of the form sets that other drivers publish.
 bool IsFormsetListTemplate(const engine::SetupControlRecord& question);
 
-// An action whose board-action index asks that its driver hear it at every refresh of its row (the
-// hardware monitor's readings).
-bool IsPolledBoardAction(const engine::SetupControlRecord& question);
+using engine::forms::IsPolledBoardAction;
 
 // Runs a special item: boots the boot item it names (after the Save & reset question instead, while a
 // change waits for a reset) or runs the board action of its index. True when it was handled, so that the

@@ -167,7 +167,8 @@ efi::Status ShowProgressBox(uint8_t state, const efi::Char16* title, const efi::
       return EFI_SUCCESS;
     }
     case kProgressUpdate: {
-      if (!box || !*box) return EFI_UNSUPPORTED;
+      // An update needs the handle of a box that is open.
+      if (!box || !*box) return EFI_INVALID_PARAMETER;
       auto* dialog = static_cast<MessageDialog*>(*box);
       dialog->progress = percentage;
       if (text) EFI_TRY(MessageDialogReplaceText(dialog, text));

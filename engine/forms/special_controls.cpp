@@ -66,4 +66,13 @@ bool IsOptionListTemplate(const SetupControlRecord& question) {
           special->function_code == special_function::kDriverListItem);
 }
 
+bool IsPolledBoardAction(const SetupControlRecord& question) {
+  // The board-action index of an action that is sent at each refresh.
+  constexpr uint16_t kPolledActionIndex = 11;
+  const SpecialControlRecord* special = nullptr;
+  return GetSpecialControlIndex(question, &special) == kPolledActionIndex && special &&
+         (special->flags & special_flag::kRunFunction) &&
+         special->function_code == special_function::kBoardAction;
+}
+
 }  // namespace engine::forms

@@ -25,4 +25,8 @@ uint16_t GetSpecialControlIndex(const SetupControlRecord& question, const Specia
 // A one-of that stands for the boot or driver option list (its orders and its delete lists).
 bool IsOptionListTemplate(const SetupControlRecord& question);
 
+// An action whose board-action index asks that its driver hear it at every refresh of its row (the
+// hardware monitor's readings), instead of waiting for the user.
+bool IsPolledBoardAction(const SetupControlRecord& question);
+
 }  // namespace engine::forms

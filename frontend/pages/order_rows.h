@@ -1,11 +1,6 @@
-// The rows of the boot and driver option lists on a form page. A one-of under the condition of the boot or
-// driver option count (the list's special record) stands for a whole list:
-// - on BootOrder or DriverOrder, one row per position, each offering every option and "Disabled"; a choice
-//   becomes the whole new order in the variable cache;
-// - on the delete lists, one row whose first option is the question's own ("nothing") and then every
-//   option; choosing one removes that option at once (its variable goes at the next save).
-// The language question is one row too: its options are the platform's languages, not the form's, since the
-// cache holds the language as its place in the platform's list.
+// The rows of the boot and driver option lists and the language question on a form page: the list model
+// is boot/options/option_list_rows.h, shared with the text setup screen; here are the values and ranges in
+// the form the page's controls speak (an option index of 8 bytes, a one-of range).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -13,20 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "boot/options/option_list_rows.h"
 #include "engine/data/setup_data.h"
 #include "gui/toolkit/control/value_types.h"
 #include "platform/uefi/base.h"
 
 namespace frontend::pages {
 
-enum class OptionListRows : uint8_t { None, BootOrder, DriverOrder, BootDelete, DriverDelete, Language };
-inline constexpr uint16_t kNoListElement = 0xFFFF;
+using boot::kNoListElement;
+using boot::OptionListRowCount;
+using boot::OptionListRowPrompt;
+using boot::OptionListRows;
+using boot::OptionListRowsOf;
 
-OptionListRows OptionListRowsOf(const engine::SetupControlRecord& question);
-// How many rows the list question stands for now.
-uint16_t OptionListRowCount(const engine::SetupControlRecord& question);
-// The question's prompt with its number placeholder ("%d") replaced by the element's place from 1.
-std::u16string OptionListRowPrompt(const engine::SetupControlRecord& question, uint16_t element);
 // The index of the element's current option (8 bytes), as a one-of control is bound to it.
 std::vector<uint8_t> OptionListRowValue(const engine::SetupControlRecord& question, uint16_t element);
 // The text of the element's current option (empty when it has none).

@@ -78,7 +78,9 @@ std::vector<std::pair<uint16_t, std::u16string>> OwnStrings() {
                                                               {48, u"Exit Without Saving"},
                                                               {49, u"Quit without saving?"},
                                                               {151, u"F10: Save & Reset\nESC: Exit"},
-                                                              {152, u"Save & Exit"}};
+                                                              {152, u"Save & Exit"},
+                                                              {5, u"Enabled"},
+                                                              {6, u"Disabled"}};
   for (uint16_t i = 0; i < kItemCount; i++) {
     std::u16string label = u"Item ";
     label += char16_t(u'A' + i % 26);

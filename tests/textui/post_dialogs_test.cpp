@@ -171,7 +171,7 @@ TEST_F(BoxTest, ProgressBoxUpdatesAndReportsAKeyPressedMeanwhile) {
         EXPECT_NE(FindRow("F1: stop"), -1);
         EXPECT_NE(FindRow("Verifying"), -1);
         EXPECT_EQ(ShowProgressBox(kProgressUpdate, nullptr, nullptr, nullptr, 50, nullptr, &key),
-                  EFI_UNSUPPORTED);
+                  EFI_INVALID_PARAMETER);
         EXPECT_EQ(ShowProgressBox(kProgressClose, nullptr, nullptr, nullptr, 0, &box, nullptr), EFI_SUCCESS);
       },
       {kF1});

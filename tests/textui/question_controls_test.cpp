@@ -47,6 +47,30 @@ TEST_F(QuestionControlTest, ASignedQuestionShowsEditsAndStoresAtItsWidth) {
   EXPECT_EQ(neighbour, 0);
 }
 
+// While a number is typed, the pointer acts on it: a click on the control stores it, a move leaves it,
+// the right button anywhere puts the stored one back.
+TEST_F(QuestionControlTest, ThePointerStoresOrDropsATypedNumber) {
+  Make(u"CPU Voltage Offset (mV)");
+  auto pointer = [&](uint32_t kind, uint16_t row, uint16_t column) {
+    textui::InputSource source{};
+    source.action.kind = textui::ActionKind::Mouse;
+    source.action.mouse = {row, column, kind};
+    textui::UiObject* o = textui::Obj(control);
+    return o->table->OnAction(o, &source);
+  };
+  constexpr uint16_t kElsewhere = kRow + 10;
+  Type(u"\b\b\b-30");
+  EXPECT_EQ(pointer(textui::mouse_event::kMove, kElsewhere, kColumn), EFI_UNSUPPORTED);
+  EXPECT_EQ(Value(), "-30");
+  EXPECT_EQ(Stored(), -15);
+  EXPECT_EQ(pointer(textui::mouse_event::kLeftClick, kRow, kColumn + 2), EFI_SUCCESS);
+  EXPECT_EQ(Stored(), -30);
+  Type(u"\b\b\b50");
+  efi::Ignore(pointer(textui::mouse_event::kRightClick, kElsewhere, kColumn));
+  EXPECT_EQ(Value(), "-30");
+  EXPECT_EQ(Stored(), -30);
+}
+
 TEST_F(QuestionControlTest, OutOfRangeInputIsRefusedAndTheOldValueStays) {
   Make(u"CPU Voltage Offset (mV)");
   bool boxed = false;

@@ -367,6 +367,48 @@ TEST_F(ScreenTest, AWarnedValueIsKeptAndItsWarningClosesByItselfAfterItsTimeOut)
   EXPECT_EQ(stored, 1450u);
 }
 
+TEST_F(ScreenTest, APromptLongerThanItsCellsWrapsOverTheRowsItNeeds) {
+  constexpr uint16_t kMonitorForm = 10013;
+  Open(kMonitorForm);
+  // "Motherboard Temperature (°C)" does not fit the cells left of the values: its second word goes to a
+  // second row, and the next question starts below it.
+  int first = Find("Motherboard");
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(Line(uint32_t(first)).find("Temperature"), std::string::npos);
+  EXPECT_EQ(Line(uint32_t(first + 1)).find("Temperature (°C)"), 3u);
+  EXPECT_EQ(Find("CPU Fan Speed (RPM)"), first + 2);
+  // The value stays on the first row.
+  EXPECT_EQ(Line(uint32_t(first)).substr(3 + textui::kValueColumnOffset), "0");
+}
+
+TEST_F(ScreenTest, ALinkThatNamesAQuestionFocusesItOnThePageItOpens) {
+  // Form 1 links to the third question of form 2.
+  using namespace ifr_build;
+  constexpr uint16_t kLinkForm = 1, kTargetForm = 2, kNamed = 3;
+  Bytes link = Op_(Op::Ref, Cat({Header(10, 0, 0), U16(kTargetForm), U16(kNamed)}));
+  Bytes target = Cat({CheckBox(1, kStore, 0), CheckBox(2, kStore, 1), CheckBox(kNamed, kStore, 2)});
+  Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 3, "Linked"),
+                         Form(kLinkForm, link), Form(kTargetForm, target), End()});
+  Bytes list = hii_test::List({forms});
+  efi::HiiHandle handle = nullptr;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  engine::forms::ReleaseParseTables();
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  const engine::SetupControlRecord* ref = engine::forms::FindQuestion(handle, 10);
+  ASSERT_NE(ref, nullptr);
+  ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(ref->page_index)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  Key(0, u'\r');
+  ASSERT_GE(screen.focused, 0);
+  EXPECT_EQ(engine::forms::Page(screen.page)->record.form_id, kTargetForm);
+  EXPECT_EQ(Focused()->question_id, kNamed);
+  textui::CloseSetupScreen(screen);
+  engine::forms::ReleaseParseTables();
+  ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
+}
+
 TEST_F(ScreenTest, PlusAndMinusOnABootOrderPositionReportTheNeighboursNumber) {
   // A driver's question on the second position of BootOrder 0003, 0001, 0002.
   using namespace ifr_build;

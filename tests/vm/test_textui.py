@@ -1,10 +1,13 @@
 """Without a graphics device setup runs on the text screen, which the serial console carries: DEL at power-on
 opens it, a value changed by keys on the Boot tab is saved with F10 and Yes, the machine resets, and the
-value is there in the next session and in the variable store."""
+value is there in the next session and in the variable store. The Boot tab lists the boot order as one row
+per place, and an option put on the first place is the first of BootOrder after the save."""
+import struct
 import unittest
 
 import terminal
-from harness import Machine, MachineError
+from harness import GLOBAL_VARIABLE, Machine, MachineError
+from test_main_road import step
 
 NO_DISPLAY = ["-vga", "none"]
 KEY_GAP = 0.3
@@ -13,6 +16,8 @@ SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 NUM_LOCK_OFFSET = 0xCA  # the screen reads one key per pass and drops those queued behind it
 BOOT_PRIORITY_OFFSET = 0xC0
 CELLS = (100, 31)  # the pointer's area on the text screen: one unit per cell
+FOCUS_LINE = 'Setup: text focus on "'
+BOOT_ORDER_QUESTION = 0x1F04
 
 
 def screen(serial):
@@ -57,6 +62,25 @@ class TextSetup(unittest.TestCase):
                         raise
         self.fail(f"no tab {title}")
 
+    def focus_on(self, m, prompt, tries=40):
+        """Moves the focus down until the row of `prompt` has it; a Down the screen dropped is pressed again."""
+        def moved(seen):
+            log = m.log()
+            return True if log.count(FOCUS_LINE) > seen and log.endswith("\n") else None
+
+        for _ in range(tries):
+            seen = m.log().count(FOCUS_LINE)
+            m.keys("down", gap=KEY_GAP)
+            try:
+                m._wait("a focus move", lambda: moved(seen), 5)
+            except MachineError:
+                if not m.running():
+                    raise
+                continue
+            if m.log().rsplit(FOCUS_LINE, 1)[1].startswith(prompt + '"'):
+                return
+        self.fail(f"no focus on {prompt}")
+
     def test_a_value_changed_on_the_text_screen_is_saved_and_survives_the_reset(self):
         with Machine(devices=NO_DISPLAY) as m:
             rows = self.enter(m)
@@ -67,8 +91,8 @@ class TextSetup(unittest.TestCase):
             self.assertIsNotNone(row_with(rows, "F10: Save & Reset"))
             rows = self.go_to_tab(m, "Boot")
             self.assertIn("[On]", row_with(rows, "Num Lock at Boot"), rows)
-            # End takes the focus to the last question; '+' steps its option in place.
-            m.keys("end", gap=KEY_GAP)
+            # '+' steps the option in place.
+            self.focus_on(m, "Num Lock at Boot")
             m.keys("kp_add", gap=KEY_GAP)
             self.wait_screen(m, "the new option", lambda rows: "[Off]" in (row_with(rows, "Num Lock at Boot") or ""))
             m.keys("f10", gap=KEY_GAP)
@@ -88,7 +112,7 @@ class TextSetup(unittest.TestCase):
         with Machine(devices=NO_DISPLAY) as m:
             self.enter(m)
             self.go_to_tab(m, "Boot")
-            m.keys("down", gap=KEY_GAP)
+            self.focus_on(m, "Boot Device Priority")
             self.wait_screen(m, "the list's help", lambda rows: row_with(rows, "classes are tried"))
             m.keys("ret", gap=KEY_GAP)
             # Hard Disk comes first in the open list, and is highlighted.
@@ -111,6 +135,31 @@ class TextSetup(unittest.TestCase):
             m.shutdown()
             _, setup = m.variables()[("Setup", SETUP_GUID)]
             self.assertEqual(list(setup[BOOT_PRIORITY_OFFSET:BOOT_PRIORITY_OFFSET + 5]), [3, 2, 1, 4, 5])
+
+    def test_the_boot_order_is_a_row_per_place_and_a_new_first_option_is_saved(self):
+        with Machine(devices=NO_DISPLAY) as m:
+            m.wait_log("loader: the board's 2 boot applications lead BootOrder")
+            self.enter(m)
+            rows = self.go_to_tab(m, "Boot")
+            rows = self.wait_screen(m, "the boot order's rows", lambda rows: row_with(rows, "Boot Option #2"))
+            self.assertIn("[Board first]", row_with(rows, "Boot Option #1"), rows)
+            self.assertIn("[Board second]", row_with(rows, "Boot Option #2"), rows)
+            self.focus_on(m, "Boot Option #1")
+            # '-' on the first place takes the option of the second: the two change places.
+            chosen = step(m, "kp_subtract", f"Setup: row 0 of list question {BOOT_ORDER_QUESTION} took option ")
+            self.assertTrue(chosen.endswith(": Success"), chosen)
+            rows = self.wait_screen(m, "the new order", lambda rows: rows if "[Board second]" in (
+                row_with(rows, "Boot Option #1") or "") else None)
+            self.assertIn("[Board first]", row_with(rows, "Boot Option #2"), rows)
+            m.keys("f10", gap=KEY_GAP)
+            m.wait_serial("the save question", lambda serial: True if "Save configuration and reset?" in
+                          "".join(screen(serial)) else None)
+            m.keys("ret", gap=KEY_GAP)  # Yes
+            m.wait_log("Setup: text screen left for a reset")
+            # Read before the board's loader puts its applications back in front at the next power-on.
+            m.shutdown()
+            _, order = m.variables()[("BootOrder", GLOBAL_VARIABLE)]
+            self.assertEqual(struct.unpack_from("<2H", order), (0x0101, 0x0100))
 
 
 if __name__ == "__main__":

@@ -34,11 +34,7 @@ RefreshCountdown* CountdownOf(UiObject* object) {
 
 // A tick re-reads the value on the question's interval, unless the control or the page is being edited.
 efi::Status Tick(UiObject* object) {
-  UiControl* c = AsControl(object);
-  RefreshCountdown* countdown = CountdownOf(object);
-  if (c->active || countdown->interval == 0 || IsPageEditing()) return EFI_UNSUPPORTED;
-  if (!TickRefresh(*countdown)) return EFI_UNSUPPORTED;
-  return engine::forms::RefreshControlValue(const_cast<ControlRecord*>(QuestionOf(object)));
+  return TickQuestionRefresh(AsControl(object)->active != 0, *CountdownOf(object), QuestionOf(object));
 }
 
 size_t Length(const efi::Char16* text) {

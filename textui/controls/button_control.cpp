@@ -4,6 +4,7 @@
 #include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/text/screen.h"
@@ -77,11 +78,6 @@ efi::Status Draw(UiObject* object) {
   return grayed ? efi::Status(3) : EFI_SUCCESS;
 }
 
-bool Inside(const UiControl& c, const MouseAction& mouse) {
-  return mouse.column >= c.column && mouse.column < uint32_t(c.column + c.width) && mouse.row >= c.row &&
-         mouse.row < uint32_t(c.row + (c.height ? c.height : 1));
-}
-
 // Enter from a key, or a pointer action inside the control that the pointer map turns into Enter.
 bool IsEnter(const UiControl& c, InputSource& source) {
   if (source.action.kind == ActionKind::Key) return MapKeyAction(source) == action::kEnter;
@@ -106,8 +102,13 @@ efi::Status ActionOnAction(UiObject* object, InputSource* source) {
   ButtonControl* b = AsButton(object);
   if (!source) return EFI_UNSUPPORTED;
   if (source->action.kind == ActionKind::Tick) {
-    // A due refresh asks for a draw; the driver is called when the question is pressed.
-    return TickRefresh(b->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    if (!TickRefresh(b->refresh)) return EFI_UNSUPPORTED;
+    // A polled board action is its driver's cue to bring the page's readings up to date; any other action
+    // waits to be pressed, and a due refresh only asks for a draw.
+    auto* question = const_cast<ControlRecord*>(b->question);
+    if (engine::forms::IsPolledBoardAction(*question) && (question->flags & engine::control_flag::kCallback))
+      return engine::forms::InvokeActivateCallback(question, question->question_id);
+    return EFI_SUCCESS;
   }
   if (!IsEnter(b->control, *source)) return EFI_UNSUPPORTED;
   auto* question = const_cast<ControlRecord*>(b->question);

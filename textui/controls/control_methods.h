@@ -11,6 +11,12 @@
 
 namespace textui {
 
+// Whether a pointer action lies on the control's cells.
+inline bool Inside(const UiControl& c, const MouseAction& mouse) {
+  return mouse.column >= c.column && mouse.column < uint32_t(c.column + c.width) && mouse.row >= c.row &&
+         mouse.row < uint32_t(c.row + (c.height ? c.height : 1));
+}
+
 // Whether a control without a question record may take the focus.
 enum class WithoutQuestion : uint8_t { Focusable, Refused };
 

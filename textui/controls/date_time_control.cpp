@@ -199,7 +199,7 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   DateTimeControl* d = AsDateTime(object);
   if (!source) return EFI_INVALID_PARAMETER;
   if (source->action.kind == ActionKind::Tick)
-    return !d->control.active && TickRefresh(d->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    return TickQuestionRefresh(d->control.active != 0, d->refresh, d->question);
   if (source->action.kind != ActionKind::Key || !d->control.focused) return EFI_UNSUPPORTED;
   if (d->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
   uint32_t code = MapKeyAction(*source);

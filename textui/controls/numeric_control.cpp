@@ -9,6 +9,7 @@
 #include "engine/text/screen.h"
 #include "textui/actions.h"
 #include "textui/controls/control_methods.h"
+#include "textui/controls/question_row.h"
 #include "textui/message_dialog.h"
 
 namespace textui {
@@ -60,6 +61,15 @@ bool TakesCharacter(const NumericControl& n, efi::Char16 c) {
   if (c >= u'0' && c <= u'9') return true;
   if (n.range.radix == Radix::Hexadecimal) return (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
   return false;
+}
+
+efi::Char16* Prompt(const NumericControl& n) {
+  auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(n.control.record.hii_handle));
+  return engine::GetHiiString(handle,
+                              engine::forms::GetPromptToken(engine::forms::QuestionOpcode(n.question)));
+}
+uint16_t PromptCells(const NumericControl& n) {
+  return n.value_offset > kFrameMargin ? uint16_t(n.value_offset - kFrameMargin) : 1;
 }
 
 void ShowValue(NumericControl& n) { FormatNumeric(n.range, n.value, n.text, kNumericTextCapacity); }
@@ -134,17 +144,10 @@ efi::Status Draw(UiObject* object) {
                   : !c.focused ? uint8_t(c.background | c.foreground)
                   : c.active   ? n->edit_colour
                                : n->value_colour;
-  auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
-  efi::Char16* text =
-      engine::GetHiiString(handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(n->question)));
-  uint16_t room = n->value_offset > kFrameMargin ? uint16_t(n->value_offset - kFrameMargin) : 1;
-  engine::FillScreenRect(c.column, c.row, room, 1, prompt);
-  if (text) {
-    size_t cells = engine::CountCharsInWidth(text, room);
-    text[cells] = 0;
-    engine::WriteStringAt(c.column, c.row, text, prompt);
-    engine::FreePool(text);
-  }
+  uint16_t room = PromptCells(*n);
+  efi::Char16* text = Prompt(*n);
+  WritePromptLines(text, c.column, c.row, room, c.height ? c.height : 1, prompt);
+  if (text) engine::FreePool(text);
   uint16_t width =
       c.width > n->value_offset + kFrameMargin ? uint16_t(c.width - n->value_offset - kFrameMargin) : 0;
   width = std::min(width, n->max_length);
@@ -153,9 +156,20 @@ efi::Status Draw(UiObject* object) {
   Copy(shown, n->text);
   shown[std::min<size_t>(width, kNumericTextCapacity - 1)] = 0;
   engine::WriteStringAt(uint16_t(c.column + n->value_offset), c.row, shown, field);
-  engine::MarkRowsDirty(c.row, c.row);
+  engine::MarkRowsDirty(c.row, uint16_t(c.row + (c.height ? c.height : 1) - 1));
   engine::FlushTextScreen();
   return grayed ? efi::Status(3) : EFI_SUCCESS;
+}
+
+// A prompt longer than its cells takes more rows.
+efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  NumericControl* n = AsNumeric(object);
+  efi::Char16* prompt = Prompt(*n);
+  if (!prompt) return EFI_OUT_OF_RESOURCES;
+  *rows = PromptRows(prompt, PromptCells(*n));
+  engine::FreePool(prompt);
+  return EFI_SUCCESS;
 }
 
 void StartEdit(NumericControl& n) {
@@ -259,13 +273,25 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   NumericControl* n = AsNumeric(object);
   if (!source) return EFI_INVALID_PARAMETER;
   if (source->action.kind == ActionKind::Tick) {
-    if (n->control.active || !TickRefresh(n->refresh)) return EFI_UNSUPPORTED;
+    efi::Status status = TickQuestionRefresh(n->control.active != 0, n->refresh, n->question);
+    if (status == EFI_UNSUPPORTED) return status;
     ReadValue(*n, false);
     ShowValue(*n);
-    return EFI_SUCCESS;
+    return status;
+  }
+  if (n->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
+  if (source->action.kind == ActionKind::Mouse) {
+    // A click on the value being typed stores it; elsewhere the pointer's action counts as its key (a
+    // click elsewhere stores it too, the right button puts the old value back).
+    MouseAction mouse = source->action.mouse;
+    uint32_t code = uint32_t(engine::RunMouseMapHook(&mouse));
+    bool inside = Inside(n->control, source->action.mouse);
+    if (inside && (code == action::kEnter || code == action::kClick)) return Commit(*n);
+    // A pointer that only moves maps to no action at all, and leaves the typing alone.
+    if ((inside && n->control.active) || code == action::kNone) return EFI_UNSUPPORTED;
+    return OnKey(*n, code == action::kClick ? action::kEnter : code, 0, 0);
   }
   if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
-  if (n->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
   const efi::KeyCodeRecord& key = source->action.key;
   return OnKey(*n, MapKeyAction(*source), key.key.unicode_char, key.key.scan_code);
 }
@@ -300,6 +326,7 @@ ControlMethodTable MakeTable() {
       .OnAction = OnAction,
       .SetNotify = Methods::SetNotifyWithCookie,
       .SetFocus = SetFocus,
+      .RowsNeeded = RowsNeeded,
   });
 }
 }  // namespace

@@ -273,7 +273,7 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   if (!source) return EFI_INVALID_PARAMETER;
   UiControl& c = l->control;
   if (source->action.kind == ActionKind::Tick)
-    return !l->popup && TickRefresh(l->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    return TickQuestionRefresh(l->popup != nullptr, l->refresh, l->question);
   if ((c.record.flags & kReadOnlyFlag) || !c.focused) return EFI_UNSUPPORTED;
   if (l->popup) return ListAction(*l, source);
   if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;

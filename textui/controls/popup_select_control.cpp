@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "engine/context.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
+#include "engine/core/text.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
@@ -12,6 +14,7 @@
 #include "textui/actions.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
+#include "textui/controls/question_row.h"
 #include "textui/list_popup.h"
 
 namespace textui {
@@ -33,10 +36,22 @@ constexpr auto AsPopup = Methods::As;
 void ReleaseParts(PopupSelectControl& p) {
   DestroyObject(&p.popup);
   efi::Ignore(engine::FreePoolAndClear(&p.options));
+  efi::Ignore(engine::FreePoolAndClear(&p.row_prompt));
 }
 
+bool Listed(const PopupSelectControl& p) { return p.row != kNotListRow; }
+
 efi::Status LoadOptions(PopupSelectControl& p) {
-  return LoadQuestionOptions(p.question, &p.options, &p.count, &p.package);
+  if (!Listed(p)) return LoadQuestionOptions(p.question, &p.options, &p.count, &p.package);
+  efi::Ignore(engine::FreePoolAndClear(&p.options));
+  p.count = 0;
+  p.row_current = 0;
+  return LoadOptionListRow(*p.question, p.row, &p.options, &p.count, &p.package, &p.row_current);
+}
+
+void LoadRowPrompt(PopupSelectControl& p) {
+  efi::Ignore(engine::FreePoolAndClear(&p.row_prompt));
+  if (Listed(p)) p.row_prompt = OptionListRowPrompt(*p.question, p.row);
 }
 
 efi::Status Initialize(UiObject* object, const void* record) {
@@ -46,6 +61,10 @@ efi::Status Initialize(UiObject* object, const void* record) {
   p->question = static_cast<const ControlRecord*>(record);
   p->package = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
   p->width = engine::forms::GetValueWidth(engine::forms::QuestionOpcode(p->question));
+  // A list question shows its first row until it is told another.
+  p->row = IsOptionListQuestion(*p->question) ? 0 : kNotListRow;
+  p->row_prompt = nullptr;
+  LoadRowPrompt(*p);
   EFI_TRY(LoadOptions(*p));
   p->refresh = MakeRefreshCountdown(uint8_t(c.record.flags >> kRefreshIntervalShift));
   p->value_offset = kValueColumnOffset;
@@ -86,9 +105,20 @@ bool WriteCurrent(const PopupSelectControl& p, uint64_t value) {
   return !efi::IsError(WriteQuestionValue(p.control.record.variable_id, offset, p.width, value));
 }
 
+// The prompt (a list's row has its own), as a new pool string; the cells left of the value column.
+efi::Char16* Prompt(const PopupSelectControl& p) {
+  if (p.row_prompt) return engine::DuplicateString(p.row_prompt);
+  auto package = reinterpret_cast<efi::HiiHandle>(uintptr_t(p.control.record.hii_handle));
+  return engine::GetHiiString(package,
+                              engine::forms::GetPromptToken(engine::forms::QuestionOpcode(p.question)));
+}
+uint16_t PromptCells(const PopupSelectControl& p) {
+  return p.value_offset > kFrameMargin ? uint16_t(p.value_offset - kFrameMargin) : 1;
+}
+
 void Report(PopupSelectControl& p) {
   UiObject& o = p.control.base;
-  p.reported = p.options[p.selected].value;
+  p.reported = Listed(p) ? p.selected : p.options[p.selected].value;
   p.cookie.text = reinterpret_cast<const efi::Char16*>(&p.reported);
   p.cookie.refused = 0;
   if (o.notify && o.cookie) o.notify(o.notify_context, &o, o.cookie);
@@ -110,19 +140,13 @@ efi::Status Draw(UiObject* object) {
   uint8_t value_colour = grayed      ? kGrayed
                          : c.focused ? p->value_focused_colour
                                      : uint8_t(p->value_colour | c.background);
-  uint16_t room = p->value_offset > kFrameMargin ? uint16_t(p->value_offset - kFrameMargin) : 1;
-  engine::FillScreenRect(c.column, c.row, room, 1, prompt_colour);
-  // The prompt is the question's; the option texts may come from another package (a checkbox's own two).
-  auto question_package = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
-  efi::Char16* prompt = engine::GetHiiString(
-      question_package, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(p->question)));
-  if (prompt) {
-    prompt[engine::CountCharsInWidth(prompt, room)] = 0;
-    engine::WriteStringAt(c.column, c.row, prompt, prompt_colour);
-    engine::FreePool(prompt);
-  }
+  uint16_t room = PromptCells(*p);
+  uint16_t height = c.height ? c.height : 1;
+  efi::Char16* prompt = Prompt(*p);
+  WritePromptLines(prompt, c.column, c.row, room, height, prompt_colour);
+  if (prompt) engine::FreePool(prompt);
   uint16_t value_width = c.width > p->value_offset ? uint16_t(c.width - p->value_offset) : 0;
-  engine::FillScreenRect(uint16_t(c.column + p->value_offset), c.row, value_width, 1,
+  engine::FillScreenRect(uint16_t(c.column + p->value_offset), c.row, value_width, height,
                          uint8_t(p->value_colour | c.background));
   efi::Char16 line[kLineCapacity] = {};
   efi::Char16* text =
@@ -140,9 +164,20 @@ efi::Status Draw(UiObject* object) {
   line[at] = 0;
   if (text) engine::FreePool(text);
   engine::WriteStringAt(uint16_t(c.column + p->value_offset), c.row, line, value_colour);
-  engine::MarkRowsDirty(c.row, c.row);
+  engine::MarkRowsDirty(c.row, uint16_t(c.row + height - 1));
   engine::FlushTextScreen();
   return grayed ? efi::Status(3) : EFI_SUCCESS;
+}
+
+// A prompt longer than its cells takes more rows.
+efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  PopupSelectControl* p = AsPopup(object);
+  efi::Char16* prompt = Prompt(*p);
+  if (!prompt) return EFI_OUT_OF_RESOURCES;
+  *rows = PromptRows(prompt, PromptCells(*p));
+  engine::FreePool(prompt);
+  return EFI_SUCCESS;
 }
 
 // The list's answer: a pointer to the chosen index, or none for Esc.
@@ -163,7 +198,11 @@ efi::Status OpenList(PopupSelectControl& p) {
   UiObject* o = list ? Obj(list) : nullptr;
   if (!efi::IsError(s) && !o) s = EFI_OUT_OF_RESOURCES;
   if (!efi::IsError(s)) s = o->table->Initialize(o, &p.control.record);
-  ListDescriptor descriptor{0, p.count, items, 0, &p.control.record, 0};
+  // The list's labels are the options' texts, which need not live in the question's package (a check
+  // box's own two, the platform's languages).
+  ControlRecord labels = p.control.record;
+  labels.hii_handle = uintptr_t(p.package);
+  ListDescriptor descriptor{0, p.count, items, 0, &labels, 0};
   if (!efi::IsError(s)) s = ListPopupSetItems(list, &descriptor);
   engine::FreePool(items);
   // A list that cannot be shown leaves the control as it was.
@@ -176,6 +215,7 @@ efi::Status OpenList(PopupSelectControl& p) {
   p.popup = list;
   p.popup_done = p.popup_chose = 0;
   p.control.active = 1;
+  engine::DebugLog("Setup: %d options opened at option %d\n", int(p.count), int(p.selected));
   return o->table->Draw(o);
 }
 
@@ -202,13 +242,14 @@ bool IsOrderList(uint32_t id) {
 // options keeps it; the last enabled position has nothing below it.
 efi::Status StepOrder(PopupSelectControl& p, bool up) {
   uint32_t id = p.control.record.variable_id;
+  if (Listed(p) && efi::IsError(LoadOptions(p))) return EFI_SUCCESS;
   // The legacy device order belongs to a legacy BIOS, which this platform does not have.
   if (id == engine::variable_id::kLegacyDevOrder) return EFI_SUCCESS;
   size_t size = 0;
   auto* entries = static_cast<uint16_t*>(engine::GetCachedVariableCopy(id, &size));
   if (!entries) return EFI_SUCCESS;
   size_t count = size / sizeof(uint16_t);
-  size_t at = engine::forms::GetQuestionOffset(p.question) / sizeof(uint16_t);
+  size_t at = Listed(p) ? p.row : engine::forms::GetQuestionOffset(p.question) / sizeof(uint16_t);
   const engine::BootListServices& lists = engine::Ctx().boot_lists;
   uint16_t (*marker_of)() = id == kBootOrder ? lists.boot_disabled_number : lists.driver_disabled_number;
   bool has_marker = marker_of != nullptr;
@@ -222,11 +263,16 @@ efi::Status StepOrder(PopupSelectControl& p, bool up) {
         number = entries[at + 1];
     }
     p.reported = number;
-    UiObject& o = p.control.base;
-    ValueChangeCookie cookie = p.cookie;
-    cookie.storage_width = sizeof(uint16_t);
-    cookie.text = reinterpret_cast<const efi::Char16*>(&p.reported);
-    if (o.notify) o.notify(o.notify_context, &o, &cookie.header);
+    // A row of the list reports the option's place in the row, as a choice from its list does.
+    ptrdiff_t option = Listed(p) ? IndexOf(p, number) : 0;
+    if (option >= 0) {
+      if (Listed(p)) p.reported = uint64_t(option);
+      UiObject& o = p.control.base;
+      ValueChangeCookie cookie = p.cookie;
+      cookie.storage_width = sizeof(uint16_t);
+      cookie.text = reinterpret_cast<const efi::Char16*>(&p.reported);
+      if (o.notify) o.notify(o.notify_context, &o, &cookie.header);
+    }
   }
   engine::FreePool(entries);
   return EFI_SUCCESS;
@@ -237,7 +283,7 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   if (!source) return EFI_INVALID_PARAMETER;
   UiControl& c = p->control;
   if (source->action.kind == ActionKind::Tick)
-    return !p->popup && TickRefresh(p->refresh) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    return TickQuestionRefresh(p->popup != nullptr, p->refresh, p->question);
   if ((c.record.flags & kReadOnlyFlag) || !c.focused) return EFI_UNSUPPORTED;
   if (p->popup) return ListAction(*p, source);
   if (source->action.kind != ActionKind::Key) return EFI_UNSUPPORTED;
@@ -282,6 +328,11 @@ efi::Status LoadQuestionOptions(const ControlRecord* question, OptionEntry** opt
 
 uint16_t FindCurrentOption(PopupSelectControl& p) {
   p.selected = 0;
+  if (Listed(p)) {
+    // The list says which option is current; it is never written back from here.
+    efi::Ignore(LoadOptions(p));
+    return p.selected = p.row_current < p.count ? p.row_current : 0;
+  }
   if (p.count == 0) return 0;
   uint32_t id = p.control.record.variable_id;
   uint16_t offset = engine::forms::GetQuestionOffset(p.question);
@@ -303,6 +354,15 @@ uint16_t FindCurrentOption(PopupSelectControl& p) {
   return p.selected = smallest;
 }
 
+efi::Status ShowOptionListRow(UiObject* object, uint16_t row) {
+  PopupSelectControl* p = AsPopup(object);
+  if (!p || !p->question || !Listed(*p)) return EFI_INVALID_PARAMETER;
+  p->row = row;
+  p->cookie.storage_offset = uint32_t(row) * sizeof(uint16_t);
+  LoadRowPrompt(*p);
+  return LoadOptions(*p);
+}
+
 const ControlMethodTable& PopupSelectControlTable() {
   static const ControlMethodTable table = MakeControlTable({
       .Create = Methods::Create<PopupSelectControlTable>,
@@ -312,6 +372,7 @@ const ControlMethodTable& PopupSelectControlTable() {
       .OnAction = OnAction,
       .SetNotify = Methods::SetNotifyWithCookie,
       .SetFocus = Methods::SetFocus<WithoutQuestion::Refused>,
+      .RowsNeeded = RowsNeeded,
   });
   return table;
 }

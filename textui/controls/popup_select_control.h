@@ -2,17 +2,17 @@
 // current option's text in brackets from the value column on; Enter opens the list of options, '+' and '-'
 // step through them in place; a new option is stored at once. A stored value that names no option is replaced
 // by the standard default, or by the option of the smallest value, written at the question's width.
+//
+// A question that stands for a list (option_lists.h) is shown as one of its rows: the row's prompt and
+// options come from the list, the current option is the list's, nothing is written back in its place, and
+// the report's value is the chosen option's index in the row (the list stores it).
 #pragma once
 #include "platform/uefi/hii.h"
 #include "textui/controls/question_value.h"
+#include "textui/option_lists.h"
 #include "textui/ui_object.h"
 
 namespace textui {
-
-struct OptionEntry {
-  uint16_t string_id;
-  uint64_t value;
-};
 
 struct ListPopup;
 
@@ -32,6 +32,9 @@ struct PopupSelectControl {
   ListPopup* popup;  // owned; open while the user chooses from the list
   uint8_t popup_done, popup_chose;
   uint16_t popup_choice;
+  uint16_t row;             // the row of a list question, kNotListRow for any other
+  uint16_t row_current;     // the list's current option of the row
+  efi::Char16* row_prompt;  // owned: the row's own prompt
 };
 
 const ControlMethodTable& PopupSelectControlTable();
@@ -40,5 +43,7 @@ efi::Status LoadQuestionOptions(const ControlRecord* question, OptionEntry** opt
                                 efi::HiiHandle* package);
 // Finds the current option from the stored value (with the fallbacks above) and returns its index.
 uint16_t FindCurrentOption(PopupSelectControl& control);
+// Shows row `row` of the list question the control was initialized with.
+efi::Status ShowOptionListRow(UiObject* object, uint16_t row);
 
 }  // namespace textui

@@ -1,6 +1,7 @@
 #include "textui/controls/question_row.h"
 
 #include "engine/core/pool.h"
+#include "engine/core/text.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
@@ -25,6 +26,27 @@ void WriteCutText(uint16_t column, uint16_t row, const efi::Char16* text, uint16
     for (uint16_t i = 0; i < kEllipsis && at < room; i++) line[at++] = u'.';
   line[at] = 0;
   engine::WriteStringAt(column, row, line, attribute);
+}
+
+uint16_t PromptRows(const efi::Char16* prompt, uint16_t cells) {
+  uint16_t lines = 0;
+  engine::PoolPtr<efi::Char16> wrapped(engine::WrapTextToWidth(prompt, cells, &lines));
+  return lines ? lines : 1;
+}
+
+void WritePromptLines(const efi::Char16* prompt, uint16_t column, uint16_t row, uint16_t cells,
+                      uint16_t height, uint8_t attribute) {
+  engine::FillScreenRect(column, row, cells, height ? height : 1, attribute);
+  if (!prompt || cells == 0) return;
+  if (height < 2) {
+    size_t keep = engine::CountCharsInWidth(prompt, cells);
+    engine::PoolPtr<efi::Char16> line(engine::DuplicateString(prompt));
+    if (!line) return;
+    line.get()[keep] = 0;
+    engine::WriteStringAt(column, row, line.get(), attribute);
+    return;
+  }
+  engine::WriteWrappedText(column, row, cells, height, prompt, attribute);
 }
 
 void DrawQuestionPrompt(const engine::SetupControlRecord& question, uint16_t column, uint16_t row,

@@ -13,6 +13,11 @@ inline constexpr uint8_t kGrayedColour = 0x08;
 // Writes the question's prompt (one blank when it has none) at (column, row), cut to `cells`, over blanks.
 void DrawQuestionPrompt(const engine::SetupControlRecord& question, uint16_t column, uint16_t row,
                         uint16_t cells, uint8_t attribute);
+// The rows a prompt takes wrapped into `cells` (at least 1).
+uint16_t PromptRows(const efi::Char16* prompt, uint16_t cells);
+// Writes a prompt into `cells` x `height` over blanks: cut on one row, wrapped over more.
+void WritePromptLines(const efi::Char16* prompt, uint16_t column, uint16_t row, uint16_t cells,
+                      uint16_t height, uint8_t attribute);
 // Writes `text` at (column, row) over `cells` blanks; a text wider than that ends in "...".
 void WriteCutText(uint16_t column, uint16_t row, const efi::Char16* text, uint16_t cells, uint8_t attribute);
 

@@ -1,8 +1,10 @@
 #include "textui/controls/question_value.h"
 
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
 #include "engine/vars/cache.h"
+#include "textui/controls/board_text_overrides.h"
 
 namespace textui {
 
@@ -111,6 +113,13 @@ bool TickRefresh(RefreshCountdown& countdown) {
   if (--countdown.left != 0) return false;
   countdown.left = countdown.interval;
   return true;
+}
+
+efi::Status TickQuestionRefresh(bool editing, RefreshCountdown& countdown,
+                                const engine::SetupControlRecord* question) {
+  if (editing || countdown.interval == 0 || IsPageEditing() || !question) return EFI_UNSUPPORTED;
+  if (!TickRefresh(countdown)) return EFI_UNSUPPORTED;
+  return engine::forms::RefreshControlValue(const_cast<engine::SetupControlRecord*>(question));
 }
 
 }  // namespace textui

@@ -43,5 +43,11 @@ struct RefreshCountdown {
 RefreshCountdown MakeRefreshCountdown(uint8_t interval);
 // One tick: true when the value is due to be read again.
 bool TickRefresh(RefreshCountdown& countdown);
+// One tick of a question control: on the question's interval, while neither the control (`editing`) nor
+// any control of the page has its popup or edit open, the question's value is read again from where it is
+// stored, so that a reading its driver keeps up to date shows its new value. EFI_UNSUPPORTED for the ticks
+// in between and while something is being edited (the countdown then waits).
+efi::Status TickQuestionRefresh(bool editing, RefreshCountdown& countdown,
+                                const engine::SetupControlRecord* question);
 
 }  // namespace textui

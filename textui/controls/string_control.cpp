@@ -135,9 +135,10 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   StringControl* s = AsString(object);
   if (!source) return EFI_INVALID_PARAMETER;
   if (source->action.kind == ActionKind::Tick) {
-    if (!TickRefresh(s->refresh)) return EFI_UNSUPPORTED;
+    efi::Status status = TickQuestionRefresh(s->control.active != 0, s->refresh, s->question);
+    if (status == EFI_UNSUPPORTED) return status;
     ReadValue(*s);
-    return EFI_SUCCESS;
+    return status;
   }
   if (source->action.kind != ActionKind::Key || !s->control.focused) return EFI_UNSUPPORTED;
   if (s->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;

@@ -1,5 +1,8 @@
 #include "textui/screen/setup_screen.h"
 
+#include <cstring>
+
+#include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
@@ -22,6 +25,7 @@
 #include "textui/controls/submenu_control.h"
 #include "textui/controls/text_control.h"
 #include "textui/dialog_environment.h"
+#include "textui/option_lists.h"
 #include "textui/paragraph.h"
 #include "textui/post_dialogs.h"
 #include "textui/screen/frame_layout.h"
@@ -83,6 +87,19 @@ void ChangeValue(void* context, UiObject* sender, void* cookie) {
   if (header->kind == CookieKind::ValueChange && header->size == sizeof(ValueChangeCookie)) {
     auto* change = static_cast<ValueChangeCookie*>(cookie);
     if (!change->text || !change->storage_width) return;
+    if (s->rows[index] != kNotListRow) {
+      // A row of a list reports the chosen option's place in the row; the list stores it (a new order, a
+      // deleted option, a language) and the page's rows are built again, as their count or texts may change.
+      uint64_t chosen = 0;
+      std::memcpy(&chosen, change->text, sizeof(chosen));
+      status = CommitOptionListRow(*record, s->rows[index], uint16_t(chosen));
+      engine::DebugLog("Setup: row %d of list question %d took option %d: %r\n", int(s->rows[index]),
+                       int(record->question_id), int(chosen), status);
+      if (!efi::IsError(status) && record->variable_id == engine::variable_id::kLanguage) FollowLanguage();
+      change->refused = efi::IsError(status);
+      s->pending_rebuild = !change->refused;
+      return;
+    }
     // A text is handed over up to its terminator: the bytes behind it are not the control's.
     size_t size =
         type == ControlType::String ? TextBytes(change->text, change->storage_width) : change->storage_width;
@@ -102,7 +119,7 @@ void ChangeValue(void* context, UiObject* sender, void* cookie) {
   }
 }
 
-void GoToPage(void* context, UiObject*, void* cookie) {
+void GoToPage(void* context, UiObject* sender, void* cookie) {
   auto* header = static_cast<ControlCallbackCookie*>(cookie);
   if (!context || !header) return;
   auto* s = static_cast<SetupScreen*>(context);
@@ -110,6 +127,9 @@ void GoToPage(void* context, UiObject*, void* cookie) {
   if (header->kind == CookieKind::GoToPage) {
     s->pending_page = PageNumberOfIndex(static_cast<GoToPageCookie*>(cookie)->page);
     s->pending_tab = false;
+    // A link may name the question of its page that takes the focus there.
+    int32_t index = IndexOf(*s, sender);
+    s->pending_question = index >= 0 ? s->records[index]->ref_question : 0;
   } else if (header->kind == CookieKind::PageSelect) {
     s->pending_page = static_cast<PageSelectCookie*>(cookie)->page;
     s->pending_tab = true;
@@ -154,6 +174,19 @@ void DestroyControls(SetupScreen& s) {
   s.first_visible = 0;
 }
 
+// The focused row's prompt, for whoever watches the debug log (a list's row by its own prompt).
+void LogFocus(const SetupScreen& s, int32_t index) {
+  const engine::SetupControlRecord* record = s.records[index];
+  efi::Char16* prompt =
+      s.rows[index] != kNotListRow
+          ? OptionListRowPrompt(*record, s.rows[index])
+          : engine::GetHiiString(HandleOf(s.page),
+                                 engine::forms::GetPromptToken(engine::forms::QuestionOpcode(record)));
+  if (!prompt) return;
+  engine::DebugLog("Setup: text focus on \"%s\"\n", prompt);
+  engine::FreePool(prompt);
+}
+
 bool Focus(SetupScreen& s, int32_t index) {
   UiObject* o = s.controls[index];
   if (!Shown(s.records[index]) || efi::IsError(o->table->SetFocus(o, 1))) return false;
@@ -186,25 +219,31 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
   }
   for (uint32_t i = 0; i < parsed->record.control_count && s.control_count < kMaxPageControls; i++) {
     const engine::SetupControlRecord* record = parsed->controls[i];
-    // A question that stands for the boot or driver option list is expanded into its rows by the graphical
-    // pages only; here it would be one meaningless row.
-    const ControlClass* cls =
-        record && !engine::forms::IsOptionListTemplate(*record) ? ClassOf(*record) : nullptr;
-    if (!cls) {
+    const ControlClass* cls = record ? ClassOf(*record) : nullptr;
+    // A question that stands for a list is shown as the list's rows (the boot order's "Boot Option #1"
+    // ...); a list template that is not bound here would be one meaningless row.
+    bool list = cls && cls->table == PopupSelectControlTable && IsOptionListQuestion(*record);
+    if (!cls || (!list && engine::forms::IsOptionListTemplate(*record))) {
       s.skipped++;
       continue;
     }
-    UiObject* o = nullptr;
-    if (efi::IsError(cls->table().Create(&o))) return EFI_OUT_OF_RESOURCES;
-    if (cls->notify) efi::Ignore(o->table->SetNotify(o, &s, cls->notify, nullptr));
-    if (efi::IsError(o->table->Initialize(o, record)) ||
-        efi::IsError(o->table->Resize(o, ControlWidth(), 1))) {
-      DestroyObject(&o);
-      s.skipped++;
-      continue;
+    uint16_t rows = list ? OptionListRowCount(*record) : 1;
+    if (rows == 0) s.skipped++;
+    for (uint16_t row = 0; row < rows && s.control_count < kMaxPageControls; row++) {
+      UiObject* o = nullptr;
+      if (efi::IsError(cls->table().Create(&o))) return EFI_OUT_OF_RESOURCES;
+      if (cls->notify) efi::Ignore(o->table->SetNotify(o, &s, cls->notify, nullptr));
+      if (efi::IsError(o->table->Initialize(o, record)) ||
+          (list && efi::IsError(ShowOptionListRow(o, row))) ||
+          efi::IsError(o->table->Resize(o, ControlWidth(), 1))) {
+        DestroyObject(&o);
+        s.skipped++;
+        continue;
+      }
+      s.records[s.control_count] = record;
+      s.rows[s.control_count] = list ? row : kNotListRow;
+      s.controls[s.control_count++] = o;
     }
-    s.records[s.control_count] = record;
-    s.controls[s.control_count++] = o;
   }
   for (uint32_t i = 0; i < s.control_count && s.focused < 0; i++) Focus(s, int32_t(i));
   return EFI_SUCCESS;
@@ -283,6 +322,9 @@ void MoveFocus(SetupScreen& s, int32_t direction, uint32_t steps, bool wrap) {
     if (!moved) break;
   }
   KeepFocusVisible(s);
+  // Only a move by the user is logged: the board may mirror the log to a serial console that also shows
+  // this screen, and a line there before the first page is drawn would stand in it.
+  if (s.focused >= 0) LogFocus(s, s.focused);
 }
 
 efi::Status Open(SetupScreen& s, uint32_t page, bool as_tab) {
@@ -390,6 +432,35 @@ void DrawControls(SetupScreen& s) {
   DrawScrollBar(s, RowsBetween(s, 0, s.control_count ? s.control_count - 1 : 0));
 }
 
+// The control of the page shown that edits `question` of the page's form set takes the focus, when there is
+// one that can take it.
+void FocusQuestion(SetupScreen& s, uint16_t question) {
+  if (!question || s.page == kCommandsPage) return;
+  uint64_t handle = engine::forms::Page(s.page)->record.hii_handle;
+  for (uint32_t i = 0; i < s.control_count; i++) {
+    const engine::SetupControlRecord* r = s.records[i];
+    if (r->question_id == question && r->hii_handle == handle && Focus(s, int32_t(i))) {
+      KeepFocusVisible(s);
+      return;
+    }
+  }
+}
+
+// After a list's change, once the control that reported it is done: the page is built again with the
+// focus where it was (or on the last row, when the list got shorter).
+void RebuildChangedRows(SetupScreen& s) {
+  if (!s.pending_rebuild) return;
+  s.pending_rebuild = false;
+  int32_t focused = s.focused;
+  uint32_t first = s.first_visible;
+  if (efi::IsError(Fill(s, s.page))) return;
+  if (focused >= int32_t(s.control_count)) focused = int32_t(s.control_count) - 1;
+  if (focused >= 0 && Focus(s, focused)) {
+    s.first_visible = first < s.control_count ? first : 0;
+    KeepFocusVisible(s);
+  }
+}
+
 }  // namespace
 
 int32_t CurrentTab(const SetupScreen& s) { return s.tab_bar ? s.tab_bar->current : -1; }
@@ -455,10 +526,16 @@ efi::Status SetupScreenKey(SetupScreen& s, const efi::KeyCodeRecord& key) {
     UiObject* o = s.controls[s.focused];
     status = o->table->OnAction(o, &source);
   }
+  RebuildChangedRows(s);
   if (s.pending_page) {
     uint32_t to = s.pending_page;
+    uint16_t question = s.pending_question;
     s.pending_page = 0;
-    return to ? Open(s, to, s.pending_tab) : EFI_NOT_FOUND;
+    s.pending_question = 0;
+    if (!to) return EFI_NOT_FOUND;
+    EFI_TRY(Open(s, to, s.pending_tab));
+    FocusQuestion(s, question);
+    return EFI_SUCCESS;
   }
   if (status != EFI_UNSUPPORTED || s.outcome != ScreenOutcome::Running) return status;
   bool navigation = code == action::kUp || code == action::kDown || code == action::kPageUp ||
@@ -539,7 +616,9 @@ efi::Status SetupScreenPointer(SetupScreen& s, const MouseAction& mouse) {
     source.action.kind = ActionKind::Mouse;
     source.action.mouse = mouse;
     UiObject* control = s.controls[s.focused];
-    return control->table->OnAction(control, &source);
+    efi::Status status = control->table->OnAction(control, &source);
+    RebuildChangedRows(s);
+    return status;
   }
   MouseAction copy = mouse;
   uint32_t code = uint32_t(engine::RunMouseMapHook(&copy));

@@ -29,6 +29,7 @@ struct SetupScreen {
   uint32_t page = 0;  // the page shown
   UiObject* controls[kMaxPageControls] = {};
   const engine::SetupControlRecord* records[kMaxPageControls] = {};
+  uint16_t rows[kMaxPageControls] = {};  // the row of a list question (option_lists.h), else kNotListRow
   uint32_t control_count = 0;
   uint32_t skipped = 0;  // records of a type the screen shows no control for
   int32_t focused = -1;
@@ -36,8 +37,10 @@ struct SetupScreen {
   uint32_t history[kMaxPageHistory] = {};  // the pages the user came from, oldest first
   uint32_t history_count = 0;
   PageTabBarControl* tab_bar = nullptr;
-  uint32_t pending_page = 0;  // a page a control asked for, opened once its key is done
-  bool pending_tab = false;   // ... chosen on the tab bar: the history starts again
+  uint32_t pending_page = 0;      // a page a control asked for, opened once its key is done
+  bool pending_tab = false;       // ... chosen on the tab bar: the history starts again
+  uint16_t pending_question = 0;  // ... and the question a link names there, to be focused (0: none)
+  bool pending_rebuild = false;   // a list changed under the page: its rows are built again
   ScreenOutcome outcome = ScreenOutcome::Running;
 };
 

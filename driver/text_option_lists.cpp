@@ -1,0 +1,59 @@
+// The text setup screen's view of the list questions: the boot options' model of the rows, handed over in
+// the screen's plain records.
+#include "boot/options/option_list_rows.h"
+#include "driver/text_setup.h"
+#include "engine/core/pool.h"
+#include "engine/core/text.h"
+#include "textui/option_lists.h"
+
+namespace driver {
+namespace {
+
+using engine::SetupControlRecord;
+
+bool IsList(const SetupControlRecord& q) { return boot::OptionListRowsOf(q) != boot::OptionListRows::None; }
+
+efi::Char16* RowPrompt(const SetupControlRecord& q, uint16_t row) {
+  std::u16string prompt = boot::OptionListRowPrompt(q, row);
+  return engine::DuplicateString(reinterpret_cast<const efi::Char16*>(prompt.c_str()));
+}
+
+efi::Status RowOptions(const SetupControlRecord& q, uint16_t row, textui::OptionEntry** options,
+                       uint16_t* count, efi::HiiHandle* package, uint16_t* current) {
+  if (!options || !count || !package || !current) return EFI_INVALID_PARAMETER;
+  std::vector<boot::OptionListRowOption> listed = boot::OptionListRowOptions(q, row);
+  *options = nullptr;
+  *count = 0;
+  *current = 0;
+  if (listed.empty()) return EFI_NOT_FOUND;
+  if (listed.size() > UINT16_MAX) listed.resize(UINT16_MAX);
+  auto* entries =
+      static_cast<textui::OptionEntry*>(engine::PoolAlloc(listed.size() * sizeof(textui::OptionEntry)));
+  if (!entries) return EFI_OUT_OF_RESOURCES;
+  for (size_t i = 0; i < listed.size(); i++) entries[i] = {listed[i].text_id, listed[i].value};
+  // The texts of one row live in one package: the question's, or the setup's own for the languages.
+  *package = listed.back().package;
+  size_t at = boot::OptionListRowIndex(q, row, listed);
+  *current = at < listed.size() ? uint16_t(at) : 0;
+  *options = entries;
+  *count = uint16_t(listed.size());
+  return EFI_SUCCESS;
+}
+
+efi::Status CommitRow(const SetupControlRecord& q, uint16_t row, uint16_t index) {
+  return boot::CommitOptionListChoice(q, row, index);
+}
+
+}  // namespace
+
+void BindTextOptionLists() {
+  textui::OptionListServices services;
+  services.is_list = &IsList;
+  services.row_count = &boot::OptionListRowCount;
+  services.row_prompt = &RowPrompt;
+  services.row_options = &RowOptions;
+  services.commit_row = &CommitRow;
+  textui::BindOptionListServices(services);
+}
+
+}  // namespace driver

@@ -1,0 +1,46 @@
+// Questions that stand for a list of rows on the setup page: the boot and driver orders (one row per place,
+// each offering every option and "Disabled"), the delete lists, and the language question (whose options
+// are the platform's languages). The list model belongs to the boot options, which sit above this layer;
+// the driver binds it here, so that the text screen shows and changes the lists exactly as the graphical
+// pages do. Unbound, every question is shown as its form has it.
+#pragma once
+#include <cstdint>
+
+#include "engine/data/setup_data.h"
+#include "platform/uefi/base.h"
+#include "platform/uefi/hii.h"
+
+namespace textui {
+
+// One option of a question, in the question's order.
+struct OptionEntry {
+  uint16_t string_id;
+  uint64_t value;
+};
+
+inline constexpr uint16_t kNotListRow = 0xFFFF;
+
+struct OptionListServices {
+  // Whether the question stands for rows, and how many it stands for now.
+  bool (*is_list)(const engine::SetupControlRecord& question) = nullptr;
+  uint16_t (*row_count)(const engine::SetupControlRecord& question) = nullptr;
+  // The row's prompt, as a new pool string (null when there is none).
+  efi::Char16* (*row_prompt)(const engine::SetupControlRecord& question, uint16_t row) = nullptr;
+  // The row's options into a new pool array, the package of their texts and the index of the current one.
+  efi::Status (*row_options)(const engine::SetupControlRecord& question, uint16_t row, OptionEntry** options,
+                             uint16_t* count, efi::HiiHandle* package, uint16_t* current) = nullptr;
+  // Stores the choice of option `index` on the row (a new order, a deleted option, a language).
+  efi::Status (*commit_row)(const engine::SetupControlRecord& question, uint16_t row,
+                            uint16_t index) = nullptr;
+};
+void BindOptionListServices(const OptionListServices& services);
+
+bool IsOptionListQuestion(const engine::SetupControlRecord& question);
+uint16_t OptionListRowCount(const engine::SetupControlRecord& question);
+efi::Char16* OptionListRowPrompt(const engine::SetupControlRecord& question, uint16_t row);
+// EFI_UNSUPPORTED when nothing is bound.
+efi::Status LoadOptionListRow(const engine::SetupControlRecord& question, uint16_t row, OptionEntry** options,
+                              uint16_t* count, efi::HiiHandle* package, uint16_t* current);
+efi::Status CommitOptionListRow(const engine::SetupControlRecord& question, uint16_t row, uint16_t index);
+
+}  // namespace textui
