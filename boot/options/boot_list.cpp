@@ -4,15 +4,18 @@
 #include "boot/launch/launch.h"
 #include "boot/launch/legacy_boot.h"
 #include "boot/options/legacy_order.h"
+#include "boot/services.h"
 #include "boot/variables.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
+#include "engine/text/screen.h"
 #include "platform/system.h"
 
 namespace boot {
 namespace {
 
 constexpr uint16_t kMissingBootNowCount = 2;
+constexpr uint16_t kMenuTextColumns = 100, kMenuTextRows = 31;
 
 size_t ItemsOf(const BootOptionEntry& entry) { return IsBbsOption(entry) ? entry.legacy_device_count : 1; }
 
@@ -123,9 +126,14 @@ efi::Status LaunchBootListItem(size_t n, ItemOrder order) {
 efi::Status PrepareBootMenuList() {
   BootContext& c = BootCtx();
   FreeBootNowList();
+  if (FlowServices().process_setup_entry) FlowServices().process_setup_entry();
   uint16_t items = CountBootListItems();
   efi::Ignore(WriteVariableIfChanged(u"BootNowCount", vars::kBootNowCountGuid, vars::kBootService, &items,
                                      sizeof(items)));
+  // The cache is not read again here: a menu opened from a running session would drop its unsaved changes.
+  engine::TextScreenState& screen = engine::TextScreen();
+  screen.columns = kMenuTextColumns;
+  screen.rows = kMenuTextRows;
   OwnedVariable stored = ReadVariable(u"BootNowCount", vars::kBootNowCountGuid);
   uint16_t count = kMissingBootNowCount;
   if (stored.data && stored.size >= sizeof(uint16_t))

@@ -4,8 +4,13 @@
 //   becomes the whole new order in the variable cache;
 // - on the delete lists, one row whose first option is the question's own ("nothing") and then every
 //   option; choosing one removes that option at once (its variable goes at the next save).
+// - on the legacy device order, one row per device of the legacy group chosen last, each offering the
+//   group's devices and "Disabled"; the rows edit that group's index list inside the legacy device order.
 // The language question is one row too: its options are the platform's languages, not the form's, since the
 // cache holds the language as its place in the platform's list.
+//
+// A link under the condition of the legacy group count stands for one link per legacy group, titled by the
+// group's device type; following one makes its group the one that the device order rows edit.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -19,7 +24,15 @@
 
 namespace frontend::pages {
 
-enum class OptionListRows : uint8_t { None, BootOrder, DriverOrder, BootDelete, DriverDelete, Language };
+enum class OptionListRows : uint8_t {
+  None,
+  BootOrder,
+  DriverOrder,
+  BootDelete,
+  DriverDelete,
+  Language,
+  BbsOrder
+};
 inline constexpr uint16_t kNoListElement = 0xFFFF;
 
 OptionListRows OptionListRowsOf(const engine::SetupControlRecord& question);
@@ -37,5 +50,13 @@ std::unique_ptr<gui::Constraints> OptionListRowRange(const engine::SetupControlR
 // past its options.
 efi::Status CommitOptionListRow(const engine::SetupControlRecord& question, uint16_t element,
                                 std::span<const uint8_t> reported);
+
+bool IsLegacyGroupLinkTemplate(const engine::SetupControlRecord& question);
+// How many legacy group links the question stands for now.
+uint16_t LegacyGroupLinkCount(const engine::SetupControlRecord& question);
+// The title of link `element`: the priorities of the group's device type.
+std::u16string LegacyGroupLinkTitle(uint16_t element);
+// Makes the group of link `element` the one that the device order rows edit.
+void ChooseLegacyGroupLink(uint16_t element);
 
 }  // namespace frontend::pages
