@@ -103,6 +103,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::EnteredTextConversion),
     HookMember(textui::ScramblePasswordMember),
     HookMarker(HookId::TextColors),
+    HookMember(boot::GetColorSetHook),
     HookMarker(HookId::EditKey),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterUserDefaults),

@@ -254,6 +254,16 @@ efi::Status PollPostKeys() {
 
 uint64_t PollPostKeysHook(void*, uint64_t) { return uint64_t(PollPostKeys()); }
 
+uint64_t GetColorSetHook(void* pointers, uint64_t) {
+  static constexpr uint8_t kColorSet[engine::kColorSetSize] = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
+                                                               0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10};
+  if (!pointers) return uint64_t(EFI_SUCCESS);
+  auto* out = static_cast<uint8_t**>(pointers);
+  for (size_t i = 0; i < engine::kColorSetSize; i++)
+    if (out[i]) *out[i] = kColorSet[i];
+  return uint64_t(EFI_SUCCESS);
+}
+
 efi::Status ApplyOsIndications() {
   uint64_t supported = kBootToFirmwareUi;
   efi::Ignore(WriteVariable(u"OsIndicationsSupported", efi::kGlobalVariableGuid, vars::kVolatileRuntime,
