@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "boot/context.h"
+#include "boot/options/boot_list.h"
 #include "boot/options/boot_options.h"
 #include "boot/options/legacy_order.h"
 #include "boot/options/order_options.h"
@@ -477,4 +478,30 @@ TEST(OptionLists, WithoutALegacyBiosTheBootPageHasNoLegacyLinks) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->function_code, engine::forms::special_function::kBootListItem);
   EXPECT_EQ(variable, 11u);  // the boot option count
+}
+
+// The boot lists follow the order as the session holds it, before any save: a place disabled on the Boot page
+// sends its option behind the others, as the stored order will have it.
+TEST(OptionLists, BootListItemsFollowTheCachedOrder) {
+  Bench bench;
+  std::vector<std::u16string> before, after;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                   PageOfForm(kBootForm), nullptr);
+    std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
+    ASSERT_FALSE(rows.empty());
+    auto names = [](std::vector<std::u16string>& out) {
+      for (size_t i = 0; i < 3; i++) {
+        const efi::Char16* name = boot::GetBootListItemName(i, boot::ItemOrder::BootOrder);
+        out.push_back(name ? reinterpret_cast<const char16_t*>(name) : u"(none)");
+      }
+    };
+    names(before);
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(*QuestionOf(page, rows[0]), 0, Index(3)), EFI_SUCCESS);
+    names(after);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(before, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma"}));
+  EXPECT_EQ(after, (std::vector<std::u16string>{u"Beta", u"Gamma", u"Alpha"}));
 }
