@@ -408,6 +408,29 @@ efi::Status LaunchFvFileByGuid(const efi::Guid& file) {
   return status;
 }
 
+efi::DevicePath* NextFileSystemPath(int64_t* index, const efi::Char16* file_name) {
+  if (!index) return nullptr;
+  uint64_t count = 0;
+  efi::Handle* handles = nullptr;
+  if (*index < 0 ||
+      efi::IsError(platform::Boot().LocateHandleBuffer(
+          efi::LocateSearch::ByProtocol, &efi::kSimpleFileSystemProtocolGuid, nullptr, &count, &handles))) {
+    *index = -1;
+    return nullptr;
+  }
+  efi::DevicePath* found = nullptr;
+  for (uint64_t i = uint64_t(*index); i < count && !found; i++) {
+    efi::DevicePath* volume = nullptr;
+    *index = int64_t(i + 1);
+    if (!efi::IsError(platform::Boot().HandleProtocol(handles[i], &efi::kDevicePathProtocolGuid,
+                                                      reinterpret_cast<void**>(&volume))))
+      found = AppendFileNode(volume, file_name);
+  }
+  if (!found) *index = -1;
+  efi::Ignore(platform::Boot().FreePool(handles));
+  return found;
+}
+
 efi::Handle LastStartedImage() { return BootCtx().last_started_image; }
 
 }  // namespace boot

@@ -9,6 +9,7 @@
 #include "boot/context.h"
 #include "boot/launch/shell_watch.h"
 #include "engine/context.h"
+#include "engine/core/pool.h"
 #include "platform/system.h"
 #include "platform/uefi/block_io.h"
 #include "platform/uefi/usb_io.h"
@@ -132,6 +133,26 @@ TEST_F(Launch, AShellStartedByTheImageEndsTheShellWatch) {
   EXPECT_TRUE(watched);
   EXPECT_FALSE(after_shell);
   EXPECT_FALSE(boot::ShellWatchOpen());
+}
+
+// The file systems one by one: each one's path to the file, then the end.
+TEST_F(Launch, NextFileSystemPathWalksEachFileSystemOnce) {
+  m.AddVolume({.label = "ONE", .device_path = host::UsbStickPath(1)});
+  m.AddVolume({.label = "TWO", .device_path = host::UsbStickPath(2)});
+  std::vector<int64_t> indexes;
+  size_t paths = 0;
+  m.Run([&] {
+    int64_t index = 0;
+    for (int i = 0; i < 3; i++) {
+      efi::DevicePath* path = boot::NextFileSystemPath(&index, boot::kRemovableMediaFile);
+      paths += path != nullptr;
+      engine::FreePool(path);
+      indexes.push_back(index);
+    }
+    return EFI_SUCCESS;
+  });
+  EXPECT_EQ(paths, 2u);
+  EXPECT_EQ(indexes, (std::vector<int64_t>{1, 2, -1}));
 }
 
 }  // namespace
