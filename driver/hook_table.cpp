@@ -60,7 +60,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::BeforeBoot),
     HookMember(HookEmpty),
     HookMarker(HookId::DriverEntry),
-    HookMember(boot::ApplyOsIndicationsHook),
+    HookMember(boot::InitPostMessageStateHook),
     HookMember(boot::InstallPostInteractionHook),
     HookMarker(HookId::PostFlowStart),
     HookMember(HookEmpty),

@@ -10,6 +10,7 @@
 #include "boot/post/flow_message.h"
 #include "boot/post/key_input.h"
 #include "boot/post/post_interface.h"
+#include "engine/text/screen.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
@@ -286,5 +287,13 @@ efi::Status ApplyOsIndications() {
 }
 
 uint64_t ApplyOsIndicationsHook(void*, uint64_t) { return uint64_t(ApplyOsIndications()); }
+
+uint64_t InitPostMessageStateHook(void*, uint64_t) {
+  engine::MessageArea& area = engine::TextScreen().message;
+  uint8_t attribute = area.attribute;
+  area = engine::MessageArea{};
+  area.attribute = attribute;
+  return uint64_t(ApplyOsIndications());
+}
 
 }  // namespace boot
