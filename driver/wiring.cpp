@@ -137,6 +137,7 @@ void WireSubsystems() {
   WireEngineServices(&AddFrontEndSaveServices, &AddFrontEndBrowserServices);
   boot::BootFlowServices flow;
   flow.run_setup = &RunSetupSession;
+  flow.process_setup_entry = &frontend::ProcessSetupEntry;
   boot::BindBootFlowServices(flow);
   engine::BootListServices lists;
   lists.boot_option_attributes = &BootOptionAttributes;

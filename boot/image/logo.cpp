@@ -423,6 +423,13 @@ void RemoveBgrt() {
 
 LogoRect DrawnLogoBounds() { return logo.bounds; }
 
+bool LastLogoResolution(uint64_t* width, uint64_t* height) {
+  if (!logo.screen_width || !logo.screen_height) return false;
+  *width = logo.screen_width;
+  *height = logo.screen_height;
+  return true;
+}
+
 void SetLogoDrawMode(bool scale, bool series) {
   logo.scale = scale;
   logo.draw_state = series ? 1 : 0;

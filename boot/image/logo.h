@@ -77,6 +77,8 @@ Bgrt** BgrtTableHome();
 uint64_t* BgrtKeyHome();
 // The scaling of later draws, and whether they form a series whose bounds are recorded.
 void SetLogoDrawMode(bool scale, bool series);
+// The resolution that the last logo draw used; false before any.
+bool LastLogoResolution(uint64_t* width, uint64_t* height);
 // Reads back the union of what the current series drew.
 LogoRect DrawnLogoBounds();
 void ResetLogoState();

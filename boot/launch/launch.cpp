@@ -1,6 +1,8 @@
 #include "boot/launch/launch.h"
 
 #include "boot/launch/legacy_boot.h"
+#include "boot/launch/shell_watch.h"
+#include "boot/launch/usb_boot.h"
 
 #include <cstring>
 
@@ -9,6 +11,7 @@
 #include "boot/options/boot_options.h"
 #include "boot/options/load_option.h"
 #include "boot/password/hdd_security.h"
+#include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
 #include "engine/core/device_paths.h"
@@ -16,6 +19,8 @@
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "engine/health/driver_health.h"
+#include "engine/text/screen.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
 #include "platform/uefi/block_io.h"
@@ -29,6 +34,8 @@ namespace {
 
 constexpr uint32_t kFastBootFlow = 7;
 constexpr uint8_t kWhiteOnBlack = 0x0F;
+// The power-on screen's text size for whatever the started image prints.
+constexpr uint16_t kLaunchTextColumns = 100, kLaunchTextRows = 31;
 
 // The partition node of a hard-drive path: number at byte 4, signature at 24-39, signature type at 41.
 constexpr size_t kHardDriveNodeSize = 42;
@@ -88,13 +95,21 @@ efi::DevicePath* AppendFileNode(const efi::DevicePath* path, const efi::Char16* 
 
 namespace {
 
-// The removable-media file on the file system that the whole path leads to.
-efi::Status LoadRemovableMediaFile(const efi::DevicePath* path, efi::Handle* image) {
+// Loads the path; a refusal for security says so on the screen.
+efi::Status LoadReported(efi::DevicePath* path, efi::Handle* image) {
+  efi::Status status = LoadPath(path, image);
+  ReportUefiSecurityViolation(status);
+  return status;
+}
+
+// The removable-media file of the USB device that a USB short-form path names, or of the file system that
+// the whole path leads to.
+efi::Status LoadRemovableMediaFile(const efi::DevicePath* path, size_t path_size, efi::Handle* image) {
+  efi::Handle volume = FindUsbBootHandle(path, path_size);
   efi::DevicePath* remaining = const_cast<efi::DevicePath*>(path);
-  efi::Handle volume = nullptr;
-  if (efi::IsError(
-          platform::Boot().LocateDevicePath(&efi::kSimpleFileSystemProtocolGuid, &remaining, &volume)) ||
-      !remaining || (remaining->type & 0x7F) != efi::device_path::kEnd)
+  if (!volume && (efi::IsError(platform::Boot().LocateDevicePath(&efi::kSimpleFileSystemProtocolGuid,
+                                                                 &remaining, &volume)) ||
+                  !remaining || (remaining->type & 0x7F) != efi::device_path::kEnd))
     return EFI_NOT_FOUND;
   efi::DevicePath* volume_path = nullptr;
   if (efi::IsError(platform::Boot().HandleProtocol(volume, &efi::kDevicePathProtocolGuid,
@@ -112,7 +127,52 @@ efi::Status LoadRemovableMediaFile(const efi::DevicePath* path, efi::Handle* ima
       efi::Ignore(block_io->ReadBlocks(block_io, block_io->media->media_id, 0, block_io->media->block_size,
                                        block.get()));
   }
-  return LoadPath(file.get(), image);
+  return LoadReported(file.get(), image);
+}
+
+// The image of the path: once more after the driver health check repaired the device, then the
+// removable-media file.
+efi::Status LoadBootImage(const efi::DevicePath* path, efi::Handle* image) {
+  efi::Status status = LoadReported(const_cast<efi::DevicePath*>(path), image);
+  if (efi::IsError(status) && !efi::IsError(engine::CheckBootDeviceHealth(path)))
+    status = LoadReported(const_cast<efi::DevicePath*>(path), image);
+  if (efi::IsError(status)) status = LoadRemovableMediaFile(path, engine::DevicePathByteSize(path), image);
+  return status;
+}
+
+// The mode the logo was drawn in comes back for the image, when something changed it since.
+void RestoreLogoResolution() {
+  uint64_t width = 0, height = 0, current_width = 0, current_height = 0;
+  if (LastLogoResolution(&width, &height) && GetScreenResolution(&current_width, &current_height) &&
+      (width != current_width || height != current_height))
+    efi::Ignore(SetClosestGopMode(width, height));
+}
+
+// The hook and the announcements before an image starts, and the shell watch for its length.
+void BeforeImageStarts() {
+  engine::RunHook(engine::HookId::BeforeUefiBoot);
+  CloseShellWatch();
+  RestoreLogoResolution();
+  efi::Ignore(engine::SignalProtocolNotify(engine::step::kBeforeBootOption));
+  WatchForShell();
+}
+
+// A legacy boot takes the console back to text first.
+void LeaveGraphicsForLegacyBoot() {
+  efi::ConsoleControl* control = SavedConsoleControl();
+  efi::ScreenMode mode = efi::ScreenMode::kText;
+  bool graphics = false, locked = false;
+  if (!control || efi::IsError(control->GetMode(control, &mode, &graphics, &locked)) ||
+      mode != efi::ScreenMode::kGraphics)
+    return;
+  efi::Ignore(control->SetMode(control, efi::ScreenMode::kText));
+  InvalidateBgrt();
+}
+
+void SetLaunchTextSize() {
+  engine::TextScreenState& screen = engine::TextScreen();
+  screen.columns = kLaunchTextColumns;
+  screen.rows = kLaunchTextRows;
 }
 
 void PrepareConsoleForStart() {
@@ -121,6 +181,9 @@ void PrepareConsoleForStart() {
 }
 
 void RestoreConsoleAfterFailedStart() {
+  // What the image left on the console is unknown: the next flush writes every cell.
+  engine::TextScreenState& screen = engine::TextScreen();
+  if (screen.flushed) std::memset(screen.flushed, 0, sizeof(*screen.flushed));
   efi::SimpleTextOutput* out = platform::Sys().table->con_out;
   if (!out) return;
   efi::Ignore(out->EnableCursor(out, false));
@@ -148,14 +211,7 @@ efi::Status LaunchUefiPath(const efi::DevicePath* given, size_t given_size, cons
     path = expanded.get();
   }
   efi::Handle image = nullptr;
-  if (!efi::IsError(status)) {
-    status = LoadPath(const_cast<efi::DevicePath*>(path), &image);
-    ReportUefiSecurityViolation(status);
-    if (efi::IsError(status)) {
-      efi::Status fallback = LoadRemovableMediaFile(path, &image);
-      if (!efi::IsError(fallback)) status = fallback;
-    }
-  }
+  if (!efi::IsError(status)) status = LoadBootImage(path, &image);
   if (efi::IsError(status) && report_errors) ReportError(boot_code::kLoadError);
 
   if (!efi::IsError(status)) {
@@ -168,9 +224,9 @@ efi::Status LaunchUefiPath(const efi::DevicePath* given, size_t given_size, cons
       loaded->load_options_size = uint32_t(size);
     }
     BootCtx().last_started_image = image;
-    engine::RunHook(engine::HookId::BeforeUefiBoot);
-    efi::Ignore(engine::SignalProtocolNotify(engine::step::kBeforeBootOption));
+    BeforeImageStarts();
     status = platform::Boot().StartImage(image, nullptr, nullptr);
+    CloseShellWatch();
     engine::RunHook(engine::HookId::AfterUefiBoot);
     efi::Ignore(engine::SignalProtocolNotify(engine::step::kAfterBootOption));
     ClearGopScreen();
@@ -258,9 +314,12 @@ efi::Status LaunchDevicePath(const efi::DevicePath* path, const void* optional_d
 
   efi::Status status = EFI_SUCCESS;
   if (BootCtx().pending_boot_flow == kFastBootFlow) {
-    engine::RunHook(legacy ? engine::HookId::BeforeLegacyBoot : engine::HookId::BeforeUefiBoot);
-    if (legacy) RemoveBgrt();
-    if (!legacy) efi::Ignore(engine::SignalProtocolNotify(engine::step::kBeforeBootOption));
+    if (legacy) {
+      engine::RunHook(engine::HookId::BeforeLegacyBoot);
+      RemoveBgrt();
+    } else {
+      BeforeImageStarts();
+    }
     FastBootLaunch* fast = nullptr;
     status = efi::IsError(platform::Boot().LocateProtocol(&kFastBootLaunchGuid, nullptr,
                                                           reinterpret_cast<void**>(&fast))) ||
@@ -268,6 +327,8 @@ efi::Status LaunchDevicePath(const efi::DevicePath* path, const void* optional_d
                  ? EFI_UNSUPPORTED
                  : fast->Launch();
   } else if (legacy) {
+    SetLaunchTextSize();
+    LeaveGraphicsForLegacyBoot();
     engine::RunHook(engine::HookId::BeforeLegacyBoot);
     RemoveBgrt();
     status = LegacyBootPath(path);
@@ -275,6 +336,7 @@ efi::Status LaunchDevicePath(const efi::DevicePath* path, const void* optional_d
     engine::RunHook(engine::HookId::AfterLegacyBoot);
     SetPostStatus(kept);
   } else {
+    SetLaunchTextSize();
     status = LaunchUefiPath(path, path_size, optional_data, optional_data_size, report_errors);
     SetPostStatus(kept);
     return status;
@@ -344,6 +406,29 @@ efi::Status LaunchFvFileByGuid(const efi::Guid& file) {
   }
   efi::Ignore(platform::Boot().FreePool(handles));
   return status;
+}
+
+efi::DevicePath* NextFileSystemPath(int64_t* index, const efi::Char16* file_name) {
+  if (!index) return nullptr;
+  uint64_t count = 0;
+  efi::Handle* handles = nullptr;
+  if (*index < 0 ||
+      efi::IsError(platform::Boot().LocateHandleBuffer(
+          efi::LocateSearch::ByProtocol, &efi::kSimpleFileSystemProtocolGuid, nullptr, &count, &handles))) {
+    *index = -1;
+    return nullptr;
+  }
+  efi::DevicePath* found = nullptr;
+  for (uint64_t i = uint64_t(*index); i < count && !found; i++) {
+    efi::DevicePath* volume = nullptr;
+    *index = int64_t(i + 1);
+    if (!efi::IsError(platform::Boot().HandleProtocol(handles[i], &efi::kDevicePathProtocolGuid,
+                                                      reinterpret_cast<void**>(&volume))))
+      found = AppendFileNode(volume, file_name);
+  }
+  if (!found) *index = -1;
+  efi::Ignore(platform::Boot().FreePool(handles));
+  return found;
 }
 
 efi::Handle LastStartedImage() { return BootCtx().last_started_image; }

@@ -40,6 +40,10 @@ efi::DevicePath* ExpandHardDrivePath(const efi::DevicePath* path, size_t path_si
 // The path with a file node of that name appended (pool; the caller frees it); null without memory.
 efi::DevicePath* AppendFileNode(const efi::DevicePath* path, const efi::Char16* file_name);
 
+// From place `*index` of the file systems on: the first one's path to the file, `*index` moved behind it;
+// null and `*index` = -1 once they are used up. The caller frees the path.
+efi::DevicePath* NextFileSystemPath(int64_t* index, const efi::Char16* file_name);
+
 efi::Handle LastStartedImage();
 
 }  // namespace boot

@@ -4,15 +4,19 @@
 #include "boot/launch/launch.h"
 #include "boot/launch/legacy_boot.h"
 #include "boot/options/legacy_order.h"
+#include "boot/services.h"
 #include "boot/variables.h"
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
+#include "engine/text/screen.h"
+#include "engine/vars/cache.h"
 #include "platform/system.h"
 
 namespace boot {
 namespace {
 
 constexpr uint16_t kMissingBootNowCount = 2;
+constexpr uint16_t kMenuTextColumns = 100, kMenuTextRows = 31;
 
 size_t ItemsOf(const BootOptionEntry& entry) { return IsBbsOption(entry) ? entry.legacy_device_count : 1; }
 
@@ -31,6 +35,40 @@ StoredOrder ReadStoredOrder() {
   if (!capacity) return order;
   order.numbers.reset(static_cast<uint16_t*>(engine::PoolAllocZero(capacity * sizeof(uint16_t))));
   if (order.numbers) order.count = ParseOrder(stored.bytes(), {order.numbers.get(), capacity});
+  return order;
+}
+
+// The boot order as setup holds it: the cached order, where an inactive option stands as the disabled number
+// (the stored order until the cache is loaded). `as_shown` replaces the order from its first disabled number
+// on with the options it does not hold, in list order, as the boot lists show them.
+StoredOrder ReadSetupOrder(bool as_shown) {
+  size_t size = 0;
+  engine::PoolPtr<uint8_t> cached(
+      static_cast<uint8_t*>(engine::GetCachedVariableCopy(engine::variable_id::kBootOrder, &size)));
+  if (!cached) return ReadStoredOrder();
+  StoredOrder order;
+  order.read = true;
+  size_t capacity = size / sizeof(uint16_t);
+  if (!capacity) return order;
+  order.numbers.reset(static_cast<uint16_t*>(engine::PoolAllocZero(capacity * sizeof(uint16_t))));
+  if (!order.numbers) return order;
+  platform::ByteReader reader(std::span<const uint8_t>(cached.get(), size));
+  uint16_t* numbers = order.numbers.get();
+  for (size_t i = 0; i < capacity; i++) numbers[i] = reader.PeekAt<uint16_t>(i * sizeof(uint16_t));
+  order.count = capacity;
+  if (!as_shown) return order;
+  const uint16_t disabled = DisabledBootOptionNumber();
+  size_t first = 0;
+  while (first < capacity && numbers[first] != disabled) first++;
+  if (first == capacity) return order;
+  const BootOptionList& list = BootCtx().boot_options;
+  size_t at = first;
+  for (size_t i = 0; i < list.count && at < capacity; i++) {
+    bool held = false;
+    for (size_t k = 0; k < first && !held; k++) held = numbers[k] == list.entries[i].number;
+    if (!held) numbers[at++] = list.entries[i].number;
+  }
+  order.count = at;
   return order;
 }
 
@@ -60,7 +98,7 @@ bool ResolveBootListItem(size_t n, ItemOrder order, BootOptionEntry** entry, siz
       if (take(list.entries[i])) return true;
     return false;
   }
-  StoredOrder stored = ReadStoredOrder();
+  StoredOrder stored = ReadSetupOrder(true);
   if (!stored.read) return false;
   // An entry that names no option ends the walk.
   for (size_t i = 0; i < stored.count; i++) {
@@ -81,7 +119,7 @@ const efi::Char16* GetBootListItemName(size_t n, ItemOrder order) {
 
 bool IsBootOptionOutOfOrder(const BootOptionEntry& entry, bool check_order) {
   if (!check_order) return !IsActive(entry);
-  StoredOrder stored = ReadStoredOrder();
+  StoredOrder stored = ReadSetupOrder(false);
   if (!stored.read) return true;
   size_t limit = BootCtx().boot_options.count;
   for (size_t i = 0; i < stored.count && i < limit; i++)
@@ -90,7 +128,7 @@ bool IsBootOptionOutOfOrder(const BootOptionEntry& entry, bool check_order) {
 }
 
 bool IsBootListItemDisabled(size_t n, ItemOrder order, bool check_order) {
-  if (order == ItemOrder::BootOrder && !ReadStoredOrder().read) return true;
+  if (order == ItemOrder::BootOrder && !ReadSetupOrder(false).read) return true;
   BootOptionEntry* entry = nullptr;
   size_t device = 0;
   if (!ResolveBootListItem(n, order, &entry, &device)) return false;
@@ -123,9 +161,14 @@ efi::Status LaunchBootListItem(size_t n, ItemOrder order) {
 efi::Status PrepareBootMenuList() {
   BootContext& c = BootCtx();
   FreeBootNowList();
+  if (FlowServices().process_setup_entry) FlowServices().process_setup_entry();
   uint16_t items = CountBootListItems();
   efi::Ignore(WriteVariableIfChanged(u"BootNowCount", vars::kBootNowCountGuid, vars::kBootService, &items,
                                      sizeof(items)));
+  // The cache is not read again here: a menu opened from a running session would drop its unsaved changes.
+  engine::TextScreenState& screen = engine::TextScreen();
+  screen.columns = kMenuTextColumns;
+  screen.rows = kMenuTextRows;
   OwnedVariable stored = ReadVariable(u"BootNowCount", vars::kBootNowCountGuid);
   uint16_t count = kMissingBootNowCount;
   if (stored.data && stored.size >= sizeof(uint16_t))

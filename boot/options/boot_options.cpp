@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "boot/context.h"
+#include "boot/options/disk_size.h"
 #include "boot/options/legacy_order.h"
 #include "boot/variables.h"
 #include "engine/core/debug_print.h"
@@ -89,6 +90,15 @@ void ReadLoadOption(BootOptionList& list, const efi::Char16* name, uint16_t numb
   if (entry->optional_data)
     std::memcpy(entry->optional_data, view.optional_data.data(), view.optional_data.size());
   entry->optional_data_size = view.optional_data.size();
+  // A boot option on a disk names the disk's size too.
+  if (&list == &BootCtx().boot_options) {
+    engine::PoolPtr<efi::Char16> size_text(FindDiskSizeText(entry->file_path, entry->file_path_size));
+    if (size_text)
+      if (efi::Char16* named = AppendSizeText(entry->description, size_text.get())) {
+        engine::FreePool(entry->description);
+        entry->description = named;
+      }
+  }
   list.count++;
 }
 

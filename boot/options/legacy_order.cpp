@@ -4,10 +4,12 @@
 
 #include "boot/context.h"
 #include "boot/options/device_names.h"
+#include "boot/options/disk_size.h"
 #include "boot/options/order_upkeep.h"
 #include "boot/variables.h"
 #include "engine/core/device_paths.h"
 #include "engine/core/firmware.h"
+#include "engine/core/format.h"
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
@@ -200,6 +202,61 @@ void NameDevice(LegacyDeviceEntry& device) {
   device.name[n] = 0;
 }
 
+// The platform's legacy drive node (5/9): bus, device and function bytes, then the assigned drive number.
+constexpr uint8_t kLegacyDriveSubtype = 9;
+constexpr size_t kDriveBusAt = 4, kDriveDeviceAt = 5, kDriveFunctionAt = 6, kDriveNumberAt = 7;
+constexpr size_t kDriveNodeSize = kDriveNumberAt + sizeof(uint64_t);
+
+// The Block I/O path that carries the platform's legacy drive node for this BBS entry.
+efi::DevicePath* LegacyDrivePath(const efi::BbsTableEntry& e) {
+  uint64_t count = 0;
+  efi::Handle* handles = nullptr;
+  if (efi::IsError(platform::Boot().LocateHandleBuffer(
+          efi::LocateSearch::ByProtocol, &efi::kBlockIoProtocolGuid, nullptr, &count, &handles)))
+    return nullptr;
+  efi::DevicePath* found = nullptr;
+  for (uint64_t i = 0; i < count && !found; i++) {
+    efi::DevicePath* path = HandlePath(handles[i]);
+    size_t size = path ? engine::DevicePathByteSize(path) : 0;
+    platform::ByteReader nodes(path, size);
+    for (size_t at = 0; nodes.Fits(at, sizeof(efi::DevicePath));) {
+      uint8_t type = nodes.PeekAt<uint8_t>(at) & 0x7F;
+      uint16_t length = nodes.PeekAt<uint16_t>(at + 2);
+      if (type == efi::device_path::kEnd || length < sizeof(efi::DevicePath) || !nodes.Fits(at, length))
+        break;
+      if (type == efi::device_path::kBbs && nodes.PeekAt<uint8_t>(at + 1) == kLegacyDriveSubtype &&
+          length >= kDriveNodeSize && nodes.PeekAt<uint8_t>(at + kDriveBusAt) == uint8_t(e.bus) &&
+          nodes.PeekAt<uint8_t>(at + kDriveDeviceAt) == uint8_t(e.device) &&
+          nodes.PeekAt<uint8_t>(at + kDriveFunctionAt) == uint8_t(e.function) &&
+          nodes.PeekAt<uint64_t>(at + kDriveNumberAt) == e.assigned_drive_number) {
+        found = path;
+        break;
+      }
+      at += length;
+    }
+  }
+  efi::Ignore(platform::Boot().FreePool(handles));
+  return found;
+}
+
+// The device's name gets its disk's size, within the name's room.
+void AddDiskSize(LegacyDeviceEntry& device) {
+  const efi::BbsTableEntry* e = BbsEntry(device.bbs_index);
+  if (!e) return;
+  efi::DevicePath* path = HandlePath(DeviceHandle(*e));
+  if (!path && e->device_type != efi::bbs_type::kCdRom) path = LegacyDrivePath(*e);
+  if (!path) return;
+  engine::PoolPtr<efi::Char16> size(FindDiskSizeText(path, engine::DevicePathByteSize(path)));
+  if (!size) return;
+  size_t n = 0;
+  while (device.name[n]) n++;
+  while (n && device.name[n - 1] == u' ') n--;
+  device.name[n] = 0;
+  efi::Char16 named[kLegacyDeviceNameChars] = {};
+  engine::FormatWideSized(named, kNameChars + 1, u"%s %s ", device.name, size.get());
+  std::memcpy(device.name, named, sizeof(named));
+}
+
 bool BuildDevices(BootOptionEntry& entry, const uint8_t* image, const LegacyGroup& g) {
   auto* devices =
       static_cast<LegacyDeviceEntry*>(engine::PoolAllocZero(g.devices * sizeof(LegacyDeviceEntry)));
@@ -207,6 +264,7 @@ bool BuildDevices(BootOptionEntry& entry, const uint8_t* image, const LegacyGrou
   for (size_t k = 0; k < g.devices; k++) {
     devices[k].bbs_index = U16At(image + g.device_at(k)) & kIndexMask;
     NameDevice(devices[k]);
+    AddDiskSize(devices[k]);
   }
   efi::Ignore(engine::FreePoolAndClear(&entry.legacy_devices));
   entry.legacy_devices = devices;

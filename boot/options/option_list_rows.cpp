@@ -1,6 +1,7 @@
 #include "boot/options/option_list_rows.h"
 
 #include "boot/options/delete_option.h"
+#include "boot/options/legacy_order.h"
 #include "boot/options/order_options.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
@@ -13,8 +14,6 @@ namespace {
 
 using engine::SetupControlRecord;
 
-// The variables whose first u16 counts the two lists.
-constexpr uint32_t kBootOptionCountId = 11, kDriverOptionCountId = 22;
 constexpr uint32_t kBootDeleteListId = 9, kDriverDeleteListId = 25;
 constexpr char16_t kNumberPlaceholder[] = u"%d";
 
@@ -36,12 +35,42 @@ efi::HiiHandle PackageOf(const SetupControlRecord& q) {
 }
 
 uint32_t OrderVariable(OptionListRows rows) {
-  if (rows == OptionListRows::Language) return engine::variable_id::kLanguage;
-  return rows == OptionListRows::BootOrder ? engine::variable_id::kBootOrder
-                                           : engine::variable_id::kDriverOrder;
+  switch (rows) {
+    case OptionListRows::Language:
+      return engine::variable_id::kLanguage;
+    case OptionListRows::BootOrder:
+      return engine::variable_id::kBootOrder;
+    case OptionListRows::BbsOrder:
+      return engine::variable_id::kLegacyDevOrder;
+    default:
+      return engine::variable_id::kDriverOrder;
+  }
+}
+
+// Where the element's u16 lies in the variable: its place in the order, or for a legacy device its place
+// in the current group's index list inside the whole device order.
+bool ElementOffset(OptionListRows rows, uint16_t element, uint32_t* offset) {
+  uint32_t place = uint32_t(element) * sizeof(uint16_t);
+  if (rows != OptionListRows::BbsOrder) {
+    *offset = place;
+    return true;
+  }
+  uint16_t shifted = 0;
+  if (place > UINT16_MAX || !BbsOrderStorageOffset(uint16_t(place), &shifted)) return false;
+  *offset = shifted;
+  return true;
 }
 
 }  // namespace
+
+uint16_t ListElementCount(const SetupControlRecord& q) {
+  uint32_t variable = 0;
+  uint16_t count = 0;
+  if (!GetControlOptions(&q, &variable) ||
+      efi::IsError(engine::GetCachedVariableBytes(variable, 0, sizeof(count), &count, false)))
+    return 0;
+  return count;
+}
 
 OptionListRows OptionListRowsOf(const SetupControlRecord& q) {
   if (q.variable_id == engine::variable_id::kLanguage &&
@@ -51,6 +80,9 @@ OptionListRows OptionListRowsOf(const SetupControlRecord& q) {
   if (!engine::forms::IsOptionListTemplate(q)) return OptionListRows::None;
   const engine::SpecialControlRecord* special = nullptr;
   (void)engine::forms::GetSpecialControlIndex(q, &special);
+  if (special->function_code == engine::forms::special_function::kLegacyGroup)
+    return q.variable_id == engine::variable_id::kLegacyDevOrder ? OptionListRows::BbsOrder
+                                                                 : OptionListRows::None;
   if (special->function_code == engine::forms::special_function::kBootListItem) {
     if (q.variable_id == engine::variable_id::kBootOrder) return OptionListRows::BootOrder;
     if (q.variable_id == kBootDeleteListId) return OptionListRows::BootDelete;
@@ -66,9 +98,7 @@ uint16_t OptionListRowCount(const SetupControlRecord& q) {
   OptionListRows rows = OptionListRowsOf(q);
   if (rows == OptionListRows::None) return 0;
   if (rows == OptionListRows::Language) return 1;
-  uint16_t count = 0;
-  uint32_t id = IsBootList(rows) ? kBootOptionCountId : kDriverOptionCountId;
-  if (efi::IsError(engine::GetCachedVariableBytes(id, 0, sizeof(count), &count, false))) return 0;
+  uint16_t count = ListElementCount(q);
   if (IsDeleteList(rows)) return count ? 1 : 0;
   return count;
 }
@@ -98,6 +128,14 @@ std::vector<OptionListRowOption> OptionListRowOptions(const SetupControlRecord& 
     return options;
   }
   efi::HiiHandle package = PackageOf(q);
+  if (rows == OptionListRows::BbsOrder) {
+    OrderOptionOpcodes built;
+    if (efi::IsError(BuildBbsOrderOptions(&q, element, &built))) return {};
+    ForEachOrderOption(built.span(), [&](const OrderOption& option) {
+      options.push_back({Text(package, option.text), option.text, package, option.value});
+    });
+    return options;
+  }
   bool deleting = IsDeleteList(rows);
   if (deleting) {
     // The question's own first option names no option to delete.
@@ -127,8 +165,10 @@ size_t OptionListRowIndex(const SetupControlRecord& q, uint16_t element,
   OptionListRows rows = OptionListRowsOf(q);
   if (rows == OptionListRows::None || IsDeleteList(rows)) return 0;
   uint16_t number = 0;
-  if (efi::IsError(engine::GetCachedVariableBytes(OrderVariable(rows), uint32_t(element) * sizeof(number),
-                                                  sizeof(number), &number, false)))
+  uint32_t offset = 0;
+  if (!ElementOffset(rows, element, &offset) ||
+      efi::IsError(
+          engine::GetCachedVariableBytes(OrderVariable(rows), offset, sizeof(number), &number, false)))
     return kUnreadableOption;
   for (size_t i = 0; i < options.size(); i++)
     if (options[i].value == number) return i;
@@ -145,10 +185,12 @@ efi::Status CommitOptionListChoice(const SetupControlRecord& q, uint16_t element
       return index ? DeleteBootOption(number) : EFI_SUCCESS;
     case OptionListRows::DriverDelete:
       return index ? DeleteDriverOption(number) : EFI_SUCCESS;
-    default:
+    default: {
       // The cache turns the one position into the whole new order.
-      return engine::SetCachedVariableBytes(OrderVariable(rows), uint32_t(element) * sizeof(number),
-                                            sizeof(number), &number);
+      uint32_t offset = 0;
+      if (!ElementOffset(rows, element, &offset)) return EFI_NOT_FOUND;
+      return engine::SetCachedVariableBytes(OrderVariable(rows), offset, sizeof(number), &number);
+    }
   }
 }
 

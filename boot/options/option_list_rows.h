@@ -5,6 +5,8 @@
 //   becomes the whole new order in the variable cache;
 // - on the delete lists, one row whose first option is the question's own ("nothing") and then every
 //   option; choosing one removes that option at once (its variable goes at the next save).
+// - on the legacy device order, one row per device of the legacy group chosen last, each offering the
+//   group's devices and "Disabled"; the rows edit that group's index list inside the legacy device order.
 // The language question is one row too: its options are the platform's languages, not the form's, since the
 // cache holds the language as its place in the platform's list.
 #pragma once
@@ -18,7 +20,15 @@
 
 namespace boot {
 
-enum class OptionListRows : uint8_t { None, BootOrder, DriverOrder, BootDelete, DriverDelete, Language };
+enum class OptionListRows : uint8_t {
+  None,
+  BootOrder,
+  DriverOrder,
+  BootDelete,
+  DriverDelete,
+  Language,
+  BbsOrder
+};
 inline constexpr uint16_t kNoListElement = 0xFFFF;
 
 // One option a row offers: its text (and where that text lives) and the value it stands for.
@@ -30,6 +40,8 @@ struct OptionListRowOption {
 };
 
 OptionListRows OptionListRowsOf(const engine::SetupControlRecord& question);
+// The first u16 of the variable that the list question's condition tests: the number of its elements.
+uint16_t ListElementCount(const engine::SetupControlRecord& question);
 // How many rows the list question stands for now.
 uint16_t OptionListRowCount(const engine::SetupControlRecord& question);
 // The question's prompt with its number placeholder ("%d") replaced by the element's place from 1.

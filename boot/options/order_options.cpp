@@ -6,6 +6,8 @@
 #include "boot/options/boot_options.h"
 #include "boot/options/legacy_order.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/ifr_layout.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/ifr/opcodes.h"
 #include "platform/byte_reader.h"
@@ -186,6 +188,15 @@ efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t def
   engine::PoolPtr<uint8_t> bytes;
   uint8_t* at = nullptr;
   EFI_TRY(Assemble(question, pattern, entries + 1, &bytes, &at));
+  if (kind == ListKind::Bbs) {
+    // Taken from the pristine opcode each time, so that building again does not move it twice.
+    platform::ByteReader reader(question);
+    uint16_t shifted = 0;
+    if (!reader.Fits(engine::forms::question::kVarStoreInfo, sizeof(uint16_t)) ||
+        !BbsOrderStorageOffset(reader.PeekAt<uint16_t>(engine::forms::question::kVarStoreInfo), &shifted))
+      return EFI_INVALID_PARAMETER;
+    std::memcpy(bytes.get() + engine::forms::question::kVarStoreInfo, &shifted, sizeof(shifted));
+  }
   for (size_t i = 0; i < entries; i++) {
     uint8_t flags = i == default_index ? kOrderOptionDefault : kOrderOptionPlain;
     if (kind == ListKind::Bbs) {
@@ -208,6 +219,24 @@ efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t def
 }
 
 }  // namespace
+
+const engine::SpecialControlRecord* GetControlOptions(const SetupControlRecord* control,
+                                                      uint32_t* variable_id) {
+  if (!control || !variable_id) return nullptr;
+  *variable_id = engine::forms::FindConditionVariable(*control);
+  const engine::SpecialControlRecord* record = nullptr;
+  if (engine::forms::FindSpecialControl(*control, variable_id, &record).empty()) return nullptr;
+  return record;
+}
+
+bool BbsOrderStorageOffset(uint16_t offset, uint16_t* shifted) {
+  const BootOptionEntry* group = CurrentLegacyGroup();
+  if (!group || !shifted) return false;
+  uint64_t moved = uint64_t(offset) + group->legacy_group_offset + kLegacyGroupHeader;
+  if (moved > UINT16_MAX) return false;
+  *shifted = uint16_t(moved);
+  return true;
+}
 
 efi::Status BuildLanguageOptions(const SetupControlRecord* control, OrderOptionOpcodes* out) {
   if (!out) return EFI_INVALID_PARAMETER;

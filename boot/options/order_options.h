@@ -20,6 +20,11 @@
 
 namespace boot {
 
+// The special record of a list question, and in `variable_id` the variable its condition tests (whose first
+// u16 counts the list's elements); null for an ordinary question.
+const engine::SpecialControlRecord* GetControlOptions(const engine::SetupControlRecord* control,
+                                                      uint32_t* variable_id);
+
 // ONE_OF_OPTION flags of the built options: the default one, the others.
 inline constexpr uint8_t kOrderOptionDefault = 0x11, kOrderOptionPlain = 0x01;
 
@@ -36,9 +41,15 @@ efi::Status BuildBootOrderOptions(const engine::SetupControlRecord* control, uin
                                   OrderOptionOpcodes* out);
 efi::Status BuildDriverOrderOptions(const engine::SetupControlRecord* control, uint16_t default_index,
                                     OrderOptionOpcodes* out);
-// The devices of the current legacy group, valued by BBS index. EFI_NOT_FOUND without a current group.
+// The devices of the current legacy group, valued by BBS index. The built question stores where position k
+// of that group's index list lies in the legacy device order: its storage offset is moved by the group's
+// place in the image and the group's header. EFI_NOT_FOUND without a current group.
 efi::Status BuildBbsOrderOptions(const engine::SetupControlRecord* control, uint16_t default_index,
                                  OrderOptionOpcodes* out);
+
+// Where a BBS order question storing at `offset` lands in the legacy device order with the current group;
+// false without a current group or when the offset would not fit.
+bool BbsOrderStorageOffset(uint16_t offset, uint16_t* shifted);
 
 // One option per language of the platform language list (engine::Languages()), value its place in the list;
 // the texts are the list's name ids in engine::kOwnPackage. EFI_NOT_FOUND for an empty list.

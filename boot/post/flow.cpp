@@ -3,7 +3,9 @@
 #include "boot/context.h"
 #include "boot/launch/launch.h"
 #include "boot/options/boot_options.h"
+#include "boot/options/legacy_order.h"
 #include "boot/password/password.h"
+#include "boot/post/boot_checks.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
@@ -122,6 +124,24 @@ Order ReadBootOrder() {
   return order;
 }
 
+// A legacy option boots only when its group in the stored device order lies inside the image and starts
+// with an enabled device; a damaged order passes the option over.
+bool LegacyGroupBootable(const BootOptionEntry& entry) {
+  if (!IsBbsOption(entry)) return true;
+  OwnedVariable image = ReadSetupVariable(setup_variable::kLegacyDevOrder);
+  LegacyGroup group;
+  if (!ReadLegacyGroup(image.bytes(), entry.legacy_group_offset, &group) || !group.devices) return false;
+  uint16_t first = platform::ByteReader(image.bytes()).PeekAt<uint16_t>(group.device_at(0));
+  return !(first & kLegacyDeviceDisabledBits);
+}
+
+// At user level setup stays shut: with every option returned, the Legacy BIOS gets its chance.
+void LegacyBootAtUserLevel() {
+  efi::LegacyBios* bios = nullptr;
+  if (BootCtx().access_level != AccessLevel::User || efi::IsError(LocateLegacyBios(&bios))) return;
+  efi::Ignore(bios->LegacyBoot(bios, nullptr, 0, nullptr));
+}
+
 // The leading active entries; an entry without an option or an inactive one ends the count.
 size_t CountLeadingActive(const Order& order) {
   size_t n = 0;
@@ -188,7 +208,7 @@ BootRound BootOptions(efi::Status* status) {
     for (size_t i = 0; i < n; i++) {
       uint16_t number = order.numbers.get()[i];
       const BootOptionEntry* entry = FindBootOption(number);
-      if (!entry || !IsActive(*entry)) continue;
+      if (!entry || !IsActive(*entry) || !LegacyGroupBootable(*entry)) continue;
       *status = LaunchBootOption(number, &order.numbers.get()[i], n - i);
       if (!c.first_launch_done) {
         c.first_launch_done = true;
@@ -266,6 +286,7 @@ efi::Status PostToBootFlow() {
     }
   }
   efi::Ignore(engine::SignalProtocolNotify(engine::step::kBeforeBootChecks));
+  RunBootChecks();
 
   BootFlowOutcome entry = RunBootFlowEntry();
   if (entry.refuses_boot) {
@@ -314,6 +335,7 @@ efi::Status PostToBootFlow() {
         request = 1;
         break;
       case BootRound::Exhausted:
+        LegacyBootAtUserLevel();
         if (setup_failed) ShowMessageAndWaitForKey(kNoOptionToBootString);
         request = c.access_level == AccessLevel::User ? c.enter_setup_request : 1;
         break;

@@ -10,6 +10,7 @@
 #include "boot/post/flow_message.h"
 #include "boot/post/key_input.h"
 #include "boot/post/post_interface.h"
+#include "engine/text/screen.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
@@ -254,6 +255,16 @@ efi::Status PollPostKeys() {
 
 uint64_t PollPostKeysHook(void*, uint64_t) { return uint64_t(PollPostKeys()); }
 
+uint64_t GetColorSetHook(void* pointers, uint64_t) {
+  static constexpr uint8_t kColorSet[engine::kColorSetSize] = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
+                                                               0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10};
+  if (!pointers) return uint64_t(EFI_SUCCESS);
+  auto* out = static_cast<uint8_t**>(pointers);
+  for (size_t i = 0; i < engine::kColorSetSize; i++)
+    if (out[i]) *out[i] = kColorSet[i];
+  return uint64_t(EFI_SUCCESS);
+}
+
 efi::Status ApplyOsIndications() {
   uint64_t supported = kBootToFirmwareUi;
   efi::Ignore(WriteVariable(u"OsIndicationsSupported", efi::kGlobalVariableGuid, vars::kVolatileRuntime,
@@ -276,5 +287,13 @@ efi::Status ApplyOsIndications() {
 }
 
 uint64_t ApplyOsIndicationsHook(void*, uint64_t) { return uint64_t(ApplyOsIndications()); }
+
+uint64_t InitPostMessageStateHook(void*, uint64_t) {
+  engine::MessageArea& area = engine::TextScreen().message;
+  uint8_t attribute = area.attribute;
+  area = engine::MessageArea{};
+  area.attribute = attribute;
+  return uint64_t(ApplyOsIndications());
+}
 
 }  // namespace boot

@@ -48,6 +48,10 @@ ActionCode MapKeyToAction(const efi::KeyCodeRecord& key);
 // A right click is Esc, a left click Enter, the left button held drags; other kinds are no action.
 ActionCode MapMouseToAction(uint32_t event_kind);
 
+// Hook 21's default: the text screens' colour set, written through each of the fifteen pointers that is not
+// null (`pointers` is the array of them).
+uint64_t GetColorSetHook(void* pointers, uint64_t value);
+
 // The boot flows that the table knows by id.
 namespace boot_flow {
 inline constexpr uint32_t kNone = 0, kStandardPage = 1, kPage40 = 2, kFirmwareUi = 4, kNoWait = 5,
@@ -99,6 +103,9 @@ uint64_t PollPostKeysHook(void* object, uint64_t value);
 // Hook 5's member: OsIndications' boot-to-firmware-UI bit selects boot flow 4 once.
 efi::Status ApplyOsIndications();
 uint64_t ApplyOsIndicationsHook(void* object, uint64_t value);
+// Hook 5's member: the POST message area starts at its top left with the 80 x 24 limits, then
+// ApplyOsIndications.
+uint64_t InitPostMessageStateHook(void* object, uint64_t value);
 
 inline constexpr efi::Guid kShellFileGuid = efi::MakeGuid("C57AD6B7-0515-40A8-9D21-551652854E37");
 

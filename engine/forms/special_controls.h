@@ -3,6 +3,7 @@
 // special records; the condition's compared value is the control's index (a boot item, a board action ...).
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "engine/data/setup_data.h"
 
@@ -19,10 +20,24 @@ inline constexpr uint32_t kBootListItem = 1, kBoardAction = 2, kSendIndex = 3, k
                           kHealthController = 17, kDriverListItem = 18;
 }
 
-// The control's index and its special record; kNotSpecial (record null) for an ordinary question.
+// The variable of the question that the control's condition compares: a SUPPRESS_IF or GRAY_OUT_IF, maybe
+// a NOT, then EQ_ID_VAL or EQ_ID_VAL_LIST, whose question is looked for on the control's page first, then on
+// the other pages of its package. 0 when any of that is not so.
+uint32_t FindConditionVariable(const SetupControlRecord& control);
+
+// The EQ_ID opcode that makes the control special, and its record; empty (record null) for an ordinary
+// control. The first condition (it must lie before the question) is judged by `*variable_id`, normally
+// FindConditionVariable's answer; when its variable has no special record, the condition nested in it is
+// tried with the variable it compares, and so on. `*variable_id` receives the variable that matched.
+std::span<const uint8_t> FindSpecialControl(const SetupControlRecord& control, uint32_t* variable_id,
+                                            const SpecialControlRecord** record);
+
+// The control's index (the value its special condition compares with) and its special record; kNotSpecial
+// (record null) for an ordinary question.
 uint16_t GetSpecialControlIndex(const SetupControlRecord& question, const SpecialControlRecord** record);
 
-// A one-of that stands for the boot or driver option list (its orders and its delete lists).
+// A one-of that stands for the boot or driver option list (its orders and its delete lists) or for the
+// device order of the current legacy group.
 bool IsOptionListTemplate(const SetupControlRecord& question);
 
 // An action whose board-action index asks that its driver hear it at every refresh of its row (the

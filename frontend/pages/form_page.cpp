@@ -264,6 +264,8 @@ void CFormPage::BuildRows() {
     if (!q || !HasRow(*q)) continue;
     if (IsFormsetListTemplate(*q))
       AddFormsetLinks(i, *q);
+    else if (IsLegacyGroupLinkTemplate(*q))
+      AddLegacyGroupLinks(i, *q);
     else if (OptionListRowsOf(*q) != OptionListRows::None)
       AddOptionListRows(i, *q);
     else
@@ -297,6 +299,18 @@ void CFormPage::AddFormsetLinks(uint32_t position, const SetupControlRecord& lis
     rows_.back().element_prompt = std::move(title);
     ShowPrompt(rows_.back(), list_question);
   }
+}
+
+void CFormPage::AddLegacyGroupLinks(uint32_t position, const SetupControlRecord& list_question) {
+  uint16_t count = LegacyGroupLinkCount(list_question);
+  for (uint16_t g = 0; g < count; g++) {
+    AddRow(page_, position, list_question);
+    Row& row = rows_.back();
+    row.legacy_group = g;
+    row.element_prompt = LegacyGroupLinkTitle(g);
+    ShowPrompt(row, list_question);
+  }
+  engine::DebugLog("Setup: %d legacy group links\n", int(count));
 }
 
 void CFormPage::AddOptionListRows(uint32_t position, const SetupControlRecord& list_question) {
@@ -764,6 +778,7 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
         return;
       }
       if (row.link != engine::forms::kNoPage) {
+        if (row.legacy_group != kNoListElement) ChooseLegacyGroupLink(row.legacy_group);
         if (client_) client_->OpenLinkedPage(row.link);
         return;
       }

@@ -96,7 +96,8 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
     uint16_t link = 0xFFFF;
     // A list element's own prompt (a form set's title, a numbered position); the question's when empty.
     std::u16string element_prompt;
-    uint16_t element = 0xFFFF;  // the position an option-list row edits; 0xFFFF for other rows
+    uint16_t element = 0xFFFF;       // the position an option-list row edits; 0xFFFF for other rows
+    uint16_t legacy_group = 0xFFFF;  // the legacy group a link row chooses before it opens its page
     ReadoutPlan readout_plan;
     GuiItemNode* readouts[kMostReadouts] = {};
     uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
@@ -110,6 +111,8 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   // One link row per top form of the other drivers' form sets, for a question that stands for that list.
   void AddFormsetLinks(uint32_t position, const engine::SetupControlRecord& list_question);
   void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
+  // One link per legacy group, for a link that stands for them.
+  void AddLegacyGroupLinks(uint32_t position, const engine::SetupControlRecord& list_question);
   // One row per position of the boot or driver order (one row for a delete list).
   void AddOptionListRows(uint32_t position, const engine::SetupControlRecord& list_question);
   gui::CControlContainer* MakeContainer(LayoutType layout, gui::CWidget* parent);

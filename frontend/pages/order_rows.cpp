@@ -1,6 +1,15 @@
 #include "frontend/pages/order_rows.h"
 
+#include <string_view>
+
+#include "boot/context.h"
+#include "boot/options/legacy_order.h"
+#include "engine/core/pool.h"
+#include "engine/hii/strings.h"
+#include "frontend/special_items.h"
 #include "platform/byte_reader.h"
+#include "platform/uefi/legacy_bios.h"
+#include "resources/string_ids.h"
 
 namespace frontend::pages {
 namespace {
@@ -8,6 +17,22 @@ namespace {
 using engine::SetupControlRecord;
 
 constexpr size_t kIndexBytes = 8;
+constexpr uint16_t kPcmciaType = 4;
+constexpr size_t kBbsTypeAt = 4;  // the BBS node's device type
+constexpr char16_t kUsbDescription[] = u"USB";
+
+std::u16string Text(efi::HiiHandle package, efi::StringId id) {
+  engine::PoolPtr<efi::Char16> text(engine::GetHiiString(package, id));
+  return text ? std::u16string(reinterpret_cast<const char16_t*>(text.get())) : std::u16string();
+}
+
+// The legacy option of link `element`: the element-th legacy option of the option list.
+const boot::BootOptionEntry* LegacyGroupOption(uint16_t element) {
+  const boot::BootOptionList& list = boot::BootCtx().boot_options;
+  for (size_t i = 0, n = element; i < list.count; i++)
+    if (boot::IsBbsOption(list.entries[i]) && n-- == 0) return &list.entries[i];
+  return nullptr;
+}
 
 std::vector<uint8_t> IndexBytes(uint64_t index) {
   std::vector<uint8_t> bytes(kIndexBytes);
@@ -43,6 +68,67 @@ efi::Status CommitOptionListRow(const SetupControlRecord& q, uint16_t element,
   uint32_t index = reader.U32();
   if (!reader.ok()) return EFI_INVALID_PARAMETER;
   return boot::CommitOptionListChoice(q, element, index);
+}
+
+bool IsLegacyGroupLinkTemplate(const SetupControlRecord& q) {
+  if (engine::forms::ControlType(q.control_type & engine::forms::kControlTypeMask) !=
+      engine::forms::ControlType::Ref)
+    return false;
+  const engine::SpecialControlRecord* special = nullptr;
+  return GetSpecialControlIndex(q, &special) == kListTemplate && special &&
+         (special->flags & engine::special_flag::kRunFunction) &&
+         special->function_code == engine::forms::special_function::kLegacyGroup;
+}
+
+uint16_t LegacyGroupLinkCount(const SetupControlRecord& q) {
+  return IsLegacyGroupLinkTemplate(q) ? boot::ListElementCount(q) : 0;
+}
+
+std::u16string LegacyGroupLinkTitle(uint16_t element) {
+  const boot::BootOptionEntry* option = LegacyGroupOption(element);
+  uint16_t type = 0;
+  if (option && option->file_path_size >= kBbsTypeAt + sizeof(type))
+    type = platform::ByteReader(option->file_path, option->file_path_size).PeekAt<uint16_t>(kBbsTypeAt);
+  StringId title = StringId::BbsUnknownPriorities;
+  switch (type) {
+    case efi::bbs_type::kFloppy:
+      title = StringId::BbsFloppyPriorities;
+      break;
+    case efi::bbs_type::kHardDisk:
+      // A USB stick that the Legacy BIOS boots as a hard disk carries the description "USB".
+      title = option->description &&
+                      std::u16string_view(reinterpret_cast<const char16_t*>(option->description)) ==
+                          kUsbDescription
+                  ? StringId::BbsUsbPriorities
+                  : StringId::BbsHardDrivePriorities;
+      break;
+    case efi::bbs_type::kCdRom:
+      title = StringId::BbsCdRomPriorities;
+      break;
+    case kPcmciaType:
+      title = StringId::BbsPcmciaPriorities;
+      break;
+    case efi::bbs_type::kUsb:
+      title = StringId::BbsUsbPriorities;
+      break;
+    case efi::bbs_type::kEmbeddedNetwork:
+      title = StringId::BbsNetworkPriorities;
+      break;
+    case efi::bbs_type::kBev:
+      title = StringId::BbsBevPriorities;
+      break;
+    default:
+      break;
+  }
+  return Text(engine::kOwnPackage, efi::StringId(title));
+}
+
+void ChooseLegacyGroupLink(uint16_t element) {
+  if (!LegacyGroupOption(element)) return;
+  boot::SelectLegacyGroup(element);
+  uint16_t devices = boot::CurrentLegacyDeviceCount();
+  efi::Ignore(
+      engine::SetCachedVariableBytes(engine::variable_id::kLegacyGroupCount, 0, sizeof(devices), &devices));
 }
 
 }  // namespace frontend::pages

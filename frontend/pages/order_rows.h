@@ -32,4 +32,14 @@ std::unique_ptr<gui::Constraints> OptionListRowRange(const engine::SetupControlR
 efi::Status CommitOptionListRow(const engine::SetupControlRecord& question, uint16_t element,
                                 std::span<const uint8_t> reported);
 
+// A link under the condition of the legacy group count stands for one link per legacy group, titled by the
+// group's device type; following one makes its group the one that the device order rows edit.
+bool IsLegacyGroupLinkTemplate(const engine::SetupControlRecord& question);
+// How many legacy group links the question stands for now.
+uint16_t LegacyGroupLinkCount(const engine::SetupControlRecord& question);
+// The title of link `element`: the priorities of the group's device type.
+std::u16string LegacyGroupLinkTitle(uint16_t element);
+// Makes the group of link `element` the one that the device order rows edit.
+void ChooseLegacyGroupLink(uint16_t element);
+
 }  // namespace frontend::pages

@@ -5,6 +5,29 @@
 
 namespace efi {
 
+// The board's boot checks, consulted by the boot flow before the setup-key wait: two flags that another
+// module sets, a query whose answer may send the machine into setup, and the check itself.
+struct BootCheckInterface {
+  uint8_t reserved0;
+  uint8_t check_requested;  // 1
+  uint8_t check_forced;     // 2
+  uint8_t reserved3[5];
+  Function<Status(uint8_t* enter_setup)> Query;  // 8
+  Function<Status()> Reserved16;
+  Function<Status()> Reserved24;
+  Function<Status()> Run;  // 32
+};
+static_assert(offsetof(BootCheckInterface, check_requested) == 1);
+static_assert(offsetof(BootCheckInterface, Query) == 8);
+static_assert(offsetof(BootCheckInterface, Run) == 32);
+inline constexpr Guid kBootCheckInterfaceGuid = MakeGuid("3EBBF3E6-455B-4526-8645-AE5DF327FBCD");
+
+// Judges whether the boot checks' query is to be asked.
+struct BootCheckValidator {
+  Function<Status(BootCheckInterface*)> Validate;  // 0
+};
+inline constexpr Guid kBootCheckValidatorGuid = MakeGuid("E9B69347-0A01-43BE-99C1-85C0E146D4E0");
+
 // The board's key service: its second slot polls the board's own keys.
 struct BoardKeyService {
   Function<Status()> Reserved0;

@@ -23,16 +23,22 @@ struct UsbIo {
   Function<Status(UsbIo*, void* descriptor)> GetConfigDescriptor;
   Function<Status(UsbIo*, void* descriptor)> GetInterfaceDescriptor;
   Function<Status(UsbIo*, uint8_t index, void* descriptor)> GetEndpointDescriptor;
-  void* GetStringDescriptor;
-  void* GetSupportedLanguages;
+  // A new pool string that the caller frees.
+  Function<Status(UsbIo*, uint16_t language, uint8_t index, Char16** text)> GetStringDescriptor;
+  Function<Status(UsbIo*, uint16_t** languages, uint16_t* table_bytes)> GetSupportedLanguages;
   void* PortReset;
 };
 static_assert(offsetof(UsbIo, AsyncInterruptTransfer) == 16);
 static_assert(offsetof(UsbIo, GetEndpointDescriptor) == 72);
 static_assert(sizeof(UsbIo) == 13 * 8);
 
+static_assert(offsetof(UsbIo, GetStringDescriptor) == 80);
+
 namespace usb {
 inline constexpr size_t kInterfaceDescriptorSize = 9, kEndpointDescriptorSize = 7;
+// The device descriptor: ids, class triple and the serial number's string index.
+inline constexpr size_t kDeviceDescriptorSize = 18, kDeviceClassAt = 4, kDeviceSubClassAt = 5,
+                        kDeviceProtocolAt = 6, kVendorAt = 8, kProductAt = 10, kSerialNumberIndexAt = 16;
 inline constexpr uint8_t kClassHid = 0x03;
 inline constexpr uint8_t kHidProtocolNone = 0, kHidProtocolKeyboard = 1, kHidProtocolMouse = 2;
 inline constexpr uint8_t kEndpointIn = 0x80, kTransferTypeMask = 0x03, kTransferInterrupt = 0x03;

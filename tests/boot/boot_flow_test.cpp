@@ -9,6 +9,7 @@
 #include "boot/context.h"
 #include "boot/options/boot_list.h"
 #include "boot/options/load_option.h"
+#include "boot/post/boot_checks.h"
 #include "boot/post/flow.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/post_event.h"
@@ -21,6 +22,7 @@
 #include "engine/hii/strings.h"
 #include "engine/hii/version_strings.h"
 #include "platform/system.h"
+#include "platform/uefi/board_services.h"
 #include "platform/uefi/console_control.h"
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/status_code.h"
@@ -597,3 +599,65 @@ TEST_F(BootFlow, ARecordedPostEventIsClosedBeforeTheImageStarts) {
   // Nothing recorded: the hook does nothing.
   EXPECT_EQ(boot::CancelPostEventHook(nullptr, 0), 0u);
 }
+
+namespace {
+
+// The board's boot checks: a stand-in that counts its runs and answers its query as the case says.
+struct BootChecks {
+  static inline int runs = 0, queries = 0;
+  static inline uint8_t answer = 0;
+  static inline efi::Status verdict = EFI_SUCCESS;
+  static efi::Status Run() {
+    runs++;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Query(uint8_t* enter) {
+    queries++;
+    *enter = answer;
+    return EFI_SUCCESS;
+  }
+  static efi::Status Validate(efi::BootCheckInterface*) { return verdict; }
+};
+
+TEST_F(BootFlow, TheBoardsBootChecksMayAskForSetupAndClearTheCmosFailure) {
+  constexpr efi::Guid kCmosFailGuid = efi::MakeGuid("C89DC9C7-5105-472C-A743-B1621E142B41");
+  const struct {
+    const char* name;
+    uint8_t forced;
+    efi::Status verdict;
+    uint8_t answer;
+    int queries;
+    uint8_t setup;
+  } cases[] = {
+      {"due and agreed", 1, EFI_SUCCESS, 1, 1, 1},
+      {"due, answered no", 1, EFI_SUCCESS, 0, 1, 0},
+      {"validator refuses", 1, EFI_ACCESS_DENIED, 1, 0, 0},
+      {"nothing due", 0, EFI_SUCCESS, 1, 0, 0},
+  };
+  efi::BootCheckInterface checks{};
+  checks.Run = efi::kPublished<&BootChecks::Run>;
+  checks.Query = efi::kPublished<&BootChecks::Query>;
+  efi::BootCheckValidator validator{};
+  validator.Validate = efi::kPublished<&BootChecks::Validate>;
+  m.Install(nullptr, efi::kBootCheckInterfaceGuid, &checks);
+  m.Install(nullptr, efi::kBootCheckValidatorGuid, &validator);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boot::ResetBootContext();
+    BootChecks::runs = BootChecks::queries = 0;
+    BootChecks::answer = c.answer;
+    BootChecks::verdict = c.verdict;
+    checks.check_forced = c.forced;
+    m.SetVariable(u"CMOSfailflag", kCmosFailGuid, Bytes{0, 1});
+    m.Run([] {
+      boot::RunBootChecks();
+      return EFI_SUCCESS;
+    });
+    EXPECT_EQ(BootChecks::runs, 1);
+    EXPECT_EQ(BootChecks::queries, c.queries);
+    EXPECT_EQ(boot::BootCtx().enter_setup_request, c.setup);
+    EXPECT_EQ(m.Variable(u"CMOSfailflag", kCmosFailGuid), (Bytes{0, 0}));
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Boot device names (legacy port labels from device paths, the mark of a hard-disk option whose disk is
 // gone) and the order arithmetic of the order questions.
 #include "boot/options/device_names.h"
+#include "boot/options/disk_size.h"
 #include "boot/options/order_upkeep.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "engine/context.h"
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
+#include "platform/uefi/block_io.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
@@ -106,6 +108,40 @@ TEST_F(DeviceNames, AHardDiskOptionWhoseDiskIsGoneIsMarked) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(Narrow(text), "Disk (Drive not present)");
   engine::FreePool(text);
+}
+
+// A boot device's name carries its disk's size when its path leads through a disk node: the whole disk's,
+// whether the media is in, in megabytes that do not wrap at 4 GB.
+TEST_F(DeviceNames, ADiskPathNamesTheSizeOfItsDisk) {
+  const Bytes sata = Path({kPci, Node(3, 18, {0, 0, 0xFF, 0xFF, 0, 0})});
+  const Bytes file = Path({kPci, Node(3, 18, {0, 0, 0xFF, 0xFF, 0, 0}), Node(4, 4, {'\\', 0, 'A', 0, 0, 0})});
+  efi::BlockIoMedia media{};
+  media.media_present = true;
+  media.block_size = 512;
+  media.last_block = (uint64_t(6) << 30) / 512 - 1;  // 6 GB
+  efi::BlockIo disk{};
+  disk.media = &media;
+  m.Install(m.AddDevice(sata), efi::kBlockIoProtocolGuid, &disk);
+  std::vector<std::string> seen;
+  auto size_of = [&](const Bytes& path) {
+    host::Outcome outcome = m.Run([&] {
+      efi::Char16* text =
+          boot::FindDiskSizeText(reinterpret_cast<const efi::DevicePath*>(path.data()), path.size());
+      seen.push_back(text ? Narrow(text) : "(none)");
+      engine::FreePool(text);
+      return EFI_SUCCESS;
+    });
+    EXPECT_EQ(outcome.status, EFI_SUCCESS);
+  };
+  size_of(file);
+  media.media_present = false;
+  size_of(file);
+  media.media_present = true;
+  size_of(Path({kPci, Node(4, 4, {'\\', 0, 'A', 0, 0, 0})}));  // no disk node: a virtio disk, say
+  EXPECT_EQ(seen, (std::vector<std::string>{" (6144MB) ", "(none)", "(none)"}));
+  efi::Char16* named = boot::AppendSizeText(u"Disk  ", u" (6144MB) ");
+  EXPECT_EQ(Narrow(named), "Disk (6144MB) ");
+  engine::FreePool(named);
 }
 
 }  // namespace

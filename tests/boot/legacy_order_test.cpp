@@ -12,6 +12,7 @@
 #include "boot/launch/launch.h"
 #include "boot/options/boot_list.h"
 #include "boot/options/boot_options.h"
+#include "boot/post/flow.h"
 #include "boot/post/post_interface.h"
 #include "driver/wiring.h"
 #include "engine/context.h"
@@ -327,10 +328,55 @@ TEST_F(LegacyOrder, AnImageSecureBootRefusedIsReportedUnloadedAndNeverStarted) {
   host::Outcome outcome = m.Run([&] {
     return boot::LaunchDevicePath(reinterpret_cast<const efi::DevicePath*>(path.data()), nullptr, 0, true);
   });
-  EXPECT_EQ(outcome.status, EFI_SECURITY_VIOLATION);
+  // The path leads to no file system, so the removable-media file has no place either.
+  EXPECT_EQ(outcome.status, EFI_NOT_FOUND);
   EXPECT_EQ(starts, 0);
   EXPECT_EQ(m.HandlesWith(efi::kLoadedImageProtocolGuid).size(), images);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Secure Boot Violation style 5 buttons 1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The flow boots a legacy option only when its group in the stored order is whole and starts with an enabled
+// device; otherwise it passes the option over and the next one boots.
+TEST_F(LegacyOrder, TheFlowPassesOverALegacyOptionWhoseGroupCannotBootAndBootsTheNext) {
+  Bytes path = host::FilePathNode(u"\\a.efi");
+  path.insert(path.end(), {0x7F, 0xFF, 4, 0});
+  Bytes damaged = Join({Group(kHdd, {0, 1})});
+  damaged[4] = 0x40;  // the length runs past the image
+  const struct {
+    const char* name;
+    Bytes image;
+    size_t legacy_boots;
+  } cases[] = {
+      {"whole", Join({Group(kHdd, {0, 1})}), 2},  // each of its two devices
+      {"damaged", damaged, 0},
+      {"every device disabled", Join({Group(kHdd, {0xFF00, 0xFF01})}), 0},
+  };
+  bios.AddDevice(kHdd);
+  bios.AddDevice(kHdd);
+  int uefi_runs = 0;
+  m.RegisterImage(path, [&](efi::Handle, efi::SystemTable*) {
+    uefi_runs++;
+    m.Halt();
+    return EFI_SUCCESS;
+  });
+  m.SetVariable(u"Timeout", efi::kGlobalVariableGuid, Bytes{0, 0});
+  m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LegacyOption(kHdd, u'H'));
+  m.SetVariable(u"Boot0003", efi::kGlobalVariableGuid, UefiOption(u'U'));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boot::ResetBootContext();
+    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 3, 0});
+    m.SetVariable(u"LegacyDevOrder", kLegacyDevOrderGuid, c.image);
+    size_t boots_before = bios.boots().size();
+    uefi_runs = 0;
+    EXPECT_EQ(m.Run([] { return boot::PostToBootFlow(); }).kind, host::Outcome::Kind::Halted);
+    EXPECT_EQ(bios.boots().size() - boots_before, c.legacy_boots);
+    EXPECT_EQ(uefi_runs, 1);
+  }
 }
 
 }  // namespace

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "boot/context.h"
+#include "boot/options/boot_list.h"
 #include "boot/options/boot_options.h"
+#include "boot/options/legacy_order.h"
 #include "boot/options/order_options.h"
 #include "boot/options/order_upkeep.h"
+#include "engine/context.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
 #include "frontend/frame.h"
@@ -20,7 +24,10 @@
 #include "frontend/pages/order_rows.h"
 #include "frontend/session.h"
 #include "gui/controls/choice/one_of_container.h"
+#include "gui/controls/owner_events.h"
+#include "platform/byte_reader.h"
 #include "tests/frontend/bench.h"
+#include "tests/host/legacy_bios.h"
 
 namespace {
 
@@ -308,4 +315,193 @@ TEST(OptionLists, TheLanguageQuestionOffersThePlatformLanguages) {
   ASSERT_TRUE(lang.has_value());
   EXPECT_EQ(std::string(lang->begin(), lang->end()).c_str(), std::string("ja-JP"));
   EXPECT_EQ(refused, EFI_INVALID_PARAMETER);
+}
+
+namespace {
+
+constexpr uint16_t kLegacyForm = 10019;
+constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21-2D2BDD8E9652");
+constexpr uint16_t kHddType = 2, kCdRomType = 3;
+
+Bytes LegacyGroup(uint32_t type, std::vector<uint16_t> devices) {
+  Bytes g{uint8_t(type), uint8_t(type >> 8), 0, 0};
+  uint16_t length = uint16_t(2 + 2 * devices.size());
+  g.insert(g.end(), {uint8_t(length), uint8_t(length >> 8)});
+  for (uint16_t d : devices) g.insert(g.end(), {uint8_t(d), uint8_t(d >> 8)});
+  return g;
+}
+Bytes Concat(const Bytes& a, const Bytes& b) {
+  Bytes all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  return all;
+}
+Bytes LegacyLoadOption(uint16_t type, char16_t description) {
+  Bytes path{5, 1, 8, 0, uint8_t(type), uint8_t(type >> 8), 0, 0, 0x7F, 0xFF, 4, 0};
+  Bytes b{kActive, 0, 0, 0, uint8_t(path.size()), 0, uint8_t(description), 0, 0, 0};
+  b.insert(b.end(), path.begin(), path.end());
+  return b;
+}
+
+// The board's forms over a Legacy BIOS: a hard-disk option with two disks, a CD-ROM option and a UEFI
+// option, booting CD-ROM first. The stored device order has the CD-ROM's group first.
+struct LegacyBench : frontend::test::Bench {
+  LegacyBench() : frontend::test::Bench({}, true, frontend::test::Forms::Served) {
+    m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LegacyLoadOption(kHddType, u'H'));
+    m.SetVariable(u"Boot0002", efi::kGlobalVariableGuid, LegacyLoadOption(kCdRomType, u'C'));
+    m.SetVariable(u"Boot0003", efi::kGlobalVariableGuid, LoadOption(u"Alpha", u"\\a.efi"));
+    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{2, 0, 1, 0, 3, 0});
+    bios.AddDevice(kHddType);
+    bios.AddDevice(kHddType);
+    bios.AddDevice(kCdRomType);
+    bios.SetDescription(0, "Disk A", 0xF000, 0x100);
+    bios.SetDescription(1, "Disk B", 0xF000, 0x200);
+    m.SetVariable(u"LegacyDevOrder", kLegacyDevOrderGuid,
+                  Concat(LegacyGroup(kCdRomType, {2}), LegacyGroup(kHddType, {0, 1})));
+    EXPECT_EQ(m.Run([] { return boot::BuildOptionLists(); }).status, EFI_SUCCESS);
+    engine::BootListServices lists;
+    lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
+    lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
+    lists.apply_order_change = &boot::ApplyCachedOrderChange;
+    engine::BindBootListServices(lists);
+  }
+  ~LegacyBench() {
+    boot::ForgetOrderOptionTexts();
+    boot::ResetBootContext();
+  }
+  host::LegacyBios& bios = m.Add<host::LegacyBios>(m);
+};
+
+std::vector<size_t> LinkRows(const CFormPage& page, uint16_t target) {
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < page.row_count(); i++)
+    if (page.link_target(i) == target) rows.push_back(i);
+  return rows;
+}
+
+std::u16string PromptOf(const CFormPage& page, size_t row) {
+  const frontend::GuiItemNode* prompt = page.row_node(row)->children().front().get();
+  const auto* control = prompt->widget()->container()->AsControl();
+  const std::vector<uint8_t>& value = control->value();
+  return std::u16string(reinterpret_cast<const char16_t*>(value.data()), value.size() / 2).c_str();
+}
+
+// The prompt's owner value as the page binds it: its row from 1, the prompt's part above.
+constexpr uint64_t PromptOwner(size_t row) { return (uint64_t(1) << 32) | uint64_t(row + 1); }
+
+}  // namespace
+
+// Each legacy group is a link on the Boot page, titled by its device type; following one shows a row per
+// device of that group, and a choice there lands on that group's index list inside the legacy device order,
+// which the save stores.
+TEST(OptionLists, ALegacyGroupsLinkShowsItsDevicesAndAChoiceStoresInItsGroup) {
+  LegacyBench bench;
+  struct {
+    std::vector<std::u16string> links, shown, offered;
+    std::vector<uint16_t> offsets;
+    Bytes cached;
+    uint32_t variable = 0;
+    uint32_t function = 0;
+  } seen;
+  auto shown = [] { return frontend::CurrentSession()->frame()->form_page(); };
+  bench.m.Schedule(50'000,
+                   [&] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kBootForm)); });
+  bench.m.Schedule(100'000, [&] {
+    std::vector<size_t> links = LinkRows(*shown(), PageOfForm(kLegacyForm));
+    for (size_t row : links) seen.links.push_back(PromptOf(*shown(), row));
+    EXPECT_TRUE(bench.m.SavePng("frontend/legacy_group_links.png"));
+    // The first link is the hard disks' group (the first legacy option of the list).
+    if (!links.empty()) shown()->OnControlEvent(PromptOwner(links[0]), gui::owner_event::kChosen, nullptr);
+  });
+  bench.m.Schedule(150'000, [&] {
+    CFormPage* page = shown();
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    std::vector<size_t> rows = ListRows(*page, OptionListRows::BbsOrder);
+    EXPECT_TRUE(bench.m.SavePng("frontend/legacy_device_rows.png"));
+    session->gui().application().Quit();
+    if (page->page() != PageOfForm(kLegacyForm) || rows.size() != 2) return;
+    for (size_t row : rows) seen.shown.push_back(OneOf(*page, row)->text());
+    for (const auto& option : OneOf(*page, rows[0])->constraints()->options)
+      seen.offered.push_back(option.text);
+
+    const engine::SetupControlRecord& q = *QuestionOf(*page, rows[0]);
+    if (const engine::SpecialControlRecord* record = boot::GetControlOptions(&q, &seen.variable))
+      seen.function = record->function_code;
+    // The built question stores inside the group, from its own offset each time it is built.
+    for (int build = 0; build < 2; build++) {
+      boot::OrderOptionOpcodes built;
+      EXPECT_EQ(boot::BuildBbsOrderOptions(&q, 0, &built), EFI_SUCCESS);
+      seen.offsets.push_back(platform::ByteReader(built.span()).PeekAt<uint16_t>(10));
+    }
+    // Disk B first.
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(q, 0, Index(1)), EFI_SUCCESS);
+    size_t size = 0;
+    engine::PoolPtr<uint8_t> image(
+        static_cast<uint8_t*>(engine::GetCachedVariableCopy(engine::variable_id::kLegacyDevOrder, &size)));
+    if (image) seen.cached.assign(image.get(), image.get() + size);
+    // The save of the legacy device order, as a save of the session runs it.
+    EXPECT_EQ(boot::SaveLegacyDevOrder(&engine::Ctx().variables.cache[engine::variable_id::kLegacyDevOrder]),
+              EFI_SUCCESS);
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(seen.links,
+            (std::vector<std::u16string>{u"Hard Drive BBS Priorities", u"CD/DVD ROM Drive BBS Priorities"}));
+  EXPECT_EQ(seen.shown, (std::vector<std::u16string>{u"Disk A", u"Disk B"}));
+  EXPECT_EQ(seen.offered, (std::vector<std::u16string>{u"Disk A", u"Disk B", u"Disabled"}));
+  EXPECT_EQ(seen.function, engine::forms::special_function::kLegacyGroup);
+  EXPECT_EQ(seen.variable, engine::variable_id::kLegacyGroupCount);
+  // The CD-ROM's group takes bytes 0-7, so the disks' index list starts at byte 14.
+  EXPECT_EQ(seen.offsets, (std::vector<uint16_t>{14, 14}));
+  const Bytes reordered = Concat(LegacyGroup(kCdRomType, {2}), LegacyGroup(kHddType, {1, 0}));
+  EXPECT_EQ(seen.cached, reordered);
+  EXPECT_EQ(bench.m.Variable(u"LegacyDevOrder", kLegacyDevOrderGuid), reordered);
+}
+
+// Without a Legacy BIOS the Boot page has no legacy links, and the order rows count from the condition's
+// variable.
+TEST(OptionLists, WithoutALegacyBiosTheBootPageHasNoLegacyLinks) {
+  Bench bench;
+  size_t links = 1;
+  uint32_t variable = 0;
+  const engine::SpecialControlRecord* record = nullptr;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                   PageOfForm(kBootForm), nullptr);
+    links = LinkRows(page, PageOfForm(kLegacyForm)).size();
+    std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
+    ASSERT_FALSE(rows.empty());
+    record = boot::GetControlOptions(QuestionOf(page, rows[0]), &variable);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(links, 0u);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->function_code, engine::forms::special_function::kBootListItem);
+  EXPECT_EQ(variable, 11u);  // the boot option count
+}
+
+// The boot lists follow the order as the session holds it, before any save: a place disabled on the Boot page
+// sends its option behind the others, as the stored order will have it.
+TEST(OptionLists, BootListItemsFollowTheCachedOrder) {
+  Bench bench;
+  std::vector<std::u16string> before, after;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                   PageOfForm(kBootForm), nullptr);
+    std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
+    ASSERT_FALSE(rows.empty());
+    auto names = [](std::vector<std::u16string>& out) {
+      for (size_t i = 0; i < 3; i++) {
+        const efi::Char16* name = boot::GetBootListItemName(i, boot::ItemOrder::BootOrder);
+        out.push_back(name ? reinterpret_cast<const char16_t*>(name) : u"(none)");
+      }
+    };
+    names(before);
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(*QuestionOf(page, rows[0]), 0, Index(3)), EFI_SUCCESS);
+    names(after);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(before, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma"}));
+  EXPECT_EQ(after, (std::vector<std::u16string>{u"Beta", u"Gamma", u"Alpha"}));
 }

@@ -33,7 +33,10 @@ class BootOrderPage(unittest.TestCase):
             # The rows are built before the page is shown.
             built = m.log()[since:]
             places = re.findall(r"^Setup: Boot Option #(\d+): (.*)$", built, re.M)
-            self.assertEqual(places[:2], [("1", "Board first"), ("2", "Board second")])
+            # Each name carries the size of the disk that holds the application.
+            self.assertEqual([(n, re.sub(r" \(\d+MB\) $", "", name)) for n, name in places[:2]],
+                             [("1", "Board first"), ("2", "Board second")])
+            self.assertRegex(places[0][1], r"^Board first \(\d+MB\) $")
             rows = re.search(r"^Setup: option list of question 7940 shown as (\d+) rows$", built, re.M)
             # The stock firmware adds options of its own behind the board's.
             self.assertEqual(int(rows.group(1)), len(places))
