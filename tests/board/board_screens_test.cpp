@@ -543,6 +543,18 @@ TEST_F(BoardScreens, TheFanPageButtonShowsItsTooltipAndOpensThePage) {
   pointer_.Move(x, 300);
   Passes(3);
   EXPECT_FALSE(tip->visible());
+  // F6 with the pointer resting on the button: the page covers it, and its tooltip goes.
+  pointer_.Move(x, y);
+  Passes(3);
+  ASSERT_TRUE(tip->visible());
+  keys_.Press(efi::scan::kF6);
+  clock_.now += 1;
+  Passes(3);
+  ASSERT_TRUE(screens_->ventra_page().shown());
+  EXPECT_FALSE(tip->visible());
+  screens_->ventra_page().Hide();
+  pointer_.Move(x, 300);
+  Passes(3);
   pointer_.Move(x, y);
   pointer_.Left(x, y);
   pointer_.Move(x, y);

@@ -230,7 +230,7 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
 }
 
 // The header's fan page button: under the pointer its tooltip hangs 32 pixels below the pointer, 115 wide;
-// once the pointer has left, it is hidden.
+// once the pointer has left, or a screen covers the frame, it is hidden.
 TEST(FrontEndFrame, TheFanPageButtonShowsItsTooltipUnderThePointer) {
   Bench bench;
   constexpr int32_t kButtonX = 488, kButtonY = 30, kAwayY = 400;
@@ -251,7 +251,22 @@ TEST(FrontEndFrame, TheFanPageButtonShowsItsTooltipUnderThePointer) {
     EXPECT_TRUE(bench.m.SavePng("frontend/frame_fan_page_tooltip.png"));
     FakePointer::y = geometry.Y(kAwayY);
   });
-  host::Outcome outcome = bench.Session([&] { hidden = !tooltip()->visible(); });
+  bench.m.Schedule(160'000, [&] {
+    hidden = !tooltip()->visible();
+    FakePointer::y = geometry.Y(kButtonY);
+  });
+  // Covered by the one-page view with the pointer still on the button, the frame lets its tooltip go.
+  bool covered_shown = false, covered_hidden = false;
+  bench.m.Schedule(200'000, [&] {
+    covered_shown = tooltip()->visible();
+    bench.m.PressKey(efi::scan::kF7);
+  });
+  bench.m.Schedule(240'000, [&] {
+    covered_hidden = !tooltip()->visible();
+    FakePointer::y = geometry.Y(kAwayY);
+    bench.m.PressKey(efi::scan::kF7);
+  });
+  host::Outcome outcome = bench.Session();
   FakePointer::x = FakePointer::y = 10;
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_TRUE(shown);
@@ -260,6 +275,8 @@ TEST(FrontEndFrame, TheFanPageButtonShowsItsTooltipUnderThePointer) {
   EXPECT_EQ(width, geometry.X(frontend::kVentraTooltipWidth));
   EXPECT_EQ(text, u"Adjust your CPU & chassis fan");
   EXPECT_TRUE(hidden);
+  EXPECT_TRUE(covered_shown);
+  EXPECT_TRUE(covered_hidden);
 }
 
 // More tabs than the bar holds: a click on the arrow at either end scrolls the bar one tab, never past the
