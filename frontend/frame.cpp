@@ -16,6 +16,7 @@
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/password_dialog.h"
+#include "frontend/screens/ventra_tooltip.h"
 #include "frontend/special_items.h"
 #include "frontend/static_widget.h"
 #include "frontend/tab_arrow.h"
@@ -37,7 +38,7 @@ inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kT
                           kPageArea = 0x5005, kPageTitle = 0x5006, kHelpPane = 0x5007, kHelpTitle = 0x5008,
                           kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B, kRows = 0x500C,
                           kQuestionRow = 0x500D, kSubtitleRow = 0x500E, kHelpText = 0x500F,
-                          kLastModified = 0x5010, kVersionLine = 0x5011;
+                          kLastModified = 0x5010, kVersionLine = 0x5011, kFanPage = 0x5012;
 }
 
 inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
@@ -60,7 +61,7 @@ constexpr LayoutRow kFrameRows[] = {
 };
 static_assert(kFrameRows[1].y + kFrameRows[1].height == kFrameTabBarBottom);
 static_assert(kFrameRows[4].y == kFrameLegendTop);
-constexpr LayoutRow kTitleRow{key::kTitle, LayoutType::Label, 24, 0, 600, 60, 0, colour::kText, 24};
+constexpr LayoutRow kTitleRow{key::kTitle, LayoutType::Label, 24, 0, 360, 60, 0, colour::kText, 24};
 constexpr LayoutRow kTabRow{key::kTab, LayoutType::Label, 0, 4, kTabWidth, 40, 0, colour::kDimText, 16};
 constexpr LayoutRow kTabMarkerRow{
     key::kTabMarker, LayoutType::Panel, 0, 37, kTabWidth, 3, colour::kAccent, 0, 0};
@@ -82,6 +83,9 @@ inline constexpr uint16_t kFrameTitleString = 530, kHelpTitleString = 531, kLast
 // The header's button that shows what the last Save & reset recorded; it sits left of the clock.
 constexpr LayoutRow kLastModifiedRow{key::kLastModified, LayoutType::Label, 600, 14, 200, 32,
                                      colour::kTabBar,    colour::kDimText,  15};
+// The button that opens the fan page (as F6 does), left of it; under the pointer it says what it is for.
+constexpr LayoutRow kFanPageRow{key::kFanPage,   LayoutType::Label, 388, 14, 200, 32,
+                                colour::kTabBar, colour::kDimText,  15};
 
 // The own string in the session's language, else the English text.
 std::u16string OwnText(uint16_t id, std::u16string_view english) {
@@ -127,6 +131,11 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   last_modified_ = parts[0]->AddChild(kLastModifiedRow, StaticRecord(kLastModifiedRow.key));
   static_cast<gui::CTextLabel*>(
       BuildWidget(*last_modified_, widgets[0], OwnText(kLastModifiedString, u"Last Modified"))->container())
+      ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+  fan_page_button_ = parts[0]->AddChild(kFanPageRow, StaticRecord(kFanPageRow.key));
+  static_cast<gui::CTextLabel*>(
+      BuildWidget(*fan_page_button_, widgets[0], OwnString(uint16_t(StringId::PimVentraControl)))
+          ->container())
       ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
   AddClock(widgets[0]);
   for (size_t i = 0; i < tabs_.size(); i++) {
@@ -329,6 +338,7 @@ bool CAdvancedFrame::SelectFormTab(uint16_t form_id) {
 }
 
 void CAdvancedFrame::Show(bool shown) {
+  if (!shown) ForgetHover();
   root_->widget()->SetVisible(shown);
   if (shown) gui_.application().CancelPointerInput();
   if (shown && !gui_.application().HasPointerListener(this)) gui_.application().AddPointerListener(this);
@@ -408,6 +418,7 @@ void CAdvancedFrame::ApplyLanguage() {
   set_text(help_title_, OwnText(kHelpTitleString, u"Help"));
   set_text(version_line_, OwnString(engine::kVersionLineString));
   set_text(last_modified_, OwnText(kLastModifiedString, u"Last Modified"));
+  set_text(fan_page_button_, OwnString(uint16_t(StringId::PimVentraControl)));
   ShowClockLanguage();
   for (size_t i = 0; i < legend_keys_.size(); i++)
     set_text(legend_keys_[i], OwnText(kLegendKeys[i].string_id, kLegendKeys[i].text));
@@ -466,6 +477,13 @@ void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
     engine::DebugLog("Setup: last modified shown\n");
     return ShowLastModifiedDialog();
   }
+  if (fan_page_button_->widget()->PointInside(x, y)) {
+    ForgetHover();
+    gui::KeyRecord key;
+    key.scan_code = efi::scan::kF6;
+    (void)DispatchHotKey(key);
+    return;
+  }
   for (size_t i = 0; i < legend_keys_.size(); i++) {
     if (!legend_keys_[i]->widget()->PointInside(x, y)) continue;
     if (kLegendKeys[i].scan_code == efi::scan::kEsc) return LeavePage();
@@ -478,6 +496,22 @@ void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
     if (arrow && arrow->visible() && arrow->PointInside(x, y)) return ScrollTabs(arrow == right_arrow_);
   for (size_t i = 0; i < tab_nodes_.size(); i++)
     if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
+}
+
+void CAdvancedFrame::OnMove(int32_t x, int32_t y) {
+  bool over = shown() && !ModalDialogActive() && fan_page_button_->widget()->PointInside(x, y);
+  if (over == fan_page_hovered_) return;
+  if (!over) return ForgetHover();
+  fan_page_hovered_ = true;
+  fan_page_button_->widget()->SetForeground(colour::kAccent);
+  ShowVentraTooltip(gui_, geometry_);
+}
+
+void CAdvancedFrame::ForgetHover() {
+  if (!fan_page_hovered_) return;
+  fan_page_hovered_ = false;
+  fan_page_button_->widget()->SetForeground(colour::kDimText);
+  HideVentraTooltip(gui_);
 }
 
 }  // namespace frontend

@@ -1,5 +1,6 @@
-// The advanced-mode frame: the header, the tab bar of the top-level form pages, the page area, the help pane
-// and the key legend. Left and Right move between tabs, a click on a tab selects it, Esc leaves setup.
+// The advanced-mode frame: the header (title, the fan page button, Last Modified, the clock), the tab bar of
+// the top-level form pages, the page area, the help pane and the key legend. Left and Right move between
+// tabs, a click on a tab selects it, Esc leaves setup.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,9 @@ class CAdvancedFrame : public gui::IKeyListener,
 
   void OnAction(gui::ActionCode action) override;
   void OnLeftRelease(int32_t x, int32_t y) override;
+  // The pointer over the fan page button shows its tooltip; leaving it, or the frame, hides it.
+  void OnMove(int32_t x, int32_t y) override;
+  void ForgetHover() override;
   // Selects a tab; an index past the tabs changes nothing.
   void SelectTab(size_t index);
   // Builds the rows of the tab's own page again (its questions changed from elsewhere: My Favorite); a page
@@ -108,6 +112,8 @@ class CAdvancedFrame : public gui::IKeyListener,
   GuiItemNode* frame_title_ = nullptr;
   GuiItemNode* help_title_ = nullptr;
   GuiItemNode* last_modified_ = nullptr;
+  GuiItemNode* fan_page_button_ = nullptr;
+  bool fan_page_hovered_ = false;
   GuiItemNode* version_line_ = nullptr;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;

@@ -14,6 +14,7 @@
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/ventra_tooltip.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/string_ids.h"
@@ -80,6 +81,8 @@ void CBoardScreens::UpdateCover() {
   gui::CGuiApplication& app = gui_.application();
   if (covered) {
     if (frame_keys_) app.RemoveKeyListener(frame_keys_);
+    // Covered, the frame hears the pointer no more: what it showed under the pointer goes now.
+    if (frame_pointer_) frame_pointer_->ForgetHover();
     if (frame_pointer_) app.RemovePointerListener(frame_pointer_);
   } else {
     if (frame_keys_) app.AddKeyListener(frame_keys_);
@@ -98,6 +101,8 @@ void CBoardScreens::PimModeHotKey() {
 
 void CBoardScreens::VentraHotKey() {
   if (tree_map_page_->shown()) return;
+  // The page covers the button whose tooltip may be showing, with the pointer still on it.
+  HideVentraTooltip(gui_);
   if (!ventra_page_->shown()) ventra_page_->Show();
   UpdateCover();
 }

@@ -18,7 +18,7 @@ namespace frontend {
 namespace {
 
 namespace sid = engine::StringId;
-inline constexpr uint16_t kHelpTitle = 177, kHelpText = 178, kSaveFailed = 522;
+inline constexpr uint16_t kHelpTitle = 177, kHelpText = 178, kSaveFailed = uint16_t(::StringId::SaveFailed);
 
 void (*values_reloaded)() = nullptr;
 

@@ -1,6 +1,6 @@
-// The one-page view's header and corners: the board's wordmark and the view's title, its own clock, the
-// language and FAQ buttons with the FAQ popup and the language tooltip, and the light that runs along the
-// traces of two corners while the view is shown; and reading every text again in another language.
+// The one-page view's header and corners: the board's wordmark and the view's title on its plate, its own
+// clock, the language and FAQ buttons with the FAQ popup and the language tooltip, and the light that runs
+// along the traces of two corners while the view is shown; and reading every text again in another language.
 #include <algorithm>
 #include <array>
 
@@ -24,7 +24,8 @@ using namespace one_page;
 
 // The header: the board's wordmark over the view's title, then the clock and the two tool buttons, each
 // part set off by an upright rule.
-constexpr uint16_t kLogoPicture = 4, kRulePicture = 768, kFaqEmblem = 2573;
+constexpr uint16_t kLogoPicture = 4, kRulePicture = 768, kFaqEmblem = 2573, kTitleStrip = 1827;
+constexpr int32_t kTitleStripX = 14, kTitleStripY = 37, kTitleStripWidth = 360, kTitleStripHeight = 19;
 constexpr int32_t kHeaderHeight = 70, kLogoX = 24, kLogoY = 14, kLogoWidth = 67, kLogoHeight = 14,
                   kTitleY = 30, kTitleWidth = 360, kTitleHeight = 32, kRuleY = 23, kRuleWidth = 3,
                   kRuleHeight = 24, kClockX = 414, kClockY = 11, kClockWidth = 170, kClockHeight = 48,
@@ -51,6 +52,9 @@ void COnePageView::BuildHeaderAndCorners(gui::CWidget* root) {
   // The board may leave its wordmark out of its screens.
   if (!board::BoardSwitch(board::kTrimmedScreensSwitch))
     Picture(header, kLogoX, kLogoY, kLogoWidth, kLogoHeight, kLogoPicture);
+  // The title lies on its plate, the plate's accent edge just left of the text.
+  Picture(header, kTitleStripX, kTitleStripY, kTitleStripWidth, kTitleStripHeight, kTitleStrip)
+      ->SetAcceptsPointer(false);
   Label(header, kLogoX, kTitleY, kTitleWidth, kTitleHeight, kTitleTextSize, colour::kText,
         StringId::PimTitle);
   for (int32_t x : kRuleXs) Picture(header, x, kRuleY, kRuleWidth, kRuleHeight, kRulePicture);

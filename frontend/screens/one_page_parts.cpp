@@ -69,6 +69,18 @@ void CViewButton::Fit() {
 }
 
 void CViewButton::OnClick(const gui::PointerArgs&) { ReportToOwner(kViewButtonClicked); }
+
+void CViewButton::OnEnter(const gui::PointerArgs& at) {
+  bool was = hovered();
+  gui::CControlContainer::OnEnter(at);
+  if (!was && hovered()) ReportToOwner(kViewButtonEntered);
+}
+
+void CViewButton::OnLeave(const gui::PointerArgs& at) {
+  bool was = hovered();
+  gui::CControlContainer::OnLeave(at);
+  if (was && !hovered()) ReportToOwner(kViewButtonLeft);
+}
 void CViewButton::OnWidthChanged() { Fit(); }
 void CViewButton::OnHeightChanged() { Fit(); }
 

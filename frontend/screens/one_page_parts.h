@@ -31,8 +31,11 @@ class CViewPictures {
 
 // Owner event of a view button: it was clicked.
 inline constexpr uint32_t kViewButtonClicked = 9;
+// Owner events of a button besides the click: the pointer came over it, or left it.
+inline constexpr uint32_t kViewButtonEntered = 0x10001, kViewButtonLeft = 0x10002;
 
-// A picture or a caption that reports a click to its owner with its owner value.
+// A picture or a caption that reports a click, and the pointer coming and going, to its owner with its owner
+// value.
 class CViewButton : public gui::CControlContainer {
  public:
   explicit CViewButton(gui::CWidget* parent);
@@ -41,6 +44,8 @@ class CViewButton : public gui::CControlContainer {
   void SetCaption(std::u16string_view text, int32_t size, uint32_t colour);
   const std::u16string& caption() const { return caption_; }
   void OnClick(const gui::PointerArgs& at) override;
+  void OnEnter(const gui::PointerArgs& at) override;
+  void OnLeave(const gui::PointerArgs& at) override;
   void OnWidthChanged() override;
   void OnHeightChanged() override;
 
@@ -53,9 +58,6 @@ class CViewButton : public gui::CControlContainer {
   gui::CTextLabel* label_ = nullptr;  // lives as long as the button's widget
   std::u16string caption_;
 };
-
-// Owner events of a header button besides the click (9): the pointer came over it, or left it.
-inline constexpr uint32_t kViewButtonEntered = 0x10001, kViewButtonLeft = 0x10002;
 
 // The pictures of a header button, by look; each an id of the image package.
 struct ViewButtonPictures {

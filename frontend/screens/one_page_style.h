@@ -28,7 +28,8 @@ enum class ViewControl : uint64_t {
   kSwitchAll,
   kClock,
   kLanguage,
-  kFaq
+  kFaq,
+  kFanPage
 };
 
 }  // namespace frontend::one_page

@@ -14,6 +14,7 @@
 #include "frontend/screens/boot_page.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/one_page_style.h"
+#include "frontend/screens/ventra_tooltip.h"
 #include "frontend/static_widget.h"
 #include "gui/controls/display/slideshow_container.h"
 #include "gui/controls/graph/curve_chart_container.h"
@@ -43,7 +44,8 @@ constexpr TuningLook kTuning[board::kOcModeCount] = {{StringId::PimPowerSaving, 
                                                      {StringId::PimNormal, 0xFFFFFFFF, 1797, 1801},
                                                      {StringId::PimVornOptimal, 0xFFFF0037, 1798, 1802},
                                                      {StringId::PimCustomized, 0xFF1CECFE, 1799, 1803}};
-constexpr uint16_t kPreviousArrow = 1289, kNextArrow = 1297, kStillFan = 1837;
+constexpr uint16_t kPreviousArrow = 1289, kNextArrow = 1297, kStillFan = 1837, kGroundPicture = 16384,
+                   kFramePicture = 1792;
 constexpr StringId kDramOptionNames[] = {StringId::PimProfile1, StringId::PimProfile2, StringId::PimDisabled};
 
 // The tuning pictures: the badge is uncovered from the left, the gauge slides in from the right.
@@ -73,6 +75,8 @@ constexpr int32_t kRightColumnX = 752, kRightColumnWidth = 256, kTuningPanelY = 
 // The CPU temperature chart: one sample per pixel, 0 to 100 degrees over its height.
 constexpr int32_t kChartWidth = 126, kChartHeight = 56;
 constexpr uint16_t kChartFullScale = 100;
+// The button that opens the fan page, under the fan rows.
+constexpr int32_t kFanPageX = 12, kFanPageY = 112, kFanPageWidth = 180, kFanPageHeight = 28;
 // Each step turns a running fan by this much.
 constexpr int32_t kFanTurn = 30, kFullTurn = 360, kFanSide = 26;
 
@@ -95,6 +99,10 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
   root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
   root->SetBackground(colour::kBackdrop);
   root->SetVisible(false);
+  // Under everything the screen's ground, then the layer that frames the panels; without the pictures the
+  // backdrop colour shows.
+  Picture(root, 0, 0, kDesignWidth, kDesignHeight, kGroundPicture)->SetAcceptsPointer(false);
+  Picture(root, 0, 0, kDesignWidth, kDesignHeight, kFramePicture)->SetAcceptsPointer(false);
 
   BuildHeaderAndCorners(root);
 
@@ -151,6 +159,10 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
         AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, uint16_t(StringId::PimProfileLabel));
   }
   Label(fans, 476, 6, 236, 20, 12, colour::kDimText, StringId::PimFanCurves);
+  fan_page_ =
+      Button(fans, kFanPageX, kFanPageY, kFanPageWidth, kFanPageHeight, uint64_t(ViewControl::kFanPage));
+  fan_page_->SetCaption(T(StringId::PimVentraControl), geometry_.Y(kValueSize), colour::kText);
+  button_texts_.emplace_back(fan_page_, StringId::PimVentraControl);
   fan_graph_ = new CFanGraph(fans);
   fan_graph_->widget()->SetPosition(geometry_.X(476), geometry_.Y(28));
   fan_graph_->widget()->SetSize(geometry_.X(236), geometry_.Y(112));
@@ -173,8 +185,7 @@ struct BarButton {
 constexpr BarButton kBarButtons[] = {{StringId::PimBootMenu, efi::scan::kF8, 140},
                                      {StringId::PimDefault, efi::scan::kF5, 120},
                                      {StringId::PimSaveExit, efi::scan::kF10, 150},
-                                     {StringId::PimAdvancedMode, efi::scan::kF7, 170},
-                                     {StringId::PimVentraControl, efi::scan::kF6, 160}};
+                                     {StringId::PimAdvancedMode, efi::scan::kF7, 170}};
 constexpr uint64_t kBarButtonBase = 0x100;
 constexpr int32_t kBarGap = 10;
 
@@ -490,6 +501,12 @@ void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
     case ViewControl::kDramProfile:
       if (code == kViewButtonClicked) ChooseNextDramProfile();
       return;
+    case ViewControl::kFanPage:
+      // It says what it is for while the pointer is over it; a click does what F6 does.
+      if (code == kViewButtonEntered) ShowVentraTooltip(gui_, geometry_);
+      if (code == kViewButtonLeft || code == kViewButtonClicked) HideVentraTooltip(gui_);
+      if (code == kViewButtonClicked && client_) client_->OnViewKey(efi::scan::kF6);
+      return;
     case ViewControl::kSwitchAll:
       if (code == kViewButtonClicked) SwitchAllBootPriority();
       return;
@@ -557,6 +574,9 @@ void COnePageView::ShowTuningProfile() {
     tuning_small_->StartTransition();
     tuning_large_->StartTransition();
     tuning_sliding_ = true;
+    // The new pictures are laid out and take their first step now, not a pass late.
+    if (gui_.application().FlushPendingLayout())
+      engine::DebugLog("Setup: tuning pictures laid out for profile %d\n", int(tuning_selected_));
   }
   tuning_shown_ = tuning_selected_;
 }
@@ -569,8 +589,8 @@ void COnePageView::ShowDramProfile(bool force_disabled) {
                      : shown == board::kProfile2String ? kDramOptionNames[1]
                                                        : kDramOptionNames[2];
   dram_button_->SetCaption(T(caption), geometry_.Y(kValueSize), colour::kText);
-  std::u16string off = T(StringId::PimDisabled);
-  SetValue(values_[dram_name_], dram_.current == dram_.disabled || !*name ? off.c_str() : name);
+  // Beside the choice, the timings of the profile in use; "Disabled" is said once, by the choice itself.
+  SetValue(values_[dram_name_], dram_.current == dram_.disabled ? u"" : name);
 }
 
 void COnePageView::ChooseNextDramProfile() {

@@ -1,9 +1,10 @@
 // The one-page view: the machine's state on one screen (system information, CPU temperature with its running
 // chart, voltage and board temperature, DRAM modules and their stored profile, storage ports, turning fans,
 // the system tuning profile, whose pictures slide in when it changes) and a boot priority list that the user
-// drags into a new order. Its header carries the clock and the language and FAQ buttons; light runs along
-// traces in two corners while it is shown. A periodic step refreshes one reading at a time; a label is drawn
-// again only when its text changed. Building it prepares the session's hardware information.
+// drags into a new order. The panels lie on the screen's ground picture, framed by a second full-screen
+// layer. Its header carries the title on its plate, the clock and the language and FAQ buttons; light runs
+// along traces in two corners while it is shown. A periodic step refreshes one reading at a time; a label is
+// drawn again only when its text changed. Building it prepares the session's hardware information.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -83,6 +84,8 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   bool faq_shown() const;
   CViewImageButton* language_button() const { return language_button_; }
   CViewImageButton* faq_button() const { return faq_button_; }
+  CViewButton* fan_page_button() const { return fan_page_; }
+  CViewButton* dram_button() const { return dram_button_; }
   gui::CSlideShowContainer* tuning_picture() const { return tuning_large_; }
   gui::CSlideShowContainer* tuning_badge() const { return tuning_small_; }
   gui::CSpinnerContainer* decoration(size_t corner) const { return decorations_[corner]; }
@@ -162,6 +165,7 @@ class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
   bool chart_started_ = false;
   gui::CWidget* fan_icons_[2] = {};
   CFanGraph* fan_graph_ = nullptr;
+  CViewButton* fan_page_ = nullptr;
   int32_t fan_angle_ = 0;
   CViewButton* dram_button_ = nullptr;
   size_t dram_name_ = 0;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "boot/options/boot_options.h"
 #include "engine/context.h"
@@ -20,6 +21,7 @@
 #include "frontend/program_pictures.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/oc_profile_page.h"
+#include "frontend/screens/ventra_tooltip.h"
 #include "gui/controls/display/slideshow_container.h"
 #include "gui/controls/display/spinner_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
@@ -325,10 +327,12 @@ class ViewChoices : public BoardScreens {
 };
 
 TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProfile) {
-  // Without the module the choice is "Disabled" alone.
+  // Without the module the choice is "Disabled" alone, and the line says so once, by the choice.
   view_->Show();
   Passes(1);
   EXPECT_EQ(view_->dram_profile().count, 1);
+  EXPECT_EQ(view_->dram_button()->caption(), u"Disabled");
+  EXPECT_EQ(Find(u"Disabled"), SIZE_MAX);
   view_->Hide();
   FakeDramProfiles dram;
   FakeDramProfiles::applied = efi::kNoDramProfile;
@@ -338,12 +342,14 @@ TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProf
   Passes(2);
   EXPECT_EQ(view_->dram_profile().count, 3);
   EXPECT_EQ(view_->dram_profile().current, 2);  // none in use: "Disabled"
-  EXPECT_NE(Find(u"Disabled"), SIZE_MAX);
+  EXPECT_EQ(view_->dram_button()->caption(), u"Disabled");
+  EXPECT_EQ(Find(u"Disabled"), SIZE_MAX);
   keys_.Press(0, u'+');
   Passes(2);
   EXPECT_EQ(FakeDramProfiles::applied, 0);
   EXPECT_EQ(view_->dram_profile().current, 0);
   EXPECT_NE(Find(u"DDR4-3200 16-18-18-38"), SIZE_MAX);
+  EXPECT_EQ(view_->dram_button()->caption(), u"Profile#1");
   // The arrows cycle the first three profiles; "Customized" is out of their reach.
   EXPECT_EQ(view_->tuning_profile(), 1);
   const uint16_t scans[] = {efi::scan::kRight, efi::scan::kRight, efi::scan::kRight, efi::scan::kLeft};
@@ -423,8 +429,22 @@ TEST_F(BoardScreens, HeaderButtonsTuningPicturesAndLanguage) {
   EXPECT_FALSE(gauge->running());
   uint8_t before = view_->tuning_profile();
   int32_t home = gauge->incoming()->left(), full = badge->incoming()->width();
+  // The new pictures' layout and their first step run in the pass that takes the key, after it.
+  struct : gui::IEventHook {
+    void OnHook(gui::EventHookType type, uint32_t) override {
+      if (gauge->running()) after_key.push_back(type);
+    }
+    gui::CSlideShowContainer* gauge = nullptr;
+    std::vector<gui::EventHookType> after_key;
+  } hooks;
+  hooks.gauge = gauge;
+  context_->application().AddEventHook(&hooks, gui::EventHookType::Layout, 0);
+  context_->application().AddEventHook(&hooks, gui::EventHookType::Animation, 0);
   keys_.Press(efi::scan::kRight);
-  Passes(2);
+  Passes(1);
+  context_->application().RemoveEventHooks(&hooks);
+  EXPECT_EQ(hooks.after_key, (std::vector{gui::EventHookType::Layout, gui::EventHookType::Animation}));
+  Passes(1);
   ASSERT_NE(view_->tuning_profile(), before);
   EXPECT_TRUE(gauge->running());
   EXPECT_TRUE(badge->running());
@@ -463,6 +483,84 @@ TEST_F(BoardScreens, HeaderButtonsTuningPicturesAndLanguage) {
   EXPECT_EQ(faq->caption(), u"Search on FAQ");
   view_->Hide();
   EXPECT_EQ(corner->ImageId(), 2415);
+}
+
+// The fan page buttons' tooltip hangs under the pointer only where its far corner stays on the screen; a
+// text that wraps to more lines counts with its real height.
+TEST(VentraTooltip, PlacedUnderThePointerOnlyWhereItFitsWhole) {
+  const frontend::ScreenGeometry design = frontend::MakeGeometry(1024, 768),
+                                 wide = frontend::MakeGeometry(1280, 720);
+  const struct {
+    const frontend::ScreenGeometry& geometry;
+    int32_t x, y, height;
+    bool fits;
+    frontend::TooltipPlace place;
+  } cases[] = {
+      {design, 500, 600, 0, true, {500, 632, 115, 25}},  // the design height at the least
+      {design, 908, 100, 25, true, {908, 132, 115, 25}},
+      {design, 909, 100, 25, false, {}},  // its right edge would reach past the screen
+      {design, 100, 710, 25, true, {100, 742, 115, 25}},
+      {design, 100, 711, 25, false, {}},
+      {design, 100, 700, 40, false, {}},  // two lines no longer fit where one would
+      {design, -1, 100, 25, false, {}},
+      {wide, 1136, 100, 23, true, {1136, 130, 143, 23}},
+      {wide, 1137, 100, 23, false, {}},
+  };
+  for (const auto& c : cases) {
+    frontend::TooltipPlace place{};
+    EXPECT_EQ(frontend::PlaceVentraTooltip(c.x, c.y, c.height, int32_t(c.geometry.width),
+                                           int32_t(c.geometry.height), c.geometry, &place),
+              c.fits)
+        << c.x << "," << c.y;
+    if (!c.fits) continue;
+    EXPECT_EQ(std::tuple(place.x, place.y, place.width, place.height),
+              std::tuple(c.place.x, c.place.y, c.place.width, c.place.height))
+        << c.x << "," << c.y;
+  }
+}
+
+// The view's fan page button: its tooltip shows on the pointer's arrival, goes when it leaves, and a click
+// opens the fan page over the view.
+TEST_F(BoardScreens, TheFanPageButtonShowsItsTooltipAndOpensThePage) {
+  auto* box = new gui::CLabelBox(context_->ScreenRoot(), 1.0f);
+  context_->compositor().SetTooltip(box->widget());
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  ASSERT_TRUE(view_->shown());
+  gui::CWidget* button = view_->fan_page_button()->widget();
+  int32_t x = button->AbsoluteX() + button->width() / 2, y = button->AbsoluteY() + button->height() / 2;
+  pointer_.Move(x, y);
+  Passes(3);
+  gui::CWidget* tip = box->widget();
+  ASSERT_TRUE(tip->visible());
+  EXPECT_EQ(std::pair(tip->AbsoluteX(), tip->AbsoluteY()), std::pair(x, y + frontend::kVentraTooltipBelow));
+  EXPECT_EQ(tip->width(), frontend::kVentraTooltipWidth);
+  EXPECT_EQ(box->label()->text(), u"Adjust your CPU & chassis fan");
+  // The whole text lies inside the box.
+  EXPECT_LE(box->label()->widget()->height(), tip->height());
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/one_page_fan_tooltip.png");
+  pointer_.Move(x, 300);
+  Passes(3);
+  EXPECT_FALSE(tip->visible());
+  // F6 with the pointer resting on the button: the page covers it, and its tooltip goes.
+  pointer_.Move(x, y);
+  Passes(3);
+  ASSERT_TRUE(tip->visible());
+  keys_.Press(efi::scan::kF6);
+  clock_.now += 1;
+  Passes(3);
+  ASSERT_TRUE(screens_->ventra_page().shown());
+  EXPECT_FALSE(tip->visible());
+  screens_->ventra_page().Hide();
+  pointer_.Move(x, 300);
+  Passes(3);
+  pointer_.Move(x, y);
+  pointer_.Left(x, y);
+  pointer_.Move(x, y);
+  Passes(4);
+  EXPECT_TRUE(screens_->ventra_page().shown());
+  EXPECT_FALSE(tip->visible());
 }
 
 class VentraPage : public BoardScreens {

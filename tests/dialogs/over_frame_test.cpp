@@ -27,6 +27,7 @@
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/simple_text.h"
 #include "refboard/setup_forms/forms_driver.h"
+#include "resources/string_ids.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
@@ -186,7 +187,7 @@ TEST_F(OverFrameTest, TheMainScreensInEachLanguage) {
                                          u"Thursday", u"Friday", u"Saturday"};
   const std::u16string french_days[] = {u"Dimanche", u"Lundi",    u"Mardi", u"Mercredi",
                                         u"Jeudi",    u"Vendredi", u"Samedi"};
-  constexpr uint16_t kSaveAndResetTitle = 43, kErrorTitle = 71, kSaveFailed = 522;
+  constexpr uint16_t kSaveAndResetTitle = 43, kErrorTitle = 71, kSaveFailed = uint16_t(StringId::SaveFailed);
   const struct {
     const char* code;
     const char16_t* title;

@@ -14,9 +14,12 @@
 #include "engine/vars/cache.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/screens/ventra_tooltip.h"
 #include "frontend/session.h"
 #include "frontend/special_items.h"
 #include "frontend/start.h"
+#include "gui/toolkit/render/compositor.h"
+#include "gui/toolkit/text/label_box.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
@@ -224,6 +227,56 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
   EXPECT_EQ(tab, 2u);
   EXPECT_GT(target, 1u);
   EXPECT_EQ(row, target);
+}
+
+// The header's fan page button: under the pointer its tooltip hangs 32 pixels below the pointer, 115 wide;
+// once the pointer has left, or a screen covers the frame, it is hidden.
+TEST(FrontEndFrame, TheFanPageButtonShowsItsTooltipUnderThePointer) {
+  Bench bench;
+  constexpr int32_t kButtonX = 488, kButtonY = 30, kAwayY = 400;
+  bool shown = false, hidden = false;
+  int32_t x = 0, y = 0, width = 0;
+  std::u16string text;
+  auto tooltip = [] { return frontend::CurrentSession()->gui().compositor().tooltip(); };
+  frontend::ScreenGeometry geometry;
+  bench.m.Schedule(80'000, [&] {
+    geometry = frontend::LastGeometry();
+    FakePointer::x = geometry.X(kButtonX), FakePointer::y = geometry.Y(kButtonY);
+  });
+  bench.m.Schedule(120'000, [&] {
+    gui::CWidget* tip = tooltip();
+    shown = tip->visible();
+    x = tip->AbsoluteX(), y = tip->AbsoluteY(), width = tip->width();
+    text = static_cast<gui::CLabelBox*>(tip->container())->label()->text();
+    EXPECT_TRUE(bench.m.SavePng("frontend/frame_fan_page_tooltip.png"));
+    FakePointer::y = geometry.Y(kAwayY);
+  });
+  bench.m.Schedule(160'000, [&] {
+    hidden = !tooltip()->visible();
+    FakePointer::y = geometry.Y(kButtonY);
+  });
+  // Covered by the one-page view with the pointer still on the button, the frame lets its tooltip go.
+  bool covered_shown = false, covered_hidden = false;
+  bench.m.Schedule(200'000, [&] {
+    covered_shown = tooltip()->visible();
+    bench.m.PressKey(efi::scan::kF7);
+  });
+  bench.m.Schedule(240'000, [&] {
+    covered_hidden = !tooltip()->visible();
+    FakePointer::y = geometry.Y(kAwayY);
+    bench.m.PressKey(efi::scan::kF7);
+  });
+  host::Outcome outcome = bench.Session();
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(x, geometry.X(kButtonX));
+  EXPECT_EQ(y, geometry.Y(kButtonY) + geometry.Y(frontend::kVentraTooltipBelow));
+  EXPECT_EQ(width, geometry.X(frontend::kVentraTooltipWidth));
+  EXPECT_EQ(text, u"Adjust your CPU & chassis fan");
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(covered_shown);
+  EXPECT_TRUE(covered_hidden);
 }
 
 // More tabs than the bar holds: a click on the arrow at either end scrolls the bar one tab, never past the

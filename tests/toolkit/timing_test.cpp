@@ -116,6 +116,37 @@ TEST_F(TimingTest, OnePassModalLoopReturnsAfterOnePass) {
   app().RemovePeriodicTimer(&t);
 }
 
+struct HookLog : IEventHook {
+  void OnHook(EventHookType type, uint32_t) override { fired.push_back(type); }
+  std::vector<EventHookType> fired;
+};
+
+// A layout pending in the middle of a pass runs at once, the animation hooks after it; it is not run a second
+// time by the next pass, and a later change is laid out and drawn as ever.
+TEST_F(TimingTest, APendingLayoutFlushedMidPassRunsOnceAndThenTheAnimations) {
+  HookLog log;
+  app().AddEventHook(&log, EventHookType::Layout, 0);
+  app().AddEventHook(&log, EventHookType::Animation, 0);
+  ProbeContainer* p = Probe(0, 0, 20, 20, 0xFF0000FF);
+  Passes(2);
+  log.fired.clear();
+  EXPECT_FALSE(app().FlushPendingLayout());
+  EXPECT_TRUE(log.fired.empty());
+
+  p->colour = 0xFF00FF00;
+  p->widget()->RequestRender();
+  EXPECT_TRUE(app().FlushPendingLayout());
+  EXPECT_EQ(log.fired, (std::vector<EventHookType>{EventHookType::Layout, EventHookType::Animation}));
+  Passes(1);
+  EXPECT_EQ(log.fired.size(), 2u);
+  EXPECT_EQ(display.Pixel(10, 10) & 0xFFFFFF, 0x00FF00u);
+  p->colour = 0xFFFF0000;
+  p->widget()->RequestRender();
+  Passes(2);
+  EXPECT_EQ(display.Pixel(10, 10) & 0xFFFFFF, 0xFF0000u);
+  app().RemoveEventHooks(&log);
+}
+
 TEST(TscClock, ConvertsWithoutOverflow) {
   constexpr uint64_t kRate = 3'000'000'000;
   EXPECT_EQ(CTscClock::ToMilliseconds(kRate * 5 + kRate / 2, kRate), 5500u);

@@ -597,6 +597,57 @@ class OnePageHeader(unittest.TestCase):
             m.wait_log("Setup: one-page view left")
 
 
+# The buttons that open the fan page: the Advanced frame's in its header, the one-page view's under the fan
+# rows. The tooltip hangs 32 pixels under the pointer; a spot inside its white box.
+FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (488, 30), (118, 568)
+TOOLTIP_BELOW, TOOLTIP_SPOT = 32, (3, 3)
+WHITE = (0xFF, 0xFF, 0xFF)
+
+
+class FanPageTooltip(unittest.TestCase):
+    def test_the_fan_page_buttons_explain_themselves_under_the_pointer(self):
+        try:
+            import PIL  # noqa: F401
+        except ImportError:
+            raise unittest.SkipTest("no image library to read the screen dump")
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine() as m:
+            enter_setup(m)
+            m.move(*AWAY)
+            for button, name in ((FRAME_FAN_BUTTON, "board_frame_fan_tooltip.png"),
+                                 (VIEW_FAN_BUTTON, "board_one_page_fan_tooltip.png")):
+                if button == VIEW_FAN_BUTTON:
+                    press_until(m, "f7", "Setup: one-page view shown")
+                    m.move(*AWAY)
+                shown = m.log().count("Setup: fan page tooltip shown at ")
+                m.move(*button)
+                deadline = time.monotonic() + 15
+                while m.log().count("Setup: fan page tooltip shown at ") <= shown:
+                    self.assertLess(time.monotonic(), deadline, f"no tooltip at {button}")
+                    time.sleep(0.1)
+                place = re.findall(r"Setup: fan page tooltip shown at (\d+),(\d+)", m.log())[-1]
+                self.assertEqual(tuple(map(int, place)), (button[0], button[1] + TOOLTIP_BELOW))
+                spot = (button[0] + TOOLTIP_SPOT[0], button[1] + TOOLTIP_BELOW + TOOLTIP_SPOT[1])
+                shot = screen_when(m, spot, WHITE, name)
+                self.assertTrue(near(pixel(shot, spot), WHITE), pixel(shot, spot))
+                hidden = m.log().count("Setup: fan page tooltip hidden")
+                m.move(*AWAY)
+                deadline = time.monotonic() + 15
+                while m.log().count("Setup: fan page tooltip hidden") <= hidden:
+                    self.assertLess(time.monotonic(), deadline, f"the tooltip of {button} stayed")
+                    time.sleep(0.1)
+                deadline = time.monotonic() + 15
+                while True:
+                    gone = m.screenshot(SHOTS / name.replace(".png", "_gone.png"))
+                    if not near(pixel(gone, spot), WHITE) or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.2)
+                self.assertFalse(near(pixel(gone, spot), WHITE), pixel(gone, spot))
+            m.screenshot(SHOTS / "board_one_page_view_finished.png")
+            m.keys("f7")
+            m.wait_log("Setup: one-page view left")
+
+
 def differing_pixels(a, b):
     """The share of the screen's pixels that differ between two screenshots."""
     from PIL import Image, ImageChops

@@ -89,6 +89,16 @@ void CGuiApplication::RequestPass(EventHookType type) {
   }
 }
 
+bool CGuiApplication::FlushPendingLayout() {
+  if (!layout_pending_) return false;
+  // The layout runs rather than being dropped: its requester waits for it and asks no second time.
+  layout_pending_ = false;
+  FireEventHooks(EventHookType::Layout);
+  animation_pending_ = false;
+  FireEventHooks(EventHookType::Animation);
+  return true;
+}
+
 bool CGuiApplication::PollKeys() {
   if (!keys_) return false;
   KeyRecord key;

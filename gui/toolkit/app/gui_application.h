@@ -41,6 +41,10 @@ class CGuiApplication {
   void FireEventHooks(EventHookType type);
   // Raises the pending flag of a pass kind (the compositor and the animations ask for their passes).
   void RequestPass(EventHookType type);
+  // Runs a pending layout at once and the animation hooks after it, so that animations started in the middle
+  // of a pass take their first step on the new layout in this pass rather than in the next. False, and
+  // nothing run, when no layout was pending.
+  bool FlushPendingLayout();
 
   bool PollKeys();
   bool PollPointer();
