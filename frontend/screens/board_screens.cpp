@@ -185,6 +185,11 @@ void CBoardScreens::LeaveTreeMap() {
 void CBoardScreens::OnAction(gui::ActionCode action) {
   // With the frame on screen its keys come through the hot-key table; a page that covers it takes them here.
   if (!frame_covered_ && frame_keys_) return;
+  // A popup over a page takes every key itself, as over the frame (F12 too: the popup hands that on through
+  // the hot-key table). Every listener hears each key, and this one hears it first, so without this the Esc
+  // that closes the popup would also reach the page below: the view would ask to leave setup, the fan page
+  // and the tree map would close.
+  if (ModalDialogActive()) return;
   uint16_t scan = gui_.application().LastKey().scan_code;
   if (scan == efi::scan::kF12) {
     ScreenshotHotKey();
