@@ -182,6 +182,17 @@ void CBoardScreens::LeaveTreeMap() {
   if (advanced_) advanced_->ReloadPage();
 }
 
+void CBoardScreens::GoToFavorite() {
+  board::FavoriteQuestion question{};
+  if (!tree_map_page_->ChosenFavorite(&question)) return;
+  LeaveTreeMap();
+  if (!advanced_) return;
+  if (advanced_->ShowQuestion(question.page, question.position))
+    engine::DebugLog("Setup: favourite's question shown on page %d\n", int(question.page));
+  else
+    engine::DebugLog("Setup: favourite's question on page %d not reached\n", int(question.page));
+}
+
 void CBoardScreens::OnAction(gui::ActionCode action) {
   // With the frame on screen its keys come through the hot-key table; a page that covers it takes them here.
   if (!frame_covered_ && frame_keys_) return;
@@ -203,6 +214,8 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
   if (tree_map_page_->shown()) {
     if (scan == efi::scan::kF3)
       LeaveTreeMap();
+    else if (scan == efi::scan::kF4)
+      GoToFavorite();
     else if (tree_map_page_->OnAction(action) && !tree_map_page_->shown())
       LeaveTreeMap();
     UpdateCover();
