@@ -59,6 +59,7 @@ TEST(FavoriteJump, F4OnAFavouriteShowsItsQuestionInTheAdvancedMode) {
     frontend::CTreeMapPage& map = frontend::CurrentSession()->board_screens()->tree_map_page();
     map_shown = map.shown();
     map.FocusColumn(frontend::CTreeMapPage::Column::kFavorites);
+    EXPECT_TRUE(bench.m.SavePng("frontend/tree_map_favourite.png"));
     bench.m.PressKey(efi::scan::kF4);
   });
   bench.m.Schedule(at += kSettleUs, [&] {
