@@ -4,6 +4,7 @@
 
 #include "engine/forms/forms.h"
 #include "frontend/board/favorites.h"
+#include "frontend/board/tree_map_walk.h"
 #include "frontend/frame.h"
 #include "frontend/launch.h"
 #include "frontend/screens/board_screens.h"
@@ -81,6 +82,45 @@ TEST(FavoriteJump, F4OnAFavouriteShowsItsQuestionInTheAdvancedMode) {
   EXPECT_TRUE(map_gone);
   EXPECT_TRUE(page_shown);
   EXPECT_TRUE(row_focused);
+}
+
+// The boot order's list question stands for one row per position and has no value of its own: the tree map
+// does not offer it, and a stored favourite naming it finds nothing, so the My Favorite tab shows no row.
+TEST(FavoriteJump, AListQuestionIsNoFavourite) {
+  Bench bench({}, true, Forms::Served);
+  size_t lists = 0, offered = 0, found = 0;
+  bench.m.Schedule(50'000, [&] {
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(p);
+      if (!page || !page->controls) continue;
+      for (uint32_t i = 0; i < page->record.control_count; i++) {
+        const engine::SetupControlRecord* c = page->controls[i];
+        if (!c || !frontend::board::IsListQuestion(*c)) continue;
+        lists++;
+        frontend::board::FavoriteQuestion question{};
+        if (frontend::board::FindFavoriteQuestion(frontend::board::FavoriteOf(*c), &question)) found++;
+        struct Seen {
+          const engine::SetupControlRecord* list;
+          size_t* count;
+        } seen{c, &offered};
+        (void)frontend::board::WalkTreeMap(
+            p,
+            [](const frontend::board::TreeMapEntry& entry, void* context) {
+              auto* s = static_cast<Seen*>(context);
+              if (entry.control == s->list) ++*s->count;
+              return true;
+            },
+            &seen);
+      }
+    }
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  frontend::board::Favorites().Release();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_GE(lists, 2u);  // the boot order and its delete list at least
+  EXPECT_EQ(offered, 0u);
+  EXPECT_EQ(found, 0u);
 }
 
 }  // namespace
