@@ -337,6 +337,36 @@ bool CAdvancedFrame::SelectFormTab(uint16_t form_id) {
   return false;
 }
 
+bool CAdvancedFrame::ShowQuestion(uint16_t page, uint32_t position) {
+  // The tab is the first page up the parent chain that has one; the chain is the forms' own, so it is
+  // walked no further than there are pages.
+  size_t tab = tabs_.size();
+  uint16_t at = page;
+  for (uint32_t steps = 0; tab == tabs_.size() && steps <= engine::forms::PageCount(); steps++) {
+    for (size_t i = 0; i < tabs_.size(); i++)
+      if (tabs_[i].page == at) tab = i;
+    std::u16string title;
+    uint16_t parent = 0;
+    if (tab != tabs_.size() || !PageInfo(at, title, parent) || parent == 0 || parent == at) break;
+    at = parent;
+  }
+  if (tab == tabs_.size()) return false;
+  SelectTab(tab);
+  if (shown_page_ != page) {
+    if (page == tabs_[tab].page)
+      BuildPageRows(tabs_[tab].page, tabs_[tab].title);
+    else
+      OpenPage(page);
+  }
+  if (!form_page_ || shown_page_ != page) return false;
+  for (size_t row = 0; row < form_page_->row_count(); row++) {
+    const GuiItemNode* node = form_page_->row_node(row);
+    if (!node || node->record().key.page != page || node->record().key.position != position) continue;
+    return form_page_->FocusRow(row);
+  }
+  return false;
+}
+
 void CAdvancedFrame::Show(bool shown) {
   if (!shown) ForgetHover();
   root_->widget()->SetVisible(shown);

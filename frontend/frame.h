@@ -53,6 +53,9 @@ class CAdvancedFrame : public gui::IKeyListener,
   bool ApplyQueuedFormChanges();
   // Selects the tab of a form; false when no tab shows it.
   bool SelectFormTab(uint16_t form_id);
+  // Shows the page of a question under the tab it belongs to and focuses the question's row (a favourite's
+  // question, from the tree map). False when no tab leads to the page or the row is not on it (suppressed).
+  bool ShowQuestion(uint16_t page, uint32_t position);
   // The frame on screen or not: hidden, it takes no keys and no clicks.
   void Show(bool shown);
   bool shown() const { return root_->widget()->visible(); }

@@ -4,6 +4,7 @@
 
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/special_controls.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
 
@@ -142,6 +143,11 @@ efi::StringId PromptOf(const engine::SetupControlRecord& control) {
   return g_prompt ? g_prompt(control) : PromptFromOpcode(control);
 }
 
+bool IsListQuestion(const engine::SetupControlRecord& control) {
+  const engine::SpecialControlRecord* special = nullptr;
+  return engine::forms::GetSpecialControlIndex(control, &special) == engine::forms::kListTemplate;
+}
+
 FavoriteEntry FavoriteOf(const engine::SetupControlRecord& control) {
   const engine::forms::ParsedPage* page = engine::forms::Page(control.page_index);
   return {control.sequence_number, control.sub_number, page ? page->record.form_id : uint16_t(0)};
@@ -172,7 +178,7 @@ void BuildDefaultMyFavorite(bool recover) {
     if (!page || !page->controls || SkippedDefaultPage(page->record)) continue;
     for (uint32_t i = 0; i < page->record.control_count; i++) {
       const engine::SetupControlRecord* c = page->controls[i];
-      if (!c) continue;
+      if (!c || IsListQuestion(*c)) continue;
       efi::StringId prompt = PromptOf(*c);
       for (const DefaultFavoriteRow& row : kDefaultFavorites) {
         if (row.form_id != page->record.form_id || row.prompt != prompt) continue;
@@ -211,10 +217,11 @@ bool FindFavoriteQuestion(const FavoriteEntry& entry, FavoriteQuestion* found) {
     if (!formset || !(*formset == kBoardFormset)) continue;
     for (uint32_t i = 0; i < page->record.control_count; i++) {
       const engine::SetupControlRecord* c = page->controls[i];
-      if (c && c->sequence_number == entry.sequence && c->sub_number == entry.sub_number) {
-        *found = {uint16_t(p), i, c};
-        return true;
-      }
+      if (!c || c->sequence_number != entry.sequence || c->sub_number != entry.sub_number) continue;
+      // A list question stored by another program names no row here.
+      if (IsListQuestion(*c)) return false;
+      *found = {uint16_t(p), i, c};
+      return true;
     }
     return false;
   }

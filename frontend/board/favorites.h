@@ -64,6 +64,10 @@ class FavoriteList {
 // The one list of this boot.
 FavoriteList& Favorites();
 
+// A question that stands for a whole list (the boot order's positions, the other drivers' form sets): it has
+// no value of its own, so it is never a favourite, in the defaults, the tree map or the My Favorite tab.
+bool IsListQuestion(const engine::SetupControlRecord& control);
+
 // A question's favourite entry: its numbers and its page's form id.
 FavoriteEntry FavoriteOf(const engine::SetupControlRecord& control);
 

@@ -32,7 +32,7 @@ struct Walk {
     bool go_on = true;
     for (uint32_t i = 0; go_on && i < page->record.control_count; i++) {
       const engine::SetupControlRecord* c = page->controls[i];
-      if (!c) continue;
+      if (!c || IsListQuestion(*c)) continue;
       auto type = ControlType(c->control_type & engine::forms::kControlTypeMask);
       if (type == ControlType::Subtitle || type == ControlType::Text || type == ControlType(2)) continue;
       if (!PromptOf(*c)) continue;

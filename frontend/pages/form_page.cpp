@@ -344,7 +344,8 @@ void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page)
         continue;
       for (uint32_t i = 0; i < page->record.control_count; i++) {
         const SetupControlRecord* q = page->controls[i];
-        if (q && q->sequence_number == entry.sequence && q->sub_number == entry.sub_number && HasRow(*q)) {
+        if (q && q->sequence_number == entry.sequence && q->sub_number == entry.sub_number && HasRow(*q) &&
+            !board::IsListQuestion(*q)) {
           AddRow(uint16_t(p), i, *q);
           break;
         }

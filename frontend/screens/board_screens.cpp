@@ -187,9 +187,25 @@ void CBoardScreens::LeaveTreeMap() {
   if (advanced_) advanced_->ReloadPage();
 }
 
+void CBoardScreens::GoToFavorite() {
+  board::FavoriteQuestion question{};
+  if (!tree_map_page_->ChosenFavorite(&question)) return;
+  LeaveTreeMap();
+  if (!advanced_) return;
+  if (advanced_->ShowQuestion(question.page, question.position))
+    engine::DebugLog("Setup: favourite's question shown on page %d\n", int(question.page));
+  else
+    engine::DebugLog("Setup: favourite's question on page %d not reached\n", int(question.page));
+}
+
 void CBoardScreens::OnAction(gui::ActionCode action) {
   // With the frame on screen its keys come through the hot-key table; a page that covers it takes them here.
   if (!frame_covered_ && frame_keys_) return;
+  // A popup over a page takes every key itself, as over the frame (F12 too: the popup hands that on through
+  // the hot-key table). Every listener hears each key, and this one hears it first, so without this the Esc
+  // that closes the popup would also reach the page below: the view would ask to leave setup, the fan page
+  // and the tree map would close.
+  if (ModalDialogActive()) return;
   uint16_t scan = gui_.application().LastKey().scan_code;
   if (scan == efi::scan::kF12) {
     ScreenshotHotKey();
@@ -203,6 +219,8 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
   if (tree_map_page_->shown()) {
     if (scan == efi::scan::kF3)
       LeaveTreeMap();
+    else if (scan == efi::scan::kF4)
+      GoToFavorite();
     else if (tree_map_page_->OnAction(action) && !tree_map_page_->shown())
       LeaveTreeMap();
     UpdateCover();

@@ -47,6 +47,8 @@ class CBoardScreens : public gui::IKeyListener, public gui::IPeriodicTimer, publ
   void UpdateCover();
   void OnePageViewKey(uint16_t scan);
   void LeaveTreeMap();
+  // F4 on a favourite: the tree map goes, and the Advanced mode shows the favourite's question.
+  void GoToFavorite();
 
   gui::CGuiContext& gui_;
   gui::IKeyListener* frame_keys_;

@@ -328,6 +328,13 @@ void CTreeMapPage::Activate() {
   }
 }
 
+bool CTreeMapPage::ChosenFavorite(board::FavoriteQuestion* found) const {
+  if (column_ != Column::kFavorites || favorite_row_ >= favorites_.size()) return false;
+  const board::FavoriteList& list = board::Favorites();
+  size_t entry = favorites_[favorite_row_].entry;
+  return entry < list.count() && board::FindFavoriteQuestion(list.at(entry), found);
+}
+
 void CTreeMapPage::ToggleRow() {
   if (tree_row_ >= visible_.size()) return;
   TreeRow& row = tree_[visible_[tree_row_]];

@@ -1,14 +1,15 @@
 // The Setup Tree Map ("My Favorite & Shortcut"): the tabs of the board's form set on the left, the chosen
 // tab's questions as a tree in the middle (links to other forms fold open under them), the My Favorite list
 // on the right and the page's buttons below. Enter on a question adds it to My Favorite, Enter on a
-// favourite takes it off the list; Space folds a link open or shut. Left and Right go from column to column,
-// Up and Down move in one, F3 or Esc leave the page.
+// favourite takes it off the list, F4 on a favourite goes to its question; Space folds a link open or shut.
+// Left and Right go from column to column, Up and Down move in one, F3 or Esc leave the page.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/data/setup_data.h"
+#include "frontend/board/favorites.h"
 #include "frontend/geometry.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
@@ -58,6 +59,9 @@ class CTreeMapPage {
   void FocusColumn(Column column);
   void MoveInColumn(int32_t step);
   void Activate();
+  // The favourite chosen in the list column, where its question is now; false when the list column is not
+  // the one in use or holds nothing.
+  bool ChosenFavorite(board::FavoriteQuestion* found) const;
 
  private:
   struct Tab {

@@ -134,6 +134,21 @@ TEST_F(TreeMapPage, EnterAddsOnceAndTakesOffTheList) {
   EXPECT_FALSE(page_->shown());
 }
 
+// F4 goes to the question of the favourite chosen in the list column, and only from there.
+TEST_F(TreeMapPage, TheChosenFavouriteNamesWhereItsQuestionIs) {
+  page_->Show();
+  Key(gui::action::kDown);
+  Key(gui::action::kDown);
+  Key(gui::action::kEnter);  // the link to 10025, third control of 10004
+  fb::FavoriteQuestion found{};
+  EXPECT_FALSE(page_->ChosenFavorite(&found));  // the tree column is the one in use
+  Key(gui::action::kRight);
+  ASSERT_TRUE(page_->ChosenFavorite(&found));
+  EXPECT_EQ(found.page, 1u);
+  EXPECT_EQ(found.position, 2u);
+  EXPECT_EQ(found.control, &pages_->control(2));
+}
+
 TEST_F(TreeMapPage, ButtonsDeleteRecoverAndExpandAll) {
   page_->Show();
   fb::Favorites().Add({0, 0, 10009});

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "boot/context.h"
 #include "engine/forms/forms.h"
 #include "frontend/board/favorites.h"
+#include "frontend/screens/board_screens.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
 #include "tests/frontend/bench.h"
 
@@ -25,6 +28,11 @@ constexpr uint64_t kEventGapUs = 4'000;            // a fast typist, and timers 
 constexpr uint64_t kEventsPerSession = 1500;       // then the session is left with Esc, Enter
 constexpr uint64_t kSessionSlackUs = 120'000'000;  // virtual time a session may need beyond its events
 constexpr size_t kPoolGrowthSlack = 64 * 1024;     // caches that settle after the first sessions
+// The keys that leave a session come from a generator of their own, so that the walk's events stay what the
+// seed made them however long a session takes to leave.
+constexpr uint64_t kLeaveSeedMix = 0x9E3779B97F4A7C15;
+// Of four leaving keys, this many are the one the screen asks for (Enter on a popup, Esc elsewhere).
+constexpr int kLeaveLikelyOfFour = 3;
 
 uint64_t Setting(const char* name, uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -89,13 +97,12 @@ constexpr KeyChoice kKeys[] = {
 
 class Walk {
  public:
-  Walk(Bench& bench, uint64_t seed) : bench_(bench), rng_(seed) {}
+  Walk(Bench& bench, uint64_t seed) : bench_(bench), rng_(seed), leave_rng_(seed ^ kLeaveSeedMix) {}
 
-  // Schedules the session's events, one after the other, then Esc and Enter to leave it. A session that ends
+  // Schedules the session's events, one after the other, then the keys that leave it. A session that ends
   // before (Esc, Enter on its question) takes its left-over events with it.
   void Arm(uint64_t events) {
     left_ = events;
-    leaving_ = 0;
     generation_++;
     Next();
   }
@@ -109,8 +116,7 @@ class Walk {
     bench_.m.Schedule(kEventGapUs, [this, generation = generation_] {
       if (generation != generation_) return;
       if (left_ == 0) {
-        // Esc and Enter until the session is gone: out of dialogs and submenus, then Ok on leaving.
-        const bool esc = leaving_++ % 2 == 0;
+        const bool esc = LeaveWithEsc();
         bench_.m.PressKey(esc ? efi::scan::kEsc : 0, esc ? 0 : u'\r');
         bench_.m.Schedule(kEventGapUs * 50, [this] { Next(); });
         return;
@@ -119,6 +125,15 @@ class Walk {
       Inject();
       Next();
     });
+  }
+
+  // Esc climbs out of editors, submenus, pages and popups; Enter answers the box that asks to leave. Taken in
+  // a fixed Esc, Enter rhythm the keys can fall in step with the screen for good: Esc leaves the fan page,
+  // Enter opens the editor of the row below it, Esc closes that editor, Enter opens it again. So each key is
+  // drawn: mostly Enter while a popup is up, mostly Esc while none is.
+  bool LeaveWithEsc() {
+    const bool likely = std::uniform_int_distribution<int>(0, 3)(leave_rng_) < kLeaveLikelyOfFour;
+    return frontend::ModalDialogActive() ? !likely : likely;
   }
 
   void Inject() {
@@ -145,10 +160,9 @@ class Walk {
   }
 
   Bench& bench_;
-  std::mt19937_64 rng_;
+  std::mt19937_64 rng_, leave_rng_;
   uint64_t left_ = 0;
   uint64_t generation_ = 0;
-  unsigned leaving_ = 0;
 };
 
 // Sessions on one machine until the walk's budget is spent or the machine is gone (a save's reset, a boot);
@@ -173,6 +187,12 @@ void WalkOneMachine(uint64_t seed, uint64_t budget, uint64_t& done, size_t& sess
       if (session != running || !frontend::CurrentSession()) return;
       timed_out = true;
       EXPECT_TRUE(bench.m.SavePng("frontend/soak_stuck.png"));
+      // What the session logged, for the screen that did not end.
+      if (FILE* log = std::fopen("frontend/soak_stuck.log", "w")) {
+        const std::string text = bench.m.DebugLog();
+        std::fwrite(text.data(), 1, text.size(), log);
+        std::fclose(log);
+      }
       frontend::CurrentSession()->gui().application().Quit();
     });
     host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
@@ -196,6 +216,33 @@ void WalkOneMachine(uint64_t seed, uint64_t budget, uint64_t& done, size_t& sess
       ASSERT_LE(pool_after[i], pool_after[1] + kPoolGrowthSlack)
           << "session " << sessions << ", seed " << seed;
   }
+}
+
+// The walk that once did not end, cut down to its last screen: the session is left while the fan page is up.
+// Its Esc goes back to the Advanced mode with the date row focused, whose editor an Enter opens and an Esc
+// closes; the leaving keys must still get out.
+TEST(Soak, LeavingKeysEndASessionLeftOnTheFanPage) {
+  constexpr uint64_t kPageKeyAtUs = 200'000, kLeaveAtUs = 600'000;
+  host::Options options;
+  options.time_limit_us = ~uint64_t(0);
+  Bench bench(options, true, Forms::Served);
+  Walk walk(bench, kDefaultSeed);
+  bool page_up = false, timed_out = false;
+  bench.m.Schedule(kPageKeyAtUs, [&] { bench.m.PressKey(efi::scan::kF6); });
+  bench.m.Schedule(kLeaveAtUs, [&] {
+    page_up = frontend::CurrentSession()->board_screens()->ventra_page().shown();
+    walk.Arm(0);
+  });
+  bench.m.Schedule(kLeaveAtUs + kSessionSlackUs, [&] {
+    if (!frontend::CurrentSession()) return;
+    timed_out = true;
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  walk.Disarm();
+  EXPECT_TRUE(page_up);
+  EXPECT_FALSE(timed_out);
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned) << host::ToString(outcome.kind);
 }
 
 TEST(Soak, RandomKeysAndPointerThroughWholeSessionsEndCleanAndDoNotGrow) {

@@ -499,7 +499,6 @@ class TreeMapAcrossAReset(unittest.TestCase):
 # The one-page view's header: the tool buttons' middles and a spot of their fill right of the caption; a
 # spot inside the FAQ popup (over the tuning panel when it is hidden); the tuning pictures' boxes; the title.
 LANGUAGE_BUTTON, FAQ_BUTTON, CLOCK = (698, 35), (886, 35), (499, 35)
-DATE_TIME_CANCEL = (697, 539)
 FAQ_FILL = (964, 35)
 FAQ_POPUP_SPOT = (964, 146)
 NORMAL_FILL, LIT_FILL, PRESSED_FILL = (0x1D, 0x26, 0x30), (0x26, 0x3A, 0x4E), (0x14, 0x29, 0x3C)
@@ -548,15 +547,18 @@ class OnePageHeader(unittest.TestCase):
             press_until(m, "f7", "Setup: one-page view shown")
             first = screen_when(m, FAQ_FILL, NORMAL_FILL, "board_one_page_header.png")
             self.assertTrue(near(pixel(first, FAQ_FILL), NORMAL_FILL), pixel(first, FAQ_FILL))
-            # The view's own clock opens the date and time dialog; its Cancel closes it.
+            # The view's own clock opens the date and time dialog; Esc closes it and nothing more: the view
+            # behind does not take the same Esc and ask to leave setup.
             click_until(m, CLOCK, "Setup: date and time dialog")
-            m.wait_log("Setup: popup up")
+            m.wait_log(POPUP_UP)
             m.screenshot(SHOTS / "board_one_page_clock_dialog.png")
-            click_until(m, DATE_TIME_CANCEL, "Setup: date and time dialog closed")
+            step(m, "esc", "Setup: date and time dialog closed")
+            closed_at = len(m.log())
             m.move(*AWAY)
             # Under the pointer the button shows its lit picture; the popup waits for a click.
             m.move(*FAQ_BUTTON)
             m.wait_log("Setup: one-page view FAQ button lit")
+            self.assertNotIn(POPUP_UP, m.log()[closed_at:])
             lit = screen_when(m, FAQ_FILL, LIT_FILL, "board_one_page_faq_lit.png")
             self.assertTrue(near(pixel(lit, FAQ_FILL), LIT_FILL), pixel(lit, FAQ_FILL))
             self.assertFalse(near(pixel(lit, FAQ_POPUP_SPOT), POPUP_FILL), pixel(lit, FAQ_POPUP_SPOT))
