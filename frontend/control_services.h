@@ -9,6 +9,7 @@ class CSessionControlServices : public gui::IControlServices {
  public:
   explicit CSessionControlServices(const ScreenGeometry& geometry) : geometry_(geometry) {}
   double VerticalScale() override { return geometry_.scale_y; }
+  double HorizontalScale() override { return geometry_.scale_x; }
   // The session's own one-button box: the control that asked keeps its value and gets the focus back.
   void MessageBox(std::u16string_view title, std::u16string_view text) override;
   bool ReadTime(efi::Time& time) override;

@@ -17,6 +17,7 @@ inline constexpr uint32_t kChosen = 9, kDismissed = 13, kEditStarted = 31, kClic
 class IControlServices {
  public:
   virtual double VerticalScale() { return 1.0; }
+  virtual double HorizontalScale() { return 1.0; }
   // A box with one Ok button; returns when the user has closed it.
   virtual void MessageBox(std::u16string_view title, std::u16string_view text) {}
   // Shows the current page again with the item of `owner_value` focused.

@@ -56,5 +56,31 @@ TEST_F(ActionItemTest, RemovingTheEntryFromItsOwnReportIsSafe) {
   EXPECT_EQ(Actions().size(), 1u);
 }
 
+TEST_F(ActionItemTest, AnIconBeforeTheTextAndTheActionIconWhileHovered) {
+  auto* item = new CActionItemContainer(content());
+  item->widget()->SetPosition(kX, kY);
+  item->widget()->SetSize(kW, kH);
+  item->SetValueType(ValueType::Text);
+  std::vector<uint8_t> mode{1}, fits{1}, size = Le(16, 4), icon = Le(1839, 2), normal = Le(1840, 2),
+                                         in_zone = Le(1841, 2);
+  AttributeEntry list[] = {{attribute::kItemLayout, mode},   {attribute::kItemHostFits, fits},
+                           {attribute::kItemIconSize, size}, {382, icon},
+                           {attribute::kActionIcon, normal}, {attribute::kActionIconInZone, in_zone}};
+  item->ApplyAttributes(list);
+  item->SetValue(TextValue(u"Boot order"));
+  Bind(item, false);
+  // Icon two pixels in, the text five pixels after it; the entry as wide as both and the gaps.
+  EXPECT_EQ(item->ItemIcon()->left(), CActionItemContainer::kIconEdge);
+  EXPECT_EQ(item->LabelHost()->left(), 16 + CActionItemContainer::kIconGap);
+  EXPECT_EQ(item->widget()->width(),
+            item->label()->widget()->width() + 16 + CActionItemContainer::kIconRowExtra);
+  EXPECT_TRUE(item->ItemIcon()->image() != nullptr);
+  EXPECT_FALSE(item->ActionIcon()->visible());
+  int32_t right = item->widget()->AbsoluteX() + item->widget()->width();
+  pointer.Move(right - 40, kY + kH / 2);
+  Settle();
+  EXPECT_TRUE(item->ActionIcon()->visible());
+}
+
 }  // namespace
 }  // namespace gui::test

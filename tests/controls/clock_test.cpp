@@ -94,5 +94,20 @@ TEST_F(ClockTest, ClickAndEnterAskTheOwner) {
   EXPECT_TRUE(owner.events.empty());
 }
 
+TEST_F(ClockTest, TheSettingsButtonAsksOnAClickButNotOnHover) {
+  CClockContainer* c = Make();
+  CPushButtonContainer* button = c->SettingsButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->widget()->AbsoluteX(), 10 + CClockContainer::kButtonLeft);
+  int32_t x = button->widget()->AbsoluteX() + 5, y = button->widget()->AbsoluteY() + 5;
+  pointer.Move(x, y);
+  pointer.Move(300, 200);
+  Settle();
+  EXPECT_TRUE(owner.events.empty());
+  pointer.Left(x, y), pointer.Move(x, y);
+  Settle();
+  EXPECT_EQ(owner.Codes(), std::vector<uint32_t>{owner_event::kChosen});
+}
+
 }  // namespace
 }  // namespace gui::test

@@ -253,5 +253,27 @@ TEST_F(DateTimeTest, DisabledOrHiddenControlsRefuseEnter) {
   }
 }
 
+TEST_F(DateTimeTest, ButtonPicturesGoToTheirLooks) {
+  auto* date = Make<CDateContainer>(Date(2024, 3, 7), ValueType::Date);
+  constexpr efi::Guid kSetHoverFile = efi::MakeGuid("3F0D6E21-9A4B-4C5D-8E7F-102132435465");
+  constexpr uint16_t kIncreaseNormal = 1845, kIncreaseFocused = 1846;
+  const auto* g = reinterpret_cast<const uint8_t*>(&kSetHoverFile);
+  std::vector<uint8_t> file(g, g + sizeof(kSetHoverFile)), normal = Le(kIncreaseNormal, 2),
+                                                           focused = Le(kIncreaseFocused, 2);
+  // Increase buttons: normal id 582, focused id 585; the Set button's hover file 531.
+  AttributeEntry list[] = {{582, normal}, {585, focused}, {531, file}};
+  date->ApplyAttributes(list);
+  CImageCache& images = context->images();
+  CPushButtonContainer* up = date->increase(0);
+  EXPECT_EQ(up->holder()->image(), images.ById(kImagePackageGuid, kIncreaseNormal));
+  EXPECT_EQ(up->SlotId(size_t(Look::Focused)), kIncreaseFocused);
+  ASSERT_NE(date->setButton()->LookFile(Look::Hover), nullptr);
+  EXPECT_EQ(*date->setButton()->LookFile(Look::Hover), kSetHoverFile);
+  // Each look keeps its own picture: the focused one shows only while the button has the focus.
+  up->SetFocused(true);
+  up->UpdateStateLook();
+  EXPECT_EQ(up->holder()->image(), images.ById(kImagePackageGuid, kIncreaseFocused));
+}
+
 }  // namespace
 }  // namespace gui::test

@@ -208,6 +208,29 @@ TEST_F(OneOfTest, StepOnADisabledListKeepsItDisabled) {
   EXPECT_FALSE(list->widget()->enabled());
 }
 
+TEST_F(OneOfTest, ADropPictureReplacesTheArrowAndTheFontReachesTheList) {
+  constexpr efi::Guid kDrop = efi::MakeGuid("4B8E2F13-6C7D-4A9B-8E0F-1A2B3C4D5E6F");
+  constexpr efi::Guid kFont = efi::MakeGuid("4B8E2F13-6C7D-4A9B-8E0F-1A2B3C4D5E70");
+  const auto* d = reinterpret_cast<const uint8_t*>(&kDrop);
+  const auto* f = reinterpret_cast<const uint8_t*>(&kFont);
+  std::vector<uint8_t> drop(d, d + sizeof(kDrop)), font(f, f + sizeof(kFont));
+  COneOfContainer* box = MakeOneOf({u"Auto", u"On"}, 0);
+  // The arrow's middle, in the drop button's square at the right end of the box.
+  int32_t x = 10 + box->widget()->width() - COneOfContainer::kDefaultDropSize / 2 - 3, y = 10 + 15;
+  Settle();
+  uint32_t arrow = display.Pixel(x, y);
+  EXPECT_EQ(arrow, COneOfContainer::kArrowColour);
+  AttributeEntry list[] = {{attribute::kNormalFile, drop}, {attribute::kFontGuid, font}};
+  box->ApplyAttributes(list);
+  box->widget()->RequestRender();
+  Settle();
+  EXPECT_NE(display.Pixel(x, y), arrow);
+  // The picture belongs to the drop button: the box itself shows none.
+  EXPECT_FALSE(box->widget()->DrawsImage());
+  ASSERT_NE(box->list()->FontGuid(), nullptr);
+  EXPECT_EQ(*box->list()->FontGuid(), kFont);
+}
+
 TEST_F(OneOfTest, AChoiceThatRemovesTheControlIsSafe) {
   COneOfContainer* box = MakeOneOf({u"A", u"B"}, 0);
   // The owner rebuilds the page: the control goes while its event is being delivered.

@@ -64,6 +64,26 @@ TEST_F(PictureTest, PictureShowsTheHoverImageOnlyWhileHovered) {
   EXPECT_EQ(without->hoverLayer()->image(), nullptr);
 }
 
+TEST_F(PictureTest, PicturesGivenAsFirmwareFilesShowOnTheLayers) {
+  constexpr efi::Guid kNormal = efi::MakeGuid("7D2E4B61-0C3A-4F58-9B7E-6A5D4C3B2A10");
+  constexpr efi::Guid kHover = efi::MakeGuid("7D2E4B61-0C3A-4F58-9B7E-6A5D4C3B2A11");
+  const auto* n = reinterpret_cast<const uint8_t*>(&kNormal);
+  const auto* h = reinterpret_cast<const uint8_t*>(&kHover);
+  std::vector<uint8_t> normal(n, n + sizeof(kNormal)), hover(h, h + sizeof(kHover));
+  auto* picture = new CPictureContainer(content());
+  picture->widget()->SetPosition(40, 40);
+  picture->widget()->SetSize(80, 60);
+  AttributeEntry list[] = {{attribute::kNormalFile, normal}, {attribute::kHoverFile, hover}};
+  picture->ApplyAttributes(list);
+  Bind(picture, false);
+  CImageCache& images = context->images();
+  EXPECT_EQ(picture->imageLayer()->image(), images.ById(kNormal, 0));
+  EXPECT_FALSE(picture->widget()->DrawsImage());
+  Hover(60, 60);
+  EXPECT_EQ(picture->hoverLayer()->alpha(), 255);
+  EXPECT_EQ(picture->hoverLayer()->image(), images.ById(kHover, 0));
+}
+
 TEST_F(PictureTest, CaptionIsCentredUnlessPlaced) {
   auto* centred = Make<CCaptionPictureContainer>({});
   centred->SetValue(TextValue(u"CPU"));

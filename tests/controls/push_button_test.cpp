@@ -1,6 +1,7 @@
 // The push button: what reports a click, when the owner hears nothing, and a click that closes the
 // button's own dialog.
 #include "gui/controls/entry/push_button_container.h"
+#include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 
@@ -74,6 +75,58 @@ TEST_F(PushButtonTest, AClickThatClosesTheButtonsDialogIsSafe) {
   };
   Click();
   EXPECT_EQ(Clicks(), 1);
+}
+
+std::vector<uint8_t> Bytes(const efi::Guid& g) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&g);
+  return {p, p + sizeof(g)};
+}
+
+TEST_F(PushButtonTest, LooksShowTheirPicturesAndTheIconSitsBesideTheCaption) {
+  constexpr efi::Guid kNormal = efi::MakeGuid("6A1F0C52-8D3B-4E27-9C1A-0B5D7E3F2A41");
+  constexpr efi::Guid kFocused = efi::MakeGuid("6A1F0C52-8D3B-4E27-9C1A-0B5D7E3F2A42");
+  constexpr uint16_t kNormalIcon = 1839, kFocusedIcon = 1840;
+  std::vector<uint8_t> normal = Bytes(kNormal), focused = Bytes(kFocused), mode{1}, icon = Le(16, 4),
+                       normal_icon = Le(kNormalIcon, 2), focused_icon = Le(kFocusedIcon, 2);
+  CPushButtonContainer* button = Make({{attribute::kNormalFile, normal},
+                                       {attribute::kFocusedFile, focused},
+                                       {attribute::kButtonLayout, mode},
+                                       {attribute::kIconSize, icon},
+                                       {382, normal_icon},
+                                       {383, focused_icon}});
+  CImageCache& images = context->images();
+  CWidget* holder = button->holder();
+  EXPECT_EQ(holder->image(), images.ById(kNormal, 0));
+  EXPECT_EQ(button->icon()->image(), images.ById(kImagePackageGuid, kNormalIcon));
+  // Icon left of the caption: the icon two pixels in, the caption five pixels after it.
+  EXPECT_EQ(button->icon()->left(), CPushButtonContainer::kIconEdge);
+  EXPECT_EQ(holder->left(), 16 + CPushButtonContainer::kIconGap);
+  button->RegisterFocus();
+  context->focus().SetFocus(button->widget());
+  Settle();
+  EXPECT_EQ(holder->image(), images.ById(kFocused, 0));
+  EXPECT_EQ(button->icon()->image(), images.ById(kImagePackageGuid, kFocusedIcon));
+  // Setting the caption again keeps the button's width: the icon's room is not taken twice.
+  int32_t width = button->widget()->width();
+  button->SetValue(TextValue(u"Load"));
+  button->SetValue(TextValue(u"Save"));
+  EXPECT_EQ(button->widget()->width(), width);
+}
+
+TEST_F(PushButtonTest, FocusPathAndGreyedLooks) {
+  std::vector<uint8_t> path_text = Le(0xFF00AA00, 4), focused_bg = Le(0xFF123456, 4),
+                       disabled_text = Le(0xFF777777, 4), focused_text = Le(0xFFFFFFFF, 4);
+  CPushButtonContainer* button = Make({{attribute::kFocusPathText, path_text},
+                                       {attribute::kFocusedBackground, focused_bg},
+                                       {attribute::kFocusedText, focused_text},
+                                       {attribute::kDisabledText, disabled_text}});
+  button->widget()->SetOnFocusPath(true);
+  button->OnFocusPathChanged();
+  EXPECT_EQ(button->widget()->background(), 0x14123456u);
+  EXPECT_EQ(button->label()->widget()->foreground(), 0xFF00AA00u);
+  button->SetGreyed(true);
+  button->UpdateStateLook();
+  EXPECT_EQ(button->label()->widget()->foreground(), 0xFF777777u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The toggle switch: that clicks and keys ask the owner for the other state, and that the switch changes
 // only when the owner binds the new value.
 #include "gui/controls/choice/toggle_switch_container.h"
+#include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 
@@ -75,6 +76,48 @@ TEST_F(ToggleTest, PwmCaptionsAndPointerEvents) {
   pointer.Move(50, 30), pointer.Move(200, 200);
   Settle();
   EXPECT_EQ(owner.Codes(), (std::vector<uint32_t>{owner_event::kPointerIn, owner_event::kPointerOut}));
+}
+
+std::vector<uint8_t> GuidBytes(const efi::Guid& g) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&g);
+  return {p, p + sizeof(g)};
+}
+
+TEST_F(ToggleTest, PicturesFollowTheLookAndTheState) {
+  constexpr efi::Guid kOffFile = efi::MakeGuid("2E7C9A10-4B3D-4F5E-8A6B-1C2D3E4F5A60");
+  constexpr uint16_t kFocusedOn = 1841, kFocusedOff = 1842, kHoverFocusedOn = 1843, kHoverFocusedOff = 1844;
+  std::vector<uint8_t> off_file = GuidBytes(kOffFile), f_on = Le(kFocusedOn, 2), f_off = Le(kFocusedOff, 2),
+                       hf_on = Le(kHoverFocusedOn, 2), hf_off = Le(kHoverFocusedOff, 2);
+  auto* toggle = new CToggleSwitchContainer(content());
+  toggle->widget()->SetPosition(20, 20);
+  toggle->widget()->SetSize(100, 30);
+  toggle->SetValueType(ValueType::Boolean);
+  // The normal-off file alone; focused ids 557/558; hover-focused ids 553/554.
+  AttributeEntry list[] = {{502, off_file}, {557, f_on}, {558, f_off}, {553, hf_on}, {554, hf_off}};
+  toggle->ApplyAttributes(list);
+  toggle->SetValue({1});
+  Bind(toggle, false);
+  CImageCache& images = context->images();
+  CWidget* sw = toggle->SwitchWidget();
+  struct Case {
+    bool focused, hovered, on;
+    CImage* expected;
+  };
+  const Case cases[] = {
+      {false, false, true, images.ById(kOffFile, 0)},  // one normal file stands for both states
+      {false, false, false, images.ById(kOffFile, 0)},
+      {true, false, true, images.ById(kImagePackageGuid, kFocusedOn)},
+      {true, false, false, images.ById(kImagePackageGuid, kFocusedOff)},
+      {true, true, true, images.ById(kImagePackageGuid, kHoverFocusedOn)},
+      {false, true, false, images.ById(kOffFile, 0)},  // no hover pictures: the normal one
+  };
+  for (const Case& c : cases) {
+    toggle->SetFocused(c.focused);
+    toggle->SetHovered(c.hovered);
+    toggle->SetValue({uint8_t(c.on)});
+    EXPECT_EQ(sw->image(), c.expected) << c.focused << c.hovered << c.on;
+    EXPECT_TRUE(sw->image() != nullptr);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/toolkit/control/control_container.h"
+#include "gui/toolkit/image/image_cache.h"
 #include "tests/toolkit/fixture.h"
 
 namespace gui::test {
@@ -131,6 +132,64 @@ TEST_F(ControlTest, AttributesApplyAndLooksFollowTheState) {
   control->UpdateStateLook();
   EXPECT_EQ(control->CurrentLook(), Look::Disabled);
   EXPECT_EQ(control->BorderColour(), 0xFFABCDEFu);
+}
+
+// Records which firmware files and package pictures were asked for; it has none of them.
+struct AskedPictures : IImageSource {
+  std::vector<uint8_t> ReadFile(std::string_view) override { return {}; }
+  std::vector<uint8_t> ReadVolumeFile(const efi::Guid& file) override {
+    files.push_back(file);
+    return {};
+  }
+  std::vector<uint8_t> ReadResource(const efi::Guid&, uint16_t id) override {
+    ids.push_back(id);
+    return {};
+  }
+  std::vector<efi::Guid> files;
+  std::vector<uint16_t> ids;
+};
+
+Bytes GuidBytes(const efi::Guid& g) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&g);
+  return Bytes(p, p + sizeof(g));
+}
+
+TEST_F(ControlTest, FileImagesFontAndTextBufferLastOneListOnly) {
+  AskedPictures asked;
+  context->SetImageSource(&asked);
+  constexpr efi::Guid kLogo = efi::MakeGuid("0B4C9C3D-7E55-4D2A-9D6B-2F0F5E1A0C11");
+  constexpr efi::Guid kFont = efi::MakeGuid("5C0A1B2E-33D4-4E6F-8A71-9B2C3D4E5F60");
+  Bytes logo = GuidBytes(kLogo), font = GuidBytes(kFont), text{'a', 'b', 0}, colour = Le(0xFF102030, 4);
+  Bytes short_guid(7, 0xAA), id0 = Le(0, 2);
+  AttributeEntry first[] = {{attribute::kTextBuffer, text},          {attribute::kFontGuid, font},
+                            {attribute::kNormalFile, logo},          {attribute::kHoverFile, logo},
+                            {attribute::kFocusedBackground, colour}, {attribute::kFirstImageId, id0}};
+  control->ApplyAttributes(first);
+  // The normal look's file is shown at once (and asked for again by the hover look); id 0 shows nothing.
+  EXPECT_EQ(asked.files.size(), 2u);
+  EXPECT_TRUE(asked.ids.empty());
+  ASSERT_NE(control->LookFile(Look::Normal), nullptr);
+  EXPECT_EQ(*control->LookFile(Look::Hover), kLogo);
+  ASSERT_NE(control->FontGuid(), nullptr);
+  EXPECT_EQ(*control->FontGuid(), kFont);
+  EXPECT_EQ(control->TextBuffer(), text);
+  // A second list frees the buffers of the first; a colour it does not name keeps its value. A GUID of the
+  // wrong length names nothing.
+  AttributeEntry second[] = {{attribute::kFontGuid, short_guid}};
+  control->ApplyAttributes(second);
+  EXPECT_EQ(control->LookFile(Look::Normal), nullptr);
+  EXPECT_EQ(control->LookFile(Look::Hover), nullptr);
+  EXPECT_EQ(control->FontGuid(), nullptr);
+  EXPECT_TRUE(control->TextBuffer().empty());
+  EXPECT_EQ(control->BackgroundColour(Look::Focused), 0xFF102030u);
+  // The set-image operations store a file (id 0) or a package picture without touching the widget.
+  control->SetFocusedImage(logo, 0);
+  control->SetHoverImage(logo, 9);
+  EXPECT_EQ(*control->LookFile(Look::Focused), kLogo);
+  EXPECT_EQ(control->SlotId(size_t(Look::Hover)), 9);
+  EXPECT_EQ(control->SlotGuid(size_t(Look::Hover)), kLogo);
+  EXPECT_EQ(asked.files.size(), 2u);
+  context->SetImageSource(nullptr);
 }
 
 TEST_F(ControlTest, OwnerHearsOnlyWithAnOwnerValueAndAnEnabledWidget) {

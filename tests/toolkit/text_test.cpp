@@ -122,6 +122,33 @@ class TextTest : public Session {
   std::vector<uint8_t> font;
 };
 
+// Draws a text at a size with cairo, as the gauge draws its numbers, and returns the pixels.
+std::vector<uint32_t> DrawnWithCairo(CFontFace& face, const char* text, double size) {
+  constexpr int32_t kW = 80, kH = 30;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+  cairo_t* canvas = cairo_create(surface);
+  cairo_set_font_face(canvas, face.cairo_face());
+  cairo_set_font_size(canvas, size);
+  cairo_move_to(canvas, 2, 20);
+  cairo_show_text(canvas, text);
+  cairo_destroy(canvas);
+  cairo_surface_flush(surface);
+  const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+  std::vector<uint32_t> pixels(data, data + kW * kH);
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+TEST_F(TextTest, MeasuringAtAnotherSizeDoesNotChangeWhatCairoDraws) {
+  CRefPtr<CFontFace> measured = CFontFace::FromMemory(font), untouched = CFontFace::FromMemory(font);
+  ASSERT_TRUE(measured && untouched);
+  // Cairo has drawn at 10 pixels; a label then measures glyphs at 20 before cairo loads new glyphs at 10.
+  DrawnWithCairo(*measured, "1", 10);
+  DrawnWithCairo(*untouched, "1", 10);
+  for (char32_t c : U"5026") measured->Metrics(c, 20);
+  EXPECT_EQ(DrawnWithCairo(*measured, "500", 10), DrawnWithCairo(*untouched, "500", 10));
+}
+
 TEST_F(TextTest, LabelDrawsItsOwnCopyCentredVertically) {
   CTextLabel* label = Label(20, 20, 200, 60);
   {

@@ -142,11 +142,13 @@ void COneOfContainer::SetValue(std::vector<uint8_t> value) {
 
 void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
   CControlContainer::ApplyAttributes(attributes);
+  drop_normal_.reset(), drop_focused_.reset(), drop_hover_.reset();
   COptionListContainer* list = list_.get();
   auto vertical = VerticalAlign::Centre;
   std::vector<AttributeEntry> for_list;
   for (const AttributeEntry& a : attributes) {
     switch (a.id) {
+      case attribute::kFontGuid:
       case attribute::kFontSize:
       case attribute::kDisabledText:
         for_list.push_back(a);
@@ -163,6 +165,15 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
       case attribute::kEnabled:
         if (Flag(a.value) && list) list->widget()->SetEnabled(true);
         break;
+      case attribute::kNormalFile:
+        if (const efi::Guid* file = LookFile(Look::Normal)) drop_normal_ = *file;
+        break;
+      case attribute::kFocusedFile:
+        if (const efi::Guid* file = LookFile(Look::Focused)) drop_focused_ = *file;
+        break;
+      case attribute::kHoverFile:
+        if (const efi::Guid* file = LookFile(Look::Hover)) drop_hover_ = *file;
+        break;
       case attribute::kPlaceAbove:
         place_above_ = Flag(a.value) ? PlaceAbove::Yes : PlaceAbove::No;
         break;
@@ -178,8 +189,10 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
     }
   }
   if (list && !for_list.empty()) list->ApplyAttributes(for_list);
+  // Those pictures belong to the drop button, not to the whole box.
+  if (drop_normal_ || drop_focused_ || drop_hover_) widget()->SetDrawImage(false);
   label_->SetAlignment(HorizontalAlign::Left, vertical);
-  if (FontSize() != 0) label_->SetFontSize(int32_t(FontSize()));
+  ApplyFont(label_);
   if (Background(Look::Normal)) label_->widget()->SetBackground(Background(Look::Normal));
   CWidget* w = widget();
   FitLabel();
@@ -299,13 +312,34 @@ void COneOfContainer::CloseList() {
   ControlServices().SetTimedRefresh(true);
 }
 
+const efi::Guid* COneOfContainer::DropPicture() const {
+  if (hovered() && drop_hover_) return &*drop_hover_;
+  if (focused() && drop_focused_) return &*drop_focused_;
+  return drop_normal_ ? &*drop_normal_ : nullptr;
+}
+
 void COneOfContainer::Draw(cairo_t* canvas) {
   CControlContainer::Draw(canvas);
   if (value_look_ == ValueLook::Status) return;
-  // The drop arrow, centred in the button's square at the right end of the box.
   CWidget* w = widget();
   double cx = ArrowCentre();
   double cy = w->height() / 2.0;
+  // A picture given for the drop button fills the button's square in place of the arrow.
+  CGuiContext* context = w->context();
+  if (const efi::Guid* file = DropPicture(); file && context) {
+    CImage* picture = context->images().ById(*file, 0);
+    if (picture && picture->width() > 0 && picture->height() > 0) {
+      double left = cx - drop_width_ / 2.0, top = cy - drop_height_ / 2.0;
+      cairo_save(canvas);
+      cairo_translate(canvas, left, top);
+      cairo_scale(canvas, double(drop_width_) / picture->width(), double(drop_height_) / picture->height());
+      cairo_set_source_surface(canvas, picture->bitmap(), 0, 0);
+      cairo_paint(canvas);
+      cairo_restore(canvas);
+      return;
+    }
+  }
+  // The drop arrow, centred in the button's square at the right end of the box.
   cairo_set_source_rgba(canvas, (kArrowColour >> 16 & 0xFF) / 255.0, (kArrowColour >> 8 & 0xFF) / 255.0,
                         (kArrowColour & 0xFF) / 255.0, (kArrowColour >> 24) / 255.0);
   bool up = open() && list_.get() && list_.get()->widget()->top() < 0;

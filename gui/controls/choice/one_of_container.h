@@ -79,6 +79,9 @@ class COneOfContainer : public CControlContainer, public IControlOwner {
   int32_t ListTop() const;
   double ArrowCentre() const;
   void FitLabel();
+  // The drop button's picture for the look shown: a firmware file of attribute 313, 324 or 326, or none
+  // (the arrow is drawn then).
+  const efi::Guid* DropPicture() const;
 
   CTextLabel* label_;  // lives as long as the client widget
   CWeakPtr<COptionListContainer> list_;
@@ -89,6 +92,8 @@ class COneOfContainer : public CControlContainer, public IControlOwner {
   PlaceAbove place_above_ = PlaceAbove::Yes;
   int32_t drop_width_ = kDefaultDropSize, drop_height_ = kDefaultDropSize;
   int32_t label_right_keep_ = 0;
+  // The drop button's pictures in the normal, focused and hover look.
+  std::optional<efi::Guid> drop_normal_, drop_focused_, drop_hover_;
 };
 
 }  // namespace gui

@@ -87,7 +87,7 @@ void COptionListContainer::StyleNewItem(COptionItemContainer& item) {
     if (background) item.SetBackgroundColour(look, background);
   }
   if (TextColour(Look::Disabled)) item.SetTextColour(Look::Disabled, TextColour(Look::Disabled));
-  if (FontSize() > 0) item.label()->SetFontSize(int32_t(FontSize()));
+  ApplyFont(item.label());
   item.UpdateStateLook();
 }
 

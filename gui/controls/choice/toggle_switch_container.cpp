@@ -15,7 +15,8 @@ constexpr uint32_t kRequestOn = 1, kRequestOff = 0;
 constexpr uint32_t kEnteredData = 0, kLeftData = 1;
 constexpr double kKnobInset = 3.0, kRingWidth = 2.0;
 // The attribute ids number the entries: normal, disabled, hover, focused, hover-focused; on, then off.
-constexpr size_t kOn = 0, kOff = 1;
+// The id attributes name the entries in another order: normal, disabled, hover-focused, hover, focused.
+constexpr size_t kIdEntries[] = {0, 1, 2, 3, 8, 9, 4, 5, 6, 7};
 
 void SetArgb(cairo_t* canvas, uint32_t argb) {
   cairo_set_source_rgba(canvas, (argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0,
@@ -47,17 +48,28 @@ CToggleSwitchContainer::CToggleSwitchContainer(CWidget* parent) : CControlContai
   widget()->SetNeedsRender(true);
 }
 
-bool CToggleSwitchContainer::PairHasPictures(size_t pair) const {
-  return pictures_[pair + kOn].id != 0 && pictures_[pair + kOff].id != 0;
-}
-
-void CToggleSwitchContainer::ShowPair(size_t pair) {
+bool CToggleSwitchContainer::Show(const Picture& picture, Source source) {
   CWidget* sw = switch_.get();
   CGuiContext* context = widget()->context();
-  const Picture& p = pictures_[pair + (on() ? kOn : kOff)];
-  if (!sw || !context || p.id == 0) return;
-  sw->SetImage(context->images().ById(p.package, p.id));
+  if (!sw || !context) return false;
+  if (source == Source::File && picture.file) {
+    sw->SetImage(context->images().ById(*picture.file, 0));
+  } else if (source == Source::Package && picture.id != 0) {
+    sw->SetImage(context->images().ById(picture.package, picture.id));
+  } else {
+    return false;
+  }
   sw->SetDrawImage(true);
+  return true;
+}
+
+bool CToggleSwitchContainer::ShowNormal() {
+  const Picture& normal_on = pictures_[kNormal + kOnEntry];
+  const Picture& normal_off = pictures_[kNormal + kOffEntry];
+  // A single normal-off file stands for both states.
+  if (on() && normal_on.file) return Show(normal_on, Source::File);
+  if (normal_off.file) return Show(normal_off, Source::File);
+  return Show(on() ? normal_on : normal_off, Source::Package);
 }
 
 void CToggleSwitchContainer::SetCaptionTexts(const char16_t* on_text, const char16_t* off_text) {
@@ -74,8 +86,20 @@ void CToggleSwitchContainer::ApplyAttributes(std::span<const AttributeEntry> att
         a.value.size() == sizeof(efi::Guid))
       std::memcpy(&pictures_[a.id - attribute::kFirstSwitchPackage].package, a.value.data(),
                   sizeof(efi::Guid));
+    if (a.id >= attribute::kFirstSwitchFile &&
+        a.id < attribute::kFirstSwitchFile + attribute::kSwitchEntries) {
+      Picture& p = pictures_[a.id - attribute::kFirstSwitchFile];
+      p.file.reset();
+      if (a.value.size() == sizeof(efi::Guid)) {
+        efi::Guid file;
+        std::memcpy(&file, a.value.data(), sizeof(file));
+        p.file = file;
+      }
+    }
     if (a.id >= attribute::kFirstSwitchId && a.id < attribute::kFirstSwitchId + attribute::kSwitchEntries)
-      pictures_[a.id - attribute::kFirstSwitchId].id = platform::ByteReader(a.value).U16();
+      pictures_[kIdEntries[a.id - attribute::kFirstSwitchId]].id = platform::ByteReader(a.value).U16();
+    if (BothAny(kHover)) hover_uses_image_ = true;
+    if (BothAny(kDisabled)) disabled_uses_image_ = true;
   }
   if (captions_ == Captions::None) {
     left_->widget()->SetVisible(false);
@@ -114,28 +138,29 @@ void CToggleSwitchContainer::SetState(ControlState state) {
 }
 
 void CToggleSwitchContainer::UpdateStateLook() {
-  Look look = CurrentLook();
-  size_t pair = kNormal;
-  switch (look) {
-    case Look::Disabled:
-      pair = kDisabled;
-      break;
-    case Look::HoverFocused:
-      pair = kHoverFocused;
-      break;
-    case Look::Hover:
-      pair = kHover;
-      break;
-    case Look::Focused:
-      pair = kFocused;
-      break;
-    case Look::Normal:
-      break;
+  // A look whose pictures are missing shows the normal picture of the state, never the other state's.
+  Look look = Look::Normal;
+  bool shown = false;
+  if (state() == ControlState::Disabled || greyed()) {
+    look = Look::Disabled;
+    if (disabled_uses_image_)
+      shown = Show(Of(kDisabled), BothFiles(kDisabled) ? Source::File : Source::Package);
+  } else if (hovered() && focused()) {
+    look = Look::HoverFocused;
+    if (BothFiles(kHoverFocused))
+      shown = Show(Of(kHoverFocused), Source::File);
+    else if (BothIds(kHoverFocused))
+      shown = Show(Of(kHoverFocused), Source::Package);
+  } else if (hovered()) {
+    look = Look::Hover;
+    if (hover_uses_image_) shown = Show(Of(kHover), BothFiles(kHover) ? Source::File : Source::Package);
+  } else if (focused()) {
+    look = Look::Focused;
+    shown = Show(Of(kFocused), BothFiles(kFocused) ? Source::File : Source::Package);
   }
-  // A look without both pictures keeps the normal one.
-  ShowPair(PairHasPictures(pair) ? pair : kNormal);
+  if (!shown) ShowNormal();
   // Drawn by itself, the knob covers the half of the other state: only the current state's caption shows.
-  if (captions_ != Captions::None && !PairHasPictures(kNormal)) {
+  if (captions_ != Captions::None && !HasNormalPicture()) {
     left_->widget()->SetVisible(on());
     right_->widget()->SetVisible(!on());
   }
@@ -146,7 +171,7 @@ void CToggleSwitchContainer::UpdateStateLook() {
 }
 
 void CToggleSwitchContainer::Draw(cairo_t* canvas) {
-  if (PairHasPictures(kNormal)) return;
+  if (HasNormalPicture()) return;
   // Without pictures the switch draws itself: a track in the state's colour and a knob on its side.
   CWidget* w = widget();
   double width = w->width(), height = w->height();

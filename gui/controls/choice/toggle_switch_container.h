@@ -3,6 +3,7 @@
 // other value. The switch changes only when the owner binds the new value.
 #pragma once
 #include <array>
+#include <optional>
 
 #include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/text/text_label.h"
@@ -52,14 +53,25 @@ class CToggleSwitchContainer : public CControlContainer {
 
  private:
   enum class State { Off, On };
+  // A picture: a whole firmware file, or an id in an image package.
   struct Picture {
+    std::optional<efi::Guid> file;
     efi::Guid package = kImagePackageGuid;
     uint16_t id = 0;
+    bool any() const { return file || id != 0; }
   };
-  // Entries in attribute order: normal, disabled, hover, focused, hover-focused; on before off.
+  // Entries in the order of the file and package attributes: normal, disabled, hover, focused,
+  // hover-focused; on before off.
   enum Entry : size_t { kNormal = 0, kDisabled = 2, kHover = 4, kFocused = 6, kHoverFocused = 8 };
-  bool PairHasPictures(size_t pair) const;
-  void ShowPair(size_t pair);
+  enum class Source { File, Package };
+  static constexpr size_t kOnEntry = 0, kOffEntry = 1;
+  const Picture& Of(size_t pair) const { return pictures_[pair + (on() ? kOnEntry : kOffEntry)]; }
+  bool BothFiles(size_t pair) const { return pictures_[pair].file && pictures_[pair + kOffEntry].file; }
+  bool BothIds(size_t pair) const { return pictures_[pair].id && pictures_[pair + kOffEntry].id; }
+  bool BothAny(size_t pair) const { return pictures_[pair].any() && pictures_[pair + kOffEntry].any(); }
+  bool HasNormalPicture() const { return pictures_[kNormal].any() || pictures_[kNormal + kOffEntry].any(); }
+  bool Show(const Picture& picture, Source source);
+  bool ShowNormal();
   void PlaceCaptions();
   void SetCaptionTexts(const char16_t* on_text, const char16_t* off_text);
   bool Inert() const { return state() != ControlState::Normal; }
@@ -69,6 +81,7 @@ class CToggleSwitchContainer : public CControlContainer {
   CTextLabel* right_;  // likewise
   CWeakPtr<CWidget> switch_;
   std::array<Picture, attribute::kSwitchEntries> pictures_{};
+  bool hover_uses_image_ = false, disabled_uses_image_ = false;
   State on_ = State::Off;
 };
 

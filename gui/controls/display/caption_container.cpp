@@ -27,7 +27,7 @@ void CCaptionContainer::ApplyAttributes(std::span<const AttributeEntry> attribut
     if (a.id == kNominalHeight) nominal_height_ = platform::ByteReader(a.value).U16();
   }
   label_->SetAlignment(horizontal, vertical);
-  if (FontSize() != 0) label_->SetFontSize(int32_t(FontSize()));
+  ApplyFont(label_);
   CWidget* w = widget();
   CWidget* lw = label_->widget();
   lw->SetBackground(Background(Look::Normal) ? Background(Look::Normal) : w->background());

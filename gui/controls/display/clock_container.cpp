@@ -10,6 +10,13 @@ namespace gui {
 
 namespace {
 constexpr int32_t kEveryTick = 1;
+// The settings button's pictures: the attributes name an image slot of the clock each (icon, id).
+struct ButtonPicture {
+  uint32_t guid_attribute, id_attribute;
+  size_t slot;
+};
+// The third pair fills slot 9 but the button takes slot 7's picture, as the board's forms expect.
+constexpr ButtonPicture kButtonPictures[] = {{377, 382, 5}, {378, 383, 6}, {381, 386, 7}};
 constexpr const char16_t* kEnglishWeekdays[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                                 u"Thursday", u"Friday", u"Saturday"};
 
@@ -43,8 +50,22 @@ CClockContainer::CClockContainer(CWidget* parent) : CControlContainer(parent) {
   date_ = make(kSmallSize);
   weekday_ = make(kSmallSize);
   widget()->SetEnabled(true);
+  double horizontal = ControlServices().HorizontalScale();
+  auto* button = new CPushButtonContainer(client());
+  settings_ = button;
+  button->SetOwnerValue(uint64_t(uintptr_t(this)));
+  button->SetOwner(this);
+  button->widget()->SetSize(int32_t(kButtonSize * horizontal), int32_t(kButtonSize * scale));
+  button->widget()->SetPosition(int32_t(kButtonLeft * horizontal), 0);
   if (CGuiContext* context = widget()->context())
     timer_ = context->timers().AddCallbackTimer(this, kEveryTick);
+}
+
+void CClockContainer::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
+  // Only the pointer passing over the button is not a request.
+  if (code == owner_event::kPointerIntoButton || code == owner_event::kPointerOutOfButton) return;
+  if (code == owner_event::kFocusGained || code == owner_event::kFocusLost) return;
+  Activate();
 }
 
 CClockContainer::~CClockContainer() {
@@ -77,7 +98,17 @@ void CClockContainer::SetWeekdayNames(std::array<std::u16string, kDaysInWeek> na
 
 void CClockContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
   CControlContainer::ApplyAttributes(attributes);
-  double v = ControlServices().VerticalScale(), h = v;
+  CGuiContext* context = widget()->context();
+  CPushButtonContainer* button = settings_.get();
+  for (const AttributeEntry& a : attributes)
+    for (const ButtonPicture& p : kButtonPictures)
+      if ((a.id == p.guid_attribute || a.id == p.id_attribute) && button && context && SlotId(p.slot) != 0) {
+        button->widget()->SetImage(context->images().ById(SlotGuid(p.slot), SlotId(p.slot)));
+        button->widget()->SetDrawImage(true);
+      }
+  for (CTextLabel* label : {date_, time_, weekday_})
+    if (const efi::Guid* font = FontGuid()) label->SetFont(*font);
+  double v = ControlServices().VerticalScale(), h = ControlServices().HorizontalScale();
   int32_t height = widget()->height();
   date_->widget()->SetSize(int32_t(kSideWidth * h), int32_t(kSideHeight * v));
   Show(date_, date_text_, kSampleDate);
@@ -93,6 +124,7 @@ void CClockContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
 
 void CClockContainer::SetState(ControlState state) {
   CControlContainer::SetState(state);
+  if (CPushButtonContainer* button = settings_.get()) button->SetState(state);
   UpdateStateLook();
 }
 

@@ -1,10 +1,12 @@
-// CClockContainer: the firmware clock as three lines (date, hours and minutes, weekday), read every tick.
-// Clicking it or pressing Enter asks the owner for the date and time dialog. A text is set only when it
+// CClockContainer: the firmware clock as three lines (date, hours and minutes, weekday), read every tick,
+// with a small settings button in its top right corner. Clicking it or its button, or pressing Enter, asks
+// the owner for the date and time dialog. A text is set only when it
 // changed, so a clock that shows the same minute repaints nothing.
 #pragma once
 #include <array>
 #include <string>
 
+#include "gui/controls/entry/push_button_container.h"
 #include "gui/toolkit/app/timer_manager.h"
 #include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/text/text_label.h"
@@ -14,12 +16,13 @@ namespace gui {
 // 0 (Sunday) to 6 (Saturday) for a date of the Gregorian calendar.
 int32_t DayOfWeek(uint16_t year, uint8_t month, uint8_t day);
 
-class CClockContainer : public CControlContainer, public ITimerCallback {
+class CClockContainer : public CControlContainer, public ITimerCallback, public IControlOwner {
  public:
   static constexpr double kTimeSize = 32.0, kSmallSize = 12.0;
   static constexpr uint32_t kTextColour = 0xFFFFFFFF;
   static constexpr int32_t kSideWidth = 70, kSideHeight = 15, kTimeWidth = 82, kTimeHeight = 36,
-                           kTimeLeft = 70, kDateNudge = 4, kTimeNudge = 2;
+                           kTimeLeft = 70, kDateNudge = 4, kTimeNudge = 2, kButtonSize = 18,
+                           kButtonLeft = 152;
   static constexpr char16_t kSampleDate[] = u"20130101";
 
   explicit CClockContainer(CWidget* parent);
@@ -28,6 +31,7 @@ class CClockContainer : public CControlContainer, public ITimerCallback {
   CTextLabel* DateLabel() const { return date_; }
   CTextLabel* TimeLabel() const { return time_; }
   CTextLabel* WeekdayLabel() const { return weekday_; }
+  CPushButtonContainer* SettingsButton() const { return settings_.get(); }
   void Activate();
   // Reads the clock and shows what changed.
   void Refresh();
@@ -45,6 +49,8 @@ class CClockContainer : public CControlContainer, public ITimerCallback {
   void OnLeave(const PointerArgs& at) override;
   void OnFocusIn() override;
   void OnFocusOut() override;
+  // The settings button's events.
+  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
 
  private:
   bool Inert() const { return state() != ControlState::Normal; }
@@ -53,6 +59,7 @@ class CClockContainer : public CControlContainer, public ITimerCallback {
   CTextLabel* date_;  // the three labels live as long as the client widget
   CTextLabel* time_;
   CTextLabel* weekday_;
+  CWeakPtr<CPushButtonContainer> settings_;
   std::u16string date_text_, time_text_, weekday_text_;
   std::array<std::u16string, kDaysInWeek> weekday_names_;
   TimerId timer_ = kNoTimer;

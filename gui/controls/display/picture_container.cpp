@@ -17,8 +17,9 @@ void CPictureContainer::ApplyAttributes(std::span<const AttributeEntry> attribut
   CControlContainer::ApplyAttributes(attributes);
   // The layers show the pictures; the control's own widget does not.
   widget()->SetDrawImage(false);
-  disabled_image_ = SlotId(size_t(Look::Disabled)) != 0;
-  hover_image_ = SlotId(size_t(Look::Hover)) != 0;
+  // A look has a picture as a whole firmware file or as an id in the image package.
+  disabled_image_ = LookFile(Look::Disabled) || SlotId(size_t(Look::Disabled)) != 0;
+  hover_image_ = LookFile(Look::Hover) || SlotId(size_t(Look::Hover)) != 0;
   if (!hover_image_) hover_->SetAlpha(0);
   if (uint32_t background = Background(Look::Normal)) image_->SetBackground(background);
   UpdateStateLook();

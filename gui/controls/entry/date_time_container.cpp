@@ -87,52 +87,68 @@ std::vector<CPushButtonContainer*> CDateTimeContainer::Buttons() const {
   return all;
 }
 
-void CDateTimeContainer::SetButtonImage(CPushButtonContainer* button, const efi::Guid& guid, uint16_t id) {
-  CGuiContext* context = widget()->context();
-  if (!context) return;
-  button->widget()->SetImage(context->images().ById(guid, id));
-  button->widget()->SetDrawImage(true);
+std::vector<CPushButtonContainer*> CDateTimeContainer::Group(size_t group) const {
+  if (group == kIncreaseGroup) return {increase_.begin(), increase_.end()};
+  if (group == kDecreaseGroup) return {decrease_.begin(), decrease_.end()};
+  if (group == kSetGroup) return {set_};
+  return {cancel_};
 }
 
 void CDateTimeContainer::ApplyImageAttribute(const AttributeEntry& a) {
-  struct Group {
+  // The attributes of one button look: its firmware file, its package GUID and its package id.
+  struct LookAttributes {
     uint32_t file, guid, id;
-    size_t group;
+    size_t group, look;
   };
-  static constexpr Group kGroups[] = {
-      {attribute::kIncreaseFile, attribute::kIncreaseGuid, attribute::kIncreaseId, kIncreaseGroup},
-      {attribute::kDecreaseFile, attribute::kDecreaseGuid, attribute::kDecreaseId, kDecreaseGroup},
-      {attribute::kSetFile, attribute::kSetGuid, attribute::kSetId, kSetGroup},
-      {attribute::kCancelFile, attribute::kCancelGuid, attribute::kCancelId, kCancelGroup},
+  enum : size_t { kNormal, kHover, kFocused };
+  static constexpr LookAttributes kLooks[] = {
+      {attribute::kIncreaseFile, attribute::kIncreaseGuid, attribute::kIncreaseId, kIncreaseGroup, kNormal},
+      {attribute::kIncreaseHoverFile, attribute::kIncreaseHoverGuid, attribute::kIncreaseHoverId,
+       kIncreaseGroup, kHover},
+      {attribute::kIncreaseFocusedFile, attribute::kIncreaseFocusedGuid, attribute::kIncreaseFocusedId,
+       kIncreaseGroup, kFocused},
+      {attribute::kDecreaseFile, attribute::kDecreaseGuid, attribute::kDecreaseId, kDecreaseGroup, kNormal},
+      {attribute::kDecreaseHoverFile, attribute::kDecreaseHoverGuid, attribute::kDecreaseHoverId,
+       kDecreaseGroup, kHover},
+      {attribute::kDecreaseFocusedFile, attribute::kDecreaseFocusedGuid, attribute::kDecreaseFocusedId,
+       kDecreaseGroup, kFocused},
+      {attribute::kSetFile, attribute::kSetGuid, attribute::kSetId, kSetGroup, kNormal},
+      {attribute::kSetHoverFile, attribute::kSetHoverGuid, attribute::kSetHoverId, kSetGroup, kHover},
+      {attribute::kSetFocusedFile, attribute::kSetFocusedGuid, attribute::kSetFocusedId, kSetGroup, kFocused},
+      {attribute::kCancelFile, attribute::kCancelGuid, attribute::kCancelId, kCancelGroup, kNormal},
+      {attribute::kCancelHoverFile, attribute::kCancelHoverGuid, attribute::kCancelHoverId, kCancelGroup,
+       kHover},
+      {attribute::kCancelFocusedFile, attribute::kCancelFocusedGuid, attribute::kCancelFocusedId,
+       kCancelGroup, kFocused},
   };
-  for (const Group& g : kGroups) {
-    if (a.id != g.file && a.id != g.guid && a.id != g.id) continue;
-    std::vector<CPushButtonContainer*> targets;
-    if (g.group == kIncreaseGroup) targets.assign(increase_.begin(), increase_.end());
-    if (g.group == kDecreaseGroup) targets.assign(decrease_.begin(), decrease_.end());
-    if (g.group == kSetGroup) targets = {set_};
-    if (g.group == kCancelGroup) targets = {cancel_};
-    PackageImage& image = images_[g.group];
-    if (a.id == g.file) {
+  for (const LookAttributes& l : kLooks) {
+    if (a.id != l.file && a.id != l.guid && a.id != l.id) continue;
+    auto give = [&](std::span<const uint8_t> guid, uint16_t id) {
+      for (CPushButtonContainer* b : Group(l.group)) {
+        if (!b) continue;
+        if (l.look == kNormal) b->SetNormalImage(guid, id);
+        if (l.look == kHover) b->SetHoverImage(guid, id);
+        if (l.look == kFocused) b->SetFocusImage(guid, id);
+        b->UpdateStateLook();
+      }
+    };
+    if (a.id == l.file) {
       // A firmware file is the picture itself.
-      if (a.value.size() != sizeof(efi::Guid)) return;
-      efi::Guid file{};
-      std::memcpy(&file, a.value.data(), sizeof(file));
-      for (auto* b : targets) SetButtonImage(b, file, 0);
+      if (a.value.size() == sizeof(efi::Guid)) give(a.value, 0);
       return;
     }
-    if (a.id == g.guid && a.value.size() == sizeof(efi::Guid))
+    PackageImage& image = images_[l.group][l.look];
+    if (a.id == l.guid && a.value.size() == sizeof(efi::Guid))
       std::memcpy(&image.guid, a.value.data(), sizeof(efi::Guid));
-    if (a.id == g.id) image.id = U16(a.value);
-    if (image.id != 0)
-      for (auto* b : targets) SetButtonImage(b, image.guid, image.id);
+    if (a.id == l.id) image.id = U16(a.value);
+    if (image.id != 0) give({reinterpret_cast<const uint8_t*>(&image.guid), sizeof(image.guid)}, image.id);
     return;
   }
 }
 
 void CDateTimeContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
   CControlContainer::ApplyAttributes(attributes);
-  std::vector<AttributeEntry> for_buttons;
+  std::vector<AttributeEntry> for_buttons, pictures;
   for (const AttributeEntry& a : attributes) {
     switch (a.id) {
       case attribute::kTextColour:
@@ -158,19 +174,21 @@ void CDateTimeContainer::ApplyAttributes(std::span<const AttributeEntry> attribu
         field_height_ = int32_t(U32(a.value));
         break;
       default:
-        ApplyImageAttribute(a);
+        pictures.push_back(a);
         break;
     }
   }
-  // The step buttons take the same colours, so that their signs read on the page like Set and Cancel.
+  // The step buttons take the same colours, so that their signs read on the page like Set and Cancel. Their
+  // pictures come after: a button's own attribute list starts its pictures afresh.
   for (CPushButtonContainer* b : Buttons()) b->ApplyAttributes(for_buttons);
-  if (FontSize() != 0) value_label_->SetFontSize(int32_t(FontSize()));
+  for (const AttributeEntry& a : pictures) ApplyImageAttribute(a);
+  ApplyFont(value_label_);
   if (uint32_t background = Background(Look::Normal)) {
     value_label_->widget()->SetBackground(background);
     for (CTextLabel* f : fields_) f->widget()->SetBackground(background);
   }
   value_label_->widget()->SetWidth(widget()->width());
-  double v = ControlServices().VerticalScale(), h = v;
+  double v = ControlServices().VerticalScale(), h = ControlServices().HorizontalScale();
   panel_left_ = int32_t(LayoutParameter(attribute::kPanelLeft - attribute::kFirstLayoutParameter) * h);
   panel_gap_x_ =
       int32_t(LayoutParameter(attribute::kPanelHorizontalGap - attribute::kFirstLayoutParameter) * h);

@@ -16,12 +16,21 @@ namespace gui {
 namespace attribute {
 inline constexpr uint32_t kFont = 309, kValueLeft = 333, kPanelLeft = 342, kPanelTop = 343,
                           kPanelHorizontalGap = 344, kPanelVerticalGap = 345;
-// Firmware-file images of the normal look: increase, decrease, Set and Cancel buttons.
-inline constexpr uint32_t kIncreaseFile = 519, kDecreaseFile = 523, kSetFile = 529, kCancelFile = 533;
+// The pictures of the increase, decrease, Set and Cancel buttons, each for the normal, hover and focused
+// look: as a firmware file, or as the GUID and the id of a package picture.
+inline constexpr uint32_t kIncreaseFile = 519, kIncreaseHoverFile = 521, kIncreaseFocusedFile = 522,
+                          kDecreaseFile = 523, kDecreaseHoverFile = 525, kDecreaseFocusedFile = 526,
+                          kSetFile = 529, kSetHoverFile = 531, kSetFocusedFile = 532, kCancelFile = 533,
+                          kCancelHoverFile = 535, kCancelFocusedFile = 536;
 inline constexpr uint32_t kFieldWidth = 527, kFieldHeight = 528;
-// Package images of the normal look, GUID and id, for the same four groups.
-inline constexpr uint32_t kIncreaseGuid = 565, kDecreaseGuid = 569, kSetGuid = 574, kCancelGuid = 578;
-inline constexpr uint32_t kIncreaseId = 582, kDecreaseId = 586, kSetId = 590, kCancelId = 594;
+inline constexpr uint32_t kIncreaseGuid = 565, kIncreaseHoverGuid = 567, kIncreaseFocusedGuid = 568,
+                          kDecreaseGuid = 569, kDecreaseHoverGuid = 571, kDecreaseFocusedGuid = 573,
+                          kSetGuid = 574, kSetHoverGuid = 576, kSetFocusedGuid = 577, kCancelGuid = 578,
+                          kCancelHoverGuid = 580, kCancelFocusedGuid = 581;
+inline constexpr uint32_t kIncreaseId = 582, kIncreaseHoverId = 584, kIncreaseFocusedId = 585,
+                          kDecreaseId = 586, kDecreaseHoverId = 588, kDecreaseFocusedId = 589, kSetId = 590,
+                          kSetHoverId = 592, kSetFocusedId = 593, kCancelId = 594, kCancelHoverId = 596,
+                          kCancelFocusedId = 597;
 }  // namespace attribute
 
 namespace owner_event {
@@ -95,7 +104,7 @@ class CDateTimeContainer : public CControlContainer, public IControlOwner {
   void LayOutPanel();
   bool IsEditorPart(const CWidget* w) const;
   std::vector<CWidget*> FocusList() const;
-  void SetButtonImage(CPushButtonContainer* button, const efi::Guid& guid, uint16_t id);
+  std::vector<CPushButtonContainer*> Group(size_t group) const;
   void ApplyImageAttribute(const AttributeEntry& a);
   void ReportState(uint32_t state);
   std::vector<CPushButtonContainer*> Buttons() const;
@@ -113,12 +122,14 @@ class CDateTimeContainer : public CControlContainer, public IControlOwner {
   int32_t field_width_ = kDefaultFieldWidth, field_height_ = kDefaultFieldHeight;
   int32_t panel_left_ = 0, panel_top_ = 0, panel_gap_x_ = 0, panel_gap_y_ = 0;
   int32_t content_height_ = -1;
-  // The package images of the four button groups: GUID and id arrive in separate attributes.
+  // The package pictures of the four button groups in three looks each: GUID and id arrive in separate
+  // attributes.
   struct PackageImage {
     efi::Guid guid = kImagePackageGuid;
     uint16_t id = 0;
   };
-  std::array<PackageImage, 4> images_{};
+  static constexpr size_t kButtonGroups = 4, kButtonLooks = 3;
+  std::array<std::array<PackageImage, kButtonLooks>, kButtonGroups> images_{};
 };
 
 }  // namespace gui

@@ -154,7 +154,7 @@ void CEditBoxContainer::ApplyAttributes(std::span<const AttributeEntry> attribut
     if (a.id == attribute::kEditTextLeft) label_->widget()->SetLeft(int32_t(U32(a.value)));
     if (a.id == attribute::kAutoCommit) auto_commit_ = AutoCommit::On;
   }
-  if (FontSize() != 0) label_->SetFontSize(int32_t(FontSize()));
+  ApplyFont(label_);
   if (TextColour(Look::Normal)) label_->widget()->SetForeground(TextColour(Look::Normal));
   if (!Background(Look::Normal)) SetBackgroundColour(Look::Normal, widget()->background());
   UpdateStateLook();

@@ -1,7 +1,10 @@
 #include "gui/toolkit/control/control_container.h"
 
+#include <cstring>
+
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/text/text_label.h"
 #include "platform/byte_reader.h"
 
 namespace gui {
@@ -23,6 +26,14 @@ constexpr KeyMessage kKeyMessages[] = {
     {action::kTab, 0x900D},  {action::kHome, 0x9012},   {action::kEnd, 0x9013},
 };
 constexpr uint32_t kOpenPageMessage = 0x900C;
+
+// A GUID attribute holds the 16 bytes of the GUID; any other length names none.
+std::optional<efi::Guid> GuidOf(std::span<const uint8_t> v) {
+  if (v.size() != sizeof(efi::Guid)) return std::nullopt;
+  efi::Guid guid;
+  std::memcpy(&guid, v.data(), sizeof(guid));
+  return guid;
+}
 
 uint32_t U32(std::span<const uint8_t> v) { return platform::ByteReader(v).U32(); }
 uint16_t U16(std::span<const uint8_t> v) { return platform::ByteReader(v).U16(); }
@@ -76,14 +87,60 @@ void CControlContainer::ShowSlot(size_t slot) {
 
 bool CControlContainer::ShowLookImage(CWidget* target, Look look) {
   CGuiContext* context = widget()->context();
+  if (!context || !target) return false;
+  if (const efi::Guid* file = LookFile(look)) {
+    target->SetImage(context->images().ById(*file, 0));
+    target->SetDrawImage(true);
+    return true;
+  }
   const ImageSlot& slot = slots_[size_t(look)];
-  if (!context || !target || slot.id == 0) return false;
+  if (slot.id == 0) return false;
   target->SetImage(context->images().ById(slot.guid, slot.id));
   target->SetDrawImage(true);
   return true;
 }
 
+void CControlContainer::ShowFile(Look look) {
+  CGuiContext* context = widget()->context();
+  const efi::Guid* file = LookFile(look);
+  if (!context || !file) return;
+  widget()->SetImage(context->images().ById(*file, 0));
+  widget()->SetDrawImage(true);
+}
+
+void CControlContainer::SetLookFile(Look look, std::span<const uint8_t> bytes) {
+  look_files_[size_t(look)] = GuidOf(bytes);
+  ShowFile(look);
+}
+
+void CControlContainer::SetLookImage(Look look, std::span<const uint8_t> guid, uint16_t id) {
+  if (id == 0) {
+    look_files_[size_t(look)] = GuidOf(guid);
+    return;
+  }
+  ImageSlot& slot = slots_[size_t(look)];
+  if (std::optional<efi::Guid> g = GuidOf(guid)) slot.guid = *g;
+  slot.id = id;
+}
+
+void CControlContainer::SetFontGuid(std::span<const uint8_t> bytes) { font_guid_ = GuidOf(bytes); }
+
+void CControlContainer::ApplyFont(CTextLabel* label) const {
+  if (!label) return;
+  if (font_guid_) label->SetFont(*font_guid_);
+  if (font_size_ != 0) label->SetFontSize(int32_t(font_size_));
+}
+
+void CControlContainer::ReleaseAttributeBuffers() {
+  text_buffer_.clear();
+  text_buffer_.shrink_to_fit();
+  for (Look look : {Look::Normal, Look::Hover, Look::HoverFocused, Look::Focused})
+    look_files_[size_t(look)].reset();
+  font_guid_.reset();
+}
+
 void CControlContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
+  ReleaseAttributeBuffers();
   CWidget* w = widget();
   for (const AttributeEntry& a : attributes) {
     uint32_t id = a.id;
@@ -108,8 +165,26 @@ void CControlContainer::ApplyAttributes(std::span<const AttributeEntry> attribut
         backgrounds_[0] = U32(a.value);
         w->SetBackground(backgrounds_[0]);
         break;
+      case attribute::kTextBuffer:
+        text_buffer_.assign(a.value.begin(), a.value.end());
+        break;
+      case attribute::kFontGuid:
+        SetFontGuid(a.value);
+        break;
       case attribute::kFontSize:
         font_size_ = U32(a.value);
+        break;
+      case attribute::kNormalFile:
+        SetLookFile(Look::Normal, a.value);
+        break;
+      case attribute::kFocusedFile:
+        SetLookFile(Look::Focused, a.value);
+        break;
+      case attribute::kHoverFile:
+        SetLookFile(Look::Hover, a.value);
+        break;
+      case attribute::kHoverFocusedFile:
+        SetLookFile(Look::HoverFocused, a.value);
         break;
       case attribute::kTextAlignment:
         text_alignment_ = U32(a.value);

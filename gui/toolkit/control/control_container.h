@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,8 @@
 
 namespace gui {
 
+class CTextLabel;
+
 // One attribute of a list: its id and its value bytes.
 struct AttributeEntry {
   uint32_t id;
@@ -25,11 +28,13 @@ struct AttributeEntry {
 
 namespace attribute {
 inline constexpr uint32_t kLeft = 301, kTop = 302, kWidth = 303, kHeight = 304, kTextColour = 305,
-                          kBackground = 306, kFontSize = 310, kTextAlignment = 312, kFocusedText = 314,
-                          kDisabledText = 315, kHoverText = 316, kHoverFocusedText = 317,
-                          kHorizontalMargin = 322, kVerticalMargin = 323, kAlpha = 329, kAutoHeight = 330,
-                          kAutoWidth = 331, kAutoSize = 332, kEnabled = 335, kFocusedBackground = 336,
-                          kHoverBackground = 337, kHoverFocusedBackground = 338, kDisabledBackground = 339,
+                          kBackground = 306, kTextBuffer = 308, kFontGuid = 309, kFontSize = 310,
+                          kTextAlignment = 312, kNormalFile = 313, kFocusedText = 314, kDisabledText = 315,
+                          kHoverText = 316, kHoverFocusedText = 317, kHorizontalMargin = 322,
+                          kVerticalMargin = 323, kFocusedFile = 324, kHoverFile = 326,
+                          kHoverFocusedFile = 327, kAlpha = 329, kAutoHeight = 330, kAutoWidth = 331,
+                          kAutoSize = 332, kEnabled = 335, kFocusedBackground = 336, kHoverBackground = 337,
+                          kHoverFocusedBackground = 338, kDisabledBackground = 339,
                           kFirstLayoutParameter = 340, kLastLayoutParameter = 347, kTrackFocusPath = 366,
                           kFirstImageGuid = 367, kFirstImageId = 372, kFill = 393, kBorder = 394,
                           kShadow = 395, kKeyRedirect = 409, kFirstBorderColour = 1000,
@@ -79,6 +84,13 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   const Constraints* constraints() const { return constraints_.get(); }
   IControlOwner* owner() const { return owner_; }
   uint32_t FontSize() const { return font_size_; }
+  // The font that attribute 309 names (a firmware-file GUID), or null for the label's own.
+  const efi::Guid* FontGuid() const { return font_guid_ ? &*font_guid_ : nullptr; }
+  void SetFontGuid(std::span<const uint8_t> bytes);
+  // Applies the font GUID and a non-zero font size to a label of this control.
+  void ApplyFont(CTextLabel* label) const;
+  // Bytes of attribute 308, kept for the board's forms; no control reads them.
+  const std::vector<uint8_t>& TextBuffer() const { return text_buffer_; }
   uint32_t Background(Look look) const { return backgrounds_[size_t(look)]; }
   void SetTextColour(Look look, uint32_t colour) { text_colours_[size_t(look)] = colour; }
   void SetBackgroundColour(Look look, uint32_t colour) { backgrounds_[size_t(look)] = colour; }
@@ -95,15 +107,30 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   bool focused() const { return focused_; }
   int32_t LayoutParameter(size_t index) const { return index < layout_.size() ? layout_[index] : 0; }
   uint32_t TextColour(Look look) const { return text_colours_[size_t(look)]; }
+  // Text colour of a control on the way to the focus but not focused (attribute 1024).
+  uint32_t FocusPathText() const { return focus_path_text_; }
   uint32_t BackgroundColour(Look look) const { return backgrounds_[size_t(look)]; }
   virtual void UpdateStateLook();
   Look CurrentLook() const;
   // The picture of a look from the image package (slots 0 to 4, look order) or of its icon (5 to 9); id 0
   // names none.
   const efi::Guid& SlotGuid(size_t slot) const { return slots_[slot].guid; }
+  // A look's picture given as a whole firmware file (attributes 313, 324, 326, 327), or null.
+  const efi::Guid* LookFile(Look look) const {
+    const auto& file = look_files_[size_t(look)];
+    return file ? &*file : nullptr;
+  }
+  // The look's firmware-file picture (id 0) or its image-package picture (id not 0); the widget keeps the
+  // picture it shows until the look is shown.
+  void SetNormalImage(std::span<const uint8_t> guid, uint16_t id) { SetLookImage(Look::Normal, guid, id); }
+  void SetFocusedImage(std::span<const uint8_t> guid, uint16_t id) { SetLookImage(Look::Focused, guid, id); }
+  void SetHoverImage(std::span<const uint8_t> guid, uint16_t id) { SetLookImage(Look::Hover, guid, id); }
+  // Frees what the last attribute list left: the text buffer, the looks' firmware-file pictures, the font.
+  void ReleaseAttributeBuffers();
   uint16_t SlotId(size_t slot) const { return slots_[slot].id; }
   void SetSlot(size_t slot, const efi::Guid& guid, uint16_t id) { slots_[slot] = {guid, id}; }
   // Shows a look's picture on `target`: true when the look has one.
+  // A firmware-file picture wins over the look's image-package slot.
   bool ShowLookImage(CWidget* target, Look look);
   // Subclasses show the disabled look while greyed, whatever the state.
   bool greyed() const { return greyed_; }
@@ -137,6 +164,9 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
     uint16_t id = 0;
   };
   void ShowSlot(size_t slot);
+  void ShowFile(Look look);
+  void SetLookFile(Look look, std::span<const uint8_t> bytes);
+  void SetLookImage(Look look, std::span<const uint8_t> guid, uint16_t id);
   void SetCursorImage(uint16_t id);
   bool MayReport() const;
 
@@ -154,6 +184,9 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   std::array<uint32_t, kLooks> fill_colours_{0x33FFFFFF, 0x33FFFFFF, 0x0CFFFFFF, 0x33FFFFFF, 0};
   uint32_t focus_path_text_ = 0;
   std::array<ImageSlot, 2 * kLooks> slots_{};
+  std::array<std::optional<efi::Guid>, kLooks> look_files_{};
+  std::optional<efi::Guid> font_guid_;
+  std::vector<uint8_t> text_buffer_;
   uint32_t font_size_ = 0, text_alignment_ = 0;
   std::array<int32_t, 8> layout_{-1, 0, 0, 0, 0, 0, 0, 0};
   std::unique_ptr<CAnimation> scroll_;

@@ -93,6 +93,8 @@ class CWidget : public CRefCounted {
   void SetOriginForChildren(CWidget* origin) { origin_for_children_ = origin; }
   void SetOwnOrigin(bool own) { own_origin_ = own; }
   void SetAnchors(Anchor horizontal, Anchor vertical);
+  Anchor HorizontalAnchor() const { return horizontal_anchor_; }
+  Anchor VerticalAnchor() const { return vertical_anchor_; }
   void SetMargins(int32_t horizontal, int32_t vertical);
   void ApplyAnchors();
   void SetAutoSize(bool both, bool width_only, bool height_only);
@@ -149,6 +151,7 @@ class CWidget : public CRefCounted {
   void SetImage(CImage* image);
   CImage* image() const { return image_.get(); }
   void SetDrawImage(bool draw);
+  bool DrawsImage() const { return draw_image_; }
 
   // --- Behaviour flags ---
   int32_t id() const { return id_; }

@@ -50,13 +50,23 @@ CRefPtr<CFontFace> CFontFace::FromMemory(std::span<const uint8_t> bytes) {
     DestroyStorage(storage);
     return nullptr;
   }
+  FT_Face measuring = nullptr;
+  if (FT_New_Memory_Face(library, storage->bytes.data(), FT_Long(storage->bytes.size()), 0, &measuring) !=
+      0) {
+    cairo_font_face_destroy(cairo_face);
+    return nullptr;
+  }
   CRefPtr<CFontFace> face(new CFontFace);
-  face->face_ = storage->face;
+  face->face_ = measuring;
   face->cairo_face_ = cairo_face;
   return face;
 }
 
-CFontFace::~CFontFace() { cairo_font_face_destroy(cairo_face_); }
+CFontFace::~CFontFace() {
+  // Our face reads the bytes that the cairo face keeps: it goes first.
+  if (face_) FT_Done_Face(face_);
+  cairo_font_face_destroy(cairo_face_);
+}
 
 void CFontFace::SelectSize(int32_t pixel_size) {
   if (selected_size_ == pixel_size) return;

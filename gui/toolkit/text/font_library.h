@@ -43,7 +43,10 @@ class CFontFace : public CRefCounted {
   CFontFace() = default;
   void SelectSize(int32_t pixel_size);
 
-  FT_Face face_ = nullptr;  // kept alive by the cairo face
+  // Cairo keeps the scale it last gave its own face and does not set it again before it loads a glyph, so
+  // the measurements here use a face of their own over the same bytes: changing the size of cairo's face
+  // behind its back would make it draw glyphs of one size at the advances of another.
+  FT_Face face_ = nullptr;  // ours; its bytes are kept alive by the cairo face
   cairo_font_face_t* cairo_face_ = nullptr;
   int32_t selected_size_ = 0;
   std::unordered_map<uint64_t, GlyphMetrics> metrics_;
