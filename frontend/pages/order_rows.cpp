@@ -5,6 +5,7 @@
 #include "boot/context.h"
 #include "boot/options/legacy_order.h"
 #include "engine/core/pool.h"
+#include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "frontend/special_items.h"
 #include "platform/byte_reader.h"
