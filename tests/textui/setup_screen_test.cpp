@@ -381,6 +381,29 @@ TEST_F(ScreenTest, APromptLongerThanItsCellsWrapsOverTheRowsItNeeds) {
   EXPECT_EQ(Line(uint32_t(first)).substr(3 + textui::kValueColumnOffset), "0");
 }
 
+// A lock key arrives as a record without a key: a number being typed stays as it is.
+TEST_F(ScreenTest, AKeyRecordWithoutAKeyLeavesATypedNumberAlone) {
+  uint16_t stored = 5;
+  ASSERT_EQ(m.table()->runtime_services->SetVariable(const_cast<efi::Char16*>(u"Timeout"),
+                                                     &efi::kGlobalVariableGuid, 7, sizeof(stored), &stored),
+            EFI_SUCCESS);
+  ASSERT_EQ(engine::LoadPreviousValues(false), EFI_SUCCESS);
+  auto timeout = [] {
+    uint16_t v = 0;
+    EXPECT_EQ(engine::GetCachedVariableBytes(kTimeout, 0, 2, &v, false), EFI_SUCCESS);
+    return v;
+  };
+  Open(10015);
+  FocusOn("Setup Key Wait");
+  int row = Find("Setup Key Wait");
+  Key(0, u'7');
+  Key(0, 0);
+  EXPECT_EQ(timeout(), 5);
+  EXPECT_NE(Line(uint32_t(row)).find(" 7"), std::string::npos);
+  Key(0, u'\r');
+  EXPECT_EQ(timeout(), 7);
+}
+
 TEST_F(ScreenTest, ALinkThatNamesAQuestionFocusesItOnThePageItOpens) {
   // Form 1 links to the third question of form 2.
   using namespace ifr_build;

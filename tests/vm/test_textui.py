@@ -40,8 +40,26 @@ class TextSetup(unittest.TestCase):
         return self.wait_screen(m, "the Main page",
                                 lambda rows: row_with(rows, "System Date") and row_with(rows, "F10: Save & Reset"))
 
-    def wait_screen(self, m, what, done):
-        return m.wait_serial(what, lambda serial: screen(serial) if done(screen(serial)) else None)
+    def wait_screen(self, m, what, done, timeout=60):
+        return m.wait_serial(what, lambda serial: screen(serial) if done(screen(serial)) else None,
+                             timeout=timeout)
+
+    def press_until(self, m, key, what, done, tries=5):
+        """Presses `key` until the screen shows what `done` looks for; a key the screen dropped is pressed
+        again."""
+        for _ in range(tries):
+            m.keys(key, gap=KEY_GAP)
+            try:
+                return self.wait_screen(m, what, done, timeout=15)
+            except MachineError:
+                if not m.running():
+                    raise
+        self.fail(f"no {what}")
+
+    def save_and_reset(self, m):
+        self.press_until(m, "f10", "the save question",
+                         lambda rows: True if "Save configuration and reset?" in "".join(rows) else None)
+        step(m, "ret", "Setup: text screen left for a reset")  # Yes
 
     def go_to_tab(self, m, title):
         # The title line names the page shown; Right walks the tabs.
@@ -93,13 +111,9 @@ class TextSetup(unittest.TestCase):
             self.assertIn("[On]", row_with(rows, "Num Lock at Boot"), rows)
             # '+' steps the option in place.
             self.focus_on(m, "Num Lock at Boot")
-            m.keys("kp_add", gap=KEY_GAP)
-            self.wait_screen(m, "the new option", lambda rows: "[Off]" in (row_with(rows, "Num Lock at Boot") or ""))
-            m.keys("f10", gap=KEY_GAP)
-            m.wait_serial("the save question", lambda serial: True if "Save configuration and reset?" in
-                          "".join(screen(serial)) else None)
-            m.keys("ret", gap=KEY_GAP)  # Yes
-            m.wait_log("Setup: text screen left for a reset")
+            self.press_until(m, "kp_add", "the new option",
+                             lambda rows: "[Off]" in (row_with(rows, "Num Lock at Boot") or ""))
+            self.save_and_reset(m)
 
             self.enter(m)
             rows = self.go_to_tab(m, "Boot")
@@ -127,11 +141,7 @@ class TextSetup(unittest.TestCase):
             m._button("left", False)
             m.keys("ret", gap=KEY_GAP)
             m.wait_log("Setup: list closed")
-            m.keys("f10", gap=KEY_GAP)
-            m.wait_serial("the save question", lambda serial: True if "Save configuration and reset?" in
-                          "".join(screen(serial)) else None)
-            m.keys("ret", gap=KEY_GAP)  # Yes
-            m.wait_log("Setup: text screen left for a reset")
+            self.save_and_reset(m)
             m.shutdown()
             _, setup = m.variables()[("Setup", SETUP_GUID)]
             self.assertEqual(list(setup[BOOT_PRIORITY_OFFSET:BOOT_PRIORITY_OFFSET + 5]), [3, 2, 1, 4, 5])
@@ -151,11 +161,7 @@ class TextSetup(unittest.TestCase):
             rows = self.wait_screen(m, "the new order", lambda rows: rows if "[Board second]" in (
                 row_with(rows, "Boot Option #1") or "") else None)
             self.assertIn("[Board first]", row_with(rows, "Boot Option #2"), rows)
-            m.keys("f10", gap=KEY_GAP)
-            m.wait_serial("the save question", lambda serial: True if "Save configuration and reset?" in
-                          "".join(screen(serial)) else None)
-            m.keys("ret", gap=KEY_GAP)  # Yes
-            m.wait_log("Setup: text screen left for a reset")
+            self.save_and_reset(m)
             # Read before the board's loader puts its applications back in front at the next power-on.
             m.shutdown()
             _, order = m.variables()[("BootOrder", GLOBAL_VARIABLE)]

@@ -515,6 +515,9 @@ efi::Status DrawSetupScreen(SetupScreen& s) {
 }
 
 efi::Status SetupScreenKey(SetupScreen& s, const efi::KeyCodeRecord& key) {
+  // A key record without a key (a lock key's new state, a shift key on its own) is taken and does nothing:
+  // handed on, it would end a number being typed.
+  if (key.key.scan_code == 0 && key.key.unicode_char == 0) return EFI_SUCCESS;
   InputSource source{};
   source.action.kind = ActionKind::Key;
   source.action.key = key;
