@@ -32,8 +32,10 @@ const engine::SetupControlRecord* QuestionOnASubPage(const frontend::CAdvancedFr
     if (is_tab) continue;
     for (uint32_t i = 0; i < page->record.control_count; i++) {
       const engine::SetupControlRecord* c = page->controls[i];
-      if (c && engine::forms::ControlType(c->control_type & engine::forms::kControlTypeMask) ==
-                   engine::forms::ControlType::OneOf)
+      // A list question stands for rows of its own and is never a favourite.
+      if (c && !frontend::board::IsListQuestion(*c) &&
+          engine::forms::ControlType(c->control_type & engine::forms::kControlTypeMask) ==
+              engine::forms::ControlType::OneOf)
         return c;
     }
   }

@@ -447,13 +447,29 @@ void FocusQuestion(SetupScreen& s, uint16_t question) {
 }
 
 // After a list's change, once the control that reported it is done: the page is built again with the
-// focus where it was (or on the last row, when the list got shorter).
+// focus on the same question's row (its last one, when the list got shorter). A list above it that lost a
+// place moves it up; where the question is gone, the focus keeps its index, on the last row at the most.
 void RebuildChangedRows(SetupScreen& s) {
   if (!s.pending_rebuild) return;
   s.pending_rebuild = false;
   int32_t focused = s.focused;
   uint32_t first = s.first_visible;
+  uint16_t question = 0;
+  uint64_t handle = 0;
+  uint32_t element = 0;
+  bool known = focused >= 0 && uint32_t(focused) < s.control_count;
+  if (known) {
+    question = s.records[focused]->question_id, handle = s.records[focused]->hii_handle;
+    for (int32_t i = 0; i < focused; i++)
+      element += s.records[i]->question_id == question && s.records[i]->hii_handle == handle;
+  }
   if (efi::IsError(Fill(s, s.page))) return;
+  if (known) {
+    int32_t same = -1;
+    for (uint32_t i = 0, n = 0; i < s.control_count && n <= element; i++)
+      if (s.records[i]->question_id == question && s.records[i]->hii_handle == handle) same = int32_t(i), n++;
+    if (same >= 0) focused = same;
+  }
   if (focused >= int32_t(s.control_count)) focused = int32_t(s.control_count) - 1;
   if (focused >= 0 && Focus(s, focused)) {
     s.first_visible = first < s.control_count ? first : 0;
