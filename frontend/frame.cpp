@@ -273,6 +273,36 @@ void CAdvancedFrame::ReloadPage() {
     BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
+bool CAdvancedFrame::ApplyQueuedFormChanges() {
+  if (form_page_ && form_page_->editing()) return false;
+  size_t focused = form_page_ ? form_page_->focused_row() : 0;
+  uint16_t shown = shown_page_;
+  form_page_.reset();
+  efi::Status status = engine::forms::ProcessHiiChangeQueue();
+  engine::DebugLog("Setup: queued form changes applied: %r\n", status);
+  // A removed form set's pages stay numbered but lose their handle; the page shown falls back to its tab's,
+  // and a withdrawn tab to the first tab that lives.
+  std::u16string title;
+  uint16_t parent = 0;
+  bool on_tab = current_ < tabs_.size() && shown == tabs_[current_].page;
+  if (!on_tab && PageInfo(shown, title, parent)) {
+    BuildPageRows(shown, title);
+  } else {
+    auto live = [&](size_t i) { return PageInfo(tabs_[i].page, title, parent); };
+    size_t tab = current_ < tabs_.size() && live(current_) ? current_ : 0;
+    while (tab < tabs_.size() && !live(tab)) tab++;
+    if (tab == tabs_.size()) return true;
+    if (tab != current_) {
+      current_ = tab;
+      PaintTabs();
+      focused = 0;
+    }
+    BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+  }
+  if (shown_page_ == shown && focused < form_page_->row_count()) FocusRow(focused);
+  return true;
+}
+
 void CAdvancedFrame::AskExitWithoutSaving() {
   if (!engine::SaveHooks().confirm_exit_without_saving) {
     engine::DebugLog("Setup: exit without a question\n");

@@ -43,6 +43,10 @@ class CAdvancedFrame : public gui::IKeyListener,
   // Builds the rows of the tab's own page again (its questions changed from elsewhere: My Favorite); a page
   // opened inside the tab stays as it is.
   void ReloadPage();
+  // Applies the form changes that other drivers queued, between two passes of the main loop: the rows go
+  // first (they point into the pages), then each tab and the page shown are found again. False while an
+  // editor is open in a row: the changes wait.
+  bool ApplyQueuedFormChanges();
   // Selects the tab of a form; false when no tab shows it.
   bool SelectFormTab(uint16_t form_id);
   // The frame on screen or not: hidden, it takes no keys and no clicks.

@@ -3,6 +3,8 @@
 #include "boot/context.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/firmware.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
 #include "frontend/boot_menu.h"
@@ -112,6 +114,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
   app.SetKeySource(keys_.get());
   app.SetKeyMapper(&key_mapper_);
   app.SetPointerProvider(&pointer_);
+  app.SetLoopClient(this);
   gui::SetControlServices(&control_services_);
   current_session = this;
 }
@@ -131,6 +134,7 @@ CFrontEndSession::~CFrontEndSession() {
   app.SetKeySource(nullptr);
   app.SetPointerProvider(nullptr);
   app.SetKeyMapper(nullptr);
+  app.SetLoopClient(nullptr);
   gui_->ReleaseTrees();
   gui_->fonts().Clear();
   gui_.Reset();
@@ -212,6 +216,13 @@ void CFrontEndSession::ShowFrontPage() {
   if (frame_) frame_->Show(false);
   gui_->application().CancelPointerInput();
   if (front_page_) front_page_->Show(true);
+}
+
+void CFrontEndSession::ApplyQueuedFormChanges() {
+  if (!engine::forms::HiiChangesQueued() || engine::forms::InCallback() || !frame_) return;
+  // A board page over the frame may show rows of the pages (the Setup Tree Map): the changes wait for it.
+  if (board_screens_ && board_screens_->covering()) return;
+  frame_->ApplyQueuedFormChanges();
 }
 
 void CFrontEndSession::OnBootPageBack() {

@@ -44,7 +44,7 @@ class CPostOperationSwap {
   decltype(efi::PostInterface::PostProgressBox) progress_box_{};
 };
 
-class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
+class CFrontEndSession : public IFrontPageClient, public IBootPageClient, public gui::ILoopClient {
  public:
   CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer, const ScreenGeometry& geometry);
   ~CFrontEndSession();
@@ -63,6 +63,9 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient {
   void ShowFrontPage();
   void OnFrontTile(FrontTile tile) override;
   void OnBootPageBack() override;
+  // Between two main-loop passes (never inside a dialog's loop or a driver's callback): the form changes
+  // that other drivers queued during the session.
+  void ApplyQueuedFormChanges() override;
   CBootPage* boot_page() { return boot_page_.get(); }
   CBoardScreens* board_screens() { return board_screens_.get(); }
   gui::CSoftKeyboardBridge* keyboard() { return keyboard_.get(); }

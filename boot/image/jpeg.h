@@ -38,13 +38,21 @@ uint32_t JpegYCbCrToRgb(int32_t y, int32_t cb, int32_t cr);
 
 inline constexpr size_t kJpegComponents = 3, kJpegTableSlots = 4, kJpegBlock = 64;
 
+// An AC coefficient whose code and extra bits both fit the look-up: the zeros before it, its value and the
+// bits the pair takes. Length 0 when the slow path must decode the symbol.
+struct JpegFastCoefficient {
+  int16_t value = 0;
+  uint8_t run = 0, length = 0;
+};
+
 // A Huffman table in the form the decoder reads: a look-up of the first bits and, for longer codes, the
 // largest code of each length.
 struct JpegHuffmanTable {
   static constexpr int kLookupBits = 9;
   bool present = false;
   std::array<uint16_t, 1u << kLookupBits> lookup{};  // length << 8 | symbol; 0 = longer than the look-up
-  std::array<int32_t, 18> max_code{};                // per length; -1 when the length has no code
+  std::array<JpegFastCoefficient, 1u << kLookupBits> fast{};  // for AC tables; read before `lookup`
+  std::array<int32_t, 18> max_code{};                         // per length; -1 when the length has no code
   std::array<int32_t, 17> first_index{};  // index of the length's first symbol minus its first code
   std::array<uint8_t, kJpegMaxSymbols> symbols{};
 };

@@ -167,6 +167,14 @@ bool DecodeBlock(BitReader& bits, const BlockTables& t, int16_t* predictor, bool
   *predictor = Wrap16(*predictor + Extend(bits.Bits(size & 0x0F), size & 0x0F));
   out[0] = Wrap16(int32_t(*predictor) * t.quant[0]);
   for (size_t k = 1; k < kJpegBlock; k++) {
+    // A run past the block's end (only in damaged data) goes the slow way, which stops before the extra bits.
+    const JpegFastCoefficient& fast = t.ac->fast[bits.Peek(JpegHuffmanTable::kLookupBits)];
+    if (fast.length && k + fast.run < kJpegBlock) {
+      bits.Drop(fast.length);
+      k += fast.run;
+      out[kNatural[k]] = Wrap16(fast.value * t.quant[k]);
+      continue;
+    }
     int32_t symbol = DecodeSymbol(bits, *t.ac);
     if (symbol < 0) return false;
     if (symbol == 0) break;

@@ -13,6 +13,20 @@ constexpr uint8_t kSamplePrecision = 8, kLastCoefficient = 63;
 constexpr size_t kCodeCounts = 16;
 constexpr uint8_t kJfif[] = {'J', 'F', 'I', 'F', 0};
 
+// Most AC coefficients are short codes with a few extra bits: where both fit the look-up, one read gives the
+// run and the finished value. End of block, the run of sixteen zeros and long pairs take the slow path.
+void BuildFastCoefficients(JpegHuffmanTable* table) {
+  constexpr int kBits = JpegHuffmanTable::kLookupBits;
+  for (uint32_t look = 0; look < (1u << kBits); look++) {
+    uint16_t entry = table->lookup[look];
+    int length = entry >> 8, size = entry & 0x0F, run = (entry & 0xFF) >> 4;
+    if (!entry || !size || length + size > kBits) continue;
+    int32_t raw = int32_t(look >> (kBits - length - size)) & ((1 << size) - 1);
+    int32_t value = raw < (1 << (size - 1)) ? raw - ((1 << size) - 1) : raw;
+    table->fast[look] = {int16_t(value), uint8_t(run), uint8_t(length + size)};
+  }
+}
+
 // Builds the decoder's form of one table from its expanded codes.
 bool BuildHuffmanTable(std::span<const uint8_t> dht, JpegHuffmanTable* table) {
   JpegHuffmanCodes codes;
@@ -33,6 +47,7 @@ bool BuildHuffmanTable(std::span<const uint8_t> dht, JpegHuffmanTable* table) {
         table->lookup[(uint32_t(c.code) << shift) | fill] = uint16_t(c.length << 8 | c.symbol);
     }
   }
+  BuildFastCoefficients(table);
   table->present = true;
   return true;
 }

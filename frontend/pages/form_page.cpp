@@ -580,6 +580,12 @@ void CFormPage::Refresh() {
   if (gui::CWidget* list = list_->widget()) list->Relayout();
 }
 
+bool CFormPage::editing() const {
+  for (const Row& row : rows_)
+    if (row.editing) return true;
+  return false;
+}
+
 bool CFormPage::FocusRow(size_t index) {
   if (index >= rows_.size()) return false;
   for (GuiItemNode* node : {rows_[index].prompt, rows_[index].value}) {

@@ -62,6 +62,8 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   size_t row_count() const { return rows_.size(); }
   // The row holding the focus (0 when none does).
   size_t focused_row() const { return focused_; }
+  // A date or time editor is open in one of the rows.
+  bool editing() const;
   // Gives the focus to the first focusable control of a row; false when it has none.
   bool FocusRow(size_t row);
   // Focuses the first row that takes the focus.

@@ -37,6 +37,8 @@ class CBoardScreens : public gui::IKeyListener, public gui::IPeriodicTimer, publ
   void ScreenshotHotKey();
   void MyFavoriteHotKey();
 
+  // A board page covers the Advanced-mode frame.
+  bool covering() const { return frame_covered_; }
   COnePageView& one_page_view() { return *one_page_view_; }
   CVentraPage& ventra_page() { return *ventra_page_; }
   CTreeMapPage& tree_map_page() { return *tree_map_page_; }

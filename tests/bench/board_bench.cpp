@@ -16,11 +16,13 @@
 #include "refboard/common/modules.h"
 #include "refboard/hwmonitor/hw_monitor.h"
 #include "resources/embedded.h"
+#include "tests/bench/cpu_clock.h"
 #include "tests/host/machine.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Steps are timed in the thread's processor time (see cpu_clock.h).
+using Clock = bench::ThreadCpuClock;
 constexpr uint32_t kWidth = 1024, kHeight = 768;
 constexpr int kChangedSteps = 200;
 constexpr uint64_t kHourMs = 3600'000;

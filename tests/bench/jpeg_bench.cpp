@@ -1,6 +1,6 @@
 // JPEG decoding speed at 1024 x 768 (4:2:0 and 4:4:4, quality 90, as an ordinary tool writes them): our
 // decoder against stb_image built without SIMD, in the same run and with the same compiler flags. Prints
-// megapixels per second for both; a figure below the yardstick is marked, the program does not fail.
+// megapixels per second for both, and fails when ours falls below the yardstick.
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -38,6 +38,7 @@ int main() {
     return 0;
   }
   Bytes scene = Scene(kWidth, kHeight);
+  bool slower = false;
   std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
   for (Sampling sampling : {Sampling::Quarter, Sampling::Full}) {
     Bytes jpeg = Encode(scene, kWidth, kHeight, {sampling, 90});
@@ -52,6 +53,7 @@ int main() {
     std::printf("jpeg %s 1024x768: ours %.1f Mpx/s, stb_image (no SIMD) %.1f Mpx/s, ratio %.2f%s\n",
                 sampling == Sampling::Quarter ? "4:2:0" : "4:4:4", ours, stb, ours / stb,
                 ours < stb ? " (slower)" : "");
+    slower = slower || ours < stb;
   }
-  return 0;
+  return slower ? 1 : 0;
 }

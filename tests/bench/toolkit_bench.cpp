@@ -14,12 +14,18 @@
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/text/icon_control.h"
 #include "gui/toolkit/text/text_label.h"
+#include "tests/bench/cpu_clock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Steps are timed in the thread's processor time (see cpu_clock.h).
+using Clock = bench::ThreadCpuClock;
 constexpr uint32_t kWidth = 1024, kHeight = 768;
 constexpr int32_t kRowHeight = 18, kRows = 40;
+// The marks: a pointer move sends only the cursor's old and new squares, quickly; a focus move, a full
+// repaint against bare cairo, and building ten times the rows stay within these bounds.
+constexpr int32_t kCursorSide = 32;
+constexpr double kPointerMoveMs = 0.2, kFocusMoveMs = 2.0, kRepaintOverBare = 3.0, kBuildGrowth = 12.0;
 constexpr uint32_t kRowColour = 0xFF20304A, kFocusColour = 0xFF3A6EA5, kText = 0xFFFFFFFF;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -174,6 +180,7 @@ int main() {
   for (int i = 0; i < kRepeats; i++) scene.Pass();
   std::printf("idle pass: %llu blits, %llu pixels over %d passes\n", (unsigned long long)scene.display.blits,
               (unsigned long long)scene.display.pixels_sent, kRepeats);
+  bool met = scene.display.blits == 0;
 
   double move_ms = 0;
   uint64_t move_pixels = 0, move_blits = 0;
@@ -188,7 +195,9 @@ int main() {
     move_pixels += scene.display.pixels_sent, move_blits += scene.display.blits;
   }
   std::printf("pointer move: %.3f ms, %.1f blits, %.0f pixels (two 32x32 squares: %d)\n", move_ms / kRepeats,
-              double(move_blits) / kRepeats, double(move_pixels) / kRepeats, 2 * 32 * 32);
+              double(move_blits) / kRepeats, double(move_pixels) / kRepeats, 2 * kCursorSide * kCursorSide);
+  met = met && move_ms / kRepeats < kPointerMoveMs &&
+        move_pixels <= uint64_t(kRepeats) * 2 * kCursorSide * kCursorSide;
 
   double focus_ms = 0;
   scene.context->focus().FocusFirst();
@@ -202,6 +211,7 @@ int main() {
     focus_ms += Ms(Clock::now() - start);
   }
   std::printf("focus move in %d rows: %.3f ms\n", kRows, focus_ms / kRepeats);
+  met = met && focus_ms / kRepeats < kFocusMoveMs;
 
   // The two drawings alternate, so that both meet the same load of the machine.
   double render_ms = 0, flush_ms = 0, bare_ms = 0;
@@ -225,6 +235,7 @@ int main() {
   double full = (render_ms + flush_ms) / kRepeats;
   std::printf("full repaint: render %.3f ms + flush %.3f ms = %.3f ms; bare cairo %.3f ms; ratio %.2f\n",
               render_ms / kRepeats, flush_ms / kRepeats, full, bare, bare > 0 ? full / bare : 0);
+  met = met && full <= kRepaintOverBare * bare;
 
   auto build = [&](int32_t count) {
     Scene s(font);
@@ -236,5 +247,7 @@ int main() {
   double hundred = build(100), thousand = build(1000);
   std::printf("build 100 rows: %.3f ms; 1,000 rows: %.3f ms; ratio %.2f\n", hundred, thousand,
               thousand / hundred);
-  return 0;
+  met = met && thousand <= kBuildGrowth * hundred;
+  if (!met) std::printf("a toolkit figure missed its mark\n");
+  return met ? 0 : 1;
 }

@@ -983,6 +983,49 @@ TEST(FormPage, TheAdvancedPageLinksTheTopFormOfEachOtherFormSet) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
 }
 
+// A driver that publishes a form set while setup runs: the change waits while a message box is up and is
+// applied at the next pass of the main loop, where the Advanced page, shown at the time, lists it at once.
+TEST(FormPage, AFormSetAddedDuringTheSessionAppearsAtTheNextMainPass) {
+  Bench bench;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_NE(db, nullptr);
+  hii_test::Bytes list = DriverForms(3, u"Late Driver");
+  auto late_links = [] {
+    const frontend::pages::CFormPage* page = frontend::CurrentSession()->frame()->form_page();
+    size_t links = 0;
+    for (size_t i = 0; page && i < page->row_count(); i++) {
+      if (page->link_target(i) == engine::forms::kNoPage) continue;
+      auto* button = ControlOf<gui::CPushButtonContainer>(page->row_node(i)->children().front().get());
+      links += button && button->label()->text() == u"Late Driver";
+    }
+    return links;
+  };
+  bool queued_in_box = false, queued_after_box = false, applied = false;
+  size_t links_before = 0, links_after = 0;
+  bench.m.Schedule(frontend::test::kSessionTimeUs / 2, [&] {
+    ASSERT_TRUE(frontend::CurrentSession()->frame()->SelectFormTab(kAdvancedForm));
+    links_before = late_links();
+    efi::HiiHandle handle = nullptr;
+    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+    bench.m.Schedule(frontend::test::kSessionTimeUs / 4, [&] {
+      queued_in_box = engine::forms::HiiChangesQueued();
+      bench.m.PressKey(efi::scan::kEsc);
+    });
+    (void)frontend::GuiMessageBoxTexts(u"Notice", u"A box over the page", frontend::kBoxOk, nullptr);
+    queued_after_box = engine::forms::HiiChangesQueued();
+  });
+  host::Outcome outcome = bench.Session([&] {
+    applied = !engine::forms::HiiChangesQueued();
+    links_after = late_links();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(links_before, 0u);
+  EXPECT_TRUE(queued_in_box);
+  EXPECT_TRUE(queued_after_box);
+  EXPECT_TRUE(applied);
+  EXPECT_EQ(links_after, 1u);
+}
+
 }  // namespace
 
 namespace {
