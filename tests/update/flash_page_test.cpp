@@ -215,6 +215,35 @@ TEST_F(FlashPage, DriveAndFolderNavigation) {
 
 namespace {
 
+// A control of the setup page under the utility.
+class KeyCounter final : public gui::CContainer {
+ public:
+  explicit KeyCounter(gui::CWidget* parent) : CContainer(parent) {}
+  bool OnKey(gui::ActionCode) override {
+    ++keys;
+    return true;
+  }
+  int keys = 0;
+};
+
+// The control that had the focus on the page below hears none of the utility's keys, and has the focus back
+// once the utility is left.
+TEST_F(FlashPage, TheFocusedControlBelowHearsNoKey) {
+  machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
+  auto* below = new KeyCounter(gui_->ContentLayer());
+  below->widget()->SetSize(100, 30);
+  below->widget()->SetEnabled(true);
+  gui_->focus().Add(below->widget(), gui::FocusState::Enabled);
+  gui_->focus().SetFocus(below->widget());
+  Press(efi::scan::kDown);
+  Press(efi::scan::kEsc);  // leave, Yes
+  EXPECT_EQ(RunUtility().kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(keys_in_.queue.empty());
+  page_.reset();
+  EXPECT_EQ(below->keys, 0);
+  EXPECT_EQ(gui_->focus().current(), below->widget());
+}
+
 // The update-method dialog over the page: a method button arms on its first press and acts on the second;
 // pressing the other one arms that instead. Storage leaves the user on the drive list.
 TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {

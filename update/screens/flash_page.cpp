@@ -239,6 +239,13 @@ void CFlashPage::TakeInput() {
   gui::CGuiApplication& app = gui_.application();
   if (covered_keys_) app.RemoveKeyListener(covered_keys_);
   if (covered_pointer_) app.RemovePointerListener(covered_pointer_);
+  if (!chain_taken_) {
+    gui::CFocusManager& focus = gui_.focus();
+    for (size_t i = 0; i < focus.size(); i++) covered_chain_.emplace_back(focus.At(i));
+    covered_focus_ = focus.current();
+    focus.Clear();
+    chain_taken_ = true;
+  }
   app.CancelPointerInput();
   app.AddKeyListener(this);
   app.AddPointerListener(this);
@@ -248,6 +255,16 @@ void CFlashPage::GiveBackInput() {
   gui::CGuiApplication& app = gui_.application();
   app.RemoveKeyListener(this);
   app.RemovePointerListener(this);
+  if (chain_taken_) {
+    gui::CFocusManager& focus = gui_.focus();
+    focus.Clear();
+    for (auto& widget : covered_chain_)
+      if (widget)
+        focus.Add(widget.get(), widget->enabled() ? gui::FocusState::Enabled : gui::FocusState::Disabled);
+    if (covered_focus_) focus.SetFocus(covered_focus_.get());
+    covered_chain_.clear();
+    chain_taken_ = false;
+  }
   if (covered_keys_) app.AddKeyListener(covered_keys_);
   if (covered_pointer_) app.AddPointerListener(covered_pointer_);
 }

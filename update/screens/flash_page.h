@@ -6,6 +6,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/geometry.h"
 #include "gui/toolkit/app/listeners.h"
@@ -95,6 +96,11 @@ class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public 
   int choice_ = 0;
   gui::IKeyListener* covered_keys_ = nullptr;
   gui::IPointerListener* covered_pointer_ = nullptr;
+  // The focus chain of the page below, held while the flash page is up: the focus manager hands every key to
+  // the focused control, which would act on the setup page under the utility.
+  std::vector<gui::CWeakPtr<gui::CWidget>> covered_chain_;
+  gui::CWeakPtr<gui::CWidget> covered_focus_;
+  bool chain_taken_ = false;
   void (*on_internet_)(void*) = nullptr;
   void* internet_context_ = nullptr;
   // "<model>-Vorn-<version>.CAP" of the image about to be flashed, for the path line.
