@@ -12,6 +12,7 @@
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/frame.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/session.h"
@@ -292,6 +293,37 @@ TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_NE(opened, tab_page);
   EXPECT_GT(opened_rows, 0u);
+  EXPECT_EQ(back, tab_page);
+}
+
+// A tab chosen again opens the page last shown under it, a sub-page too; Esc from there still climbs to the
+// tab's own page.
+TEST(FrontEndFrame, ATabChosenAgainOpensThePageLastShownUnderIt) {
+  Bench bench;
+  uint16_t tab_page = 0, opened = 0, elsewhere = 0, again = 0, back = 0;
+  size_t tab = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CAdvancedFrame& frame = *frontend::CurrentSession()->frame();
+    tab = frame.current_tab() + 2;  // the board's Advanced tab starts with a link to a page of its own
+    frame.SelectTab(tab);
+    tab_page = frame.shown_page();
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(150'000, [&] {
+    frontend::CAdvancedFrame& frame = *frontend::CurrentSession()->frame();
+    opened = frame.shown_page();
+    frame.SelectTab(tab - 1);
+    elsewhere = frame.shown_page();
+    frame.SelectTab(tab);
+    again = frame.shown_page();
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  bench.m.Schedule(250'000, [&] { back = frontend::CurrentSession()->frame()->shown_page(); });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_NE(opened, tab_page);
+  EXPECT_NE(elsewhere, opened);
+  EXPECT_EQ(again, opened);
   EXPECT_EQ(back, tab_page);
 }
 
