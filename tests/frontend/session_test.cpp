@@ -15,6 +15,7 @@
 #include "frontend/frame.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
 #include "frontend/special_items.h"
 #include "frontend/start.h"
@@ -553,6 +554,38 @@ TEST(FrontEndFrontPage, TheBootPageReordersAndStoresTheBootOrder) {
   EXPECT_TRUE(back_on_front);
   EXPECT_EQ(stored, (std::vector<uint8_t>{1, 0, 0, 0}));
   EXPECT_EQ(bench.m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (std::vector<uint8_t>{1, 0, 0, 0}));
+}
+
+// An order that cannot be stored is not taken for saved: the failure box comes up over the Boot page, which
+// stays for another try.
+TEST(FrontEndFrontPage, ABootOrderThatCannotBeStoredSaysSoAndTheBootPageStays) {
+  Bench bench;
+  bench.m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, std::vector<uint8_t>{0, 0});
+  bool box_up = false, page_kept = false, front_shown = true;
+  bench.m.Schedule(40'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->ShowFrontPage();
+    session->OnFrontTile(frontend::FrontTile::BootPage);
+    bench.m.FailVariableWrites(u"BootOrder");
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  bench.m.Schedule(80'000, [&] { bench.m.PressKey(0, u'\r'); });  // Yes
+  bench.m.Schedule(150'000, [&] {
+    box_up = frontend::ModalDialogActive();
+    bench.m.PressKey(0, u'\r');  // Ok on the failure box
+  });
+  bench.m.Schedule(250'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    page_kept = !frontend::ModalDialogActive() && session->boot_page()->shown();
+    front_shown = session->front_page()->shown();
+    session->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  bench.m.StopFailingVariableWrites();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(box_up);
+  EXPECT_TRUE(page_kept);
+  EXPECT_FALSE(front_shown);
 }
 
 }  // namespace
