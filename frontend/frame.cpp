@@ -274,6 +274,11 @@ void CAdvancedFrame::SelectTab(size_t index) {
   app.CancelPointerInput();
   if (!app.HasPointerListener(this)) app.AddPointerListener(this);
   PaintTabs();
+  // Back to the page last shown under the tab, while its form set is still there.
+  uint16_t last = tabs_[current_].last_page;
+  std::u16string last_title;
+  if (last && last != tabs_[current_].page && PageInfo(last, last_title, parent))
+    return BuildPageRows(last, last_title);
   BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
@@ -399,6 +404,7 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
   // The old rows leave the screen before their nodes go.
   form_page_.reset();
   shown_page_ = page;
+  if (current_ < tabs_.size()) tabs_[current_].last_page = page;
   static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
   form_page_ = std::make_unique<pages::CFormPage>(
       gui_, geometry_, page_area_->widget(), 0, geometry_.Y(kRowTop), page_area_->widget()->width(),

@@ -20,10 +20,12 @@ namespace frontend {
 // keeps its band between the two, so that the tabs and the keys stay whole in sight.
 inline constexpr int32_t kFrameTabBarBottom = 104, kFrameLegendTop = 712;
 
-// One tab: its title and the page it opens.
+// One tab: its title and its own page. The page last shown under the tab (its own, or one opened from it)
+// is what the tab opens when it is chosen again.
 struct FrameTab {
   std::u16string title;
   uint16_t page;
+  uint16_t last_page = 0;  // 0: the tab's own page
 };
 
 class CAdvancedFrame : public gui::IKeyListener,

@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "platform/uefi/firmware_volume.h"
 #include "resources/embedded.h"
+#include "resources/string_ids.h"
 
 namespace frontend {
 namespace {
@@ -226,11 +227,16 @@ void CFrontEndSession::ApplyQueuedFormChanges() {
 }
 
 void CFrontEndSession::OnBootPageBack() {
-  // "Save configuration and exit?": Yes stores the order shown and goes back; No stays on the page.
+  // "Save configuration and exit?": Yes stores the order shown and goes back; No stays on the page. An order
+  // that could not be stored says so, and the page stays for another try.
   namespace sid = engine::StringId;
   if (GuiMessageBox({sid::kSaveAndExit, sid::kSaveAndExitQuestion}, kBoxYesNo) != kBoxConfirmed) return;
   efi::Status status = StoreBootOrder(boot_page_->held_order());
-  if (efi::IsError(status)) engine::DebugLog("Setup: the boot order was not stored: %r\n", status);
+  if (efi::IsError(status)) {
+    engine::DebugLog("Setup: the boot order was not stored: %r\n", status);
+    GuiMessageBox({sid::kErrorTitle, uint16_t(::StringId::SaveFailed)}, kBoxOk);
+    return;
+  }
   boot_page_->Show(false);
   front_page_->Show(true);
 }

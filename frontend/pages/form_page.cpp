@@ -491,7 +491,8 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
     row.value_enabled = ValueEditable(q) && row.control.reports;
     value->Enable(row.value_enabled);
   }
-  row.countdown = row.period = RefreshTicks(q);
+  const engine::forms::ParsedPage* own_page = engine::forms::Page(page_number);
+  row.countdown = row.period = RefreshTicks(q, own_page ? own_page->record.form_id : uint16_t(0));
   // A date or time row that shows the clock follows it, whether or not its form asks for a refresh.
   if ((type == ControlType::Date || type == ControlType::Time) && !row.period) row.countdown = row.period = 1;
   rows_.push_back(row);

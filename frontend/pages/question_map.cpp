@@ -157,12 +157,17 @@ PromptControl PromptOf(const engine::SetupControlRecord& q, bool is_separator) {
   }
 }
 
-uint8_t RefreshTicks(const engine::SetupControlRecord& q) {
+uint8_t RefreshTicks(const engine::SetupControlRecord& q, uint16_t form_id) {
   constexpr uint32_t kIntervalShift = 8, kIntervalMask = 0xFF;
   constexpr uint32_t kClockUnitsPerTick = 5, kUnitsPerTick = 10;
+  constexpr uint16_t kPolledForm = 10013;
+  constexpr uint8_t kPolledTicks = 3;
   uint32_t interval = (q.flags >> kIntervalShift) & kIntervalMask;
-  if (!interval) return 0;
   ControlType t = TypeOf(q);
+  if (!interval)
+    return form_id == kPolledForm && t == ControlType::OneOf && (q.flags & engine::control_flag::kCallback)
+               ? kPolledTicks
+               : 0;
   // Clocks and polled actions count in seconds of the form's interval, as the page timer does.
   bool in_seconds = t == ControlType::Date || t == ControlType::Time || t == ControlType::Action;
   uint32_t per_tick = in_seconds ? kClockUnitsPerTick : kUnitsPerTick;

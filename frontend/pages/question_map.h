@@ -75,7 +75,8 @@ bool HasRow(const engine::SetupControlRecord& question);
 
 // The page ticks (seconds) between two re-reads of a question with a REFRESH interval, which the parser keeps
 // in fifths of a second: dates and times at their interval, actions every interval ticks, other questions
-// at half their rate; at least one tick for any interval at all. 0: never.
-uint8_t RefreshTicks(const engine::SetupControlRecord& question);
+// at half their rate; at least one tick for any interval at all. 0: never. The board's hardware monitor
+// form polls its one-ofs with a callback even without an interval: their driver changes them at run time.
+uint8_t RefreshTicks(const engine::SetupControlRecord& question, uint16_t form_id);
 
 }  // namespace frontend::pages

@@ -694,21 +694,36 @@ namespace {
 
 TEST(FormPage, RefreshIntervalsCountInPageTicks) {
   // The parser keeps the interval in fifths of a second.
+  // The hardware monitor form (10013) polls its one-ofs with a callback every three ticks.
+  using engine::forms::ControlType;
+  constexpr uint32_t kCallback = engine::control_flag::kCallback;
   const struct {
-    engine::forms::ControlType type;
+    ControlType type;
     uint8_t interval;
     uint8_t ticks;
+    uint16_t form = 10004;
+    uint32_t flags = 0;
   } cases[] = {
-      {engine::forms::ControlType::Numeric, 0, 0}, {engine::forms::ControlType::Numeric, 5, 1},
-      {engine::forms::ControlType::OneOf, 3, 1},   {engine::forms::ControlType::Numeric, 50, 5},
-      {engine::forms::ControlType::Date, 50, 10},  {engine::forms::ControlType::Time, 5, 1},
-      {engine::forms::ControlType::Action, 10, 2}, {engine::forms::ControlType::Action, 2, 1},
+      {ControlType::Numeric, 0, 0},
+      {ControlType::Numeric, 5, 1},
+      {ControlType::OneOf, 3, 1},
+      {ControlType::Numeric, 50, 5},
+      {ControlType::Date, 50, 10},
+      {ControlType::Time, 5, 1},
+      {ControlType::Action, 10, 2},
+      {ControlType::Action, 2, 1},
+      {ControlType::OneOf, 0, 3, 10013, kCallback},
+      {ControlType::OneOf, 10, 1, 10013, kCallback},  // its own interval holds
+      {ControlType::OneOf, 0, 0, 10013},              // no callback: nothing changes it
+      {ControlType::OneOf, 0, 0, 10004, kCallback},
+      {ControlType::Numeric, 0, 0, 10013, kCallback},
   };
   for (const auto& c : cases) {
     engine::SetupControlRecord q{};
     q.control_type = uint16_t(c.type);
-    q.flags = uint32_t(c.interval) << 8;
-    EXPECT_EQ(frontend::pages::RefreshTicks(q), c.ticks) << int(c.type) << " " << int(c.interval);
+    q.flags = uint32_t(c.interval) << 8 | c.flags;
+    EXPECT_EQ(frontend::pages::RefreshTicks(q, c.form), c.ticks)
+        << int(c.type) << " " << int(c.interval) << " form " << c.form;
   }
 }
 

@@ -12,8 +12,10 @@
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/frame.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/session.h"
 #include "frontend/special_items.h"
@@ -348,6 +350,37 @@ TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
   EXPECT_EQ(back, tab_page);
 }
 
+// A tab chosen again opens the page last shown under it, a sub-page too; Esc from there still climbs to the
+// tab's own page.
+TEST(FrontEndFrame, ATabChosenAgainOpensThePageLastShownUnderIt) {
+  Bench bench;
+  uint16_t tab_page = 0, opened = 0, elsewhere = 0, again = 0, back = 0;
+  size_t tab = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CAdvancedFrame& frame = *frontend::CurrentSession()->frame();
+    tab = frame.current_tab() + 2;  // the board's Advanced tab starts with a link to a page of its own
+    frame.SelectTab(tab);
+    tab_page = frame.shown_page();
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(150'000, [&] {
+    frontend::CAdvancedFrame& frame = *frontend::CurrentSession()->frame();
+    opened = frame.shown_page();
+    frame.SelectTab(tab - 1);
+    elsewhere = frame.shown_page();
+    frame.SelectTab(tab);
+    again = frame.shown_page();
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  bench.m.Schedule(250'000, [&] { back = frontend::CurrentSession()->frame()->shown_page(); });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_NE(opened, tab_page);
+  EXPECT_NE(elsewhere, opened);
+  EXPECT_EQ(again, opened);
+  EXPECT_EQ(back, tab_page);
+}
+
 // The keys that nothing on a page takes end in the hot-key table: the exit commands by their special action,
 // the other screens' keys through what is bound; a shifted key is another key; the legend's buttons are
 // the same keys for the mouse.
@@ -574,6 +607,38 @@ TEST(FrontEndFrontPage, TheBootPageReordersAndStoresTheBootOrder) {
   EXPECT_TRUE(back_on_front);
   EXPECT_EQ(stored, (std::vector<uint8_t>{1, 0, 0, 0}));
   EXPECT_EQ(bench.m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (std::vector<uint8_t>{1, 0, 0, 0}));
+}
+
+// An order that cannot be stored is not taken for saved: the failure box comes up over the Boot page, which
+// stays for another try.
+TEST(FrontEndFrontPage, ABootOrderThatCannotBeStoredSaysSoAndTheBootPageStays) {
+  Bench bench;
+  bench.m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, std::vector<uint8_t>{0, 0});
+  bool box_up = false, page_kept = false, front_shown = true;
+  bench.m.Schedule(40'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->ShowFrontPage();
+    session->OnFrontTile(frontend::FrontTile::BootPage);
+    bench.m.FailVariableWrites(u"BootOrder");
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  bench.m.Schedule(80'000, [&] { bench.m.PressKey(0, u'\r'); });  // Yes
+  bench.m.Schedule(150'000, [&] {
+    box_up = frontend::ModalDialogActive();
+    bench.m.PressKey(0, u'\r');  // Ok on the failure box
+  });
+  bench.m.Schedule(250'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    page_kept = !frontend::ModalDialogActive() && session->boot_page()->shown();
+    front_shown = session->front_page()->shown();
+    session->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  bench.m.StopFailingVariableWrites();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(box_up);
+  EXPECT_TRUE(page_kept);
+  EXPECT_FALSE(front_shown);
 }
 
 }  // namespace
