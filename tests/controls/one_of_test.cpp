@@ -1,7 +1,9 @@
 // The option list and the one-of driven by keys and pointer: choosing, stepping, dismissing, the colour
 // header and the status marker, and rows that a new record no longer needs.
 #include "gui/controls/choice/one_of_container.h"
+#include "gui/controls/choice/option_button_item_container.h"
 #include "gui/controls/choice/option_item_container.h"
+#include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 
@@ -229,6 +231,27 @@ TEST_F(OneOfTest, ADropPictureReplacesTheArrowAndTheFontReachesTheList) {
   EXPECT_FALSE(box->widget()->DrawsImage());
   ASSERT_NE(box->list()->FontGuid(), nullptr);
   EXPECT_EQ(*box->list()->FontGuid(), kFont);
+}
+
+TEST_F(OneOfTest, AStandAloneOptionButtonReportsToItsOwnOwner) {
+  auto* item = new COptionButtonItemContainer(content(), 120);
+  item->widget()->SetPosition(10, 10);
+  item->SetValueType(ValueType::Text);
+  item->ApplyAttributes({});
+  item->SetValue(TextValue(u"Restore"));
+  Bind(item, false);
+  EXPECT_FALSE(item->OnKey(action::kTab));
+  EXPECT_TRUE(item->OnKey(action::kEnter));
+  EXPECT_EQ(owner.Codes(), std::vector<uint32_t>{owner_event::kChosen});
+  // Without an owner item it still takes Enter, and says nothing.
+  owner.events.clear();
+  item->SetOwnerValue(CControlContainer::kNoOwnerToo);
+  EXPECT_TRUE(item->OnKey(action::kEnter));
+  EXPECT_TRUE(owner.events.empty());
+  // It holds the focus itself, as a control does.
+  item->OnFocusIn();
+  EXPECT_TRUE(item->focused());
+  EXPECT_EQ(context->FocusRelay(), item->widget());
 }
 
 TEST_F(OneOfTest, AChoiceThatRemovesTheControlIsSafe) {

@@ -45,6 +45,10 @@ void COptionItemContainer::ApplyAttributes(std::span<const AttributeEntry> attri
 }
 
 void COptionItemContainer::OnFocusIn() {
+  if (row_focus_ == RowFocus::Own) {
+    CCaptionContainer::OnFocusIn();
+    return;
+  }
   // Only the look changes: the list, not the row, holds the focus.
   SetFocused(true);
   UpdateStateLook();

@@ -9,6 +9,8 @@ namespace gui {
 
 // What an activated row does with its index.
 using OptionAction = std::function<void(uint32_t index)>;
+// Who holds the focus while a row shows the focused look: the list it belongs to, or the row itself.
+enum class RowFocus { List, Own };
 
 class COptionItemContainer : public CCaptionContainer {
  public:
@@ -27,8 +29,10 @@ class COptionItemContainer : public CCaptionContainer {
 
  protected:
   ~COptionItemContainer() override = default;
+  void SetRowFocus(RowFocus focus) { row_focus_ = focus; }
 
  private:
+  RowFocus row_focus_ = RowFocus::List;
   OptionAction action_;
   uint32_t index_ = 0;
 };
