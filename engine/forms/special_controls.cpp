@@ -153,4 +153,12 @@ bool IsOptionListTemplate(const SetupControlRecord& question) {
           special->function_code == special_function::kLegacyGroup);
 }
 
+bool IsLegacyGroupLinkTemplate(const SetupControlRecord& question) {
+  if (ControlType(question.control_type & kControlTypeMask) != ControlType::Ref) return false;
+  const SpecialControlRecord* special = nullptr;
+  return GetSpecialControlIndex(question, &special) == kListTemplate && special &&
+         (special->flags & special_flag::kRunFunction) &&
+         special->function_code == special_function::kLegacyGroup;
+}
+
 }  // namespace engine::forms

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/data/setup_data.h"
+#include "engine/forms/special_controls.h"
 #include "gui/toolkit/control/value_types.h"
 #include "platform/uefi/base.h"
 
@@ -51,7 +52,7 @@ std::unique_ptr<gui::Constraints> OptionListRowRange(const engine::SetupControlR
 efi::Status CommitOptionListRow(const engine::SetupControlRecord& question, uint16_t element,
                                 std::span<const uint8_t> reported);
 
-bool IsLegacyGroupLinkTemplate(const engine::SetupControlRecord& question);
+using engine::forms::IsLegacyGroupLinkTemplate;
 // How many legacy group links the question stands for now.
 uint16_t LegacyGroupLinkCount(const engine::SetupControlRecord& question);
 // The title of link `element`: the priorities of the group's device type.

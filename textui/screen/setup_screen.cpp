@@ -172,10 +172,12 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
   }
   for (uint32_t i = 0; i < parsed->record.control_count && s.control_count < kMaxPageControls; i++) {
     const engine::SetupControlRecord* record = parsed->controls[i];
-    // A question that stands for the boot or driver option list is expanded into its rows by the graphical
-    // pages only; here it would be one meaningless row.
-    const ControlClass* cls =
-        record && !engine::forms::IsOptionListTemplate(*record) ? ClassOf(*record) : nullptr;
+    // A question that stands for the boot or driver option list, or for the legacy groups, is expanded into
+    // its rows by the graphical pages only; here it would be one meaningless row.
+    const ControlClass* cls = record && !engine::forms::IsOptionListTemplate(*record) &&
+                                      !engine::forms::IsLegacyGroupLinkTemplate(*record)
+                                  ? ClassOf(*record)
+                                  : nullptr;
     if (!cls) {
       s.skipped++;
       continue;
