@@ -10,7 +10,6 @@
 #include "boot/post/flow_message.h"
 #include "boot/post/key_input.h"
 #include "boot/post/post_interface.h"
-#include "engine/text/screen.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
@@ -18,6 +17,7 @@
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
+#include "engine/text/screen.h"
 #include "platform/system.h"
 #include "textui/ui_object.h"
 
