@@ -162,4 +162,12 @@ bool IsPolledBoardAction(const SetupControlRecord& question) {
          special->function_code == special_function::kBoardAction;
 }
 
+bool IsLegacyGroupLinkTemplate(const SetupControlRecord& question) {
+  if (ControlType(question.control_type & kControlTypeMask) != ControlType::Ref) return false;
+  const SpecialControlRecord* special = nullptr;
+  return GetSpecialControlIndex(question, &special) == kListTemplate && special &&
+         (special->flags & special_flag::kRunFunction) &&
+         special->function_code == special_function::kLegacyGroup;
+}
+
 }  // namespace engine::forms

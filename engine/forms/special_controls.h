@@ -39,6 +39,8 @@ uint16_t GetSpecialControlIndex(const SetupControlRecord& question, const Specia
 // A one-of that stands for the boot or driver option list (its orders and its delete lists) or for the
 // device order of the current legacy group.
 bool IsOptionListTemplate(const SetupControlRecord& question);
+// A link that stands for one link per legacy (BBS) group.
+bool IsLegacyGroupLinkTemplate(const SetupControlRecord& question);
 
 // An action whose board-action index asks that its driver hear it at every refresh of its row (the
 // hardware monitor's readings), instead of waiting for the user.

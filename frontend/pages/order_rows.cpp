@@ -71,16 +71,6 @@ efi::Status CommitOptionListRow(const SetupControlRecord& q, uint16_t element,
   return boot::CommitOptionListChoice(q, element, index);
 }
 
-bool IsLegacyGroupLinkTemplate(const SetupControlRecord& q) {
-  if (engine::forms::ControlType(q.control_type & engine::forms::kControlTypeMask) !=
-      engine::forms::ControlType::Ref)
-    return false;
-  const engine::SpecialControlRecord* special = nullptr;
-  return GetSpecialControlIndex(q, &special) == kListTemplate && special &&
-         (special->flags & engine::special_flag::kRunFunction) &&
-         special->function_code == engine::forms::special_function::kLegacyGroup;
-}
-
 uint16_t LegacyGroupLinkCount(const SetupControlRecord& q) {
   return IsLegacyGroupLinkTemplate(q) ? boot::ListElementCount(q) : 0;
 }

@@ -10,6 +10,7 @@
 
 #include "boot/options/option_list_rows.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/special_controls.h"
 #include "gui/toolkit/control/value_types.h"
 #include "platform/uefi/base.h"
 
@@ -32,9 +33,7 @@ std::unique_ptr<gui::Constraints> OptionListRowRange(const engine::SetupControlR
 efi::Status CommitOptionListRow(const engine::SetupControlRecord& question, uint16_t element,
                                 std::span<const uint8_t> reported);
 
-// A link under the condition of the legacy group count stands for one link per legacy group, titled by the
-// group's device type; following one makes its group the one that the device order rows edit.
-bool IsLegacyGroupLinkTemplate(const engine::SetupControlRecord& question);
+using engine::forms::IsLegacyGroupLinkTemplate;
 // How many legacy group links the question stands for now.
 uint16_t LegacyGroupLinkCount(const engine::SetupControlRecord& question);
 // The title of link `element`: the priorities of the group's device type.

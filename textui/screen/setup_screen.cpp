@@ -219,7 +219,9 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
   }
   for (uint32_t i = 0; i < parsed->record.control_count && s.control_count < kMaxPageControls; i++) {
     const engine::SetupControlRecord* record = parsed->controls[i];
-    const ControlClass* cls = record ? ClassOf(*record) : nullptr;
+    // The legacy groups' links are the graphical pages' only.
+    const ControlClass* cls =
+        record && !engine::forms::IsLegacyGroupLinkTemplate(*record) ? ClassOf(*record) : nullptr;
     // A question that stands for a list is shown as the list's rows (the boot order's "Boot Option #1"
     // ...); a list template that is not bound here would be one meaningless row.
     bool list = cls && cls->table == PopupSelectControlTable && IsOptionListQuestion(*record);
