@@ -66,33 +66,15 @@ inline efi::Status OneRow(UiObject*, void*, uint16_t* rows) {
   return EFI_SUCCESS;
 }
 
-// The slots a control class fills itself; the placement slots always come from the control class.
-struct ControlSlots {
-  efi::Status (*Create)(UiObject** object);
-  efi::Status (*Destroy)(UiObject* object, bool free_object);
-  efi::Status (*Initialize)(UiObject* object, const void* record);
-  efi::Status (*Draw)(UiObject* object);
-  efi::Status (*OnAction)(UiObject* object, InputSource* source);
-  efi::Status (*SetNotify)(UiObject* object, void* context, NotifyCallback callback, void* cookie);
-  efi::Status (*SetFocus)(UiObject* object, uint8_t focused);
-  efi::Status (*RowsNeeded)(UiObject* object, void* pane, uint16_t* rows) = OneRow;
-};
-
-inline ControlMethodTable MakeControlTable(const ControlSlots& own) {
-  return {
-      .Create = own.Create,
-      .Destroy = own.Destroy,
-      .Initialize = own.Initialize,
-      .Draw = own.Draw,
-      .OnAction = own.OnAction,
-      .SetNotify = own.SetNotify,
-      .SetFocus = own.SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
-      .RowsNeeded = own.RowsNeeded,
-      .extra = {},
-  };
+// A control class's table: the slots it fills itself in `own`; the placement slots (MoveTo, Resize,
+// SetColors) always come from the control class, and an empty RowsNeeded takes one row.
+inline ControlMethodTable MakeControlTable(ControlMethodTable own) {
+  const ControlMethodTable& control = UiControlTable();
+  own.MoveTo = control.MoveTo;
+  own.Resize = control.Resize;
+  own.SetColors = control.SetColors;
+  if (!own.RowsNeeded) own.RowsNeeded = OneRow;
+  return own;
 }
 
 }  // namespace textui
