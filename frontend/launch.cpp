@@ -65,6 +65,8 @@ void SetGopMode1024(efi::GraphicsOutput* gop) {
   }
 }
 
+void ForgetSetupEntry() { setup_entry_done = false; }
+
 void ProcessSetupEntry() {
   if (setup_entry_done) return;
   efi::Ignore(engine::SignalProtocolNotify(engine::step::kSetupEntry));
