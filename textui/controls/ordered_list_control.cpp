@@ -10,6 +10,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/question_row.h"
@@ -91,17 +92,16 @@ efi::Status Initialize(UiObject* object, const void* record) {
   if (NumberedList(*l)) l->option_width = kOptionNumberWidth;
   l->value_offset = kValueColumnOffset;
   l->refresh = MakeRefreshCountdown(uint8_t(c.record.flags >> kRefreshIntervalShift));
-  uint8_t background = 0x70, foreground = 0x01, value_focused = 0x0F, value_focused_background = 0x00,
-          value = 0x01, prompt_focused = 0x0F, prompt = 0x01;
-  engine::ColorSetPointers colours{};
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  colours[kValueFocusedColour - 1] = &value_focused;
-  colours[kValueFocusedBackground - 1] = &value_focused_background;
-  colours[kValueColour - 1] = &value;
-  colours[kPromptFocusedColour - 1] = &prompt_focused;
-  colours[kPromptColour - 1] = &prompt;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue, value_focused = colour::kWhite,
+          value_focused_background = colour::kOnBlack, value = colour::kBlue, prompt_focused = colour::kWhite,
+          prompt = colour::kBlue;
+  engine::AskColors({{kBackgroundColour, &background},
+                     {kForegroundColour, &foreground},
+                     {kValueFocusedColour, &value_focused},
+                     {kValueFocusedBackground, &value_focused_background},
+                     {kValueColour, &value},
+                     {kPromptFocusedColour, &prompt_focused},
+                     {kPromptColour, &prompt}});
   c.foreground = foreground;
   c.background = background;
   l->prompt_colour = uint8_t(prompt | background);
