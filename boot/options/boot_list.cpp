@@ -17,22 +17,6 @@ constexpr uint16_t kMissingBootNowCount = 2;
 size_t ItemsOf(const BootOptionEntry& entry) { return IsBbsOption(entry) ? entry.legacy_device_count : 1; }
 
 // The stored boot order, each number once.
-struct StoredOrder {
-  engine::PoolPtr<uint16_t> numbers;
-  size_t count = 0;
-  bool read = false;
-};
-StoredOrder ReadStoredOrder() {
-  StoredOrder order;
-  OwnedVariable stored = ReadVariable(u"BootOrder", efi::kGlobalVariableGuid);
-  if (!stored.data) return order;
-  order.read = true;
-  size_t capacity = stored.size / sizeof(uint16_t);
-  if (!capacity) return order;
-  order.numbers.reset(static_cast<uint16_t*>(engine::PoolAllocZero(capacity * sizeof(uint16_t))));
-  if (order.numbers) order.count = ParseOrder(stored.bytes(), {order.numbers.get(), capacity});
-  return order;
-}
 
 }  // namespace
 
@@ -60,7 +44,7 @@ bool ResolveBootListItem(size_t n, ItemOrder order, BootOptionEntry** entry, siz
       if (take(list.entries[i])) return true;
     return false;
   }
-  StoredOrder stored = ReadStoredOrder();
+  StoredOrder stored = ReadBootOrder();
   if (!stored.read) return false;
   // An entry that names no option ends the walk.
   for (size_t i = 0; i < stored.count; i++) {
@@ -81,7 +65,7 @@ const efi::Char16* GetBootListItemName(size_t n, ItemOrder order) {
 
 bool IsBootOptionOutOfOrder(const BootOptionEntry& entry, bool check_order) {
   if (!check_order) return !IsActive(entry);
-  StoredOrder stored = ReadStoredOrder();
+  StoredOrder stored = ReadBootOrder();
   if (!stored.read) return true;
   size_t limit = BootCtx().boot_options.count;
   for (size_t i = 0; i < stored.count && i < limit; i++)
@@ -90,7 +74,7 @@ bool IsBootOptionOutOfOrder(const BootOptionEntry& entry, bool check_order) {
 }
 
 bool IsBootListItemDisabled(size_t n, ItemOrder order, bool check_order) {
-  if (order == ItemOrder::BootOrder && !ReadStoredOrder().read) return true;
+  if (order == ItemOrder::BootOrder && !ReadBootOrder().read) return true;
   BootOptionEntry* entry = nullptr;
   size_t device = 0;
   if (!ResolveBootListItem(n, order, &entry, &device)) return false;
