@@ -14,15 +14,16 @@
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/text/icon_control.h"
 #include "gui/toolkit/text/text_label.h"
+#include "tests/bench/bench_screen.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr uint32_t kWidth = 1024, kHeight = 768;
+using bench::Clock;
+using bench::kHeight;
+using bench::kWidth;
+using bench::Ms;
 constexpr int32_t kRowHeight = 18, kRows = 40;
 constexpr uint32_t kRowColour = 0xFF20304A, kFocusColour = 0xFF3A6EA5, kText = 0xFFFFFFFF;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 class BenchDisplay : public gui::IDisplay {
  public:
