@@ -5,6 +5,7 @@ import unittest
 
 import terminal
 from harness import Machine, MachineError
+from test_main_road import press_until
 
 NO_DISPLAY = ["-vga", "none"]
 KEY_GAP = 0.3
@@ -25,13 +26,9 @@ def row_with(rows, text):
 
 class TextSetup(unittest.TestCase):
     def enter(self, m):
-        sessions = m.log().count(SESSION_LINE)
+        since = len(m.log())
         m.wait_log("SetupCore: started")
-        for _ in range(60):
-            if m.log().count(SESSION_LINE) > sessions or not m.running():
-                break
-            m.keys("delete", gap=0.1)
-        m.wait_log("Setup: text screen")
+        press_until(m, "delete", SESSION_LINE, tries=60, since=since)
         return self.wait_screen(m, "the Main page",
                                 lambda rows: row_with(rows, "System Date") and row_with(rows, "F10: Save & Reset"))
 
