@@ -5,8 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
+#include "textui/colours.h"
 #include "textui/ui_object.h"
 
 namespace textui {
@@ -58,6 +60,28 @@ struct ControlMethods {
     return EFI_SUCCESS;
   }
 };
+
+// The colours of a row whose value opens a list of options (one-of and ordered-list questions), as the
+// board's colour hook leaves them.
+struct ListRowColours {
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue, value_focused = colour::kWhite,
+          value_focused_background = colour::kOnBlack, value = colour::kBlue, prompt_focused = colour::kWhite,
+          prompt = colour::kBlue;
+};
+inline ListRowColours AskListRowColours() {
+  // Their places in the hook's colour set.
+  constexpr size_t kBackground = 1, kForeground = 2, kValueFocusedBackground = 5, kValueFocused = 6,
+                   kValue = 8, kPromptFocused = 10, kPrompt = 11;
+  ListRowColours c;
+  engine::AskColors({{kBackground, &c.background},
+                     {kForeground, &c.foreground},
+                     {kValueFocused, &c.value_focused},
+                     {kValueFocusedBackground, &c.value_focused_background},
+                     {kValue, &c.value},
+                     {kPromptFocused, &c.prompt_focused},
+                     {kPrompt, &c.prompt}});
+  return c;
+}
 
 // A control that takes one row whatever it shows.
 inline efi::Status OneRow(UiObject*, void*, uint16_t* rows) {

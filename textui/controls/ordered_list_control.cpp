@@ -20,9 +20,6 @@ namespace textui {
 namespace {
 
 using engine::forms::Access;
-// Colour-set entries of hook 21.
-constexpr size_t kBackgroundColour = 1, kForegroundColour = 2, kValueFocusedColour = 6,
-                 kValueFocusedBackground = 5, kValueColour = 8, kPromptFocusedColour = 10, kPromptColour = 11;
 constexpr uint16_t kFrameMargin = 2, kBrackets = 2;
 constexpr int kRefreshIntervalShift = 8;
 constexpr uint32_t kReadOnlyFlag = 0x10;
@@ -92,16 +89,8 @@ efi::Status Initialize(UiObject* object, const void* record) {
   if (NumberedList(*l)) l->option_width = kOptionNumberWidth;
   l->value_offset = kValueColumnOffset;
   l->refresh = MakeRefreshCountdown(uint8_t(c.record.flags >> kRefreshIntervalShift));
-  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue, value_focused = colour::kWhite,
-          value_focused_background = colour::kOnBlack, value = colour::kBlue, prompt_focused = colour::kWhite,
-          prompt = colour::kBlue;
-  engine::AskColors({{kBackgroundColour, &background},
-                     {kForegroundColour, &foreground},
-                     {kValueFocusedColour, &value_focused},
-                     {kValueFocusedBackground, &value_focused_background},
-                     {kValueColour, &value},
-                     {kPromptFocusedColour, &prompt_focused},
-                     {kPromptColour, &prompt}});
+  auto [background, foreground, value_focused, value_focused_background, value, prompt_focused, prompt] =
+      AskListRowColours();
   c.foreground = foreground;
   c.background = background;
   l->prompt_colour = uint8_t(prompt | background);

@@ -19,8 +19,6 @@ namespace textui {
 namespace {
 
 using engine::forms::Access;
-constexpr size_t kBackgroundColour = 1, kForegroundColour = 2, kValueFocusedColour = 6,
-                 kValueFocusedBackground = 5, kValueColour = 8, kPromptFocusedColour = 10, kPromptColour = 11;
 constexpr uint8_t kGrayed = 0x08;
 constexpr uint16_t kFrameMargin = 2, kBrackets = 2, kEllipsisRoom = 3;
 constexpr int kRefreshIntervalShift = 8;
@@ -50,16 +48,8 @@ efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(LoadOptions(*p));
   p->refresh = MakeRefreshCountdown(uint8_t(c.record.flags >> kRefreshIntervalShift));
   p->value_offset = kValueColumnOffset;
-  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue, value_focused = colour::kWhite,
-          value_focused_background = colour::kOnBlack, value = colour::kBlue, prompt_focused = colour::kWhite,
-          prompt = colour::kBlue;
-  engine::AskColors({{kBackgroundColour, &background},
-                     {kForegroundColour, &foreground},
-                     {kValueFocusedColour, &value_focused},
-                     {kValueFocusedBackground, &value_focused_background},
-                     {kValueColour, &value},
-                     {kPromptFocusedColour, &prompt_focused},
-                     {kPromptColour, &prompt}});
+  auto [background, foreground, value_focused, value_focused_background, value, prompt_focused, prompt] =
+      AskListRowColours();
   c.foreground = foreground;
   c.background = background;
   p->prompt_colour = prompt;
