@@ -9,7 +9,8 @@ from test_main_road import press_until
 
 NO_DISPLAY = ["-vga", "none"]
 KEY_GAP = 0.3
-SESSION_LINE = "Setup: text screen\n"
+# Matched without its line end: nothing may follow the line while the screen waits for a key.
+SESSION_LINE = "Setup: text screen"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 NUM_LOCK_OFFSET = 0xCA  # the screen reads one key per pass and drops those queued behind it
 BOOT_PRIORITY_OFFSET = 0xC0
