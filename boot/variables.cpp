@@ -1,5 +1,6 @@
 #include "boot/variables.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/nvram.h"
@@ -19,6 +20,8 @@ struct StandardVariable {
 constexpr efi::Guid kPasswordRecordGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-60E94EDDFB34");
 constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21-2D2BDD8E9652");
 constexpr uint32_t kStoredAttributes = 7;
+// Option numbers are 16 bits wide.
+constexpr size_t kDistinctOptionNumbers = 0x10000;
 constexpr StandardVariable kStandardVariables[] = {
     {setup_variable::kTimeout, u"Timeout", efi::kGlobalVariableGuid, kStoredAttributes},
     {setup_variable::kPasswords, u"OrlZulSetup", kPasswordRecordGuid, kStoredAttributes},
@@ -50,6 +53,19 @@ bool InVariableTable(uint32_t id) {
 }
 
 }  // namespace
+
+StoredOrder ReadBootOrder() {
+  StoredOrder order;
+  OwnedVariable stored = ReadVariable(u"BootOrder", efi::kGlobalVariableGuid);
+  if (!stored.data) return order;
+  order.read = true;
+  // Each number at most once: more places than there are numbers hold only repeats.
+  size_t capacity = std::min(stored.size / sizeof(uint16_t), kDistinctOptionNumbers);
+  if (!capacity) return order;
+  order.numbers.reset(static_cast<uint16_t*>(engine::PoolAllocZero(capacity * sizeof(uint16_t))));
+  if (order.numbers) order.count = ParseOrder(stored.bytes(), {order.numbers.get(), capacity});
+  return order;
+}
 
 OwnedVariable ReadVariable(const efi::Char16* name, const efi::Guid& guid, uint32_t* attributes) {
   OwnedVariable v;

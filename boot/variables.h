@@ -22,6 +22,15 @@ struct OwnedVariable {
 };
 
 OwnedVariable ReadVariable(const efi::Char16* name, const efi::Guid& guid, uint32_t* attributes = nullptr);
+
+// The stored BootOrder, each number once in the order of its first appearance; empty when it is missing,
+// unreadable or no memory is left.
+struct StoredOrder {
+  engine::PoolPtr<uint16_t> numbers;
+  size_t count = 0;
+  bool read = false;  // the variable was there, even empty
+};
+StoredOrder ReadBootOrder();
 // The variable's first four bytes, or `fallback` when it is missing or shorter.
 uint32_t ReadU32Variable(const efi::Char16* name, const efi::Guid& guid, uint32_t fallback);
 efi::Status WriteVariable(const efi::Char16* name, const efi::Guid& guid, uint32_t attributes,

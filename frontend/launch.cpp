@@ -30,13 +30,6 @@ inline constexpr uint32_t kUserSetupProgressCode = 0x03050007;
 bool setup_entry_done = false;
 ScreenGeometry last_geometry;
 
-template <class Protocol>
-Protocol* Locate(const efi::Guid& guid) {
-  void* found = nullptr;
-  if (efi::IsError(platform::Boot().LocateProtocol(&guid, nullptr, &found))) return nullptr;
-  return static_cast<Protocol*>(found);
-}
-
 void ClearScreen(efi::GraphicsOutput* gop, const ScreenGeometry& geometry) {
   efi::BltPixel black{};
   efi::Ignore(
@@ -72,6 +65,8 @@ void SetGopMode1024(efi::GraphicsOutput* gop) {
   }
 }
 
+void ForgetSetupEntry() { setup_entry_done = false; }
+
 void ProcessSetupEntry() {
   if (setup_entry_done) return;
   efi::Ignore(engine::SignalProtocolNotify(engine::step::kSetupEntry));
@@ -79,16 +74,17 @@ void ProcessSetupEntry() {
   engine::RunHook(engine::HookId::SetupEntry);
   uint8_t post = engine::PostStatus();
   if (post == kPostStatusSetupScreen || post == kPostStatusInSetup) {
-    if (auto* gop = Locate<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid)) SetGopMode1024(gop);
+    if (auto* gop = platform::LocateProtocol<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid))
+      SetGopMode1024(gop);
   }
   efi::Ignore(engine::SignalProtocolNotify(engine::step::kSetupEntry));
   efi::Ignore(engine::ReportStatusValue(efi::status_code_type::kProgressCode, kUserSetupProgressCode));
 }
 
 efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
-  auto* gop = Locate<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid);
+  auto* gop = platform::LocateProtocol<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid);
   if (!gop) return EFI_NOT_FOUND;
-  auto* pointer = Locate<efi::PointerProtocol>(efi::kPointerProtocolGuid);
+  auto* pointer = platform::LocateProtocol<efi::PointerProtocol>(efi::kPointerProtocolGuid);
   if (!pointer) return EFI_NOT_FOUND;
   SetGopMode1024(gop);
   last_geometry = MakeGeometry(gop->mode->info->horizontal_resolution, gop->mode->info->vertical_resolution);

@@ -13,6 +13,8 @@ void SetGopMode1024(efi::GraphicsOutput* gop);
 // The setup-entry step, once per boot: the entry announcement, the setup-entry password hook, the graphics
 // mode when setup owns the screen, the announcement again and the progress code. Later calls do nothing.
 void ProcessSetupEntry();
+// A new boot: the next session runs the setup-entry step again (a host test's machine is one boot).
+void ForgetSetupEntry();
 
 // Runs one session. EFI_NOT_FOUND without graphics output or pointer protocol: setup is not entered and
 // nothing of the front end is built. Resets without returning when the session asked for a reset.

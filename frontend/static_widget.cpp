@@ -27,6 +27,20 @@ gui::CWidget* BuildStaticWidget(GuiItemNode& node, gui::CWidget* parent, std::u1
   return widget;
 }
 
+gui::CTextLabel* AddLabel(gui::CWidget* parent, const ScreenGeometry& geometry, int32_t x, int32_t y,
+                          int32_t width, int32_t height, int32_t font_size, uint32_t colour,
+                          std::u16string_view text) {
+  auto* label = new gui::CTextLabel(parent);
+  label->SetText(text);
+  label->SetFontSize(geometry.Y(font_size));
+  label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
+  gui::CWidget* widget = label->widget();
+  widget->SetPosition(geometry.X(x), geometry.Y(y));
+  widget->SetSize(geometry.X(width), geometry.Y(height));
+  widget->SetForeground(colour);
+  return label;
+}
+
 std::u16string OwnString(uint16_t id) {
   efi::Char16* text = engine::GetHiiString(engine::kOwnPackage, id);
   if (!text) return {};

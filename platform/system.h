@@ -17,6 +17,14 @@ inline efi::BootServices& Boot() { return *Sys().boot; }
 inline efi::RuntimeServices& Runtime() { return *Sys().runtime; }
 void BindSystem(efi::Handle image, efi::SystemTable* table);
 
+// The first instance of a protocol in the handle database, typed; null when there is none.
+template <class T>
+T* LocateProtocol(const efi::Guid& guid) {
+  void* interface = nullptr;
+  if (efi::IsError(Boot().LocateProtocol(&guid, nullptr, &interface))) return nullptr;
+  return static_cast<T*>(interface);
+}
+
 // Each image supplies this; the runtime calls it after relocation and static construction.
 efi::Status ImageMain(efi::Handle image, efi::SystemTable* table);
 

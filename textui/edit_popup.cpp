@@ -219,29 +219,21 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   return Draw(object);
 }
 
-const ControlMethodTable kEditTable = {
-    .Create = Create,
-    .Destroy = Destroy,
-    .Initialize = Initialize,
-    .Draw = Draw,
-    .OnAction = OnAction,
-    .SetNotify = [](UiObject* o, void* x, NotifyCallback cb,
-                    void* k) { return UiObjectTable().SetNotify(o, x, cb, k); },
-    .SetFocus =
-        [](UiObject* o, uint8_t f) {
-          AsEdit(o)->popup.control.focused = f;
-          return efi::Status(EFI_SUCCESS);
-        },
-    .MoveTo = [](UiObject* o, uint16_t c, uint16_t r) { return PopupWindowTable().MoveTo(o, c, r); },
-    .Resize = Resize,
-    .SetColors = [](UiObject* o, uint8_t f, uint8_t b) { return UiControlTable().SetColors(o, f, b); },
-    .RowsNeeded = ReturnUnsupported<UiObject*, void*, uint16_t*>,
-    .extra = {reinterpret_cast<void*>(&EditPopupSetSecret), reinterpret_cast<void*>(&EditPopupSetText)},
-};
-
 }  // namespace
 
-const ControlMethodTable& EditPopupTable() { return kEditTable; }
+const ControlMethodTable& EditPopupTable() {
+  static const ControlMethodTable table = MakePopupTable({
+      .Create = Create,
+      .Destroy = Destroy,
+      .Initialize = Initialize,
+      .Draw = Draw,
+      .OnAction = OnAction,
+      .SetFocus = MarkPopupFocus,
+      .Resize = Resize,
+      .extra = {reinterpret_cast<void*>(&EditPopupSetSecret), reinterpret_cast<void*>(&EditPopupSetText)},
+  });
+  return table;
+}
 EditCursor LastEditCursor() { return cursor; }
 
 efi::Status EditPopupSetSecret(EditPopup* popup, uint8_t secret) {

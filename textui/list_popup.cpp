@@ -194,29 +194,19 @@ efi::Status Draw(UiObject* object) {
   return EFI_SUCCESS;
 }
 
-const ControlMethodTable kListTable = {
-    .Create = Create,
-    .Destroy = Destroy,
-    .Initialize = [](UiObject* o, const void* r) { return PopupWindowTable().Initialize(o, r); },
-    .Draw = Draw,
-    .OnAction = OnAction,
-    .SetNotify = [](UiObject* o, void* x, NotifyCallback cb,
-                    void* k) { return UiObjectTable().SetNotify(o, x, cb, k); },
-    .SetFocus =
-        [](UiObject* o, uint8_t f) {
-          AsList(o)->popup.control.focused = f;
-          return efi::Status(EFI_SUCCESS);
-        },
-    .MoveTo = [](UiObject* o, uint16_t c, uint16_t r) { return UiControlTable().MoveTo(o, c, r); },
-    .Resize = [](UiObject* o, uint16_t w, uint16_t h) { return UiControlTable().Resize(o, w, h); },
-    .SetColors = [](UiObject* o, uint8_t f, uint8_t b) { return UiControlTable().SetColors(o, f, b); },
-    .RowsNeeded = ReturnUnsupported<UiObject*, void*, uint16_t*>,
-    .extra = {reinterpret_cast<void*>(&ListPopupSetItems)},
-};
-
 }  // namespace
 
-const ControlMethodTable& ListPopupTable() { return kListTable; }
+const ControlMethodTable& ListPopupTable() {
+  static const ControlMethodTable table = MakePopupTable({
+      .Create = Create,
+      .Destroy = Destroy,
+      .Draw = Draw,
+      .OnAction = OnAction,
+      .SetFocus = MarkPopupFocus,
+      .extra = {reinterpret_cast<void*>(&ListPopupSetItems)},
+  });
+  return table;
+}
 
 bool Selectable(const ListItem& item) { return item.kind == ListItemKind::Ordinary && item.string_id != 0; }
 

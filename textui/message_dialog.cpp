@@ -273,26 +273,6 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   }
 }
 
-const ControlMethodTable kDialogTable = {
-    .Create = Create,
-    .Destroy = Destroy,
-    .Initialize = Initialize,
-    .Draw = Draw,
-    .OnAction = OnAction,
-    .SetNotify = [](UiObject* o, void* x, NotifyCallback cb,
-                    void* k) { return UiObjectTable().SetNotify(o, x, cb, k); },
-    .SetFocus =
-        [](UiObject* o, uint8_t f) {
-          AsDialog(o)->popup.control.focused = f;
-          return efi::Status(EFI_SUCCESS);
-        },
-    .MoveTo = [](UiObject* o, uint16_t c, uint16_t r) { return UiControlTable().MoveTo(o, c, r); },
-    .Resize = [](UiObject* o, uint16_t w, uint16_t h) { return UiControlTable().Resize(o, w, h); },
-    .SetColors = [](UiObject* o, uint8_t f, uint8_t b) { return UiControlTable().SetColors(o, f, b); },
-    .RowsNeeded = ReturnUnsupported<UiObject*, void*, uint16_t*>,
-    .extra = {reinterpret_cast<void*>(&MessageDialogSetType)},
-};
-
 void StoreChoice(void* context, UiObject*, void* cookie) {
   auto* c = static_cast<ControlCallbackCookie*>(cookie);
   if (context && c && c->kind == CookieKind::DialogChoice)
@@ -301,7 +281,18 @@ void StoreChoice(void* context, UiObject*, void* cookie) {
 
 }  // namespace
 
-const ControlMethodTable& MessageDialogTable() { return kDialogTable; }
+const ControlMethodTable& MessageDialogTable() {
+  static const ControlMethodTable table = MakePopupTable({
+      .Create = Create,
+      .Destroy = Destroy,
+      .Initialize = Initialize,
+      .Draw = Draw,
+      .OnAction = OnAction,
+      .SetFocus = MarkPopupFocus,
+      .extra = {reinterpret_cast<void*>(&MessageDialogSetType)},
+  });
+  return table;
+}
 
 uint8_t StyleAttribute(uint32_t style) {
   switch (style) {

@@ -8,6 +8,7 @@
 #include "engine/core/text.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
+#include "textui/colours.h"
 
 namespace textui {
 namespace {
@@ -38,11 +39,8 @@ efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(UiControlTable().Initialize(object, record));
   ParagraphControl* p = AsParagraph(object);
   UiControl& c = p->control;
-  uint8_t background = 0x70, foreground = 0x00;
-  engine::ColorSetPointers colors{};
-  colors[kTextBackgroundColor - 1] = &background;
-  colors[kTextForegroundColor - 1] = &foreground;
-  efi::Ignore(efi::Status(engine::RunColorHook(colors)));
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlack;
+  engine::AskColors({{kTextBackgroundColor, &background}, {kTextForegroundColor, &foreground}});
   c.background = background;
   c.foreground = 0;
   p->justification = Justify::Left;

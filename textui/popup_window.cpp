@@ -5,6 +5,7 @@
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "textui/colours.h"
 #include "textui/text_screen.h"
 
 namespace textui {
@@ -114,6 +115,30 @@ const ControlMethodTable kPopupTable = {
 
 const ControlMethodTable& PopupWindowTable() { return kPopupTable; }
 
+ControlMethodTable MakePopupTable(ControlMethodTable own) {
+  const ControlMethodTable& popup = PopupWindowTable();
+  auto fill = [](auto& slot, auto inherited) {
+    if (!slot) slot = inherited;
+  };
+  fill(own.Create, popup.Create);
+  fill(own.Destroy, popup.Destroy);
+  fill(own.Initialize, popup.Initialize);
+  fill(own.Draw, popup.Draw);
+  fill(own.OnAction, popup.OnAction);
+  fill(own.SetNotify, popup.SetNotify);
+  fill(own.SetFocus, popup.SetFocus);
+  fill(own.MoveTo, popup.MoveTo);
+  fill(own.Resize, popup.Resize);
+  fill(own.SetColors, popup.SetColors);
+  fill(own.RowsNeeded, popup.RowsNeeded);
+  return own;
+}
+
+efi::Status MarkPopupFocus(UiObject* object, uint8_t focused) {
+  reinterpret_cast<PopupWindow*>(object)->control.focused = focused;
+  return EFI_SUCCESS;
+}
+
 void PlacePopup(PopupWindow* popup) {
   UiControl& c = popup->control;
   uint16_t columns = ScreenColumns(), rows = ScreenRows();
@@ -131,12 +156,9 @@ efi::Status SetPopupTitle(PopupWindow* popup, const efi::Char16* title) {
 }
 
 void TextEntryColors(uint8_t* foreground, uint8_t* background) {
-  *foreground = 0x0F;
-  *background = 0x10;
-  engine::ColorSetPointers colors{};
-  colors[kEntryForegroundColor - 1] = foreground;
-  colors[kEntryBackgroundColor - 1] = background;
-  efi::Ignore(efi::Status(engine::RunColorHook(colors)));
+  *foreground = colour::kWhite;
+  *background = colour::kOnBlue;
+  engine::AskColors({{kEntryForegroundColor, foreground}, {kEntryBackgroundColor, background}});
 }
 
 }  // namespace textui

@@ -17,6 +17,12 @@ struct PopupWindow {
 
 const ControlMethodTable& PopupWindowTable();
 
+// A popup class's table: the slots it fills in `own`, and the popup window's wherever it leaves one empty.
+ControlMethodTable MakePopupTable(ControlMethodTable own);
+// The focus slot of a popup that takes the focus: it only marks it (the popup window's own refuses nothing
+// and marks nothing).
+efi::Status MarkPopupFocus(UiObject* object, uint8_t focused);
+
 // The popup's on-screen rectangle as Draw places it (centred).
 void PlacePopup(PopupWindow* popup);
 // Replaces the owned title with a copy (null: none).

@@ -64,13 +64,6 @@ struct {
   bool con_in_ready_signalled = false;
 } state;
 
-template <class Protocol>
-Protocol* Locate(const efi::Guid& guid) {
-  void* found = nullptr;
-  if (efi::IsError(platform::Boot().LocateProtocol(&guid, nullptr, &found))) return nullptr;
-  return static_cast<Protocol*>(found);
-}
-
 // A group event must have a notification function; ours has nothing to do.
 void EFIAPI EmptyNotify(efi::Event, void*) {}
 
@@ -97,25 +90,25 @@ void EFIAPI OnConInInstalled(efi::Event, void*) {
 }  // namespace
 
 uint64_t PollBoardKeyServiceHook(void*, uint64_t) {
-  auto* keys = Locate<efi::BoardKeyService>(efi::kBoardKeyServiceGuid);
+  auto* keys = platform::LocateProtocol<efi::BoardKeyService>(efi::kBoardKeyServiceGuid);
   if (!keys) return uint64_t(EFI_NOT_FOUND);
   return uint64_t(keys->Poll(keys, 0));
 }
 
 uint64_t BoardSetupEntryCheckHook(void*, uint64_t) {
-  auto* sw = Locate<efi::OsBootManagerSwitch>(efi::kOsBootManagerSwitchGuid);
+  auto* sw = platform::LocateProtocol<efi::OsBootManagerSwitch>(efi::kOsBootManagerSwitchGuid);
   if (!sw) return uint64_t(EFI_NOT_FOUND);
   return uint64_t(sw->SetupEntryCheck());
 }
 
 uint64_t BoardBeforeUefiBootHook(void*, uint64_t) {
-  auto* bracket = Locate<efi::BootBracket>(efi::kBootBracketGuid);
+  auto* bracket = platform::LocateProtocol<efi::BootBracket>(efi::kBootBracketGuid);
   if (!bracket) return uint64_t(EFI_NOT_FOUND);
   return uint64_t(bracket->Before());
 }
 
 uint64_t BoardAfterUefiBootHook(void*, uint64_t) {
-  auto* bracket = Locate<efi::BootBracket>(efi::kBootBracketGuid);
+  auto* bracket = platform::LocateProtocol<efi::BootBracket>(efi::kBootBracketGuid);
   if (!bracket) return uint64_t(EFI_NOT_FOUND);
   return uint64_t(bracket->After());
 }
@@ -127,7 +120,7 @@ uint64_t CountSetupUpdatesHook(void*, uint64_t) {
 }
 
 uint64_t ApplyPendingResetHook(void*, uint64_t) {
-  auto* request = Locate<efi::ResetRequest>(efi::kResetRequestGuid);
+  auto* request = platform::LocateProtocol<efi::ResetRequest>(efi::kResetRequestGuid);
   if (!request || !request->requested) return 0;
   request->requested = 0;
   auto type = efi::ResetType(request->type);  // 0 is cold, so "not given" needs no case of its own

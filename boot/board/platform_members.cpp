@@ -121,13 +121,6 @@ struct {
   } cpu_copies[2];
 } state;
 
-template <class Protocol>
-Protocol* Locate(const efi::Guid& guid) {
-  void* found = nullptr;
-  if (efi::IsError(platform::Boot().LocateProtocol(&guid, nullptr, &found))) return nullptr;
-  return static_cast<Protocol*>(found);
-}
-
 bool VariableExists(const efi::Char16* name, const efi::Guid& guid) {
   uint64_t size = 0;
   efi::Status status = platform::Runtime().GetVariable(name, &guid, nullptr, &size, nullptr);
@@ -174,7 +167,7 @@ uint8_t DefaultState(std::span<const uint8_t> key, const efi::Char16* default_na
 }
 
 bool IsVendorKey(std::span<const uint8_t> key) {
-  auto* hash = Locate<efi::HashService>(efi::kHashServiceGuid);
+  auto* hash = platform::LocateProtocol<efi::HashService>(efi::kHashServiceGuid);
   if (!hash) return false;
   platform::ByteReader r(key);
   for (size_t at = 0; r.Fits(at, kSignatureListHeader);) {
@@ -239,7 +232,7 @@ uint64_t CopyLegacyTablesHook(void*, uint64_t) {
   void* root = engine::FindConfigurationTable(kAcpi20TableGuid);
   if (!root) root = engine::FindConfigurationTable(kAcpi10TableGuid);
   if (!root) return uint64_t(EFI_NOT_FOUND);
-  auto* service = Locate<efi::LegacyTableService>(efi::kLegacyTableServiceGuid);
+  auto* service = platform::LocateProtocol<efi::LegacyTableService>(efi::kLegacyTableServiceGuid);
   if (!service || VariableExists(u"Exitflag", efi::kLegacyTableServiceGuid)) return 0;
   efi::LegacyRegionRecord placed{};
   efi::Status status = service->CopyTable(root, kTableAlignment, kAcpiRootPointerSize, &placed);
@@ -276,7 +269,7 @@ uint64_t ClearLegacyRegionHook(void*, uint64_t) {
 }
 
 uint64_t RetryLegacyBootDevicesHook(void*, uint64_t) {
-  auto* bios = Locate<efi::LegacyBios>(efi::kLegacyBiosGuid);
+  auto* bios = platform::LocateProtocol<efi::LegacyBios>(efi::kLegacyBiosGuid);
   if (!bios) return 0;
   uint16_t hdd_count = 0, bbs_count = 0;
   void* hdd_info = nullptr;
@@ -294,7 +287,7 @@ uint64_t RetryLegacyBootDevicesHook(void*, uint64_t) {
 }
 
 uint64_t LaunchOsBootManagerHook(void*, uint64_t) {
-  auto* sw = Locate<efi::OsBootManagerSwitch>(efi::kOsBootManagerSwitchGuid);
+  auto* sw = platform::LocateProtocol<efi::OsBootManagerSwitch>(efi::kOsBootManagerSwitchGuid);
   if (!sw) return 0;
   efi::OsBootManagerRecord record{};
   if (efi::IsError(sw->Get(&record)) || record.enabled != 1 || !sw->MayReplaceBoot()) return 0;
@@ -354,7 +347,7 @@ uint64_t LaunchOsBootManagerHook(void*, uint64_t) {
 uint64_t CopyTpmStateToSetupHook(void*, uint64_t) {
   uint8_t* setup = CachedSetup(kTpmEnableAt + 1);
   if (!setup) return uint64_t(EFI_NOT_FOUND);
-  auto* policy = Locate<efi::TpmPolicy>(efi::kTpmPolicyGuid);
+  auto* policy = platform::LocateProtocol<efi::TpmPolicy>(efi::kTpmPolicyGuid);
   if (!policy) return 0;
   OwnedVariable pcr = ReadVariable(u"PCRBitmap", kPcrBitmapGuid);
   uint8_t banks = pcr.size ? pcr.data.get()[0] : 0;

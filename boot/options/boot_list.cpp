@@ -21,22 +21,6 @@ constexpr uint16_t kMenuTextColumns = 100, kMenuTextRows = 31;
 size_t ItemsOf(const BootOptionEntry& entry) { return IsBbsOption(entry) ? entry.legacy_device_count : 1; }
 
 // The stored boot order, each number once.
-struct StoredOrder {
-  engine::PoolPtr<uint16_t> numbers;
-  size_t count = 0;
-  bool read = false;
-};
-StoredOrder ReadStoredOrder() {
-  StoredOrder order;
-  OwnedVariable stored = ReadVariable(u"BootOrder", efi::kGlobalVariableGuid);
-  if (!stored.data) return order;
-  order.read = true;
-  size_t capacity = stored.size / sizeof(uint16_t);
-  if (!capacity) return order;
-  order.numbers.reset(static_cast<uint16_t*>(engine::PoolAllocZero(capacity * sizeof(uint16_t))));
-  if (order.numbers) order.count = ParseOrder(stored.bytes(), {order.numbers.get(), capacity});
-  return order;
-}
 
 // The boot order as setup holds it: the cached order, where an inactive option stands as the disabled number
 // (the stored order until the cache is loaded). `as_shown` replaces the order from its first disabled number
@@ -45,7 +29,7 @@ StoredOrder ReadSetupOrder(bool as_shown) {
   size_t size = 0;
   engine::PoolPtr<uint8_t> cached(
       static_cast<uint8_t*>(engine::GetCachedVariableCopy(engine::variable_id::kBootOrder, &size)));
-  if (!cached) return ReadStoredOrder();
+  if (!cached) return ReadBootOrder();
   StoredOrder order;
   order.read = true;
   size_t capacity = size / sizeof(uint16_t);

@@ -272,20 +272,6 @@ bool BuildDevices(BootOptionEntry& entry, const uint8_t* image, const LegacyGrou
   return true;
 }
 
-struct Order {
-  engine::PoolPtr<uint16_t> numbers;
-  size_t count = 0;
-};
-Order ReadBootOrder() {
-  Order order;
-  OwnedVariable stored = ReadVariable(u"BootOrder", efi::kGlobalVariableGuid);
-  size_t capacity = stored.size / sizeof(uint16_t);
-  if (!capacity) return order;
-  order.numbers.reset(static_cast<uint16_t*>(engine::PoolAllocZero(capacity * sizeof(uint16_t))));
-  if (order.numbers) order.count = ParseOrder(stored.bytes(), {order.numbers.get(), capacity});
-  return order;
-}
-
 // The device paths of the devices a save disabled, packed one after the other ("DisabledDevs").
 struct DisabledPaths {
   engine::PoolPtr<uint8_t> bytes;
@@ -363,7 +349,7 @@ efi::Status RebuildLegacyDevOrder() {
   uint16_t taken_groups = 0;
   efi::Status status = EFI_SUCCESS;
   if (old.data && old.size) {
-    Order order = ReadBootOrder();
+    StoredOrder order = ReadBootOrder();
     engine::PoolPtr<uint8_t> image(static_cast<uint8_t*>(engine::PoolAllocZero(old.size)));
     engine::PoolPtr<uint16_t> kept(
         static_cast<uint16_t*>(engine::PoolAllocZero((order.count + 1) * sizeof(uint16_t))));
@@ -514,7 +500,7 @@ efi::Status SyncLegacyDevOrder(uint8_t** image, size_t* size) {
   if (!image || !size) return EFI_INVALID_PARAMETER;
   EFI_TRY(LocateLegacyBios(nullptr));
   if (!RefreshBbsTable()) return EFI_NOT_FOUND;
-  Order order = ReadBootOrder();
+  StoredOrder order = ReadBootOrder();
   if (!order.count || !*image || !*size) return EFI_SUCCESS;
   std::span<const uint8_t> given(*image, *size);
   engine::PoolPtr<uint8_t> fresh(static_cast<uint8_t*>(engine::PoolAllocZero(*size)));
@@ -570,7 +556,7 @@ bool CurrentLegacyGroupNumber(uint16_t* number) {
 
 efi::Status SaveLegacyDevOrder(engine::VariableCacheEntry* entry) {
   if (!entry || !entry->data || !entry->size || efi::IsError(LocateLegacyBios(nullptr))) return EFI_SUCCESS;
-  Order order = ReadBootOrder();
+  StoredOrder order = ReadBootOrder();
   if (!order.count) return EFI_SUCCESS;
   RefreshBbsTable();
   const size_t size = entry->size;

@@ -29,7 +29,6 @@ constexpr uint16_t kNoOptionToBootString = 18;
 constexpr uint64_t kTenthIn100ns = 1'000'000;
 constexpr uint64_t kWaitPollStallUs = 1'000;
 constexpr uint64_t kKeyWaitStallUs = 10'000;
-constexpr size_t kMaxOrderEntries = 0x10000;
 constexpr uint16_t kKeyboardStatusPort = 0x64, kPostCodePort = 0x80;
 constexpr uint8_t kOutputBufferFull = 0x01;
 constexpr uint64_t kFastKeyPollPeriod100ns = 1'000'000;  // 0.1 s
@@ -109,21 +108,6 @@ void ShowMessageAndWaitForKey(uint16_t string_id) {
     efi::Ignore(platform::Boot().Stall(kKeyWaitStallUs));
 }
 
-// The stored order, each number once.
-struct Order {
-  engine::PoolPtr<uint16_t> numbers;
-  size_t count = 0;
-};
-Order ReadBootOrder() {
-  Order order;
-  OwnedVariable stored = ReadVariable(u"BootOrder", efi::kGlobalVariableGuid);
-  size_t capacity = stored.size / sizeof(uint16_t);
-  if (!capacity || capacity > kMaxOrderEntries) return order;
-  order.numbers.reset(static_cast<uint16_t*>(engine::PoolAllocZero(capacity * sizeof(uint16_t))));
-  if (order.numbers) order.count = ParseOrder(stored.bytes(), {order.numbers.get(), capacity});
-  return order;
-}
-
 // A legacy option boots only when its group in the stored device order lies inside the image and starts
 // with an enabled device; a damaged order passes the option over.
 bool LegacyGroupBootable(const BootOptionEntry& entry) {
@@ -143,7 +127,7 @@ void LegacyBootAtUserLevel() {
 }
 
 // The leading active entries; an entry without an option or an inactive one ends the count.
-size_t CountLeadingActive(const Order& order) {
+size_t CountLeadingActive(const StoredOrder& order) {
   size_t n = 0;
   while (n < order.count) {
     const BootOptionEntry* entry = FindBootOption(order.numbers.get()[n]);
@@ -192,7 +176,7 @@ BootRound BootOptions(efi::Status* status) {
     *status = LaunchBootOption(number, nullptr, 0);
   }
   for (;;) {
-    Order order = ReadBootOrder();
+    StoredOrder order = ReadBootOrder();
     size_t n = CountLeadingActive(order);
     if (!n) {
       *status = RunBootFlowLastStep();

@@ -3,11 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/data/setup_data.h"
 #include "platform/uefi/base.h"
 
 namespace engine {
-
-struct SetupControlRecord;
 
 struct VisitedPages {
   uint32_t* pages = nullptr;
@@ -24,6 +23,19 @@ efi::Status DiscardPageTree(uint32_t page);
 uint32_t GetPageCount();
 efi::Status GetPageControl(uint32_t page, uint32_t position, SetupControlRecord** control);
 efi::Status GetPageControlCount(uint32_t page, uint32_t* count);
+// Calls fn(record) for each question (a control with an opcode) of every page with a live formset, in
+// page and row order.
+template <class Fn>
+void ForEachPageQuestion(Fn&& fn) {
+  for (uint32_t p = 0; p < GetPageCount(); p++) {
+    uint32_t count = 0;
+    if (GetPageControlCount(p, &count) != EFI_SUCCESS) continue;
+    for (uint32_t c = 0; c < count; c++) {
+      SetupControlRecord* control = nullptr;
+      if (GetPageControl(p, c, &control) == EFI_SUCCESS && control->opcode) fn(*control);
+    }
+  }
+}
 bool IsVisitedPage(uint32_t page);
 efi::Status AddVisitedPage(uint32_t page);
 void ClearVisitedPages();

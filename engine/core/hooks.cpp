@@ -88,8 +88,12 @@ uint64_t RunKeyMapHookBytes(const void* record, size_t size) {
   return result;
 }
 
-uint64_t RunColorHook(ColorSetPointers& colors) {
-  return RunHookWithResult(HookId::TextColors, colors.data());
+void AskColors(std::initializer_list<ColorSlot> slots) {
+  std::array<uint8_t*, kColorSetSize> colors{};
+  for (const ColorSlot& slot : slots)
+    if (slot.place >= 1 && slot.place <= kColorSetSize) colors[slot.place - 1] = slot.color;
+  // The hook's result says nothing about the colours: what the members left in them is the answer.
+  (void)RunHookWithResult(HookId::TextColors, colors.data());
 }
 
 uint64_t RunMouseMapHook(void* mouse_record) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <type_traits>
 
@@ -106,10 +107,15 @@ uint64_t RunKeyMapHook(const Record& record) {
   static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) <= kMaxKeyRecordSize);
   return RunKeyMapHookBytes(&record, sizeof(Record));
 }
-// Hook 21: fifteen out-pointers to colour attribute bytes, each may be null.
+// Hook 21: fifteen out-pointers to colour attribute bytes, each may be null. A caller names the colours it
+// draws with, each by its place in the set (from 1) and preset with its default; the board's members may
+// change them. A place outside the set is passed over.
 inline constexpr size_t kColorSetSize = 15;
-using ColorSetPointers = std::array<uint8_t*, kColorSetSize>;
-uint64_t RunColorHook(ColorSetPointers& colors);
+struct ColorSlot {
+  size_t place;
+  uint8_t* color;
+};
+void AskColors(std::initializer_list<ColorSlot> slots);
 // Hook 31: a mouse action record in, an action code out.
 uint64_t RunMouseMapHook(void* mouse_record);
 

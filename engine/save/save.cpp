@@ -345,15 +345,9 @@ void LoadDefaultValues(const VariableCacheEntry* defaults, uint32_t defaults_cou
   RememberedGroup group = RememberLegacyGroup();
   SaveState& s = State();
   s.loading_defaults = 1;
-  for (uint32_t p = 0; defaults && p < GetPageCount(); p++) {
-    uint32_t count = 0;
-    if (GetPageControlCount(p, &count) != EFI_SUCCESS) continue;  // no live formset
-    for (uint32_t c = 0; c < count; c++) {
-      SetupControlRecord* control = nullptr;
-      if (GetPageControl(p, c, &control) == EFI_SUCCESS && control->opcode)
-        LoadControlDefault(*control, defaults, defaults_count);
-    }
-  }
+  if (defaults)
+    ForEachPageQuestion(
+        [&](const SetupControlRecord& control) { LoadControlDefault(control, defaults, defaults_count); });
   efi::Ignore(SignalProtocolNotify(step::kDefaultsLoaded));
   s.loading_defaults = 0;
   RestoreLegacyGroup(group);

@@ -460,26 +460,20 @@ void LoadDefaultFromStoreImage(uint32_t id, const NvarStore& store, VariableCach
 // other; the language and the orders are kept in another form and get none.
 namespace {
 void SeedFormDefaults(VariableCacheState& s) {
-  for (uint32_t p = 0; p < GetPageCount(); p++) {
-    uint32_t count = 0;
-    if (GetPageControlCount(p, &count) != EFI_SUCCESS) continue;
-    for (uint32_t c = 0; c < count; c++) {
-      SetupControlRecord* control = nullptr;
-      if (GetPageControl(p, c, &control) != EFI_SUCCESS || !control->opcode || !control->default_width)
-        continue;
-      uint32_t id = control->variable_id;
-      if (id == variable_id::kLanguage || id == variable_id::kBootOrder ||
-          id == variable_id::kLegacyDevOrder || id >= s.defaults_count)
-        continue;
-      uint32_t offset = forms::GetQuestionOffset(control);
-      if (offset >= kNoQuestionOffset) continue;
-      uint32_t width = control->default_width;
-      efi::Ignore(CopyCachedVariableBytes(true, s.mfg_defaults, s.defaults_count, id, offset, width,
-                                          control->values()));
-      efi::Ignore(CopyCachedVariableBytes(true, s.std_defaults, s.defaults_count, id, offset, width,
-                                          control->values() + width));
-    }
-  }
+  ForEachPageQuestion([&](SetupControlRecord& control) {
+    if (!control.default_width) return;
+    uint32_t id = control.variable_id;
+    if (id == variable_id::kLanguage || id == variable_id::kBootOrder || id == variable_id::kLegacyDevOrder ||
+        id >= s.defaults_count)
+      return;
+    uint32_t offset = forms::GetQuestionOffset(&control);
+    if (offset >= kNoQuestionOffset) return;
+    uint32_t width = control.default_width;
+    efi::Ignore(
+        CopyCachedVariableBytes(true, s.mfg_defaults, s.defaults_count, id, offset, width, control.values()));
+    efi::Ignore(CopyCachedVariableBytes(true, s.std_defaults, s.defaults_count, id, offset, width,
+                                        control.values() + width));
+  });
 }
 
 }  // namespace
@@ -589,26 +583,20 @@ efi::Status ResizeVariableCaches(uint32_t old_count) {
   }
   // The forms' defaults of the new questions: into the defaults caches, and into the working values only
   // where storage had nothing, so that the stored settings survive the next save.
-  for (uint32_t p = 0; p < GetPageCount(); p++) {
-    uint32_t count = 0;
-    if (GetPageControlCount(p, &count) != EFI_SUCCESS) continue;
-    for (uint32_t c = 0; c < count; c++) {
-      SetupControlRecord* control = nullptr;
-      if (GetPageControl(p, c, &control) != EFI_SUCCESS || !control->opcode || !control->default_width)
-        continue;
-      uint32_t id = control->variable_id;
-      uint32_t offset = forms::GetQuestionOffset(control);
-      if (id < first_new || id >= n || offset >= kNoQuestionOffset) continue;
-      uint32_t width = control->default_width;
-      if (s.defaults_count == n) {
-        efi::Ignore(CopyCachedVariableBytes(true, s.mfg_defaults, n, id, offset, width, control->values()));
-        efi::Ignore(
-            CopyCachedVariableBytes(true, s.std_defaults, n, id, offset, width, control->values() + width));
-      }
-      if (id >= old_cache && !s.cache[id].size)
-        efi::Ignore(CopyCachedVariableBytes(true, s.cache, n, id, offset, width, control->values() + width));
+  ForEachPageQuestion([&](SetupControlRecord& control) {
+    if (!control.default_width) return;
+    uint32_t id = control.variable_id;
+    uint32_t offset = forms::GetQuestionOffset(&control);
+    if (id < first_new || id >= n || offset >= kNoQuestionOffset) return;
+    uint32_t width = control.default_width;
+    if (s.defaults_count == n) {
+      efi::Ignore(CopyCachedVariableBytes(true, s.mfg_defaults, n, id, offset, width, control.values()));
+      efi::Ignore(
+          CopyCachedVariableBytes(true, s.std_defaults, n, id, offset, width, control.values() + width));
     }
-  }
+    if (id >= old_cache && !s.cache[id].size)
+      efi::Ignore(CopyCachedVariableBytes(true, s.cache, n, id, offset, width, control.values() + width));
+  });
   return EFI_SUCCESS;
 }
 

@@ -130,13 +130,6 @@ constexpr uint8_t kModeCustomized = 3, kUnset = 0xFF;
 bool g_channel[2] = {true, true};
 uint8_t g_shadow13 = kUnset, g_shadow8 = kUnset, g_shadow_mode = kUnset;
 
-template <class T>
-T* Locate(const efi::Guid& guid) {
-  void* interface = nullptr;
-  if (efi::IsError(platform::Boot().LocateProtocol(&guid, nullptr, &interface))) return nullptr;
-  return static_cast<T*>(interface);
-}
-
 uint32_t ReadPci(uint32_t device, uint32_t function, uint32_t reg) {
   return platform::Hw().Read32(PciAddress(0, device, function, reg));
 }
@@ -186,7 +179,7 @@ void VoltageText(uint16_t key, HwText* out) {
   uint64_t mv = 0;
   for (const VoltageRow& row : kVoltages) {
     if (row.key != key) continue;
-    auto* provider = Locate<efi::VoltageProviderProtocol>(row.provider);
+    auto* provider = platform::LocateProtocol<efi::VoltageProviderProtocol>(row.provider);
     if (!provider || efi::IsError(provider->Read(&mv))) mv = 0;
     break;
   }
@@ -238,7 +231,7 @@ bool OcmrAndSetup(CachedVariable* ocmr, CachedVariable* setup) {
 }  // namespace
 
 uint8_t ReadOcGeneration(bool* high_bit) {
-  auto* oc = Locate<efi::OcRegisterProtocol>(efi::kOcRegisterProtocolGuid);
+  auto* oc = platform::LocateProtocol<efi::OcRegisterProtocol>(efi::kOcRegisterProtocolGuid);
   uint8_t raw = 0;
   if (!oc || efi::IsError(oc->ReadRegister(oc, efi::kOcGenerationRegister, &raw))) raw = 0;
   if (high_bit) *high_bit = (raw & kGenerationHighBit) != 0;

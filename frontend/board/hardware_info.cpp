@@ -27,13 +27,6 @@ struct Range {
 };
 constexpr int64_t kNoLimit = INT64_MAX, kNoFloor = INT64_MIN;
 
-template <class T>
-T* Locate(const efi::Guid& guid) {
-  void* interface = nullptr;
-  if (efi::IsError(platform::Boot().LocateProtocol(&guid, nullptr, &interface))) return nullptr;
-  return static_cast<T*>(interface);
-}
-
 HwText g_dimm[kDimmSlotCount];
 bool g_dimm_built[kDimmSlotCount];
 
@@ -65,7 +58,7 @@ void FanSpeed(HwText* out, int64_t rpm, size_t limit_offset) {
 }
 
 void ProcessorName(HwText* out) {
-  auto* protocol = Locate<efi::ProcessorNameProtocol>(efi::kProcessorNameProtocolGuid);
+  auto* protocol = platform::LocateProtocol<efi::ProcessorNameProtocol>(efi::kProcessorNameProtocolGuid);
   efi::ProcessorNameRecord* record = nullptr;
   if (!protocol || efi::IsError(protocol->GetRecord(protocol, 0, &record)) || !record || !record->name) {
     out->text[0] = u' ';
@@ -81,8 +74,8 @@ void ProcessorName(HwText* out) {
 }  // namespace
 
 int64_t GetHwValue(uint32_t index) {
-  auto* info = Locate<efi::ProcessorInfoRecord>(efi::kProcessorInfoProtocolGuid);
-  auto* sensors = Locate<efi::SensorProtocol>(efi::kSensorProtocolGuid);
+  auto* info = platform::LocateProtocol<efi::ProcessorInfoRecord>(efi::kProcessorInfoProtocolGuid);
+  auto* sensors = platform::LocateProtocol<efi::SensorProtocol>(efi::kSensorProtocolGuid);
   auto sensor = [&](auto member, uint32_t id) -> int64_t {
     return sensors ? (sensors->*member)(sensors, id) : 0;
   };
@@ -104,7 +97,7 @@ int64_t GetHwValue(uint32_t index) {
     case HwValue::kBoardTemperature:
       return sensor(&efi::SensorProtocol::ReadTemperature, kSensorBoardTemperature) / kTenths;
     case HwValue::kDramVoltage: {
-      auto* dram = Locate<efi::VoltageProviderProtocol>(efi::kDramVoltageProtocolGuid);
+      auto* dram = platform::LocateProtocol<efi::VoltageProviderProtocol>(efi::kDramVoltageProtocolGuid);
       uint64_t mv = 0;
       if (!dram || efi::IsError(dram->Read(&mv))) mv = 0;
       return int64_t(mv);
@@ -234,7 +227,7 @@ bool GetDimmText(uint32_t slot, HwText* out) {
   if (slot >= kDimmSlotCount) return false;
   if (!g_dimm_built[slot]) {
     static constexpr const char16_t* kSlotNames[kDimmSlotCount] = {u"DIMM_A1", u"DIMM_B1"};
-    auto* dimms = Locate<efi::DimmInfoProtocol>(efi::kDimmInfoProtocolGuid);
+    auto* dimms = platform::LocateProtocol<efi::DimmInfoProtocol>(efi::kDimmInfoProtocolGuid);
     efi::DimmRecord record{};
     HwText& t = g_dimm[slot];
     if (dimms && !efi::IsError(dimms->GetDimm(slot, &record))) {

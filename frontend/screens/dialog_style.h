@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+namespace frontend {
+class AttributeList;
+}  // namespace frontend
+
 namespace frontend::style {
 
 inline constexpr uint32_t kWhite = 0xFFFFFFFF, kAccent = 0xFF1CECFE, kAccentFill = 0xCC1CECFE,
@@ -19,5 +23,8 @@ inline constexpr uint32_t kListLooks[6] = {kWhite, 0, kWhite, 0x991CECFE, kWhite
 
 inline constexpr int32_t kFieldTextLeft = 5;
 inline constexpr int32_t kTitleFont = 18, kTextFont = 14, kButtonFont = 14, kListFont = 14;
+
+// The popups' push buttons: white text and frame, the accent fill when focused.
+void AddButtonLook(AttributeList& list);
 
 }  // namespace frontend::style

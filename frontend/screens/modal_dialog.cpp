@@ -35,29 +35,6 @@ InstalledContext& Installed() {
 
 void Apply(gui::CControlContainer& control, const AttributeList& list) { list.ApplyTo(control); }
 
-void AddButtonLook(AttributeList& list) {
-  namespace a = gui::attribute;
-  using namespace style;
-  list.Add(a::kTextColour, kWhite);
-  list.Add(a::kHoverText, kAccent);
-  // Dark text on the bright accent fill: white on it would be hard to read.
-  list.Add(a::kFocusedText, kOnAccent);
-  list.Add(a::kHoverFocusedText, kOnAccent);
-  list.Add(a::kDisabledText, kDisabled);
-  list.Add(a::kFill, 1);
-  list.Add(a::kBorder, 1);
-  list.Add(a::kFirstBorderColour + 0, kWhite);
-  list.Add(a::kFirstBorderColour + 1, kAccentFill);
-  list.Add(a::kFirstBorderColour + 2, kDisabled);
-  list.Add(a::kFirstBorderColour + 3, kAccentFill);
-  list.Add(a::kFirstBorderColour + 4, kAccentFill);
-  list.Add(a::kFirstFillColour + 0, kClearFill);
-  list.Add(a::kFirstFillColour + 1, kAccentFill);
-  list.Add(a::kFirstFillColour + 2, kClearFill);
-  list.Add(a::kFirstFillColour + 3, kHoverFill);
-  list.Add(a::kFirstFillColour + 4, kAccentFill);
-}
-
 }  // namespace
 
 DialogContext CurrentDialogContext() {
@@ -272,7 +249,7 @@ gui::CPushButtonContainer* CModalDialog::AddButton(const DesignBox& box, std::u1
   auto* button = new gui::CPushButtonContainer(parent ? parent : popup_->client());
   const ScreenGeometry& g = context_.geometry;
   AttributeList look{{gui::attribute::kFontSize, uint32_t(g.Y(style::kButtonFont))}};
-  AddButtonLook(look);
+  style::AddButtonLook(look);
   button->SetValueType(gui::ValueType::Text);
   Apply(*button, look);
   button->widget()->SetPosition(g.X(box.x), g.Y(box.y));

@@ -302,15 +302,8 @@ gui::CWidget* COnePageView::Panel(gui::CWidget* parent, int32_t x, int32_t y, in
 
 gui::CTextLabel* COnePageView::Label(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
                                      int32_t size, uint32_t foreground, std::u16string_view text) {
-  auto* label = new gui::CTextLabel(parent);
-  label->SetText(text);
-  label->SetFontSize(geometry_.Y(size));
-  label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
+  gui::CTextLabel* label = AddLabel(parent, geometry_, x, y, w, h, size, foreground, text);
   label->SetWrap(gui::Lines::Single, gui::BreakAt::Words);
-  gui::CWidget* widget = label->widget();
-  widget->SetPosition(geometry_.X(x), geometry_.Y(y));
-  widget->SetSize(geometry_.X(w), geometry_.Y(h));
-  widget->SetForeground(foreground);
   return label;
 }
 

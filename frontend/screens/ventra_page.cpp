@@ -81,27 +81,6 @@ size_t ButtonOf(FanProfile p) {
 
 gui::FanProfile ControlProfile(FanProfile p) { return gui::FanProfile(uint32_t(p)); }
 
-void ButtonLook(AttributeList& list) {
-  using namespace style;
-  list.Add(a::kTextColour, kWhite);
-  list.Add(a::kHoverText, kAccent);
-  list.Add(a::kFocusedText, kOnAccent);
-  list.Add(a::kHoverFocusedText, kOnAccent);
-  list.Add(a::kDisabledText, kDisabled);
-  list.Add(a::kFill, 1);
-  list.Add(a::kBorder, 1);
-  list.Add(a::kFirstBorderColour + 0, kWhite);
-  list.Add(a::kFirstBorderColour + 1, kAccentFill);
-  list.Add(a::kFirstBorderColour + 2, kDisabled);
-  list.Add(a::kFirstBorderColour + 3, kAccentFill);
-  list.Add(a::kFirstBorderColour + 4, kAccentFill);
-  list.Add(a::kFirstFillColour + 0, kClearFill);
-  list.Add(a::kFirstFillColour + 1, kAccentFill);
-  list.Add(a::kFirstFillColour + 2, kClearFill);
-  list.Add(a::kFirstFillColour + 3, kHoverFill);
-  list.Add(a::kFirstFillColour + 4, kAccentFill);
-}
-
 void SetEnabled(gui::CControlContainer* control, bool enabled) {
   if (!control) return;
   control->SetState(enabled ? gui::ControlState::Normal : gui::ControlState::Disabled);
@@ -148,7 +127,7 @@ gui::CPushButtonContainer* CVentraPage::AddButton(gui::CWidget* parent, int32_t 
                                                   uint64_t owner_value) {
   auto* button = new gui::CPushButtonContainer(parent);
   AttributeList look{{a::kFontSize, uint32_t(geometry_.Y(int32_t(font)))}};
-  ButtonLook(look);
+  style::AddButtonLook(look);
   button->SetValueType(gui::ValueType::Text);
   look.ApplyTo(*button);
   button->widget()->SetPosition(geometry_.X(x), geometry_.Y(y));

@@ -11,12 +11,7 @@ namespace board {
 // Formats one line (printf style) and writes it to the debug console.
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-template <class T>
-T* LocateProtocol(const efi::Guid& guid) {
-  void* interface = nullptr;
-  if (efi::IsError(platform::Boot().LocateProtocol(&guid, nullptr, &interface))) return nullptr;
-  return static_cast<T*>(interface);
-}
+using platform::LocateProtocol;
 
 template <class T>
 T* HandleProtocol(efi::Handle handle, const efi::Guid& guid) {

@@ -512,20 +512,14 @@ void CheckRouting() {
   }
 }
 
-template <class T>
-T* Locate(const efi::Guid& guid) {
-  void* found = nullptr;
-  return efi::IsError(Boot().LocateProtocol(&guid, nullptr, &found)) ? nullptr : static_cast<T*>(found);
-}
-
 }  // namespace
 
 efi::Status Start(const efi::HiiPackageListHeader* package_list) {
   if (!package_list) return EFI_INVALID_PARAMETER;
   state = State{};
-  state.database = Locate<efi::HiiDatabase>(efi::kHiiDatabaseProtocolGuid);
-  state.strings = Locate<efi::HiiString>(efi::kHiiStringProtocolGuid);
-  state.routing = Locate<efi::HiiConfigRouting>(efi::kHiiConfigRoutingProtocolGuid);
+  state.database = platform::LocateProtocol<efi::HiiDatabase>(efi::kHiiDatabaseProtocolGuid);
+  state.strings = platform::LocateProtocol<efi::HiiString>(efi::kHiiStringProtocolGuid);
+  state.routing = platform::LocateProtocol<efi::HiiConfigRouting>(efi::kHiiConfigRoutingProtocolGuid);
   if (!state.database) {
     LogLine() << "no HII database";
     return EFI_NOT_FOUND;

@@ -16,34 +16,14 @@
 #include "refboard/common/modules.h"
 #include "refboard/hwmonitor/hw_monitor.h"
 #include "resources/embedded.h"
-#include "tests/bench/cpu_clock.h"
+#include "tests/bench/bench_screen.h"
 #include "tests/host/machine.h"
 
 namespace {
 
-// Steps are timed in the thread's processor time (see cpu_clock.h).
-using Clock = bench::ThreadCpuClock;
-constexpr uint32_t kWidth = 1024, kHeight = 768;
+using namespace bench;
 constexpr int kChangedSteps = 200;
 constexpr uint64_t kHourMs = 3600'000;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class BenchDisplay : public gui::IDisplay {
- public:
-  uint32_t width() const override { return kWidth; }
-  uint32_t height() const override { return kHeight; }
-  void Blit(const uint32_t*, uint32_t, const gui::Rect& area) override {
-    pixels_sent += uint64_t(area.width()) * uint64_t(area.height());
-  }
-  bool ReadBack(uint32_t*) override { return false; }
-  uint64_t pixels_sent = 0;
-};
-
-struct BenchClock : gui::IClock {
-  uint64_t NowMs() override { return now; }
-  uint64_t now = 0;
-};
 
 std::map<std::u16string, std::vector<uint8_t>> variables = {
     {u"Setup", std::vector<uint8_t>(451)},

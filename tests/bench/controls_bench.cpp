@@ -11,36 +11,18 @@
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "resources/embedded.h"
+#include "tests/bench/bench_screen.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr uint32_t kWidth = 1024, kHeight = 768;
+using namespace bench;
 constexpr int kOptions = 250, kRounds = 5;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class BenchDisplay : public gui::IDisplay {
- public:
-  uint32_t width() const override { return kWidth; }
-  uint32_t height() const override { return kHeight; }
-  void Blit(const uint32_t*, uint32_t, const gui::Rect& area) override {
-    pixels_sent += uint64_t(area.width()) * uint64_t(area.height());
-  }
-  bool ReadBack(uint32_t*) override { return false; }
-  uint64_t pixels_sent = 0;
-};
 
 struct FixedTime : gui::IControlServices {
   bool ReadTime(efi::Time& time) override {
     time = efi::Time{2024, 3, 2, 9, 5, 0, 0, 0, 0, 0, 0};
     return true;
   }
-};
-
-struct BenchClock : gui::IClock {
-  uint64_t NowMs() override { return now; }
-  uint64_t now = 0;
 };
 
 std::unique_ptr<gui::Constraints> Options() {

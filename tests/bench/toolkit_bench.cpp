@@ -14,21 +14,20 @@
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/text/icon_control.h"
 #include "gui/toolkit/text/text_label.h"
-#include "tests/bench/cpu_clock.h"
+#include "tests/bench/bench_screen.h"
 
 namespace {
 
-// Steps are timed in the thread's processor time (see cpu_clock.h).
-using Clock = bench::ThreadCpuClock;
-constexpr uint32_t kWidth = 1024, kHeight = 768;
+using bench::Clock;
+using bench::kHeight;
+using bench::kWidth;
+using bench::Ms;
 constexpr int32_t kRowHeight = 18, kRows = 40;
 // The marks: a pointer move sends only the cursor's old and new squares, quickly; a focus move, a full
 // repaint against bare cairo, and building ten times the rows stay within these bounds.
 constexpr int32_t kCursorSide = 32;
 constexpr double kPointerMoveMs = 0.2, kFocusMoveMs = 2.0, kRepaintOverBare = 3.0, kBuildGrowth = 12.0;
 constexpr uint32_t kRowColour = 0xFF20304A, kFocusColour = 0xFF3A6EA5, kText = 0xFFFFFFFF;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 class BenchDisplay : public gui::IDisplay {
  public:

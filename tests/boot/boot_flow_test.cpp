@@ -26,6 +26,7 @@
 #include "platform/uefi/console_control.h"
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/status_code.h"
+#include "tests/boot/boot_machine.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
@@ -130,18 +131,8 @@ TEST(HotKeys, ShiftPatternsAndKeyMap) {
 }
 
 // A machine whose BootOrder names images registered at their file paths.
-class BootFlow : public ::testing::Test {
+class BootFlow : public boot_test::BootMachine {
  protected:
-  void SetUp() override {
-    engine::ResetContext();
-    boot::ResetBootContext();
-    driver::WireSubsystems();
-  }
-  void TearDown() override {
-    boot::ResetBootContext();
-    engine::ResetContext();
-  }
-
   Bytes PathOf(const std::u16string& file) { return Join({host::FilePathNode(file), kEnd}); }
   void AddOption(uint16_t number, const Bytes& option) {
     char16_t name[9];
@@ -175,18 +166,6 @@ class BootFlow : public ::testing::Test {
   host::Outcome RunFlow() {
     return m.Run([] { return boot::PostToBootFlow(); });
   }
-  // The program's own strings, as the driver registers them.
-  void RegisterOwnStrings() {
-    host::InstallHii(m);
-    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
-    Bytes list = host::ReadBuildFile("generated/strings.hii");
-    efi::HiiDatabase* db = engine::Hii().database;
-    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
-                                 &engine::Ctx().startup.own_hii),
-              EFI_SUCCESS);
-  }
-
-  host::Machine m;
 };
 
 TEST_F(BootFlow, PlainBootWritesTheTimeoutAndPassesTheOptionalData) {

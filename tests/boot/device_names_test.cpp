@@ -13,6 +13,7 @@
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "platform/uefi/block_io.h"
+#include "tests/boot/boot_machine.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
@@ -40,19 +41,12 @@ std::string Narrow(const efi::Char16* text) {
   return s;
 }
 
-class DeviceNames : public ::testing::Test {
+class DeviceNames : public boot_test::BootMachine {
  protected:
   void SetUp() override {
-    engine::ResetContext();
-    host::InstallHii(m);
-    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
-    Bytes list = host::ReadBuildFile("generated/strings.hii");
-    efi::HiiDatabase* db = engine::Hii().database;
-    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
-                                 &engine::Ctx().startup.own_hii),
-              EFI_SUCCESS);
+    BootMachine::SetUp();
+    ASSERT_NO_FATAL_FAILURE(RegisterOwnStrings());
   }
-  void TearDown() override { engine::ResetContext(); }
   std::string Label(const Bytes& path, uint16_t bbs_index = 0, const Bytes& hdd_info = {}) {
     efi::Char16* label = boot::LegacyPortLabelFromPath(reinterpret_cast<const efi::DevicePath*>(path.data()),
                                                        path.size(), bbs_index, hdd_info);
@@ -60,7 +54,6 @@ class DeviceNames : public ::testing::Test {
     if (label) engine::FreePool(label);
     return text;
   }
-  host::Machine m;
 };
 
 TEST_F(DeviceNames, LegacyPortLabelsComeFromTheLastKnownMessagingNode) {

@@ -14,6 +14,7 @@
 #include "engine/hii/strings.h"
 #include "platform/system.h"
 #include "platform/uefi/device_path.h"
+#include "tests/boot/boot_machine.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
@@ -86,23 +87,11 @@ static_assert(offsetof(FakeDrive, protocol) == 0);
 constexpr uint16_t kEscScanCode = 0x17;
 const std::u16string kEsc = u"<esc>";
 
-class HddSecurity : public ::testing::Test {
+class HddSecurity : public boot_test::BootMachine {
  protected:
   void SetUp() override {
-    engine::ResetContext();
-    boot::ResetBootContext();
-    driver::WireSubsystems();
-    host::InstallHii(m);
-    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
-    Bytes list = host::ReadBuildFile("generated/strings.hii");
-    efi::HiiDatabase* db = engine::Hii().database;
-    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
-                                 &engine::Ctx().startup.own_hii),
-              EFI_SUCCESS);
-  }
-  void TearDown() override {
-    boot::ResetBootContext();
-    engine::ResetContext();
+    BootMachine::SetUp();
+    ASSERT_NO_FATAL_FAILURE(RegisterOwnStrings());
   }
   void Add(FakeDrive& d) {
     efi::Handle h = m.Install(nullptr, efi::kHddSecurityProtocolGuid, &d.protocol);
@@ -127,7 +116,6 @@ class HddSecurity : public ::testing::Test {
     });
   }
   uint8_t trigger = 0;
-  host::Machine m;
 };
 
 TEST_F(HddSecurity, ALockedDriveTakesTheTypedPasswordInUpperCase) {

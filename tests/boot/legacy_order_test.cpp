@@ -22,6 +22,7 @@
 #include "engine/vars/cache.h"
 #include "platform/uefi/loaded_image.h"
 #include "platform/uefi/post_interface.h"
+#include "tests/boot/boot_machine.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/legacy_bios.h"
 #include "tests/host/machine.h"
@@ -75,19 +76,11 @@ std::string Narrow(const efi::Char16* text) {
   return text ? s : "(null)";
 }
 
-class LegacyOrder : public ::testing::Test {
+class LegacyOrder : public boot_test::BootMachine {
  protected:
   void SetUp() override {
-    engine::ResetContext();
-    boot::ResetBootContext();
-    driver::WireSubsystems();
-    host::InstallHii(m);
-    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
-    Bytes list = host::ReadBuildFile("generated/strings.hii");
-    efi::HiiDatabase* db = engine::Hii().database;
-    ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(list.data()), nullptr,
-                                 &engine::Ctx().startup.own_hii),
-              EFI_SUCCESS);
+    BootMachine::SetUp();
+    ASSERT_NO_FATAL_FAILURE(RegisterOwnStrings());
     ASSERT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
     ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
     boxes.clear();
@@ -95,8 +88,7 @@ class LegacyOrder : public ::testing::Test {
   }
   void TearDown() override {
     boot::RestorePostInterface();
-    boot::ResetBootContext();
-    engine::ResetContext();
+    BootMachine::TearDown();
   }
   // Options 1 (hard disk), 2 (CD-ROM), 3 (UEFI), 4 (USB, which has no group); BBS devices 0, 1 (disks), 2
   // (CD).
@@ -125,7 +117,6 @@ class LegacyOrder : public ::testing::Test {
     return m.Variable(name, name == u"BootOrder" ? efi::kGlobalVariableGuid : kLegacyDevOrderGuid);
   }
 
-  host::Machine m;
   host::LegacyBios& bios = m.Add<host::LegacyBios>(m);
 };
 

@@ -15,6 +15,7 @@
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
 #include "platform/uefi/post_interface.h"
+#include "tests/boot/boot_machine.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -45,12 +46,10 @@ efi::Status RecordBox(const efi::Char16* title, const efi::Char16* text, uint8_t
   return EFI_SUCCESS;
 }
 
-class OptionUpkeep : public ::testing::Test {
+class OptionUpkeep : public boot_test::BootMachine {
  protected:
   void SetUp() override {
-    engine::ResetContext();
-    boot::ResetBootContext();
-    driver::WireSubsystems();
+    BootMachine::SetUp();
     boxes.clear();
     efi::PostInterface* post = boot::PostInterfaceTable();
     post->PostMessageBox = efi::kPublished<&RecordBox>;
@@ -61,8 +60,7 @@ class OptionUpkeep : public ::testing::Test {
   }
   void TearDown() override {
     boot::RestorePostInterface();
-    boot::ResetBootContext();
-    engine::ResetContext();
+    BootMachine::TearDown();
   }
   void AddOption(uint16_t number, uint32_t attributes, char16_t description) {
     std::u16string name = u"Boot000" + std::u16string(1, char16_t(u'0' + number));
@@ -72,7 +70,6 @@ class OptionUpkeep : public ::testing::Test {
   }
 
   Bytes blob;
-  host::Machine m;
 };
 
 TEST_F(OptionUpkeep, ADeletedOptionAndADisabledPositionReachStorageOnlyWithTheSave) {

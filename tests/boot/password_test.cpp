@@ -12,6 +12,7 @@
 #include "driver/wiring.h"
 #include "engine/context.h"
 #include "platform/uefi/status_code.h"
+#include "tests/boot/boot_machine.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -28,23 +29,16 @@ Bytes Record(const std::u16string& user, const std::u16string& admin) {
   return record;
 }
 
-class Password : public ::testing::Test {
+class Password : public boot_test::BootMachine {
  protected:
   void SetUp() override {
-    engine::ResetContext();
-    boot::ResetBootContext();
-    driver::WireSubsystems();
+    BootMachine::SetUp();
     m.SetVariable(u"OrlZulSetup", kPasswordRecordGuid, Record(u"USER", u"ADMIN"));
-  }
-  void TearDown() override {
-    boot::ResetBootContext();
-    engine::ResetContext();
   }
   // The keys arrive once the prompt is up (it drops what was typed before).
   void TypeLater(const std::u16string& text) {
     m.Schedule(100'000, [this, text] { m.TypeText(text); });
   }
-  host::Machine m;
 };
 
 TEST_F(Password, EachPasswordGrantsItsLevelInEitherCase) {

@@ -100,6 +100,7 @@ enum class Forms { Parsed, Served, Unparsed, Unloaded };
 struct Bench {
   explicit Bench(host::Options options = {}, bool with_pointer = true, Forms forms = Forms::Parsed)
       : m(std::move(options)) {
+    frontend::ForgetSetupEntry();
     if (with_pointer) m.Install(nullptr, efi::kPointerProtocolGuid, &pointer);
     m.Install(nullptr, efi::kPostInterfaceGuid, &post);
     if (forms == Forms::Unloaded) return;

@@ -3,6 +3,7 @@
 // choice in the delete row removes the option at once and the page is shown afresh without it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,19 @@ std::vector<size_t> ListRows(const CFormPage& page, OptionListRows kind) {
   return rows;
 }
 
+// The page of `form` in the session's content layer.
+std::unique_ptr<CFormPage> OpenPage(uint16_t form) {
+  frontend::CFrontEndSession* session = frontend::CurrentSession();
+  return std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0,
+                                     700, 500, PageOfForm(form), nullptr);
+}
+
+// The question of the first row of list `kind` (null when the page has none).
+const engine::SetupControlRecord* FirstListQuestion(const CFormPage& page, OptionListRows kind) {
+  std::vector<size_t> rows = ListRows(page, kind);
+  return rows.empty() ? nullptr : QuestionOf(page, rows[0]);
+}
+
 gui::COneOfContainer* OneOf(const CFormPage& page, size_t row) {
   const frontend::GuiItemNode* node = page.value_node(row);
   return node && node->widget() ? static_cast<gui::COneOfContainer*>(node->widget()->container()) : nullptr;
@@ -126,9 +140,8 @@ TEST(OptionLists, TheBootPageShowsAPlaceRowPerOptionAndAChoiceReordersTheCachedO
     efi::Status refused = EFI_SUCCESS;
   } seen;
   host::Outcome outcome = bench.Session([&] {
-    frontend::CFrontEndSession* session = frontend::CurrentSession();
-    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
-                   PageOfForm(kBootForm), nullptr);
+    std::unique_ptr<CFormPage> opened = OpenPage(kBootForm);
+    CFormPage& page = *opened;
     std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
     ASSERT_EQ(rows.size(), 3u);
     for (size_t row : rows) {
@@ -169,12 +182,10 @@ TEST(OptionLists, ExpandingAgainReusesTheOptionTexts) {
   Bench bench;
   std::vector<efi::StringId> first, again;
   host::Outcome outcome = bench.Session([&] {
-    frontend::CFrontEndSession* session = frontend::CurrentSession();
-    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
-                   PageOfForm(kBootForm), nullptr);
-    std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
-    ASSERT_FALSE(rows.empty());
-    const engine::SetupControlRecord& q = *QuestionOf(page, rows[0]);
+    std::unique_ptr<CFormPage> page = OpenPage(kBootForm);
+    const engine::SetupControlRecord* question = FirstListQuestion(*page, OptionListRows::BootOrder);
+    ASSERT_NE(question, nullptr);
+    const engine::SetupControlRecord& q = *question;
     for (auto* ids : {&first, &again}) {
       boot::OrderOptionOpcodes built;
       ASSERT_EQ(boot::BuildBootOrderOptions(&q, 1, &built), EFI_SUCCESS);
@@ -200,12 +211,10 @@ TEST(OptionLists, HiddenOptionsAreLeftOutOnlyWhileTheSwitchIsOn) {
   Bench bench(true);
   std::vector<std::u16string> shown, hiding;
   host::Outcome outcome = bench.Session([&] {
-    frontend::CFrontEndSession* session = frontend::CurrentSession();
-    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
-                   PageOfForm(kBootForm), nullptr);
-    std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
-    ASSERT_FALSE(rows.empty());
-    const engine::SetupControlRecord& q = *QuestionOf(page, rows[0]);
+    std::unique_ptr<CFormPage> page = OpenPage(kBootForm);
+    const engine::SetupControlRecord* question = FirstListQuestion(*page, OptionListRows::BootOrder);
+    ASSERT_NE(question, nullptr);
+    const engine::SetupControlRecord& q = *question;
     auto texts = [&](std::vector<std::u16string>& out) {
       std::unique_ptr<gui::Constraints> range = frontend::pages::OptionListRowRange(q, 0);
       for (const auto& option : range->options) out.push_back(option.text);
@@ -285,9 +294,8 @@ TEST(OptionLists, TheLanguageQuestionOffersThePlatformLanguages) {
   efi::Status refused = EFI_SUCCESS;
   host::Outcome outcome = bench.Session([&] {
     engine::BuildLanguageList();
-    frontend::CFrontEndSession* session = frontend::CurrentSession();
-    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
-                   PageOfForm(kMainForm), nullptr);
+    std::unique_ptr<CFormPage> opened = OpenPage(kMainForm);
+    CFormPage& page = *opened;
     std::vector<size_t> rows = ListRows(page, OptionListRows::Language);
     ASSERT_EQ(rows.size(), 1u);
     const engine::SetupControlRecord& q = *QuestionOf(page, rows[0]);

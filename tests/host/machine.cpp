@@ -12,6 +12,15 @@
 #include "platform/uefi/component_name.h"
 #include "tests/host/internal/parts.h"
 
+// The engine and the boot code keep pool blocks, events and protocol pointers of the machine they ran on. A
+// test program that links neither has none of that, so the references are weak and stay null there.
+namespace engine {
+[[gnu::weak]] void ResetContext();
+}  // namespace engine
+namespace boot {
+[[gnu::weak]] void ResetBootContext();
+}  // namespace boot
+
 namespace host {
 
 namespace {
@@ -257,6 +266,11 @@ Machine::Machine(Options options) {
 }
 
 Machine::~Machine() {
+  // The boot code's and the engine's state go with the machine that owns their memory and events, so that
+  // the next machine starts with none (freeing it later would reach into this machine's freed pool). The boot
+  // code frees through the engine, so it goes first.
+  if (&boot::ResetBootContext != nullptr) boot::ResetBootContext();
+  if (&engine::ResetContext != nullptr) engine::ResetContext();
   // Services go first, while the machine they may call into is still whole.
   while (!services_.empty()) services_.pop_back();
   platform::InstallHardware(nullptr);

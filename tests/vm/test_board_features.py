@@ -12,7 +12,8 @@ import unittest
 from pathlib import Path
 
 from harness import BUILD, Machine, MachineError
-from test_main_road import click_until, step
+from test_main_road import SESSION_UP, click_until, step
+from test_main_road import press_until as press_at_power_on
 
 SHOTS = BUILD / "vm"
 
@@ -38,11 +39,7 @@ class BoardFeatures(unittest.TestCase):
             self.assertGreaterEqual(dimms, 1, installed)
             self.assertGreater(megabytes, 0, installed)
             m.wait_log("SetupCore: started")
-            for _ in range(40):
-                if "Setup: graphical front end at " in m.log() or not m.running():
-                    break
-                m.keys("delete", gap=0.1)
-            self.assertEqual(m.wait_log("Setup: graphical front end at "), "1024x768")
+            self.assertEqual(press_at_power_on(m, "delete", SESSION_UP), "1024x768")
             time.sleep(2)
             SHOTS.mkdir(parents=True, exist_ok=True)
             advanced = m.screenshot(SHOTS / "board_advanced.png")
@@ -108,13 +105,9 @@ def last_reading(log):
 
 def enter_setup(m):
     """DEL at power-on until this boot's session is up (a machine that reset has an earlier one in its log)."""
-    sessions = m.log().count("Setup: graphical front end at ")
+    since = len(m.log())
     m.wait_log("SetupCore: started")
-    for _ in range(40):
-        if m.log().count("Setup: graphical front end at ") > sessions or not m.running():
-            break
-        m.keys("delete", gap=0.1)
-    m.wait_log("Setup: graphical front end at ")
+    press_at_power_on(m, "delete", SESSION_UP, since=since)
     m.wait_log("Setup: form ")
     time.sleep(1)
 
@@ -427,10 +420,7 @@ class TreeMap(unittest.TestCase):
     def test_a_question_added_in_the_tree_map_is_a_live_row_of_my_favorite(self):
         with Machine() as m:
             m.wait_log("SetupCore: started")
-            for _ in range(40):
-                if "Setup: graphical front end at " in m.log() or not m.running():
-                    break
-                m.keys("delete", gap=0.1)
+            press_at_power_on(m, "delete", SESSION_UP)
             m.wait_log("Setup: form 10004 shown with ")
             time.sleep(1)
             m.keys("f3")
@@ -670,11 +660,7 @@ class Screenshot(unittest.TestCase):
             raise unittest.SkipTest("no image library to read the screen dump")
         with Machine(usb={"README.TXT": b"the screenshot stick\n"}) as m:
             m.wait_log("SetupCore: started")
-            for _ in range(40):
-                if "Setup: graphical front end at " in m.log() or not m.running():
-                    break
-                m.keys("delete", gap=0.1)
-            m.wait_log("Setup: graphical front end at ")
+            press_at_power_on(m, "delete", SESSION_UP)
             press_until(m, "f7", "Setup: one-page view shown")
             time.sleep(3)
             m.keys("f7")  # back to the Advanced mode

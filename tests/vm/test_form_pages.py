@@ -3,17 +3,14 @@ which shows the ratio below it, and a ratio typed there is stored."""
 import unittest
 
 from harness import Machine, MachineError
+from test_main_road import SESSION_UP, press_until
 
 
 class FormPages(unittest.TestCase):
     def test_a_one_of_and_a_number_are_stored_from_the_keyboard(self):
         with Machine() as m:
             m.wait_log("SetupCore: started")
-            for _ in range(40):
-                if "Setup: graphical front end at " in m.log() or not m.running():
-                    break
-                m.keys("delete", gap=0.1)
-            m.wait_log("Setup: graphical front end at ")
+            press_until(m, "delete", SESSION_UP)
             # To the Overclocking tab, wherever the session starts; keys count from the first page on. The
             # first key after the front end came up is now and then not seen: a tab that does not come within
             # a few seconds is asked for again, and the tabs wrap round.

@@ -4,17 +4,14 @@ import time
 import unittest
 
 from harness import Machine
+from test_main_road import SESSION_UP, press_until
 
 
 class FrontEnd(unittest.TestCase):
     def test_del_at_power_on_reaches_the_front_end_and_esc_leaves_it(self):
         with Machine() as m:
             m.wait_log("SetupCore: started")
-            for _ in range(40):
-                if "Setup: graphical front end at " in m.log() or not m.running():
-                    break
-                m.keys("delete", gap=0.1)
-            self.assertEqual(m.wait_log("Setup: graphical front end at "), "1024x768")
+            self.assertEqual(press_until(m, "delete", SESSION_UP), "1024x768")
             time.sleep(3)
             m.screenshot()
             self.assertNotIn("Setup: the front end had nothing to show", m.log())

@@ -7,8 +7,8 @@ import re
 import unittest
 
 from harness import FIRMWARE, Machine, MachineError
-from test_main_road import (FORM_SHOWN, POPUP_UP, SESSION_UP, SETUP, START_FORM, TABS, TO_NUM_LOCK, click_until,
-                            step, to_boot_tab)
+from test_main_road import (FORM_SHOWN, POPUP_UP, SETUP, START_FORM, TABS, TO_NUM_LOCK, click_until,
+                            enter_setup, step, to_boot_tab)
 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
 CHANGE_LOG = ("BiosEventLog", "4034591c-48ea-4cdc-864f-e7cb61cfd0f2")
@@ -30,18 +30,6 @@ NUM_LOCK, BOOT_PRIORITY = 0xCA, 0xC0
 LAST_MODIFIED = (700, 30)
 IPV4 = "IPv4 Network Configuration"
 LISTED = re.compile(r"(\d+) listed as row (\d+): (.*)")
-
-
-def enter_setup(m):
-    """DEL at this power-on, also when an earlier boot of the machine was in setup."""
-    since = len(m.log())
-    m.wait_log("SetupCore: started")
-    for _ in range(40):
-        if SESSION_UP in m.log()[since:] or not m.running():
-            break
-        m.keys("delete", gap=0.1)
-    m.wait_log(SESSION_UP)
-    return m.wait_log(FORM_SHOWN.format(START_FORM))
 
 
 def to_tab(m, form):

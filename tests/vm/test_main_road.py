@@ -23,10 +23,11 @@ SESSION_UP = "Setup: graphical front end at "
 POPUP_UP = "Setup: popup up"  # a popup's first pass is over: it takes the keys from here on
 
 
-def press_until(m, key, text, tries=40):
-    """Presses `key` until the log shows `text` (the power-on screen reads its keys every half second)."""
+def press_until(m, key, text, tries=40, since=0):
+    """Presses `key` until the log shows `text` past its first `since` characters (the power-on screen reads
+    its keys every half second; a machine that reset holds its earlier boots' lines before that)."""
     for _ in range(tries):
-        if text in m.log() or not m.running():
+        if text in m.log()[since:] or not m.running():
             break
         m.keys(key, gap=0.1)
     return m.wait_log(text)
@@ -59,8 +60,10 @@ def click_until(m, place, text, tries=5):
 
 
 def enter_setup(m):
+    """DEL at this power-on, also when an earlier boot of the machine was in setup; the start form's line."""
+    since = len(m.log())
     m.wait_log("SetupCore: started")
-    press_until(m, "delete", SESSION_UP)
+    press_until(m, "delete", SESSION_UP, since=since)
     return m.wait_log(FORM_SHOWN.format(START_FORM))
 
 

@@ -7,11 +7,12 @@ import unittest
 
 import terminal
 from harness import GLOBAL_VARIABLE, Machine, MachineError
-from test_main_road import step
+from test_main_road import press_until, step
 
 NO_DISPLAY = ["-vga", "none"]
 KEY_GAP = 0.3
-SESSION_LINE = "Setup: text screen\n"
+# Matched without its line end: nothing may follow the line while the screen waits for a key.
+SESSION_LINE = "Setup: text screen"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 NUM_LOCK_OFFSET = 0xCA  # the screen reads one key per pass and drops those queued behind it
 BOOT_PRIORITY_OFFSET = 0xC0
@@ -30,13 +31,9 @@ def row_with(rows, text):
 
 class TextSetup(unittest.TestCase):
     def enter(self, m):
-        sessions = m.log().count(SESSION_LINE)
+        since = len(m.log())
         m.wait_log("SetupCore: started")
-        for _ in range(60):
-            if m.log().count(SESSION_LINE) > sessions or not m.running():
-                break
-            m.keys("delete", gap=0.1)
-        m.wait_log("Setup: text screen")
+        press_until(m, "delete", SESSION_LINE, tries=60, since=since)
         return self.wait_screen(m, "the Main page",
                                 lambda rows: row_with(rows, "System Date") and row_with(rows, "F10: Save & Reset"))
 

@@ -49,6 +49,8 @@ RESET_TIMEOUT = 30
 IDLE_KEEPALIVE = 2
 PPP_PASSWORD = "S3cretPw9"
 DROP_AFTER = 40000  # bytes of the archive (about 120 KB) before the concentrator cuts the session
+# The method dialog's buttons, left to right.
+DHCP, PPPOE, FIXED_IP = 0, 1, 2
 
 
 def seed_variables(path, variables):
@@ -127,22 +129,26 @@ class UpdateScenario(unittest.TestCase):
         self.folder = Path(tempfile.mkdtemp(prefix="setup-update-"))
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
 
+    def open_stick(self, m, entries):
+        """Storage devices on the utility's first dialog (armed by the first press, taken by the second), then
+        the stick's files, `entries` of them. fs0: is the boot disk: the stick is the second drive."""
+        m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+        for _ in range(2):
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
+        # Storage leaves the drive list with the keys.
+        m.wait_log("PimFlash: choosing")
+        m.keys("down", "ret")
+        m.wait_log(f"PimFlash: choosing in {entries} entries")
+
 
 class UsbFlash(UpdateScenario):
     def test_signed_image_flashes_and_resets(self):
         image = IMAGE.read_bytes()
         store = utility_store(self.folder)
         with Machine(variables=store, usb={"K770T.CAP": image}) as m:
-            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
-            # The update-method dialog: "via Storage Devices(s)" is armed by the first press, taken by the second.
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
-            # Storage leaves the drive list with the keys. fs0: is the boot disk: the stick is the second drive.
-            m.wait_log("PimFlash: choosing")
-            m.keys("down", "ret")
-            m.wait_log("PimFlash: choosing in 1 entries")
+            self.open_stick(m, 1)
             m.keys("ret")
             m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
             m.keys("ret")
@@ -168,13 +174,7 @@ class UsbFlash(UpdateScenario):
                  "D-GOOD.CAP": image}
         refusals = ["Reading failed!", "Selected file is not a UEFI BIOS!", "Selected file is not a proper BIOS!"]
         with Machine(variables=store, usb=stick) as m:
-            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
-            m.wait_log("PimFlash: choosing")
-            m.keys("down", "ret")
-            m.wait_log("PimFlash: choosing in 4 entries")
+            self.open_stick(m, 4)
             for row, refusal in enumerate(refusals):
                 m.keys(*(["down"] * row), "ret")
                 m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
@@ -250,14 +250,7 @@ class EraseError(UpdateScenario):
         store = utility_store(self.folder)
         seed_variables(store, {BOARD_ERASE_FAULT: (NV_BS_RT, b"\x01")})
         with Machine(variables=store, usb={"K770T.CAP": image}) as m:
-            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
-            m.wait_log("PimFlash: choosing")
-            m.keys("down", "ret")
-            m.wait_log("PimFlash: choosing in 1 entries")
+            self.open_stick(m, 1)
             m.keys("ret")
             m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
             m.keys("ret")
@@ -335,33 +328,57 @@ class InternetUpdate(UpdateScenario):
                 archive.writestr("K770T-LYNXES-4902.CAP", image)
             (self.web / ARCHIVE_FOLDER / ARCHIVE).write_bytes(buffer.getvalue())
 
+    def choose_method(self, m, method):
+        """Internet update on the utility's first dialog, then the button `method` (DHCP, PPPOE or FIXED_IP) of
+        the method dialog."""
+        m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+        m.keys("right")
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
+        for _ in range(2):
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+        m.wait_log('PimFlash: dialog "Network Connection" shown')
+        for button in range(1, method + 1):
+            m.keys("right")
+            m.wait_log(f'PimFlash: dialog "Network Connection" focus {button}')
+        for _ in range(2):
+            m.keys("ret")
+            m.wait_log(f'PimFlash: dialog "Network Connection" answered {method}')
+
+    def download_and_flash(self, m, on_note=None, after_note=None):
+        """From the index request on: the note answered (after `on_note()`, and `after_note` then logged), the
+        archive fetched, the flash confirmed, and the reset's power-off."""
+        self.peers.wait(self.peers.requests, INDEX_PATH, 60)
+        m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
+        if on_note:
+            on_note()
+        m.keys("ret")
+        if after_note:
+            m.wait_log(after_note, timeout=60)
+        self.peers.wait(self.peers.requests, ARCHIVE, 60)
+        m.wait_log("PimFlash: box Do you really want to update BIOS?|Download successfully!/BIOS information:",
+                   timeout=FLASH_TIMEOUT)
+        m.keys("ret")
+        m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
+        m.wait_exit()
+
+    def wait_idle_connection_closed(self):
+        """The user waits on the note until the server has dropped the connection the index came over."""
+        end = time.monotonic() + 60
+        while self.peers.web_connections():
+            self.assertLess(time.monotonic(), end, "nginx kept the idle connection")
+            time.sleep(0.1)
+
     def test_dhcp_road_downloads_checks_and_flashes(self):
         image = IMAGE.read_bytes()
         self.publish(4902, image)
         store = self.store()
         with Machine(variables=store, devices=netpeers.devices(), usb={"README.TXT": b"stick"}) as m:
-            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
-            m.keys("right")
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
-            m.wait_log('PimFlash: dialog "Network Connection" shown')
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Network Connection" answered 0')
+            self.choose_method(m, DHCP)
             self.peers.wait(self.peers.log, "DHCPACK", 60)
             self.peers.wait(self.peers.log, "query[A] bios.update.invalid", 60)
-            self.peers.wait(self.peers.requests, INDEX_PATH, 60)
-            m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
-            m.keys("ret")
-            self.peers.wait(self.peers.requests, ARCHIVE, 60)
-            m.wait_log("PimFlash: box Do you really want to update BIOS?|Download successfully!/BIOS information:",
-                       timeout=FLASH_TIMEOUT)
-            m.keys("ret")
-            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
-            m.wait_exit()
+            self.download_and_flash(m)
         self.assertEqual(flash_record(m), image_record(image))
         # The copy on the stick was made only after the running firmware had accepted the image and its driver
         # had started.
@@ -376,51 +393,14 @@ class InternetUpdate(UpdateScenario):
         self.peers = netpeers.Peers(self.folder, self.web, keepalive=IDLE_KEEPALIVE)
         store = self.store()
         with Machine(variables=store, devices=netpeers.devices(), usb={"README.TXT": b"stick"}) as m:
-            m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
-            m.keys("right")
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
-            m.wait_log('PimFlash: dialog "Network Connection" shown')
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Network Connection" answered 0')
-            self.peers.wait(self.peers.requests, INDEX_PATH, 60)
-            m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
-            # The user waits on the note until the server has dropped the connection the index came over.
-            end = time.monotonic() + 60
-            while self.peers.web_connections():
-                self.assertLess(time.monotonic(), end, "nginx kept the idle connection")
-                time.sleep(0.1)
-            m.keys("ret")
-            m.wait_log("HTTP: connection closed by the server, connecting again", timeout=60)
-            self.peers.wait(self.peers.requests, ARCHIVE, 60)
-            m.wait_log("PimFlash: box Do you really want to update BIOS?|Download successfully!/BIOS information:",
-                       timeout=FLASH_TIMEOUT)
-            m.keys("ret")
-            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
-            m.wait_exit()
+            self.choose_method(m, DHCP)
+            self.download_and_flash(m, on_note=self.wait_idle_connection_closed,
+                                    after_note="HTTP: connection closed by the server, connecting again")
         self.assertEqual(flash_record(m), image_record(image))
 
     def connect_fixed(self, m):
         """Method dialog, then the fixed-address page with 192.0.2.77/24, gateway and resolver on the tap."""
-        m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
-        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
-        m.keys("right")
-        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
-        for _ in range(2):
-            m.keys("ret")
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
-        m.wait_log('PimFlash: dialog "Network Connection" shown')
-        m.keys("right")
-        m.wait_log('PimFlash: dialog "Network Connection" focus 1')
-        m.keys("right")
-        m.wait_log('PimFlash: dialog "Network Connection" focus 2')
-        for _ in range(2):
-            m.keys("ret")
-            m.wait_log('PimFlash: dialog "Network Connection" answered 2')
+        self.choose_method(m, FIXED_IP)
         m.wait_log('PimFlash: dialog "Fixed IP" shown')
         octets = "192.0.2.77 255.255.255.0 192.0.2.1 192.0.2.53".replace(" ", ".").split(".")
         box = 'PimFlash: dialog "Fixed IP" '
@@ -473,19 +453,7 @@ class InternetUpdate(UpdateScenario):
 
     def log_in_by_pppoe(self, m, user, password):
         """Method dialog, then the PPPoE page with the account and password typed, OK."""
-        m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
-        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
-        m.keys("right")
-        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
-        for _ in range(2):
-            m.keys("ret")
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
-        m.wait_log('PimFlash: dialog "Network Connection" shown')
-        m.keys("right")
-        m.wait_log('PimFlash: dialog "Network Connection" focus 1')
-        for _ in range(2):
-            m.keys("ret")
-            m.wait_log('PimFlash: dialog "Network Connection" answered 1')
+        self.choose_method(m, PPPOE)
         m.wait_log('PimFlash: dialog "PPPoE" shown')
         box = 'PimFlash: dialog "PPPoE" '
         # Every character waits for the box to show it: the front end drops a key that queued up behind the one
@@ -566,15 +534,7 @@ class InternetUpdate(UpdateScenario):
             self.wait_session(m, "chap")
             # Resolver and web server answer the session's address, through the concentrator.
             self.peers.wait(self.peers.log, "query[A] bios.update.invalid from " + ppp_peer.POOL_ADDRESS, 60)
-            self.peers.wait(self.peers.requests, INDEX_PATH, 60)
-            m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
-            m.keys("ret")
-            self.peers.wait(self.peers.requests, ARCHIVE, 60)
-            m.wait_log("PimFlash: box Do you really want to update BIOS?|Download successfully!/BIOS information:",
-                       timeout=FLASH_TIMEOUT)
-            m.keys("ret")
-            m.wait_log("PimFlash: box |Update successfully! System will be reset!", timeout=FLASH_TIMEOUT)
-            m.wait_exit()
+            self.download_and_flash(m)
         self.assertEqual(flash_record(m), image_record(image))
         self.assertTrue(all(line.startswith(ppp_peer.POOL_ADDRESS) for line in self.peers.requests().splitlines()))
         self.assertIn("pppoe_ip: carrying IPv4 over session", m.log())

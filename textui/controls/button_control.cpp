@@ -10,6 +10,7 @@
 #include "engine/text/screen.h"
 #include "platform/byte_reader.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/page_defaults.h"
 
@@ -34,13 +35,12 @@ efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(UiControlTable().Initialize(object, record));
   ButtonControl* b = AsButton(object);
   b->question = static_cast<const ControlRecord*>(record);
-  uint8_t focused_background = 0x00, focused_foreground = 0x0F, background = 0x70, foreground = 0x01;
-  engine::ColorSetPointers colours{};
-  colours[kFocusedBackgroundColour - 1] = &focused_background;
-  colours[kFocusedForegroundColour - 1] = &focused_foreground;
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  uint8_t focused_background = colour::kOnBlack, focused_foreground = colour::kWhite,
+          background = colour::kOnLightGrey, foreground = colour::kBlue;
+  engine::AskColors({{kFocusedBackgroundColour, &focused_background},
+                     {kFocusedForegroundColour, &focused_foreground},
+                     {kBackgroundColour, &background},
+                     {kForegroundColour, &foreground}});
   b->control.background = background;
   b->control.foreground = foreground;
   b->focused_background = focused_background;

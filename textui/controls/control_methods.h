@@ -5,8 +5,10 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
+#include "textui/colours.h"
 #include "textui/ui_object.h"
 
 namespace textui {
@@ -65,6 +67,28 @@ struct ControlMethods {
   }
 };
 
+// The colours of a row whose value opens a list of options (one-of and ordered-list questions), as the
+// board's colour hook leaves them.
+struct ListRowColours {
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue, value_focused = colour::kWhite,
+          value_focused_background = colour::kOnBlack, value = colour::kBlue, prompt_focused = colour::kWhite,
+          prompt = colour::kBlue;
+};
+inline ListRowColours AskListRowColours() {
+  // Their places in the hook's colour set.
+  constexpr size_t kBackground = 1, kForeground = 2, kValueFocusedBackground = 5, kValueFocused = 6,
+                   kValue = 8, kPromptFocused = 10, kPrompt = 11;
+  ListRowColours c;
+  engine::AskColors({{kBackground, &c.background},
+                     {kForeground, &c.foreground},
+                     {kValueFocused, &c.value_focused},
+                     {kValueFocusedBackground, &c.value_focused_background},
+                     {kValue, &c.value},
+                     {kPromptFocused, &c.prompt_focused},
+                     {kPrompt, &c.prompt}});
+  return c;
+}
+
 // A control that takes one row whatever it shows.
 inline efi::Status OneRow(UiObject*, void*, uint16_t* rows) {
   if (!rows) return EFI_INVALID_PARAMETER;
@@ -72,33 +96,15 @@ inline efi::Status OneRow(UiObject*, void*, uint16_t* rows) {
   return EFI_SUCCESS;
 }
 
-// The slots a control class fills itself; the placement slots always come from the control class.
-struct ControlSlots {
-  efi::Status (*Create)(UiObject** object);
-  efi::Status (*Destroy)(UiObject* object, bool free_object);
-  efi::Status (*Initialize)(UiObject* object, const void* record);
-  efi::Status (*Draw)(UiObject* object);
-  efi::Status (*OnAction)(UiObject* object, InputSource* source);
-  efi::Status (*SetNotify)(UiObject* object, void* context, NotifyCallback callback, void* cookie);
-  efi::Status (*SetFocus)(UiObject* object, uint8_t focused);
-  efi::Status (*RowsNeeded)(UiObject* object, void* pane, uint16_t* rows) = OneRow;
-};
-
-inline ControlMethodTable MakeControlTable(const ControlSlots& own) {
-  return {
-      .Create = own.Create,
-      .Destroy = own.Destroy,
-      .Initialize = own.Initialize,
-      .Draw = own.Draw,
-      .OnAction = own.OnAction,
-      .SetNotify = own.SetNotify,
-      .SetFocus = own.SetFocus,
-      .MoveTo = UiControlTable().MoveTo,
-      .Resize = UiControlTable().Resize,
-      .SetColors = UiControlTable().SetColors,
-      .RowsNeeded = own.RowsNeeded,
-      .extra = {},
-  };
+// A control class's table: the slots it fills itself in `own`; the placement slots (MoveTo, Resize,
+// SetColors) always come from the control class, and an empty RowsNeeded takes one row.
+inline ControlMethodTable MakeControlTable(ControlMethodTable own) {
+  const ControlMethodTable& control = UiControlTable();
+  own.MoveTo = control.MoveTo;
+  own.Resize = control.Resize;
+  own.SetColors = control.SetColors;
+  if (!own.RowsNeeded) own.RowsNeeded = OneRow;
+  return own;
 }
 
 }  // namespace textui

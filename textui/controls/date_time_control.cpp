@@ -12,6 +12,7 @@
 #include "engine/vars/cache.h"
 #include "platform/system.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/day_of_week.h"
@@ -82,17 +83,16 @@ efi::Status Initialize(UiObject* object, const void* record) {
   d->control.focused = 0;
   d->control.active = 0;
   d->refresh = MakeRefreshCountdown(uint8_t(d->control.record.flags >> kRefreshIntervalShift));
-  uint8_t background = 0x70, foreground = 0x01, selected = 0x0F, selected_background = 0x00, value = 0x01,
-          prompt_focused = 0x0F, prompt = 0x01;
-  engine::ColorSetPointers colours{};
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  colours[kSelectedColour - 1] = &selected;
-  colours[kSelectedBackground - 1] = &selected_background;
-  colours[kValueColour - 1] = &value;
-  colours[kPromptFocusedColour - 1] = &prompt_focused;
-  colours[kPromptColour - 1] = &prompt;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue, selected = colour::kWhite,
+          selected_background = colour::kOnBlack, value = colour::kBlue, prompt_focused = colour::kWhite,
+          prompt = colour::kBlue;
+  engine::AskColors({{kBackgroundColour, &background},
+                     {kForegroundColour, &foreground},
+                     {kSelectedColour, &selected},
+                     {kSelectedBackground, &selected_background},
+                     {kValueColour, &value},
+                     {kPromptFocusedColour, &prompt_focused},
+                     {kPromptColour, &prompt}});
   d->control.background = background;
   d->control.foreground = foreground;
   d->prompt_colour = prompt;

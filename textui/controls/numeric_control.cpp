@@ -8,6 +8,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/question_row.h"
 #include "textui/message_dialog.h"
@@ -98,17 +99,16 @@ efi::Status Initialize(UiObject* object, const void* record) {
   NumericControl* n = AsNumeric(object);
   UiControl& c = n->control;
   n->question = static_cast<const ControlRecord*>(record);
-  uint8_t background = 0x70, foreground = 0x01, value_focused = 0x0F, prompt_focused = 0x0F, prompt = 0x01,
-          field_focused = 0x00, edit = 0x0E;
-  engine::ColorSetPointers colours{};
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  colours[kValueFocusedColour - 1] = &value_focused;
-  colours[kPromptFocusedColour - 1] = &prompt_focused;
-  colours[kPromptColour - 1] = &prompt;
-  colours[kFieldFocusedColour - 1] = &field_focused;
-  colours[kEditColour - 1] = &edit;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue, value_focused = colour::kWhite,
+          prompt_focused = colour::kWhite, prompt = colour::kBlue, field_focused = colour::kOnBlack,
+          edit = colour::kYellow;
+  engine::AskColors({{kBackgroundColour, &background},
+                     {kForegroundColour, &foreground},
+                     {kValueFocusedColour, &value_focused},
+                     {kPromptFocusedColour, &prompt_focused},
+                     {kPromptColour, &prompt},
+                     {kFieldFocusedColour, &field_focused},
+                     {kEditColour, &edit}});
   c.foreground = foreground;
   c.background = background;
   n->prompt_colour = prompt;

@@ -10,6 +10,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/question_row.h"
@@ -19,9 +20,6 @@ namespace textui {
 namespace {
 
 using engine::forms::Access;
-// Colour-set entries of hook 21.
-constexpr size_t kBackgroundColour = 1, kForegroundColour = 2, kValueFocusedColour = 6,
-                 kValueFocusedBackground = 5, kValueColour = 8, kPromptFocusedColour = 10, kPromptColour = 11;
 constexpr uint16_t kFrameMargin = 2, kBrackets = 2;
 constexpr int kRefreshIntervalShift = 8;
 constexpr uint32_t kReadOnlyFlag = 0x10;
@@ -91,17 +89,8 @@ efi::Status Initialize(UiObject* object, const void* record) {
   if (NumberedList(*l)) l->option_width = kOptionNumberWidth;
   l->value_offset = kValueColumnOffset;
   l->refresh = MakeRefreshCountdown(uint8_t(c.record.flags >> kRefreshIntervalShift));
-  uint8_t background = 0x70, foreground = 0x01, value_focused = 0x0F, value_focused_background = 0x00,
-          value = 0x01, prompt_focused = 0x0F, prompt = 0x01;
-  engine::ColorSetPointers colours{};
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  colours[kValueFocusedColour - 1] = &value_focused;
-  colours[kValueFocusedBackground - 1] = &value_focused_background;
-  colours[kValueColour - 1] = &value;
-  colours[kPromptFocusedColour - 1] = &prompt_focused;
-  colours[kPromptColour - 1] = &prompt;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  auto [background, foreground, value_focused, value_focused_background, value, prompt_focused, prompt] =
+      AskListRowColours();
   c.foreground = foreground;
   c.background = background;
   l->prompt_colour = uint8_t(prompt | background);

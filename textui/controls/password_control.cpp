@@ -9,6 +9,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/question_row.h"
 #include "textui/controls/text_entry.h"
@@ -52,13 +53,12 @@ efi::Status Initialize(UiObject* object, const void* record) {
   std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(p->question);
   p->minimum = uint16_t(engine::forms::GetQuestionMinimum(opcode));
   p->maximum = uint16_t(engine::forms::GetQuestionMaximum(opcode));
-  uint8_t background = 0x70, foreground = 0x01, focused_background = 0x00, focused_foreground = 0x0F;
-  engine::ColorSetPointers colours{};
-  colours[kFocusedBackground - 1] = &focused_background;
-  colours[kFocusedForeground - 1] = &focused_foreground;
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue,
+          focused_background = colour::kOnBlack, focused_foreground = colour::kWhite;
+  engine::AskColors({{kFocusedBackground, &focused_background},
+                     {kFocusedForeground, &focused_foreground},
+                     {kBackgroundColour, &background},
+                     {kForegroundColour, &foreground}});
   c.foreground = foreground;
   c.background = background;
   p->focused_colour = uint8_t(focused_foreground | focused_background);

@@ -12,6 +12,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/question_row.h"
@@ -21,8 +22,6 @@ namespace textui {
 namespace {
 
 using engine::forms::Access;
-constexpr size_t kBackgroundColour = 1, kForegroundColour = 2, kValueFocusedColour = 6,
-                 kValueFocusedBackground = 5, kValueColour = 8, kPromptFocusedColour = 10, kPromptColour = 11;
 constexpr uint8_t kGrayed = 0x08;
 constexpr uint16_t kFrameMargin = 2, kBrackets = 2, kEllipsisRoom = 3;
 constexpr int kRefreshIntervalShift = 8;
@@ -68,17 +67,8 @@ efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(LoadOptions(*p));
   p->refresh = MakeRefreshCountdown(uint8_t(c.record.flags >> kRefreshIntervalShift));
   p->value_offset = kValueColumnOffset;
-  uint8_t background = 0x70, foreground = 0x01, value_focused = 0x0F, value_focused_background = 0x00,
-          value = 0x01, prompt_focused = 0x0F, prompt = 0x01;
-  engine::ColorSetPointers colours{};
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  colours[kValueFocusedColour - 1] = &value_focused;
-  colours[kValueFocusedBackground - 1] = &value_focused_background;
-  colours[kValueColour - 1] = &value;
-  colours[kPromptFocusedColour - 1] = &prompt_focused;
-  colours[kPromptColour - 1] = &prompt;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  auto [background, foreground, value_focused, value_focused_background, value, prompt_focused, prompt] =
+      AskListRowColours();
   c.foreground = foreground;
   c.background = background;
   p->prompt_colour = prompt;

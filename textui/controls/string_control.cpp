@@ -9,6 +9,7 @@
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/question_row.h"
@@ -54,16 +55,15 @@ efi::Status Initialize(UiObject* object, const void* record) {
   s->minimum = uint16_t(engine::forms::GetQuestionMinimum(opcode));
   s->value_offset = kValueColumnOffset;
   s->refresh = MakeRefreshCountdown(uint8_t(c.record.flags >> kRefreshIntervalShift));
-  uint8_t background = 0x70, foreground = 0x01, focused_background = 0x00, focused_foreground = 0x0F,
-          value_focused = 0x0F, value = 0x01;
-  engine::ColorSetPointers colours{};
-  colours[kFocusedBackground - 1] = &focused_background;
-  colours[kFocusedForeground - 1] = &focused_foreground;
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  colours[kValueFocusedColour - 1] = &value_focused;
-  colours[kValueColour - 1] = &value;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue,
+          focused_background = colour::kOnBlack, focused_foreground = colour::kWhite,
+          value_focused = colour::kWhite, value = colour::kBlue;
+  engine::AskColors({{kFocusedBackground, &focused_background},
+                     {kFocusedForeground, &focused_foreground},
+                     {kBackgroundColour, &background},
+                     {kForegroundColour, &foreground},
+                     {kValueFocusedColour, &value_focused},
+                     {kValueColour, &value}});
   c.foreground = foreground;
   c.background = background;
   s->prompt_colour = uint8_t(foreground | background);

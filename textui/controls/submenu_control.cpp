@@ -7,6 +7,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/dialog_environment.h"
 
@@ -29,16 +30,15 @@ efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(UiControlTable().Initialize(object, record));
   SubmenuControl* s = AsSubmenu(object);
   s->question = static_cast<const ControlRecord*>(record);
-  uint8_t background = 0x70, foreground = 0x01, text_focused = 0x00, text = 0x70, prompt_focused = 0x0F,
-          prompt = 0x01;
-  engine::ColorSetPointers colours{};
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  colours[kTextFocusedColour - 1] = &text_focused;
-  colours[kTextColour - 1] = &text;
-  colours[kPromptFocusedColour - 1] = &prompt_focused;
-  colours[kPromptColour - 1] = &prompt;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue,
+          text_focused = colour::kBlack | colour::kOnBlack, text = colour::kBlack | colour::kOnLightGrey,
+          prompt_focused = colour::kWhite, prompt = colour::kBlue;
+  engine::AskColors({{kBackgroundColour, &background},
+                     {kForegroundColour, &foreground},
+                     {kTextFocusedColour, &text_focused},
+                     {kTextColour, &text},
+                     {kPromptFocusedColour, &prompt_focused},
+                     {kPromptColour, &prompt}});
   s->control.background = background;
   s->control.foreground = foreground;
   s->prompt_colour = prompt;

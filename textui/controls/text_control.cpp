@@ -6,6 +6,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "platform/byte_reader.h"
+#include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 using engine::forms::Access;
 constexpr size_t kBackgroundColour = 1, kForegroundColour = 2;
-constexpr uint8_t kDarkGrey = 0x08;
 constexpr uint8_t kTextOpcode = 0x03;
 constexpr size_t kPromptOffset = 2, kSecondTextOffset = 6;
 constexpr uint16_t kFrameMargin = 2;
@@ -27,13 +27,10 @@ efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(UiControlTable().Initialize(object, record));
   TextControl* t = AsText(object);
   t->question = static_cast<const ControlRecord*>(record);
-  uint8_t background = 0x70, foreground = 0x01;
-  engine::ColorSetPointers colours{};
-  colours[kBackgroundColour - 1] = &background;
-  colours[kForegroundColour - 1] = &foreground;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  uint8_t background = colour::kOnLightGrey, foreground = colour::kBlue;
+  engine::AskColors({{kBackgroundColour, &background}, {kForegroundColour, &foreground}});
   t->control.background = background;
-  t->control.foreground = kDarkGrey;
+  t->control.foreground = colour::kDarkGrey;
   t->refresh = MakeRefreshCountdown(uint8_t(t->control.record.flags >> kRefreshIntervalShift));
   return EFI_SUCCESS;
 }

@@ -6,6 +6,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/actions.h"
+#include "textui/colours.h"
 
 namespace textui {
 namespace {
@@ -44,13 +45,12 @@ efi::Status Initialize(UiObject* object, const void* record) {
   b->tab_count = CollectPageTabs(b->tabs);
   b->current = TabOfPage(b->tabs, b->tab_count, b->page);
   b->sub_page = b->current >= 0 && b->tabs[b->current] != b->page;
-  uint8_t foreground = 0x07, background = 0x10, current_foreground = 0x01, current_background = 0x70;
-  engine::ColorSetPointers colours{};
-  colours[kCurrentForeground - 1] = &current_foreground;
-  colours[kCurrentBackground - 1] = &current_background;
-  colours[kBarForeground - 1] = &foreground;
-  colours[kBarBackground - 1] = &background;
-  efi::Ignore(efi::Status(engine::RunColorHook(colours)));
+  uint8_t foreground = colour::kLightGrey, background = colour::kOnBlue, current_foreground = colour::kBlue,
+          current_background = colour::kOnLightGrey;
+  engine::AskColors({{kCurrentForeground, &current_foreground},
+                     {kCurrentBackground, &current_background},
+                     {kBarForeground, &foreground},
+                     {kBarBackground, &background}});
   b->control.foreground = foreground;
   b->control.background = background;
   b->current_colour = uint8_t(current_foreground | current_background);

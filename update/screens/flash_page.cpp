@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "frontend/screens/dialogs.h"
+#include "frontend/static_widget.h"
 #include "update/bios_flash.h"
 #include "update/net/net_log.h"
 #include "update/update_texts.h"
@@ -167,15 +168,7 @@ CFlashPage::~CFlashPage() {
 gui::CTextLabel* CFlashPage::AddLabel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width,
                                       int32_t height, int32_t font_size, uint32_t colour,
                                       std::u16string_view text) {
-  auto* label = new gui::CTextLabel(parent);
-  label->SetText(text);
-  label->SetFontSize(geometry_.Y(font_size));
-  label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
-  gui::CWidget* widget = label->widget();
-  widget->SetPosition(geometry_.X(x), geometry_.Y(y));
-  widget->SetSize(geometry_.X(width), geometry_.Y(height));
-  widget->SetForeground(colour);
-  return label;
+  return frontend::AddLabel(parent, geometry_, x, y, width, height, font_size, colour, text);
 }
 
 gui::CWidget* CFlashPage::AddPanel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width, int32_t height,

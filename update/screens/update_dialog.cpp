@@ -1,5 +1,6 @@
 #include "update/screens/update_dialog.h"
 
+#include "frontend/static_widget.h"
 #include "update/net/net_log.h"
 
 namespace update {
@@ -85,15 +86,7 @@ CUpdateDialog::~CUpdateDialog() {
 gui::CTextLabel* CUpdateDialog::AddLabel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width,
                                          int32_t height, int32_t font_size, uint32_t colour,
                                          std::u16string_view text) {
-  auto* label = new gui::CTextLabel(parent);
-  label->SetText(text);
-  label->SetFontSize(geometry_.Y(font_size));
-  label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
-  gui::CWidget* widget = label->widget();
-  widget->SetPosition(geometry_.X(x), geometry_.Y(y));
-  widget->SetSize(geometry_.X(width), geometry_.Y(height));
-  widget->SetForeground(colour);
-  return label;
+  return frontend::AddLabel(parent, geometry_, x, y, width, height, font_size, colour, text);
 }
 
 void CUpdateDialog::Paint(size_t index) {

@@ -12,13 +12,6 @@ namespace gui {
 namespace {
 constexpr int32_t kTitleShare = 5;  // the title bar is a fifth of the keyboard's height
 CSoftKeyboardBridge* session_bridge = nullptr;
-
-template <class T>
-T* Locate(const efi::Guid& guid) {
-  void* interface = nullptr;
-  if (efi::IsError(platform::Boot().LocateProtocol(&guid, nullptr, &interface))) return nullptr;
-  return static_cast<T*>(interface);
-}
 }  // namespace
 
 CSoftKeyboardBridge* SoftKeyboard() { return session_bridge; }
@@ -37,11 +30,11 @@ CSoftKeyboardBridge::~CSoftKeyboardBridge() {
 
 efi::Status CSoftKeyboardBridge::Ensure() {
   if (!protocol_) {
-    auto* keyboard = Locate<efi::SoftKeyboardProtocol>(efi::kSoftKeyboardProtocolGuid);
+    auto* keyboard = platform::LocateProtocol<efi::SoftKeyboardProtocol>(efi::kSoftKeyboardProtocolGuid);
     if (!keyboard) return EFI_NOT_FOUND;
     protocol_ = keyboard;
-    real_gop_ = Locate<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid);
-    real_pointer_ = Locate<efi::PointerProtocol>(efi::kPointerProtocolGuid);
+    real_gop_ = platform::LocateProtocol<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid);
+    real_pointer_ = platform::LocateProtocol<efi::PointerProtocol>(efi::kPointerProtocolGuid);
     fake_gop_.gop = {};
     if (real_gop_) {
       fake_gop_.gop.QueryMode = real_gop_->QueryMode;

@@ -8,11 +8,11 @@
 
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/ref_counted.h"
+#include "gui/toolkit/core/widget.h"
 
 namespace gui {
 
 class CGuiContext;
-class CWidget;
 
 enum class DragAxis : int32_t { Horizontal = 0, Vertical = 1, Both = 2 };
 

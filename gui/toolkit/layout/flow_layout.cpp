@@ -8,26 +8,13 @@
 namespace gui {
 
 CFlowLayout::CFlowLayout() = default;
-
-CFlowLayout::~CFlowLayout() {
-  for (auto& watch : watches_) watch->Forget();
-}
-
-namespace {
-void MakeDraggable(CWidget& child, PointerBehaviour behaviour) {
-  if (CContainer* container = child.container())
-    if (CStyledContainer* styled = container->AsStyled()) {
-      styled->SetBehaviour(behaviour);
-      styled->drag().SetAxis(DragAxis::Both);
-    }
-}
-}  // namespace
+CFlowLayout::~CFlowLayout() = default;
 
 void CFlowLayout::Layout(CWidget& widget) {
   int32_t x = start_x_, y = start_y_, row_height = 0;
   std::vector<CRefPtr<CWidget>> children = widget.children();
   for (auto& child : children) {
-    MakeDraggable(*child, PointerBehaviour::Drag);
+    SetPointerBehaviour(*child, PointerBehaviour::Drag);
     if (!child->visible()) continue;
     // A child that does not fit begins a new row (even the first of a row, which then sits one gap lower).
     if (widget.width() < x + child->width() + gap_x_) {
@@ -41,32 +28,7 @@ void CFlowLayout::Layout(CWidget& widget) {
   }
 }
 
-void CFlowLayout::ChildAdded(CWidget& widget, CWidget& child) {
-  child.SetAcceptsPointer(true);
-  child.SetNoParentRelayout(true);
-  widget.Relayout();
-  parent_ = &widget;
-  CGuiContext* context = widget.context();
-  CUpdateList* updates = context ? &context->updates() : nullptr;
-  for (uint64_t mask : {observe::kX, observe::kY, observe::kCameToFront}) {
-    CRefPtr<Watch> watch = new Watch(updates, this, child, mask);
-    child.AddObserver(watch.get(), mask);
-    watches_.push_back(watch);
-  }
-}
-
-void CFlowLayout::ChildRemoved(CWidget& widget, CWidget& child) {
-  child.SetAcceptsPointer(false);
-  child.SetNoParentRelayout(false);
-  MakeDraggable(child, PointerBehaviour::None);
-  widget.Relayout();
-}
-
-void CFlowLayout::OnChildChanged(uint64_t mask, CWidget& child) {
-  if (!DragHome::PointerDrags(child)) return;
-  // Masks are tested bitwise: the front notification also arrives after horizontal moves.
-  if (mask == observe::kCameToFront) return drag_.OnFrontOf(child);
-  if (drag_.dragged.get() != &child) return;
+void CFlowLayout::OnDraggedMoved(uint64_t mask) {
   if (mask == observe::kX) return OnXMoved();
   OnYMoved();
 }

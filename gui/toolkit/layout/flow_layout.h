@@ -4,20 +4,16 @@
 #pragma once
 #include <vector>
 
-#include "gui/toolkit/core/layout.h"
-#include "gui/toolkit/core/update_list.h"
 #include "gui/toolkit/core/widget.h"
-#include "gui/toolkit/layout/drag_home.h"
+#include "gui/toolkit/layout/drag_layout.h"
 
 namespace gui {
 
-class CFlowLayout : public CLayout {
+class CFlowLayout : public CDragLayout {
  public:
   CFlowLayout();
 
   void Layout(CWidget& widget) override;
-  void ChildAdded(CWidget& widget, CWidget& child) override;
-  void ChildRemoved(CWidget& widget, CWidget& child) override;
   void SetStartX(int32_t x) override { start_x_ = x; }
   void SetStartY(int32_t y) override { start_y_ = y; }
   void SetHorizontalGap(int32_t gap) override { gap_x_ = gap; }
@@ -31,30 +27,13 @@ class CFlowLayout : public CLayout {
   ~CFlowLayout() override;
 
  private:
-  class Watch : public CUpdateNode {
-   public:
-    Watch(CUpdateList* list, CFlowLayout* layout, CWidget& child, uint64_t mask)
-        : CUpdateNode(list), layout_(layout), child_(&child), mask_(mask) {}
-    void Run() override {
-      if (CRefPtr<CWidget> child = child_.Lock(); layout_ && child) layout_->OnChildChanged(mask_, *child);
-    }
-    void Forget() { layout_ = nullptr; }
-
-   private:
-    CFlowLayout* layout_;
-    CWeakPtr<CWidget> child_;
-    uint64_t mask_;
-  };
-  // Only the child under the pointer is dragged (see DragHome::PointerDrags).
-  void OnChildChanged(uint64_t mask, CWidget& child);
+  // A sideways move clamps and may swap; a vertical one only clamps.
+  void OnDraggedMoved(uint64_t mask) override;
   void OnXMoved();
   void OnYMoved();
   void Swap(bool rightward, int32_t edge);
 
   int32_t start_x_ = 0, start_y_ = 0, gap_x_ = 0, gap_y_ = 0;
-  CWeakPtr<CWidget> parent_;
-  DragHome drag_;
-  std::vector<CRefPtr<Watch>> watches_;
 };
 
 }  // namespace gui

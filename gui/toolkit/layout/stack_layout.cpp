@@ -11,27 +11,13 @@ namespace gui {
 
 CStackLayout::CStackLayout() = default;
 
-CStackLayout::~CStackLayout() {
-  for (auto& watch : watches_) watch->Forget();
-}
-
-namespace {
-// Every child is dragged by its control's drag tracker. Set on each layout: a child is announced while its
-// control is still being built, before its styled base exists.
-void MakeDraggable(CWidget& child) {
-  if (CContainer* container = child.container())
-    if (CStyledContainer* styled = container->AsStyled()) {
-      styled->SetBehaviour(PointerBehaviour::Drag);
-      styled->drag().SetAxis(DragAxis::Both);
-    }
-}
-}  // namespace
+CStackLayout::~CStackLayout() = default;
 
 void CStackLayout::Layout(CWidget& widget) {
   int32_t pos = start_;
   std::vector<CRefPtr<CWidget>> children = widget.children();
   for (auto& child : children) {
-    MakeDraggable(*child);
+    SetPointerBehaviour(*child, PointerBehaviour::Drag);
     if (!child->visible()) continue;
     if (vertical_) {
       if (child->top() != pos) child->SetTop(pos);
@@ -49,36 +35,7 @@ void CStackLayout::Layout(CWidget& widget) {
   extent_ = a == b ? 0 : b - a + 2 * start_;
 }
 
-void CStackLayout::ChildAdded(CWidget& widget, CWidget& child) {
-  child.SetAcceptsPointer(true);
-  child.SetNoParentRelayout(true);
-  widget.Relayout();
-  parent_ = &widget;
-  CGuiContext* context = widget.context();
-  CUpdateList* updates = context ? &context->updates() : nullptr;
-  for (uint64_t mask : {observe::kX, observe::kY, observe::kCameToFront}) {
-    CRefPtr<Watch> watch = new Watch(updates, this, child, mask);
-    child.AddObserver(watch.get(), mask);
-    watches_.push_back(watch);
-  }
-}
-
-void CStackLayout::ChildRemoved(CWidget& widget, CWidget& child) {
-  child.SetAcceptsPointer(false);
-  child.SetNoParentRelayout(false);
-  if (CContainer* container = child.container())
-    if (CStyledContainer* styled = container->AsStyled()) styled->SetBehaviour(PointerBehaviour::None);
-  widget.Relayout();
-}
-
-void CStackLayout::OnChildChanged(uint64_t mask, CWidget& child) {
-  if (!DragHome::PointerDrags(child)) return;
-  // Masks are tested bitwise: the front notification also arrives after horizontal moves.
-  if (mask == observe::kCameToFront) return drag_.OnFrontOf(child);
-  if (drag_.dragged.get() == &child) OnMoved();
-}
-
-void CStackLayout::OnMoved() {
+void CStackLayout::OnDraggedMoved(uint64_t) {
   CWidget* parent = parent_.get();
   CRefPtr<CWidget> d = drag_.dragged.Lock();
   if (!parent || !d) return;

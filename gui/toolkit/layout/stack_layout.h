@@ -5,20 +5,16 @@
 #pragma once
 #include <vector>
 
-#include "gui/toolkit/core/layout.h"
-#include "gui/toolkit/core/update_list.h"
-#include "gui/toolkit/layout/drag_home.h"
+#include "gui/toolkit/layout/drag_layout.h"
 
 namespace gui {
 
-class CStackLayout : public CLayout {
+class CStackLayout : public CDragLayout {
  public:
   static constexpr int32_t kNoExtent = -1;
   CStackLayout();
 
   void Layout(CWidget& widget) override;
-  void ChildAdded(CWidget& widget, CWidget& child) override;
-  void ChildRemoved(CWidget& widget, CWidget& child) override;
   void SetVertical(bool vertical) override { vertical_ = vertical; }
   void SetStartOffset(int32_t offset) override { start_ = offset; }
   void SetSpacing(int32_t spacing) override { spacing_ = spacing; }
@@ -34,31 +30,12 @@ class CStackLayout : public CLayout {
   ~CStackLayout() override;
 
  private:
-  class Watch : public CUpdateNode {
-   public:
-    Watch(CUpdateList* list, CStackLayout* layout, CWidget& child, uint64_t mask)
-        : CUpdateNode(list), layout_(layout), child_(&child), mask_(mask) {}
-    void Run() override {
-      if (CRefPtr<CWidget> child = child_.Lock(); layout_ && child) layout_->OnChildChanged(mask_, *child);
-    }
-    void Forget() { layout_ = nullptr; }
-
-   private:
-    CStackLayout* layout_;
-    CWeakPtr<CWidget> child_;
-    uint64_t mask_;
-  };
-  // Only the child under the pointer is dragged: the moves of a layout pass, of a neighbour that a swap sent
-  // home or of a settling drop are no drag, and move nothing else.
-  void OnChildChanged(uint64_t mask, CWidget& child);
-  void OnMoved();
+  // Either axis: the cross axis stays at the home place, the main axis clamps and may swap.
+  void OnDraggedMoved(uint64_t mask) override;
   bool Swap(bool forward, int32_t edge);
 
   bool vertical_ = true;
   int32_t start_ = 0, spacing_ = 0, extent_ = kNoExtent;
-  CWeakPtr<CWidget> parent_;
-  DragHome drag_;
-  std::vector<CRefPtr<Watch>> watches_;
 };
 
 }  // namespace gui

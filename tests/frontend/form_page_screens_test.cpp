@@ -1,0 +1,542 @@
+// Form pages that live with time and the pointer, and the board's special pages: refresh intervals and polled
+// actions, a smaller screen, clicks, the password dialog, My Favorite, the Advanced page's other form sets,
+// the memory readouts and the Exit page's rows.
+#include <gtest/gtest.h>
+
+#include "tests/frontend/form_page_fixture.h"
+
+namespace {
+
+using namespace form_page_test;
+
+TEST(FormPage, RefreshIntervalsCountInPageTicks) {
+  // The parser keeps the interval in fifths of a second.
+  // The hardware monitor form (10013) polls its one-ofs with a callback every three ticks.
+  using engine::forms::ControlType;
+  constexpr uint32_t kCallback = engine::control_flag::kCallback;
+  const struct {
+    ControlType type;
+    uint8_t interval;
+    uint8_t ticks;
+    uint16_t form = 10004;
+    uint32_t flags = 0;
+  } cases[] = {
+      {ControlType::Numeric, 0, 0},
+      {ControlType::Numeric, 5, 1},
+      {ControlType::OneOf, 3, 1},
+      {ControlType::Numeric, 50, 5},
+      {ControlType::Date, 50, 10},
+      {ControlType::Time, 5, 1},
+      {ControlType::Action, 10, 2},
+      {ControlType::Action, 2, 1},
+      {ControlType::OneOf, 0, 3, 10013, kCallback},
+      {ControlType::OneOf, 10, 1, 10013, kCallback},  // its own interval holds
+      {ControlType::OneOf, 0, 0, 10013},              // no callback: nothing changes it
+      {ControlType::OneOf, 0, 0, 10004, kCallback},
+      {ControlType::Numeric, 0, 0, 10013, kCallback},
+  };
+  for (const auto& c : cases) {
+    engine::SetupControlRecord q{};
+    q.control_type = uint16_t(c.type);
+    q.flags = uint32_t(c.interval) << 8 | c.flags;
+    EXPECT_EQ(frontend::pages::RefreshTicks(q, c.form), c.ticks)
+        << int(c.type) << " " << int(c.interval) << " form " << c.form;
+  }
+}
+
+TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRunsOn) {
+  Bench bench;
+  uint64_t shown_before = 0, restored = 0;
+  std::u16string text_after, time_before, time_after;
+  std::unique_ptr<CFormPage> main;
+  auto time_text = [&] {
+    return ControlOf<gui::CDateTimeContainer>(main->value_node(RowOf(*main, u"System Time")))
+        ->valueLabel()
+        ->text();
+  };
+  bench.m.Schedule(50'000, [&] {
+    main = Build(kMainForm);
+    time_before = time_text();
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
+    CFormPage* monitor = Shown();
+    const auto& q = QuestionOf(*monitor, RowOf(*monitor, u"CPU Temperature (°C)"));
+    shown_before = CachedNumber(q);
+    // A stale value in the cache: the next read of the store puts the reading back.
+    uint16_t stale = uint16_t(shown_before + 7);
+    ASSERT_EQ(
+        engine::SetCachedVariableBytesQuiet(q.variable_id, engine::forms::GetQuestionOffset(&q), 2, &stale),
+        EFI_SUCCESS);
+  });
+  bench.m.Schedule(50'000 + 2 * CFormPage::kTickMs * 1000 + 100'000, [&] {
+    CFormPage* monitor = Shown();
+    size_t row = RowOf(*monitor, u"CPU Temperature (°C)");
+    restored = CachedNumber(QuestionOf(*monitor, row));
+    text_after = ControlOf<gui::CEditBoxContainer>(monitor->value_node(row))->CommittedText();
+    time_after = time_text();
+    main.reset();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_monitor.png"));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  // The reading runs on from the forms' opening: it is read again (the stale value is gone) and moved on by
+  // a few steps at most, and the box shows what was read.
+  EXPECT_GE(restored, shown_before);
+  EXPECT_LE(restored, shown_before + 3);
+  EXPECT_EQ(text_after, gui::SignedToDecimal(int64_t(restored)));
+  EXPECT_NE(time_after, time_before);
+}
+
+TEST(FormPage, AOneOfThatMatchesNoOptionShowsItsDefaultAndTheFormPathEndsOnACycle) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    auto oc = Build(kOverclockingForm);
+    const auto& llc = QuestionOf(*oc, RowOf(*oc, u"CPU Load-Line Calibration"));
+    uint8_t unmatched = 9;
+    ASSERT_EQ(engine::SetCachedVariableBytesQuiet(llc.variable_id, engine::forms::GetQuestionOffset(&llc), 1,
+                                                  &unmatched),
+              EFI_SUCCESS);
+    std::vector<uint8_t> index = frontend::pages::GetItemText(llc);
+    EXPECT_EQ(index, std::vector<uint8_t>(8, 0));  // "Auto", the standard default
+    EXPECT_EQ(CachedNumber(llc), 0u);
+
+    uint16_t network = PageOfForm(kNetworkForm), advanced = PageOfForm(kAdvancedForm);
+    EXPECT_EQ(frontend::pages::BuildBreadcrumb(network), u"Advanced\\Network Configuration");
+    // Links across form sets can make a page its own ancestor.
+    engine::forms::ParsedPage* top = engine::forms::Page(advanced);
+    uint16_t parent = top->record.parent_page;
+    top->record.parent_page = network;
+    EXPECT_EQ(frontend::pages::BuildBreadcrumb(network), u"Advanced\\Network Configuration");
+    top->record.parent_page = parent;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, OnASmallerScreenTheRowsScaleWithIt) {
+  host::Options options;
+  options.graphics_modes = {{800, 600}};
+  options.graphics_start_mode = 0;
+  Bench bench(options);
+  int32_t value_left = 0, row_height = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kOverclockingForm));
+    CFormPage* oc = Shown();
+    size_t row = RowOf(*oc, u"CPU Ratio Mode");
+    value_left = oc->value_node(row)->widget()->left();
+    row_height = oc->row_node(row)->widget()->height();
+  });
+  bench.m.Schedule(150'000, [&] {
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_800x600.png"));
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  const frontend::ScreenGeometry& g = frontend::LastGeometry();
+  EXPECT_EQ(value_left, g.X(frontend::pages::page_metrics::kValueLeft));
+  EXPECT_EQ(row_height, g.Y(frontend::pages::page_metrics::kRowHeight));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, AClickOnASwitchOrAnOptionStoresItAndTheHeaderGoesBack) {
+  Bench bench;
+  using frontend::test::FakePointer;
+  // Presses and lets go on a widget, `across` of its width from the left, in screen pixels.
+  auto click = [&](const gui::CWidget* w, double across = 0.5) {
+    FakePointer::x = w->AbsoluteX() + int32_t(w->width() * across),
+    FakePointer::y = w->AbsoluteY() + w->height() / 2;
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  };
+  uint64_t fast_boot = 0, num_lock = 7;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    // The switch is off: a click on the half that reads ON (the left one) turns it on.
+    click(Shown()->value_node(RowOf(*Shown(), u"Fast Boot"))->widget(), 0.25);
+  });
+  bench.m.Schedule(150'000, [&] {
+    fast_boot = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Fast Boot")));
+    click(Shown()->value_node(RowOf(*Shown(), u"Num Lock at Boot"))->widget());
+  });
+  // The list opens under the box; its second option is one row further down.
+  bench.m.Schedule(250'000, [&] {
+    auto* box = ControlOf<gui::COneOfContainer>(Shown()->value_node(RowOf(*Shown(), u"Num Lock at Boot")));
+    ASSERT_TRUE(box->open());
+    gui::CWidget* list = box->list()->widget();
+    FakePointer::x = list->AbsoluteX() + list->width() / 2;
+    FakePointer::y = list->AbsoluteY() + list->height() * 3 / 4;
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  });
+  bench.m.Schedule(
+      350'000, [&] { num_lock = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Num Lock at Boot"))); });
+  // The header of a page opened from another goes back to that one.
+  uint16_t back_to = 0, advanced = 1;
+  bench.m.Schedule(400'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
+    ASSERT_NE(Shown()->back_button(), nullptr);
+    click(Shown()->back_button()->widget());
+  });
+  bench.m.Schedule(500'000, [&] {
+    back_to = frontend::CurrentSession()->frame()->shown_page();
+    advanced = PageOfForm(kAdvancedForm);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(back_to, advanced);
+  EXPECT_EQ(fast_boot, 1u);
+  EXPECT_EQ(num_lock, 0u);  // "Off", after the default "On"
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, APasswordButtonOpensItsDialogAndThePageGoesOn) {
+  Bench bench;
+  std::vector<uint8_t> stored;
+  size_t rows_after = 0;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kSecurityForm));
+    Shown()->FocusRow(RowOf(*Shown(), u"Administrator Password"));
+  });
+  constexpr std::pair<uint16_t, char16_t> kTab{0, u'\t'};
+  uint64_t t = Keys(
+      bench, 100'000,
+      {kEnter, Char(u'a'), Char(u'b'), Char(u'c'), kTab, Char(u'a'), Char(u'b'), Char(u'c'), kTab, kEnter});
+  bench.m.Schedule(t + 100'000, [&] {
+    const auto& pq = QuestionOf(*Shown(), RowOf(*Shown(), u"Administrator Password"));
+    stored = Cached(pq);
+    rows_after = Shown()->row_count();
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_GE(stored.size(), 6u);
+  // Setup passwords are kept upper-cased.
+  EXPECT_EQ(stored[0], 'A');
+  EXPECT_EQ(stored[2], 'B');
+  EXPECT_EQ(stored[4], 'C');
+  EXPECT_GT(rows_after, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormPage, TheMyFavoritePageShowsEachFavouriteQuestionAndEditsItWhereItLives) {
+  Bench bench;
+  constexpr uint16_t kMyFavoriteForm = 10003;
+  uint64_t mode = 0;
+  size_t own_rows = 0, rows = 0;
+  bool prompt_found = false;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::board::FavoriteList& favorites = frontend::board::Favorites();
+    favorites.Clear();
+    own_rows = Build(kMyFavoriteForm)->row_count();
+    auto oc = Build(kOverclockingForm);
+    const auto& ratio_mode = QuestionOf(*oc, RowOf(*oc, u"CPU Ratio Mode"));
+    ASSERT_TRUE(favorites.Add({ratio_mode.sequence_number, ratio_mode.sub_number, kOverclockingForm}));
+    // An entry whose question is not there shows nothing.
+    ASSERT_TRUE(favorites.Add({0x7777, 0, kOverclockingForm}));
+    auto mine = Build(kMyFavoriteForm);
+    rows = mine->row_count();
+    size_t row = RowOf(*mine, u"CPU Ratio Mode");
+    prompt_found = row >= own_rows;
+    uint32_t manual = 1;
+    mine->OnControlEvent(uint64_t(row + 1), gui::owner_event::kChosen, &manual);
+    mode = CachedNumber(ratio_mode);
+    favorites.Clear();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(rows, own_rows + 1);
+  EXPECT_TRUE(prompt_found);
+  EXPECT_EQ(mode, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two drivers' form sets beside the board's: the Advanced page lists their top forms by title, in the
+// order the engine holds them, and each link opens its form set with the Advanced page above it.
+hii_test::Bytes DriverForms(uint32_t list, std::u16string_view title) {
+  using namespace ifr_build;
+  hii_test::Bytes strings =
+      hii_test::Strings("en-US", {hii_test::Ucs2(title), hii_test::Ucs2(u"Option"), hii_test::EndBlock()});
+  hii_test::Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid),
+                                   VarStore(kStore, 16, "Cfg"), Form(1, Numeric(1, kStore, 0)), End()});
+  // Each list and form set has a GUID of its own: the database and the engine tell them apart by it.
+  efi::Guid guid = hii_test::kListGuid;
+  guid.data1 += list;
+  forms[sizeof(efi::HiiPackageHeader) + 2] += uint8_t(list);
+  return hii_test::List({strings, forms}, true, 0, guid);
+}
+
+TEST(FormPage, TheAdvancedPageLinksTheTopFormOfEachOtherFormSet) {
+  Bench bench;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_NE(db, nullptr);
+  std::vector<hii_test::Bytes> lists = {DriverForms(1, u"Disk Driver"), DriverForms(2, u"Net Driver")};
+  for (hii_test::Bytes& list : lists) {
+    efi::HiiHandle handle = nullptr;
+    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  }
+  host::Outcome outcome = bench.Session([&] {
+    auto advanced = Build(kAdvancedForm);
+    std::vector<std::pair<std::u16string, uint16_t>> links;
+    for (size_t i = 0; i < advanced->row_count(); i++) {
+      if (advanced->link_target(i) == engine::forms::kNoPage) continue;
+      auto* button = ControlOf<gui::CPushButtonContainer>(advanced->row_node(i)->children().front().get());
+      ASSERT_NE(button, nullptr);
+      links.emplace_back(button->label()->text(), advanced->link_target(i));
+    }
+    // The board's own links first, then one per driver; the list question itself has no row.
+    ASSERT_EQ(links.size(), 7u);
+    EXPECT_EQ(links[4].first, u"Network Configuration");
+    EXPECT_EQ(links[5].first, u"Disk Driver");
+    EXPECT_EQ(links[6].first, u"Net Driver");
+    for (size_t i = 5; i < links.size(); i++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(links[i].second);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->record.form_id, 1);
+      EXPECT_EQ(page->record.parent_page, PageOfForm(kAdvancedForm));
+    }
+    EXPECT_EQ(frontend::pages::BuildBreadcrumb(links[5].second), u"Advanced\\Disk Driver");
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+// A driver that publishes a form set while setup runs: the change waits while a message box is up and is
+// applied at the next pass of the main loop, where the Advanced page, shown at the time, lists it at once.
+TEST(FormPage, AFormSetAddedDuringTheSessionAppearsAtTheNextMainPass) {
+  Bench bench;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_NE(db, nullptr);
+  hii_test::Bytes list = DriverForms(3, u"Late Driver");
+  auto late_links = [] {
+    const frontend::pages::CFormPage* page = frontend::CurrentSession()->frame()->form_page();
+    size_t links = 0;
+    for (size_t i = 0; page && i < page->row_count(); i++) {
+      if (page->link_target(i) == engine::forms::kNoPage) continue;
+      auto* button = ControlOf<gui::CPushButtonContainer>(page->row_node(i)->children().front().get());
+      links += button && button->label()->text() == u"Late Driver";
+    }
+    return links;
+  };
+  bool queued_in_box = false, queued_after_box = false, applied = false;
+  size_t links_before = 0, links_after = 0;
+  bench.m.Schedule(frontend::test::kSessionTimeUs / 2, [&] {
+    ASSERT_TRUE(frontend::CurrentSession()->frame()->SelectFormTab(kAdvancedForm));
+    links_before = late_links();
+    efi::HiiHandle handle = nullptr;
+    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+    bench.m.Schedule(frontend::test::kSessionTimeUs / 4, [&] {
+      queued_in_box = engine::forms::HiiChangesQueued();
+      bench.m.PressKey(efi::scan::kEsc);
+    });
+    (void)frontend::GuiMessageBoxTexts(u"Notice", u"A box over the page", frontend::kBoxOk, nullptr);
+    queued_after_box = engine::forms::HiiChangesQueued();
+  });
+  host::Outcome outcome = bench.Session([&] {
+    applied = !engine::forms::HiiChangesQueued();
+    links_after = late_links();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(links_before, 0u);
+  EXPECT_TRUE(queued_in_box);
+  EXPECT_TRUE(queued_after_box);
+  EXPECT_TRUE(applied);
+  EXPECT_EQ(links_after, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The Hardware Monitor's "Refresh Readings" action is polled: while its page is shown, the board's driver
+// hears it at the action's own interval (2 ticks), without a key; another page stops it.
+TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
+  Bench bench;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
+  testing::internal::CaptureStderr();
+  bench.m.Schedule(50'000,
+                   [&] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm)); });
+  bench.m.Schedule(50'000 + 6 * kTickUs + 100'000, [&] {
+    std::cerr << "-- leaving the monitor page\n";
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMainForm));
+  });
+  bench.m.Schedule(50'000 + 12 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  char line[64];
+  std::snprintf(line, sizeof line, "callback changing question 0x%x",
+                unsigned(board_forms::question::kMonitorTick));
+  size_t left = log.find("-- leaving the monitor page");
+  ASSERT_NE(left, std::string::npos);
+  auto count = [&](size_t from, size_t to) {
+    size_t n = 0;
+    for (size_t at = log.find(line, from); at != std::string::npos && at < to; at = log.find(line, at + 1))
+      n++;
+    return n;
+  };
+  EXPECT_EQ(count(0, left), 3u) << log;
+  EXPECT_EQ(count(left, log.size()), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A memory form of the platform's: a timing and a voltage question, known to the readouts by their prompts'
+// string ids.
+constexpr uint16_t kCasLatencyPrompt = 2053, kDramVoltagePrompt = 1938, kMemoryForm = 10403;
+
+hii_test::Bytes OneOfWithPrompt(uint16_t prompt, uint16_t qid, uint16_t offset) {
+  using namespace ifr_build;
+  return Cat(
+      {Op_(Op::OneOf, Cat({U16(prompt), U16(prompt), U16(qid), U16(kStore), U16(offset), {0}, {0, 0, 3, 1}}),
+           true),
+       Option(prompt, 0), Option(prompt, 1), End()});
+}
+
+hii_test::Bytes MemoryForms() {
+  using namespace ifr_build;
+  hii_test::Bytes strings =
+      hii_test::Strings("en-US", {hii_test::Skip2(kDramVoltagePrompt - 1), hii_test::Ucs2(u"DRAM Voltage"),
+                                  hii_test::Skip2(kCasLatencyPrompt - kDramVoltagePrompt - 1),
+                                  hii_test::Ucs2(u"CAS Latency"), hii_test::EndBlock()});
+  hii_test::Bytes forms = Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+       Form(kMemoryForm,
+            Cat({OneOfWithPrompt(kCasLatencyPrompt, 1, 0), OneOfWithPrompt(kDramVoltagePrompt, 2, 1)})),
+       End()});
+  efi::Guid guid = hii_test::kListGuid;
+  guid.data1 += 9;
+  forms[sizeof(efi::HiiPackageHeader) + 2] += 9;
+  return hii_test::List({strings, forms}, true, 0, guid);
+}
+
+struct Generation {
+  static efi::Status Unused(efi::OcRegisterProtocol*) { return EFI_UNSUPPORTED; }
+  static efi::Status Read(efi::OcRegisterProtocol*, uint32_t reg, uint8_t* value) {
+    *value = 0x81;  // the first generation
+    return reg == efi::kOcGenerationRegister ? EFI_SUCCESS : EFI_UNSUPPORTED;
+  }
+  efi::OcRegisterProtocol protocol{efi::kPublished<&Unused>, efi::kPublished<&Read>};
+};
+struct Volts {
+  static inline uint64_t millivolts = 1350;
+  static efi::Status Read(uint64_t* mv) {
+    *mv = millivolts;
+    return EFI_SUCCESS;
+  }
+  efi::VoltageProviderProtocol protocol{efi::kPublished<&Read>};
+};
+
+// A timing question shows a box per channel and a voltage one box, between the prompt and the value; the
+// boxes follow the hardware at the page's next tick.
+TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
+  Bench bench;
+  Generation generation;
+  Volts volts;
+  bench.m.Install(nullptr, efi::kOcRegisterProtocolGuid, &generation.protocol);
+  bench.m.Install(nullptr, efi::kDramVoltageProtocolGuid, &volts.protocol);
+  constexpr uint64_t kControllerTimings = 0xF8000000 + (0x18 << 15) + (2 << 12) + 0x094;
+  bench.m.hardware().mmio[kControllerTimings] = 1u << 20;
+  efi::HiiDatabase* db = engine::Hii().database;
+  hii_test::Bytes list = MemoryForms();
+  efi::HiiHandle handle = nullptr;
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  std::vector<std::u16string> first, later;
+  std::unique_ptr<CFormPage> page;
+  auto texts = [&] {
+    std::vector<std::u16string> out;
+    for (size_t i = 0; i < page->row_count(); i++)
+      for (const auto& child : page->row_node(i)->children())
+        if (child->row().key >= frontend::pages::set_key::kReadoutChannelA &&
+            child->row().key <= frontend::pages::set_key::kReadoutVoltage)
+          out.push_back(ControlOf<gui::CCaptionContainer>(child.get())->text());
+    return out;
+  };
+  bench.m.Schedule(50'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    page = std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0,
+                                       0, 700, 500, PageOfForm(kMemoryForm), nullptr);
+    first = texts();
+    Volts::millivolts = 1200;
+  });
+  bench.m.Schedule(50'000 + CFormPage::kTickMs * 1000 + 100'000, [&] {
+    later = texts();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_readouts.png"));
+    page.reset();
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_EQ(first[0], u"2");
+  EXPECT_EQ(first[2], u"1.350V");
+  ASSERT_EQ(later.size(), 3u);
+  EXPECT_EQ(later[2], u"1.200V");
+}
+
+}  // namespace
+
+namespace {
+
+// The Exit page's rows are special actions: each one reaches its own save command, and only that one.
+TEST(FormPage, EachExitRowRunsItsOwnSaveCommand) {
+  Bench bench;
+  static std::vector<std::string> ran;
+  ran.clear();
+  engine::SaveServices save;
+  save.confirm_save_and_exit = [] { ran.push_back("save and exit"); };
+  save.confirm_exit_without_saving = [] { ran.push_back("exit without saving"); };
+  save.confirm_save_changes = [] { ran.push_back("save changes"); };
+  save.confirm_load_previous = [] { ran.push_back("load previous"); };
+  save.confirm_load_defaults = [] { ran.push_back("load defaults"); };
+  save.confirm_save_user_defaults = [] { ran.push_back("save user defaults"); };
+  save.confirm_restore_user_defaults = [] { ran.push_back("restore user defaults"); };
+  engine::BindSaveServices(save);
+  constexpr uint16_t kExitForm = 10018;
+  const std::pair<std::u16string_view, std::string_view> kRows[] = {
+      {u"Save & Exit Setup", "save and exit"},
+      {u"Exit Without Saving", "exit without saving"},
+      {u"Save Setup Values", "save changes"},
+      {u"Load Previous Values", "load previous"},
+      {u"Load Optimized Defaults", "load defaults"},
+      {u"Save Values as User Defaults", "save user defaults"},
+      {u"Restore User Defaults", "restore user defaults"},
+  };
+  std::vector<std::vector<std::string>> seen;
+  bench.m.Schedule(50'000,
+                   [] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kExitForm)); });
+  uint64_t t = 100'000;
+  for (auto [prompt, command] : kRows) {
+    bench.m.Schedule(t, [prompt] {
+      ran.clear();
+      Shown()->FocusRow(RowOf(*Shown(), prompt));
+    });
+    t = Keys(bench, t + 30'000, {kEnter});
+    bench.m.Schedule(t + 30'000, [&seen] { seen.push_back(ran); });
+    t += 60'000;
+  }
+  bench.m.Schedule(t, [] { frontend::CurrentSession()->gui().application().Quit(); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(seen.size(), std::size(kRows));
+  for (size_t i = 0; i < seen.size(); i++)
+    EXPECT_EQ(seen[i], std::vector<std::string>{std::string(kRows[i].second)}) << "row " << i;
+}
+
+}  // namespace
