@@ -300,7 +300,7 @@ bool CAdvancedFrame::ApplyQueuedFormChanges() {
   uint16_t parent = 0;
   bool on_tab = current_ < tabs_.size() && shown == tabs_[current_].page;
   if (!on_tab && PageInfo(shown, title, parent)) {
-    BuildPageRows(shown, title);
+    BuildPageRows(shown, title, true);
   } else {
     auto live = [&](size_t i) { return PageInfo(tabs_[i].page, title, parent); };
     size_t tab = current_ < tabs_.size() && live(current_) ? current_ : 0;
@@ -311,7 +311,7 @@ bool CAdvancedFrame::ApplyQueuedFormChanges() {
       PaintTabs();
       focused = 0;
     }
-    BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+    BuildPageRows(tabs_[current_].page, tabs_[current_].title, tabs_[current_].page == shown);
   }
   if (shown_page_ == shown && focused < form_page_->row_count()) FocusRow(focused);
   return true;
@@ -400,7 +400,7 @@ void CAdvancedFrame::OpenPage(uint16_t page) {
   BuildPageRows(page, title);
 }
 
-void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
+void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, bool again) {
   // The old rows leave the screen before their nodes go.
   form_page_.reset();
   shown_page_ = page;
@@ -414,8 +414,8 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title) {
   form_page_->FocusFirst();
   // The road through the pages, for whoever watches the debug log.
   const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
-  engine::DebugLog("Setup: form %d shown with %d rows\n", parsed ? int(parsed->record.form_id) : -1,
-                   int(form_page_->row_count()));
+  engine::DebugLog("Setup: form %d %a with %d rows\n", parsed ? int(parsed->record.form_id) : -1,
+                   again ? "built again" : "shown", int(form_page_->row_count()));
 }
 
 void CAdvancedFrame::QuestionButton(const ItemKey& key) {

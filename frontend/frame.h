@@ -97,7 +97,8 @@ class CAdvancedFrame : public gui::IKeyListener,
   void AddTabArrows(gui::CWidget* bar);
   void ScrollTabs(bool right);
   // The rows of the current tab's page: one per question, text and subtitle that is not suppressed.
-  void BuildPageRows(uint16_t page, std::u16string_view title);
+  // `again`: the page shown is built anew (form changes), not a new page for the user.
+  void BuildPageRows(uint16_t page, std::u16string_view title, bool again = false);
   // Opens a page in the page area: a link's target, or the parent on the way back. A page that is gone
   // changes nothing.
   void OpenPage(uint16_t page);
