@@ -34,10 +34,4 @@ efi::Status StepDateTimeField(DateTimeControl& control, bool up);
 // Stores the typed digits of the selected field and ends the typing; nothing while none are typed.
 void CommitDateTimeDigits(DateTimeControl& control);
 
-// The question's date or time: from its variable (Year u16, Month, Day; or Hour, Minute, Second bytes) or
-// from the real-time clock, as the opcode's storage flags say.
-efi::Status ReadDateTimeValue(const ControlRecord& question, efi::Time* time);
-// Writes it back; a field out of its range (or a day the month lacks, for the clock) is refused.
-efi::Status WriteDateTimeValue(const ControlRecord& question, const efi::Time& time);
-
 }  // namespace textui
