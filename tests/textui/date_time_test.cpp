@@ -165,6 +165,26 @@ TEST_F(DateTimeTest, ASteppedFieldStaysShownAndTheClickCountsAsEnter) {
   EXPECT_FALSE(Focused()->control.active);
 }
 
+// A click on a string or password row opens its popup, as Enter does.
+TEST_F(DateTimeTest, AClickOnAStringOrPasswordRowOpensItsPopup) {
+  AddForm(false);
+  OpenForm();
+  FocusOn("Owner");
+  const textui::UiControl* c = reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused]);
+  efi::Status clicked = EFI_UNSUPPORTED;
+  RunWithKeys([&] { clicked = Pointer(textui::mouse_event::kLeftClick, c->row, uint32_t(c->column + 2)); },
+              {Char(u'e'), kEnter});
+  EXPECT_EQ(clicked, EFI_SUCCESS);
+  EXPECT_EQ(Stored(kTextOffset, 8), (Bytes{'J', 0, 'o', 0, 'e', 0, 0, 0}));
+  // A first password: typed and confirmed, no current one asked.
+  FocusOn("Service");
+  c = reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused]);
+  RunWithKeys([&] { clicked = Pointer(textui::mouse_event::kLeftClick, c->row, uint32_t(c->column + 2)); },
+              {Char(u'k'), kEnter, Char(u'k'), kEnter});
+  EXPECT_EQ(clicked, EFI_SUCCESS);
+  EXPECT_NE(Stored(kSecretOffset, 2), (Bytes{0, 0}));
+}
+
 // The clock refuses what it does not keep: going down, a day the month lacks steps down to its last, and a
 // year before the clock's first comes back.
 TEST_F(SetupScreenTest, AClockDateSteppedDownFindsADayAndAYearTheClockTakes) {
