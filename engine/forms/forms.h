@@ -181,6 +181,16 @@ uint16_t GetValueWidth(std::span<const uint8_t> opcode);
 uint16_t GetQuestionOffset(const SetupControlRecord* control);
 uint16_t GetControlValueWidth(const SetupControlRecord* control);
 
+// The value of a DATE or TIME question where its flags keep it: the real-time clock, the wake-up time, or its
+// variable (a date as u16 year, month, day; a time as hour, minute, second), the other fields zero. A record
+// without an opcode stands for the clock. EFI_UNSUPPORTED for a storage kind there is no such thing as.
+efi::Status ReadDateTimeValue(const SetupControlRecord* control, efi::Time* time);
+// Stores the date half or the time half of `time` where the question keeps it, the other half as it stands.
+// The clock and the wake-up time (armed by the write) refuse what they do not take; in a variable, a field
+// out of its range (month 1-12, day 1-31, hour 0-23, minute and second 0-59) keeps the stored one, or the
+// range's first value. A parsed question changes through ChangeQuestionValue, so its driver may refuse it.
+efi::Status WriteDateTimeValue(const SetupControlRecord* control, const efi::Time& time);
+
 // The visible options of a ONE_OF (the built-in Disabled/Enabled pair for a CHECKBOX, with the own
 // package as handle). The arrays are pool buffers that the caller frees; earlier ones passed in are freed.
 struct OneOfOptions {

@@ -26,9 +26,7 @@ constexpr efi::StringId kNoString = 0xFFFF;
 constexpr uint32_t kDeleteBootOptionList = 9, kDeleteDriverOptionList = 25;
 constexpr size_t kIndexBytes = 8;
 constexpr size_t kMostValueBytes = 8;
-// DATE and TIME flags: where the value lives.
-constexpr uint8_t kClockStorage = 0x10, kWakeupStorage = 0x20, kVariableStorage = 0x00;
-constexpr size_t kDateBytes = 4, kTimeBytes = 3;
+// The ranges of a reported date and time.
 constexpr uint8_t kMonthsInYear = 12, kLastHour = 23, kLastMinute = 59;
 
 ControlType TypeOf(const SetupControlRecord& q) {
@@ -202,34 +200,6 @@ std::u16string PromptText(const SetupControlRecord& q) {
 
 std::u16string HelpText(const SetupControlRecord& q) { return QuestionString(q, q.help_string); }
 
-bool ReadDateTimeValue(const SetupControlRecord& q, efi::Time& time) {
-  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
-  uint8_t flags = platform::ByteReader(opcode).PeekAt<uint8_t>(engine::forms::kTypeFlags);
-  uint8_t storage = uint8_t(flags & engine::forms::kDateTimeStorageMask);
-  time = {};
-  if (opcode.empty() || storage == kClockStorage)
-    return !efi::IsError(platform::Runtime().GetTime(&time, nullptr));
-  if (storage == kWakeupStorage) {
-    bool enabled = false, pending = false;
-    return !efi::IsError(platform::Runtime().GetWakeupTime(&enabled, &pending, &time));
-  }
-  if (storage != kVariableStorage) return false;
-  bool is_date = TypeOf(q) == ControlType::Date;
-  std::vector<uint8_t> stored;
-  if (!ReadStored(q, uint16_t(is_date ? kDateBytes : kTimeBytes), stored)) return false;
-  platform::ByteReader reader(stored);
-  if (is_date) {
-    time.year = reader.U16();
-    time.month = reader.U8();
-    time.day = reader.U8();
-  } else {
-    time.hour = reader.U8();
-    time.minute = reader.U8();
-    time.second = reader.U8();
-  }
-  return true;
-}
-
 std::vector<uint8_t> GetItemText(const SetupControlRecord& q) {
   switch (TypeOf(q)) {
     case ControlType::Text: {
@@ -241,7 +211,7 @@ std::vector<uint8_t> GetItemText(const SetupControlRecord& q) {
     case ControlType::Date:
     case ControlType::Time: {
       efi::Time time{};
-      if (!ReadDateTimeValue(q, time)) return {};
+      if (efi::IsError(engine::forms::ReadDateTimeValue(&q, &time))) return {};
       return TimeBytes(time);
     }
     case ControlType::OneOf: {
@@ -366,45 +336,21 @@ bool RefreshStoredValue(const SetupControlRecord& q) {
   return ReadStored(q, width, after) && after != before;
 }
 
-efi::Status WriteDateTimeValue(const SetupControlRecord& q, const efi::Time& reported) {
-  bool is_date = TypeOf(q) == ControlType::Date;
-  if (!is_date && TypeOf(q) != ControlType::Time) return EFI_INVALID_PARAMETER;
-  // The other half of the record is what the storage holds now: a date leaves the time running.
-  efi::Time time{};
-  if (!ReadDateTimeValue(q, time)) return EFI_DEVICE_ERROR;
-  if (is_date) {
-    if (reported.month < 1 || reported.month > kMonthsInYear || reported.day < 1)
-      return EFI_INVALID_PARAMETER;
-    time.year = reported.year;
-    time.month = reported.month;
-    // A day that the month lacks (the 31st after stepping to April) becomes its last day, as the date and
-    // time dialog does it; the clock would refuse it.
-    time.day = std::min(reported.day, DaysInMonth(reported.year, reported.month));
-  } else {
-    if (reported.hour > kLastHour || reported.minute > kLastMinute || reported.second > kLastMinute)
-      return EFI_INVALID_PARAMETER;
-    time.hour = reported.hour;
-    time.minute = reported.minute;
-    time.second = reported.second;
+namespace {
+
+// A date or time that an editor reported: a field out of its range is refused, and a day that the month lacks
+// (the 31st after stepping to April) becomes its last day, as the date and time dialog does it.
+efi::Status WriteReportedDateTime(const SetupControlRecord& q, efi::Time time) {
+  if (TypeOf(q) == ControlType::Date) {
+    if (time.month < 1 || time.month > kMonthsInYear || time.day < 1) return EFI_INVALID_PARAMETER;
+    time.day = std::min(time.day, DaysInMonth(time.year, time.month));
+  } else if (time.hour > kLastHour || time.minute > kLastMinute || time.second > kLastMinute) {
+    return EFI_INVALID_PARAMETER;
   }
-  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
-  uint8_t flags = platform::ByteReader(opcode).PeekAt<uint8_t>(engine::forms::kTypeFlags);
-  uint8_t storage = uint8_t(flags & engine::forms::kDateTimeStorageMask);
-  if (opcode.empty() || storage == kClockStorage) return platform::Runtime().SetTime(&time);
-  if (storage == kWakeupStorage) {
-    bool enabled = false, pending = false;
-    efi::Time old{};
-    EFI_TRY(platform::Runtime().GetWakeupTime(&enabled, &pending, &old));
-    return platform::Runtime().SetWakeupTime(enabled, &time);
-  }
-  if (storage != kVariableStorage) return EFI_UNSUPPORTED;
-  if (is_date) {
-    const uint8_t bytes[kDateBytes] = {uint8_t(time.year), uint8_t(time.year >> 8), time.month, time.day};
-    return WriteStored(q, bytes);
-  }
-  const uint8_t bytes[kTimeBytes] = {time.hour, time.minute, time.second};
-  return WriteStored(q, bytes);
+  return engine::forms::WriteDateTimeValue(&q, time);
 }
+
+}  // namespace
 
 efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uint8_t> reported,
                                 bool* refused) {
@@ -419,7 +365,7 @@ efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uin
       if (reported.size() < sizeof(efi::Time)) return EFI_INVALID_PARAMETER;
       efi::Time time{};
       std::memcpy(&time, reported.data(), sizeof(time));
-      return WriteDateTimeValue(q, time);
+      return WriteReportedDateTime(q, time);
     }
     case ControlType::OneOf: {
       // The control reports the index of the option chosen; an index past the options is refused.

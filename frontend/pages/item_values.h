@@ -65,11 +65,4 @@ std::u16string BuildBreadcrumb(uint16_t page_number);
 // readings that change under it); true when the cache changed.
 bool RefreshStoredValue(const engine::SetupControlRecord& question);
 
-// The date (year, month, day) or time (hour, minute, second) of a DATE or TIME question, from the storage
-// its flags name: the clock, or its variable. False when it cannot be read.
-bool ReadDateTimeValue(const engine::SetupControlRecord& question, efi::Time& time);
-// Stores the date half (year, month, day) or the time half of `time` where the question keeps it, with the
-// other half as it stands; a day past the month's end becomes its last. A refused write is the error.
-efi::Status WriteDateTimeValue(const engine::SetupControlRecord& question, const efi::Time& time);
-
 }  // namespace frontend::pages

@@ -67,8 +67,10 @@ efi::Time Now() {
   int64_t seconds = calendar.base_seconds + int64_t(units / kUnitsPerSecond);
   int64_t year;
   unsigned month, day;
-  CivilFromDays(seconds / kSecondsPerDay, &year, &month, &day);
-  int64_t in_day = seconds % kSecondsPerDay;
+  // Dates before 1970 count negative seconds: the day is the floor of the division, not its truncation.
+  int64_t days = seconds / kSecondsPerDay, in_day = seconds % kSecondsPerDay;
+  if (in_day < 0) days--, in_day += kSecondsPerDay;
+  CivilFromDays(days, &year, &month, &day);
   efi::Time t{};
   t.year = uint16_t(year);
   t.month = uint8_t(month);

@@ -2,6 +2,8 @@
 // keys (text buffer and variable cache), the tab groups and the scrolled page at 80 x 24, the checks that
 // hold the user on a page or stop a save, the exit commands, a language chosen on the page, form sets that
 // go away under the screen, and the board's date and time key handling.
+#include <algorithm>
+
 #include "engine/forms/callbacks.h"
 #include "engine/save/exit_commands.h"
 #include "engine/save/services.h"
@@ -13,6 +15,7 @@
 #include "textui/controls/password_control.h"
 #include "textui/controls/popup_select_control.h"
 #include "textui/list_popup.h"
+#include "textui/screen/page_tab_bar.h"
 
 namespace textui_test {
 namespace {
@@ -232,6 +235,62 @@ TEST_F(ScreenTest, AtEightyColumnsTabsComeInGroupsAndALongPageScrolls) {
   EXPECT_EQ(Line(1).find("Main"), std::string::npos);
   Key(0x03);
   EXPECT_EQ(screen.page, PageOf(10103));
+}
+
+// At every width the groups split the tabs: whichever tab is current, its group shows the same tabs, and no
+// tab shows in two groups (the first tab of the next group often fits the cells a group leaves).
+TEST_F(ScreenTest, TabGroupsNeverShareATab) {
+  textui::PageTabBarControl* bar = nullptr;
+  ASSERT_EQ(textui::CreateObject(textui::PageTabBarTable(), &bar), EFI_SUCCESS);
+  textui::UiObject* o = textui::Obj(bar);
+  textui::TabBarRecord record{PageOf(10004)};
+  ASSERT_EQ(o->table->Initialize(o, &record), EFI_SUCCESS);
+  ASSERT_EQ(o->table->MoveTo(o, 0, 1), EFI_SUCCESS);
+  std::vector<std::string> titles;
+  for (uint16_t t = 0; t < bar->tab_count; t++) {
+    uint16_t page = bar->tabs[t];
+    efi::Char16* title =
+        page == textui::kCommandsPage
+            ? engine::GetHiiString(engine::kOwnPackage, textui::kCommandsTitleString)
+            : engine::GetHiiString(
+                  reinterpret_cast<efi::HiiHandle>(uintptr_t(engine::forms::Page(page)->record.hii_handle)),
+                  engine::forms::Page(page)->record.title_string);
+    ASSERT_NE(title, nullptr);
+    std::string text = " ";
+    for (efi::Char16* c = title; *c; c++) text.push_back(char(*c));
+    titles.push_back(text + " ");
+    engine::FreePool(title);
+  }
+  ASSERT_GE(titles.size(), 4u);
+  std::vector<size_t> by_length(titles.size());
+  for (size_t k = 0; k < titles.size(); k++) by_length[k] = k;
+  std::sort(by_length.begin(), by_length.end(),
+            [&](size_t a, size_t b) { return titles[a].size() > titles[b].size(); });
+  for (uint16_t width = 30; width < 100; width++) {
+    ASSERT_EQ(o->table->Resize(o, width, 1), EFI_SUCCESS);
+    std::vector<std::vector<bool>> shown(bar->tab_count);
+    for (int16_t t = 0; t < int16_t(bar->tab_count); t++) {
+      bar->current = t;
+      ASSERT_EQ(o->table->Draw(o), EFI_SUCCESS);
+      std::string line = Line(1) + " ";  // the row comes without its trailing blanks
+      // Longer titles first, each taken out of the row, so that "Exit" is not read in "Save & Exit".
+      shown[t].assign(titles.size(), false);
+      for (size_t k : by_length) {
+        size_t at = line.find(titles[k]);
+        if (at == std::string::npos) continue;
+        shown[t][k] = true;
+        line.replace(at + 1, titles[k].size() - 2, titles[k].size() - 2, '#');
+      }
+      EXPECT_TRUE(shown[t][t]) << width << " [" << titles[t] << "] in [" << line << "]";
+    }
+    for (size_t a = 0; a < shown.size(); a++)
+      for (size_t b = 0; b < shown.size(); b++) {
+        if (shown[a] == shown[b]) continue;
+        for (size_t t = 0; t < titles.size(); t++)
+          EXPECT_FALSE(shown[a][t] && shown[b][t]) << "width " << width << ": " << titles[t] << " twice";
+      }
+  }
+  textui::DestroyObject(&bar);
 }
 
 TEST_F(ScreenTest, APageLongerThanThePaneScrollsWithTheFocusAndShowsWhereItIs) {

@@ -149,15 +149,16 @@ class TextSetup(unittest.TestCase):
             self.enter(m)
             rows = self.go_to_tab(m, "Boot")
             rows = self.wait_screen(m, "the boot order's rows", lambda rows: row_with(rows, "Boot Option #2"))
-            self.assertIn("[Board first (", row_with(rows, "Boot Option #1"), rows)
-            self.assertIn("[Board second (", row_with(rows, "Boot Option #2"), rows)
+            # A name may end in its disk's size, as in "[Board first (16MB) ]".
+            self.assertIn("[Board first", row_with(rows, "Boot Option #1"), rows)
+            self.assertIn("[Board second", row_with(rows, "Boot Option #2"), rows)
             self.focus_on(m, "Boot Option #1")
             # '-' on the first place takes the option of the second: the two change places.
             chosen = step(m, "kp_subtract", f"Setup: row 0 of list question {BOOT_ORDER_QUESTION} took option ")
             self.assertTrue(chosen.endswith(": Success"), chosen)
-            rows = self.wait_screen(m, "the new order", lambda rows: rows if "[Board second (" in (
+            rows = self.wait_screen(m, "the new order", lambda rows: rows if "[Board second" in (
                 row_with(rows, "Boot Option #1") or "") else None)
-            self.assertIn("[Board first (", row_with(rows, "Boot Option #2"), rows)
+            self.assertIn("[Board first", row_with(rows, "Boot Option #2"), rows)
             self.save_and_reset(m)
             # Read before the board's loader puts its applications back in front at the next power-on.
             m.shutdown()

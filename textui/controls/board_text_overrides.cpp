@@ -2,6 +2,7 @@
 
 #include "engine/core/hooks.h"
 #include "engine/forms/callbacks.h"
+#include "engine/forms/forms.h"
 #include "textui/controls/date_time_control.h"
 #include "textui/controls/numeric_control.h"
 
@@ -58,7 +59,7 @@ efi::Status TypeDigit(DateTimeControl& d, bool date, efi::Char16 digit) {
   bool year = date && d.field == kYearField;
   if (!d.control.active) {
     efi::Time t{};
-    efi::Ignore(ReadDateTimeValue(*d.question, &t));
+    efi::Ignore(engine::forms::ReadDateTimeValue(d.question, &t));
     uint32_t value = date ? (d.field == kMonthField ? t.month
                              : d.field == kDayField ? t.day
                                                     : t.year)

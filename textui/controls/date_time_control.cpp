@@ -15,20 +15,21 @@
 #include "textui/colours.h"
 #include "textui/controls/control_methods.h"
 #include "textui/controls/numeric_control.h"
+#include "textui/controls/question_row.h"
 #include "textui/day_of_week.h"
 
 namespace textui {
 namespace {
 
 using engine::forms::Access;
-constexpr uint8_t kDateOpcode = 0x1A, kTimeOpcode = 0x1B;
-constexpr uint8_t kStorageMask = 0x30, kStorageVariable = 0x00, kStorageClock = 0x10;
 constexpr size_t kBackgroundColour = 7, kForegroundColour = 4, kSelectedColour = 6, kSelectedBackground = 5,
                  kValueColour = 8, kPromptFocusedColour = 10, kPromptColour = 11;
 constexpr uint8_t kGrayed = 0x08;
 constexpr uint16_t kFrameMargin = 2, kFields = 3, kLastHour = 23, kLastMinute = 59, kLastMonth = 12,
                    kLastDay = 31, kLastYear = 9999;
 constexpr uint16_t kFirstWeekdayString = 60;
+// Every month has its 28th: a refused day above it goes down until the month takes it.
+constexpr uint8_t kLastShortDay = 28;
 constexpr int kRefreshIntervalShift = 8;
 constexpr uint32_t kReadOnlyFlag = 0x10;
 constexpr size_t kDigitCapacity = 5;
@@ -37,16 +38,6 @@ using Methods = ControlMethods<DateTimeControl>;
 constexpr auto AsDateTime = Methods::As;
 
 bool IsDate(const DateTimeControl& d) { return d.control.base.table == &DateControlTable(); }
-
-uint8_t StorageOf(const ControlRecord& question) {
-  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&question);
-  return opcode.size() > engine::forms::kTypeFlags ? opcode[engine::forms::kTypeFlags] & kStorageMask : 0;
-}
-
-bool IsDateOpcode(const ControlRecord& question) {
-  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&question);
-  return !opcode.empty() && opcode[0] == kDateOpcode;
-}
 
 // The shown text of a field: two digits (the year four).
 void FieldText(uint32_t value, uint16_t width, efi::Char16* out) {
@@ -107,7 +98,7 @@ efi::Status Initialize(UiObject* object, const void* record) {
 
 efi::Status StepDateTimeField(DateTimeControl& d, bool up) {
   efi::Time t{};
-  EFI_TRY(ReadDateTimeValue(*d.question, &t));
+  EFI_TRY(engine::forms::ReadDateTimeValue(d.question, &t));
   uint32_t v = FieldValue(d, t);
   uint32_t last = IsDate(d) ? (d.field == kMonthField ? kLastMonth
                                : d.field == kDayField ? kLastDay
@@ -117,29 +108,41 @@ efi::Status StepDateTimeField(DateTimeControl& d, bool up) {
   v = up ? (v >= last ? first : v + 1) : (v <= first ? last : v - 1);
   SetField(d, t, v);
   ShowField(d, v);
-  efi::Status s = WriteDateTimeValue(*d.question, t);
+  efi::Status s = engine::forms::WriteDateTimeValue(d.question, t);
   if (!IsDate(d) || !efi::IsError(s)) return s;
+  auto show = [&d](DateField field, uint32_t value) {
+    if (d.field == field) ShowField(d, value);
+  };
   if (up) {
+    // Up: the first of the month (31 January stepped to February), else the year back where it was (a
+    // clock that ends its years before the one stepped to).
     t.day = 1;
-    if (d.field == kDayField) ShowField(d, t.day);
-    return WriteDateTimeValue(*d.question, t);
+    show(kDayField, t.day);
+    s = engine::forms::WriteDateTimeValue(d.question, t);
+    if (!efi::IsError(s)) return s;
+    t.year = uint16_t(t.year - 1);
+    show(kYearField, t.year);
+    return engine::forms::WriteDateTimeValue(d.question, t);
   }
-  // Down: the last day the month has.
-  while (efi::IsError(s) && t.day > 28) {
+  // Down: the last day the month has, else the year forward again (a clock that starts its years later).
+  while (efi::IsError(s) && t.day > kLastShortDay) {
     t.day--;
-    if (d.field == kDayField) ShowField(d, t.day);
-    s = WriteDateTimeValue(*d.question, t);
+    show(kDayField, t.day);
+    s = engine::forms::WriteDateTimeValue(d.question, t);
   }
-  return s;
+  if (!efi::IsError(s)) return s;
+  t.year = uint16_t(t.year + 1);
+  show(kYearField, t.year);
+  return engine::forms::WriteDateTimeValue(d.question, t);
 }
 
 void CommitDateTimeDigits(DateTimeControl& d) {
   if (!d.control.active) return;
   d.control.active = 0;
   efi::Time t{};
-  if (efi::IsError(ReadDateTimeValue(*d.question, &t))) return;
+  if (efi::IsError(engine::forms::ReadDateTimeValue(d.question, &t))) return;
   SetField(d, t, uint32_t(engine::ParseNumber(d.digits, 10)));
-  efi::Ignore(WriteDateTimeValue(*d.question, t));
+  efi::Ignore(engine::forms::WriteDateTimeValue(d.question, t));
 }
 
 namespace {
@@ -151,19 +154,14 @@ efi::Status Draw(UiObject* object) {
   if (access != Access::Normal && access != Access::GrayedOut) return EFI_UNSUPPORTED;
   bool grayed = access == Access::GrayedOut;
   efi::Time t{};
-  efi::Ignore(ReadDateTimeValue(*d->question, &t));
+  efi::Ignore(engine::forms::ReadDateTimeValue(d->question, &t));
   uint8_t prompt_colour =
       grayed ? kGrayed : uint8_t((c.focused ? d->prompt_focused_colour : d->prompt_colour) | c.background);
   uint8_t value_colour = grayed ? kGrayed : uint8_t(d->value_colour | c.background);
   uint16_t room = uint16_t(kValueColumnOffset - kFrameMargin);
-  engine::FillScreenRect(c.column, c.row, uint16_t(c.width), 1, value_colour);
-  auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
-  if (efi::Char16* prompt = engine::GetHiiString(
-          handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(d->question)))) {
-    prompt[engine::CountCharsInWidth(prompt, room)] = 0;
-    engine::WriteStringAt(c.column, c.row, prompt, prompt_colour);
-    engine::FreePool(prompt);
-  }
+  uint16_t height = c.height ? uint16_t(c.height) : 1;
+  engine::FillScreenRect(c.column, c.row, uint16_t(c.width), height, value_colour);
+  DrawQuestionPrompt(*d->question, c.column, c.row, room, prompt_colour, height);
   uint16_t at = uint16_t(c.column + kValueColumnOffset);
   uint16_t positions[kFields] = {1, 4, 7};
   if (IsDate(*d)) {
@@ -191,7 +189,7 @@ efi::Status Draw(UiObject* object) {
     engine::WriteStringAt(uint16_t(at + positions[f]), c.row, text,
                           selected ? d->selected_colour : value_colour);
   }
-  engine::MarkRowsDirty(c.row, c.row);
+  engine::MarkRowsDirty(c.row, uint16_t(c.row + height - 1));
   return grayed ? efi::Status(3) : EFI_SUCCESS;
 }
 
@@ -200,9 +198,23 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   if (!source) return EFI_INVALID_PARAMETER;
   if (source->action.kind == ActionKind::Tick)
     return TickQuestionRefresh(d->control.active != 0, d->refresh, d->question);
-  if (source->action.kind != ActionKind::Key || !d->control.focused) return EFI_UNSUPPORTED;
-  if (d->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
-  uint32_t code = MapKeyAction(*source);
+  if (source->action.kind != ActionKind::Key && source->action.kind != ActionKind::Mouse)
+    return EFI_UNSUPPORTED;
+  if (!d->control.focused || (d->control.record.flags & kReadOnlyFlag)) return EFI_UNSUPPORTED;
+  uint32_t code = action::kNone;
+  if (source->action.kind == ActionKind::Mouse) {
+    // A click on the control counts as Enter; any other pointer action stores what is typed.
+    MouseAction mouse = source->action.mouse;
+    code = uint32_t(engine::RunMouseMapHook(&mouse));
+    if (code == action::kNone) return EFI_UNSUPPORTED;  // a pointer that only moves leaves the typing alone
+    if (!Inside(d->control, source->action.mouse) || (code != action::kEnter && code != action::kClick)) {
+      CommitDateTimeDigits(*d);
+      return EFI_UNSUPPORTED;
+    }
+    code = action::kEnter;
+  } else {
+    code = MapKeyAction(*source);
+  }
   switch (code) {
     case action::kShiftTab:
       CommitDateTimeDigits(*d);
@@ -217,6 +229,8 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
     case action::kMinus:
       CommitDateTimeDigits(*d);
       efi::Ignore(StepDateTimeField(*d, code == action::kPlus));
+      // The stepped field stays shown from the digits, also when every write was refused.
+      d->control.active = 1;
       return EFI_SUCCESS;
     case action::kEscape:
       if (!d->control.active) return EFI_UNSUPPORTED;
@@ -226,7 +240,7 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
       uint16_t width = FieldWidth(*d);
       if (!d->control.active) {
         efi::Time t{};
-        efi::Ignore(ReadDateTimeValue(*d->question, &t));
+        efi::Ignore(engine::forms::ReadDateTimeValue(d->question, &t));
         ShowField(*d, FieldValue(*d, t));
         d->control.active = 1;
       }
@@ -240,6 +254,13 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
       CommitDateTimeDigits(*d);
       return EFI_UNSUPPORTED;
   }
+}
+
+// A prompt longer than its cells wraps onto more rows; the value stays on the first.
+efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  *rows = QuestionPromptRows(*AsDateTime(object)->question, uint16_t(kValueColumnOffset - kFrameMargin));
+  return EFI_SUCCESS;
 }
 
 efi::Status SetFocus(UiObject* object, uint8_t focused) {
@@ -261,6 +282,7 @@ ControlMethodTable MakeTable(efi::Status (*create)(UiObject**)) {
       .OnAction = OnAction,
       .SetNotify = ReturnUnsupported<UiObject*, void*, NotifyCallback, void*>,
       .SetFocus = SetFocus,
+      .RowsNeeded = RowsNeeded,
   });
 }
 
@@ -283,56 +305,6 @@ const ControlMethodTable& OwnDateControlTable() {
 const ControlMethodTable& OwnTimeControlTable() {
   static const ControlMethodTable table = MakeTable(Methods::Create<TimeControlTable>);
   return table;
-}
-
-efi::Status ReadDateTimeValue(const ControlRecord& question, efi::Time* time) {
-  if (!time) return EFI_INVALID_PARAMETER;
-  uint8_t storage = StorageOf(question);
-  if (storage == kStorageClock) return platform::Runtime().GetTime(time, nullptr);
-  if (storage != kStorageVariable) return EFI_UNSUPPORTED;
-  uint16_t offset = engine::forms::GetQuestionOffset(&question);
-  uint8_t bytes[4] = {};
-  if (IsDateOpcode(question)) {
-    EFI_TRY(engine::GetCachedVariableBytes(question.variable_id, offset, 4, bytes, false));
-    time->year = uint16_t(bytes[0] | bytes[1] << 8), time->month = bytes[2], time->day = bytes[3];
-  } else {
-    EFI_TRY(engine::GetCachedVariableBytes(question.variable_id, offset, 3, bytes, false));
-    time->hour = bytes[0], time->minute = bytes[1], time->second = bytes[2];
-  }
-  return EFI_SUCCESS;
-}
-
-namespace {
-// A question kept in a variable changes through the engine, which asks a callback question's driver first and
-// marks a reset for a question that needs one; a record the parser did not make is written as it is.
-efi::Status StoreInVariable(const ControlRecord& question, uint16_t offset, const uint8_t* bytes,
-                            size_t size) {
-  if (engine::forms::Parsed(&question))
-    return engine::forms::ChangeQuestionValue(const_cast<ControlRecord*>(&question), bytes, size);
-  return engine::SetCachedVariableBytes(question.variable_id, offset, uint32_t(size), bytes);
-}
-}  // namespace
-
-efi::Status WriteDateTimeValue(const ControlRecord& question, const efi::Time& time) {
-  bool date = IsDateOpcode(question);
-  if (date ? (time.month < 1 || time.month > kLastMonth || time.day < 1 || time.day > kLastDay)
-           : (time.hour > kLastHour || time.minute > kLastMinute || time.second > kLastMinute))
-    return EFI_INVALID_PARAMETER;
-  uint8_t storage = StorageOf(question);
-  if (storage == kStorageClock) {
-    // The clock keeps only real dates.
-    if (date && time.day > DaysInMonth(time.year, time.month)) return EFI_INVALID_PARAMETER;
-    efi::Time t = time;
-    return platform::Runtime().SetTime(&t);
-  }
-  if (storage != kStorageVariable) return EFI_UNSUPPORTED;
-  uint16_t offset = engine::forms::GetQuestionOffset(&question);
-  if (date) {
-    uint8_t bytes[4] = {uint8_t(time.year), uint8_t(time.year >> 8), time.month, time.day};
-    return StoreInVariable(question, offset, bytes, sizeof(bytes));
-  }
-  uint8_t bytes[3] = {time.hour, time.minute, time.second};
-  return StoreInVariable(question, offset, bytes, sizeof(bytes));
 }
 
 }  // namespace textui

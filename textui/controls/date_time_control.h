@@ -28,16 +28,11 @@ ControlMethodTable& TimeControlSlots();
 const ControlMethodTable& OwnDateControlTable();
 const ControlMethodTable& OwnTimeControlTable();
 
-// One step of the selected field, written at once (a date the clock refuses is tried again with day 1, or
-// with the month's last day going down); the stepped field's digits stay shown.
+// One step of the selected field, written at once. A date the clock refuses is tried again: going up with
+// day 1 and then with the year stepped back, going down with the month's last day and then with the year
+// stepped forward. The stepped field's digits (the last tried) are left in the digit buffer.
 efi::Status StepDateTimeField(DateTimeControl& control, bool up);
 // Stores the typed digits of the selected field and ends the typing; nothing while none are typed.
 void CommitDateTimeDigits(DateTimeControl& control);
-
-// The question's date or time: from its variable (Year u16, Month, Day; or Hour, Minute, Second bytes) or
-// from the real-time clock, as the opcode's storage flags say.
-efi::Status ReadDateTimeValue(const ControlRecord& question, efi::Time* time);
-// Writes it back; a field out of its range (or a day the month lacks, for the clock) is refused.
-efi::Status WriteDateTimeValue(const ControlRecord& question, const efi::Time& time);
 
 }  // namespace textui

@@ -75,11 +75,13 @@ efi::Status Draw(UiObject* object) {
   Access access = engine::forms::EvaluateControlAccess(p->question);
   if (access != Access::Normal && access != Access::GrayedOut) return EFI_UNSUPPORTED;
   bool grayed = access == Access::GrayedOut;
-  DrawQuestionPrompt(*p->question, c.column, c.row, c.width,
+  uint16_t height = c.height ? uint16_t(c.height) : 1;
+  DrawQuestionPrompt(*p->question, c.column, c.row, uint16_t(c.width),
                      grayed      ? uint8_t(kGrayedColour | c.background)
                      : c.focused ? p->focused_colour
-                                 : Attribute(c));
-  engine::MarkRowsDirty(c.row, c.row);
+                                 : Attribute(c),
+                     height);
+  engine::MarkRowsDirty(c.row, uint16_t(c.row + height - 1));
   return grayed ? efi::Status(3) : EFI_SUCCESS;
 }
 
@@ -174,10 +176,18 @@ efi::Status Change(PasswordControl& p) {
 
 efi::Status OnAction(UiObject* object, InputSource* source) {
   PasswordControl* p = AsPassword(object);
-  if (!source || source->action.kind != ActionKind::Key || !p->control.focused) return EFI_UNSUPPORTED;
+  if (!source || !p->control.focused) return EFI_UNSUPPORTED;
   if (p->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
-  if (MapKeyAction(*source) != action::kEnter) return EFI_UNSUPPORTED;
+  if (!IsEnterOnControl(p->control, *source)) return EFI_UNSUPPORTED;
   return Change(*p);
+}
+
+// A prompt longer than the row wraps onto more.
+efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  PasswordControl* p = AsPassword(object);
+  *rows = QuestionPromptRows(*p->question, uint16_t(p->control.width));
+  return EFI_SUCCESS;
 }
 
 }  // namespace
@@ -226,6 +236,7 @@ const ControlMethodTable& PasswordControlTable() {
       .OnAction = OnAction,
       .SetNotify = Methods::SetNotifyWithCookie,
       .SetFocus = Methods::SetFocus<>,
+      .RowsNeeded = RowsNeeded,
   });
   return table;
 }

@@ -1,10 +1,13 @@
 #include "textui/controls/question_row.h"
 
+#include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
+#include "textui/actions.h"
+#include "textui/controls/control_methods.h"
 
 namespace textui {
 namespace {
@@ -49,17 +52,29 @@ void WritePromptLines(const efi::Char16* prompt, uint16_t column, uint16_t row, 
   engine::WriteWrappedText(column, row, cells, height, prompt, attribute);
 }
 
-void DrawQuestionPrompt(const engine::SetupControlRecord& question, uint16_t column, uint16_t row,
-                        uint16_t cells, uint8_t attribute) {
+namespace {
+engine::PoolPtr<efi::Char16> PromptOf(const engine::SetupControlRecord& question) {
   auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(question.hii_handle));
-  efi::Char16* prompt =
-      engine::GetHiiString(handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(&question)));
-  engine::FillScreenRect(column, row, cells, 1, attribute);
-  if (prompt) {
-    prompt[engine::CountCharsInWidth(prompt, cells)] = 0;
-    engine::WriteStringAt(column, row, prompt, attribute);
-    engine::FreePool(prompt);
-  }
+  return engine::PoolPtr<efi::Char16>(
+      engine::GetHiiString(handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(&question))));
+}
+}  // namespace
+
+void DrawQuestionPrompt(const engine::SetupControlRecord& question, uint16_t column, uint16_t row,
+                        uint16_t cells, uint8_t attribute, uint16_t height) {
+  WritePromptLines(PromptOf(question).get(), column, row, cells, height, attribute);
+}
+
+bool IsEnterOnControl(const UiControl& control, const InputSource& source) {
+  if (source.action.kind == ActionKind::Key) return MapKeyAction(source) == action::kEnter;
+  if (source.action.kind != ActionKind::Mouse || !Inside(control, source.action.mouse)) return false;
+  MouseAction copy = source.action.mouse;
+  return engine::RunMouseMapHook(&copy) == action::kEnter;
+}
+
+uint16_t QuestionPromptRows(const engine::SetupControlRecord& question, uint16_t cells) {
+  engine::PoolPtr<efi::Char16> prompt = PromptOf(question);
+  return prompt && cells ? PromptRows(prompt.get(), cells) : 1;
 }
 
 }  // namespace textui

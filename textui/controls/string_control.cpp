@@ -1,5 +1,6 @@
 #include "textui/controls/string_control.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/hooks.h"
@@ -32,6 +33,13 @@ using Methods = ControlMethods<StringControl>;
 constexpr auto AsString = Methods::As;
 
 void ReleaseValue(StringControl& s) { efi::Ignore(engine::FreePoolAndClear(&s.value)); }
+
+uint16_t PromptCells(const StringControl& s) {
+  return s.value_offset > kFrameMargin ? uint16_t(s.value_offset - kFrameMargin) : 1;
+}
+uint16_t ValueCells(const StringControl& s) {
+  return s.control.width > s.value_offset ? uint16_t(s.control.width - s.value_offset) : 0;
+}
 
 size_t ValueBytes(const StringControl& s) { return (size_t(s.maximum) + 1) * sizeof(efi::Char16); }
 
@@ -87,18 +95,33 @@ efi::Status Draw(UiObject* object) {
   if (access != Access::Normal && access != Access::GrayedOut) return EFI_UNSUPPORTED;
   bool grayed = access == Access::GrayedOut;
   ReadValue(*s);
-  uint16_t room = s->value_offset > kFrameMargin ? uint16_t(s->value_offset - kFrameMargin) : 1;
-  DrawQuestionPrompt(*s->question, c.column, c.row, room,
+  uint16_t height = c.height ? uint16_t(c.height) : 1;
+  DrawQuestionPrompt(*s->question, c.column, c.row, PromptCells(*s),
                      grayed      ? uint8_t(kGrayedColour | c.background)
                      : c.focused ? s->prompt_focused_colour
-                                 : s->prompt_colour);
-  uint16_t cells = c.width > s->value_offset ? uint16_t(c.width - s->value_offset) : 0;
-  WriteCutText(uint16_t(c.column + s->value_offset), c.row, s->value, cells,
-               grayed      ? uint8_t(kGrayedColour | c.background)
-               : c.focused ? s->value_focused_colour
-                           : s->value_colour);
-  engine::MarkRowsDirty(c.row, c.row);
+                                 : s->prompt_colour,
+                     height);
+  uint8_t value_colour = grayed      ? uint8_t(kGrayedColour | c.background)
+                         : c.focused ? s->value_focused_colour
+                                     : s->value_colour;
+  // One row cuts a long value with "..."; a taller control wraps it beside the prompt.
+  uint16_t value_column = uint16_t(c.column + s->value_offset);
+  if (height < 2)
+    WriteCutText(value_column, c.row, s->value, ValueCells(*s), value_colour);
+  else
+    WritePromptLines(s->value, value_column, c.row, ValueCells(*s), height, value_colour);
+  engine::MarkRowsDirty(c.row, uint16_t(c.row + height - 1));
   return grayed ? efi::Status(3) : EFI_SUCCESS;
+}
+
+// The rows of the longer of the prompt and the value, each wrapped in its own cells.
+efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
+  if (!rows) return EFI_INVALID_PARAMETER;
+  StringControl* s = AsString(object);
+  ReadValue(*s);
+  uint16_t value_rows = ValueCells(*s) && s->value[0] ? PromptRows(s->value, ValueCells(*s)) : 1;
+  *rows = std::max(value_rows, QuestionPromptRows(*s->question, PromptCells(*s)));
+  return EFI_SUCCESS;
 }
 
 void ShowRangeError() {
@@ -140,9 +163,8 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
     ReadValue(*s);
     return status;
   }
-  if (source->action.kind != ActionKind::Key || !s->control.focused) return EFI_UNSUPPORTED;
-  if (s->control.record.flags & kReadOnlyFlag) return EFI_UNSUPPORTED;
-  if (MapKeyAction(*source) != action::kEnter) return EFI_UNSUPPORTED;
+  if (!s->control.focused || (s->control.record.flags & kReadOnlyFlag)) return EFI_UNSUPPORTED;
+  if (!IsEnterOnControl(s->control, *source)) return EFI_UNSUPPORTED;
   return Edit(*s);
 }
 
@@ -157,6 +179,7 @@ const ControlMethodTable& StringControlTable() {
       .OnAction = OnAction,
       .SetNotify = Methods::SetNotifyWithCookie,
       .SetFocus = Methods::SetFocus<>,
+      .RowsNeeded = RowsNeeded,
   });
   return table;
 }

@@ -84,16 +84,20 @@ uint16_t TabText(const PageTabBarControl& b, uint16_t tab, efi::Char16* out) {
 // Splits the tabs into groups that fit the area and picks the group of the current tab.
 void Group(PageTabBarControl& b, uint16_t* widths) {
   uint16_t limit = b.area_width > kTabPadding ? uint16_t(b.area_width - kTabPadding) : 0;
-  uint16_t group = 0, running = 0, group_start = 0;
+  uint16_t group = 0, running = 0, group_start = 0, first_group_end = b.tab_count;
   b.first_shown = 0, b.shown_group = 0, b.tabs_shown = 0;
   for (uint16_t t = 0; t < b.tab_count; t++) {
     if (running + widths[t] > limit && running > 0) {
-      if (b.current >= group_start && b.current < t) b.first_shown = group_start, b.shown_group = group;
+      if (group == 0) first_group_end = t;
+      if (b.current >= group_start && b.current < t)
+        b.first_shown = group_start, b.shown_group = group, b.tabs_shown = uint16_t(t - group_start);
       group++, running = 0, group_start = t;
     }
     running = uint16_t(running + widths[t]);
   }
-  if (b.current >= group_start) b.first_shown = group_start, b.shown_group = group;
+  if (b.current >= group_start)
+    b.first_shown = group_start, b.shown_group = group, b.tabs_shown = uint16_t(b.tab_count - group_start);
+  if (!b.tabs_shown) b.tabs_shown = first_group_end;  // no current tab: the first group
   b.group_count = b.tab_count ? uint16_t(group + 1) : 0;
 }
 
@@ -114,14 +118,15 @@ efi::Status Draw(UiObject* object) {
     engine::WriteStringAt(c.column, c.row, left, plain);
   }
   uint16_t column = uint16_t(c.column + 1), end = uint16_t(c.column + 1 + b->area_width);
-  b->tabs_shown = 0;
-  for (uint16_t t = b->first_shown; t < b->tab_count; t++) {
+  // Only the group's own tabs: the first tab of the next group may fit the cells left, and would then show
+  // in two groups.
+  uint16_t group_end = uint16_t(b->first_shown + b->tabs_shown);
+  for (uint16_t t = b->first_shown; t < group_end; t++) {
     if (t != b->first_shown && column + widths[t] > end) break;
     TabText(*b, t, text);
     if (!b->sub_page || t == b->current)
       engine::WriteStringAt(column, c.row, text, t == b->current ? b->current_colour : plain);
     column = uint16_t(column + widths[t]);
-    b->tabs_shown++;
   }
   // The screen's last column is left alone by blanking: the cell is written either way, so that no triangle
   // of an earlier group stays there.
