@@ -74,6 +74,25 @@ TEST_F(RowTest, HighlightFollowsHoverAndFocus) {
   EXPECT_EQ(owner.events, (std::vector<uint32_t>{3, 103}));
 }
 
+// A row with a focus picture shows it on the whole row, for the pointer and for the focus, instead of the
+// highlight colour.
+TEST_F(RowTest, FocusPictureReplacesTheHighlight) {
+  const Bytes package(sizeof(efi::Guid), 0x5A);
+  constexpr uint16_t kPicture = 9;
+  row->SetFocusedImage(package, kPicture);
+  pointer.Move(10, 45);
+  Passes(1);
+  EXPECT_TRUE(row->widget()->DrawsImage());
+  pointer.Move(10, 150);
+  Passes(1);
+  EXPECT_FALSE(row->widget()->DrawsImage());
+  context->focus().SetFocus(a->widget());
+  EXPECT_TRUE(row->widget()->DrawsImage());
+  EXPECT_EQ(Highlight(), 0u);
+  context->focus().DropFocus(a->widget());
+  EXPECT_FALSE(row->widget()->DrawsImage());
+}
+
 TEST_F(RowTest, PlacementModeDecidesWhoTakesTheArrows) {
   auto* second = new CControlRowContainer(page->widget());
   second->widget()->SetPosition(0, 80);

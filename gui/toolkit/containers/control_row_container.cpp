@@ -71,6 +71,16 @@ void CControlRowContainer::Light(uint32_t colour) {
   if (CWidget* highlight = highlight_.get()) highlight->SetBackground(colour);
 }
 
+bool CControlRowContainer::HasFocusImage() const {
+  return LookFile(Look::Focused) || SlotId(size_t(Look::Focused)) != 0;
+}
+
+// A row with a focus picture shows it over the whole row; otherwise the highlight strip takes the colour.
+void CControlRowContainer::ShowHighlight() {
+  if (ShowLookImage(widget(), Look::Focused)) return;
+  if (uint32_t focused = BackgroundColour(Look::Focused)) Light(focused);
+}
+
 void CControlRowContainer::FocusAmong(bool forward) {
   CWidget* content = content_.get();
   CGuiContext* context = widget()->context();
@@ -110,26 +120,33 @@ void CControlRowContainer::OnMessage(uint32_t code) {
       w->MessageToContainerAncestor(code);
       ReportToOwner(kFocusEvent);
       row_focused_ = true;
-      if (uint32_t focused = BackgroundColour(Look::Focused)) Light(focused);
+      ShowHighlight();
       return;
     case message::kFocusOut: {
       w->MessageToContainerAncestor(code);
       uint32_t left = kFocusLeftData;
       ReportToOwner(kFocusEvent, &left);
       row_focused_ = false;
+      if (HasFocusImage()) w->SetDrawImage(false);
       Light(0);
       return;
     }
     case message::kPointerOver:
       row_hovered_ = true;
-      if (!row_focused_ && BackgroundColour(Look::Hover))
+      if (HasFocusImage())
+        ShowLookImage(w.get(), Look::Focused);
+      else if (!row_focused_ && BackgroundColour(Look::Hover))
         Light(BackgroundColour(Look::Hover));
       else if (BackgroundColour(Look::Focused))
         Light(BackgroundColour(Look::Focused));
       return;
     case message::kPointerOut:
       row_hovered_ = false;
-      if (!row_focused_) Light(0);
+      if (row_focused_) return;
+      if (HasFocusImage())
+        w->SetDrawImage(false);
+      else
+        Light(0);
       return;
     default:
       w->MessageToContainerAncestor(code);

@@ -35,6 +35,8 @@ class CControlRowContainer : public CControlContainer {
  private:
   void FocusAmong(bool forward);
   void Light(uint32_t colour);
+  bool HasFocusImage() const;
+  void ShowHighlight();
 
   float horizontal_scale_, vertical_scale_;
   CWeakPtr<CWidget> highlight_, content_;
