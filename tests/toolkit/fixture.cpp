@@ -97,4 +97,24 @@ void Session::Settle() {
   Passes(2);
 }
 
+std::vector<uint8_t> Png(int width, int height, uint32_t argb) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgba(cr, (argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                        (argb >> 24) / 255.0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::vector<uint8_t> out;
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::vector<uint8_t>*>(closure)->insert(
+            static_cast<std::vector<uint8_t>*>(closure)->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &out);
+  cairo_surface_destroy(s);
+  return out;
+}
+
 }  // namespace gui::test

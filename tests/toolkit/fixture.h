@@ -167,4 +167,7 @@ class Session : public ::testing::Test {
   CRefPtr<CGuiContext> context;
 };
 
+// A PNG of width x height, every pixel `argb`.
+std::vector<uint8_t> Png(int width, int height, uint32_t argb);
+
 }  // namespace gui::test

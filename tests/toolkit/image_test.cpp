@@ -39,25 +39,6 @@ Bytes Bmp24(int32_t width, int32_t height, uint32_t rgb) {
   return b;
 }
 
-Bytes Png(int width, int height, uint32_t argb) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgba(cr, (argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-                        (argb >> 24) / 255.0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  Bytes out;
-  cairo_surface_write_to_png_stream(
-      s,
-      [](void* closure, const unsigned char* data, unsigned int length) {
-        static_cast<Bytes*>(closure)->insert(static_cast<Bytes*>(closure)->end(), data, data + length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &out);
-  cairo_surface_destroy(s);
-  return out;
-}
-
 uint32_t PixelOf(CImage* image, int x, int y) {
   cairo_surface_flush(image->bitmap());
   const uint8_t* row =

@@ -111,6 +111,32 @@ TEST_F(ListTest, PageDownAndUp) {
   EXPECT_EQ(list->content()->top(), 0);
 }
 
+// The thumb can be grabbed: dragging it down moves the content up, by the content's height per 456 pixels of
+// pointer travel. A press beside it is a plain drag of the content.
+TEST_F(ListTest, ThumbDragMovesTheContentAgainstThePointer) {
+  constexpr int32_t kOnThumbX = 20 + kListWidth - CScrollViewContainer::kThumbFromRight + 2;
+  constexpr int32_t kTravel = 57;  // 800 x 57 / 456 = 100
+  pointer.Left(kOnThumbX, 45);
+  pointer.Left(kOnThumbX, 45 + kTravel);
+  pointer.Move(kOnThumbX, 45 + kTravel);
+  Settle();
+  EXPECT_EQ(list->content()->top(), -kRows * kRowHeight * kTravel / CDragTracker::kScrollTrack);
+  pointer.Left(50, 150);
+  pointer.Left(50, 150 - kTravel);
+  pointer.Move(50, 150 - kTravel);
+  Settle();
+  EXPECT_EQ(list->content()->top(), -kRows * kRowHeight * kTravel / CDragTracker::kScrollTrack - kTravel);
+}
+
+// After a row is appended the front end shows the list's end without moving the focus.
+TEST_F(ListTest, ShowEndScrollsWithoutTakingTheFocus) {
+  EXPECT_TRUE(list->OnKey(action::kShowEnd));
+  clock.now += 200;
+  Passes(2);
+  EXPECT_EQ(list->content()->top(), kViewHeight - kRows * kRowHeight);
+  EXPECT_EQ(FocusedIndex(), 0);
+}
+
 // A row removed while it is focused, and the list's delegate with it: keys after that do nothing harmful.
 TEST_F(ListTest, FocusedRowRemoved) {
   Key(efi::scan::kDown);

@@ -74,6 +74,60 @@ TEST_F(RowTest, HighlightFollowsHoverAndFocus) {
   EXPECT_EQ(owner.events, (std::vector<uint32_t>{3, 103}));
 }
 
+// A row with a focus picture shows it on the whole row, for the pointer and for the focus, instead of the
+// highlight colour.
+TEST_F(RowTest, FocusPictureReplacesTheHighlight) {
+  const Bytes package(sizeof(efi::Guid), 0x5A);
+  constexpr uint16_t kPicture = 9;
+  row->SetFocusedImage(package, kPicture);
+  pointer.Move(10, 45);
+  Passes(1);
+  EXPECT_TRUE(row->widget()->DrawsImage());
+  pointer.Move(10, 150);
+  Passes(1);
+  EXPECT_FALSE(row->widget()->DrawsImage());
+  context->focus().SetFocus(a->widget());
+  EXPECT_TRUE(row->widget()->DrawsImage());
+  EXPECT_EQ(Highlight(), 0u);
+  context->focus().DropFocus(a->widget());
+  EXPECT_FALSE(row->widget()->DrawsImage());
+}
+
+// A row of auto height takes the height of its placed controls, and follows them when one is added.
+TEST_F(RowTest, AutoHeightFollowsTheControls) {
+  const Bytes on{1};
+  AttributeEntry auto_height[] = {{attribute::kAutoHeight, on}};
+  row->ApplyAttributes(auto_height);
+  Passes(1);
+  EXPECT_EQ(row->client()->height(), 20);
+  EXPECT_EQ(row->highlight()->height(), 14);
+  new Item(row->content(), 200);  // no room left on the first line
+  Passes(2);
+  EXPECT_EQ(row->client()->height(), row->content()->height());
+  EXPECT_GT(row->client()->height(), 20);
+}
+
+// Arrows within the row pass over a hidden control and reach a control held inside a group, then wrap.
+TEST_F(RowTest, ArrowsInRowSkipHiddenAndEnterGroups) {
+  uint8_t arrows_in_row[] = {uint8_t(RowKeys::ArrowsInRow)};
+  AttributeEntry mode[] = {{CControlRowContainer::kPlacementAttribute, arrows_in_row}};
+  row->ApplyAttributes(mode);
+  b->widget()->SetVisible(false);
+  CWidget* group = new CWidget(row->content());
+  group->SetSize(60, 20);
+  Item* inner = new Item(group, 40);
+  context->focus().SetFocus(a->widget());
+  keys.Press(efi::scan::kRight);
+  Passes(1);
+  EXPECT_EQ(context->focus().current(), inner->widget());
+  keys.Press(efi::scan::kRight);
+  Passes(1);
+  EXPECT_EQ(context->focus().current(), a->widget());
+  keys.Press(efi::scan::kLeft);
+  Passes(1);
+  EXPECT_EQ(context->focus().current(), inner->widget());
+}
+
 TEST_F(RowTest, PlacementModeDecidesWhoTakesTheArrows) {
   auto* second = new CControlRowContainer(page->widget());
   second->widget()->SetPosition(0, 80);

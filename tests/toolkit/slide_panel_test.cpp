@@ -85,6 +85,14 @@ TEST_F(SlidePanelTest, CornerShowsAndLeavingLeftHides) {
   EXPECT_EQ(panel->state(), PanelState::Showing);
 }
 
+// The panel's picture, as a whole firmware file or from the picture package, is drawn by its list.
+TEST_F(SlidePanelTest, PictureGoesOnTheList) {
+  const std::vector<uint8_t> file(sizeof(efi::Guid), 0x3C);
+  AttributeEntry with_file[] = {{attribute::kNormalFile, file}};
+  panel->ApplyAttributes(with_file);
+  EXPECT_TRUE(panel->content()->DrawsImage());
+}
+
 TEST_F(SlidePanelTest, DestroyedWhileSliding) {
   pointer.Move(kPanelX + 90, 5);
   Passes(2);

@@ -72,6 +72,23 @@ TEST_F(TabBarTest, RightMovesScrollsAndWraps) {
   EXPECT_EQ(Focused(), tabs[kTabs - 1]->widget());
 }
 
+TEST_F(TabBarTest, EndAndHomeScrollTheirTabIntoView) {
+  auto settle = [&] {
+    Passes(1);
+    clock.now += 200;
+    Passes(2);
+  };
+  EXPECT_TRUE(bar->OnKey(action::kEnd));
+  settle();
+  CWidget* last = tabs[kTabs - 1]->widget();
+  EXPECT_EQ(Focused(), last);
+  EXPECT_EQ(last->AbsoluteX() + kTabWidth, bar->client()->AbsoluteX() + kBarWidth);
+  EXPECT_TRUE(bar->OnKey(action::kHome));
+  settle();
+  EXPECT_EQ(Focused(), tabs[0]->widget());
+  EXPECT_EQ(tabs[0]->widget()->AbsoluteX(), bar->client()->AbsoluteX());
+}
+
 TEST_F(TabBarTest, StopAtTheEndsHandsLeftToThePage) {
   bar->SetEnds(AtTheEnds::Stop);
   Key(efi::scan::kLeft);

@@ -2,7 +2,11 @@
 // back, Left collapses, Enter activates.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "gui/toolkit/containers/tree_node_container.h"
+#include "gui/toolkit/containers/vertical_list_container.h"
+#include "gui/toolkit/image/image_cache.h"
 #include "platform/uefi/simple_text.h"
 #include "tests/toolkit/fixture.h"
 
@@ -94,6 +98,72 @@ TEST_F(TreeTest, ClicksOnTheLeftToggleAndOnTheRightActivate) {
   pointer.Move(310, 10);
   Passes(3);
   ASSERT_EQ(owner.events.size(), 1u);
+}
+
+struct IconSource : IImageSource {
+  std::vector<uint8_t> ReadFile(std::string_view) override { return {}; }
+  std::vector<uint8_t> ReadVolumeFile(const efi::Guid&) override { return {}; }
+  std::vector<uint8_t> ReadResource(const efi::Guid&, uint16_t id) override { return icons[id]; }
+  std::map<uint16_t, std::vector<uint8_t>> icons;
+};
+
+// A tree in a list, as the factory builds it: expandable and its icons come from the attributes, the
+// expand icon shows the state at the header's left, each level is narrower by one indent, a focused node
+// keeps its header in the view and page keys walk the nodes a page at a time.
+using TreeInListTest = Session;
+
+TEST_F(TreeInListTest, AttributesIconsAndPages) {
+  constexpr uint16_t kCollapsedId = 7, kExpandedId = 8;
+  constexpr uint32_t kCollapsedColour = 0xFFFF0000, kExpandedColour = 0xFF00FF00;
+  constexpr int32_t kView = 100, kWidth = 200, kNodes = 12;
+  IconSource icons;
+  icons.icons[kCollapsedId] = Png(10, 10, kCollapsedColour);
+  icons.icons[kExpandedId] = Png(10, 10, kExpandedColour);
+  context->SetImageSource(&icons);
+  auto* list = new CVerticalListContainer(content());
+  list->widget()->SetSize(kWidth, kView);
+  const std::vector<uint8_t> on{1}, collapsed{kCollapsedId, 0}, expanded{kExpandedId, 0};
+  const AttributeEntry parent_attributes[] = {{CTreeNodeContainer::kExpandableAttribute, on},
+                                              {CTreeNodeContainer::kCollapsedIcon, collapsed},
+                                              {CTreeNodeContainer::kExpandedIcon, expanded}};
+  auto make = [&](CWidget* parent) {
+    auto* node = new CTreeNodeContainer(parent);
+    node->widget()->SetWidth(kWidth);
+    node->Enable(true);
+    node->widget()->SetFocusCandidate(true);
+    node->SetState(ControlState::Normal);
+    node->RegisterFocus();
+    return node;
+  };
+  CTreeNodeContainer* top = make(list->content());
+  top->ApplyAttributes(parent_attributes);
+  std::vector<CTreeNodeContainer*> nodes{top};
+  for (int i = 1; i < kNodes; i++) nodes.push_back(make(top->content()));
+  context->focus().SetFocus(top->widget());
+  Passes(2);
+  EXPECT_EQ(display.Pixel(3, CTreeNodeContainer::kIconLine), kCollapsedColour);
+  keys.Press(efi::scan::kRight);
+  Passes(2);
+  ASSERT_TRUE(top->expanded());
+  EXPECT_EQ(display.Pixel(3, CTreeNodeContainer::kIconLine), kExpandedColour);
+  display.SavePng("toolkit_tree.png");
+  EXPECT_EQ(nodes[1]->client()->width(), top->content()->width() - CTreeNodeContainer::kExpandZone);
+  // Down onto the fifth node, whose header is below the view: it is pulled up to the view's bottom.
+  for (int i = 0; i < 4; i++) keys.Press(efi::scan::kDown), Passes(1);
+  ASSERT_EQ(context->focus().current(), nodes[4]->widget());
+  EXPECT_EQ(nodes[4]->widget()->AbsoluteY() + CTreeNodeContainer::kHeaderHeight,
+            list->client()->AbsoluteY() + kView);
+  int32_t before = list->content()->top();
+  keys.Press(efi::scan::kPageDown);
+  Passes(2);
+  EXPECT_LE(list->content()->top(), before - kView);
+  int32_t paged = list->content()->top();
+  EXPECT_NE(context->focus().current(), nodes[4]->widget());
+  keys.Press(efi::scan::kPageUp);
+  Passes(2);
+  EXPECT_GE(list->content()->top(), paged + kView);
+  context->SetImageSource(nullptr);
+  context->ReleaseTrees();
 }
 
 // A node removed while focused, with its subtree: the walk goes on from what is left.

@@ -27,6 +27,12 @@ CControlRowContainer::CControlRowContainer(CWidget* parent, float horizontal_sca
   client()->SetClipChildren(false);
 }
 
+CControlRowContainer::~CControlRowContainer() {
+  if (!watch_) return;
+  watch_->Forget();
+  if (CWidget* content = content_.get()) content->RemoveObserver(watch_.get());
+}
+
 void CControlRowContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
   CControlContainer::ApplyAttributes(attributes);
   for (const AttributeEntry& a : attributes)
@@ -35,7 +41,14 @@ void CControlRowContainer::ApplyAttributes(std::span<const AttributeEntry> attri
   layout_->SetStartY(int32_t(float(LayoutParameter(kStartY)) * vertical_scale_));
   layout_->SetHorizontalGap(int32_t(float(LayoutParameter(kHorizontalGap)) * horizontal_scale_));
   layout_->SetVerticalGap(int32_t(float(LayoutParameter(kVerticalGap)) * vertical_scale_));
-  if (CWidget* content = content_.get()) content->Relayout();
+  CWidget* content = content_.get();
+  if (content) content->Relayout();
+  if (content && widget()->AutoHeight() && !watch_) {
+    content->SetAutoSize(content->AutoSize(), content->AutoWidth(), true);
+    CGuiContext* context = widget()->context();
+    watch_ = new ContentWatch(context ? &context->updates() : nullptr, *this);
+    content->AddObserver(watch_.get(), observe::kLaidOut);
+  }
   OnHeightChanged();
 }
 
@@ -56,8 +69,18 @@ void CControlRowContainer::OnHeightChanged() {
   CWidget* content = content_.get();
   CWidget* highlight = highlight_.get();
   if (!c || !content || !highlight) return;
-  c->SetHeight(widget()->height() - 2 * VerticalMargin());
-  content->SetHeight(c->height());
+  if (widget()->AutoHeight()) {
+    int32_t extent = layout_->extent();
+    if (extent != last_extent_) {
+      last_extent_ = extent;
+      int32_t height = extent == CPlacementLayout::kNotLaidOut ? 0 : extent;
+      c->SetHeight(height);
+      content->SetHeight(height);
+    }
+  } else {
+    c->SetHeight(widget()->height() - 2 * VerticalMargin());
+    content->SetHeight(c->height());
+  }
   int32_t room = c->height() - 2 * kHighlightInset;
   highlight->SetHeight(room > 0 ? room : 0);
   highlight->SetTop(kHighlightInset);
@@ -71,21 +94,38 @@ void CControlRowContainer::Light(uint32_t colour) {
   if (CWidget* highlight = highlight_.get()) highlight->SetBackground(colour);
 }
 
+bool CControlRowContainer::HasFocusImage() const {
+  return LookFile(Look::Focused) || SlotId(size_t(Look::Focused)) != 0;
+}
+
+// A row with a focus picture shows it over the whole row; otherwise the highlight strip takes the colour.
+void CControlRowContainer::ShowHighlight() {
+  if (ShowLookImage(widget(), Look::Focused)) return;
+  if (uint32_t focused = BackgroundColour(Look::Focused)) Light(focused);
+}
+
 void CControlRowContainer::FocusAmong(bool forward) {
   CWidget* content = content_.get();
   CGuiContext* context = widget()->context();
   CWidget* current = context ? context->focus().current() : nullptr;
   if (!content || !current) return;
-  // The row's own focusable controls, in order; one step from the focused one, wrapping.
-  std::vector<CWidget*> order;
-  for (auto& child : content->children())
-    if (CWidget* f = child->NextFocusable(); f && f->parent() == content && f == child.get())
-      order.push_back(f);
-  if (order.empty()) return;
-  size_t at = 0;
-  while (at < order.size() && order[at] != current) at++;
-  size_t next = at == order.size() ? 0 : (forward ? at + 1 : at + order.size() - 1) % order.size();
-  context->focus().SetFocus(order[next]);
+  // From the control that holds the focus, the next (or previous) shown control of the row that has
+  // something focusable inside it, wrapping: one round at most.
+  const auto& children = content->children();
+  size_t n = children.size(), at = 0;
+  auto holds = [](CWidget* outer, CWidget* inner) {
+    for (CWidget* p = inner; p; p = p->parent())
+      if (p == outer) return true;
+    return false;
+  };
+  while (at < n && !holds(children[at].get(), current)) at++;
+  if (at == n) return;
+  for (size_t step = 1; step <= n; step++) {
+    CWidget* child = children[(forward ? at + step : at + n - step) % n].get();
+    if (!child->visible()) continue;
+    CWidget* found = forward ? child->NextFocusable() : child->PreviousFocusable();
+    if (found && holds(child, found)) return context->focus().SetFocus(found);
+  }
 }
 
 void CControlRowContainer::OnMessage(uint32_t code) {
@@ -110,26 +150,33 @@ void CControlRowContainer::OnMessage(uint32_t code) {
       w->MessageToContainerAncestor(code);
       ReportToOwner(kFocusEvent);
       row_focused_ = true;
-      if (uint32_t focused = BackgroundColour(Look::Focused)) Light(focused);
+      ShowHighlight();
       return;
     case message::kFocusOut: {
       w->MessageToContainerAncestor(code);
       uint32_t left = kFocusLeftData;
       ReportToOwner(kFocusEvent, &left);
       row_focused_ = false;
+      if (HasFocusImage()) w->SetDrawImage(false);
       Light(0);
       return;
     }
     case message::kPointerOver:
       row_hovered_ = true;
-      if (!row_focused_ && BackgroundColour(Look::Hover))
+      if (HasFocusImage())
+        ShowLookImage(w.get(), Look::Focused);
+      else if (!row_focused_ && BackgroundColour(Look::Hover))
         Light(BackgroundColour(Look::Hover));
       else if (BackgroundColour(Look::Focused))
         Light(BackgroundColour(Look::Focused));
       return;
     case message::kPointerOut:
       row_hovered_ = false;
-      if (!row_focused_) Light(0);
+      if (row_focused_) return;
+      if (HasFocusImage())
+        w->SetDrawImage(false);
+      else
+        Light(0);
       return;
     default:
       w->MessageToContainerAncestor(code);

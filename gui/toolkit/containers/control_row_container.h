@@ -3,6 +3,7 @@
 // tells its owner when the focus enters or leaves.
 #pragma once
 #include "gui/toolkit/control/control_container.h"
+#include "gui/toolkit/core/update_list.h"
 #include "gui/toolkit/layout/list_layout.h"
 
 namespace gui {
@@ -30,17 +31,34 @@ class CControlRowContainer : public CControlContainer {
   void OnYChanged() override;
 
  protected:
-  ~CControlRowContainer() override = default;
+  ~CControlRowContainer() override;
 
  private:
+  // A row of auto height follows its controls: the watch re-measures it when they were laid out.
+  class ContentWatch : public CUpdateNode {
+   public:
+    ContentWatch(CUpdateList* list, CControlRowContainer& row) : CUpdateNode(list), row_(&row) {}
+    void Run() override {
+      if (row_) row_->OnHeightChanged();
+    }
+    void Forget() { row_ = nullptr; }
+
+   private:
+    CControlRowContainer* row_;
+  };
+
   void FocusAmong(bool forward);
   void Light(uint32_t colour);
+  bool HasFocusImage() const;
+  void ShowHighlight();
 
   float horizontal_scale_, vertical_scale_;
   CWeakPtr<CWidget> highlight_, content_;
   CRefPtr<CPlacementLayout> layout_;
   RowKeys keys_ = RowKeys::Page;
   bool row_hovered_ = false, row_focused_ = false;
+  CRefPtr<ContentWatch> watch_;
+  int32_t last_extent_ = CPlacementLayout::kNotLaidOut;
 };
 
 }  // namespace gui

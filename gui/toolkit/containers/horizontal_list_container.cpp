@@ -116,6 +116,15 @@ bool CHorizontalListContainer::OnKey(ActionCode action) {
                            : nullptr;
       if (!t) return false;
       Focus(t);
+      CWidget* content = content_.get();
+      CWidget* v = client();
+      if (!content || !v) return true;
+      if (action == action::kHome) {
+        CWidget* first = content->children().empty() ? nullptr : content->children().front().get();
+        if (first && first->AbsoluteX() < v->AbsoluteX()) ScrollTo(first, ScrollAlign::Start);
+      } else if (Inside(t) && t->AbsoluteX() + t->width() > v->AbsoluteX() + v->width()) {
+        ScrollTo(t, ScrollAlign::End);
+      }
       return true;
     }
     default:

@@ -72,7 +72,21 @@ void CScrollViewContainer::Draw(cairo_t* canvas) {
 
 void CScrollViewContainer::OnPress(const PointerArgs& at) {
   UpdateBounds();
+  fling_.tracker().SetScrollBarMapping(OnThumb());
   fling_.Press();
+}
+
+bool CScrollViewContainer::OnThumb() const {
+  int32_t top = 0, length = 0;
+  CWidget* view = widget();
+  CGuiContext* context = view ? view->context() : nullptr;
+  if (!context || !Thumb(&top, &length)) return false;
+  // A press bubbles up with the coordinates of the widget it hit (a row of the content, mostly), so the
+  // thumb test takes the pointer itself.
+  int32_t x = context->application().PointerX() - view->AbsoluteX();
+  int32_t y = context->application().PointerY() - view->AbsoluteY();
+  int32_t strip = view->width() - kThumbFromRight;
+  return x > strip && x <= strip + kThumbWidth && y > top && y <= top + length;
 }
 
 void CScrollViewContainer::OnRelease(const PointerArgs& at) {
@@ -81,8 +95,9 @@ void CScrollViewContainer::OnRelease(const PointerArgs& at) {
 }
 
 void CScrollViewContainer::OnMessage(uint32_t code) {
-  bool passed = code == 3 || (code >= 0x9006 && code <= 0x9009) || code == 0x900C || code == 0x900D ||
-                (code >= 0x9010 && code <= 0x9013) || code == message::kFocusIn || code == message::kFocusOut;
+  using namespace message;
+  bool passed = code == kRestoreOrder || (code >= kLeft && code <= kDown) || code == kRevealFocused ||
+                code == kTab || (code >= kPageUp && code <= kEnd) || code == kFocusIn || code == kFocusOut;
   if (passed && widget()) widget()->MessageToContainerAncestor(code);
 }
 

@@ -21,6 +21,8 @@ class CScrollViewContainer : public CContainer {
   // The thumb's top and length in view pixels; false when the content fits and there is no thumb.
   bool Thumb(int32_t* top, int32_t* length) const;
   void UpdateBounds();
+  // Whether the pointer is on the thumb: a press there drags the thumb, and the content moves against it.
+  bool OnThumb() const;
 
   void Draw(cairo_t* canvas) override;
   void OnPress(const PointerArgs& at) override;

@@ -61,7 +61,11 @@ void CSlidePanelContainer::ApplyAttributes(std::span<const AttributeEntry> attri
     if (a.id == kImageIdAttribute) id = platform::ByteReader(a.value).U16();
   }
   CGuiContext* context = widget()->context();
-  if (id != 0 && context) {
+  // A whole firmware file named for the normal look wins over a package picture.
+  if (const efi::Guid* file = LookFile(Look::Normal); file && context) {
+    content->SetImage(context->images().ById(*file, 0));
+    content->SetDrawImage(true);
+  } else if (id != 0 && context) {
     content->SetImage(context->images().ById(guid, id));
     content->SetDrawImage(true);
   }

@@ -1,8 +1,11 @@
 #include "gui/toolkit/containers/tree_node_container.h"
 
+#include "gui/toolkit/containers/vertical_list_container.h"
+#include "gui/toolkit/control/value_types.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/text/text_label.h"
+#include "platform/byte_reader.h"
 
 namespace gui {
 
@@ -11,11 +14,16 @@ const ContainerKind CTreeNodeContainer::kKind{"CTreeNodeContainer"};
 namespace {
 constexpr float kCaptionSizeAtScaleOne = 20;
 constexpr uint32_t kCaptionColour = 0xFFFFFFFF, kFocusedHeader = 0x55FFFFFF, kHoveredHeader = 0x33FFFFFF;
-constexpr uint32_t kTab = 0x900D, kUp = 0x9008, kDown = 0x9009, kCollapse = 0x900E, kExpand = 0x900F;
+constexpr uint32_t kTab = 0x900D, kUp = 0x9008, kDown = 0x9009, kCollapse = 0x900E, kExpand = 0x900F,
+                   kRestoreOrder = 3, kRevealFocused = 0x900C;
+// Layout parameters 342 to 345: start x, start y, horizontal gap, vertical gap.
+constexpr size_t kStartX = 2, kStartY = 3, kHorizontalGap = 4, kVerticalGap = 5;
+uint16_t U16(std::span<const uint8_t> v) { return platform::ByteReader(v).U16(); }
 constexpr double kByteScale = 255.0;
 }  // namespace
 
-CTreeNodeContainer::CTreeNodeContainer(CWidget* parent, float vertical_scale) : CControlContainer(parent) {
+CTreeNodeContainer::CTreeNodeContainer(CWidget* parent, float vertical_scale, float horizontal_scale)
+    : CControlContainer(parent), horizontal_scale_(horizontal_scale), vertical_scale_(vertical_scale) {
   SetKind(kKind);
   CWidget* content = new CWidget(client());
   content_ = content;
@@ -43,6 +51,51 @@ CTreeNodeContainer* CTreeNodeContainer::EnclosingNode() const {
   return nullptr;
 }
 
+void CTreeNodeContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
+  CControlContainer::ApplyAttributes(attributes);
+  for (const AttributeEntry& a : attributes) {
+    if (a.value.empty()) continue;
+    switch (a.id) {
+      case kExpandableAttribute:
+        expandable_ = a.value[0] != 0;
+        break;
+      case kExpandedIcon:
+        expanded_icon_ = U16(a.value);
+        break;
+      case kCollapsedIcon:
+        collapsed_icon_ = U16(a.value);
+        break;
+      case kSpareIcon:
+        spare_icon_ = U16(a.value);
+        break;
+      case kHoverIcon:
+        hover_icon_ = U16(a.value);
+        break;
+      case kHoverZoneIcon:
+        zone_icon_ = U16(a.value);
+        break;
+      default:
+        break;
+    }
+  }
+  if (CTextLabel* caption = caption_.get()) {
+    ApplyFont(caption);
+    if (FontSize() != 0) caption->widget()->SetHeight(kHeaderHeight);
+  }
+  layout_->SetStartX(int32_t(float(LayoutParameter(kStartX)) * horizontal_scale_));
+  layout_->SetStartY(int32_t(float(LayoutParameter(kStartY)) * vertical_scale_));
+  layout_->SetHorizontalGap(int32_t(float(LayoutParameter(kHorizontalGap)) * horizontal_scale_));
+  layout_->SetVerticalGap(int32_t(float(LayoutParameter(kVerticalGap)) * vertical_scale_));
+  if (CWidget* content = content_.get()) content->Relayout();
+  Resize();
+}
+
+void CTreeNodeContainer::SetValue(std::vector<uint8_t> value) {
+  CControlContainer::SetValue(std::move(value));
+  DisplayFlag display = constraints() ? constraints()->display : DisplayFlag::Signed;
+  if (auto text = FormatValue(this->value(), valueType(), display)) SetCaption(*text);
+}
+
 void CTreeNodeContainer::SetCaption(std::u16string_view text) {
   if (CTextLabel* caption = caption_.get()) caption->SetText(text);
 }
@@ -61,6 +114,8 @@ void CTreeNodeContainer::Resize() {
 
 void CTreeNodeContainer::OnWidthChanged() {
   CControlContainer::OnWidthChanged();
+  // Each level of the tree is one indent narrower than the one above it.
+  if (CTreeNodeContainer* up = EnclosingNode()) client()->SetWidth(up->content()->width() - kExpandZone);
   if (CWidget* content = content_.get()) content->SetWidth(client()->width());
   if (CTextLabel* caption = caption_.get()) caption->widget()->SetWidth(client()->width() - kExpandZone);
 }
@@ -167,6 +222,12 @@ bool CTreeNodeContainer::OnKey(ActionCode action) {
     case action::kDown:
       focus(NextNode());
       return true;
+    case action::kPageUp:
+      PageUp();
+      return true;
+    case action::kPageDown:
+      PageDown();
+      return true;
     case action::kTab:
       self->MessageToContainerAncestor(kTab);
       return true;
@@ -179,8 +240,10 @@ bool CTreeNodeContainer::OnKey(ActionCode action) {
 }
 
 void CTreeNodeContainer::OnFocusIn() {
+  CRefPtr<CWidget> self(widget());
   CControlContainer::OnFocusIn();
-  widget()->RequestRender();
+  KeepHeaderInView();
+  self->RequestRender();
 }
 
 void CTreeNodeContainer::OnFocusOut() {
@@ -190,11 +253,115 @@ void CTreeNodeContainer::OnFocusOut() {
 
 void CTreeNodeContainer::Draw(cairo_t* canvas) {
   CControlContainer::Draw(canvas);
-  uint32_t header = focused() ? kFocusedHeader : hovered() ? kHoveredHeader : 0;
-  if (!header) return;
-  cairo_set_source_rgba(canvas, 1, 1, 1, double(header >> 24) / kByteScale);
-  cairo_rectangle(canvas, 0, 0, widget()->width(), kHeaderHeight);
+  int32_t w = client()->width();
+  if (uint32_t header = focused() ? kFocusedHeader : hovered() ? kHoveredHeader : 0) {
+    cairo_set_source_rgba(canvas, 1, 1, 1, double(header >> 24) / kByteScale);
+    cairo_rectangle(canvas, 0, 0, w, kHeaderHeight);
+    cairo_fill(canvas);
+  }
+  if (hovered() && hover_icon_ && zone_icon_) DrawIcon(canvas, in_zone_ ? zone_icon_ : hover_icon_, w);
+  if (expandable_) DrawIcon(canvas, expanded_ ? expanded_icon_ : collapsed_icon_, -1);
+}
+
+// An icon from the control's picture package at its own size on the header's middle line: right-aligned
+// to `right_x`, or at the left edge when that is negative. Id 0, or a picture that is missing, draws nothing.
+void CTreeNodeContainer::DrawIcon(cairo_t* canvas, uint16_t id, int32_t right_x) {
+  CGuiContext* context = widget()->context();
+  if (id == 0 || !context) return;
+  CImage* image = context->images().ById(SlotGuid(size_t(Look::Normal)), id);
+  if (!image || !image->bitmap() || image->width() <= 0 || image->height() <= 0) return;
+  int32_t x = right_x < 0 ? 0 : right_x - kIconRightInset - image->width();
+  int32_t y = kIconLine - image->height() / 2;
+  cairo_save(canvas);
+  cairo_set_source_surface(canvas, image->bitmap(), x, y);
+  cairo_rectangle(canvas, x, y, image->width(), image->height());
   cairo_fill(canvas);
+  cairo_restore(canvas);
+}
+
+bool CTreeNodeContainer::InZone(const PointerArgs& at) const {
+  int32_t w = client()->width();
+  return at.x > w - kZoneLeftFromRight && at.x <= w - kIconRightInset && at.y >= kZoneTop &&
+         at.y <= kZoneBottom;
+}
+
+void CTreeNodeContainer::OnEnter(const PointerArgs& at) {
+  if (state() != ControlState::Normal) return;
+  // The dispatcher sends an enter on every move over the node: the zone icon follows the pointer.
+  bool zone = InZone(at);
+  if (zone == in_zone_ && hovered()) return;
+  in_zone_ = zone;
+  CControlContainer::OnEnter(at);
+  widget()->RequestRender();
+}
+
+void CTreeNodeContainer::OnLeave(const PointerArgs& at) {
+  if (state() != ControlState::Normal) return;
+  in_zone_ = false;
+  CControlContainer::OnLeave(at);
+  widget()->RequestRender();
+}
+
+CVerticalListContainer* CTreeNodeContainer::EnclosingList() const {
+  for (CWidget* w = widget()->parent(); w; w = w->parent())
+    if (CContainer* c = w->container(); c && c->IsKind(CVerticalListContainer::kKind))
+      return static_cast<CVerticalListContainer*>(c);
+  return nullptr;
+}
+
+// A focused node keeps its header inside the list's view, moved at once.
+void CTreeNodeContainer::KeepHeaderInView() {
+  CVerticalListContainer* list = EnclosingList();
+  CWidget* v = list ? list->client() : nullptr;
+  CWidget* c = list ? list->content() : nullptr;
+  if (!v || !c) return;
+  int32_t y = widget()->AbsoluteY();
+  if (v->AbsoluteY() + v->height() < y + kHeaderHeight)
+    c->SetTop(v->height() + c->top() - y - kHeaderHeight + v->AbsoluteY());
+  else if (y < v->AbsoluteY())
+    c->SetTop(c->top() - y + v->AbsoluteY());
+}
+
+// Page keys move the focus node by node until the list has scrolled by a page (or can go no further).
+void CTreeNodeContainer::PageUp() {
+  CVerticalListContainer* list = EnclosingList();
+  CWidget* v = list ? list->client() : nullptr;
+  CWidget* c = list ? list->content() : nullptr;
+  CGuiContext* context = widget()->context();
+  if (!v || !c || !context) return;
+  int32_t t0 = c->top();
+  if (t0 == 0) return;
+  int32_t p = std::min(-t0, v->height());
+  CRefPtr<CWidget> at(widget());
+  while (c->top() < t0 + p) {
+    CTreeNodeContainer* node = NodeOf(at.get());
+    CWidget* previous = node ? node->PreviousNode() : nullptr;
+    if (!previous) return;
+    at = previous;
+    context->focus().SetFocus(previous);
+    context->updates().Run();
+  }
+}
+
+void CTreeNodeContainer::PageDown() {
+  CVerticalListContainer* list = EnclosingList();
+  CWidget* v = list ? list->client() : nullptr;
+  CWidget* c = list ? list->content() : nullptr;
+  CGuiContext* context = widget()->context();
+  if (!v || !c || !context) return;
+  int32_t e = c->height() + c->top() - v->height();
+  if (e <= 0) return;
+  e = std::min(e, v->height());
+  int32_t t0 = c->top();
+  CRefPtr<CWidget> at(widget());
+  while (c->top() > t0 - e) {
+    CTreeNodeContainer* node = NodeOf(at.get());
+    CWidget* next = node ? node->NextNode() : nullptr;
+    if (!next) return;
+    at = next;
+    context->focus().SetFocus(next);
+    context->updates().Run();
+  }
 }
 
 void CTreeNodeContainer::OnMessage(uint32_t code) {
@@ -207,16 +374,29 @@ void CTreeNodeContainer::OnMessage(uint32_t code) {
     case kDown:
       OnKey(action::kDown);
       return;
-    case 0x900C:
+    case kRestoreOrder:
+      if (CWidget* parent = w->parent(); parent && parent->layout()) parent->layout()->RestoreOrder(*parent);
+      w->MessageToContainerAncestor(kRestoreOrder);
+      return;
+    case kRevealFocused:
     case kTab:
       w->MessageToContainerAncestor(code);
       return;
     case kCollapse:
-      Collapse();
+    case kExpand: {
+      // The list's first shown row is given its focus look before the tree changes under it.
+      CVerticalListContainer* list = EnclosingList();
+      CWidget* content = list ? list->content() : nullptr;
+      if (content)
+        for (auto& child : content->children())
+          if (child->visible()) {
+            if (child.get() == w.get()) w->FocusIn();
+            break;
+          }
+      code == kCollapse ? Collapse() : Expand();
+      w->RequestRender();
       return;
-    case kExpand:
-      Expand();
-      return;
+    }
     case message::kFocusIn:
       if (context) context->TakeFocusRelay(*w);
       w->MessageToContainerAncestor(code);

@@ -15,8 +15,14 @@ class CTreeNodeContainer : public CControlContainer {
   static const ContainerKind kKind;
   static constexpr int32_t kHeaderHeight = 23, kExpandZone = 20, kActivateZone = 23;
   static constexpr uint32_t kActivateEvent = 9;
+  static constexpr uint32_t kExpandableAttribute = 348, kExpandedIcon = 599, kCollapsedIcon = 600,
+                            kSpareIcon = 601, kHoverIcon = 602, kHoverZoneIcon = 603;
+  // The small icons sit on the header's middle line; the hover icon 5 pixels in from the right edge, over
+  // a zone of its own.
+  static constexpr int32_t kIconLine = 11, kIconRightInset = 5, kZoneLeftFromRight = 15, kZoneTop = 7,
+                           kZoneBottom = 21;
 
-  explicit CTreeNodeContainer(CWidget* parent, float vertical_scale = 1.0f);
+  explicit CTreeNodeContainer(CWidget* parent, float vertical_scale = 1.0f, float horizontal_scale = 1.0f);
 
   // The widget the child nodes go into (after the caption).
   CWidget* content() const { return content_.get(); }
@@ -28,6 +34,12 @@ class CTreeNodeContainer : public CControlContainer {
   void Expand();
   void Collapse();
   void SetState(ControlState state) override;
+  void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
+  void SetValue(std::vector<uint8_t> value) override;
+  void SetIcons(uint16_t collapsed, uint16_t expanded, uint16_t hover, uint16_t hover_in_zone) {
+    collapsed_icon_ = collapsed, expanded_icon_ = expanded, hover_icon_ = hover, zone_icon_ = hover_in_zone;
+  }
+  bool in_zone() const { return in_zone_; }
   // The nodes before and after this one in depth-first order among the visible ones.
   CWidget* PreviousNode();
   CWidget* NextNode();
@@ -39,6 +51,8 @@ class CTreeNodeContainer : public CControlContainer {
   void OnFocusOut() override;
   void OnMessage(uint32_t code) override;
   void OnWidthChanged() override;
+  void OnEnter(const PointerArgs& at) override;
+  void OnLeave(const PointerArgs& at) override;
 
  protected:
   ~CTreeNodeContainer() override = default;
@@ -49,11 +63,20 @@ class CTreeNodeContainer : public CControlContainer {
   void ShowChildren(bool show);
   void Activate();
   void Resize();
+  bool InZone(const PointerArgs& at) const;
+  void DrawIcon(cairo_t* canvas, uint16_t id, int32_t right_x);
+  // The vertical list the tree sits in, with its view and content, or null.
+  class CVerticalListContainer* EnclosingList() const;
+  void KeepHeaderInView();
+  void PageUp();
+  void PageDown();
 
+  float horizontal_scale_, vertical_scale_;
   CWeakPtr<CWidget> content_;
   CWeakPtr<CTextLabel> caption_;
   CRefPtr<CTreeLayout> layout_;
-  bool expandable_ = false, expanded_ = false, hidden_ = false;
+  bool expandable_ = false, expanded_ = false, hidden_ = false, in_zone_ = false;
+  uint16_t collapsed_icon_ = 0, expanded_icon_ = 0, spare_icon_ = 0, hover_icon_ = 0, zone_icon_ = 0;
 };
 
 }  // namespace gui

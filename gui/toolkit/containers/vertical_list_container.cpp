@@ -104,7 +104,7 @@ void CVerticalListContainer::Home() {
   Focus(first->NextFocusable());
 }
 
-void CVerticalListContainer::End() {
+void CVerticalListContainer::End(EndFocus focus) {
   CWidget* content = content_.get();
   if (!content) return;
   CWidget* last = nullptr;
@@ -112,7 +112,12 @@ void CVerticalListContainer::End() {
     if (child->visible()) last = child.get();
   if (!last) return;
   if (content->height() > client()->height()) ScrollTo(last, ScrollAlign::End);
-  Focus(last->PreviousFocusable());
+  CWidget* t = last->PreviousFocusable();
+  if (focus == EndFocus::Take) return Focus(t);
+  if (!t) return;
+  CRefPtr<CWidget> keep(t);
+  t->FocusIn();
+  t->FocusOut();
 }
 
 void CVerticalListContainer::FocusFirstVisibleRow() {
@@ -183,6 +188,9 @@ bool CVerticalListContainer::OnKey(ActionCode action) {
     case action::kEnd:
       End();
       return true;
+    case action::kShowEnd:
+      End(EndFocus::Touch);
+      return true;
     default:
       return false;
   }
@@ -197,22 +205,22 @@ void CVerticalListContainer::OnMessage(uint32_t code) {
       w->MessageToContainerAncestor(kRestoreOrder);
       w->RequestRender();
       return;
-    case 0x9008:
+    case message::kUp:
       Up();
       return;
-    case 0x9009:
+    case message::kDown:
       Down();
       return;
-    case 0x9010:
+    case message::kPageUp:
       PageUp();
       return;
-    case 0x9011:
+    case message::kPageDown:
       PageDown();
       return;
-    case 0x9012:
+    case message::kHome:
       Home();
       return;
-    case 0x9013:
+    case message::kEnd:
       End();
       return;
     case kRevealFocused: {

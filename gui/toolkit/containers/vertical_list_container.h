@@ -35,7 +35,9 @@ class CVerticalListContainer : public CControlContainer {
   void Up();
   void Down();
   void Home();
-  void End();
+  // End focuses the last focusable row; Touch only gives it focus in and out (its look), leaving the focus.
+  enum class EndFocus { Take, Touch };
+  void End(EndFocus focus = EndFocus::Take);
   void PageUp();
   void PageDown();
   void FocusFirstVisibleRow();
