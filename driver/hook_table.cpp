@@ -1,6 +1,5 @@
-// Each hook lists its members in the order in which they run, the core's default first. The members of
-// the boot flow, the board and the front end join their hooks as those subsystems become part of the image;
-// until then a hook whose members are all theirs stands here with an empty list.
+// Each hook lists its members in the order in which they run; the empty function and ReturnZero stand where
+// a platform may add a member. A hook's fallback runs only in an image whose table leaves the hook out.
 #include "driver/hook_table.h"
 
 #include "boot/board/board_setup.h"
@@ -8,6 +7,7 @@
 #include "boot/board/platform_members.h"
 #include "boot/image/logo.h"
 #include "boot/image/screen_hints.h"
+#include "boot/options/bbs_menu.h"
 #include "boot/options/boot_list.h"
 #include "boot/options/delete_option.h"
 #include "boot/options/device_names.h"
@@ -77,6 +77,7 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::ClearLegacyRegionHook),
     HookMarker(HookId::AfterLegacyBoot),
     HookMember(boot::ClearLastBootHook),
+    HookMember(HookEmpty),
     HookMember(boot::RetryLegacyBootDevicesHook),
     HookMarker(HookId::BeforeUefiBoot),
     HookMember(boot::CancelPostEventHook),
@@ -85,11 +86,16 @@ constexpr engine::HookEntry kEntries[] = {
     HookMember(boot::BoardBeforeUefiBootHook),
     HookMember(boot::LaunchOsBootManagerHook),
     HookMarker(HookId::AfterUefiBoot),
+    HookMember(HookEmpty),
     HookMember(boot::BoardAfterUefiBootHook),
     HookMarker(HookId::AfterSave),
+    HookMember(HookEmpty),
     HookMember(boot::CountSetupUpdatesHook),
+    // The variables of the boot and driver options removed in the session go once the new orders are
+    // stored; otherwise the next boot would find the options again and list them.
     HookMember(boot::DeleteRemovedOptionsHook),
     HookMarker(HookId::AfterDefaults),
+    HookMember(HookEmpty),
     HookMember(boot::BuildSecureVarPresentHook),
     HookMember(boot::CopyTpmStateToSetupHook),
     HookMarker(HookId::PostFlowWait),
@@ -113,10 +119,12 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::DefaultBootOrders),
     HookMember(HookEmpty),
     HookMarker(HookId::AfterLoadPrevious),
+    HookMember(HookEmpty),
     HookMember(boot::BuildSecureVarPresentHook),
     HookMarker(HookId::VariableWritten),
     HookMember(HookEmpty),
     HookMarker(HookId::BootMenu),
+    HookMember(boot::ShowBbsPopupHook),
     HookMarker(HookId::BootPopup),
     HookMember(boot::MarkBootMenuCalledHook),
     HookMarker(HookId::DefaultsCommand),
@@ -134,16 +142,21 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreenEnd),
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStart),
+    // The board's page rearrangement (boot::AdjustSecureBootPages) would make its main forms top-level pages;
+    // the front end takes its tabs from the pages under the board's top form, so it is not listed here.
+    HookMember(textui::InstallBoardTextOverridesHook),
     HookMember(boot::CacheCpuVariableCopyHook),
     HookMember(boot::CacheCpuVariableCopySecondHook),
-    HookMember(textui::InstallBoardTextOverridesHook),
     HookMarker(HookId::TextPostScreen),
+    HookMember(HookEmpty),
     HookMember(boot::SignalConInReadyHook),
     HookMarker(HookId::Reserved36),
     HookMember(HookEmpty),
     HookMarker(HookId::ExtraKeyPoll),
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStartLate),
+    HookMember(HookEmpty),
+    HookMember(HookEmpty),
     HookMember(boot::PrepareCsmPolicyHook),
     HookMember(boot::InstallBoardSetupInterfaceHook),
     HookMarker(HookId::Reserved39),
@@ -164,6 +177,12 @@ engine::HookTableView MakeView() {
                     HookId::ExtraKeyPoll,      HookId::SetupStartLate,    HookId::Reserved39})
     view.fallbacks[size_t(id)] = HookEmpty;
   view.fallbacks[size_t(HookId::PostScreen)] = boot::ShowPostScreenHook;
+  view.fallbacks[size_t(HookId::DriverEntry)] = boot::InitPostMessageStateHook;
+  view.fallbacks[size_t(HookId::TextColors)] = boot::GetColorSetHook;
+  view.fallbacks[size_t(HookId::BootMenu)] = boot::ShowTextBbsMenuHook;
+  view.fallbacks[size_t(HookId::SetupEntry)] = boot::CheckSetupEntryPasswordHook;
+  view.fallbacks[size_t(HookId::KeyToAction)] = MapKeyHook;
+  view.fallbacks[size_t(HookId::MouseToAction)] = MapMouseHook;
   view.fallbacks[size_t(HookId::PostPassword)] = boot::CheckPostPasswordHook;
   view.fallbacks[size_t(HookId::PostKeyPoll)] = boot::PollPostKeysHook;
   view.fallbacks[size_t(HookId::BeforeUefiBoot)] = boot::CancelPostEventHook;

@@ -104,5 +104,42 @@ TEST_F(RefreshTest, ThePolledMonitorActionCallsItsDriverAtItsInterval) {
   textui::DestroyObject(&o);
 }
 
+TEST_F(RefreshTest, AnActionCallsItsDriverOnATickOnlyUnderThePolledActionCondition) {
+  using namespace ifr_build;
+  constexpr uint16_t kSelector = 1, kAction = 2;
+  constexpr uint8_t kOneSecond = 1, kIfrCallback = 0x04;
+  constexpr int kTicksPerSecond = 5, kSeconds = 6;
+  struct Case {
+    uint16_t compared;
+    int calls;
+  };
+  for (Case c : {Case{11, kSeconds}, Case{12, 0}}) {
+    SCOPED_TRACE(c.compared);
+    Bytes action = Cat({Op_(Op::Action, Cat({Header(kAction, 0, 0, kIfrCallback), U16(0)}), true),
+                        Op_(Op::Refresh, {kOneSecond}), End()});
+    Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(kStore, 1, u"Selector"),
+                           Form(1, Cat({Numeric(kSelector, kStore, 0),
+                                        Condition(Op::SuppressIf, EqIdVal(kSelector, c.compared), action)})),
+                           End()});
+    efi::Handle owner = m.Install(nullptr, efi::kHiiConfigAccessProtocolGuid, &counting_driver);
+    Add(hii_test::List({forms}), owner);
+    const engine::SetupControlRecord* question = engine::forms::FindQuestion(added, kAction);
+    ASSERT_NE(question, nullptr);
+    textui::UiObject* o = nullptr;
+    ASSERT_EQ(textui::ActionControlTable().Create(&o), EFI_SUCCESS);
+    ASSERT_EQ(o->table->Initialize(o, question), EFI_SUCCESS);
+    textui::InputSource tick{};
+    tick.action.kind = textui::ActionKind::Tick;
+    polled_calls = 0;
+    for (int i = 0; i < kSeconds * kTicksPerSecond; i++) efi::Ignore(o->table->OnAction(o, &tick));
+    EXPECT_EQ(polled_calls, c.calls);
+    textui::DestroyObject(&o);
+    efi::HiiDatabase* db = engine::Hii().database;
+    EXPECT_EQ(db->RemovePackageList(db, added), EFI_SUCCESS);
+    added = nullptr;
+    engine::forms::ReleaseParseTables();
+  }
+}
+
 }  // namespace
 }  // namespace textui_test

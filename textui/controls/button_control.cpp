@@ -4,7 +4,6 @@
 #include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
-#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/text/screen.h"
@@ -25,6 +24,8 @@ constexpr uint8_t kResetButtonOpcode = 0x0D;
 constexpr size_t kDefaultIdOffset = 6;
 constexpr uint16_t kNoDefaultStore = 0xFFFF;
 constexpr int kRefreshIntervalShift = 8;
+// The value that the innermost SUPPRESS_IF around a polled action compares with.
+constexpr int32_t kPolledActionSuppressValue = 11;
 constexpr size_t kLineCapacity = 200;
 constexpr efi::Char16 kBlank[] = u" ";
 
@@ -103,10 +104,11 @@ efi::Status ActionOnAction(UiObject* object, InputSource* source) {
   if (!source) return EFI_UNSUPPORTED;
   if (source->action.kind == ActionKind::Tick) {
     if (!TickRefresh(b->refresh)) return EFI_UNSUPPORTED;
-    // A polled board action is its driver's cue to bring the page's readings up to date; any other action
-    // waits to be pressed, and a due refresh only asks for a draw.
+    // An action kept under the polled-action condition is its driver's cue to bring the page's readings up
+    // to date; any other action waits to be pressed, and a due refresh only asks for a draw.
     auto* question = const_cast<ControlRecord*>(b->question);
-    if (engine::forms::IsPolledBoardAction(*question) && (question->flags & engine::control_flag::kCallback))
+    if (engine::forms::GetSuppressIfValue(question) == kPolledActionSuppressValue &&
+        (question->flags & engine::control_flag::kCallback))
       return engine::forms::InvokeActivateCallback(question, question->question_id);
     return EFI_SUCCESS;
   }
