@@ -6,6 +6,7 @@
 #include "platform/hardware.h"
 #include "platform/system.h"
 #include "platform/uefi/board_hardware.h"
+#include "platform/uefi/board_setup.h"
 
 namespace frontend::board {
 namespace {
@@ -81,6 +82,10 @@ void ApplyFanMode(uint32_t fan_id, FanProfile profile, const uint32_t points[2 *
   if (efi::IsError(platform::Boot().LocateProtocol(&efi::kHwMonitorRegisterProtocolGuid, nullptr,
                                                    reinterpret_cast<void**>(&monitor))))
     monitor = nullptr;
+  // Outside a setup session there is no working copy to keep the choice in: nothing changes.
+  void* board_setup = nullptr;
+  if (efi::IsError(platform::Boot().LocateProtocol(&efi::kBoardSetupInterfaceGuid, nullptr, &board_setup)))
+    return;
   CachedVariable ventra_var = FindCachedVariable(u"Ventra", kSetupVariableGuid);
   if (slot < 0 || !ventra_var.Holds(ventra::kSize)) return;
   uint8_t* v = ventra_var.data + slot * ventra::kFanStride;

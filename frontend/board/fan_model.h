@@ -77,7 +77,8 @@ void ClampManualCurve(uint32_t t[kCurvePoints], uint32_t minimum_temperature);
 void SelectFanTemplate(uint32_t fan_id, uint32_t mode);
 
 // Points: T0-T4 then D0-D4. Stores the choice in "Ventra" (the setup's working copy) and in the records and
-// programs the fan; nothing happens without "Ventra", and nothing is programmed without the monitor.
+// programs the fan; nothing happens without the board setup interface or "Ventra", and nothing is programmed
+// without the monitor.
 void ApplyFanMode(uint32_t fan_id, FanProfile profile, const uint32_t points[2 * kCurvePoints], uint32_t mode,
                   uint8_t fan_off);
 

@@ -58,7 +58,9 @@ efi::Status WriteWholeFile(efi::FileProtocol* file, std::span<const uint8_t> dat
   return EFI_SUCCESS;
 }
 
-efi::Status ReplaceFile(efi::FileProtocol* folder, const char16_t* name, std::span<const uint8_t> data) {
+efi::Status ReplaceFile(efi::FileProtocol* folder, const char16_t* name, std::span<const uint8_t> data,
+                        bool* created) {
+  if (created) *created = false;
   if (!folder || !name) return EFI_INVALID_PARAMETER;
   size_t length = Length(name);
   constexpr size_t kSuffixChars = sizeof kTemporarySuffix / 2 - 1;
@@ -69,6 +71,7 @@ efi::Status ReplaceFile(efi::FileProtocol* folder, const char16_t* name, std::sp
   constexpr uint64_t kCreate = efi::file_mode::kCreate | efi::file_mode::kRead | efi::file_mode::kWrite;
   efi::FileProtocol* fresh = nullptr;
   EFI_TRY(folder->Open(folder, &fresh, temporary, kCreate, 0));
+  if (created) *created = true;
   EFI_TRY(WriteWholeFile(fresh, data));
   efi::FileProtocol* old = nullptr;
   if (!efi::IsError(folder->Open(folder, &old, name, efi::file_mode::kRead | efi::file_mode::kWrite, 0))) {

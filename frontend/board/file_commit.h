@@ -16,8 +16,10 @@ efi::Status WriteWholeFile(efi::FileProtocol* file, std::span<const uint8_t> dat
 
 // Creates `name` in `folder` with `data`, replacing a file of that name. The content goes to a temporary
 // file beside it first; the old file is removed only once that is complete, and then the new one takes
-// its name. A failure before that point leaves the old file as it was.
-efi::Status ReplaceFile(efi::FileProtocol* folder, const char16_t* name, std::span<const uint8_t> data);
+// its name. A failure before that point leaves the old file as it was. `created` (optional) tells whether a
+// file could be made at all: a volume the file layer cannot write refuses that first step.
+efi::Status ReplaceFile(efi::FileProtocol* folder, const char16_t* name, std::span<const uint8_t> data,
+                        bool* created = nullptr);
 
 // A name the user typed for a file: not empty, at most `max_chars`, no folder separators, no device or
 // wildcard characters that FAT forbids, no control characters, and not ending in a dot or blank (FAT drops

@@ -1,6 +1,7 @@
 #include "frontend/board/oc_profile.h"
 
 #include <cstring>
+#include <span>
 
 #include "engine/core/format.h"
 #include "frontend/board/file_commit.h"
@@ -32,6 +33,13 @@ bool MakeName(const char16_t* typed, const char16_t* suffix, size_t suffix_chars
   return true;
 }
 
+ProfileSaveResult Replace(efi::FileProtocol* folder, const char16_t* name, std::span<const uint8_t> data) {
+  bool created = false;
+  efi::Status status = ReplaceFile(folder, name, data, &created);
+  if (!efi::IsError(status)) return ProfileSaveResult::kSaved;
+  return created ? ProfileSaveResult::kWriteFailed : ProfileSaveResult::kCreateFailed;
+}
+
 }  // namespace
 
 ProfileSaveResult SaveProfile(efi::FileProtocol* folder, size_t folder_path_chars, const char16_t* typed_name,
@@ -44,8 +52,7 @@ ProfileSaveResult SaveProfile(efi::FileProtocol* folder, size_t folder_path_char
   void* buffer = nullptr;
   if (!callback || callback(uint32_t(ProfileMode::kExport), &size, &buffer) != kProfileOk || !buffer || !size)
     return ProfileSaveResult::kExportFailed;
-  efi::Status status = ReplaceFile(folder, file_name, {static_cast<const uint8_t*>(buffer), size_t(size)});
-  return efi::IsError(status) ? ProfileSaveResult::kWriteFailed : ProfileSaveResult::kSaved;
+  return Replace(folder, file_name, {static_cast<const uint8_t*>(buffer), size_t(size)});
 }
 
 ProfileLoadResult LoadProfile(efi::FileProtocol* file, const ProfileCallback& callback) {
@@ -121,8 +128,7 @@ ProfileSaveResult SaveSettingsText(efi::FileProtocol* folder, size_t folder_path
                 kProfileNameChars + kSettingsSuffixChars + 1))
     return ProfileSaveResult::kNameRefused;
   if (!text.ok() || !text.line_count()) return ProfileSaveResult::kExportFailed;
-  efi::Status status = ReplaceFile(folder, name, {text.bytes(), text.size()});
-  return efi::IsError(status) ? ProfileSaveResult::kWriteFailed : ProfileSaveResult::kSaved;
+  return Replace(folder, name, {text.bytes(), text.size()});
 }
 
 }  // namespace frontend::board

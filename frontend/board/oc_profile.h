@@ -28,7 +28,8 @@ enum class ProfileSaveResult {
   kSaved,
   kNameRefused,   // empty, too long, or not a plain file name
   kExportFailed,  // the module gave nothing: nothing on the drive changed
-  kWriteFailed,   // the drive refused: an older file of that name is kept
+  kCreateFailed,  // no file can be made on the drive (read-only, or a format the file layer cannot write)
+  kWriteFailed,   // the drive refused the content: an older file of that name is kept
 };
 // Builds "<name>.CMO" into `file_name` and saves the exported profile into `folder` (an open folder of the
 // drive) whose path has `folder_path_chars` characters.

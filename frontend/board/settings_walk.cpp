@@ -2,6 +2,7 @@
 #include "engine/core/format.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/oc_profile.h"
@@ -43,7 +44,10 @@ bool ListedControl(const engine::SetupControlRecord& c) {
       c.variable_id == engine::variable_id::kHddSecurity)
     return false;
   engine::forms::Access access = engine::forms::EvaluateControlAccess(&c);
-  return access == engine::forms::Access::Normal || access == engine::forms::Access::GrayedOut;
+  if (access != engine::forms::Access::Normal && access != engine::forms::Access::GrayedOut) return false;
+  // A question that stands for a board action or a list (boot items, drives) holds no setting of its own.
+  const engine::SpecialControlRecord* special = nullptr;
+  return engine::forms::GetSpecialControlIndex(c, &special) == engine::forms::kNotSpecial;
 }
 
 uint64_t CachedValue(const engine::SetupControlRecord& c, uint16_t width) {

@@ -136,7 +136,7 @@ void CBoardScreens::ScreenshotHotKey() {
   std::vector<std::u16string> lines(labels, labels + drives);
   uint16_t chosen = 0;
   engine::DebugLog("Setup: screen capture lists %d drives\n", int(drives));
-  if (efi::IsError(GuiSelectFromTexts(OwnText(uint16_t(StringId::SelectFileSystem)), u"", lines, &chosen))) {
+  if (efi::IsError(GuiSelectFromTexts(OwnText(uint16_t(StringId::SelectUsbDrive)), u"", lines, &chosen))) {
     capture_busy_ = false;
     return;
   }

@@ -189,15 +189,31 @@ void COcProfilePage::SaveProfileAs(const char16_t* typed) {
   char16_t name[board::kProfileNameChars + 8] = {};
   board::ProfileSaveResult result =
       folder ? board::SaveProfile(folder, folder_.Path().size(), typed, callback_, name)
-             : board::ProfileSaveResult::kWriteFailed;
+             : board::ProfileSaveResult::kCreateFailed;  // a folder that cannot be written to takes no file
   CloseFolder(folder);
   engine::DebugLog("Setup: O.C. profile save of %s: %d\n", name, int32_t(result));
-  if (result == board::ProfileSaveResult::kNameRefused)
-    Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcNameRefused));
-  else if (result != board::ProfileSaveResult::kSaved)
-    Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcSaveFailed));
-  else
-    MessageText(uint16_t(StringId::OcSaved), folder_.Path() + name);
+  ReportSave(result, folder_.Path() + name);
+}
+
+void COcProfilePage::ReportSave(board::ProfileSaveResult result, const std::u16string& path) {
+  switch (result) {
+    case board::ProfileSaveResult::kSaved:
+      MessageText(uint16_t(StringId::OcSaved), path);
+      break;
+    case board::ProfileSaveResult::kNameRefused:
+      Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcNameRefused));
+      break;
+    case board::ProfileSaveResult::kCreateFailed:
+      // Nothing can be written to this drive: say why and leave the page.
+      efi::Ignore(GuiMessageBoxTexts(Own(StringId::OcShortTitle).c_str(),
+                                     Own(StringId::NtfsNotSupported).c_str(), kBoxOk, nullptr));
+      End();
+      return;
+    case board::ProfileSaveResult::kExportFailed:
+    case board::ProfileSaveResult::kWriteFailed:
+      Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcSaveFailed));
+      break;
+  }
   ListFolder();
 }
 
@@ -208,19 +224,14 @@ void COcProfilePage::SaveSettingsAs(const char16_t* typed) {
   // Without a question to list there is nothing to write.
   if (!board::BuildChangedSettingsText(&text)) return ListFolder();
   efi::FileProtocol* folder = OpenFolder();
-  board::ProfileSaveResult result = folder && text.ok()
+  board::ProfileSaveResult result = !folder ? board::ProfileSaveResult::kCreateFailed
+                                    : text.ok()
                                         ? board::SaveSettingsText(folder, folder_.Path().size(), typed, text)
                                         : board::ProfileSaveResult::kWriteFailed;
   CloseFolder(folder);
   engine::DebugLog("Setup: O.C. settings text save: %d, %d lines\n", int32_t(result),
                    int32_t(text.line_count()));
-  if (result == board::ProfileSaveResult::kNameRefused)
-    Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcNameRefused));
-  else if (result != board::ProfileSaveResult::kSaved)
-    Message(uint16_t(StringId::OcTitle), uint16_t(StringId::OcSaveFailed));
-  else
-    MessageText(uint16_t(StringId::OcSaved), folder_.Path() + typed + board::kSettingsSuffix);
-  ListFolder();
+  ReportSave(result, folder_.Path() + typed + board::kSettingsSuffix);
 }
 
 void COcProfilePage::Message(uint16_t title, uint16_t text) {

@@ -47,6 +47,8 @@ class COcProfilePage : public CModalDialog {
   void ConfirmLeave();
   void AskAndSave(bool settings);
   void LoadFile(const board::FolderEntry& entry);
+  // The message for a save's outcome; a drive that takes no file at all also ends the page.
+  void ReportSave(board::ProfileSaveResult result, const std::u16string& path);
   // The folder shown, opened from the drive's root (the root itself at the top); the caller closes it
   // unless it is the root.
   efi::FileProtocol* OpenFolder();

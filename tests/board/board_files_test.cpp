@@ -168,9 +168,10 @@ TEST_F(BoardFiles, ProfilesAreExportedFirstAndReplaceTheOldFileOnlyWhenComplete)
   stick.StopFailingFileWrites();
   EXPECT_EQ(*stick.ReadFile("\\OC1.CMO"), old);
   EXPECT_EQ(stick.List("\\").size(), 1u);
-  stick.set_read_only(true);
-  EXPECT_EQ(fb::SaveProfile(Root(), 5, u"OC2", p.callback, name), fb::ProfileSaveResult::kWriteFailed);
+  stick.set_read_only(true);  // no file can be made at all: told apart from a refused content
+  EXPECT_EQ(fb::SaveProfile(Root(), 5, u"OC2", p.callback, name), fb::ProfileSaveResult::kCreateFailed);
   stick.set_read_only(false);
+  EXPECT_FALSE(stick.Exists("\\OC2.CMO"));
 
   int calls = p.calls;
   for (const char16_t* bad :

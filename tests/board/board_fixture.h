@@ -10,6 +10,7 @@
 #include "frontend/board/board_variables.h"
 #include "frontend/board/fan_model.h"
 #include "platform/uefi/board_hardware.h"
+#include "platform/uefi/board_setup.h"
 #include "tests/host/machine.h"
 
 namespace board_test {
@@ -68,12 +69,15 @@ class BoardTest : public testing::Test {
     frontend::board::ResetFanModel();
   }
   ~BoardTest() override { frontend::board::BindVariableFinder(nullptr); }
+  // The board setup interface as a setup session publishes it: its presence is what the fan model asks for.
+  void InstallBoardSetup() { m.Install(nullptr, efi::kBoardSetupInterfaceGuid, &board_setup_); }
   std::vector<uint8_t>& Cached(const char16_t* name, size_t size) {
     auto& v = CachedVariables::Map()[name];
     v.assign(size, 0);
     return v;
   }
   host::Machine m;
+  efi::BoardSetupInterface board_setup_{};
 };
 
 }  // namespace board_test

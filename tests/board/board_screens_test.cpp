@@ -48,6 +48,7 @@ class BoardScreens : public board_test::BoardTest {
 #endif
     if (font_.empty()) GTEST_SKIP() << "no test font";
     Cached(u"Setup", 451);
+    InstallBoardSetup();
     auto& ventra = Cached(u"Ventra", fb::ventra::kSize);
     ventra[fb::ventra::kMode] = ventra[fb::ventra::kFanStride + fb::ventra::kMode] =
         fb::ventra::kMode0Template;
@@ -943,6 +944,20 @@ TEST_F(BoardScreens, TheProfilePageWalksFoldersAndSavesAndLoadsOnlyInsideThem) {
   page.ChooseEntry(line_of(u"OLD.CMO"));
   EXPECT_TRUE(g_imported.empty());
   g_profile_answer = 0;
+  // A profile gone from the drive since the listing: the read failure is told and the page stays.
+  ASSERT_TRUE(stick.Remove("PROFILES\\OC1.CMO"));
+  keys_.Press(0, u'\r');
+  keys_.Press(0, u'\r');
+  page.ChooseEntry(oc1);
+  EXPECT_TRUE(g_imported.empty());
+  EXPECT_FALSE(page.ended());
+  // A drive that takes no file at all: its message, then the page ends, with nothing written.
+  stick.set_read_only(true);
+  keys_.Press(0, u'\r');
+  page.SaveProfileAs(u"OC3");
+  EXPECT_TRUE(page.ended());
+  stick.set_read_only(false);
+  EXPECT_FALSE(stick.Exists("PROFILES\\OC3.CMO"));
   fb::BindBoardVolumes({});
   g_stick = nullptr;
 }

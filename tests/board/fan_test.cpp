@@ -23,6 +23,7 @@ class Fans : public board_test::BoardTest {
     for (size_t at : {0x00, 0x09, 0x12, 0x1B}) std::copy(base, base + 9, config_.begin() + at);
     for (size_t i = 0; i < 5; i++)
       config_[0x24 + i] = config_[0x29 + i] = 5, config_[0x2E + i] = config_[0x33 + i] = 3;
+    InstallBoardSetup();
   }
   void InstallMonitor() { m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol); }
   std::vector<uint8_t>& ventra_;
@@ -127,6 +128,29 @@ TEST_F(Fans, DamagedVariablesAreRefusedWhole) {
   m.SetVariable(u"FanCalibrateData", fb::kFanCalibrateDataGuid, std::vector<uint8_t>{40, 70});
   fb::BuildFanTable();
   EXPECT_EQ(fb::LiveFanRecord(fb::kChassisFanId)->min_duty, fb::PercentToDuty(70));
+}
+
+// Applying needs a setup session (the board setup interface) to keep the choice, and the monitor to program
+// it: without the monitor the choice is still kept; outside a session nothing changes at all.
+using FansOutsideSession = board_test::BoardTest;
+TEST_F(Fans, WithoutTheMonitorTheChoiceIsKeptAndNothingIsProgrammed) {
+  const uint32_t points[10] = {0, 30, 50, 70, 75, 51, 102, 153, 204, 255};
+  fb::ApplyFanMode(fb::kChassisFanId, FanProfile::kManual, points, fb::kFanMode1, 1);
+  EXPECT_EQ(ventra_[ventra::kFanStride + ventra::kMode], ventra::kMode1Template);
+  EXPECT_EQ(ventra_[ventra::kFanStride + ventra::kManualT1 + 1], 30);
+  EXPECT_EQ(ventra_[ventra::kFanOff], 1);
+}
+
+TEST_F(FansOutsideSession, ApplyingChangesNothing) {
+  std::vector<uint8_t>& ventra = Cached(u"Ventra", ventra::kSize);
+  Cached(u"VentraConfig", fb::kVentraConfigSize);
+  board_test::RecordingMonitor monitor;
+  m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor.protocol);
+  const uint32_t points[10] = {0, 30, 50, 70, 75, 51, 102, 153, 204, 255};
+  fb::ApplyFanMode(fb::kCpuFanId, FanProfile::kManual, points, fb::kFanModeFixed, 0);
+  EXPECT_EQ(ventra, std::vector<uint8_t>(ventra::kSize, 0));
+  EXPECT_TRUE(monitor.writes.empty());
+  EXPECT_EQ(fb::LiveFanRecord(fb::kCpuFanId)->profile, uint32_t(FanProfile::kStandard));
 }
 
 TEST_F(Fans, FullSpeedOnTheChassisFanIsFiveWrites) {

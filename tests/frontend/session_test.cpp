@@ -13,6 +13,7 @@
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
 #include "frontend/frame.h"
+#include "frontend/board/oc_profile.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/screens/dialogs.h"
@@ -519,6 +520,45 @@ TEST(FrontEndSpecialItems, ExitFormActionsRunTheSpecialActionTheirConditionNames
   EXPECT_EQ(plain, frontend::kNotSpecial);
   EXPECT_TRUE(handled);
   EXPECT_EQ(exit_questions, 2);  // the action, then Esc at the end of the session
+}
+
+// The settings text lists settings only: a question that stands for a board action or a whole list (a boot
+// order row) holds no setting of its own, so none of the board's special questions has a line.
+TEST(FrontEndSettingsText, SpecialQuestionsHaveNoLine) {
+  Bench bench;
+  engine::SaveServices save;
+  save.confirm_exit_without_saving = [] { frontend::CurrentSession()->gui().application().Quit(); };
+  engine::BindSaveServices(save);
+  std::vector<std::u16string> special_lines;
+  std::u16string text;
+  host::Outcome outcome = bench.Session([&] {
+    using Type = engine::forms::ControlType;
+    for (uint32_t n = 0; n < engine::forms::PageCount(); n++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(n);
+      if (!page || !page->controls) continue;
+      for (uint32_t i = 0; i < page->record.control_count; i++) {
+        const engine::SetupControlRecord* q = page->controls[i];
+        if (!q) continue;
+        auto type = Type(q->control_type & engine::forms::kControlTypeMask);
+        if (type != Type::OneOf && type != Type::CheckBox && type != Type::Numeric && type != Type::String)
+          continue;
+        const engine::SpecialControlRecord* special = nullptr;
+        if (frontend::GetSpecialControlIndex(*q, &special) == frontend::kNotSpecial) continue;
+        efi::StringId prompt = engine::forms::GetPromptToken(engine::forms::QuestionOpcode(q));
+        engine::PoolPtr<efi::Char16> s(
+            engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(uintptr_t(q->hii_handle)), prompt));
+        if (s && s.get()[0]) special_lines.push_back(std::u16string(s.get()) + u" [");
+      }
+    }
+    frontend::board::SettingsText settings(efi::Time{.year = 2026, .month = 12, .day = 18});
+    if (frontend::board::BuildChangedSettingsText(&settings))
+      text.assign(reinterpret_cast<const char16_t*>(settings.bytes()), settings.size() / sizeof(char16_t));
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_FALSE(special_lines.empty());  // the board's forms have such questions (the boot order rows)
+  ASSERT_FALSE(text.empty());
+  for (const std::u16string& line : special_lines)
+    EXPECT_EQ(text.find(u"\n" + line), std::u16string::npos) << std::string(line.begin(), line.end());
 }
 
 // A driver's form-exit request: on a page opened inside a tab it goes back to the parent; on the tab's own
