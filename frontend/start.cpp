@@ -89,6 +89,8 @@ efi::Status GuiStart(StartPlan& plan) {
   // The drivers hear that their forms open before anything reads them (the board's monitor readings start
   // here); what they ask back is for a page that is not yet built, so it is not carried out.
   engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::FormOpen);
+  // Then they give the values that only they hold (questions without storage of their own).
+  engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::Retrieve);
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
