@@ -23,6 +23,7 @@
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/uefi/function.h"
+#include "platform/uefi/image_resource.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/simple_text.h"
@@ -77,6 +78,33 @@ TEST(FrontEndLaunch, EscEndsEachSessionCleanlyAndPoolStaysFlat) {
   EXPECT_EQ(entries, 1u);
   // The screen is cleared when the session ends.
   EXPECT_EQ(bench.m.Pixel(bench.m.screen_width() / 2, 100).red, 0);
+}
+
+// The board's picture package is opened before the session and closed after it.
+struct FakeImages {
+  static inline std::string calls;
+  static efi::Status Open(const efi::Guid* package) {
+    calls += *package == efi::kBoardImagePackageGuid ? "open " : "open-other ";
+    return EFI_SUCCESS;
+  }
+  static efi::Status Close(const efi::Guid* package) {
+    calls += *package == efi::kBoardImagePackageGuid ? "close " : "close-other ";
+    return EFI_SUCCESS;
+  }
+};
+
+TEST(FrontEndLaunch, ThePicturePackageIsOpenWhileTheSessionRuns) {
+  Bench bench;
+  efi::ImageResourceProtocol images{};
+  images.Open = efi::kPublished<&FakeImages::Open>;
+  images.Close = efi::kPublished<&FakeImages::Close>;
+  bench.m.Install(nullptr, efi::kImageResourceProtocolGuid, &images);
+  FakeImages::calls.clear();
+  std::string during;
+  host::Outcome outcome = bench.Session([&] { during = FakeImages::calls; });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(during, "open ");
+  EXPECT_EQ(FakeImages::calls, "open close ");
 }
 
 TEST(FrontEndLaunch, ResetRequestedInSessionResetsAfterTeardown) {
