@@ -11,6 +11,7 @@
 #include "engine/start/startup.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/pages/question_map.h"
 #include "frontend/session.h"
 #include "platform/system.h"
 
@@ -60,7 +61,7 @@ void AddChildPages(uint16_t parent, StartPlan& plan) {
   for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
     const engine::SetupPageRecord* page = LivePage(number);
     if (!page || page->parent_page != parent) continue;
-    if (!start_found && page->form_id == kStartFormId) {
+    if (!start_found && pages::IsBoardForm(*page, kStartFormId)) {
       plan.first_tab = plan.tabs.size();
       start_found = true;
     }
@@ -113,7 +114,7 @@ efi::Status GuiStart(StartPlan& plan) {
       const engine::SetupPageRecord* under = LivePage(child);
       if (!under || under->parent_page != page->page_index) continue;
       children++;
-      holds_start |= under->form_id == kStartFormId;
+      holds_start |= pages::IsBoardForm(*under, kStartFormId);
     }
     if (holds_start) {
       top = page->page_index;

@@ -271,7 +271,7 @@ void CFormPage::BuildRows() {
     else
       AddRow(page_, i, *q);
   }
-  if (page->record.form_id == kMyFavoriteForm) AddFavoriteRows(*page);
+  if (IsBoardForm(page->record, kMyFavoriteForm)) AddFavoriteRows(*page);
 }
 
 void CFormPage::AddFormsetLinks(uint32_t position, const SetupControlRecord& list_question) {
