@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "boot/context.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/callbacks.h"
@@ -92,6 +93,12 @@ efi::Status GuiStart(StartPlan& plan) {
   engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::FormOpen);
   // Then they give the values that only they hold (questions without storage of their own).
   engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::Retrieve);
+  // What they changed in their packages while they answered is taken in now, before any page is built on it:
+  // the first pages shown are not built twice.
+  if (engine::forms::HiiChangesQueued()) {
+    status = engine::forms::ProcessHiiChangeQueue();
+    engine::DebugLog("Setup: form changes of the session start applied: %r\n", status);
+  }
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
