@@ -12,6 +12,7 @@
 #include "frontend/start.h"
 #include "platform/hardware.h"
 #include "platform/system.h"
+#include "platform/uefi/image_resource.h"
 #include "platform/uefi/pointer_protocol.h"
 
 namespace frontend {
@@ -93,11 +94,15 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
   efi::Ignore(pointer->SetCursorMode(pointer, efi::PointerCursorMode::kCaller));
   engine::DebugLog("Setup: graphical front end at %dx%d\n", int(last_geometry.width),
                    int(last_geometry.height));
+  // The board's picture package is open for the session's length (the protocol is optional).
+  auto* images = Locate<efi::ImageResourceProtocol>(efi::kImageResourceProtocolGuid);
+  if (images) efi::Ignore(images->Open(&efi::kBoardImagePackageGuid));
   efi::Status status;
   {
     CFrontEndSession session(gop, pointer, last_geometry);
     status = session.Run();
   }
+  if (images) efi::Ignore(images->Close(&efi::kBoardImagePackageGuid));
   ClearScreen(gop, last_geometry);
   efi::Ignore(pointer->Release(pointer));
   ReleaseSessionData();

@@ -216,7 +216,10 @@ void CFrontEndSession::ShowFrontPage() {
   GuiExit();
   if (frame_) frame_->Show(false);
   gui_->application().CancelPointerInput();
-  if (front_page_) front_page_->Show(true);
+  if (!front_page_) return;
+  // The language may have changed in the Advanced mode (saved there, or put back by GuiExit).
+  front_page_->RefreshTexts();
+  front_page_->Show(true);
 }
 
 void CFrontEndSession::ApplyQueuedFormChanges() {

@@ -1,5 +1,6 @@
 #include "frontend/special_items.h"
 
+#include "boot/launch/special_control.h"
 #include "boot/options/boot_list.h"
 #include "engine/core/debug_print.h"
 #include "engine/forms/forms.h"
@@ -7,6 +8,7 @@
 #include "frontend/boot_menu.h"
 #include "frontend/launch.h"
 #include "frontend/saved_screen.h"
+#include "frontend/screens/dialogs.h"
 
 namespace frontend {
 namespace {
@@ -14,6 +16,16 @@ namespace {
 using engine::forms::special_function::kBoardAction;
 using engine::forms::special_function::kBootListItem;
 using engine::forms::special_function::kFormsetList;
+
+// Nothing starts while a change waits for a reset (the Save & reset question comes instead), nor while the
+// boot flow keeps the machine in setup.
+bool MayStartImage() {
+  if (ResetRequired()) {
+    (void)engine::RunSpecialAction(engine::action_id::kSaveAndResetDialog);
+    return false;
+  }
+  return !boot::BootingBlocked();
+}
 
 }  // namespace
 
@@ -26,29 +38,40 @@ bool IsFormsetListTemplate(const engine::SetupControlRecord& question) {
 bool ActivateSpecialItem(const engine::SetupControlRecord& question) {
   const engine::SpecialControlRecord* special = nullptr;
   uint16_t index = GetSpecialControlIndex(question, &special);
-  if (index == kNotSpecial || !special || !(special->flags & engine::special_flag::kRunFunction))
-    return false;
-  switch (special->function_code) {
-    case kBootListItem:
-      // A change that waits for a reset is saved (or not) before anything boots.
-      if (ResetRequired()) {
-        (void)engine::RunSpecialAction(engine::action_id::kSaveAndResetDialog);
+  // A list question stands for all its elements; its rows carry out what each element does.
+  if (index == kNotSpecial || index == kListTemplate || !special) return false;
+  if (special->flags & engine::special_flag::kRunFunction) {
+    switch (special->function_code) {
+      case kBootListItem:
+        if (!MayStartImage()) return true;
+        {
+          CSavedScreen screen;
+          CPointerPause pause;
+          // The index counts in the boot order, as the item's name does.
+          efi::Ignore(boot::LaunchBootListItem(index, boot::ItemOrder::BootOrder));
+        }
         return true;
-      }
-      {
-        CSavedScreen screen;
-        CPointerPause pause;
-        // The index counts in the boot order, as the item's name does.
-        efi::Ignore(boot::LaunchBootListItem(index, boot::ItemOrder::BootOrder));
-      }
-      return true;
-    case kBoardAction:
-      if (!engine::RunSpecialAction(uint8_t(index)))
-        engine::DebugLog("Setup: no board action %d\n", int(index));
-      return true;
-    default:
-      return false;
+      case kBoardAction:
+        if (!engine::RunSpecialAction(uint8_t(index)))
+          engine::DebugLog("Setup: no board action %d\n", int(index));
+        return true;
+      default:
+        return boot::RunPreparingFunction(question, *special, index);
+    }
   }
+  if (!(special->flags & (engine::special_flag::kBootFirmwareFile | engine::special_flag::kBootFilePath)))
+    return false;
+  if (!MayStartImage()) return true;
+  bool started = false;
+  {
+    CSavedScreen screen;
+    CPointerPause pause;
+    started = boot::LaunchSpecialFile(*special);
+  }
+  if (started) return true;
+  engine::DebugLog("Setup: no file of special item %d started\n", int(question.question_id));
+  (void)GuiMessageBox({engine::StringId::kWarningTitle, engine::StringId::kSecureBootNotice}, kBoxOk);
+  return true;
 }
 
 }  // namespace frontend

@@ -17,9 +17,11 @@ bool IsFormsetListTemplate(const engine::SetupControlRecord& question);
 
 using engine::forms::IsPolledBoardAction;
 
-// Runs a special item: boots the boot item it names (after the Save & reset question instead, while a
-// change waits for a reset) or runs the board action of its index. True when it was handled, so that the
-// caller does nothing more with it.
+// Runs a special item: boots the boot item it names, runs the board action of its index, or starts the
+// firmware file or file path of its record (a WARNING box when none started); nothing starts while a change
+// waits for a reset (the Save & reset question comes instead). True when it was handled, so that the caller
+// does nothing more with it. The functions that only prepare a link's page (the driver hears the index, the
+// legacy group or drive is chosen, the health lists are filled) run and answer false: the page opens.
 bool ActivateSpecialItem(const engine::SetupControlRecord& question);
 
 }  // namespace frontend

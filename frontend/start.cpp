@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "boot/context.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/callbacks.h"
@@ -11,6 +12,7 @@
 #include "engine/start/startup.h"
 #include "engine/vars/cache.h"
 #include "frontend/launch.h"
+#include "frontend/pages/question_map.h"
 #include "frontend/session.h"
 #include "platform/system.h"
 
@@ -60,7 +62,7 @@ void AddChildPages(uint16_t parent, StartPlan& plan) {
   for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
     const engine::SetupPageRecord* page = LivePage(number);
     if (!page || page->parent_page != parent) continue;
-    if (!start_found && page->form_id == kStartFormId) {
+    if (!start_found && pages::IsBoardForm(*page, kStartFormId)) {
       plan.first_tab = plan.tabs.size();
       start_found = true;
     }
@@ -89,6 +91,14 @@ efi::Status GuiStart(StartPlan& plan) {
   // The drivers hear that their forms open before anything reads them (the board's monitor readings start
   // here); what they ask back is for a page that is not yet built, so it is not carried out.
   engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::FormOpen);
+  // Then they give the values that only they hold (questions without storage of their own).
+  engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::Retrieve);
+  // What they changed in their packages while they answered is taken in now, before any page is built on it:
+  // the first pages shown are not built twice.
+  if (engine::forms::HiiChangesQueued()) {
+    status = engine::forms::ProcessHiiChangeQueue();
+    engine::DebugLog("Setup: form changes of the session start applied: %r\n", status);
+  }
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
@@ -111,7 +121,7 @@ efi::Status GuiStart(StartPlan& plan) {
       const engine::SetupPageRecord* under = LivePage(child);
       if (!under || under->parent_page != page->page_index) continue;
       children++;
-      holds_start |= under->form_id == kStartFormId;
+      holds_start |= pages::IsBoardForm(*under, kStartFormId);
     }
     if (holds_start) {
       top = page->page_index;

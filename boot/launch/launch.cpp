@@ -365,7 +365,8 @@ efi::Status LaunchFileFromFileSystems(const efi::Char16* file_name) {
   if (efi::IsError(platform::Boot().LocateHandleBuffer(
           efi::LocateSearch::ByProtocol, &efi::kSimpleFileSystemProtocolGuid, nullptr, &count, &handles)) ||
       !count) {
-    efi::Ignore(platform::Boot().FreePool(handles));
+    // A failed look-up returns no buffer.
+    if (handles) efi::Ignore(platform::Boot().FreePool(handles));
     return EFI_UNSUPPORTED;
   }
   efi::Status status = EFI_NOT_FOUND;

@@ -42,12 +42,6 @@ class SavedScreen {
   engine::TextScreenBuffer* copy_;
 };
 
-// A boot flow whose entry answers "unsupported" keeps the machine in setup: nothing is started from here.
-bool FlowKeepsSetup() {
-  const BootFlowEntry* row = FindBootFlowRow(CurrentBootFlow());
-  return row && !row->skip_wait && !row->return_callback_status;
-}
-
 void ResetConsole() {
   efi::SystemTable* table = platform::Sys().table;
   if (table && table->con_out) efi::Ignore(table->con_out->Reset(table->con_out, false));
@@ -90,7 +84,7 @@ bool BootBootItem(uint16_t index, SavedScreen& screen) {
     (void)engine::SaveChangesAndReset();
     return true;
   }
-  if (FlowKeepsSetup()) return true;
+  if (BootingBlocked()) return true;
   ResetConsole();
   efi::Ignore(LaunchBootListItem(index, ItemOrder::BootOrder));
   ReturnToTextScreen(screen);
@@ -116,6 +110,34 @@ bool RunFunction(const engine::SetupControlRecord& control, const engine::Specia
     case function::kBoardAction:
       (void)engine::RunSpecialAction(uint8_t(index));
       return true;
+    default:
+      return RunPreparingFunction(control, record, index);
+  }
+}
+
+bool BootFile(const engine::SpecialControlRecord& record, SavedScreen& screen) {
+  if (engine::ResetRequiredFlag()) {
+    (void)engine::SaveChangesAndReset();
+    return true;
+  }
+  if (BootingBlocked()) return true;
+  ResetConsole();
+  bool started = LaunchSpecialFile(record);
+  ReturnToTextScreen(screen);
+  if (!started) ShowNothingStarted();
+  return true;
+}
+
+}  // namespace
+
+bool BootingBlocked() {
+  const BootFlowEntry* row = FindBootFlowRow(CurrentBootFlow());
+  return row && !row->skip_wait && !row->return_callback_status;
+}
+
+bool RunPreparingFunction(const engine::SetupControlRecord& control,
+                          const engine::SpecialControlRecord& record, uint16_t index) {
+  switch (record.function_code) {
     case function::kSendIndex:
       efi::Ignore(engine::forms::SendChangedCallback(
           reinterpret_cast<efi::HiiHandle>(uintptr_t(control.hii_handle)), control.question_id, index));
@@ -141,22 +163,13 @@ bool RunFunction(const engine::SetupControlRecord& control, const engine::Specia
   }
 }
 
-bool BootFile(const engine::SpecialControlRecord& record, SavedScreen& screen) {
-  if (engine::ResetRequiredFlag()) {
-    (void)engine::SaveChangesAndReset();
+bool LaunchSpecialFile(const engine::SpecialControlRecord& record) {
+  // The firmware file first; the paths are the fallback when it is missing or does not start.
+  if ((record.flags & engine::special_flag::kBootFirmwareFile) &&
+      !efi::IsError(LaunchFvFileByGuid(record.guid)))
     return true;
-  }
-  if (FlowKeepsSetup()) return true;
-  ResetConsole();
-  bool started = (record.flags & engine::special_flag::kBootFirmwareFile)
-                     ? !efi::IsError(LaunchFvFileByGuid(record.guid))
-                     : LaunchAnyPath(record);
-  ReturnToTextScreen(screen);
-  if (!started) ShowNothingStarted();
-  return true;
+  return (record.flags & engine::special_flag::kBootFilePath) && LaunchAnyPath(record);
 }
-
-}  // namespace
 
 bool RunSpecialControl(const engine::SetupControlRecord& control) {
   SavedScreen screen;

@@ -11,4 +11,16 @@ namespace boot {
 // page (an ordinary question, or a function that only prepares the page).
 bool RunSpecialControl(const engine::SetupControlRecord& control);
 
+// The pieces that the graphical screen shares with it.
+// A boot flow whose entry answers "unsupported" keeps the machine in setup: nothing is started from setup.
+bool BootingBlocked();
+// The functions that only prepare what the link's page shows or hand the index on: the driver hears the
+// index, the legacy group or the drive is chosen, the health lists are filled. Always false: the link still
+// opens its page. Any other function does nothing here.
+bool RunPreparingFunction(const engine::SetupControlRecord& control,
+                          const engine::SpecialControlRecord& record, uint16_t index);
+// Starts the record's firmware file, else the first of its '|'-separated paths that starts; true when one
+// did.
+bool LaunchSpecialFile(const engine::SpecialControlRecord& record);
+
 }  // namespace boot

@@ -271,7 +271,7 @@ void CFormPage::BuildRows() {
     else
       AddRow(page_, i, *q);
   }
-  if (page->record.form_id == kMyFavoriteForm) AddFavoriteRows(*page);
+  if (IsBoardForm(page->record, kMyFavoriteForm)) AddFavoriteRows(*page);
 }
 
 void CFormPage::AddFormsetLinks(uint32_t position, const SetupControlRecord& list_question) {
@@ -758,6 +758,40 @@ void CFormPage::PressButton(size_t index) {
   Refresh();
 }
 
+void CFormPage::OpenLink(size_t index) {
+  Row& row = rows_[index];
+  uint16_t target = row.link;
+  if (row.legacy_group != kNoListElement) ChooseLegacyGroupLink(row.legacy_group);
+  ItemKey key = row.node->record().key;
+  const SetupControlRecord* q = FindQuestion(key);
+  // The rows of a list question (form sets, legacy groups) open their element's page as it is.
+  if (!q || GetSpecialControlIndex(*q, nullptr) == kListTemplate) {
+    if (client_) client_->OpenLinkedPage(target);
+    return;
+  }
+  // A special link runs its function first (it may boot something, or prepare what its page shows); the
+  // driver of a link that asks for a callback hears it then, and a refusal keeps this page. Either can run
+  // a loop of its own in which this page goes.
+  bool gone = false;
+  gone_ = &gone;
+  bool handled = ActivateSpecialItem(*q);
+  if (gone) return;
+  efi::Status status = EFI_SUCCESS;
+  q = FindQuestion(key);
+  if (!handled && q && (q->flags & engine::control_flag::kCallback)) {
+    auto* link = const_cast<SetupControlRecord*>(q);
+    engine::forms::SaveOldCallbackValue(nullptr);
+    status =
+        engine::forms::InvokeQuestionCallback(link, link->question_id, engine::forms::CallbackKind::Changed);
+    engine::DebugLog("Setup: link %d of form %d: %r\n", int(key.question), FormIdOf(key.page), status);
+    if (gone) return;
+  }
+  gone_ = nullptr;
+  bool refused = efi::IsError(status) && status != EFI_UNSUPPORTED && status != EFI_NOT_FOUND;
+  if (handled || refused) return Refresh();
+  if (client_) client_->OpenLinkedPage(target);
+}
+
 void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
   size_t index = size_t(uint32_t(owner_value)) - 1;
   auto part = Part(owner_value >> 32);
@@ -779,11 +813,7 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
         if (code == gui::owner_event::kClicked) FocusRow(index);
         return;
       }
-      if (row.link != engine::forms::kNoPage) {
-        if (row.legacy_group != kNoListElement) ChooseLegacyGroupLink(row.legacy_group);
-        if (client_) client_->OpenLinkedPage(row.link);
-        return;
-      }
+      if (row.link != engine::forms::kNoPage) return OpenLink(index);
       return PressButton(index);
     case Part::Value:
       if (code == gui::owner_event::kEditorState && data)

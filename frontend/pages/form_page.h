@@ -125,6 +125,7 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   void Commit(size_t row, const void* data);
   void EditorState(size_t row, uint32_t state);
   void PressButton(size_t row);
+  void OpenLink(size_t row);
   void Unhandled(gui::ActionCode action);
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);
 

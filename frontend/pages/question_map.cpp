@@ -112,6 +112,13 @@ bool HasRow(const engine::SetupControlRecord& q) {
   }
 }
 
+bool IsBoardForm(const engine::SetupPageRecord& page, uint16_t form_id) {
+  constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
+  if (page.form_id != form_id) return false;
+  const engine::forms::ParseTables& t = engine::forms::Tables();
+  return page.formset_index >= t.class_count || t.classes[page.formset_index].guid == kBoardFormset;
+}
+
 uint32_t RowKeyOf(const engine::SetupControlRecord& q) {
   switch (TypeOf(q)) {
     case ControlType::Ref:

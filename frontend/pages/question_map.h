@@ -79,4 +79,9 @@ bool HasRow(const engine::SetupControlRecord& question);
 // form polls its one-ofs with a callback even without an interval: their driver changes them at run time.
 uint8_t RefreshTicks(const engine::SetupControlRecord& question, uint16_t form_id);
 
+// A form of the board's own form set (a page without a form set entry counts as one): the forms that the
+// front end knows by their ids (the start form, My Favorite) are looked for there only, whatever another
+// driver numbers its forms.
+bool IsBoardForm(const engine::SetupPageRecord& page, uint16_t form_id);
+
 }  // namespace frontend::pages

@@ -89,14 +89,18 @@ CFrontPage::CFrontPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, IF
   };
   root_ = std::make_unique<GuiItemNode>(kRootRow, Record(kRootRow.key));
   gui::CWidget* root = build(*root_, gui_.ContentLayer(), {});
-  build(*root_->AddChild(kTitleRow, Record(kTitleRow.key)), root, OwnString(kStartTitle));
-  build(*root_->AddChild(kNoticeRow, Record(kNoticeRow.key)), root, OwnString(kNotice));
+  auto text = [&](GuiItemNode* node, gui::CWidget* parent, uint16_t id) {
+    texts_.push_back({node, id});
+    return build(*node, parent, OwnString(id));
+  };
+  text(root_->AddChild(kTitleRow, Record(kTitleRow.key)), root, kStartTitle);
+  text(root_->AddChild(kNoticeRow, Record(kNoticeRow.key)), root, kNotice);
   for (size_t tile = 0; tile < kFrontTileCount; tile++) {
     GuiItemNode* node = root_->AddChild(kTileRow, Record(kTileRow.key, uint32_t(tile)));
     gui::CWidget* widget = build(*node, root, {});
     build(*node->AddChild(kStripeRow, Record(kStripeRow.key)), widget, {});
     gui::CWidget* name =
-        build(*node->AddChild(kTileNameRow, Record(kTileNameRow.key)), widget, OwnString(kTileNames[tile]));
+        text(node->AddChild(kTileNameRow, Record(kTileNameRow.key)), widget, kTileNames[tile]);
     static_cast<gui::CTextLabel*>(name->container())
         ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
     tiles_[tile] = node;
@@ -116,6 +120,18 @@ CFrontPage::~CFrontPage() {
 
 void CFrontPage::Show(bool shown) { root_->widget()->SetVisible(shown); }
 bool CFrontPage::shown() const { return root_->widget()->visible(); }
+
+std::u16string CFrontPage::title() const {
+  gui::CWidget* widget = texts_.empty() ? nullptr : texts_.front().node->widget();
+  if (!widget || !widget->container()) return {};
+  return static_cast<gui::CTextLabel*>(widget->container())->text();
+}
+
+void CFrontPage::RefreshTexts() {
+  for (const ShownText& shown : texts_)
+    if (gui::CWidget* widget = shown.node->widget(); widget && widget->container())
+      static_cast<gui::CTextLabel*>(widget->container())->SetText(OwnString(shown.string_id));
+}
 
 void CFrontPage::PlaceTiles() {
   for (size_t place = 0; place < kFrontTileCount; place++) {

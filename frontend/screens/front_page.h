@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "frontend/geometry.h"
@@ -46,6 +47,10 @@ class CFrontPage : public gui::IKeyListener, public gui::IPointerListener {
 
   void Show(bool shown);
   bool shown() const;
+  // Reads every text of the page again, in the language that string look-ups use now.
+  void RefreshTexts();
+  // The page's title as shown.
+  std::u16string title() const;
   const FrontTileOrder& order() const { return order_; }
   FrontTile focused() const { return order_[focused_]; }
   // Moves the focused tile one place (-1 earlier, +1 later); the new order is kept until it is saved.
@@ -64,7 +69,12 @@ class CFrontPage : public gui::IKeyListener, public gui::IPointerListener {
   FrontTileOrder order_;
   std::unique_ptr<GuiItemNode> root_;
   std::array<GuiItemNode*, kFrontTileCount> tiles_{};  // by tile
-  size_t focused_ = 0;                                 // a place in order_
+  struct ShownText {
+    GuiItemNode* node;
+    uint16_t string_id;
+  };
+  std::vector<ShownText> texts_;  // the labels and the own strings they show
+  size_t focused_ = 0;            // a place in order_
 };
 
 }  // namespace frontend

@@ -540,3 +540,47 @@ TEST(FormPage, EachExitRowRunsItsOwnSaveCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// My Favorite's rows belong to the board's own form of that id: a form of another form set numbered alike
+// shows only its own questions.
+TEST(FormPage, FavoriteRowsOnlyOnTheBoardsOwnForm) {
+  constexpr uint16_t kMyFavoriteForm = 10003;
+  Bench bench;
+  size_t own = 0, foreign = 0;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    uint16_t number = PageOfForm(kMyFavoriteForm);
+    auto rows = [&] {
+      CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                     number, nullptr);
+      return page.row_count();
+    };
+    // One favourite: a one-of of the board's Main form.
+    const engine::forms::ParsedPage* main = engine::forms::Page(PageOfForm(kMainForm));
+    frontend::board::FavoriteList& list = frontend::board::Favorites();
+    list.Clear();
+    for (uint32_t i = 0; main && i < main->record.control_count && !list.count(); i++)
+      if (const engine::SetupControlRecord* c = main->controls[i];
+          c && !frontend::board::IsListQuestion(*c) &&
+          engine::forms::ControlType(c->control_type & engine::forms::kControlTypeMask) ==
+              engine::forms::ControlType::OneOf)
+        list.Add(frontend::board::FavoriteOf(*c));
+    ASSERT_EQ(list.count(), 1u);
+    own = rows();
+    const engine::forms::ParseTables& tables = engine::forms::Tables();
+    uint16_t formset = engine::forms::Page(number)->record.formset_index;
+    ASSERT_LT(formset, tables.class_count);
+    efi::Guid& guid = tables.classes[formset].guid;
+    guid.data1 ^= 1;  // the same forms, published by another driver
+    foreign = rows();
+    guid.data1 ^= 1;
+    list.Clear();
+  });
+  frontend::board::Favorites().Release();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_GT(own, foreign);
+}
+
+}  // namespace

@@ -2,18 +2,20 @@
 // the post interface swap, a clean state across sessions, and the reset a session can ask for.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "boot/options/boot_options.h"
 #include "engine/context.h"
+#include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
-#include "frontend/frame.h"
 #include "frontend/board/oc_profile.h"
+#include "frontend/frame.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/screens/dialogs.h"
@@ -24,6 +26,7 @@
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/uefi/function.h"
+#include "platform/uefi/image_resource.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/simple_text.h"
@@ -78,6 +81,33 @@ TEST(FrontEndLaunch, EscEndsEachSessionCleanlyAndPoolStaysFlat) {
   EXPECT_EQ(entries, 1u);
   // The screen is cleared when the session ends.
   EXPECT_EQ(bench.m.Pixel(bench.m.screen_width() / 2, 100).red, 0);
+}
+
+// The board's picture package is opened before the session and closed after it.
+struct FakeImages {
+  static inline std::string calls;
+  static efi::Status Open(const efi::Guid* package) {
+    calls += *package == efi::kBoardImagePackageGuid ? "open " : "open-other ";
+    return EFI_SUCCESS;
+  }
+  static efi::Status Close(const efi::Guid* package) {
+    calls += *package == efi::kBoardImagePackageGuid ? "close " : "close-other ";
+    return EFI_SUCCESS;
+  }
+};
+
+TEST(FrontEndLaunch, ThePicturePackageIsOpenWhileTheSessionRuns) {
+  Bench bench;
+  efi::ImageResourceProtocol images{};
+  images.Open = efi::kPublished<&FakeImages::Open>;
+  images.Close = efi::kPublished<&FakeImages::Close>;
+  bench.m.Install(nullptr, efi::kImageResourceProtocolGuid, &images);
+  FakeImages::calls.clear();
+  std::string during;
+  host::Outcome outcome = bench.Session([&] { during = FakeImages::calls; });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(during, "open ");
+  EXPECT_EQ(FakeImages::calls, "open close ");
 }
 
 TEST(FrontEndLaunch, ResetRequestedInSessionResetsAfterTeardown) {
@@ -484,6 +514,30 @@ TEST(FrontEndFrontPage, TilesEnterSetupAndLeaveIt) {
   EXPECT_LT(before_esc, frontend::test::kSessionTimeUs);
 }
 
+// A language saved in the Advanced mode is the front page's too when the user goes back to it.
+TEST(FrontEndFrontPage, ItsTextsFollowTheLanguageSavedInTheAdvancedMode) {
+  Bench bench;
+  std::u16string english, french;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->ShowFrontPage();
+    english = session->front_page()->title();
+    session->OnFrontTile(frontend::FrontTile::EnterSetup);
+    engine::SetCurrentLanguage("fr-FR");
+    frontend::KeepSessionLanguage();  // what a save does
+    session->ShowFrontPage();
+    french = session->front_page()->title();
+    engine::SetCurrentLanguage("en-US");
+    frontend::KeepSessionLanguage();
+    session->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_FALSE(english.empty());
+  EXPECT_FALSE(french.empty());
+  EXPECT_NE(french, english);
+}
+
 // The board's Exit form: each action stands under "SetupActionSelector == N", whose variable has the GUID
 // of the board-action special record, so N is the special action it runs; a plain question is not special.
 TEST(FrontEndSpecialItems, ExitFormActionsRunTheSpecialActionTheirConditionNames) {
@@ -559,6 +613,75 @@ TEST(FrontEndSettingsText, SpecialQuestionsHaveNoLine) {
   ASSERT_FALSE(text.empty());
   for (const std::u16string& line : special_lines)
     EXPECT_EQ(text.find(u"\n" + line), std::u16string::npos) << std::string(line.begin(), line.end());
+}
+
+// The same Exit action with its special record turned into the other kinds: a function that only prepares a
+// link's page (the legacy group) runs and lets the page open; a file that does not start is reported in a
+// WARNING box and the item counts as handled; neither runs the board action.
+TEST(FrontEndSpecialItems, PreparingFunctionsLetThePageOpenAndAFileThatDoesNotStartWarns) {
+  Bench bench;
+  static int exit_questions = 0;
+  exit_questions = 0;
+  engine::SaveServices save;
+  save.confirm_exit_without_saving = [] {
+    exit_questions++;
+    frontend::CurrentSession()->gui().application().Quit();
+  };
+  engine::BindSaveServices(save);
+  bool prepared = true, file_handled = false;
+  uint16_t group_count = 0;
+  host::Outcome outcome = bench.Session([&] {
+    const engine::SetupControlRecord* exit = nullptr;
+    engine::SpecialControlRecord* special = nullptr;
+    for (uint32_t n = 0; n < engine::forms::PageCount() && !exit; n++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(n);
+      for (uint32_t i = 0; page && page->controls && i < page->record.control_count; i++) {
+        const engine::SpecialControlRecord* record = nullptr;
+        if (page->record.form_id == 10018 && frontend::GetSpecialControlIndex(*page->controls[i], &record) ==
+                                                 engine::action_id::kExitWithoutSaving)
+          exit = page->controls[i], special = const_cast<engine::SpecialControlRecord*>(record);
+      }
+    }
+    ASSERT_TRUE(exit && special);
+    const engine::SpecialControlRecord kept = *special;
+    constexpr uint16_t kStale = 0xAAAA;
+    ASSERT_EQ(
+        engine::SetCachedVariableBytes(engine::variable_id::kLegacyGroupCount, 0, sizeof kStale, &kStale),
+        EFI_SUCCESS);
+    special->function_code = engine::forms::special_function::kLegacyGroup;
+    prepared = frontend::ActivateSpecialItem(*exit);
+    size_t size = 0;
+    engine::PoolPtr<uint8_t> count(
+        static_cast<uint8_t*>(engine::GetCachedVariableCopy(engine::variable_id::kLegacyGroupCount, &size)));
+    if (count && size >= sizeof group_count) std::memcpy(&group_count, count.get(), sizeof group_count);
+
+    *special = kept;
+    special->flags = engine::special_flag::kBootFilePath;
+    constexpr char16_t kPaths[] = u"\\none.efi|\\gone.efi";
+    std::memcpy(special->file_paths, kPaths, sizeof kPaths);
+    bench.m.Schedule(frontend::test::kSessionTimeUs / 4, [&] { bench.m.PressKey(efi::scan::kEsc); });
+    file_handled = frontend::ActivateSpecialItem(*exit);
+    *special = kept;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_FALSE(prepared);
+  EXPECT_EQ(group_count, 0u);  // no legacy group on this machine: no devices
+  EXPECT_TRUE(file_handled);
+  EXPECT_NE(bench.m.DebugLog().find("Setup: no file of special item"), std::string::npos);
+  EXPECT_EQ(exit_questions, 1);  // only Esc at the end of the session
+}
+
+// Drivers hear that their forms open, then give the values that only they hold.
+TEST(FrontEndStart, DriversHearFormOpenThenRetrieve) {
+  Bench bench({}, true, Forms::Served);
+  testing::internal::CaptureStderr();
+  host::Outcome outcome = bench.Session();
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  size_t open = log.find("callback form-open "), retrieve = log.find("callback retrieve ");
+  ASSERT_NE(open, std::string::npos) << log;
+  ASSERT_NE(retrieve, std::string::npos) << log;
+  EXPECT_LT(open, retrieve);
 }
 
 // A driver's form-exit request: on a page opened inside a tab it goes back to the parent; on the tab's own
