@@ -95,7 +95,7 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
   engine::DebugLog("Setup: graphical front end at %dx%d\n", int(last_geometry.width),
                    int(last_geometry.height));
   // The board's picture package is open for the session's length (the protocol is optional).
-  auto* images = Locate<efi::ImageResourceProtocol>(efi::kImageResourceProtocolGuid);
+  auto* images = platform::LocateProtocol<efi::ImageResourceProtocol>(efi::kImageResourceProtocolGuid);
   if (images) efi::Ignore(images->Open(&efi::kBoardImagePackageGuid));
   efi::Status status;
   {
