@@ -27,8 +27,13 @@ bool ChooseSetupLanguage(std::u16string_view title) {
       lines[i] += (names[i].empty() ? u"" : u" ") +
                   (u"(" + std::u16string(reinterpret_cast<const char16_t*>(code)) + u")");
   }
-  uint16_t chosen = 0;
-  efi::Status status = GuiSelectFromTexts(std::u16string(title), u"", lines, &chosen);
+  // The list opens on the language the cache holds; on the first one when it holds none of the list.
+  uint16_t current = 0, chosen = 0;
+  if (efi::IsError(engine::GetCachedVariableBytes(engine::variable_id::kLanguage, 0, sizeof(current),
+                                                  &current, false)) ||
+      current >= languages.count)
+    current = 0;
+  efi::Status status = GuiSelectFromTexts(std::u16string(title), u"", lines, &chosen, current);
   if (efi::IsError(status) || chosen >= languages.count || !languages.records[chosen].code) return false;
   // The cache takes the language as its index in the platform's list and writes the platform language at
   // once.
