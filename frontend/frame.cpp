@@ -38,7 +38,8 @@ inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kT
                           kPageArea = 0x5005, kPageTitle = 0x5006, kHelpPane = 0x5007, kHelpTitle = 0x5008,
                           kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B, kRows = 0x500C,
                           kQuestionRow = 0x500D, kSubtitleRow = 0x500E, kHelpText = 0x500F,
-                          kLastModified = 0x5010, kVersionLine = 0x5011, kFanPage = 0x5012;
+                          kToolButton = 0x5010, kVersionLine = 0x5011, kBottomBar = 0x5012,
+                          kLegendPane = 0x5013;
 }
 
 inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
@@ -51,23 +52,28 @@ static_assert(kScrolledTabLeft + int32_t(kVisibleTabs) * (kTabWidth + kTabGap) -
                   1024 - kTabArrowMargin - kTabArrowWidth,
               "the scrolled tabs leave room for the right arrow");
 
+// The right column: the hardware monitor, and the key legend under it.
+inline constexpr int32_t kMonitorLeft = 728, kMonitorTop = 116, kLegendTop = 538, kLegendHeight = 162;
+
 constexpr LayoutRow kFrameRow{key::kFrame, LayoutType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
 constexpr LayoutRow kFrameRows[] = {
     {key::kHeader, LayoutType::Panel, 0, 0, 1024, 60, colour::kBand, 0, 0},
     {key::kTabBar, LayoutType::HorizontalList, 0, 60, 1024, 44, colour::kTabBar, 0, 0},
-    {key::kPageArea, LayoutType::Panel, 16, 116, 700, 584, colour::kPanel, 0, 0},
-    {key::kHelpPane, LayoutType::Panel, 728, 116, 280, 584, colour::kHelpPanel, 0, 0},
-    {key::kLegend, LayoutType::Panel, 0, 712, 1024, 56, colour::kBand, 0, 0},
+    {key::kPageArea, LayoutType::Panel, 16, 116, 700, 500, colour::kPanel, 0, 0},
+    // The help line under the page area.
+    {key::kHelpPane, LayoutType::Panel, 16, 624, 700, 80, colour::kHelpPanel, 0, 0},
+    // The key legend, on the right under the hardware monitor.
+    {key::kLegend, LayoutType::Panel, 728, kLegendTop, 280, kLegendHeight, colour::kHelpPanel, 0, 0},
+    {key::kBottomBar, LayoutType::Panel, 0, 712, 1024, 56, colour::kBand, 0, 0},
 };
 static_assert(kFrameRows[1].y + kFrameRows[1].height == kFrameTabBarBottom);
-static_assert(kFrameRows[4].y == kFrameLegendTop);
+static_assert(kFrameRows[5].y == kFrameLegendTop);
 constexpr LayoutRow kTitleRow{key::kTitle, LayoutType::Label, 24, 0, 360, 60, 0, colour::kText, 24};
 constexpr LayoutRow kTabRow{key::kTab, LayoutType::Label, 0, 4, kTabWidth, 40, 0, colour::kDimText, 16};
 constexpr LayoutRow kTabMarkerRow{
     key::kTabMarker, LayoutType::Panel, 0, 37, kTabWidth, 3, colour::kAccent, 0, 0};
 constexpr LayoutRow kPageTitleRow{key::kPageTitle, LayoutType::Label, 20, 12, 660, 32, 0, colour::kText, 20};
-constexpr LayoutRow kHelpTitleRow{
-    key::kHelpTitle, LayoutType::Label, 16, 12, 248, 32, 0, colour::kAccent, 18};
+constexpr LayoutRow kHelpTitleRow{key::kHelpTitle, LayoutType::Label, 12, 4, 676, 24, 0, colour::kAccent, 15};
 // The key legend: one button per hot key, so that the mouse reaches them too.
 struct LegendKey {
   uint16_t scan_code;
@@ -79,34 +85,29 @@ constexpr LegendKey kLegendKeys[] = {
     {efi::scan::kF5, 534, u"F5  Defaults"}, {efi::scan::kF10, 535, u"F10  Save & Reset"},
     {efi::scan::kEsc, 536, u"Esc  Exit"},
 };
-inline constexpr uint16_t kFrameTitleString = 530, kHelpTitleString = 531, kLastModifiedString = 505;
-// The header's button that shows what the last Save & reset recorded; it sits left of the clock.
-constexpr LayoutRow kLastModifiedRow{key::kLastModified, LayoutType::Label, 600, 14, 200, 32,
-                                     colour::kTabBar,    colour::kDimText,  15};
-// The button that opens the fan page (as F6 does), left of it; under the pointer it says what it is for.
-constexpr LayoutRow kFanPageRow{key::kFanPage,   LayoutType::Label, 388, 14, 200, 32,
-                                colour::kTabBar, colour::kDimText,  15};
+inline constexpr uint16_t kFrameTitleString = 530, kHelpTitleString = 531;
 
 // The own string in the session's language, else the English text.
 std::u16string OwnText(uint16_t id, std::u16string_view english) {
   std::u16string text = OwnString(id);
   return text.empty() ? std::u16string(english) : text;
 }
-inline constexpr int32_t kLegendLeft = 24, kLegendWidth = 180, kLegendGap = 12;
-constexpr LayoutRow kLegendKeyRow{key::kLegendText, LayoutType::Label, 0, 12, kLegendWidth, 32,
-                                  colour::kTabBar,  colour::kDimText,  15};
+// The legend's keys stand one under the other.
+inline constexpr int32_t kLegendInset = 8, kLegendKeyHeight = 26, kLegendGap = 4;
+constexpr LayoutRow kLegendKeyRow{key::kLegendText, LayoutType::Label,      kLegendInset,
+                                  kLegendInset,     280 - 2 * kLegendInset, kLegendKeyHeight,
+                                  colour::kTabBar,  colour::kDimText,       14};
 
 inline constexpr int32_t kRowTop = 56;
 // The clock in the header's right end.
 inline constexpr uint64_t kClockOwnerValue = 1;
 inline constexpr int32_t kClockWidth = 170, kClockHeight = 48, kClockLeft = 1024 - 24 - kClockWidth,
                          kClockTop = 6;
-constexpr LayoutRow kHelpTextRow{
-    key::kHelpText, LayoutType::Label, 16, 52, 248, 500, 0, colour::kDimText, 15};
-// The firmware's version line (the engine's own string, filled with the version numbers) closes the help
-// pane, under the help text.
+constexpr LayoutRow kHelpTextRow{key::kHelpText, LayoutType::Label, 12, 28, 676, 48, 0, colour::kDimText, 14};
+// The firmware's version line (the engine's own string, filled with the version numbers) closes the
+// screen, under the bottom bar.
 constexpr LayoutRow kVersionLineRow{
-    key::kVersionLine, LayoutType::Label, 8, 556, 264, 24, 0, colour::kDimText, 12};
+    key::kVersionLine, LayoutType::Label, 0, 34, 1024, 20, 0, colour::kDimText, 12};
 
 constexpr GuiItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, nullptr}; }
 
@@ -128,15 +129,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   }
   frame_title_ = parts[0]->AddChild(kTitleRow, StaticRecord(kTitleRow.key));
   BuildWidget(*frame_title_, widgets[0], OwnText(kFrameTitleString, u"Setup Utility"));
-  last_modified_ = parts[0]->AddChild(kLastModifiedRow, StaticRecord(kLastModifiedRow.key));
-  static_cast<gui::CTextLabel*>(
-      BuildWidget(*last_modified_, widgets[0], OwnText(kLastModifiedString, u"Last Modified"))->container())
-      ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-  fan_page_button_ = parts[0]->AddChild(kFanPageRow, StaticRecord(kFanPageRow.key));
-  static_cast<gui::CTextLabel*>(
-      BuildWidget(*fan_page_button_, widgets[0], OwnString(uint16_t(StringId::PimVentraControl)))
-          ->container())
-      ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+  BuildButtons(*parts[0], *parts[5]);
   AddClock(widgets[0]);
   for (size_t i = 0; i < tabs_.size(); i++) {
     GuiItemNode* tab =
@@ -156,19 +149,21 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   help->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
   help_title_ = parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key));
   BuildWidget(*help_title_, widgets[3], OwnText(kHelpTitleString, u"Help"));
-  version_line_ = parts[3]->AddChild(kVersionLineRow, StaticRecord(kVersionLineRow.key));
+  version_line_ = parts[5]->AddChild(kVersionLineRow, StaticRecord(kVersionLineRow.key));
   static_cast<gui::CTextLabel*>(
-      BuildWidget(*version_line_, widgets[3], OwnString(engine::kVersionLineString))->container())
+      BuildWidget(*version_line_, widgets[5], OwnString(engine::kVersionLineString))->container())
       ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
   for (size_t i = 0; i < std::size(kLegendKeys); i++) {
     GuiItemNode* node = parts[4]->AddChild(kLegendKeyRow, StaticRecord(kLegendKeyRow.key));
     gui::CWidget* button =
         BuildWidget(*node, widgets[4], OwnText(kLegendKeys[i].string_id, kLegendKeys[i].text));
-    button->SetLeft(geometry_.X(kLegendLeft + int32_t(i) * (kLegendWidth + kLegendGap)));
+    button->SetTop(geometry_.Y(kLegendInset + int32_t(i) * (kLegendKeyHeight + kLegendGap)));
     static_cast<gui::CTextLabel*>(button->container())
         ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
     legend_keys_.push_back(node);
   }
+  monitor_ = std::make_unique<CHwMonitorPanel>(gui_, geometry_, frame, kMonitorLeft, kMonitorTop);
+  monitor_->Run(true);
   gui_.application().AddKeyListener(this);
   gui_.application().AddPointerListener(this);
   PaintTabs();
@@ -179,6 +174,7 @@ CAdvancedFrame::~CAdvancedFrame() {
   gui_.application().RemoveKeyListener(this);
   gui_.application().RemovePointerListener(this);
   form_page_.reset();
+  monitor_.reset();
   root_.reset();
 }
 
@@ -375,6 +371,7 @@ bool CAdvancedFrame::ShowQuestion(uint16_t page, uint32_t position) {
 void CAdvancedFrame::Show(bool shown) {
   if (!shown) ForgetHover();
   root_->widget()->SetVisible(shown);
+  monitor_->Run(shown);
   if (shown) gui_.application().CancelPointerInput();
   if (shown && !gui_.application().HasPointerListener(this)) gui_.application().AddPointerListener(this);
 }
@@ -453,8 +450,9 @@ void CAdvancedFrame::ApplyLanguage() {
   set_text(frame_title_, OwnText(kFrameTitleString, u"Setup Utility"));
   set_text(help_title_, OwnText(kHelpTitleString, u"Help"));
   set_text(version_line_, OwnString(engine::kVersionLineString));
-  set_text(last_modified_, OwnText(kLastModifiedString, u"Last Modified"));
-  set_text(fan_page_button_, OwnString(uint16_t(StringId::PimVentraControl)));
+  ShowButtonTexts();
+  monitor_->ShowLanguage();
+  if (faq_.text) faq_.text->SetText(OwnString(uint16_t(StringId::PimFaqText)));
   ShowClockLanguage();
   for (size_t i = 0; i < legend_keys_.size(); i++)
     set_text(legend_keys_[i], OwnText(kLegendKeys[i].string_id, kLegendKeys[i].text));
@@ -509,17 +507,10 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   if (!shown() || ModalDialogActive()) return;
-  if (last_modified_->widget()->PointInside(x, y)) {
-    engine::DebugLog("Setup: last modified shown\n");
-    return ShowLastModifiedDialog();
-  }
-  if (fan_page_button_->widget()->PointInside(x, y)) {
-    ForgetHover();
-    gui::KeyRecord key;
-    key.scan_code = efi::scan::kF6;
-    (void)DispatchHotKey(key);
-    return;
-  }
+  size_t button = ButtonAt(x, y);
+  // A click anywhere but on its button puts the FAQ popup away.
+  if (button != size_t(FrameButton::kFaq)) ShowFaq(false);
+  if (button < kFrameButtonCount) return PressButton(FrameButton(button));
   for (size_t i = 0; i < legend_keys_.size(); i++) {
     if (!legend_keys_[i]->widget()->PointInside(x, y)) continue;
     if (kLegendKeys[i].scan_code == efi::scan::kEsc) return LeavePage();
@@ -532,22 +523,6 @@ void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
     if (arrow && arrow->visible() && arrow->PointInside(x, y)) return ScrollTabs(arrow == right_arrow_);
   for (size_t i = 0; i < tab_nodes_.size(); i++)
     if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
-}
-
-void CAdvancedFrame::OnMove(int32_t x, int32_t y) {
-  bool over = shown() && !ModalDialogActive() && fan_page_button_->widget()->PointInside(x, y);
-  if (over == fan_page_hovered_) return;
-  if (!over) return ForgetHover();
-  fan_page_hovered_ = true;
-  fan_page_button_->widget()->SetForeground(colour::kAccent);
-  ShowVentraTooltip(gui_, geometry_);
-}
-
-void CAdvancedFrame::ForgetHover() {
-  if (!fan_page_hovered_) return;
-  fan_page_hovered_ = false;
-  fan_page_button_->widget()->SetForeground(colour::kDimText);
-  HideVentraTooltip(gui_);
 }
 
 }  // namespace frontend

@@ -1,5 +1,6 @@
-// The advanced-mode frame: the header (title, the fan page button, Last Modified, the clock), the tab bar of
-// the top-level form pages, the page area, the help pane and the key legend. Left and Right move between
+// The advanced-mode frame: the header (title, the tool buttons, the clock), the tab bar of the top-level
+// form pages, the page area with the help line under it, the hardware monitor and the key legend on the
+// right, and the bottom bar (Last Modified, PimMode, FAQ) over the version line. Left and Right move between
 // tabs, a click on a tab selects it, Esc leaves setup.
 #pragma once
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "frontend/geometry.h"
 #include "frontend/item_tree.h"
 #include "frontend/pages/form_page.h"
+#include "frontend/screens/faq_popup.h"
+#include "frontend/screens/hw_monitor_panel.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 
@@ -19,6 +22,18 @@ namespace frontend {
 // Where the frame's tab bar ends and its key legend begins (design pixels): a full-screen page over the frame
 // keeps its band between the two, so that the tabs and the keys stay whole in sight.
 inline constexpr int32_t kFrameTabBarBottom = 104, kFrameLegendTop = 712;
+
+// The buttons of the header's tool row and of the bottom bar, in screen order.
+enum class FrameButton : uint8_t {
+  kLanguage,
+  kMyFavorite,
+  kFanPage,
+  kHotKeys,
+  kLastModified,
+  kPimMode,
+  kFaq
+};
+inline constexpr size_t kFrameButtonCount = 7;
 
 // One tab: its title and its own page. The page last shown under the tab (its own, or one opened from it)
 // is what the tab opens when it is chosen again.
@@ -41,7 +56,8 @@ class CAdvancedFrame : public gui::IKeyListener,
 
   void OnAction(gui::ActionCode action) override;
   void OnLeftRelease(int32_t x, int32_t y) override;
-  // The pointer over the fan page button shows its tooltip; leaving it, or the frame, hides it.
+  // The pointer over a tool button shows its tooltip (over the FAQ button, the FAQ popup); leaving it, or
+  // the frame, hides it.
   void OnMove(int32_t x, int32_t y) override;
   void ForgetHover() override;
   // Selects a tab; an index past the tabs changes nothing.
@@ -83,12 +99,22 @@ class CAdvancedFrame : public gui::IKeyListener,
   // The header's clock: a click opens the date and time dialog.
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
   gui::CControlContainer* clock() const;
+  // What a click on the button does: the same as its hot key where it has one.
+  void PressButton(FrameButton button);
+  gui::CWidget* button_widget(FrameButton button) const;
+  CHwMonitorPanel* monitor() const { return monitor_.get(); }
+  bool faq_shown() const { return faq_.popup && faq_.popup->visible(); }
   // The language question changed (here or on another screen): every text of the frame and the page is read
   // again in the new language.
   void ApplyLanguage();
 
  private:
   void AddClock(gui::CWidget* header);
+  void BuildButtons(GuiItemNode& header, GuiItemNode& bottom_bar);
+  // The button under (x, y), or kFrameButtonCount.
+  size_t ButtonAt(int32_t x, int32_t y) const;
+  void ShowButtonTexts();
+  void ShowFaq(bool shown);
   // The clock's weekday in the session's language.
   void ShowClockLanguage();
   gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
@@ -117,9 +143,10 @@ class CAdvancedFrame : public gui::IKeyListener,
   GuiItemNode* page_title_ = nullptr;
   GuiItemNode* frame_title_ = nullptr;
   GuiItemNode* help_title_ = nullptr;
-  GuiItemNode* last_modified_ = nullptr;
-  GuiItemNode* fan_page_button_ = nullptr;
-  bool fan_page_hovered_ = false;
+  GuiItemNode* buttons_[kFrameButtonCount] = {};
+  size_t hovered_ = kFrameButtonCount;  // the button under the pointer
+  std::unique_ptr<CHwMonitorPanel> monitor_;
+  FaqPopup faq_;
   GuiItemNode* version_line_ = nullptr;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;

@@ -51,10 +51,12 @@ efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t s
 efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
                               const uint16_t* items, uint16_t count, uint16_t* index);
 
-// The same list over texts: EFI_SUCCESS with the chosen line, EFI_UNSUPPORTED when it was closed without a
-// choice or no session can show it, EFI_INVALID_PARAMETER without lines or index.
+// The same list over texts, opened on line `initial` (the first when it is past the lines): EFI_SUCCESS with
+// the chosen line, EFI_UNSUPPORTED when it was closed without a choice or no session can show it,
+// EFI_INVALID_PARAMETER without lines or index.
 efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string& subtitle,
-                               const std::vector<std::u16string>& lines, uint16_t* index);
+                               const std::vector<std::u16string>& lines, uint16_t* index,
+                               uint16_t initial = 0);
 
 // The progress box: state 1 opens, 2 updates (`box` must be given), 3 closes; each call draws and returns at
 // once. Other states do nothing.

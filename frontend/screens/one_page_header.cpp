@@ -10,6 +10,8 @@
 #include "frontend/board/board_variables.h"
 #include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/faq_popup.h"
+#include "frontend/screens/language_choice.h"
 #include "frontend/screens/one_page_style.h"
 #include "frontend/screens/one_page_view.h"
 #include "gui/controls/display/clock_container.h"
@@ -34,9 +36,8 @@ constexpr int32_t kHeaderHeight = 70, kLogoX = 24, kLogoY = 14, kLogoWidth = 67,
 constexpr int32_t kRuleXs[] = {400, 596};
 constexpr ViewButtonPictures kLanguagePictures{773, 774, 775, 776}, kFaqPictures{777, 778, 779, 780};
 // The FAQ popup hangs under its button, right-aligned with it.
-constexpr int32_t kFaqWidth = 300, kFaqHeight = 100, kFaqPopupX = kFaqX + kToolWidth - kFaqWidth, kFaqGap = 3,
-                  kFaqPopupY = kToolY + kToolHeight + kFaqGap, kFaqInset = 10, kFaqEmblemSide = 81,
-                  kFaqBorder = 1, kFaqTextSize = 13;
+constexpr int32_t kFaqGap = 3, kFaqPopupX = kFaqX + kToolWidth - kFaqPopupWidth,
+                  kFaqPopupY = kToolY + kToolHeight + kFaqGap;
 // The language button's tooltip, under the pointer.
 constexpr int32_t kTooltipWidth = 200, kTooltipHeight = 25, kTooltipBelow = 32;
 // The trace loops: 28 frames each, played one frame per tick of their spinners, in the bottom-left corner
@@ -84,16 +85,10 @@ void COnePageView::BuildHeaderAndCorners(gui::CWidget* root) {
 }
 
 void COnePageView::BuildFaqPopup(gui::CWidget* root) {
-  // An accent frame one pixel wide round the popup's panel.
-  faq_popup_ = Panel(root, kFaqPopupX, kFaqPopupY, kFaqWidth, kFaqHeight, colour::kAccent);
-  gui::CWidget* panel = Panel(faq_popup_, kFaqBorder, kFaqBorder, kFaqWidth - 2 * kFaqBorder,
-                              kFaqHeight - 2 * kFaqBorder, colour::kButton);
-  Picture(panel, kFaqInset - kFaqBorder, kFaqInset - kFaqBorder, kFaqEmblemSide, kFaqEmblemSide, kFaqEmblem);
-  int32_t text_x = kFaqInset + kFaqEmblemSide + kFaqInset;
-  faq_text_ = Label(panel, text_x, kFaqInset, kFaqWidth - text_x - kFaqInset, kFaqEmblemSide, kFaqTextSize,
-                    colour::kText, StringId::PimFaqText);
-  faq_text_->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  faq_popup_->SetVisible(false);
+  FaqPopup faq = frontend::BuildFaqPopup(root, geometry_, kFaqPopupX, kFaqPopupY, pictures_.Get(kFaqEmblem));
+  faq_popup_ = faq.popup;
+  faq_text_ = faq.text;
+  texts_.push_back({faq_text_, StringId::PimFaqText});
 }
 
 gui::CSpinnerContainer* COnePageView::Decoration(gui::CWidget* parent, int32_t x, int32_t y, uint16_t first) {
@@ -141,34 +136,13 @@ void COnePageView::ShowClockLanguage() {
 }
 
 void COnePageView::ChooseLanguage() {
-  const engine::LanguageList& languages = engine::Languages();
-  std::vector<std::u16string> names;
-  for (size_t i = 0; i < languages.count; i++) {
-    const efi::Char16* name = languages.records[i].display_name;
-    names.push_back(name ? std::u16string(reinterpret_cast<const char16_t*>(name)) : std::u16string());
-  }
-  if (names.size() < 2) return;
-  // Platforms list a language under a short and a long code ("en" and "en-US"): those lines name the code.
-  std::vector<std::u16string> lines = names;
-  for (size_t i = 0; i < names.size(); i++) {
-    const efi::Char16* code = languages.records[i].wide_code;
-    if (code && (names[i].empty() || std::count(names.begin(), names.end(), names[i]) > 1))
-      lines[i] += (names[i].empty() ? u"" : u" ") +
-                  (u"(" + std::u16string(reinterpret_cast<const char16_t*>(code)) + u")");
-  }
-  uint16_t chosen = 0;
+  if (engine::Languages().count < 2) return;
   language_button_->SetPressed(true);
-  efi::Status status = GuiSelectFromTexts(T(StringId::PimLanguageTooltip), u"", lines, &chosen);
+  bool chosen = ChooseSetupLanguage(T(StringId::PimLanguageTooltip));
   language_button_->SetPressed(false);
-  if (efi::IsError(status) || chosen >= languages.count || !languages.records[chosen].code) return;
-  // The cache takes the language as its index in the platform's list and writes the platform language at
-  // once.
-  if (efi::IsError(
-          engine::SetCachedVariableBytes(engine::variable_id::kLanguage, 0, sizeof(chosen), &chosen)))
-    return;
-  engine::SetCurrentLanguage(languages.records[chosen].code);
+  if (!chosen) return;
   ShowLanguage();
-  engine::DebugLog("Setup: one-page view in language %a\n", languages.records[chosen].code);
+  engine::DebugLog("Setup: one-page view in language %a\n", engine::CurrentLanguage());
   if (client_) client_->OnViewLanguageChanged();
 }
 

@@ -29,7 +29,7 @@ constexpr DesignBox kOkBox{kLeft + 240, 616, 130, 35}, kCancelBox{kLeft + 380, 6
 class CSelectionList : public CModalDialog {
  public:
   CSelectionList(const DialogContext& context, const std::u16string& title, const std::u16string& subtitle,
-                 const std::vector<std::u16string>& lines)
+                 const std::vector<std::u16string>& lines, uint16_t initial = 0)
       : CModalDialog(context) {
     SetKeyboardUse(KeyboardUse::None);
     if (!root()) return;
@@ -37,7 +37,13 @@ class CSelectionList : public CModalDialog {
     AddCaption(kTitleBox, style::kTitleFont, title);
     AddCaption(kSubtitleBox, style::kTextFont, subtitle);
     AddPanel(kRuleBox, style::kRule);
-    SetInitialFocus(AddOptionList(kListBox, lines, id::kList));
+    gui::COptionListContainer* list = AddOptionList(kListBox, lines, id::kList);
+    // The list opens on the line the caller names (the current choice), highlighted.
+    if (list && initial < lines.size()) {
+      list->SetValue({uint8_t(initial), uint8_t(initial >> 8)});
+      list->HighlightSelected();
+    }
+    SetInitialFocus(list);
     AddButton(kOkBox, OwnText(own::kOk), id::kOk);
     AddButton(kCancelBox, OwnText(own::kCancel), id::kCancel);
   }
@@ -99,12 +105,12 @@ efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t s
 }
 
 efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string& subtitle,
-                               const std::vector<std::u16string>& lines, uint16_t* index) {
+                               const std::vector<std::u16string>& lines, uint16_t* index, uint16_t initial) {
   if (lines.empty() || !index) return EFI_INVALID_PARAMETER;
   *index = 0;
   DialogContext context = CurrentDialogContext();
   if (!context.gui) return EFI_UNSUPPORTED;
-  CSelectionList list(context, title, subtitle, lines);
+  CSelectionList list(context, title, subtitle, lines, initial);
   list.Run();
   if (!list.confirmed() || list.chosen() >= lines.size()) return EFI_UNSUPPORTED;
   *index = list.chosen();

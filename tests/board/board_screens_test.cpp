@@ -19,6 +19,7 @@
 #include "frontend/board/hardware_info.h"
 #include "frontend/board/pim_model.h"
 #include "frontend/program_pictures.h"
+#include "frontend/screens/hw_monitor_panel.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/oc_profile_page.h"
 #include "frontend/screens/ventra_tooltip.h"
@@ -486,6 +487,46 @@ TEST_F(BoardScreens, HeaderButtonsTuningPicturesAndLanguage) {
   EXPECT_EQ(corner->ImageId(), 2415);
 }
 
+// The frame's hardware monitor reads one value per step of its timer, in its refresh order, and comes round
+// to the first after the last; every value reads "N/A" until its first step.
+TEST_F(BoardScreens, TheFrameMonitorReadsOneValuePerStep) {
+  frontend::CHwMonitorPanel monitor(*context_, frontend::MakeGeometry(1024, 768), context_->ContentLayer(),
+                                    728, 116);
+  monitor.Run(true);
+  std::vector<std::vector<std::u16string>> seen;
+  auto snapshot = [&] {
+    std::vector<std::u16string> values;
+    for (size_t i = 0; i < monitor.value_count(); i++) values.emplace_back(monitor.value_text(i));
+    seen.push_back(values);
+  };
+  Passes(1);
+  snapshot();
+  ASSERT_EQ(seen[0].size(), 11u);
+  for (size_t i = 0; i < 11; i++) {
+    clock_.now += frontend::CHwMonitorPanel::kStepMs;
+    Passes(1);
+    snapshot();
+    EXPECT_EQ(monitor.position(), (i + 1) % 11);
+  }
+  const std::u16string none = u"N/A";
+  for (const std::u16string& value : seen[0]) EXPECT_EQ(value, none);
+  for (size_t step = 1; step < seen.size(); step++) {
+    // Only the value at the step's place changed; the ones after it still wait.
+    for (size_t i = 0; i < seen[step].size(); i++) {
+      if (i + 1 == step) {
+        EXPECT_NE(seen[step][i], none) << i;
+      } else {
+        EXPECT_EQ(seen[step][i], seen[step - 1][i]) << step << " " << i;
+      }
+    }
+  }
+  // The processor's clock comes first, the +3.3 V rail last, as the chip reads them.
+  EXPECT_NE(seen[1][0].find(u"MHz"), std::u16string::npos);
+  EXPECT_NE(seen[11][10].find(u" V"), std::u16string::npos);
+  display_.SavePng("board/frame_monitor.png");
+  monitor.Run(false);
+}
+
 // The fan page buttons' tooltip hangs under the pointer only where its far corner stays on the screen; a
 // text that wraps to more lines counts with its real height.
 TEST(VentraTooltip, PlacedUnderThePointerOnlyWhereItFitsWhole) {
@@ -517,7 +558,18 @@ TEST(VentraTooltip, PlacedUnderThePointerOnlyWhereItFitsWhole) {
     EXPECT_EQ(std::tuple(place.x, place.y, place.width, place.height),
               std::tuple(c.place.x, c.place.y, c.place.width, c.place.height))
         << c.x << "," << c.y;
-  }
+  }  // The hot keys button's box moves left instead, 125 pixels short of the right edge; the bottom edge
+     // still
+  // holds.
+  frontend::TooltipPlace slid{};
+  EXPECT_TRUE(
+      frontend::PlaceVentraTooltip(950, 100, 25, 1024, 768, design, &slid, frontend::TooltipEdge::kSlide));
+  EXPECT_EQ(std::tuple(slid.x, slid.y), std::tuple(1024 - 125, 132));
+  EXPECT_TRUE(
+      frontend::PlaceVentraTooltip(500, 100, 25, 1024, 768, design, &slid, frontend::TooltipEdge::kSlide));
+  EXPECT_EQ(slid.x, 500);
+  EXPECT_FALSE(
+      frontend::PlaceVentraTooltip(950, 720, 25, 1024, 768, design, &slid, frontend::TooltipEdge::kSlide));
 }
 
 // The view's fan page button: its tooltip shows on the pointer's arrival, goes when it leaves, and a click

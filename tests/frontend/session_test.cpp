@@ -266,7 +266,7 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
 // once the pointer has left, or a screen covers the frame, it is hidden.
 TEST(FrontEndFrame, TheFanPageButtonShowsItsTooltipUnderThePointer) {
   Bench bench;
-  constexpr int32_t kButtonX = 488, kButtonY = 30, kAwayY = 400;
+  constexpr int32_t kButtonX = 600, kButtonY = 30, kAwayY = 400;
   bool shown = false, hidden = false;
   int32_t x = 0, y = 0, width = 0;
   std::u16string text;
@@ -441,10 +441,10 @@ TEST(FrontEndHotKeys, FunctionKeysReachTheirCommandsAndEscAsksBeforeLeaving) {
   bench.m.Schedule(160'000, [&] {
     bench.m.PressKey(efi::scan::kF10, 0, efi::shift_state::kValid | efi::shift_state::kLeftShift);
   });
-  // The legend's "F10" button, clicked (design units: buttons from x 24 every 192, at y 724..756).
+  // The legend's "F10" button, clicked (design units: the keys stand from y 546 every 30, at x 736..1000).
   bench.m.Schedule(200'000, [&] {
     const frontend::ScreenGeometry& geometry = frontend::LastGeometry();
-    FakePointer::x = geometry.X(24 + 3 * 192 + 90), FakePointer::y = geometry.Y(740);
+    FakePointer::x = geometry.X(868), FakePointer::y = geometry.Y(546 + 3 * 30 + 13);
     FakePointer::event = efi::PointerEvent::kLeftHeld;
   });
   bench.m.Schedule(220'000, [] { FakePointer::event = efi::PointerEvent::kMove; });

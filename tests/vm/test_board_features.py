@@ -591,7 +591,7 @@ class OnePageHeader(unittest.TestCase):
 
 # The buttons that open the fan page: the Advanced frame's in its header, the one-page view's under the fan
 # rows. The tooltip hangs 32 pixels under the pointer; a spot inside its white box.
-FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (488, 30), (118, 568)
+FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (626, 30), (118, 568)
 TOOLTIP_BELOW, TOOLTIP_SPOT = 32, (3, 3)
 WHITE = (0xFF, 0xFF, 0xFF)
 

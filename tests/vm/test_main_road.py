@@ -70,7 +70,7 @@ def enter_setup(m):
 # Places on the 1024 x 768 screen: the Boot tab, the Fast Boot switch on its page, the legend's F10 button.
 BOOT_TAB = (16 + 5 * 154 + 75, 84)
 FAST_BOOT_SWITCH = (440, 257)
-LEGEND_F10 = (24 + 3 * 192 + 90, 740)
+LEGEND_F10 = (868, 546 + 3 * 30 + 13)
 DIALOG_OK = (563, 611)
 ADVANCED_TAB = (16 + 3 * 154 + 75, 84)
 NETWORK_LINK = (200, 116 + 56 + 4 * 34 + 17)

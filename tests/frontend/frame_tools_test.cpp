@@ -1,0 +1,124 @@
+// The frame's tool buttons, in a whole session: a click on a button does what its key does, and the pointer
+// over one shows its tooltip (the FAQ button its popup).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/frame.h"
+#include "frontend/hot_keys.h"
+#include "frontend/launch.h"
+#include "frontend/session.h"
+#include "frontend/static_widget.h"
+#include "gui/toolkit/render/compositor.h"
+#include "gui/toolkit/text/label_box.h"
+#include "resources/string_ids.h"
+#include "tests/frontend/bench.h"
+
+namespace {
+
+using frontend::FrameButton;
+using frontend::test::Bench;
+using frontend::test::FakePointer;
+
+struct Calls {
+  static inline int favorite = 0, fan = 0, help = 0, one_page = 0;
+};
+
+frontend::CAdvancedFrame* Frame() { return frontend::CurrentSession()->frame(); }
+
+// Puts the pointer on the middle of a button, held for one pass: a click.
+void ClickButton(Bench& bench, FrameButton button) {
+  gui::CWidget* w = Frame()->button_widget(button);
+  FakePointer::x = w->AbsoluteX() + w->width() / 2, FakePointer::y = w->AbsoluteY() + w->height() / 2;
+  FakePointer::event = efi::PointerEvent::kLeftHeld;
+  bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+}
+
+TEST(FrameTools, EachButtonDoesWhatItsKeyDoes) {
+  Bench bench;
+  frontend::HotKeyScreens screens;
+  screens.my_favorite = [] { Calls::favorite++; };
+  screens.fan_control = [] { Calls::fan++; };
+  screens.general_help = [] { Calls::help++; };
+  screens.one_page_view = [] { Calls::one_page++; };
+  frontend::BindHotKeyScreens(screens);
+  const struct {
+    FrameButton button;
+    int* calls;
+  } cases[] = {{FrameButton::kMyFavorite, &Calls::favorite},
+               {FrameButton::kFanPage, &Calls::fan},
+               {FrameButton::kHotKeys, &Calls::help},
+               {FrameButton::kPimMode, &Calls::one_page}};
+  for (size_t i = 0; i < std::size(cases); i++)
+    bench.m.Schedule(60'000 + i * 40'000, [&, i] { ClickButton(bench, cases[i].button); });
+  bool faq_shown = false, faq_put_away = false;
+  bench.m.Schedule(220'000, [&] { ClickButton(bench, FrameButton::kFaq); });
+  bench.m.Schedule(250'000, [&] {
+    faq_shown = Frame()->faq_shown();
+    // A click elsewhere puts it away.
+    FakePointer::x = FakePointer::y = 300;
+    FakePointer::event = efi::PointerEvent::kLeftHeld;
+    bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
+  });
+  bench.m.Schedule(290'000, [&] { faq_put_away = !Frame()->faq_shown(); });
+  host::Outcome outcome = bench.Session();
+  frontend::BindHotKeyScreens({});
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  for (const auto& c : cases) EXPECT_EQ(*c.calls, 1) << int(c.button);
+  EXPECT_TRUE(faq_shown);
+  EXPECT_TRUE(faq_put_away);
+}
+
+// Under the pointer each tool button names what it does, and the tooltip goes when the pointer leaves; the
+// FAQ button shows its popup while the pointer is on it.
+TEST(FrameTools, TooltipsAndTheFaqPopupFollowThePointer) {
+  Bench bench;
+  auto tip = [] { return frontend::CurrentSession()->gui().compositor().tooltip(); };
+  auto tip_text = [&] { return static_cast<gui::CLabelBox*>(tip()->container())->label()->text(); };
+  auto hover = [](FrameButton button) {
+    gui::CWidget* w = Frame()->button_widget(button);
+    FakePointer::x = w->AbsoluteX() + w->width() / 2, FakePointer::y = w->AbsoluteY() + w->height() / 2;
+  };
+  const struct {
+    FrameButton button;
+    StringId text;
+  } cases[] = {{FrameButton::kLanguage, StringId::PimLanguageTooltip},
+               {FrameButton::kMyFavorite, StringId::MyFavoriteTooltip},
+               {FrameButton::kHotKeys, StringId::HotKeysTooltip}};
+  std::vector<std::u16string> texts;
+  std::vector<bool> shown;
+  for (size_t i = 0; i < std::size(cases); i++) {
+    bench.m.Schedule(60'000 + i * 40'000, [&, i] { hover(cases[i].button); });
+    bench.m.Schedule(80'000 + i * 40'000, [&] {
+      shown.push_back(tip()->visible());
+      texts.push_back(tip_text());
+    });
+  }
+  bool hidden = false, faq_hovered = false, faq_left = false;
+  bench.m.Schedule(190'000, [&] { FakePointer::x = FakePointer::y = 300; });
+  bench.m.Schedule(230'000, [&] {
+    hidden = !tip()->visible();
+    hover(FrameButton::kFaq);
+  });
+  bench.m.Schedule(250'000, [&] {
+    faq_hovered = Frame()->faq_shown();
+    EXPECT_TRUE(bench.m.SavePng("frontend/frame_faq_popup.png"));
+    FakePointer::x = FakePointer::y = 300;
+  });
+  bench.m.Schedule(270'000, [&] { faq_left = !Frame()->faq_shown(); });
+  host::Outcome outcome = bench.Session();
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(texts.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    EXPECT_TRUE(shown[i]) << i;
+    EXPECT_EQ(texts[i], frontend::OwnString(uint16_t(cases[i].text))) << i;
+  }
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(faq_hovered);
+  EXPECT_TRUE(faq_left);
+}
+
+}  // namespace
