@@ -81,7 +81,9 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
                                        uint32_t id, gui::CWidget* parent = nullptr);
   // Registers a control in the popup's focus chain (in the order of the calls).
   void AddFocusable(gui::CControlContainer* control);
-  void SetInitialFocus(gui::CControlContainer* control) { initial_focus_ = control->widget(); }
+  void SetInitialFocus(gui::CControlContainer* control) {
+    initial_focus_ = control ? control->widget() : nullptr;
+  }
   gui::CWidget* FocusedWidget() const;
 
   // A button was pressed or a list line chosen (`index`, 0 for a button).
