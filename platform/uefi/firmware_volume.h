@@ -1,4 +1,4 @@
-// EFI_FIRMWARE_VOLUME2_PROTOCOL and the DXE services table.
+// EFI_FIRMWARE_VOLUME2_PROTOCOL, the Firmware Volume Block protocol and the DXE services table.
 #pragma once
 #include "platform/uefi/system_table.h"
 
@@ -32,6 +32,24 @@ struct FirmwareVolume2 {
   Function<Status(const FirmwareVolume2*, const Guid* type, uint64_t size, const void* buffer)> SetInfo;
 };
 
+// EFI_FIRMWARE_VOLUME_BLOCK2_PROTOCOL: the blocks of a firmware volume as the flash maps them.
+struct FirmwareVolumeBlock {
+  Function<Status(const FirmwareVolumeBlock*, uint32_t* attributes)> GetAttributes;
+  Function<Status(const FirmwareVolumeBlock*, uint32_t* attributes)> SetAttributes;
+  Function<Status(const FirmwareVolumeBlock*, uint64_t* address)> GetPhysicalAddress;
+  // The size of the blocks from `lba` on and how many of that size follow.
+  Function<Status(const FirmwareVolumeBlock*, uint64_t lba, uint64_t* block_size, uint64_t* block_count)>
+      GetBlockSize;
+  Function<Status(const FirmwareVolumeBlock*, uint64_t lba, uint64_t offset, uint64_t* size, uint8_t* buffer)>
+      Read;
+  Function<Status(const FirmwareVolumeBlock*, uint64_t lba, uint64_t offset, uint64_t* size,
+                  const uint8_t* buffer)>
+      Write;
+  Function<Status()> EraseBlocks;
+  Handle parent_handle;
+};
+static_assert(sizeof(FirmwareVolumeBlock) == 8 * 8);
+
 struct DxeServices {
   TableHeader header;
   void* memory_space_services[13];
@@ -42,6 +60,7 @@ struct DxeServices {
 };
 
 inline constexpr Guid kFirmwareVolume2ProtocolGuid = MakeGuid("220E73B6-6BDB-4413-8405-B974B108619A");
+inline constexpr Guid kFirmwareVolumeBlockProtocolGuid = MakeGuid("8F644FA9-E850-4DB1-9CE2-0B44698E8DA4");
 inline constexpr Guid kDxeServicesTableGuid = MakeGuid("05AD34BA-6F02-4214-952E-4DA0398E2BB9");
 
 }  // namespace efi

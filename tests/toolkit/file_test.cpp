@@ -1,11 +1,16 @@
 // The file layer on the host machine's volumes and firmware volumes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "gui/toolkit/file/file_access.h"
 #include "gui/toolkit/image/firmware_image_source.h"
 #include "gui/toolkit/input/console_key_source.h"
 #include "platform/system.h"
+#include "platform/uefi/block_io.h"
 #include "platform/uefi/firmware_volume.h"
+#include "platform/uefi/load_file.h"
 #include "tests/host/machine.h"
 
 namespace gui::test {
@@ -36,11 +41,14 @@ TEST_F(FileTest, PathsAndKinds) {
     const char* path;
     bool opens;
   } cases[] = {
-      {"file://img/a.png", true},     {"FILE://img\\a.png", true}, {"file:/img/a.png", false},
-      {"file://b.bin", true},         {"fs1:\\b.bin", true},       {"fs0:\\b.bin", false},
-      {"MY_DISK:\\img\\a.png", true}, {"MY:\\img\\a.png", true},   {"OTHER:b.bin", true},
-      {"fs9:\\b.bin", false},         {"DroidSans.ttf", true},     {"droidsans.ttf", false},
-      {"relative.png", false},        {"a:100000:20", false},      {"", false},
+      {"file://img/a.png", true},     {"FILE://img\\a.png", true},
+      {"file:/img/a.png", false},     {"file://b.bin", true},
+      {"fs1:\\b.bin", true},          {"fs0:\\b.bin", false},
+      {"MY_DISK:\\img\\a.png", true}, {"MY:\\img\\a.png", true},
+      {"OTHER:b.bin", true},          {"fs9:\\b.bin", false},
+      {"DroidSans.ttf", true},        {"droidsans.ttf", false},
+      {"relative.png", false},        {"", false},
+      {"file://fs1:\\", false},
   };
   for (const Case& c : cases) EXPECT_EQ(files.Open(c.path) != nullptr, c.opens) << c.path;
   std::string long_path = "file://" + std::string(CFileAccess::kLongestPath, 'x');
@@ -88,9 +96,148 @@ TEST_F(FileTest, FirmwareVolumeFilesBySectionAndName) {
   auto by_name = files.Open("fv0:logo:19");
   ASSERT_TRUE(by_name);
   EXPECT_EQ(by_name->size(), 3u);
+  // The last section number counts; a name that runs on past the whole GUID text still names the file.
+  auto last_section = files.Open("fv0:logo:10:19");
+  ASSERT_TRUE(last_section);
+  EXPECT_EQ(last_section->size(), 3u);
+  EXPECT_TRUE(files.Open("fv0:8F644FA9-E850-4DB1-9CE2-0B44698E8DA4.png"));
+  EXPECT_EQ(files.Open("fv0:8F644FA9-E850-4DB1-9CE2-0B44698E8DA5"), nullptr);
   EXPECT_EQ(files.Open("fv0:nothing"), nullptr);
   EXPECT_EQ(files.Open("fv0:logo:zz"), nullptr);
+  // Without the volume's block protocol its whole is not known.
   EXPECT_EQ(files.Open("fv0:"), nullptr);
+}
+
+// A block device of four 512-byte blocks behind Block I/O and Disk I/O.
+struct FakeDisk {
+  struct Io {
+    efi::DiskIo protocol;
+    FakeDisk* owner;
+  };
+  static efi::Status EFIAPI ReadDisk(efi::DiskIo* self, uint32_t media_id, uint64_t offset, uint64_t size,
+                                     void* buffer) {
+    FakeDisk* disk = reinterpret_cast<Io*>(self)->owner;
+    if (media_id != disk->media.media_id || offset + size > disk->data.size()) return EFI_DEVICE_ERROR;
+    std::memcpy(buffer, disk->data.data() + offset, size);
+    return EFI_SUCCESS;
+  }
+  FakeDisk() {
+    media.media_id = 7, media.block_size = 512, media.last_block = 3;
+    block.media = &media;
+    io.protocol.ReadDisk.pointer = &ReadDisk;
+    io.owner = this;
+    for (size_t i = 0; i < data.size(); i++) data[i] = uint8_t(i / 16);
+  }
+  efi::BlockIoMedia media{};
+  efi::BlockIo block{};
+  Io io{};
+  Bytes data = Bytes(2048);
+};
+
+// A Load File provider with one file, or one that refuses.
+struct FakeProvider {
+  static efi::Status EFIAPI Load(efi::LoadFileProtocol* self, const efi::DevicePath* path, bool,
+                                 uint64_t* size, void* buffer) {
+    auto* provider = reinterpret_cast<FakeProvider*>(self);
+    if (!path || provider->file.empty()) return EFI_NOT_FOUND;
+    if (!buffer || *size < provider->file.size()) {
+      *size = provider->file.size();
+      return EFI_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(buffer, provider->file.data(), provider->file.size());
+    *size = provider->file.size();
+    return EFI_SUCCESS;
+  }
+  efi::LoadFileProtocol protocol{{&Load}};
+  Bytes file;
+};
+
+// The blocks of a firmware volume mapped at `bytes`: two runs of 256 and two of 128 bytes.
+struct FakeVolumeBlocks {
+  static efi::Status EFIAPI Address(const efi::FirmwareVolumeBlock* self, uint64_t* address) {
+    *address = uintptr_t(reinterpret_cast<const FakeVolumeBlocks*>(self)->bytes.data());
+    return EFI_SUCCESS;
+  }
+  static efi::Status EFIAPI BlockSize(const efi::FirmwareVolumeBlock*, uint64_t lba, uint64_t* size,
+                                      uint64_t* count) {
+    if (lba >= 4) return EFI_INVALID_PARAMETER;
+    *size = lba < 2 ? 256 : 128;
+    *count = lba < 2 ? 2 - lba : 4 - lba;
+    return EFI_SUCCESS;
+  }
+  FakeVolumeBlocks() {
+    protocol.GetPhysicalAddress.pointer = &Address;
+    protocol.GetBlockSize.pointer = &BlockSize;
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(i);
+  }
+  efi::FirmwareVolumeBlock protocol{};
+  Bytes bytes = Bytes(768);
+};
+
+std::string Hex(const void* address) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%llx", static_cast<unsigned long long>(uintptr_t(address)));
+  return text;
+}
+
+TEST_F(FileTest, MemoryDisksProvidersAndWholeVolumes) {
+  Bytes memory(64);
+  for (size_t i = 0; i < memory.size(); i++) memory[i] = uint8_t(0xA0 + i);
+  FakeDisk disk;
+  machine.Install(nullptr, efi::kDiskIoProtocolGuid, &disk.io);
+  efi::Handle disk_handle = machine.HandlesWith(efi::kDiskIoProtocolGuid).front();
+  machine.Install(disk_handle, efi::kBlockIoProtocolGuid, &disk.block);
+  FakeProvider provider, refusing;
+  provider.file = Bytes{5, 6, 7, 8};
+  machine.Install(machine.AddDevice(host::UsbStickPath(5)), efi::kLoadFileProtocolGuid, &provider);
+  FakeVolumeBlocks blocks;
+  efi::Handle volume = machine.AddFirmwareVolume(host::BuildFirmwareVolume({}));
+  machine.Install(volume, efi::kFirmwareVolumeBlockProtocolGuid, &blocks);
+  CFileAccess files = Files();
+  Bytes out(4096);
+
+  auto range = files.Open("a:" + Hex(memory.data()) + ":20");
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->size(), 32u);
+  EXPECT_EQ(range->Read(out), 32u);
+  EXPECT_EQ(out[31], 0xA0 + 31);
+  auto open_ended = files.Open("a:" + Hex(memory.data() + 8));
+  ASSERT_TRUE(open_ended);
+  EXPECT_EQ(open_ended->size(), 0 - uint64_t(uintptr_t(memory.data() + 8)));
+  EXPECT_EQ(open_ended->Read(std::span<uint8_t>(out).first(4)), 4u);
+  EXPECT_EQ(out[0], 0xA8);
+
+  struct Case {
+    std::string path;
+    uint64_t size;  // 0: does not open
+    uint8_t first;
+  } cases[] = {
+      {"b0:200", 0x600, 0x20}, {"B0:210:10", 0x10, 0x21},
+      {"b0:800", 0, 0},        {"b0:900", 0, 0},
+      {"b0:0:801", 0, 0},      {"b1:0", 0, 0},
+      {"l0:", 4, 5},           {"fv0:", 768, 0},
+      {"fv0:/", 768, 0},       {"fv1:", 0, 0},
+      {"fvx:", 0, 0},          {"l2:", 0, 0},
+      {"a:zz", 0, 0},          {"a:0", 0, 0},
+      {"a:10:zz", 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto f = files.Open(c.path);
+    ASSERT_EQ(f != nullptr, c.size != 0) << c.path;
+    if (!f) continue;
+    EXPECT_EQ(f->size(), c.size) << c.path;
+    EXPECT_EQ(f->Read(out), c.size) << c.path;
+    EXPECT_EQ(out[0], c.first) << c.path;
+  }
+  // The disk's end is the range's end: a read stops there.
+  auto tail = files.Open("b0:7f0");
+  ASSERT_TRUE(tail);
+  EXPECT_EQ(tail->Read(out), 16u);
+  EXPECT_EQ(tail->Read(out), 0u);
+
+  // A second provider that has nothing to give opens nothing.
+  machine.Install(machine.AddDevice(host::UsbStickPath(6)), efi::kLoadFileProtocolGuid, &refusing);
+  EXPECT_EQ(files.Open("l1:"), nullptr);
 }
 
 TEST_F(FileTest, PicturesByFirmwareFileGuid) {

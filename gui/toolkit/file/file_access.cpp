@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/uefi/device_path.h"
 #include "platform/uefi/firmware_volume.h"
+#include "platform/uefi/load_file.h"
 #include "platform/uefi/loaded_image.h"
 
 namespace gui {
@@ -34,20 +36,36 @@ size_t ParseIndex(std::string_view text, size_t* index) {
   return n;
 }
 
-bool ParseHex(std::string_view text, uint8_t* value) {
-  if (text.empty() || text.size() > 2) return false;
-  uint32_t v = 0;
+// A hexadecimal number of at most `most_digits` digits, the whole of `text`.
+bool ParseHex(std::string_view text, size_t most_digits, uint64_t* value) {
+  if (text.empty() || text.size() > most_digits) return false;
+  uint64_t v = 0;
   for (char c : text) {
     char l = Lower(c);
     if (l >= '0' && l <= '9')
-      v = v * 16 + uint32_t(l - '0');
+      v = v * 16 + uint64_t(l - '0');
     else if (l >= 'a' && l <= 'f')
-      v = v * 16 + uint32_t(l - 'a' + 10);
+      v = v * 16 + uint64_t(l - 'a' + 10);
     else
       return false;
   }
-  *value = uint8_t(v);
+  *value = v;
   return true;
+}
+
+// "start[:length]" in hexadecimal; a missing or zero length is 0. False when either is no number.
+bool ParseRange(std::string_view text, uint64_t* start, uint64_t* length) {
+  constexpr size_t kMostDigits = 16;
+  size_t colon = text.find(':');
+  *length = 0;
+  if (colon != text.npos && !ParseHex(text.substr(colon + 1), kMostDigits, length)) return false;
+  return ParseHex(text.substr(0, colon), kMostDigits, start);
+}
+
+// Whether the device part is `prefix` (either case) followed by a device number that fills it.
+bool DeviceNumber(std::string_view device, std::string_view prefix, size_t* index) {
+  return StartsWithNoCase(device, prefix) && device.size() > prefix.size() &&
+         ParseIndex(device.substr(prefix.size()), index) == device.size() - prefix.size();
 }
 
 // The file part as a UEFI path with its terminator; an empty one is the root.
@@ -72,16 +90,31 @@ std::string GuidDigits(const efi::Guid& g) {
   return out;
 }
 
-// A leading part of the GUID's text names the file; dashes are ignored and letters compare without case.
+// A leading part of the GUID's text names the file, and so does a name that begins with the whole text;
+// dashes are ignored and letters compare without case.
 bool NamesGuid(std::string_view name, const efi::Guid& guid) {
   std::string digits = GuidDigits(guid);
   size_t d = 0;
   for (char c : name) {
     if (c == '-') continue;
-    if (d == digits.size() || Lower(digits[d]) != Lower(c)) return false;
+    if (d == digits.size()) return true;
+    if (Lower(digits[d]) != Lower(c)) return false;
     d++;
   }
   return d > 0;
+}
+
+// The bytes at a physical address, as they stand: reading them is the whole point of the paths that name one.
+std::span<const uint8_t> MappedBytes(uint64_t address, uint64_t length) {
+  return {reinterpret_cast<const uint8_t*>(uintptr_t(address)), size_t(length)};
+}
+
+// "fsN:\\" and at least one character: a path on a file system of its own.
+bool NamesFileSystem(std::string_view path) {
+  constexpr size_t kPrefix = 2;
+  size_t index = 0, digits = StartsWithNoCase(path, "fs") ? ParseIndex(path.substr(kPrefix), &index) : 0;
+  size_t at = kPrefix + digits;
+  return digits > 0 && path.size() > at + 2 && path[at] == ':' && path[at + 1] == '\\';
 }
 
 }  // namespace
@@ -128,8 +161,7 @@ std::unique_ptr<CKitFile> CFileAccess::Open(std::string_view path) {
     ptrdiff_t own = ImageVolume();
     if (own >= 0)
       if (auto source = OpenOnVolume(size_t(own), rest)) return std::make_unique<CKitFile>(std::move(source));
-    size_t index = 0;
-    if (StartsWithNoCase(rest, "fs") && ParseIndex(rest.substr(2), &index) > 0)
+    if (NamesFileSystem(rest))
       if (auto source = OpenSource(rest, efi::section_type::kRaw))
         return std::make_unique<CKitFile>(std::move(source));
     for (size_t i = 0; i < volumes_.size(); i++) {
@@ -194,14 +226,96 @@ std::unique_ptr<CFileSource> CFileAccess::OpenSource(std::string_view path, uint
     if (match) return OpenOnVolume(i, file);
   }
   size_t index = 0;
-  if (StartsWithNoCase(device, "fs") && ParseIndex(device.substr(2), &index) == device.size() - 2)
+  if (DeviceNumber(device, "fs", &index))
     return index < volumes_.size() ? OpenOnVolume(index, file) : nullptr;
-  if (StartsWithNoCase(device, "fv") && ParseIndex(device.substr(2), &index) == device.size() - 2) {
+  if (DeviceNumber(device, "fv", &index)) {
     firmware_volumes_ = Handles(efi::kFirmwareVolume2ProtocolGuid);
     return index < firmware_volumes_.size() ? OpenInFirmwareVolume(index, file, default_section) : nullptr;
   }
-  // Raw memory, block devices and load-file providers are not opened by name.
+  if (StartsWithNoCase(device, "a") && device.size() == 1) return OpenMemory(file);
+  if (DeviceNumber(device, "b", &index)) {
+    std::vector<efi::Handle> disks = Handles(efi::kBlockIoProtocolGuid);
+    return index < disks.size() ? OpenDisk(disks[index], file) : nullptr;
+  }
+  if (DeviceNumber(device, "l", &index)) {
+    std::vector<efi::Handle> providers = Handles(efi::kLoadFileProtocolGuid);
+    return index < providers.size() ? OpenLoadFile(providers[index]) : nullptr;
+  }
   return nullptr;
+}
+
+// "a:start[:length]": physical memory from the start address; without a length, to the end of the address
+// space.
+std::unique_ptr<CFileSource> CFileAccess::OpenMemory(std::string_view range) {
+  uint64_t start = 0, length = 0;
+  if (!ParseRange(range, &start, &length) || start == 0) return nullptr;
+  if (length == 0) length = 0 - start;
+  if (length > ~uint64_t(0) - start + 1) return nullptr;
+  return std::make_unique<CMemorySource>(MappedBytes(start, length));
+}
+
+// "bN:start[:length]": a byte range of a block device; without a length, to the end of the medium.
+std::unique_ptr<CFileSource> CFileAccess::OpenDisk(efi::Handle handle, std::string_view range) {
+  uint64_t start = 0, length = 0;
+  if (!ParseRange(range, &start, &length)) return nullptr;
+  void* block_interface = nullptr;
+  void* disk_interface = nullptr;
+  if (efi::IsError(boot_->HandleProtocol(handle, &efi::kBlockIoProtocolGuid, &block_interface)) ||
+      efi::IsError(boot_->HandleProtocol(handle, &efi::kDiskIoProtocolGuid, &disk_interface)))
+    return nullptr;
+  const efi::BlockIoMedia* media = static_cast<efi::BlockIo*>(block_interface)->media;
+  if (!media || media->block_size == 0) return nullptr;
+  uint64_t blocks = media->last_block + 1;
+  if (blocks == 0 || blocks > ~uint64_t(0) / media->block_size) return nullptr;
+  uint64_t medium = blocks * media->block_size;
+  if (start >= medium) return nullptr;
+  if (length == 0) length = medium - start;
+  if (length > medium - start) return nullptr;
+  return std::make_unique<CDiskSource>(static_cast<efi::DiskIo*>(disk_interface), media->media_id, start,
+                                       length);
+}
+
+// "lN:": the one file of a Load File provider, taken whole at open.
+std::unique_ptr<CFileSource> CFileAccess::OpenLoadFile(efi::Handle handle) {
+  void* interface = nullptr;
+  void* path = nullptr;
+  if (efi::IsError(boot_->HandleProtocol(handle, &efi::kLoadFileProtocolGuid, &interface)) ||
+      efi::IsError(boot_->HandleProtocol(handle, &efi::kDevicePathProtocolGuid, &path)))
+    return nullptr;
+  auto* provider = static_cast<efi::LoadFileProtocol*>(interface);
+  const auto* device_path = static_cast<const efi::DevicePath*>(path);
+  uint64_t size = 0;
+  if (provider->LoadFile(provider, device_path, false, &size, nullptr) != EFI_BUFFER_TOO_SMALL || size == 0 ||
+      size > kLargestWholeFile)
+    return nullptr;
+  std::vector<uint8_t> bytes(size_t(size), 0);
+  uint64_t got = size;
+  if (efi::IsError(provider->LoadFile(provider, device_path, false, &got, bytes.data())) || got > size)
+    return nullptr;
+  bytes.resize(size_t(got));
+  return std::make_unique<CMemorySource>(std::move(bytes));
+}
+
+// The whole of a firmware volume as it is mapped: its address and the sum of its block runs.
+std::unique_ptr<CFileSource> CFileAccess::OpenWholeVolume(efi::Handle handle) {
+  void* interface = nullptr;
+  if (efi::IsError(boot_->HandleProtocol(handle, &efi::kFirmwareVolumeBlockProtocolGuid, &interface)))
+    return nullptr;
+  auto* blocks = static_cast<efi::FirmwareVolumeBlock*>(interface);
+  uint64_t address = 0;
+  if (efi::IsError(blocks->GetPhysicalAddress(blocks, &address)) || address == 0) return nullptr;
+  uint64_t length = 0, lba = 0;
+  constexpr size_t kMostRuns = 1024;
+  for (size_t run = 0; run < kMostRuns; run++) {
+    uint64_t block_size = 0, count = 0;
+    if (efi::IsError(blocks->GetBlockSize(blocks, lba, &block_size, &count)) || count == 0 || block_size == 0)
+      break;
+    if (count > (~uint64_t(0) - length) / block_size) return nullptr;
+    length += block_size * count;
+    lba += count;
+  }
+  if (length == 0) return nullptr;
+  return std::make_unique<CMemorySource>(MappedBytes(address, length));
 }
 
 std::unique_ptr<CFileSource> CFileAccess::OpenOnVolume(size_t index, std::string_view file) {
@@ -216,12 +330,19 @@ std::unique_ptr<CFileSource> CFileAccess::OpenOnVolume(size_t index, std::string
 std::unique_ptr<CFileSource> CFileAccess::OpenInFirmwareVolume(size_t index, std::string_view file,
                                                                uint8_t section) {
   while (!file.empty() && (file.front() == '/' || file.front() == '\\')) file.remove_prefix(1);
-  size_t colon = file.find(':');
-  if (colon != file.npos) {
-    if (!ParseHex(file.substr(colon + 1), &section)) return nullptr;
-    file = file.substr(0, colon);
+  // The name ends at the first ':'; each number after a ':' names the section, the last one counting.
+  constexpr size_t kSectionDigits = 2;
+  std::string_view wanted = file.substr(0, file.find(':'));
+  for (std::string_view rest = file.substr(wanted.size()); !rest.empty();) {
+    rest.remove_prefix(1);
+    std::string_view number = rest.substr(0, rest.find(':'));
+    uint64_t value = 0;
+    if (!ParseHex(number, kSectionDigits, &value)) return nullptr;
+    section = uint8_t(value);
+    rest.remove_prefix(number.size());
   }
-  if (file.empty()) return nullptr;
+  file = wanted;
+  if (file.empty()) return OpenWholeVolume(firmware_volumes_[index]);
   void* interface = nullptr;
   if (efi::IsError(
           boot_->HandleProtocol(firmware_volumes_[index], &efi::kFirmwareVolume2ProtocolGuid, &interface)))

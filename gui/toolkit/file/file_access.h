@@ -1,6 +1,7 @@
 // The file layer under fonts and pictures: "file://" paths on the program's volumes, "fsN:\path" and volume
-// labels on Simple File System volumes, "fvN:name[:section]" in firmware volumes, and the files the program
-// carries itself. Every path is bounded and every read reports what it really read.
+// labels on Simple File System volumes, "fvN:name[:section]" in firmware volumes ("fvN:" the whole volume),
+// "a:start[:length]" in memory, "bN:start[:length]" on block devices, "lN:" from Load File providers, and
+// the files the program carries itself. Every path is bounded and every read reports what it really read.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,10 @@ class CFileAccess {
   std::unique_ptr<CFileSource> OpenSource(std::string_view path, uint8_t default_section);
   std::unique_ptr<CFileSource> OpenOnVolume(size_t index, std::string_view file);
   std::unique_ptr<CFileSource> OpenInFirmwareVolume(size_t index, std::string_view file, uint8_t section);
+  std::unique_ptr<CFileSource> OpenWholeVolume(efi::Handle handle);
+  std::unique_ptr<CFileSource> OpenMemory(std::string_view range);
+  std::unique_ptr<CFileSource> OpenDisk(efi::Handle handle, std::string_view range);
+  std::unique_ptr<CFileSource> OpenLoadFile(efi::Handle handle);
   std::vector<efi::Handle> Handles(const efi::Guid& protocol);
   std::u16string VolumeLabel(efi::Handle handle);
   ptrdiff_t ImageVolume();

@@ -66,4 +66,12 @@ bool CVolumeFileSource::Seek(uint64_t position) {
   return true;
 }
 
+size_t CDiskSource::Read(std::span<uint8_t> out) {
+  uint64_t want = std::min<uint64_t>(out.size(), size_ - position_);
+  if (want == 0 || efi::IsError(disk_->ReadDisk(disk_, media_id_, start_ + position_, want, out.data())))
+    return 0;
+  position_ += want;
+  return size_t(want);
+}
+
 }  // namespace gui

@@ -1,11 +1,12 @@
-// An open readable thing behind a kit file: a file on a volume or bytes held in memory. Reads report the
-// bytes really read; positions never pass the end.
+// An open readable thing behind a kit file: a file on a volume, a byte range of a disk or bytes held in
+// memory. Reads report the bytes really read; positions never pass the end.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "platform/uefi/block_io.h"
 #include "platform/uefi/file.h"
 
 namespace gui {
@@ -48,6 +49,21 @@ class CVolumeFileSource : public CFileSource {
  private:
   explicit CVolumeFileSource(efi::FileProtocol* file) : file_(file) {}
   efi::FileProtocol* file_;
+};
+
+// A byte range of a block device, read through its Disk I/O.
+class CDiskSource : public CFileSource {
+ public:
+  CDiskSource(efi::DiskIo* disk, uint32_t media_id, uint64_t start, uint64_t size)
+      : disk_(disk), media_id_(media_id), start_(start) {
+    size_ = size;
+  }
+  size_t Read(std::span<uint8_t> out) override;
+
+ private:
+  efi::DiskIo* disk_;
+  uint32_t media_id_;
+  uint64_t start_;
 };
 
 }  // namespace gui
