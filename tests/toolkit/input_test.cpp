@@ -96,6 +96,14 @@ TEST_F(InputTest, OnlyTheFirstKeyOfABurstCountsWhenTheSourceDropsTheRest) {
   keys.Press(efi::scan::kDown);
   Passes(3);
   EXPECT_EQ(p->events, (Log{"focus-in", "key 3"}));
+  // A record that only exposes the key state is no key: it ends the drain, and what follows it waits.
+  keys.Press(efi::scan::kUp);
+  KeyRecord state_only;
+  state_only.toggle_state = 0x40;
+  keys.queue.push_back(state_only);
+  keys.Press(efi::scan::kDown);
+  Passes(2);
+  EXPECT_EQ(p->events, (Log{"focus-in", "key 3", "key 3", "key 4"}));
 }
 
 TEST_F(InputTest, UnhandledKeysClimbTheAncestors) {

@@ -3,6 +3,8 @@
 
 #include "gui/toolkit/app/animation.h"
 #include "gui/toolkit/app/tsc_clock.h"
+#include "platform/hardware.h"
+#include "tests/host/machine.h"
 #include "tests/toolkit/fixture.h"
 
 namespace gui::test {
@@ -147,11 +149,50 @@ TEST_F(TimingTest, APendingLayoutFlushedMidPassRunsOnceAndThenTheAnimations) {
   app().RemoveEventHooks(&log);
 }
 
+// The hook table is bounded; an entry its object gave up is taken again.
+TEST_F(TimingTest, TheHookTableFillsAndReusesFreedEntries) {
+  HookLog logs[CGuiApplication::kMostEventHooks + 1];
+  int32_t last = -1;
+  size_t added = 0;
+  while (added < std::size(logs)) {
+    int32_t index = app().AddEventHook(&logs[added], EventHookType::Paint, 0);
+    if (index < 0) break;
+    last = index;
+    added++;
+  }
+  EXPECT_EQ(last, int32_t(CGuiApplication::kMostEventHooks) - 1);
+  ASSERT_LT(added, std::size(logs));
+  EXPECT_EQ(app().AddEventHook(&logs[added], EventHookType::Paint, 0), -1);
+  app().RemoveEventHooks(&logs[0]);
+  EXPECT_GE(app().AddEventHook(&logs[added], EventHookType::Paint, 0), 0);
+  for (HookLog& log : logs) app().RemoveEventHooks(&log);
+}
+
 TEST(TscClock, ConvertsWithoutOverflow) {
   constexpr uint64_t kRate = 3'000'000'000;
   EXPECT_EQ(CTscClock::ToMilliseconds(kRate * 5 + kRate / 2, kRate), 5500u);
   EXPECT_EQ(CTscClock::ToMilliseconds(~0ull, kRate), ~0ull / kRate * 1000 + (~0ull % kRate) * 1000 / kRate);
   EXPECT_EQ(CTscClock::ToMilliseconds(12345, 0), 0u);
+}
+
+// A counter that stands still over the calibration stall gives a clock that reads 0, calibrated once: no
+// later reading stalls again.
+TEST(TscClock, CalibratesOnceEvenWhenTheCounterStandsStill) {
+  struct FrozenCounter : host::FakeHardware {
+    uint64_t TimeStamp() override { return 12345; }
+  };
+  host::Machine machine;
+  FrozenCounter frozen;
+  platform::InstallHardware(&frozen);
+  CTscClock clock;
+  uint64_t before = machine.now_us();
+  EXPECT_EQ(clock.NowMs(), 0u);
+  EXPECT_EQ(clock.NowMs(), 0u);
+  EXPECT_EQ(clock.TicksPerSecond(), 0u);
+  uint64_t stalled = machine.now_us() - before;
+  platform::InstallHardware(&machine.hardware());
+  EXPECT_GE(stalled, 1000u);
+  EXPECT_LT(stalled, 2000u);
 }
 
 }  // namespace

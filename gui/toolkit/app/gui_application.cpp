@@ -61,6 +61,13 @@ void CGuiApplication::RunPass(LoopKind kind) {
 int32_t CGuiApplication::AddEventHook(IEventHook* hook, EventHookType type, uint32_t value) {
   for (size_t i = 0; i < hooks_.size(); i++)
     if (hooks_[i].hook == hook && hooks_[i].type == type) return int32_t(i);
+  // An entry that a departed object left is taken again before the table grows.
+  for (size_t i = 0; i < hooks_.size(); i++) {
+    if (hooks_[i].hook) continue;
+    hooks_[i] = {hook, type, value};
+    return int32_t(i);
+  }
+  if (hooks_.size() == kMostEventHooks) return -1;
   hooks_.push_back({hook, type, value});
   return int32_t(hooks_.size() - 1);
 }
@@ -99,15 +106,19 @@ bool CGuiApplication::FlushPendingLayout() {
   return true;
 }
 
+bool CGuiApplication::ReadOneKey(KeyRecord& key) {
+  if (!keys_->ReadKey(key)) return false;
+  return !((key.toggle_state & kKeyStateExposed) && key.scan_code == 0 && key.character == 0);
+}
+
 bool CGuiApplication::PollKeys() {
   if (!keys_) return false;
   KeyRecord key;
-  bool got = keys_->ReadKey(key);
-  if (got && (key.toggle_state & kKeyStateExposed) && key.scan_code == 0 && key.character == 0) got = false;
-  if (!got) return false;
+  if (!ReadOneKey(key)) return false;
+  // Only the first key of a burst counts; the drain ends at the first read that gives no key.
   if (keys_->burst() == KeyBurst::DropQueued) {
     KeyRecord dropped;
-    while (keys_->ReadKey(dropped)) {
+    while (ReadOneKey(dropped)) {
     }
   }
   key_ = key;

@@ -35,7 +35,10 @@ class CGuiApplication {
   // While on, a modal loop runs exactly one pass per call (a progress box driven from outside).
   void SetOnePass(OnePass one_pass) { one_pass_ = one_pass; }
 
-  // Registers `hook` for `type` once: a second registration of the same pair returns the first index.
+  // At most this many hooks are registered at once.
+  static constexpr size_t kMostEventHooks = 10;
+  // Registers `hook` for `type` once: a second registration of the same pair returns the first index. -1
+  // when the table is full: the hook is then never fired.
   int32_t AddEventHook(IEventHook* hook, EventHookType type, uint32_t value);
   void RemoveEventHooks(IEventHook* hook);
   void FireEventHooks(EventHookType type);
@@ -80,6 +83,8 @@ class CGuiApplication {
     uint32_t period_ms;
     uint64_t last_run_ms;
   };
+  // False for no key, and for a record that only exposes the key state.
+  bool ReadOneKey(KeyRecord& key);
   void RunButtonStateMachine(const PointerState& state);
   void MoveCursor();
   template <class F>

@@ -12,7 +12,9 @@ constexpr uint32_t kWideBits = 33;
 }  // namespace
 
 uint64_t CTscClock::TicksPerSecond() {
-  if (rate_ == 0) {
+  // Once, even when the counter stood still over the stall: the clock then reads 0 from here on.
+  if (!calibrated_) {
+    calibrated_ = true;
     uint64_t first = platform::Hw().TimeStamp();
     efi::Ignore(platform::Boot().Stall(kCalibrationStallUs));
     uint64_t second = platform::Hw().TimeStamp();

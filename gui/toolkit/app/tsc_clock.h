@@ -15,6 +15,7 @@ class CTscClock : public IClock {
 
  private:
   uint64_t rate_ = 0;
+  bool calibrated_ = false;
 };
 
 }  // namespace gui
