@@ -46,6 +46,54 @@ TEST(PictureSourceTest, NoProtocolNoPicture) {
   EXPECT_EQ(source.OpenPackage(kImagePackageGuid), EFI_NOT_FOUND);
 }
 
+// A protocol that records which entry was asked and with what; every picture is the same 3 bytes.
+struct RecordingResources {
+  static efi::Status EFIAPI Image(const efi::Guid*, uint64_t id, const void** data, uint64_t* size) {
+    calls.push_back({false, id, 0, 0});
+    *data = kBytes, *size = sizeof(kBytes);
+    return EFI_SUCCESS;
+  }
+  static efi::Status EFIAPI Series(const efi::Guid*, uint64_t id, uint64_t series, uint64_t index,
+                                   const void** data, uint64_t* size) {
+    calls.push_back({true, id, series, index});
+    *data = kBytes, *size = sizeof(kBytes);
+    return EFI_SUCCESS;
+  }
+  struct Call {
+    bool series;
+    uint64_t id, series_number, index;
+    bool operator==(const Call&) const = default;
+  };
+  static inline std::vector<Call> calls;
+  static constexpr uint8_t kBytes[3] = {1, 2, 3};
+  efi::ImageResourceProtocol protocol{};
+};
+
+TEST(PictureSourceTest, SeriesIdsAreAskedByTheirIndexInTheirSeries) {
+  host::Machine m;
+  RecordingResources resources;
+  resources.protocol.GetImage.pointer = &RecordingResources::Image;
+  resources.protocol.GetSeriesImage.pointer = &RecordingResources::Series;
+  m.Install(nullptr, efi::kImageResourceProtocolGuid, &resources.protocol);
+  CFileAccess files(m.boot(), m.driver_image(), {});
+  CFirmwareImageSource source(m.boot(), files);
+  using Call = RecordingResources::Call;
+  const Call cases[] = {
+      {false, 2384, 0, 0},
+      {true, 2385, efi::kImageSeries, 0},
+      {true, 2414, efi::kImageSeries, 29},
+      {true, 2415, efi::kImageSeries, 0},
+      {true, 2444, efi::kImageSeries, 29},
+      {false, 2445, 0, 0},
+  };
+  for (const Call& c : cases) {
+    RecordingResources::calls.clear();
+    EXPECT_EQ(source.ReadResource(kImagePackageGuid, uint16_t(c.id)).size(), 3u) << c.id;
+    ASSERT_EQ(RecordingResources::calls.size(), 1u) << c.id;
+    EXPECT_TRUE(RecordingResources::calls[0] == c) << c.id;
+  }
+}
+
 TEST(PictureSourceTest, TableChecksItsArguments) {
   const uint8_t png[] = {1, 2, 3};
   const board::BoardPicture pictures[] = {{efi::kFirstSeriesImage + 2, png}};
