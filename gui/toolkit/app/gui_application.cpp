@@ -7,13 +7,12 @@
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/input/pointer_dispatcher.h"
 #include "gui/toolkit/render/compositor.h"
+#include "platform/uefi/key_code.h"
+#include "platform/uefi/simple_text.h"
 
 namespace gui {
 
 namespace {
-constexpr uint16_t kScanUp = 0x01, kScanDown = 0x02;
-// A record with the key-state-exposed toggle bit and neither scan code nor character is no key.
-constexpr uint8_t kKeyStateExposed = 0x40;
 // Press point that CancelPointerInput gives the dispatcher, far enough from (0, 0) that no click results.
 constexpr int32_t kCancelPressPoint = 100;
 }  // namespace
@@ -108,7 +107,9 @@ bool CGuiApplication::FlushPendingLayout() {
 
 bool CGuiApplication::ReadOneKey(KeyRecord& key) {
   if (!keys_->ReadKey(key)) return false;
-  return !((key.toggle_state & kKeyStateExposed) && key.scan_code == 0 && key.character == 0);
+  // A record with the key-state-exposed toggle bit and neither scan code nor character is no key.
+  return !((key.toggle_state & efi::toggle_state::kKeyStateExposed) && key.scan_code == 0 &&
+           key.character == 0);
 }
 
 bool CGuiApplication::PollKeys() {
@@ -143,7 +144,7 @@ bool CGuiApplication::PollPointer() {
   if (state.wheel_up || state.wheel_down) {
     // A wheel turn is an Up or Down key without modifiers, whatever the last key held.
     key_ = KeyRecord{};
-    key_.scan_code = state.wheel_up ? kScanUp : kScanDown;
+    key_.scan_code = state.wheel_up ? efi::scan::kUp : efi::scan::kDown;
     DispatchKey();
     return true;
   }

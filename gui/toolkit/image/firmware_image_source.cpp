@@ -1,8 +1,8 @@
 #include "gui/toolkit/image/firmware_image_source.h"
 
-#include "platform/uefi/image_resource.h"
-
+#include "engine/core/firmware.h"
 #include "platform/uefi/firmware_volume.h"
+#include "platform/uefi/image_resource.h"
 
 namespace gui {
 
@@ -13,24 +13,14 @@ std::vector<uint8_t> CFirmwareImageSource::ReadVolumeFile(const efi::Guid& file)
       efi::IsError(boot_->LocateHandleBuffer(efi::LocateSearch::ByProtocol,
                                              &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
     return {};
+  void* data = nullptr;
+  size_t size = 0;
+  if (efi::IsError(engine::ReadFileRawSection(file, &data, &size, size_t(count), handles)) || !data)
+    return {};
   std::vector<uint8_t> bytes;
-  for (uint64_t i = 0; i < count && bytes.empty(); i++) {
-    void* interface = nullptr;
-    if (efi::IsError(boot_->HandleProtocol(handles[i], &efi::kFirmwareVolume2ProtocolGuid, &interface)))
-      continue;
-    auto* volume = static_cast<efi::FirmwareVolume2*>(interface);
-    void* data = nullptr;
-    uint64_t size = 0;
-    uint32_t authentication = 0;
-    if (efi::IsError(
-            volume->ReadSection(volume, &file, efi::section_type::kRaw, 0, &data, &size, &authentication)) ||
-        !data)
-      continue;
-    if (size <= CFileAccess::kLargestWholeFile)
-      bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    efi::Ignore(boot_->FreePool(data));
-  }
-  efi::Ignore(boot_->FreePool(handles));
+  if (size <= CFileAccess::kLargestWholeFile)
+    bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  efi::Ignore(boot_->FreePool(data));
   return bytes;
 }
 
