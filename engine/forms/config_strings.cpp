@@ -5,6 +5,7 @@
 #include "engine/core/device_paths.h"
 #include "engine/core/nvram.h"
 #include "engine/core/pool.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "platform/system.h"
@@ -202,15 +203,25 @@ efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset,
   efi::Char16* progress = nullptr;
   efi::Char16* results = nullptr;
   efi::Status status;
+  void* access = nullptr;
+  efi::HiiConfigRouting* routing = Hii().routing;
   if (name_value) {
-    void* access = nullptr;
     EFI_TRY(platform::Boot().HandleProtocol(driver, &efi::kHiiConfigAccessProtocolGuid, &access));
-    auto* config = static_cast<efi::HiiConfigAccess*>(access);
-    status = config->ExtractConfig(config, request.get(), &progress, &results);
-  } else {
-    efi::HiiConfigRouting* routing = Hii().routing;
-    if (!routing) return EFI_NOT_READY;
-    status = routing->ExtractConfig(routing, request.get(), &progress, &results);
+    if (!access) return EFI_NOT_FOUND;
+  } else if (!routing) {
+    return EFI_NOT_READY;
+  }
+  {
+    // The driver may call BrowserCallback from inside: it is served the store's formset.
+    SetCallbackContext(reinterpret_cast<efi::HiiHandle>(uintptr_t(record.hii_handle)), 0);
+    DriverCallScope call;
+    if (name_value) {
+      auto* config = static_cast<efi::HiiConfigAccess*>(access);
+      status = config->ExtractConfig(config, request.get(), &progress, &results);
+    } else {
+      status = routing->ExtractConfig(routing, request.get(), &progress, &results);
+    }
+    SetCallbackContext(nullptr, 0);
   }
   if (status == EFI_SUCCESS && !results) status = EFI_NOT_FOUND;
   if (status == EFI_SUCCESS) status = FindConfigElement(results, name_value);
@@ -275,6 +286,7 @@ efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* 
   efi::HiiConfigRouting* routing = Hii().routing;
   if (!routing) return EFI_NOT_READY;
   efi::Char16* progress = nullptr;
+  DriverCallScope call;
   return routing->RouteConfig(routing, request.get(), &progress);
 }
 
