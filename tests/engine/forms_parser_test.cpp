@@ -545,6 +545,58 @@ TEST_F(FormsTest, GetAndSetInConditionsReachTheFormSetsStore) {
   EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 4)), Access::Normal);
 }
 
+// Two formsets that name each other: QUESTION_REF3 reads the question of the formset it names by GUID (the
+// expression's own formset has a question of the same id), and a REF without a target of its own leads
+// where its REF-typed default points, or to its own page without one.
+TEST_F(FormsTest, QuestionsAndLinksReachTheFormsetTheyName) {
+  constexpr efi::Guid kOtherFormset = efi::MakeGuid("3D2C1B0A-5F4E-4A7B-9C8D-0E1F2A3B4C5D");
+  Bytes other_formset = FormSet(engine::forms::kPlatformSetupClassGuid);
+  std::memcpy(other_formset.data() + 2, &kOtherFormset, sizeof kOtherFormset);
+  efi::HiiHandle first =
+      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+                        Form(1, Numeric(7, kStore, 0)), End()}));
+  auto ref3 = [](const efi::Guid& formset) {
+    Bytes payload = U16(0);  // no device path
+    PutGuid(payload, formset);
+    return Cat(
+        {Op_(Op::Uint16, U16(7)), Op_(Op::QuestionRef3, payload), Op_(Op::Uint8, {1}), Op_(Op::Equal)});
+  };
+  Bytes ref_value = Cat({U16(7), U16(1)});
+  PutGuid(ref_value, kFormsetGuid);
+  Append(ref_value, U16(0));
+  Bytes ref_default = Op_(Op::Default, Cat({U16(0), {uint8_t(engine::ifr::ValueType::Ref)}, ref_value}));
+  efi::HiiHandle second =
+      AddForms(Package({other_formset, VarStore(kStore, 16, "Alt"),
+                        Form(5, Cat({Numeric(7, kStore, 0),
+                                     Condition(Op::SuppressIf, ref3(kFormsetGuid), Numeric(8, kStore, 1)),
+                                     Condition(Op::SuppressIf, ref3(kOtherFormset), Numeric(9, kStore, 2)),
+                                     Cat({Op_(Op::Ref, Header(10, 0, 0), true), ref_default, End()}),
+                                     Op_(Op::Ref, Header(11, 0, 0))})),
+                        End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* theirs = engine::forms::FindQuestion(first, 7);
+  SetupControlRecord* ours = engine::forms::FindQuestion(second, 7);
+  ASSERT_TRUE(theirs) << "first";
+  ASSERT_TRUE(ours) << "second";
+  ASSERT_NE(theirs->variable_id, ours->variable_id);
+  storage.bytes[theirs->variable_id] = Bytes(16, 0);
+  storage.bytes[ours->variable_id] = Bytes(16, 0);
+  storage.bytes[theirs->variable_id][0] = 1;
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(second, 8)), Access::Suppressed);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(second, 9)), Access::Normal);
+  storage.bytes[theirs->variable_id][0] = 0;
+  storage.bytes[ours->variable_id][0] = 1;
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(second, 8)), Access::Normal);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(second, 9)), Access::Suppressed);
+
+  SetupControlRecord* linked = engine::forms::FindQuestion(second, 10);
+  SetupControlRecord* bare = engine::forms::FindQuestion(second, 11);
+  ASSERT_TRUE(linked && bare);
+  EXPECT_EQ(linked->ref_page, PagesOf(first)[1]->record.page_index);
+  EXPECT_EQ(linked->ref_question, 7u);
+  EXPECT_EQ(bare->ref_page, PagesOf(second)[5]->record.page_index);
+}
+
 // MATCH asks the platform's collation when there is one: its wildcard rules, not the evaluator's exact match.
 uint8_t SameFirstThree(efi::UnicodeCollation*, const efi::Char16* string, const efi::Char16* pattern) {
   return std::equal(pattern, pattern + 3, string);
