@@ -9,6 +9,7 @@
 #include "engine/context.h"
 #include "engine/core/text.h"
 #include "engine/hii/strings.h"
+#include "engine/save/services.h"
 #include "tests/engine/fake_uefi.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
@@ -81,6 +82,26 @@ TEST_F(Browser, CallbackWritesEachElementAtItsOffsetAndRefusesOnesOutsideTheStor
   EXPECT_EQ(Write(u"OFFSET=2&WIDTH=1&VALUE=5", &kMonitorGuid, u"Monitor"), EFI_NOT_FOUND);
   top_store = kBoardSwitches;
   EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=1"), EFI_INVALID_PARAMETER);
+  // The legacy order is taken only while its legacy group's boot option still exists.
+  top_store = engine::variable_id::kLegacyDevOrder;
+  engine::VariableCacheState& c = engine::Ctx().variables;
+  uint8_t order[4] = {1, 2, 3, 4};
+  ASSERT_EQ(engine::CopyCachedVariableBytes(true, c.cache, c.cache_count, top_store, 0, 4, order),
+            EFI_SUCCESS);
+  EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=9"), EFI_NOT_FOUND);
+  EXPECT_EQ(Cached(top_store)[0], 1);
+  static bool group_exists = false;
+  engine::SaveServices save;
+  save.current_legacy_group = [](uint16_t* number) {
+    *number = 3;
+    return group_exists;
+  };
+  engine::BindSaveServices(save);
+  EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=9"), EFI_NOT_FOUND);
+  group_exists = true;
+  EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=9"), EFI_SUCCESS);
+  EXPECT_EQ(Cached(top_store)[0], 9);
+  engine::BindSaveServices({});
   in_callback = false;
   EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=1"), EFI_UNSUPPORTED);
 }
