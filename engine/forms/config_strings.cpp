@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/browser/form_browser.h"
 #include "engine/core/device_paths.h"
 #include "engine/core/nvram.h"
 #include "engine/core/pool.h"
@@ -475,6 +476,51 @@ efi::Status VarStoreRouteConfig(const efi::HiiConfigAccess*, const efi::Char16* 
   EFI_TRY(status);
   // What storage did is the answer: a refused write is not a stored configuration.
   return platform::Runtime().SetVariable(name, &guid, attributes, size, block.get());
+}
+
+void StripConfigValues(efi::Char16* configuration) {
+  static constexpr efi::Char16 kValue[] = u"&VALUE=";
+  if (!configuration) return;
+  efi::Char16* to = configuration;
+  for (const efi::Char16* from = configuration; *from;) {
+    if (!StartsWith(from, kValue)) {
+      *to++ = *from++;
+      continue;
+    }
+    from += Length(kValue);
+    while (*from && *from != u'&') from++;
+  }
+  *to = 0;
+}
+
+efi::Status WriteBrowserStore(size_t block_size, const uint8_t* block, const efi::Guid& guid,
+                              const efi::Char16* name) {
+  // The browser's results carry no header of their own; the routing needs one, any one.
+  static constexpr efi::Char16 kPlaceholderHeader[] =
+      u"GUID=00000000000000000000000000000000&NAME=0000&PATH=00&";
+  constexpr size_t kHeaderChars = sizeof kPlaceholderHeader / sizeof(efi::Char16) - 1;
+  efi::HiiConfigRouting* routing = Routing();
+  if (!routing || !OwnFormBrowser()) return EFI_NOT_FOUND;
+  uint64_t size = 0;
+  efi::Status status = BrowserCallback(&size, nullptr, true, &guid, name);
+  if (status != EFI_BUFFER_TOO_SMALL) return status;
+  size_t bytes = sizeof kPlaceholderHeader + size_t(size);
+  PoolPtr<efi::Char16> request(static_cast<efi::Char16*>(PoolAllocZero(bytes)));
+  if (!request) return EFI_OUT_OF_RESOURCES;
+  std::memcpy(request.get(), kPlaceholderHeader, kHeaderChars * sizeof(efi::Char16));
+  EFI_TRY(BrowserCallback(&size, request.get() + kHeaderChars, true, &guid, name));
+  StripConfigValues(request.get());
+  efi::Char16* config = nullptr;
+  efi::Char16* progress = nullptr;
+  EFI_TRY(routing->BlockToConfig(routing, request.get(), block, block_size, &config, &progress));
+  if (!config) return EFI_NOT_FOUND;
+  // The browser puts the store's own header in front of what it is handed.
+  uint64_t config_size = (Length(config) + 1) * sizeof(efi::Char16);
+  status = StartsWith(config, kPlaceholderHeader)
+               ? BrowserCallback(&config_size, config + kHeaderChars, false, &guid, name)
+               : EFI_INVALID_PARAMETER;
+  (void)platform::Boot().FreePool(config);
+  return status;
 }
 
 const efi::HiiConfigAccess* VarStoreConfigAccess() {

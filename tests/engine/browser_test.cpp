@@ -8,6 +8,7 @@
 #include "engine/browser/form_browser.h"
 #include "engine/context.h"
 #include "engine/core/text.h"
+#include "engine/forms/config_strings.h"
 #include "engine/hii/strings.h"
 #include "engine/save/services.h"
 #include "tests/engine/fake_uefi.h"
@@ -117,6 +118,34 @@ TEST_F(Browser, CallbackRetrievesTheWholeStore) {
   EXPECT_EQ(text.c_str(), expected);
   uint64_t one = 2;
   EXPECT_EQ(engine::BrowserCallback(&one, nullptr, true, nullptr, nullptr), EFI_INVALID_PARAMETER);
+}
+
+TEST_F(Browser, AStoreBlockIsWrittenIntoTheBrowsersCopyFromInsideACallback) {
+  host::InstallHii(m);
+  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  std::u16string configuration =
+      u"GUID=00&NAME=00&PATH=00&OFFSET=0&WIDTH=2&VALUE=1234&OFFSET=4&WIDTH=1&VALUE=ab";
+  engine::forms::StripConfigValues(configuration.data());
+  EXPECT_EQ(std::u16string(configuration.c_str()),
+            u"GUID=00&NAME=00&PATH=00&OFFSET=0&WIDTH=2&OFFSET=4&WIDTH=1");
+
+  Bytes block(32);
+  for (size_t i = 0; i < block.size(); i++) block[i] = uint8_t(0xA0 + i);
+  in_callback = false;
+  EXPECT_EQ(engine::forms::WriteBrowserStore(block.size(), block.data(), kMonitorGuid, u"MonitorSetup"),
+            EFI_UNSUPPORTED);
+  EXPECT_EQ(Cached(kMonitorStore), Bytes(32, 0));
+  in_callback = true;
+  EXPECT_EQ(engine::forms::WriteBrowserStore(block.size(), block.data(), kMonitorGuid, u"MonitorSetup"),
+            EFI_SUCCESS);
+  EXPECT_EQ(Cached(kMonitorStore), block);
+  EXPECT_EQ(engine::forms::WriteBrowserStore(block.size(), block.data(), kMonitorGuid, u"Monitor"),
+            EFI_NOT_FOUND);
+  // A block shorter than the store is refused whole.
+  Bytes shorter(8, 0x55);
+  EXPECT_NE(engine::forms::WriteBrowserStore(shorter.size(), shorter.data(), kMonitorGuid, u"MonitorSetup"),
+            EFI_SUCCESS);
+  EXPECT_EQ(Cached(kMonitorStore), block);
 }
 
 std::vector<std::u16string> boxes;
