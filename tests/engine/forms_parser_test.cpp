@@ -11,6 +11,8 @@
 
 #include "engine/browser/form_browser.h"
 #include "engine/context.h"
+#include "engine/core/device_paths.h"
+#include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/ifr/expression.h"
 #include "engine/ifr/opcodes.h"
@@ -595,6 +597,42 @@ TEST_F(FormsTest, QuestionsAndLinksReachTheFormsetTheyName) {
   EXPECT_EQ(linked->ref_page, PagesOf(first)[1]->record.page_index);
   EXPECT_EQ(linked->ref_question, 7u);
   EXPECT_EQ(bare->ref_page, PagesOf(second)[5]->record.page_index);
+}
+
+// The same formset published by two drivers: a REF4 leads to the form of the driver whose device path has
+// the text it names, a REF3 without one to the first.
+TEST_F(FormsTest, AReferenceWithADevicePathLeadsToThatDevicesForm) {
+  constexpr efi::Guid kLinksFormset = efi::MakeGuid("3D2C1B0A-5F4E-4A7B-9C8D-0E1F2A3B4C5D");
+  Bytes shared = Package({FormSet(engine::forms::kPlatformSetupClassGuid), Form(1, Numeric(7, 0, 0)), End()});
+  efi::HiiHandle plain = AddForms(shared);
+  std::vector<uint8_t> path = host::DevicePathOf({host::PciNode(0, 3)});
+  efi::Handle device = machine.AddDevice(path);
+  efi::HiiHandle on_device = Add(hii_test::List({StringsPackage(), shared}, true, 0,
+                                                efi::MakeGuid("71E0D2C4-8B3A-4F59-A6D1-2C3B4D5E6F70")),
+                                 device);
+  engine::PoolPtr<efi::Char16> text(
+      engine::DevicePathText(reinterpret_cast<const efi::DevicePath*>(path.data())));
+  ASSERT_TRUE(text);
+  Bytes strings = hii_test::Strings(
+      "en-US", {hii_test::Ucs2(u"Board"), hii_test::Ucs2(u"Title"), hii_test::Ucs2(u"Prompt"),
+                hii_test::Ucs2(u"Help"), hii_test::Ucs2(text.get()), hii_test::EndBlock()});
+  constexpr uint16_t kPathString = 5;
+  auto ref = [&](uint16_t qid, bool with_path) {
+    Bytes payload = Cat({Header(qid, 0, 0), U16(1), U16(7)});
+    PutGuid(payload, kFormsetGuid);
+    if (with_path) Append(payload, U16(kPathString));
+    return Op_(Op::Ref, payload);
+  };
+  Bytes links = FormSet(engine::forms::kPlatformSetupClassGuid);
+  std::memcpy(links.data() + 2, &kLinksFormset, sizeof kLinksFormset);
+  efi::HiiHandle linking =
+      Add(hii_test::List({strings, Package({links, Form(9, Cat({ref(20, true), ref(21, false)})), End()})},
+                         true, 0, efi::MakeGuid("82F1E3D5-9C4B-4A6A-B7E2-3D4C5E6F7081")));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  ASSERT_EQ(PagesOf(plain).size(), 1u);
+  ASSERT_EQ(PagesOf(on_device).size(), 1u);
+  EXPECT_EQ(engine::forms::FindQuestion(linking, 20)->ref_page, PagesOf(on_device)[1]->record.page_index);
+  EXPECT_EQ(engine::forms::FindQuestion(linking, 21)->ref_page, PagesOf(plain)[1]->record.page_index);
 }
 
 // MATCH asks the platform's collation when there is one: its wildcard rules, not the evaluator's exact match.
