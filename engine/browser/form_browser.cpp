@@ -7,6 +7,7 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "engine/hii/strings.h"
+#include "engine/save/services.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
 
@@ -62,6 +63,14 @@ efi::Status ChooseStore(const efi::Guid* guid, const efi::Char16* name, uint32_t
     if (has_top && v->hii_handle == top_handle) break;
   }
   return found ? EFI_SUCCESS : EFI_NOT_FOUND;
+}
+
+// The legacy order's copy holds the devices of the current legacy group: it is taken only while that
+// group's boot option still exists (looked up again by its number).
+bool LegacyGroupExists() {
+  uint16_t number = 0;
+  const SaveServices& hooks = SaveHooks();
+  return hooks.current_legacy_group && hooks.current_legacy_group(&number);
 }
 
 bool Skip(const efi::Char16*& text, const char16_t* field) {
@@ -223,6 +232,8 @@ efi::Status BrowserCallback(uint64_t* results_size, efi::Char16* results, bool r
   } else {
     status = ApplyElements(results, copy, size);
     VariableCacheState& cache = Ctx().variables;
+    if (!efi::IsError(status) && id == variable_id::kLegacyDevOrder && !LegacyGroupExists())
+      status = EFI_NOT_FOUND;
     if (!efi::IsError(status))
       status = CopyCachedVariableBytes(true, cache.cache, cache.cache_count, id, 0, uint32_t(size), copy);
   }

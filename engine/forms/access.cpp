@@ -45,6 +45,21 @@ class ControlHost final : public ifr::ExpressionHost {
   efi::Status QuestionValue(uint16_t question_id, ifr::Value& out) override {
     return ValueOf(FindQuestion(handle_, question_id), out);
   }
+  efi::Status OtherFormsetQuestionValue(const efi::Guid& formset, uint16_t device_path, uint16_t question_id,
+                                        ifr::Value& out) override {
+    uint16_t page = kNoPage;
+    if (!(formset == efi::Guid{})) {
+      page = FindPageByFormsetGuid(formset);
+    } else if (device_path) {
+      PoolPtr<efi::Char16> text(GetHiiString(handle_, device_path));
+      page = FindPageByDevicePathText(text.get());
+    }
+    // A formset that is not in the tables leaves the expression's own.
+    efi::HiiHandle handle = handle_;
+    if (const ParsedPage* found = page == kNoPage ? nullptr : Page(page))
+      handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(found->record.hii_handle));
+    return ValueOf(FindQuestion(handle, question_id), out);
+  }
   efi::Status ThisValue(ifr::Value& out) override { return ValueOf(control_, out); }
   std::span<const uint8_t> RuleExpression(uint8_t rule_id) override {
     const SetupControlRecord* rule = FindRule(handle_, rule_id);

@@ -37,7 +37,7 @@ size_t MinimumLength(Op op) {
     case Op::ResetButton:
       return kResetButtonDefaultId + 2;
     case Op::Ref:
-      return kRef1Size;
+      return question::kSize;  // a REF of the bare header takes its target from its value
     case Op::OneOfOption:
       return kOptionValue + 1;
     case Op::FormSet:

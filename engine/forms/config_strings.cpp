@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "engine/browser/form_browser.h"
 #include "engine/core/device_paths.h"
+#include "engine/core/hex.h"
 #include "engine/core/nvram.h"
 #include "engine/core/pool.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "platform/system.h"
@@ -56,29 +59,23 @@ class WideText {
     text_[length_++] = c;
     text_[length_] = 0;
   }
-  void Digit(unsigned nibble, bool upper) {
-    Put(efi::Char16(nibble < 10 ? u'0' + nibble : (upper ? u'A' : u'a') + nibble - 10));
+  void Digit(unsigned nibble) {  // lower case
+    Put(efi::Char16(nibble < 10 ? u'0' + nibble : u'a' + nibble - 10));
   }
   void Bytes(const uint8_t* bytes, size_t count) {  // first byte first, lower case
     for (size_t i = 0; i < count; i++) {
-      Digit(bytes[i] >> 4, false);
-      Digit(bytes[i] & 0xF, false);
+      Digit(bytes[i] >> 4);
+      Digit(bytes[i] & 0xF);
     }
   }
   void Name(const efi::Char16* name) {
     for (size_t i = 0; name[i]; i++)
-      for (int shift = 12; shift >= 0; shift -= 4) Digit((name[i] >> shift) & 0xF, false);
+      for (int shift = 12; shift >= 0; shift -= 4) Digit((name[i] >> shift) & 0xF);
   }
   void Number(uint64_t value) {  // lower case, no leading zeros
     int shift = 60;
     while (shift > 0 && !((value >> shift) & 0xF)) shift -= 4;
-    for (; shift >= 0; shift -= 4) Digit((value >> shift) & 0xF, false);
-  }
-  void Reversed(const uint8_t* bytes, size_t count) {  // one number, last byte first, upper case
-    for (size_t i = count; i-- > 0;) {
-      Digit(bytes[i] >> 4, true);
-      Digit(bytes[i] & 0xF, true);
-    }
+    for (; shift >= 0; shift -= 4) Digit((value >> shift) & 0xF);
   }
 
  private:
@@ -87,13 +84,6 @@ class WideText {
   size_t length_ = 0, capacity_ = 0;
   bool ok_ = true;
 };
-
-int HexValue(efi::Char16 c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 // Whether `text` begins with `part`; never reads past the end of `text`.
 bool StartsWith(const efi::Char16* text, const efi::Char16* part) {
@@ -109,32 +99,18 @@ const efi::Char16* Find(const efi::Char16* text, const efi::Char16* part) {
   return nullptr;
 }
 
-// Hex digits as one number, last digit lowest: byte i takes the digit pair that ends 2i digits from the
-// end. Only the first `width` bytes are kept; the rest of `out` stays zero.
-void DecodeNumber(const efi::Char16* digits, uint8_t* out, size_t width) {
-  size_t n = 0;
-  while (HexValue(digits[n]) >= 0) n++;
+// The value digits into `width` bytes: as one number (last digit lowest) its lowest bytes, or as UCS-2 text
+// (four digits per character) its first characters; the rest of `out` is zero.
+efi::Status DecodeValue(const efi::Char16* digits, bool text, uint8_t* out, size_t width) {
+  auto decode = text ? DecodeHexWords : DecodeHexNumber;
+  size_t size = 0;
+  (void)decode(nullptr, &size, digits, nullptr);
+  PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(PoolAllocZero(size ? size : 1)));
+  if (!bytes) return EFI_OUT_OF_RESOURCES;
+  EFI_TRY(decode(bytes.get(), &size, digits, nullptr));
   std::memset(out, 0, width);
-  for (size_t i = 0; i < n; i++) {
-    size_t from_end = n - 1 - i;  // nibble index from the lowest
-    size_t byte = from_end / 2;
-    if (byte >= width) continue;
-    out[byte] |= uint8_t(HexValue(digits[i]) << (from_end % 2 ? 4 : 0));
-  }
-}
-
-// Four digits per UCS-2 character, up to the width.
-void DecodeWords(const efi::Char16* digits, uint8_t* out, size_t width) {
-  std::memset(out, 0, width);
-  for (size_t c = 0; (c + 1) * sizeof(efi::Char16) <= width; c++) {
-    uint16_t value = 0;
-    for (size_t k = 0; k < kDigitsPerChar; k++) {
-      int v = HexValue(digits[c * kDigitsPerChar + k]);
-      if (v < 0) return;
-      value = uint16_t(value << 4 | v);
-    }
-    std::memcpy(out + c * sizeof(efi::Char16), &value, sizeof value);
-  }
+  std::memcpy(out, bytes.get(), size < width ? size : width);
+  return EFI_SUCCESS;
 }
 
 efi::Status DriverOf(const SetupVariableRecord& record, efi::Handle* driver) {
@@ -202,15 +178,25 @@ efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset,
   efi::Char16* progress = nullptr;
   efi::Char16* results = nullptr;
   efi::Status status;
+  void* access = nullptr;
+  efi::HiiConfigRouting* routing = Hii().routing;
   if (name_value) {
-    void* access = nullptr;
     EFI_TRY(platform::Boot().HandleProtocol(driver, &efi::kHiiConfigAccessProtocolGuid, &access));
-    auto* config = static_cast<efi::HiiConfigAccess*>(access);
-    status = config->ExtractConfig(config, request.get(), &progress, &results);
-  } else {
-    efi::HiiConfigRouting* routing = Hii().routing;
-    if (!routing) return EFI_NOT_READY;
-    status = routing->ExtractConfig(routing, request.get(), &progress, &results);
+    if (!access) return EFI_NOT_FOUND;
+  } else if (!routing) {
+    return EFI_NOT_READY;
+  }
+  {
+    // The driver may call BrowserCallback from inside: it is served the store's formset.
+    SetCallbackContext(reinterpret_cast<efi::HiiHandle>(uintptr_t(record.hii_handle)), 0);
+    DriverCallScope call;
+    if (name_value) {
+      auto* config = static_cast<efi::HiiConfigAccess*>(access);
+      status = config->ExtractConfig(config, request.get(), &progress, &results);
+    } else {
+      status = routing->ExtractConfig(routing, request.get(), &progress, &results);
+    }
+    SetCallbackContext(nullptr, 0);
   }
   if (status == EFI_SUCCESS && !results) status = EFI_NOT_FOUND;
   if (status == EFI_SUCCESS) status = FindConfigElement(results, name_value);
@@ -227,13 +213,7 @@ efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset,
       value = Find(results, u"&VALUE=");
       if (value) value += Length(u"&VALUE=");
     }
-    if (!value) {
-      status = EFI_NOT_FOUND;
-    } else if (name_value && width > kNumberBytes) {
-      DecodeWords(value, out, width);
-    } else {
-      DecodeNumber(value, out, width);
-    }
+    status = value ? DecodeValue(value, name_value && width > kNumberBytes, out, width) : EFI_NOT_FOUND;
   }
   if (results) (void)platform::Boot().FreePool(results);
   return status;
@@ -254,27 +234,26 @@ efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* 
     request.Put(u'&');
     request.Append(record.name);
     request.Put(u'=');
-    if (width > kNumberBytes) {
-      for (size_t c = 0; (c + 1) * sizeof(efi::Char16) <= width; c++) {
-        uint16_t ch;
-        std::memcpy(&ch, value + c * sizeof(efi::Char16), sizeof ch);
-        if (!ch) break;
-        for (int shift = 12; shift >= 0; shift -= 4) request.Digit((ch >> shift) & 0xF, true);
-      }
-    } else {
-      request.Reversed(value, width);
-    }
+    efi::Char16* text = nullptr;
+    EFI_TRY(EncodeHexValue(&text, nullptr, value, width));
+    PoolPtr<efi::Char16> digits(text);
+    request.Append(digits.get());
     request.Put(u'&');
   } else {
     request.Append(u"&OFFSET=0&WIDTH=");
     request.Number(width);
     request.Append(u"&VALUE=");
-    request.Reversed(value, width);
+    size_t chars = size_t(width) * 2 + 1, length = 0;
+    PoolPtr<efi::Char16> digits(static_cast<efi::Char16*>(PoolAlloc(chars * sizeof(efi::Char16))));
+    if (!digits) return EFI_OUT_OF_RESOURCES;
+    EFI_TRY(EncodeHexReversed({digits.get(), chars}, &length, value, width));
+    request.Append(digits.get());
   }
   if (!request.ok()) return EFI_OUT_OF_RESOURCES;
   efi::HiiConfigRouting* routing = Hii().routing;
   if (!routing) return EFI_NOT_READY;
   efi::Char16* progress = nullptr;
+  DriverCallScope call;
   return routing->RouteConfig(routing, request.get(), &progress);
 }
 
@@ -288,30 +267,16 @@ constexpr size_t kGuidDigits = 2 * sizeof(efi::Guid);
 constexpr uint32_t kFallbackAttributes =
     efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
 
-int HexDigit(efi::Char16 c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-bool Starts(const efi::Char16* text, const efi::Char16* key) {
-  size_t n = Length(key);
-  for (size_t i = 0; i < n; i++)
-    if (text[i] != key[i]) return false;
-  return true;
-}
-
 // "GUID=<32 digits>&NAME=<4 digits per character>&": the store's GUID and name. On failure `at` is where
 // the parse stopped. A name that does not fit a setup variable's name is refused rather than cut.
 bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&name)[kVariableNameChars],
                       const efi::Char16** at) {
   *at = text;
-  if (!Starts(text, kGuidKey)) return false;
+  if (!StartsWith(text, kGuidKey)) return false;
   const efi::Char16* p = text + Length(kGuidKey);
   uint8_t bytes[sizeof(efi::Guid)];
   for (size_t i = 0; i < kGuidDigits; i++, p++) {
-    int d = HexDigit(*p);
+    int d = HexDigitValue(*p);
     if (d < 0) {
       *at = p;
       return false;
@@ -322,7 +287,7 @@ bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&na
       bytes[i / 2] |= uint8_t(d);
   }
   std::memcpy(guid, bytes, sizeof bytes);
-  if (!Starts(p, kNameKey)) {
+  if (!StartsWith(p, kNameKey)) {
     *at = p;
     return false;
   }
@@ -331,7 +296,7 @@ bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&na
   for (;; chars++) {
     int d[kDigitsPerChar];
     bool group = true;
-    for (size_t k = 0; k < kDigitsPerChar && group; k++) group = (d[k] = HexDigit(p[k])) >= 0;
+    for (size_t k = 0; k < kDigitsPerChar && group; k++) group = (d[k] = HexDigitValue(p[k])) >= 0;
     if (!group) break;
     if (chars + 1 >= kVariableNameChars) {
       *at = p;
@@ -346,7 +311,7 @@ bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&na
 }
 
 const efi::Char16* SkipHexDigits(const efi::Char16* p) {
-  while (HexDigit(*p) >= 0) p++;
+  while (HexDigitValue(*p) >= 0) p++;
   return p;
 }
 
@@ -361,7 +326,7 @@ efi::Status ResolveConfigPath(const efi::Char16* config) {
   PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(PoolAllocZero(size)));
   if (!bytes) return EFI_OUT_OF_RESOURCES;
   for (size_t i = 0; i < digits; i++) {
-    int d = HexDigit(path[i]);
+    int d = HexDigitValue(path[i]);
     bytes.get()[i / 2] |= uint8_t(i % 2 ? d : d << 4);
   }
   uint16_t first_length = uint16_t(bytes.get()[2] | (bytes.get()[3] << 8));
@@ -419,7 +384,7 @@ efi::Status VarStoreExtractConfig(const efi::HiiConfigAccess*, const efi::Char16
     *progress = const_cast<efi::Char16*>(request + Length(request));
     return EFI_SUCCESS;
   }
-  if (!path || !Starts(rest, kOffsetKey)) {
+  if (!path || !StartsWith(rest, kOffsetKey)) {
     *progress = const_cast<efi::Char16*>(rest);
     return EFI_INVALID_PARAMETER;
   }
@@ -433,7 +398,7 @@ efi::Status VarStoreRouteConfig(const efi::HiiConfigAccess*, const efi::Char16* 
   if (!configuration) return EFI_INVALID_PARAMETER;
   efi::HiiConfigRouting* routing = Routing();
   if (!routing) return EFI_NOT_FOUND;
-  if (!Starts(configuration, kGuidKey)) return EFI_INVALID_PARAMETER;
+  if (!StartsWith(configuration, kGuidKey)) return EFI_INVALID_PARAMETER;
   EFI_TRY(ResolveConfigPath(configuration));
   efi::Guid guid{};
   efi::Char16 name[kVariableNameChars] = {};
@@ -463,6 +428,51 @@ efi::Status VarStoreRouteConfig(const efi::HiiConfigAccess*, const efi::Char16* 
   EFI_TRY(status);
   // What storage did is the answer: a refused write is not a stored configuration.
   return platform::Runtime().SetVariable(name, &guid, attributes, size, block.get());
+}
+
+void StripConfigValues(efi::Char16* configuration) {
+  static constexpr efi::Char16 kValue[] = u"&VALUE=";
+  if (!configuration) return;
+  efi::Char16* to = configuration;
+  for (const efi::Char16* from = configuration; *from;) {
+    if (!StartsWith(from, kValue)) {
+      *to++ = *from++;
+      continue;
+    }
+    from += Length(kValue);
+    while (*from && *from != u'&') from++;
+  }
+  *to = 0;
+}
+
+efi::Status WriteBrowserStore(size_t block_size, const uint8_t* block, const efi::Guid& guid,
+                              const efi::Char16* name) {
+  // The browser's results carry no header of their own; the routing needs one, any one.
+  static constexpr efi::Char16 kPlaceholderHeader[] =
+      u"GUID=00000000000000000000000000000000&NAME=0000&PATH=00&";
+  constexpr size_t kHeaderChars = sizeof kPlaceholderHeader / sizeof(efi::Char16) - 1;
+  efi::HiiConfigRouting* routing = Routing();
+  if (!routing || !OwnFormBrowser()) return EFI_NOT_FOUND;
+  uint64_t size = 0;
+  efi::Status status = BrowserCallback(&size, nullptr, true, &guid, name);
+  if (status != EFI_BUFFER_TOO_SMALL) return status;
+  size_t bytes = sizeof kPlaceholderHeader + size_t(size);
+  PoolPtr<efi::Char16> request(static_cast<efi::Char16*>(PoolAllocZero(bytes)));
+  if (!request) return EFI_OUT_OF_RESOURCES;
+  std::memcpy(request.get(), kPlaceholderHeader, kHeaderChars * sizeof(efi::Char16));
+  EFI_TRY(BrowserCallback(&size, request.get() + kHeaderChars, true, &guid, name));
+  StripConfigValues(request.get());
+  efi::Char16* config = nullptr;
+  efi::Char16* progress = nullptr;
+  EFI_TRY(routing->BlockToConfig(routing, request.get(), block, block_size, &config, &progress));
+  if (!config) return EFI_NOT_FOUND;
+  // The browser puts the store's own header in front of what it is handed.
+  uint64_t config_size = (Length(config) + 1) * sizeof(efi::Char16);
+  status = StartsWith(config, kPlaceholderHeader)
+               ? BrowserCallback(&config_size, config + kHeaderChars, false, &guid, name)
+               : EFI_INVALID_PARAMETER;
+  (void)platform::Boot().FreePool(config);
+  return status;
 }
 
 const efi::HiiConfigAccess* VarStoreConfigAccess() {

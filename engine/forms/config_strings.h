@@ -33,4 +33,12 @@ efi::Status VarStoreRouteConfig(const efi::HiiConfigAccess* self, const efi::Cha
                                 efi::Char16** progress);
 const efi::HiiConfigAccess* VarStoreConfigAccess();
 
+// Removes every "&VALUE=" element with its digits, in place: a configuration becomes the request for it.
+void StripConfigValues(efi::Char16* configuration);
+// Writes a block into this browser's copy of the store named by GUID and name, from inside a driver
+// callback (outside one the browser answers EFI_UNSUPPORTED): the elements that the browser gives for the
+// store are taken from the block.
+efi::Status WriteBrowserStore(size_t block_size, const uint8_t* block, const efi::Guid& guid,
+                              const efi::Char16* name);
+
 }  // namespace engine::forms

@@ -126,6 +126,10 @@ std::span<const uint8_t> QuestionOpcode(const SetupControlRecord* control);
 // The question of a handle with this id; null when none. Rules are kept apart from questions.
 SetupControlRecord* FindQuestion(efi::HiiHandle handle, uint16_t question_id);
 SetupControlRecord* FindRule(efi::HiiHandle handle, uint8_t rule_id);
+// The first live page of a formset, or of the formset whose driver's device path has this display text
+// (DevicePathText); kNoPage when none.
+uint16_t FindPageByFormsetGuid(const efi::Guid& formset);
+uint16_t FindPageByDevicePathText(const efi::Char16* text);
 // The Value of the first EQ_ID_VAL of the innermost SUPPRESS_IF open at the control's question; -1 when
 // no SUPPRESS_IF is open there or it has none.
 int32_t GetSuppressIfValue(const SetupControlRecord* control);

@@ -5,7 +5,9 @@
 
 #include "engine/browser/form_browser.h"
 #include "engine/core/debug_print.h"
+#include "engine/core/device_paths.h"
 #include "engine/core/pool.h"
+#include "engine/core/text.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
@@ -165,6 +167,40 @@ efi::Status BuildVariableBlock() {
   return EFI_SUCCESS;
 }
 
+}  // namespace
+
+uint16_t FindPageByFormsetGuid(const efi::Guid& formset) {
+  const ParseTables& tables = Tables();
+  for (uint32_t p = 1; p < tables.page_count; p++) {
+    const SetupPageRecord& page = tables.pages[p]->record;
+    if (PageHasHandle(page) && page.formset_index < tables.class_count &&
+        tables.classes[page.formset_index].guid == formset)
+      return uint16_t(p);
+  }
+  return kNoPage;
+}
+
+uint16_t FindPageByDevicePathText(const efi::Char16* text) {
+  efi::HiiDatabase* database = Hii().database;
+  if (!database || !text || !*text) return kNoPage;
+  const ParseTables& tables = Tables();
+  for (uint32_t p = 1; p < tables.page_count; p++) {
+    const SetupPageRecord& page = tables.pages[p]->record;
+    if (!PageHasHandle(page)) continue;
+    efi::Handle driver = nullptr;
+    void* path = nullptr;
+    if (efi::IsError(database->GetPackageListHandle(
+            database, reinterpret_cast<efi::HiiHandle>(uintptr_t(page.hii_handle)), &driver)) ||
+        efi::IsError(platform::Boot().HandleProtocol(driver, &efi::kDevicePathProtocolGuid, &path)) || !path)
+      continue;
+    PoolPtr<efi::Char16> own(DevicePathText(static_cast<const efi::DevicePath*>(path)));
+    if (own && StrCmp(own.get(), text) == 0) return uint16_t(p);
+  }
+  return kNoPage;
+}
+
+namespace {
+
 // The page of a formset's form; kNoPage when no live page has it.
 uint16_t FindPageByFormsetAndForm(const efi::Guid& formset, uint16_t form_id) {
   const ParseTables& tables = Tables();
@@ -175,6 +211,44 @@ uint16_t FindPageByFormsetAndForm(const efi::Guid& formset, uint16_t form_id) {
       return uint16_t(p);
   }
   return kNoPage;
+}
+
+// The page of a formset's form on the device whose path has the text of string `path` of the control's
+// formset; kNoPage when no such device (or no text).
+uint16_t FindPageOnDevice(const SetupControlRecord* control, efi::StringId path, const efi::Guid& formset,
+                          uint16_t form) {
+  if (!path) return kNoPage;
+  PoolPtr<efi::Char16> text(
+      GetHiiString(reinterpret_cast<efi::HiiHandle>(uintptr_t(control->hii_handle)), path));
+  uint16_t first = FindPageByDevicePathText(text.get());
+  if (first == kNoPage || formset == efi::Guid{}) return first;
+  uint64_t device_handle = Tables().pages[first]->record.hii_handle;
+  const ParseTables& tables = Tables();
+  for (uint32_t p = 1; p < tables.page_count; p++) {
+    const SetupPageRecord& page = tables.pages[p]->record;
+    if (page.hii_handle == device_handle && page.form_id == form && page.formset_index < tables.class_count &&
+        tables.classes[page.formset_index].guid == formset)
+      return uint16_t(p);
+  }
+  return first;
+}
+
+// A REF that carries no target of its own (the bare question header) takes it from its standard default,
+// a REF value {question id, form id, formset GUID, device path string id}; without one it leads to its own
+// page.
+void ResolveValueRef(SetupControlRecord* control, uint16_t own_page) {
+  control->ref_page = own_page;
+  if (control->default_width != kRefValueSize) return;
+  std::span<const uint8_t> value(control->values() + control->default_width, kRefValueSize);
+  uint16_t question = Field<uint16_t>(value, kRefValueQuestion), form = Field<uint16_t>(value, kRefValueForm);
+  efi::Guid formset = Field<efi::Guid>(value, kRefValueFormset);
+  uint16_t target = FindPageOnDevice(control, Field<uint16_t>(value, kRefValueDevicePath), formset, form);
+  if (target == kNoPage && !(formset == efi::Guid{})) target = FindPageByFormsetAndForm(formset, form);
+  if (target == kNoPage) return;
+  control->ref_page = target;
+  if (FindQuestion(reinterpret_cast<efi::HiiHandle>(uintptr_t(Tables().pages[target]->record.hii_handle)),
+                   question))
+    control->ref_question = question;
 }
 
 // A REF that names another formset (REF3 with a FormSetId) can only be resolved once every formset is in
@@ -189,10 +263,21 @@ void ResolveRefTargets() {
     for (uint32_t c = 0; c < page->record.control_count; c++) {
       SetupControlRecord* control = page->controls[c];
       std::span<const uint8_t> ref = QuestionOpcode(control);
-      if (OpOf(ref) != ifr::Op::Ref || ref.size() < kRef3Size) continue;
+      if (OpOf(ref) != ifr::Op::Ref) continue;
+      if (ref.size() < kRef1Size) {
+        ResolveValueRef(control, uint16_t(p));
+        continue;
+      }
+      if (ref.size() < kRef3Size) continue;
       efi::Guid formset = Field<efi::Guid>(ref, kRef3FormsetId);
       if (formset == efi::Guid{}) continue;
-      uint16_t target = FindPageByFormsetAndForm(formset, Field<uint16_t>(ref, kRefFormId));
+      uint16_t form = Field<uint16_t>(ref, kRefFormId);
+      uint16_t target = FindPageByFormsetAndForm(formset, form);
+      // A REF4 names the driver too: the form of the formset on the device with that path.
+      if (ref.size() >= kRef4Size) {
+        uint16_t device = FindPageOnDevice(control, Field<uint16_t>(ref, kRef4DevicePath), formset, form);
+        if (device != kNoPage) target = device;
+      }
       if (target == kNoPage || target == p) continue;
       control->ref_page = target;
       tables.pages[target]->record.parent_page = uint16_t(p);

@@ -27,6 +27,9 @@ inline constexpr size_t kStringMinSize = 13, kStringMaxSize = 14;
 inline constexpr size_t kOrderedListMaxContainers = 13;
 inline constexpr size_t kRefFormId = 13, kRef2QuestionId = 15, kRef3FormsetId = 17, kRef4DevicePath = 33;
 inline constexpr size_t kRef1Size = 15, kRef2Size = 17, kRef3Size = 33, kRef4Size = 35;
+// A REF-typed value: question id, form id, formset GUID, device path string id.
+inline constexpr size_t kRefValueQuestion = 0, kRefValueForm = 2, kRefValueFormset = 4,
+                        kRefValueDevicePath = 20, kRefValueSize = 22;
 inline constexpr uint8_t kDateTimeStorageMask = 0x30;
 inline constexpr uint8_t kCheckboxDefault = 0x01, kCheckboxManufacturingDefault = 0x02;
 inline constexpr size_t kTextTwo = 6;

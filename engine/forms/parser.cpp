@@ -24,7 +24,6 @@ constexpr uint16_t kTickSuppressValue = 11;
 constexpr uint8_t kTickRefresh = 1;
 constexpr uint8_t kDateTimeClockStorage = 0x10;
 constexpr uint32_t kRefreshIntervalShift = 8;
-constexpr uint16_t kRefDefaultWidth = 22;
 constexpr size_t kMaxDefaults = 32;
 constexpr uint16_t kAddedParentUnset = 0;
 
@@ -409,7 +408,7 @@ uint16_t DefaultTypeWidth(std::span<const uint8_t> opcode, std::span<const uint8
     case ifr::ValueType::Buffer:
       return uint16_t(opcode.size() - kDefaultValue);
     case ifr::ValueType::Ref:
-      return kRefDefaultWidth;
+      return uint16_t(kRefValueSize);
     case ifr::ValueType::Other:
       if (OpOf(next) == Op::Value && OpOf(after) >= Op::Uint8 && OpOf(after) <= Op::Uint64) {
         *bytes = after.data() + ifr::kHeaderSize;

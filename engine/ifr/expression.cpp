@@ -311,17 +311,17 @@ efi::Status Evaluator::Step(Op code, platform::ByteReader& op, size_t length, bo
       EFI_TRY(Pop(a));
       if (!IsNumber(a)) return EFI_NOT_FOUND;
       return PushQuestion(a.number);
-    case Op::QuestionRef3:
-      // Questions of another form set or device are not ours to read.
-      if (length >= kQuestionRef3WithPath && op.U16() != 0) return EFI_UNSUPPORTED;
-      if (length >= kQuestionRef3WithFormset) {
-        efi::Guid formset = op.Read<efi::Guid>();
-        if (!(formset == efi::Guid{})) return EFI_UNSUPPORTED;
-      }
+    case Op::QuestionRef3: {
+      uint16_t device_path = length >= kQuestionRef3WithPath ? op.U16() : 0;
+      efi::Guid formset{};
+      if (length >= kQuestionRef3WithFormset) formset = op.Read<efi::Guid>();
       if (!op.ok()) return EFI_INVALID_PARAMETER;
       EFI_TRY(Pop(a));
-      if (!IsNumber(a)) return EFI_NOT_FOUND;
-      return PushQuestion(a.number);
+      if (!IsNumber(a) || a.number > kMaxQuestionId) return EFI_NOT_FOUND;
+      if (formset == efi::Guid{} && !device_path) return PushQuestion(a.number);
+      EFI_TRY(host_.OtherFormsetQuestionValue(formset, device_path, uint16_t(a.number), b));
+      return Push(b);
+    }
     case Op::Uint8:
       a = Number(op.U8(), ValueType::Uint8);
       return op.ok() ? Push(a) : EFI_INVALID_PARAMETER;
@@ -640,6 +640,11 @@ void ExpressionHost::ChangeCase(Text& text, bool upper) {
 efi::Status ExpressionHost::MetaiMatch(const Text& text, const Text& pattern, bool& matched) {
   matched = text.length == pattern.length && Contains(text, 0, pattern);
   return EFI_SUCCESS;
+}
+
+efi::Status ExpressionHost::OtherFormsetQuestionValue(const efi::Guid&, uint16_t, uint16_t question_id,
+                                                      Value& out) {
+  return QuestionValue(question_id, out);
 }
 
 efi::Status ExpressionHost::StoreRead(uint16_t, uint16_t, uint8_t, uint64_t&) { return EFI_NOT_FOUND; }

@@ -56,6 +56,11 @@ class ExpressionHost {
   // The value of a question of the form set: up to 8 bytes of its storage (a name/value question reads
   // from offset 0 of its own value), typed by the question's width. EFI_NOT_FOUND when there is none.
   virtual efi::Status QuestionValue(uint16_t question_id, Value& out) = 0;
+  // A question of the formset that QUESTION_REF3 names: by its formset GUID when that is not zero, else by
+  // the device path text in string `device_path` of this formset (0: none). The default, like a name that
+  // matches no formset, reads the question of the expression's own formset.
+  virtual efi::Status OtherFormsetQuestionValue(const efi::Guid& formset, uint16_t device_path,
+                                                uint16_t question_id, Value& out);
   // The value of the question that the expression belongs to (THIS).
   virtual efi::Status ThisValue(Value& out) = 0;
   // The expression of the RULE record with this id (the bytes after the RULE header); empty when no RULE

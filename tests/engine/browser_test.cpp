@@ -8,7 +8,9 @@
 #include "engine/browser/form_browser.h"
 #include "engine/context.h"
 #include "engine/core/text.h"
+#include "engine/forms/config_strings.h"
 #include "engine/hii/strings.h"
+#include "engine/save/services.h"
 #include "tests/engine/fake_uefi.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
@@ -81,6 +83,26 @@ TEST_F(Browser, CallbackWritesEachElementAtItsOffsetAndRefusesOnesOutsideTheStor
   EXPECT_EQ(Write(u"OFFSET=2&WIDTH=1&VALUE=5", &kMonitorGuid, u"Monitor"), EFI_NOT_FOUND);
   top_store = kBoardSwitches;
   EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=1"), EFI_INVALID_PARAMETER);
+  // The legacy order is taken only while its legacy group's boot option still exists.
+  top_store = engine::variable_id::kLegacyDevOrder;
+  engine::VariableCacheState& c = engine::Ctx().variables;
+  uint8_t order[4] = {1, 2, 3, 4};
+  ASSERT_EQ(engine::CopyCachedVariableBytes(true, c.cache, c.cache_count, top_store, 0, 4, order),
+            EFI_SUCCESS);
+  EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=9"), EFI_NOT_FOUND);
+  EXPECT_EQ(Cached(top_store)[0], 1);
+  static bool group_exists = false;
+  engine::SaveServices save;
+  save.current_legacy_group = [](uint16_t* number) {
+    *number = 3;
+    return group_exists;
+  };
+  engine::BindSaveServices(save);
+  EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=9"), EFI_NOT_FOUND);
+  group_exists = true;
+  EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=9"), EFI_SUCCESS);
+  EXPECT_EQ(Cached(top_store)[0], 9);
+  engine::BindSaveServices({});
   in_callback = false;
   EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=1"), EFI_UNSUPPORTED);
 }
@@ -96,6 +118,34 @@ TEST_F(Browser, CallbackRetrievesTheWholeStore) {
   EXPECT_EQ(text.c_str(), expected);
   uint64_t one = 2;
   EXPECT_EQ(engine::BrowserCallback(&one, nullptr, true, nullptr, nullptr), EFI_INVALID_PARAMETER);
+}
+
+TEST_F(Browser, AStoreBlockIsWrittenIntoTheBrowsersCopyFromInsideACallback) {
+  host::InstallHii(m);
+  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  std::u16string configuration =
+      u"GUID=00&NAME=00&PATH=00&OFFSET=0&WIDTH=2&VALUE=1234&OFFSET=4&WIDTH=1&VALUE=ab";
+  engine::forms::StripConfigValues(configuration.data());
+  EXPECT_EQ(std::u16string(configuration.c_str()),
+            u"GUID=00&NAME=00&PATH=00&OFFSET=0&WIDTH=2&OFFSET=4&WIDTH=1");
+
+  Bytes block(32);
+  for (size_t i = 0; i < block.size(); i++) block[i] = uint8_t(0xA0 + i);
+  in_callback = false;
+  EXPECT_EQ(engine::forms::WriteBrowserStore(block.size(), block.data(), kMonitorGuid, u"MonitorSetup"),
+            EFI_UNSUPPORTED);
+  EXPECT_EQ(Cached(kMonitorStore), Bytes(32, 0));
+  in_callback = true;
+  EXPECT_EQ(engine::forms::WriteBrowserStore(block.size(), block.data(), kMonitorGuid, u"MonitorSetup"),
+            EFI_SUCCESS);
+  EXPECT_EQ(Cached(kMonitorStore), block);
+  EXPECT_EQ(engine::forms::WriteBrowserStore(block.size(), block.data(), kMonitorGuid, u"Monitor"),
+            EFI_NOT_FOUND);
+  // A block shorter than the store is refused whole.
+  Bytes shorter(8, 0x55);
+  EXPECT_NE(engine::forms::WriteBrowserStore(shorter.size(), shorter.data(), kMonitorGuid, u"MonitorSetup"),
+            EFI_SUCCESS);
+  EXPECT_EQ(Cached(kMonitorStore), block);
 }
 
 std::vector<std::u16string> boxes;

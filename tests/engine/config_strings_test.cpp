@@ -8,6 +8,7 @@
 
 #include "engine/context.h"
 #include "engine/core/pool.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "platform/system.h"
 #include "tests/platform/hii_fixture.h"
@@ -23,6 +24,10 @@ struct FakeAccess {
   efi::HiiConfigAccess protocol{&Extract, &Route, &Callback};
   std::u16string last_request, last_config, value_element = u"&VALUE=1234";
   efi::Status route_status = EFI_SUCCESS;
+  // What the driver saw of the engine while it answered: the in-callback mark, and the formset that a
+  // BrowserCallback from inside would be served (0 when none).
+  bool extract_in_callback = false, route_in_callback = false;
+  uint64_t extract_context = 0;
 
   static FakeAccess* Of(const efi::HiiConfigAccess* p) {
     return reinterpret_cast<FakeAccess*>(const_cast<efi::HiiConfigAccess*>(p));
@@ -31,6 +36,10 @@ struct FakeAccess {
                                     efi::Char16** progress, efi::Char16** results) {
     FakeAccess* fake = Of(self);
     fake->last_request = request;
+    fake->extract_in_callback = engine::forms::InCallback();
+    uint32_t id = 0;
+    fake->extract_context = 0;
+    if (!engine::forms::CallbackStore(&id, &fake->extract_context)) fake->extract_context = 0;
     std::u16string answer = fake->last_request + fake->value_element;
     auto* out = static_cast<efi::Char16*>(engine::PoolAlloc((answer.size() + 1) * sizeof(efi::Char16)));
     std::copy(answer.begin(), answer.end(), out);
@@ -42,6 +51,7 @@ struct FakeAccess {
   static efi::Status EFIAPI Route(const efi::HiiConfigAccess* self, const efi::Char16* config,
                                   efi::Char16** progress) {
     Of(self)->last_config = config;
+    Of(self)->route_in_callback = engine::forms::InCallback();
     *progress = const_cast<efi::Char16*>(config) + Of(self)->last_config.size();
     return Of(self)->route_status;
   }
@@ -110,6 +120,13 @@ TEST_F(ConfigStrings, ValuesAreReadAtTheWidthAskedForAndWritesReportTheDriversAn
   EXPECT_EQ(out[1], 0x12);
   EXPECT_EQ(out[2], 0xEE);  // nothing past the width
   EXPECT_NE(access.last_request.find(u"&FanSpeed"), std::u16string::npos);
+  // The driver answers inside an engine call, for the store's own formset; both end with the call.
+  EXPECT_TRUE(access.extract_in_callback);
+  EXPECT_EQ(access.extract_context, reinterpret_cast<uintptr_t>(handle));
+  uint32_t top_id = 0;
+  uint64_t top_handle = 0;
+  EXPECT_FALSE(engine::forms::InCallback());
+  EXPECT_FALSE(engine::forms::CallbackStore(&top_id, &top_handle));
   access.value_element = u"&FanSpeed=7";
   ASSERT_EQ(engine::forms::ConfigStringRead(names, 0, 4, out), EFI_SUCCESS);
   EXPECT_EQ(out[0], 0x07);
@@ -127,6 +144,8 @@ TEST_F(ConfigStrings, ValuesAreReadAtTheWidthAskedForAndWritesReportTheDriversAn
   uint8_t value[2] = {0x34, 0x12};
   ASSERT_EQ(engine::forms::ConfigStringWrite(names, value, 2), EFI_SUCCESS);
   EXPECT_NE(access.last_config.find(u"&FanSpeed=1234&"), std::u16string::npos);
+  EXPECT_TRUE(access.route_in_callback);
+  EXPECT_FALSE(engine::forms::InCallback());
   access.route_status = EFI_DEVICE_ERROR;
   EXPECT_NE(engine::forms::ConfigStringWrite(names, value, 2), EFI_SUCCESS);
   // The one store that is never written sends nothing.

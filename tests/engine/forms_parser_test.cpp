@@ -11,6 +11,8 @@
 
 #include "engine/browser/form_browser.h"
 #include "engine/context.h"
+#include "engine/core/device_paths.h"
+#include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/ifr/expression.h"
 #include "engine/ifr/opcodes.h"
@@ -543,6 +545,94 @@ TEST_F(FormsTest, GetAndSetInConditionsReachTheFormSetsStore) {
   EXPECT_EQ(store[3], 5);
   // A store the form set does not declare: the condition fails, so it does not hold.
   EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, 4)), Access::Normal);
+}
+
+// Two formsets that name each other: QUESTION_REF3 reads the question of the formset it names by GUID (the
+// expression's own formset has a question of the same id), and a REF without a target of its own leads
+// where its REF-typed default points, or to its own page without one.
+TEST_F(FormsTest, QuestionsAndLinksReachTheFormsetTheyName) {
+  constexpr efi::Guid kOtherFormset = efi::MakeGuid("3D2C1B0A-5F4E-4A7B-9C8D-0E1F2A3B4C5D");
+  Bytes other_formset = FormSet(engine::forms::kPlatformSetupClassGuid);
+  std::memcpy(other_formset.data() + 2, &kOtherFormset, sizeof kOtherFormset);
+  efi::HiiHandle first =
+      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+                        Form(1, Numeric(7, kStore, 0)), End()}));
+  auto ref3 = [](const efi::Guid& formset) {
+    Bytes payload = U16(0);  // no device path
+    PutGuid(payload, formset);
+    return Cat(
+        {Op_(Op::Uint16, U16(7)), Op_(Op::QuestionRef3, payload), Op_(Op::Uint8, {1}), Op_(Op::Equal)});
+  };
+  Bytes ref_value = Cat({U16(7), U16(1)});
+  PutGuid(ref_value, kFormsetGuid);
+  Append(ref_value, U16(0));
+  Bytes ref_default = Op_(Op::Default, Cat({U16(0), {uint8_t(engine::ifr::ValueType::Ref)}, ref_value}));
+  efi::HiiHandle second =
+      AddForms(Package({other_formset, VarStore(kStore, 16, "Alt"),
+                        Form(5, Cat({Numeric(7, kStore, 0),
+                                     Condition(Op::SuppressIf, ref3(kFormsetGuid), Numeric(8, kStore, 1)),
+                                     Condition(Op::SuppressIf, ref3(kOtherFormset), Numeric(9, kStore, 2)),
+                                     Cat({Op_(Op::Ref, Header(10, 0, 0), true), ref_default, End()}),
+                                     Op_(Op::Ref, Header(11, 0, 0))})),
+                        End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* theirs = engine::forms::FindQuestion(first, 7);
+  SetupControlRecord* ours = engine::forms::FindQuestion(second, 7);
+  ASSERT_TRUE(theirs) << "first";
+  ASSERT_TRUE(ours) << "second";
+  ASSERT_NE(theirs->variable_id, ours->variable_id);
+  storage.bytes[theirs->variable_id] = Bytes(16, 0);
+  storage.bytes[ours->variable_id] = Bytes(16, 0);
+  storage.bytes[theirs->variable_id][0] = 1;
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(second, 8)), Access::Suppressed);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(second, 9)), Access::Normal);
+  storage.bytes[theirs->variable_id][0] = 0;
+  storage.bytes[ours->variable_id][0] = 1;
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(second, 8)), Access::Normal);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(second, 9)), Access::Suppressed);
+
+  SetupControlRecord* linked = engine::forms::FindQuestion(second, 10);
+  SetupControlRecord* bare = engine::forms::FindQuestion(second, 11);
+  ASSERT_TRUE(linked && bare);
+  EXPECT_EQ(linked->ref_page, PagesOf(first)[1]->record.page_index);
+  EXPECT_EQ(linked->ref_question, 7u);
+  EXPECT_EQ(bare->ref_page, PagesOf(second)[5]->record.page_index);
+}
+
+// The same formset published by two drivers: a REF4 leads to the form of the driver whose device path has
+// the text it names, a REF3 without one to the first.
+TEST_F(FormsTest, AReferenceWithADevicePathLeadsToThatDevicesForm) {
+  constexpr efi::Guid kLinksFormset = efi::MakeGuid("3D2C1B0A-5F4E-4A7B-9C8D-0E1F2A3B4C5D");
+  Bytes shared = Package({FormSet(engine::forms::kPlatformSetupClassGuid), Form(1, Numeric(7, 0, 0)), End()});
+  efi::HiiHandle plain = AddForms(shared);
+  std::vector<uint8_t> path = host::DevicePathOf({host::PciNode(0, 3)});
+  efi::Handle device = machine.AddDevice(path);
+  efi::HiiHandle on_device = Add(hii_test::List({StringsPackage(), shared}, true, 0,
+                                                efi::MakeGuid("71E0D2C4-8B3A-4F59-A6D1-2C3B4D5E6F70")),
+                                 device);
+  engine::PoolPtr<efi::Char16> text(
+      engine::DevicePathText(reinterpret_cast<const efi::DevicePath*>(path.data())));
+  ASSERT_TRUE(text);
+  Bytes strings = hii_test::Strings(
+      "en-US", {hii_test::Ucs2(u"Board"), hii_test::Ucs2(u"Title"), hii_test::Ucs2(u"Prompt"),
+                hii_test::Ucs2(u"Help"), hii_test::Ucs2(text.get()), hii_test::EndBlock()});
+  constexpr uint16_t kPathString = 5;
+  auto ref = [&](uint16_t qid, bool with_path) {
+    Bytes payload = Cat({Header(qid, 0, 0), U16(1), U16(7)});
+    PutGuid(payload, kFormsetGuid);
+    if (with_path) Append(payload, U16(kPathString));
+    return Op_(Op::Ref, payload);
+  };
+  Bytes links = FormSet(engine::forms::kPlatformSetupClassGuid);
+  std::memcpy(links.data() + 2, &kLinksFormset, sizeof kLinksFormset);
+  efi::HiiHandle linking =
+      Add(hii_test::List({strings, Package({links, Form(9, Cat({ref(20, true), ref(21, false)})), End()})},
+                         true, 0, efi::MakeGuid("82F1E3D5-9C4B-4A6A-B7E2-3D4C5E6F7081")));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  ASSERT_EQ(PagesOf(plain).size(), 1u);
+  ASSERT_EQ(PagesOf(on_device).size(), 1u);
+  EXPECT_EQ(engine::forms::FindQuestion(linking, 20)->ref_page, PagesOf(on_device)[1]->record.page_index);
+  EXPECT_EQ(engine::forms::FindQuestion(linking, 21)->ref_page, PagesOf(plain)[1]->record.page_index);
 }
 
 // MATCH asks the platform's collation when there is one: its wildcard rules, not the evaluator's exact match.

@@ -1,5 +1,5 @@
-// Configuration strings as a driver's ExtractConfig returns them: the element search and the hex decoders
-// that turn their numbers and values into bytes.
+// Configuration strings as a driver's ExtractConfig or the browser returns them: the element search, the hex
+// decoders that turn their numbers and values into bytes, and the stripping of values from results.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -19,5 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   efi::Ignore(engine::DecodeHexNumber(buffer, &buffer_size, text.data(), &digits));
   buffer_size = sizeof buffer;
   efi::Ignore(engine::DecodeHexWords(buffer, &buffer_size, text.data(), &digits));
+  // The browser's results become a request: the text may only shrink, and stays terminated.
+  engine::forms::StripConfigValues(text.data());
+  if (text.back() != 0) __builtin_trap();
   return 0;
 }
