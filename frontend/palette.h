@@ -9,5 +9,7 @@ inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kTabBar = 
                           kTabSelected = 0xFF2E6DB4, kPanel = 0xFF151B22, kHelpPanel = 0xFF19212B,
                           kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0,
                           kFocusedRow = 0xFF24384F;
+// A hardware reading outside its normal range.
+inline constexpr uint32_t kWarning = 0xFFF0A040;
 
 }  // namespace frontend::palette

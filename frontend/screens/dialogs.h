@@ -63,6 +63,11 @@ efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string
 enum ProgressBoxState : uint8_t { kProgressOpen = 1, kProgressUpdate = 2, kProgressClose = 3 };
 efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t* message, uint64_t percent,
                            void** box);
+// How the progress box draws each call: one whole pass of the loop (keys, pointer and timers are served too,
+// as a driver's box expects), or painting only, for work that input must not interrupt.
+enum class ProgressDrawing : uint8_t { OneLoopPass, PaintOnly };
+// Sets how the box draws from now on; returns how it drew before.
+ProgressDrawing SetProgressDrawing(ProgressDrawing drawing);
 // The percentage line of an update: "Progress: 42%", at most "99%", and from 100 on a dot more per update
 // (none after three).
 std::u16string ProgressLine(uint64_t percent, uint8_t& dots);

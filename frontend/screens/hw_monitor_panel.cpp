@@ -2,12 +2,11 @@
 
 #include <iterator>
 
-#include "engine/core/pool.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/palette.h"
+#include "frontend/screens/hw_reading.h"
 #include "frontend/static_widget.h"
 #include "resources/string_ids.h"
-#include "textui/text_routines.h"
 
 namespace frontend {
 namespace {
@@ -133,14 +132,9 @@ void CHwMonitorPanel::Step() {
   position_ = (position_ + 1) % values_.size();
   board::HwText text;
   int64_t reading = 0;
-  // An item without a text keeps what it shows.
+  // An item without a text keeps what it shows; a reading outside its range shows in the warning colour.
   if (!board::GetHwInfoItemText(value.item, &text, &reading)) return;
-  engine::PoolPtr<efi::Char16> plain(
-      textui::StripColorEscapes(reinterpret_cast<const efi::Char16*>(text.text)));
-  if (!plain) return;
-  std::u16string_view shown(reinterpret_cast<const char16_t*>(plain.get()));
-  value.read = true;
-  if (value.label->text() != shown) value.label->SetText(shown);
+  if (ShowHwReading(*value.label, u"", text.text, colour::kText)) value.read = true;
 }
 
 void CHwMonitorPanel::ShowLanguage() {
@@ -152,6 +146,10 @@ void CHwMonitorPanel::ShowLanguage() {
 
 std::u16string_view CHwMonitorPanel::value_text(size_t index) const {
   return index < values_.size() ? std::u16string_view(values_[index].label->text()) : std::u16string_view();
+}
+
+uint32_t CHwMonitorPanel::value_colour(size_t index) const {
+  return index < values_.size() ? values_[index].label->widget()->foreground() : 0;
 }
 
 }  // namespace frontend

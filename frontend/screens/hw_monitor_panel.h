@@ -35,6 +35,8 @@ class CHwMonitorPanel : public gui::IPeriodicTimer {
   size_t value_count() const { return values_.size(); }
   // The value in refresh order, as shown.
   std::u16string_view value_text(size_t index) const;
+  // Its colour: the warning colour while the reading is outside its normal range.
+  uint32_t value_colour(size_t index) const;
   size_t position() const { return position_; }
   gui::CWidget* widget() const { return root_; }
   // Below the column, design pixels from the parent's top.

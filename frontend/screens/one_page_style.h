@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/palette.h"
 #include "frontend/static_widget.h"
 #include "resources/string_ids.h"
 
@@ -11,7 +12,7 @@ namespace frontend::one_page {
 
 namespace colour {
 inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kPanel = 0xFF151B22, kText = 0xFFE6ECF2,
-                          kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0, kWarning = 0xFFF0A040,
+                          kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0, kWarning = palette::kWarning,
                           kButton = 0xFF1D2630;
 }
 

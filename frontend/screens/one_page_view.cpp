@@ -5,7 +5,6 @@
 
 #include "boot/options/boot_options.h"
 #include "engine/core/debug_print.h"
-#include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "frontend/board/board_variables.h"
 #include "frontend/board/dram_timing.h"
@@ -13,6 +12,7 @@
 #include "frontend/board/hardware_info.h"
 #include "frontend/screens/boot_page.h"
 #include "frontend/screens/date_time_dialog.h"
+#include "frontend/screens/hw_reading.h"
 #include "frontend/screens/one_page_style.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/static_widget.h"
@@ -23,7 +23,6 @@
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/string_ids.h"
-#include "textui/text_routines.h"
 
 namespace frontend {
 namespace {
@@ -336,18 +335,7 @@ gui::CSlideShowContainer* COnePageView::Slideshow(gui::CWidget* parent, int32_t 
 }
 
 void COnePageView::SetValue(Value& value, const char16_t* text) {
-  if (!text) return;
-  std::u16string_view raw(text);
-  bool warning = raw.find(board::kWarningColour) != std::u16string_view::npos;
-  engine::PoolPtr<efi::Char16> plain(textui::StripColorEscapes(text));
-  if (!plain) return;
-  std::u16string shown = value.prefix + plain.get();
-  if (shown == value.text &&
-      value.label->widget()->foreground() == (warning ? colour::kWarning : colour::kText))
-    return;
-  value.text = shown;
-  value.label->SetText(shown);
-  value.label->widget()->SetForeground(warning ? colour::kWarning : colour::kText);
+  if (ShowHwReading(*value.label, value.prefix, text, colour::kText)) value.text = value.label->text();
 }
 
 void COnePageView::RefreshItem(size_t index) {

@@ -59,6 +59,7 @@ struct ProgressState {
   std::unique_ptr<CProgressDialog> dialog;
   uint8_t dots = 0;
   bool cursor_was_visible = false;
+  ProgressDrawing drawing = ProgressDrawing::OneLoopPass;
 };
 ProgressState& Progress() {
   static ProgressState state;
@@ -144,8 +145,17 @@ efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t*
     p.dialog->SetLine(u"");
   }
   p.dialog->Show();
-  p.dialog->RunOnePass();
+  if (p.drawing == ProgressDrawing::PaintOnly)
+    context.gui->application().RunPaintPass();
+  else
+    p.dialog->RunOnePass();
   return EFI_SUCCESS;
+}
+
+ProgressDrawing SetProgressDrawing(ProgressDrawing drawing) {
+  ProgressDrawing before = Progress().drawing;
+  Progress().drawing = drawing;
+  return before;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/board/pim_model.h"
+#include "frontend/palette.h"
 #include "frontend/program_pictures.h"
 #include "frontend/screens/hw_monitor_panel.h"
 #include "frontend/screens/modal_dialog.h"
@@ -525,6 +526,36 @@ TEST_F(BoardScreens, TheFrameMonitorReadsOneValuePerStep) {
   EXPECT_NE(seen[11][10].find(u" V"), std::u16string::npos);
   display_.SavePng("board/frame_monitor.png");
   monitor.Run(false);
+}
+
+// A reading outside its normal range shows in the warning colour and one back inside it in the panel's own:
+// the processor warns from 85 degrees on.
+TEST_F(BoardScreens, TheFrameMonitorShowsAReadingOutOfRangeInTheWarningColour) {
+  frontend::CHwMonitorPanel monitor(*context_, frontend::MakeGeometry(1024, 768), context_->ContentLayer(),
+                                    728, 116);
+  constexpr size_t kTemperature = 1;  // second in the refresh order
+  board::MonitorChip& chip = board::TheMonitorChip();
+  const struct {
+    int32_t tenths;
+    std::u16string shown;
+    uint32_t colour;
+  } cases[] = {
+      {850, u"85\u00B0C", frontend::palette::kWarning},
+      {849, u"84\u00B0C", frontend::palette::kText},
+      {1200, u"120\u00B0C", frontend::palette::kWarning},
+  };
+  for (const auto& c : cases) {
+    chip.cpu_tenths = c.tenths;
+    for (size_t i = 0; i < monitor.value_count(); i++) monitor.Step();  // one whole round
+    EXPECT_EQ(monitor.value_text(kTemperature), c.shown) << c.tenths;
+    EXPECT_EQ(monitor.value_colour(kTemperature), c.colour) << c.tenths;
+    // The rest of the column is in range and keeps the panel's colour.
+    EXPECT_EQ(monitor.value_colour(0), frontend::palette::kText);
+  }
+  chip.cpu_tenths = 850;
+  for (size_t i = 0; i < monitor.value_count(); i++) monitor.Step();
+  Passes(1);
+  display_.SavePng("board/frame_monitor_warning.png");
 }
 
 // The fan page buttons' tooltip hangs under the pointer only where its far corner stays on the screen; a

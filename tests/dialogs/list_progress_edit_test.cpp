@@ -1,7 +1,10 @@
 // The selection list (what is shown, what is reported), the progress box's line and lifetime, and the edit
 // box's buffer.
 #include "frontend/screens/dialogs.h"
+#include "frontend/session.h"
+#include "platform/uefi/post_interface.h"
 #include "tests/dialogs/fixture.h"
+#include "update/screens/dialog_services.h"
 
 namespace dialogs_test {
 namespace {
@@ -151,6 +154,50 @@ TEST_F(ProgressTest, AnUpdateWithoutAnOpenPutsTheBoxUpAndOneWithoutItsPointerDoe
   EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressClose, nullptr, nullptr, 0, &box), EFI_SUCCESS);
   EXPECT_FALSE(Shows(u"Erasing"));
   EXPECT_FALSE(frontend::ModalDialogActive());
+}
+
+// The update utility's box comes through the post interface as any driver's. While it shows a download it
+// paints and nothing more: a key waiting (Exit, say) stays queued and a timer that is due does not run, so
+// nothing acts in the middle of the transfer. Called by another driver, the same box still runs its pass.
+TEST_F(ProgressTest, TheUpdateUtilitysBoxPaintsOnlyWhileAnotherDriversServesInput) {
+  efi::PostInterface post{};
+  m.Install(nullptr, efi::kPostInterfaceGuid, &post);
+  frontend::CPostOperationSwap swap;
+  swap.Replace();
+  struct Ticks final : gui::IPeriodicTimer {
+    void Tick() override { count++; }
+    int count = 0;
+  } timer;
+  constexpr uint32_t kPeriodMs = 100;
+  app().AddPeriodicTimer(&timer, kPeriodMs);
+  script->Esc();
+  const update::UpdateDialogServices& utility = update::FrontEndDialogs();
+  void* box = nullptr;
+  EXPECT_EQ(utility.progress_box(frontend::kProgressOpen, u"Vorn Network", u"Downloading", 0, &box),
+            EFI_SUCCESS);
+  for (uint64_t percent : {25, 42}) {
+    clock.now += 2 * kPeriodMs;
+    EXPECT_EQ(utility.progress_box(frontend::kProgressUpdate, u"Vorn Network", u"Downloading", percent, &box),
+              EFI_SUCCESS);
+  }
+  EXPECT_TRUE(Shows(u"Downloading"));
+  EXPECT_TRUE(Shows(u"Progress: 42%"));  // the percent, not the box's address
+  Shot("progress_box_download");
+  EXPECT_FALSE(script->empty());  // the key still waits
+  EXPECT_EQ(timer.count, 0);
+  // A driver's own call: one pass, which reads the key and runs the timer.
+  uint64_t key = 0;
+  EXPECT_EQ(post.PostProgressBox(frontend::kProgressUpdate, uint64_t(uintptr_t(u"Copying")),
+                                 uint64_t(uintptr_t(u"files")), 0, 50, uint64_t(uintptr_t(&box)),
+                                 uint64_t(uintptr_t(&key)), 0),
+            EFI_SUCCESS);
+  EXPECT_TRUE(Shows(u"Progress: 50%"));
+  EXPECT_TRUE(script->empty());
+  EXPECT_GT(timer.count, 0);
+  EXPECT_EQ(utility.progress_box(frontend::kProgressClose, u"Vorn Network", u"Downloading", 0, &box),
+            EFI_SUCCESS);
+  EXPECT_FALSE(frontend::ModalDialogActive());
+  app().RemovePeriodicTimer(&timer);
 }
 
 class EditBoxTest : public DialogBench {

@@ -8,7 +8,7 @@ namespace update {
 namespace {
 
 // The download's progress goes through the post interface's progress operation, which the graphical
-// session serves with its progress box: (state, title, message, percent, box, key).
+// session serves with its progress box: (state, title, message, legend, percent, box, key); no legend.
 efi::Status PostProgressBox(uint8_t state, const char16_t* title, const char16_t* message, uint64_t percent,
                             void** box) {
   void* found = nullptr;
@@ -16,9 +16,15 @@ efi::Status PostProgressBox(uint8_t state, const char16_t* title, const char16_t
     return EFI_NOT_FOUND;
   auto* post = static_cast<efi::PostInterface*>(found);
   static uint64_t key = 0;
-  return post->PostProgressBox(state, reinterpret_cast<uint64_t>(title), reinterpret_cast<uint64_t>(message),
-                               percent, reinterpret_cast<uint64_t>(box), reinterpret_cast<uint64_t>(&key), 0,
-                               0);
+  // The box only paints: it is called from inside the download, where a key or a timer served (Exit resets
+  // in recovery mode, Enter on the page's list reads another image) would cut into the transfer.
+  frontend::ProgressDrawing before = frontend::SetProgressDrawing(frontend::ProgressDrawing::PaintOnly);
+  constexpr uint64_t kNoLegend = 0;
+  efi::Status status = post->PostProgressBox(
+      state, reinterpret_cast<uint64_t>(title), reinterpret_cast<uint64_t>(message), kNoLegend, percent,
+      reinterpret_cast<uint64_t>(box), reinterpret_cast<uint64_t>(&key), 0);
+  frontend::SetProgressDrawing(before);
+  return status;
 }
 
 }  // namespace

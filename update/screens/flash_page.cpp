@@ -273,12 +273,7 @@ void CFlashPage::SetFocus(Focus focus) {
     internet_button_->SetBackground(focus == Focus::Internet ? colour::kFocused : colour::kButton);
 }
 
-void CFlashPage::PaintOnly() {
-  gui::CGuiApplication& app = gui_.application();
-  app.FireEventHooks(gui::EventHookType::Layout);
-  app.FireEventHooks(gui::EventHookType::Paint);
-  gui_.updates().Run();
-}
+void CFlashPage::PaintOnly() { gui_.application().RunPaintPass(); }
 
 // A box of the front end runs its own loop: the page lets go of the keys meanwhile, so that a key meant for
 // the box does not also reach the page.

@@ -127,12 +127,7 @@ void CUpdateDialog::SetNote(std::u16string_view text, uint32_t colour) {
   note_->widget()->SetForeground(colour);
 }
 
-void CUpdateDialog::PaintOnly() {
-  gui::CGuiApplication& app = gui_.application();
-  app.FireEventHooks(gui::EventHookType::Layout);
-  app.FireEventHooks(gui::EventHookType::Paint);
-  gui_.updates().Run();
-}
+void CUpdateDialog::PaintOnly() { gui_.application().RunPaintPass(); }
 
 void CUpdateDialog::Hide() {
   if (root_) root_->SetVisible(false);

@@ -57,6 +57,14 @@ void CGuiApplication::RunPass(LoopKind kind) {
   if (kind == LoopKind::Main && pointer_) pointer_->PerPass();
 }
 
+void CGuiApplication::RunPaintPass() {
+  layout_pending_ = false;
+  FireEventHooks(EventHookType::Layout);
+  paint_pending_ = false;
+  FireEventHooks(EventHookType::Paint);
+  context_.updates().Run();
+}
+
 int32_t CGuiApplication::AddEventHook(IEventHook* hook, EventHookType type, uint32_t value) {
   for (size_t i = 0; i < hooks_.size(); i++)
     if (hooks_[i].hook == hook && hooks_[i].type == type) return int32_t(i);

@@ -29,6 +29,9 @@ class CGuiApplication {
   void RunEventLoop();
   void RunModalLoop();
   void RunPass(LoopKind kind);
+  // Lays out and paints what changed, and runs the deferred updates: no key, pointer or timer is read, so no
+  // handler runs. For progress shown from inside work that input must not interrupt (a download, a flash).
+  void RunPaintPass();
   void Quit() { quit_ = true; }
   bool quitting() const { return quit_; }
   void EndModal() { modal_done_ = true; }
