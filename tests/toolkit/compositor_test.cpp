@@ -164,7 +164,14 @@ TEST_F(CompositorTest, BlurBehindBlursTheScreenBeneathAndRepaintsItWhole) {
   Probe(100, 100, 40, 40, kRed);
   ProbeContainer* pane = Probe(90, 90, 80, 80, 0x20FFFFFF);
   pane->widget()->SetBlurBehind(true);
+  pane->widget()->SetVisible(false);
   Passes(1);
+  // Shown, it turns the pass that paints its own area into one whole-screen compose and copy.
+  display.blits.clear();
+  pane->widget()->SetVisible(true);
+  Passes(1);
+  EXPECT_EQ(display.BlittedPixels(), uint64_t(kWidth) * kHeight);
+  display.SavePng("toolkit_blur_behind.png");
   // Red and blue run into each other across the red square's edge; far away the blue stays.
   uint32_t edge = display.Pixel(100, 120);
   EXPECT_NE(edge & 0xFF0000, 0u);

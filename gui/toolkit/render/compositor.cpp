@@ -170,7 +170,9 @@ void CCompositor::ComposeAndBlit() {
     cairo_surface_flush(screen_image_);
     auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(screen_image_));
     uint32_t stride = uint32_t(cairo_image_surface_get_stride(screen_image_)) / sizeof(uint32_t);
-    screen_.BlitRects(areas, pixels, stride);
+    // A partial pass that met a frosted widget is composed again, whole, before anything is sent.
+    bool composed_again = blur_seen_ && !whole_pass_;
+    if (!composed_again) screen_.BlitRects(areas, pixels, stride);
   }
   cairo_region_destroy(region);
 }
