@@ -149,6 +149,13 @@ TEST_F(CompositorTest, FlattenedSubtreeIsPaintedFromOneImageKeptUpToDate) {
   child->widget()->RemoveFromParent();
   Passes(1);
   EXPECT_EQ(display.Pixel(135, 115), kBlue);
+  // Children put in another order overlap the other way.
+  ProbeContainer* under = Probe(40, 40, 20, 20, 0xFF00FF00, group);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(155, 155), 0xFF00FF00u);
+  group->ReorderChildren({under->widget(), group->children().front().get()});
+  Passes(1);
+  EXPECT_EQ(display.Pixel(155, 155), kRed);
 
   group->SetAlpha(128);
   Passes(1);

@@ -109,6 +109,8 @@ void CWidget::ReorderChildren(const std::vector<CWidget*>& order) {
   }
   std::sort(places.begin(), places.end());
   for (size_t k = 0; k < places.size(); k++) children_[places[k]] = moved[k];
+  // The children now overlap in another order.
+  if (flatten_children_) flattened_valid_ = false;
   Invalidate();
 }
 
