@@ -46,6 +46,10 @@ TEST_F(BehaviourTest, ShortDragMovesButDoesNotFling) {
   Drag(100, 2, 4, 10);
   EXPECT_EQ(content_->widget()->top(), 8);
   EXPECT_FALSE(content_->fling.gliding());
+  // Four quick moves far from the start are too few samples to decide a fling.
+  Drag(100, 14, 4, 10);
+  EXPECT_EQ(content_->widget()->top(), 64);
+  EXPECT_FALSE(content_->fling.gliding());
 }
 
 TEST_F(BehaviourTest, QuickFlickGlidesOnAndDecelerates) {

@@ -122,6 +122,85 @@ TEST_F(CompositorTest, WidgetsOffScreenGiveUpTheirSurfacesAndComeBack) {
   EXPECT_EQ(display.Pixel(210, 20), kRed);
 }
 
+// A flattened widget paints its subtree from one image, cut at its edges, and composes that image again
+// when something in the subtree is drawn anew, moves or goes.
+TEST_F(CompositorTest, FlattenedSubtreeIsPaintedFromOneImageKeptUpToDate) {
+  Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
+  CWidget* group = new CWidget(content());
+  group->SetPosition(100, 100);
+  group->SetSize(60, 60);
+  group->SetFlattenChildren(true);
+  ProbeContainer* child = Probe(10, 10, 20, 20, kRed, group);
+  Probe(50, 50, 30, 30, kRed, group);  // sticks out of the group by 20 pixels each way
+  Passes(1);
+  ASSERT_NE(group->FlattenedImage(), nullptr);
+  EXPECT_EQ(display.Pixel(115, 115), kRed);
+  EXPECT_EQ(display.Pixel(155, 155), kRed);
+  EXPECT_EQ(display.Pixel(170, 170), kBlue);  // cut at the group's edge
+
+  child->colour = 0xFF00FF00;
+  child->widget()->RequestRender();
+  Passes(1);
+  EXPECT_EQ(display.Pixel(115, 115), 0xFF00FF00u);
+  child->widget()->SetLeft(30);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(115, 115), kBlue);
+  EXPECT_EQ(display.Pixel(135, 115), 0xFF00FF00u);
+  child->widget()->RemoveFromParent();
+  Passes(1);
+  EXPECT_EQ(display.Pixel(135, 115), kBlue);
+  // Children put in another order overlap the other way.
+  ProbeContainer* under = Probe(40, 40, 20, 20, 0xFF00FF00, group);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(155, 155), 0xFF00FF00u);
+  group->ReorderChildren({under->widget(), group->children().front().get()});
+  Passes(1);
+  EXPECT_EQ(display.Pixel(155, 155), kRed);
+
+  group->SetAlpha(128);
+  Passes(1);
+  uint32_t blended = display.Pixel(155, 155);
+  EXPECT_NE(blended, kRed);
+  EXPECT_NE(blended, kBlue);
+}
+
+// A frosted widget blurs what lies behind it; while it is shown every paint pass covers the whole screen,
+// so that what it blurs is freshly composed.
+TEST_F(CompositorTest, BlurBehindBlursTheScreenBeneathAndRepaintsItWhole) {
+  Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
+  Probe(100, 100, 40, 40, kRed);
+  ProbeContainer* pane = Probe(90, 90, 80, 80, 0x20FFFFFF);
+  pane->widget()->SetBlurBehind(true);
+  pane->widget()->SetVisible(false);
+  Passes(1);
+  // Shown, it turns the pass that paints its own area into one whole-screen compose and copy.
+  display.blits.clear();
+  pane->widget()->SetVisible(true);
+  Passes(1);
+  EXPECT_EQ(display.BlittedPixels(), uint64_t(kWidth) * kHeight);
+  display.SavePng("toolkit_blur_behind.png");
+  // Red and blue run into each other across the red square's edge; far away the blue stays.
+  uint32_t edge = display.Pixel(100, 120);
+  EXPECT_NE(edge & 0xFF0000, 0u);
+  EXPECT_NE(edge & 0xFF, 0u);
+  uint32_t far = display.Pixel(10, 10);
+
+  display.blits.clear();
+  context->compositor().InvalidateArea(Rect{0, 0, 5, 5});
+  Passes(1);
+  EXPECT_EQ(display.BlittedPixels(), uint64_t(kWidth) * kHeight);
+  EXPECT_EQ(display.Pixel(100, 120), edge);  // blurred once again from fresh pixels, not twice
+  EXPECT_EQ(display.Pixel(10, 10), far);
+
+  pane->widget()->SetVisible(false);
+  Passes(2);
+  display.blits.clear();
+  context->compositor().InvalidateArea(Rect{0, 0, 5, 5});
+  Passes(1);
+  EXPECT_EQ(display.BlittedPixels(), 25u);
+  EXPECT_EQ(display.Pixel(120, 120), kRed);
+}
+
 TEST_F(CompositorTest, NestedAlphaMultiplies) {
   CWidget* outer = new CWidget(content());
   outer->SetAlpha(128);

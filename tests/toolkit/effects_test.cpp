@@ -2,6 +2,9 @@
 // box with its halo switched on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "gui/toolkit/control/styled_container.h"
 #include "gui/toolkit/render/effects.h"
 #include "tests/toolkit/fixture.h"
@@ -108,6 +111,26 @@ TEST(EffectsTest, ColourMatrixWorksOnPlainColour) {
     for (int shift = 0; shift < 32; shift += 8)
       EXPECT_NEAR(double(got >> shift & 0xFF), double(c.out >> shift & 0xFF), 1.0) << std::hex << c.in;
   }
+}
+
+// A line of 41 pixels, black but for one red one in the middle: the window of 21 spreads a 21st of it over
+// the 21 pixels around it, and every pixel comes out opaque. A column repeats its only row.
+TEST(EffectsTest, BoxBlurSpreadsEachPixelOverTwentyOneAndRepeatsTheBorder) {
+  constexpr int32_t kLine = 41, kMiddle = 20, kRadius = 10;
+  std::vector<uint32_t> line(kLine, 0x00000000);
+  line[kMiddle] = 0xFFD20000;  // red 210
+  BoxBlur21(line.data(), kLine, 1);
+  for (int32_t x = 0; x < kLine; x++) {
+    uint32_t red = std::abs(x - kMiddle) <= kRadius ? 210 / 21 : 0;
+    EXPECT_EQ(line[size_t(x)], 0xFF000000 | red << 16) << x;
+  }
+  // At the edge the border pixel counts for every place of the window beyond it.
+  std::vector<uint32_t> edge(kLine, 0xFF000000);
+  edge[0] = 0xFF0000D2;  // blue 210 at the left end: it stands for 11 of the 21 pixels around x = 0
+  BoxBlur21(edge.data(), kLine, 1);
+  EXPECT_EQ(edge[0] & 0xFF, 210u * 11 / 21);
+  EXPECT_EQ(edge[10] & 0xFF, 210u / 21);
+  EXPECT_EQ(edge[11] & 0xFF, 0u);
 }
 
 class EffectsSession : public Session {};

@@ -128,6 +128,28 @@ TEST_F(InputTest, WithoutFocusKeysGoToTheDefaultKeyTarget) {
   EXPECT_EQ(page->events, (Log{"key 19"}));
 }
 
+// Focusing the focused widget again tells it twice; a redirecting widget's keys go to the entry after it;
+// a chain cleared while the application quits tells the focused widget nothing.
+TEST_F(InputTest, RefocusRedirectAndClearWhileQuitting) {
+  ProbeContainer* a = Probe(0, 0, 40, 40);
+  ProbeContainer* b = Probe(50, 0, 40, 40);
+  CFocusManager& f = context->focus();
+  f.Add(a->widget(), FocusState::Enabled);
+  f.Add(b->widget(), FocusState::Enabled);
+  f.SetFocus(a->widget());
+  f.SetFocus(a->widget());
+  EXPECT_EQ(a->events, (Log{"focus-in", "focus-out", "focus-in"}));
+  a->widget()->SetKeyRedirect(true);
+  keys.Press(efi::scan::kDown);
+  Passes(1);
+  EXPECT_EQ(b->events, (Log{"key 4"}));
+  EXPECT_EQ(a->events.back(), "focus-in");
+  app().Quit();
+  f.Clear();
+  EXPECT_EQ(a->events.back(), "focus-in");
+  EXPECT_EQ(f.size(), 0u);
+}
+
 TEST_F(InputTest, NavigationAndChainEdits) {
   ProbeContainer* w[5];
   for (int i = 0; i < 5; i++) w[i] = Probe(i * 50, 0, 40, 40);

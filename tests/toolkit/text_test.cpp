@@ -198,6 +198,29 @@ TEST_F(TextTest, LabelBoxWrapsItsLabel) {
   EXPECT_EQ(box->widget()->height(), box->label()->widget()->height() + 6);
 }
 
+// A caret just after a line feed stands at the start of the next line, not after the feed on the line
+// before; with an empty text it stands at the text's start.
+TEST_F(TextTest, CaretAfterALineFeedStartsTheNextLine) {
+  CTextLabel* fed = Label(0, 0, 200, 100);
+  CTextLabel* empty = Label(0, 120, 200, 40);
+  for (CTextLabel* label : {fed, empty}) {
+    label->SetAlignment(HorizontalAlign::Left, VerticalAlign::Top);
+    label->SetInsets(10, 0);
+  }
+  fed->SetText(u"a\n");
+  fed->SetCaret(Caret::Shown, 2);
+  empty->SetCaret(Caret::Shown, 0);
+  Passes(1);
+  display.SavePng("toolkit_caret.png");
+  int32_t line = fed->LineHeight();
+  Rect first = InkBounds(Rect{0, 0, 200, line});
+  Rect second = InkBounds(Rect{0, line, 200, 2 * line});
+  EXPECT_LT(first.right, 10 + line / 2);  // the letter only
+  EXPECT_EQ(second.left, 10);
+  EXPECT_EQ(second.width(), 1);
+  EXPECT_EQ(InkBounds(Rect{0, 120, 200, 160}).left, 10);
+}
+
 // Without a face, or with a broken one, text draws nothing and the session goes on.
 TEST(TextFonts, MissingOrCorruptFontDrawsNothing) {
   FakeDisplay display(100, 50);

@@ -109,6 +109,8 @@ void CWidget::ReorderChildren(const std::vector<CWidget*>& order) {
   }
   std::sort(places.begin(), places.end());
   for (size_t k = 0; k < places.size(); k++) children_[places[k]] = moved[k];
+  // The children now overlap in another order.
+  if (flatten_children_) flattened_valid_ = false;
   Invalidate();
 }
 
@@ -440,6 +442,13 @@ void CWidget::SetScale(float scale) {
   RequestRender();
 }
 
+void CWidget::SetFlattenChildren(bool flatten) {
+  flatten_children_ = flatten;
+  flattened_valid_ = false;
+  if (!flatten) flattened_.reset();
+  Invalidate();
+}
+
 void CWidget::SetHalo(bool on) {
   halo_ = on;
   needs_render_ |= on;
@@ -501,6 +510,9 @@ void CWidget::UpdateFocusPath() {
 // --- Rendering and painting ---
 
 void CWidget::Invalidate() {
+  // A change of this widget's pixels changes the flattened images that hold it.
+  for (CWidget* w = parent_; w; w = w->parent_)
+    if (w->flatten_children_) w->flattened_valid_ = false;
   if (CGuiContext* context = context_.get()) context->compositor().Invalidate(*this);
 }
 
@@ -558,6 +570,7 @@ void CWidget::Render() {
       ink_ = drawn ? drawn->Intersect(whole) : surface_covered_ || !large ? whole : MeasureInk();
     }
     Invalidate();
+    if (flatten_children_) flattened_valid_ = false;
   }
   dirty_ = false;
   // A child's drawing may remove children: walk a copy.
@@ -567,9 +580,12 @@ void CWidget::Render() {
 
 void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t origin_y) {
   if (!visible_) return;
+  if (blur_behind_)
+    if (CGuiContext* context = context_.get()) context->compositor().BlurBehind(canvas);
   Rect b = Bounds().Intersect(clip);
-  // Children that may extend outside (a drop-down list) are painted even where this widget is not.
-  if (b.empty() && (clip_children_ || children_.empty())) return;
+  // Children that may extend outside (a drop-down list) are painted even where this widget is not, unless
+  // they are clipped or flattened into it.
+  if (b.empty() && (clip_children_ || flatten_children_ || children_.empty())) return;
   // The canvas state is saved only for what changes it for the children: their clip and a rotation.
   bool own_state = clip_children_ || angle_ != 0;
   if (own_state) cairo_save(canvas);
@@ -585,8 +601,12 @@ void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t
     cairo_rotate(canvas, angle_ * kDegreesToRadians);
     cairo_translate(canvas, -cx, -cy);
   }
-  if (surface_ && !b.empty()) PaintSurface(canvas, b, origin_x, origin_y);
-  for (auto& child : children_) child->Paint(canvas, child_clip, origin_x, origin_y);
+  if (flatten_children_) {
+    PaintFlattened(canvas, b, origin_x, origin_y);
+  } else {
+    if (surface_ && !b.empty()) PaintSurface(canvas, b, origin_x, origin_y);
+    for (auto& child : children_) child->Paint(canvas, child_clip, origin_x, origin_y);
+  }
   if (own_state) cairo_restore(canvas);
 }
 
@@ -648,11 +668,44 @@ void CWidget::PaintSurface(cairo_t* canvas, const Rect& clip_part, int32_t origi
   if (filtered) cairo_surface_destroy(filtered);
 }
 
+void CWidget::Flatten() {
+  flattened_ = COffscreenSurface::Create(width_, height_);
+  flattened_valid_ = true;
+  if (!flattened_) return;
+  cairo_t* canvas = flattened_->canvas();
+  if (surface_) {
+    cairo_set_source_surface(canvas, surface_->bitmap(), 0, 0);
+    cairo_paint(canvas);
+  }
+  for (auto& child : children_) child->Paint(canvas, Bounds(), absolute_x_, absolute_y_);
+  cairo_surface_flush(flattened_->bitmap());
+}
+
+void CWidget::PaintFlattened(cairo_t* canvas, const Rect& b, int32_t origin_x, int32_t origin_y) {
+  // A size change since the last image leaves it the wrong size: it is composed again.
+  if (!flattened_valid_ || !flattened_ || flattened_->width() != width_ || flattened_->height() != height_)
+    Flatten();
+  if (!flattened_) return;
+  cairo_save(canvas);
+  cairo_set_source_surface(canvas, flattened_->bitmap(), absolute_x_ - origin_x, absolute_y_ - origin_y);
+  cairo_rectangle(canvas, b.left - origin_x, b.top - origin_y, b.width(), b.height());
+  uint8_t alpha = EffectiveAlpha();
+  if (alpha >= kOpaqueAlpha) {
+    cairo_fill(canvas);
+  } else {
+    cairo_clip(canvas);
+    cairo_paint_with_alpha(canvas, alpha / kByteScale);
+  }
+  cairo_restore(canvas);
+}
+
 void CWidget::DropSurfaces() {
   if (surface_) {
     dirty_ = true;
     surface_.reset();
   }
+  flattened_.reset();
+  flattened_valid_ = false;
   for (auto& child : children_) child->DropSurfaces();
 }
 

@@ -133,6 +133,14 @@ class CWidget : public CRefCounted {
   void SetClipChildren(bool clip);
   bool ClipChildren() const { return clip_children_; }
   void SetScale(float scale);
+  // The subtree is composed once into an image of this widget's size and painted from it; it is composed
+  // again after anything in it changed. Children are cut at this widget's edges.
+  void SetFlattenChildren(bool flatten);
+  bool FlattenChildren() const { return flatten_children_; }
+  const COffscreenSurface* FlattenedImage() const { return flattened_valid_ ? flattened_.get() : nullptr; }
+  // The screen behind the widget is blurred before the widget is painted over it (a frosted pane).
+  void SetBlurBehind(bool blur) { blur_behind_ = blur; }
+  bool BlurBehind() const { return blur_behind_; }
   void SetNeedsRender(bool needs) { needs_render_ = needs; }
   bool NeedsRender() const { return needs_render_; }
   void SetOpaque(bool opaque) { opaque_ = opaque; }
@@ -217,6 +225,10 @@ class CWidget : public CRefCounted {
  private:
   // Composes the own surface over `b`, this widget's part of the paint clip.
   void PaintSurface(cairo_t* canvas, const Rect& b, int32_t origin_x, int32_t origin_y);
+  // Composes the own surface and the children into the flattened image.
+  void Flatten();
+  // Composes the flattened image over `b`, composing it first when it is out of date.
+  void PaintFlattened(cairo_t* canvas, const Rect& b, int32_t origin_x, int32_t origin_y);
   // The bounds of the surface's pixels that are not fully transparent.
   Rect MeasureInk() const;
   void SetParent(CWidget* parent);
@@ -234,7 +246,7 @@ class CWidget : public CRefCounted {
   std::vector<CRefPtr<CWidget>> children_;
   CRefPtr<CContainer> container_;
   CRefPtr<CLayout> layout_;
-  std::unique_ptr<COffscreenSurface> surface_;
+  std::unique_ptr<COffscreenSurface> surface_, flattened_;
   CRefPtr<CImage> image_;
 
   int32_t absolute_x_ = 0, absolute_y_ = 0;
@@ -260,6 +272,7 @@ class CWidget : public CRefCounted {
   bool track_focus_path_ = false, on_focus_path_ = false;
   // Guards the layout against re-entry from the geometry it sets.
   bool in_layout_ = false;
+  bool flatten_children_ = false, flattened_valid_ = false, blur_behind_ = false;
   // Where the surface holds anything that is not fully transparent, in surface pixels: painting stays inside.
   Rect ink_;
   // The last render filled the whole surface with an opaque colour.

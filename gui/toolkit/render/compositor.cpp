@@ -6,6 +6,7 @@
 #include "gui/toolkit/app/gui_application.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/render/effects.h"
 #include "gui/toolkit/render/screen.h"
 
 namespace gui {
@@ -106,7 +107,38 @@ void CCompositor::OnHook(EventHookType type, uint32_t value) {
   }
 }
 
+bool CCompositor::BlurBehind(cairo_t* canvas) {
+  if (!screen_image_ || cairo_get_target(canvas) != screen_image_) return false;
+  blur_seen_ = true;
+  if (!whole_pass_) return false;
+  cairo_surface_flush(screen_image_);
+  auto* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(screen_image_));
+  BoxBlur21(pixels, cairo_image_surface_get_width(screen_image_),
+            cairo_image_surface_get_height(screen_image_));
+  cairo_surface_mark_dirty(screen_image_);
+  return true;
+}
+
 void CCompositor::PaintDirtyRegion() {
+  // What a frosted widget blurs must be freshly composed everywhere beneath it: while one is shown, every
+  // paint pass covers the whole screen, and a partial pass that meets one is composed again, whole.
+  auto whole_screen = [this] {
+    dirty_[0] = screen_rect_;
+    dirty_count_ = 1;
+  };
+  if (blur_seen_) whole_screen();
+  whole_pass_ = dirty_count_ == 1 && dirty_[0] == screen_rect_;
+  blur_seen_ = false;
+  ComposeAndBlit();
+  if (blur_seen_ && !whole_pass_) {
+    whole_screen();
+    whole_pass_ = true;
+    ComposeAndBlit();
+  }
+  whole_pass_ = false;
+}
+
+void CCompositor::ComposeAndBlit() {
   // The dirty rectangles may overlap: their union as disjoint bands is what is composed and copied, so
   // translucent pixels are blended once and no pixel is sent twice.
   cairo_region_t* region = cairo_region_create();
@@ -138,7 +170,9 @@ void CCompositor::PaintDirtyRegion() {
     cairo_surface_flush(screen_image_);
     auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(screen_image_));
     uint32_t stride = uint32_t(cairo_image_surface_get_stride(screen_image_)) / sizeof(uint32_t);
-    screen_.BlitRects(areas, pixels, stride);
+    // A partial pass that met a frosted widget is composed again, whole, before anything is sent.
+    bool composed_again = blur_seen_ && !whole_pass_;
+    if (!composed_again) screen_.BlitRects(areas, pixels, stride);
   }
   cairo_region_destroy(region);
 }

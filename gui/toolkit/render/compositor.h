@@ -44,6 +44,10 @@ class CCompositor : public IEventHook {
   void Invalidate(CWidget& widget);
   void InvalidateArea(Rect area);
   void OnHook(EventHookType type, uint32_t value) override;
+  // Called by a widget that blurs what lies behind it, as it is painted onto `canvas`: blurs the screen image
+  // as composed so far and returns true. False when the canvas is not the screen's, or when this pass covers
+  // less than the whole screen (the pass is then composed again, whole, with the blur).
+  bool BlurBehind(cairo_t* canvas);
 
   std::span<const Rect> DirtyRects() const { return {dirty_.data(), dirty_count_}; }
   const Rect& ScreenRect() const { return screen_rect_; }
@@ -51,6 +55,7 @@ class CCompositor : public IEventHook {
 
  private:
   void PaintDirtyRegion();
+  void ComposeAndBlit();
 
   CGuiContext& context_;
   CScreen& screen_;
@@ -61,6 +66,8 @@ class CCompositor : public IEventHook {
   size_t dirty_count_ = 0;
   Rect screen_rect_;
   bool paint_requested_ = false, layout_requested_ = false;
+  // A widget blurred what lay behind it in the last pass; this pass covers the whole screen.
+  bool blur_seen_ = false, whole_pass_ = false;
 };
 
 }  // namespace gui

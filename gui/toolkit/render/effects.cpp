@@ -170,4 +170,52 @@ void ApplyColourMatrix(cairo_surface_t* surface, const ColourMatrix& m) {
   cairo_surface_mark_dirty(surface);
 }
 
+namespace {
+constexpr int32_t kBoxRadius = 10;
+constexpr int32_t kBoxWindow = 2 * kBoxRadius + 1;
+constexpr int32_t kChannelValues = 256;
+constexpr uint32_t kOpaque = 0xFF000000;
+
+// One channel of a pixel (0 blue, 1 green, 2 red).
+uint32_t ChannelOf(uint32_t pixel, int channel) { return pixel >> (8 * channel) & 0xFF; }
+}  // namespace
+
+void BoxBlur21(uint32_t* image, int32_t width, int32_t height) {
+  if (!image || width <= 0 || height <= 0) return;
+  // Window sums divided through a table: entry i is i / 21.
+  std::vector<uint8_t> divide(size_t(kBoxWindow) * kChannelValues);
+  for (size_t i = 0; i < divide.size(); i++) divide[i] = uint8_t(i / kBoxWindow);
+  size_t area = size_t(width) * size_t(height);
+  std::vector<uint8_t> planes[3];
+  for (auto& plane : planes) plane.resize(area);
+  auto clamp = [](int32_t v, int32_t last) { return std::clamp(v, 0, last); };
+  // Rows into the three work planes.
+  for (int32_t y = 0; y < height; y++) {
+    const uint32_t* row = image + size_t(y) * size_t(width);
+    uint32_t sum[3] = {};
+    for (int32_t i = -kBoxRadius; i <= kBoxRadius; i++)
+      for (int c = 0; c < 3; c++) sum[c] += ChannelOf(row[clamp(i, width - 1)], c);
+    for (int32_t x = 0; x < width; x++) {
+      for (int c = 0; c < 3; c++) planes[c][size_t(y) * size_t(width) + size_t(x)] = divide[sum[c]];
+      uint32_t entering = row[std::min(x + kBoxRadius + 1, width - 1)];
+      uint32_t leaving = row[std::max(x - kBoxRadius, 0)];
+      for (int c = 0; c < 3; c++) sum[c] += ChannelOf(entering, c) - ChannelOf(leaving, c);
+    }
+  }
+  // Columns of the planes back into the image.
+  for (int32_t x = 0; x < width; x++) {
+    auto at = [&](int c, int32_t y) -> uint32_t {
+      return planes[c][size_t(clamp(y, height - 1)) * size_t(width) + size_t(x)];
+    };
+    uint32_t sum[3] = {};
+    for (int32_t i = -kBoxRadius; i <= kBoxRadius; i++)
+      for (int c = 0; c < 3; c++) sum[c] += at(c, i);
+    for (int32_t y = 0; y < height; y++) {
+      image[size_t(y) * size_t(width) + size_t(x)] =
+          kOpaque | uint32_t(divide[sum[2]]) << 16 | uint32_t(divide[sum[1]]) << 8 | divide[sum[0]];
+      for (int c = 0; c < 3; c++) sum[c] += at(c, y + kBoxRadius + 1) - at(c, y - kBoxRadius);
+    }
+  }
+}
+
 }  // namespace gui

@@ -45,4 +45,9 @@ inline constexpr ColourMatrix kIdentityMatrix = {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0
 // Applies the matrix to every pixel of an ARGB32 surface, on unpremultiplied values.
 void ApplyColourMatrix(cairo_surface_t* surface, const ColourMatrix& matrix);
 
+// Blurs a tightly packed ARGB image in place with a 21-pixel box along each axis (edges repeat the border
+// pixels); red, green and blue are averaged and every pixel comes out opaque. What lies behind a frosted
+// widget is blurred this way.
+void BoxBlur21(uint32_t* image, int32_t width, int32_t height);
+
 }  // namespace gui

@@ -221,7 +221,8 @@ void CTextLabel::Draw(cairo_t* canvas) {
     uint32_t colour = w->foreground();
     size_t drawn = 0;
     double baseline = first_baseline;
-    for (const TextLine& line : lines) {
+    for (size_t n = 0; n < lines.size(); n++) {
+      const TextLine& line = lines[n];
       if (drawn > 0 && baseline - ascent + line_height > vertical_inset_ + height + line_height) break;
       double line_width =
           double(MeasureText(glyphs,
@@ -235,7 +236,11 @@ void CTextLabel::Draw(cairo_t* canvas) {
       Rect columns{int32_t(std::floor(x)) - font_size_, 0, int32_t(std::ceil(x + line_width)) + font_size_,
                    w->height()};
       drawn_ = drawn_->empty() ? columns : drawn_->Union(columns);
-      if (caret_ == Caret::Shown && caret_index_ >= line.start && caret_index_ <= line.end) {
+      // A caret just after a line feed or a space that ends a line stands at the start of the next line.
+      bool caret_after_break = caret_index_ == line.end && line.end > line.start && n + 1 < lines.size() &&
+                               (styled.plain[line.end - 1] == u'\n' || styled.plain[line.end - 1] == u' ');
+      if (caret_ == Caret::Shown && caret_index_ >= line.start && caret_index_ <= line.end &&
+          !caret_after_break) {
         double caret_x =
             x +
             double(MeasureText(
