@@ -65,6 +65,24 @@ bool TakeBootModeSetting(uint32_t* mode) {
   return true;
 }
 
+void TakeLanguageSetting() {
+  constexpr size_t kLongestCode = 16;
+  char code[kLongestCode] = {};
+  uint64_t size = sizeof(code) - 1;
+  efi::Status s =
+      platform::Runtime().GetVariable(kLanguageSetting, &kBoardSettingsGuid, nullptr, &size, code);
+  if (s == EFI_NOT_FOUND) return;
+  efi::Ignore(platform::Runtime().SetVariable(kLanguageSetting, &kBoardSettingsGuid, 0, 0, nullptr));
+  if (efi::IsError(s) || !size || code[size - 1])
+    return Log("loader: the language setting is not a code; ignored\n");
+  s = platform::Runtime().SetVariable(u"PlatformLang", &efi::kGlobalVariableGuid,
+                                      efi::variable_attribute::kNonVolatile |
+                                          efi::variable_attribute::kBootServiceAccess |
+                                          efi::variable_attribute::kRuntimeAccess,
+                                      size, code);
+  Log("loader: platform language %s (status %llx)\n", code, (unsigned long long)s);
+}
+
 std::vector<uint8_t> HobListWithBootMode(std::span<const uint8_t> stock, uint32_t mode,
                                          std::span<const uint8_t> capsule) {
   platform::ByteReader list(stock);

@@ -15,9 +15,16 @@ namespace board {
 inline constexpr efi::Guid kBoardSettingsGuid = efi::MakeGuid("3F0C9A7E-5B21-4C86-9D4E-71A2B8C05E19");
 inline constexpr char16_t kBootModeSetting[] = u"BoardBootMode";
 inline constexpr char16_t kCapsuleFile[] = u"\\BOARD\\CAPSULE.CAP";
+inline constexpr char16_t kLanguageSetting[] = u"BoardLanguage";
 
 // Reads and removes the boot mode setting; false when there is none.
 bool TakeBootModeSetting(uint32_t* mode);
+
+// The platform lists only the languages of its own menus and puts "PlatformLang" back to its default at every
+// power-on when it names another. "BoardLanguage" (an ASCII language code) is read and removed at start, and
+// the loader makes it the platform's language for that boot, as a board that lists all of setup's languages
+// would keep it.
+void TakeLanguageSetting();
 
 // The platform's hand-off list `stock` (the hand-off block first, ending with an end-of-list block) with
 // `mode` as its boot mode and, when `capsule` is not empty, a capsule block over it in front of the end.

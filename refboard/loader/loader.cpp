@@ -183,6 +183,7 @@ efi::Status RunLoader(efi::Handle image, efi::SystemTable* table) {
   // The stock firmware's logo table goes before the setup driver can publish its own.
   RemoveStockBgrt();
   WriteBoardDefaults();
+  board::TakeLanguageSetting();
   uint32_t mode = 0;
   if (board::TakeBootModeSetting(&mode)) {
     uint64_t size = 0;

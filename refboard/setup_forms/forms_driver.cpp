@@ -260,8 +260,9 @@ efi::Status RouteConfig(const efi::HiiConfigAccess*, const char16_t* configurati
   return status;
 }
 
-// Sets one string of our package in every language it has.
-void SetStringAllLanguages(efi::StringId id, const char16_t* text) {
+// Runs `set(language)` for every language of our package.
+template <typename Set>
+void ForEachLanguage(Set set) {
   if (!state.strings || !state.hii_handle) return;
   char languages[128];
   uint64_t size = sizeof languages - 1;
@@ -272,10 +273,17 @@ void SetStringAllLanguages(efi::StringId id, const char16_t* text) {
     while (*end && *end != ';') end++;
     char saved = *end;
     *end = 0;
-    efi::Ignore(state.strings->SetString(state.strings, state.hii_handle, id, language, text, nullptr));
+    set(static_cast<const char*>(language));
     if (!saved) break;
     language = end + 1;
   }
+}
+
+// Sets one string of our package in every language it has.
+void SetStringAllLanguages(efi::StringId id, const char16_t* text) {
+  ForEachLanguage([&](const char* language) {
+    efi::Ignore(state.strings->SetString(state.strings, state.hii_handle, id, language, text, nullptr));
+  });
 }
 
 // Appends the decimal digits of `value` to `out` at `at`.
@@ -325,11 +333,22 @@ void TakeReadings() {
              uint16_t(kCoreMillivoltsBase + kMillivoltStep * wander));
   PutReading(store_board_monitor::kRail12VReadingOffset,
              uint16_t(kRail12MillivoltsBase + kMillivoltStep * wander));
-  char16_t text[48];
-  size_t at = PutText(text, 0, u"Readings taken: ");
-  at = PutDecimal(text, at, state.monitor_ticks);
-  text[at] = 0;
-  SetStringAllLanguages(string::kMonitorStatus, text);
+  // The count follows each language's own label.
+  ForEachLanguage([](const char* language) {
+    constexpr size_t kLabelMax = 32, kCountMax = 16;
+    char16_t text[kLabelMax + kCountMax] = {};
+    uint64_t size = kLabelMax * sizeof(char16_t);
+    if (efi::IsError(state.strings->GetString(state.strings, language, state.hii_handle,
+                                              string::kReadingsTaken, text, &size, nullptr)))
+      text[0] = 0;
+    size_t at = 0;
+    while (text[at]) at++;
+    at = PutText(text, at, u": ");
+    at = PutDecimal(text, at, state.monitor_ticks);
+    text[at] = 0;
+    efi::Ignore(state.strings->SetString(state.strings, state.hii_handle, string::kMonitorStatus, language,
+                                         text, nullptr));
+  });
 }
 
 const char* ActionName(uint64_t action) {

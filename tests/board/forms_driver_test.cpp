@@ -164,6 +164,7 @@ TEST_F(FormsDriver, AnswersCallbacks) {
       uint64_t(Callback(efi::browser_action::kFormOpen, board_forms::question::kMonitorTick, kUint8, value)),
       uint64_t(EFI_SUCCESS));
   EXPECT_EQ(Text(board_forms::string::kMonitorStatus, "en-US").rfind(u"Readings taken: ", 0), 0u);
+  EXPECT_EQ(Text(board_forms::string::kMonitorStatus, "de-DE").rfind(u"Messungen: ", 0), 0u);
   // Defaults come from the forms.
   EXPECT_EQ(uint64_t(Callback(efi::browser_action::kDefaultStandard, board_forms::question::kCpuRatio, kUint8,
                               value)),

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr efi::StringId kLanguageName = 1, kEnabled = 5, kSubmitError = 77;
+constexpr efi::StringId kTextDateSunday = 60;  // the text screen's weekday names, Sunday first
 
 // The program's own package list, as the build makes it, registered as the own package.
 class OwnStrings : public testing::Test {
@@ -46,6 +47,8 @@ TEST_F(OwnStrings, EachLanguageAndTheFallbacks) {
   EXPECT_EQ(Get(kEnabled, u"fr"), u"Activé");               // the primary subtag matches
   EXPECT_EQ(Get(kSubmitError, u"xx-YY"), u"Submit error");  // a language the package lacks
   EXPECT_EQ(Get(kLanguageName, u"ja-JP"), Get(kLanguageName, u"ja-JP"));
+  EXPECT_EQ(Get(kTextDateSunday + 2, u"de-DE"), u"Dienstag");
+  EXPECT_EQ(Get(kTextDateSunday + 6, u"ja-JP"), u"土曜日");
   EXPECT_EQ(Get(999, u"en-US"), u"<null>");
   // The front end's language choice is what later look-ups without a language use.
   EXPECT_EQ(Get(kEnabled, nullptr), u"Enabled");
