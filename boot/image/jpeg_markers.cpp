@@ -150,6 +150,7 @@ efi::Status ScanJpeg(std::span<const uint8_t> data, JpegFrame* frame) {
         break;
       case kDri:
         f.restart_interval = segment.Be16();
+        f.restart_segment = true;
         good = segment.ok();
         break;
       case kSos:
@@ -170,6 +171,11 @@ efi::Status ScanJpeg(std::span<const uint8_t> data, JpegFrame* frame) {
     if (!good) return EFI_UNSUPPORTED;
   }
   return EFI_UNSUPPORTED;  // no scan
+}
+
+bool JpegHasOneTableSet(const JpegFrame& f) {
+  constexpr uint32_t kQuantTables = 2, kHuffmanTables = 4;
+  return f.quant_tables == kQuantTables && f.huffman_tables == kHuffmanTables;
 }
 
 uint8_t JpegSampling(const JpegFrame& f) {

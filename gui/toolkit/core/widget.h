@@ -258,11 +258,10 @@ class CWidget : public CRefCounted {
   bool accepts_pointer_ = false, draw_image_ = false, no_parent_relayout_ = false, keep_inside_ = false;
   bool auto_size_ = false, auto_width_ = false, auto_height_ = false;
   bool track_focus_path_ = false, on_focus_path_ = false;
-  bool in_layout_ = false;
+  bool in_layout_ = false;  // guards the layout against re-entry from the geometry it sets
   // Where the surface holds anything that is not fully transparent, in surface pixels: painting stays inside.
   Rect ink_;
-  bool surface_covered_ = false;  // the last render filled the whole surface with an opaque colour  // guards
-                                  // the layout against re-entry from the geometry it sets
+  bool surface_covered_ = false;  // the last render filled the whole surface with an opaque colour
 
   struct Observer {
     CRefPtr<CUpdateNode> node;
