@@ -159,7 +159,8 @@ efi::Status ScanJpeg(std::span<const uint8_t> data, JpegFrame* frame) {
         return EFI_SUCCESS;
       case kApp0: {
         std::span<const uint8_t> id = segment.Bytes(sizeof(kJfif));
-        f.jfif = id.size() == sizeof(kJfif) && std::equal(id.begin(), id.end(), kJfif);
+        // Once a JFIF header was seen the file stays JFIF: an extension segment (JFXX) may follow it.
+        f.jfif = f.jfif || (id.size() == sizeof(kJfif) && std::equal(id.begin(), id.end(), kJfif));
         break;
       }
       default:

@@ -259,6 +259,8 @@ TEST(JpegDecoding, OnlyPlainJfifBaselineIsTaken) {
       {"a third quantisation table", third_quant_table},
   };
   for (const Variant& v : refused) EXPECT_FALSE(DecodeJpeg(v.bytes)) << v.what;
+  // An extension segment after the JFIF header leaves it a JFIF file.
+  EXPECT_TRUE(DecodeJpeg(inserted({0xFF, 0xE0, 0x00, 0x08, 'J', 'F', 'X', 'X', 0x00, 0x13})));
 }
 
 }  // namespace
