@@ -108,6 +108,9 @@ TEST_F(LayoutTest, PlacementFindsTheFirstFreePlace) {
   // Two tall obstacles and a column of short ones: every row takes three steps before it wraps.
   std::vector<Box> crowded = {{0, 0, 20, 100}, {20, 0, 20, 100}};
   for (int32_t i = 0; i < 6; i++) crowded.push_back({60, 10 * i, 50, 10});
+  // More fixed children than the 200 that a row is made for: the last of them still keeps its place.
+  std::vector<Box> many;
+  for (int32_t i = 0; i < 201; i++) many.push_back({10 * i, 0, 10, 10});
   const Case cases[] = {
       {"bottom-right, free", PlacementOrigin::BottomRight, 300, 100, 0, 0, {}, {{240, 80, 50, 20}}},
       {"bottom-right, left of an obstacle",
@@ -119,6 +122,7 @@ TEST_F(LayoutTest, PlacementFindsTheFirstFreePlace) {
        {{200, 70, 100, 30}},
        {{135, 80, 50, 20}}},
       {"many rows of obstacles", PlacementOrigin::TopLeft, 300, 200, 0, 0, crowded, {{40, 60, 200, 5}}},
+      {"201 obstacles in a row", PlacementOrigin::TopLeft, 3000, 20, 0, 0, many, {{2010, 0, 10, 10}}},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
