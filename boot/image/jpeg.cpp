@@ -10,8 +10,6 @@ namespace boot {
 namespace {
 
 constexpr uint8_t kFullChroma = 0x11, kQuarterChroma = 0x22;
-// The logo decoder takes one table set: luminance and chrominance quantisation, DC and AC of each.
-constexpr uint32_t kLogoQuantTables = 2, kLogoHuffmanTables = 4;
 constexpr uint64_t kLargestWorkingArea = 0x40000000;  // pixels, with each side rounded up to 16
 constexpr uint64_t kMcuRounding = 16;
 constexpr uint8_t kReservedByte = 0;
@@ -26,8 +24,7 @@ efi::Status DecodeJpeg(const void* image, size_t image_size, void** pixels, size
   JpegFrame frame;
   EFI_TRY(ScanJpeg({static_cast<const uint8_t*>(image), image_size}, &frame));
   uint8_t sampling = JpegSampling(frame);
-  if (frame.quant_tables != kLogoQuantTables || frame.huffman_tables != kLogoHuffmanTables ||
-      (sampling != kFullChroma && sampling != kQuarterChroma))
+  if (!JpegHasOneTableSet(frame) || (sampling != kFullChroma && sampling != kQuarterChroma))
     return EFI_UNSUPPORTED;
   if (RoundUp(frame.width) * RoundUp(frame.height) >= kLargestWorkingArea) return EFI_UNSUPPORTED;
   size_t needed = size_t(frame.width) * frame.height * sizeof(efi::BltPixel);

@@ -70,6 +70,7 @@ struct JpegFrame {
   std::array<JpegHuffmanTable, kJpegTableSlots> dc{}, ac{};
   uint32_t quant_tables = 0, huffman_tables = 0;  // how many the data defined
   uint32_t restart_interval = 0;
+  bool restart_segment = false;  // a DRI segment was seen, whatever its interval
   bool jfif = false;
   std::span<const uint8_t> scan;
 };
@@ -80,6 +81,9 @@ efi::Status ScanJpeg(std::span<const uint8_t> data, JpegFrame* frame);
 // The luminance sampling as horizontal << 4 | vertical (0x11, 0x21, 0x12, 0x22); 0 when the decoder does not
 // take it.
 uint8_t JpegSampling(const JpegFrame& frame);
+// Whether the data defined exactly one table set: two quantisation tables (luminance, chrominance) and a DC
+// and an AC Huffman table for each.
+bool JpegHasOneTableSet(const JpegFrame& frame);
 
 // Writes width x height pixels (alpha << 24 | 0xRRGGBB) into rows of `stride` pixels. Returns false when the
 // scan data ended or broke before the last block (what was decoded stays written; the rest stays as it was).

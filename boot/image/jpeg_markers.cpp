@@ -150,6 +150,7 @@ efi::Status ScanJpeg(std::span<const uint8_t> data, JpegFrame* frame) {
         break;
       case kDri:
         f.restart_interval = segment.Be16();
+        f.restart_segment = true;
         good = segment.ok();
         break;
       case kSos:
@@ -158,7 +159,8 @@ efi::Status ScanJpeg(std::span<const uint8_t> data, JpegFrame* frame) {
         return EFI_SUCCESS;
       case kApp0: {
         std::span<const uint8_t> id = segment.Bytes(sizeof(kJfif));
-        f.jfif = id.size() == sizeof(kJfif) && std::equal(id.begin(), id.end(), kJfif);
+        // Once a JFIF header was seen the file stays JFIF: an extension segment (JFXX) may follow it.
+        f.jfif = f.jfif || (id.size() == sizeof(kJfif) && std::equal(id.begin(), id.end(), kJfif));
         break;
       }
       default:
@@ -170,6 +172,11 @@ efi::Status ScanJpeg(std::span<const uint8_t> data, JpegFrame* frame) {
     if (!good) return EFI_UNSUPPORTED;
   }
   return EFI_UNSUPPORTED;  // no scan
+}
+
+bool JpegHasOneTableSet(const JpegFrame& f) {
+  constexpr uint32_t kQuantTables = 2, kHuffmanTables = 4;
+  return f.quant_tables == kQuantTables && f.huffman_tables == kHuffmanTables;
 }
 
 uint8_t JpegSampling(const JpegFrame& f) {

@@ -181,36 +181,41 @@ constexpr AttributeSetRow kFormPageSets[] = {
 #undef PROMPT
 #undef CLOCK_VALUE
 
-enum class Scale { None, Horizontal, Vertical };
+// How a code's value enters a list: copied, scaled by one factor (read as a signed or an unsigned number),
+// or not at all. The containers scale their own layout parameters (340 to 347), so those are copied.
+enum class Rule { Drop, Copy, SignedX, SignedY, UnsignedX, UnsignedY };
 
-Scale ScaleOf(uint32_t c) {
-  switch (c) {
-    case 301:
-    case 303:
-    case 322:
-    case 333:
-    case 334:
-    case 342:
-    case 344:
-    case 350:
-    case 351:
-    case 513:
-    case 527:
-      return Scale::Horizontal;
-    case 302:
-    case 304:
-    case 310:
-    case 323:
-    case 343:
-    case 345:
-    case 402:
-    case 512:
-    case 528:
-      return Scale::Vertical;
-    default:
-      return Scale::None;
-  }
+struct CodeRange {
+  uint32_t first, last;
+  Rule rule;
+};
+
+// Every code an attribute list carries; a code outside these ranges gets no entry. A nominal height (402)
+// and a caption's y (404) are heights, and follow the vertical factor.
+constexpr CodeRange kCodeRules[] = {
+    {301, 301, Rule::SignedX},   {302, 302, Rule::SignedY},   {303, 303, Rule::UnsignedX},
+    {304, 304, Rule::UnsignedY}, {305, 306, Rule::Copy},      {309, 309, Rule::Copy},
+    {310, 310, Rule::UnsignedY}, {312, 317, Rule::Copy},      {322, 322, Rule::SignedX},
+    {323, 323, Rule::SignedY},   {324, 324, Rule::Copy},      {326, 332, Rule::Copy},
+    {333, 334, Rule::SignedX},   {335, 349, Rule::Copy},      {350, 351, Rule::UnsignedX},
+    {352, 361, Rule::Copy},      {362, 365, Rule::UnsignedX}, {366, 368, Rule::Copy},
+    {370, 373, Rule::Copy},      {375, 379, Rule::Copy},      {381, 395, Rule::Copy},
+    {397, 401, Rule::Copy},      {402, 402, Rule::UnsignedY}, {403, 403, Rule::UnsignedX},
+    {404, 404, Rule::UnsignedY}, {405, 409, Rule::Copy},      {501, 510, Rule::Copy},
+    {512, 512, Rule::UnsignedY}, {513, 513, Rule::UnsignedX}, {514, 526, Rule::Copy},
+    {527, 527, Rule::UnsignedX}, {528, 528, Rule::UnsignedY}, {529, 536, Rule::Copy},
+    {537, 537, Rule::UnsignedX}, {538, 538, Rule::UnsignedY}, {539, 571, Rule::Copy},
+    {573, 597, Rule::Copy},      {599, 605, Rule::Copy},      {1000, 1024, Rule::Copy},
+};
+
+Rule RuleOf(uint32_t c) {
+  for (const CodeRange& r : kCodeRules)
+    if (c >= r.first && c <= r.last) return r.rule;
+  return Rule::Drop;
 }
+
+// A 32-bit float times the factor, truncated toward zero; the 64-bit step keeps large values defined.
+uint32_t Scaled(float value, float factor) { return uint32_t(int64_t(value * factor)); }
 
 }  // namespace
 
@@ -221,20 +226,27 @@ void AttributeList::Append(uint32_t attribute, uint32_t value) {
 }
 
 uint32_t ScaleAttribute(uint32_t c, uint32_t value, const ScreenGeometry& geometry) {
-  switch (ScaleOf(c)) {
-    case Scale::Horizontal:
-      return uint32_t(int32_t(float(int32_t(value)) * geometry.scale_x));
-    case Scale::Vertical:
-      return uint32_t(int32_t(float(int32_t(value)) * geometry.scale_y));
+  switch (RuleOf(c)) {
+    case Rule::SignedX:
+      return Scaled(float(int32_t(value)), geometry.scale_x);
+    case Rule::SignedY:
+      return Scaled(float(int32_t(value)), geometry.scale_y);
+    case Rule::UnsignedX:
+      return Scaled(float(value), geometry.scale_x);
+    case Rule::UnsignedY:
+      return Scaled(float(value), geometry.scale_y);
     default:
       return value;
   }
 }
 
+bool CarriesAttribute(uint32_t code) { return RuleOf(code) != Rule::Drop; }
+
 void BuildAttributeList(AttributeList& list, std::span<const AttributeSetRow> table, uint32_t key,
                         const ScreenGeometry& geometry) {
   for (const AttributeSetRow& row : table)
-    if (row.key == key) list.Append(row.code, ScaleAttribute(row.code, row.value, geometry));
+    if (row.key == key && CarriesAttribute(row.code))
+      list.Append(row.code, ScaleAttribute(row.code, row.value, geometry));
 }
 
 std::span<const AttributeSetRow> FormPageAttributeSets() { return kFormPageSets; }

@@ -33,10 +33,13 @@ class AttributeList {
 };
 
 // Scales a value by its code: places and widths by the horizontal factor, heights and text sizes by the
-// vertical one; colours and switches are copied.
+// vertical one, truncated toward zero; colours, switches and the containers' layout parameters are copied.
 uint32_t ScaleAttribute(uint32_t code, uint32_t value, const ScreenGeometry& geometry);
+// Whether a list carries the code at all (codes that no control reads get no entry).
+bool CarriesAttribute(uint32_t code);
 
-// The rows of `table` with this key, scaled, in table order (a later entry wins); empty for an unknown key.
+// The rows of `table` with this key that a list carries, scaled, in table order (a later entry wins); empty
+// for an unknown key.
 void BuildAttributeList(AttributeList& list, std::span<const AttributeSetRow> table, uint32_t key,
                         const ScreenGeometry& geometry);
 

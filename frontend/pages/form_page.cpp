@@ -93,7 +93,7 @@ constexpr LayoutRow kNodeRows[] = {
     Node(set_key::kButtonPrompt, LayoutType::Button),
     Node(set_key::kOrderPrompt, LayoutType::Button),
     Node(set_key::kSeparator, LayoutType::Separator),
-    Node(set_key::kLinkArrow, LayoutType::Picture),
+    Node(set_key::kLinkArrow, LayoutType::Label),
     Node(set_key::kToggle, LayoutType::Toggle),
     Node(set_key::kOneOf, LayoutType::OneOf),
     Node(set_key::kEntry, LayoutType::EditBox),
@@ -103,7 +103,7 @@ constexpr LayoutRow kNodeRows[] = {
     Node(set_key::kTime, LayoutType::Time),
     Node(set_key::kActionValue, LayoutType::Label),
     Node(set_key::kBackRow, LayoutType::ControlRow),
-    Node(set_key::kBackArrow, LayoutType::Picture),
+    Node(set_key::kBackArrow, LayoutType::Label),
     Node(set_key::kBackButton, LayoutType::Button),
     Node(set_key::kReadoutPrompt, LayoutType::Label),
     Node(set_key::kReadoutChannelA, LayoutType::Label),
@@ -363,9 +363,9 @@ void CFormPage::AddBackHeader(uint16_t parent) {
   row->SetWidget(row_control->widget());
   Bind(*row, gui::CControlContainer::kNoOwner);
   auto* content = static_cast<gui::CControlRowContainer*>(row_control)->content();
-  GuiItemNode* arrow = row->AddChild(NodeRow(set_key::kBackArrow, LayoutType::Picture),
+  GuiItemNode* arrow = row->AddChild(NodeRow(set_key::kBackArrow, LayoutType::Label),
                                      GuiItemRecord{kStaticItemTag, 0, {}, nullptr});
-  arrow->SetWidget(MakeContainer(LayoutType::Picture, content)->widget());
+  arrow->SetWidget(MakeContainer(LayoutType::Label, content)->widget());
   Bind(*arrow, gui::CControlContainer::kNoOwner);
   ControlOf(arrow)->SetValueType(gui::ValueType::Text);
   ControlOf(arrow)->SetValue(gui::TextValue(kBackArrowText));
@@ -403,7 +403,6 @@ gui::CControlContainer* CFormPage::MakeContainer(LayoutType layout, gui::CWidget
     case LayoutType::Time:
       return new gui::CTimeContainer(parent);
     case LayoutType::Label:
-    case LayoutType::Picture:
       return new gui::CCaptionContainer(parent);
     default:
       return nullptr;
@@ -469,8 +468,8 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   if (type == ControlType::Ref) {
     row.link = q.ref_page;
     GuiItemNode* arrow =
-        row.node->AddChild(NodeRow(set_key::kLinkArrow, LayoutType::Picture), SetupRecord(0, key));
-    arrow->SetWidget(MakeContainer(LayoutType::Picture, content)->widget());
+        row.node->AddChild(NodeRow(set_key::kLinkArrow, LayoutType::Label), SetupRecord(0, key));
+    arrow->SetWidget(MakeContainer(LayoutType::Label, content)->widget());
     Bind(*arrow, gui::CControlContainer::kNoOwner);
     ControlOf(arrow)->SetValueType(gui::ValueType::Text);
     ControlOf(arrow)->SetValue(gui::TextValue(kLinkArrowText));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 
 #include "gui/toolkit/image/image_cache.h"
@@ -225,16 +226,41 @@ TEST(JpegDecoding, DamagedPicturesAreSafe) {
     }
     DecodeJpeg(damaged);
   }
-  Bytes no_jfif = good;
-  no_jfif[6] = 'X';
-  EXPECT_FALSE(DecodeJpeg(no_jfif));
-  // A restart interval longer than the picture changes nothing.
-  Bytes restart(good.begin(), good.begin() + 20);
-  for (uint8_t b : {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x10}) restart.push_back(b);
-  restart.insert(restart.end(), good.begin() + 20, good.end());
-  CRefPtr<CImage> image = DecodeJpeg(restart);
-  ASSERT_TRUE(image);
-  ExpectNear(PixelOf(image.get(), 3, 8), 200, 30, 30);
+}
+
+// Pictures are JFIF files with one table set and no restart interval segment: each variant of a good file
+// that breaks one of those rules is refused. `kAfterApp0` is where the segment after the JFIF header starts.
+TEST(JpegDecoding, OnlyPlainJfifBaselineIsTaken) {
+  constexpr size_t kAfterApp0 = 20;
+  const Bytes good(std::begin(kJpegFull), std::end(kJpegFull));
+  ASSERT_TRUE(DecodeJpeg(good));
+  auto inserted = [&](std::initializer_list<uint8_t> segment) {
+    Bytes b(good.begin(), good.begin() + kAfterApp0);
+    b.insert(b.end(), segment);
+    b.insert(b.end(), good.begin() + kAfterApp0, good.end());
+    return b;
+  };
+  Bytes damaged_jfif = good;
+  damaged_jfif[6] = 'X';
+  Bytes exif_only = good;  // the header turned into an APP1 "Exif" segment of the same length
+  exif_only[3] = 0xE1;
+  for (size_t i = 0; i < 5; i++) exif_only[6 + i] = uint8_t("Exif"[i]);
+  Bytes third_quant_table = inserted({0xFF, 0xDB, 0x00, 0x43, 0x02});
+  third_quant_table.insert(third_quant_table.begin() + kAfterApp0 + 5, 64, uint8_t(1));
+  struct Variant {
+    const char* what;
+    Bytes bytes;
+  };
+  const Variant refused[] = {
+      {"no JFIF identifier", damaged_jfif},
+      {"an Exif header in place of JFIF", exif_only},
+      {"a restart interval segment", inserted({0xFF, 0xDD, 0x00, 0x04, 0x00, 0x10})},
+      {"a restart interval segment of interval 0", inserted({0xFF, 0xDD, 0x00, 0x04, 0x00, 0x00})},
+      {"a third quantisation table", third_quant_table},
+  };
+  for (const Variant& v : refused) EXPECT_FALSE(DecodeJpeg(v.bytes)) << v.what;
+  // An extension segment after the JFIF header leaves it a JFIF file.
+  EXPECT_TRUE(DecodeJpeg(inserted({0xFF, 0xE0, 0x00, 0x08, 'J', 'F', 'X', 'X', 0x00, 0x13})));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The list, tree and placement layouts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gui/toolkit/layout/list_layout.h"
 #include "tests/toolkit/fixture.h"
 
@@ -39,6 +41,27 @@ TEST_F(LayoutTest, ListSkipsHiddenAndFixedChildren) {
   EXPECT_EQ(fixed->top(), 200);
 }
 
+// A removed child leaves no gap: the layout runs once the child is out.
+TEST_F(LayoutTest, RemovedChildTakesNoRoom) {
+  CWidget* box = new CWidget(content());
+  CRefPtr<CListLayout> list = new CListLayout;
+  list->SetStartOffset(10);
+  box->SetLayout(list.get());
+  CWidget* a = Child(box, 50, 20);
+  CWidget* b = Child(box, 50, 20);
+  CWidget* c = Child(box, 50, 20);
+  box->RemoveChild(b);
+  EXPECT_EQ(a->top(), 10);
+  EXPECT_EQ(c->top(), 30);
+
+  CWidget* node = new CWidget(content());
+  CRefPtr<CTreeLayout> tree = new CTreeLayout;
+  node->SetLayout(tree.get());
+  CWidget* only = Child(node, 100, 23);
+  node->RemoveChild(only);
+  EXPECT_EQ(tree->extent(), 0);
+}
+
 TEST_F(LayoutTest, TreeIndentsAndMeasures) {
   CWidget* node = new CWidget(content());
   CRefPtr<CTreeLayout> tree = new CTreeLayout;
@@ -68,6 +91,87 @@ TEST_F(LayoutTest, PlacementWrapsAroundFixedChildren) {
   EXPECT_EQ(first->left(), 108);
   EXPECT_EQ(second->left(), 0);
   EXPECT_EQ(second->top(), 24);
+}
+
+// Children placed around fixed ones, from either corner; `fixed` are {x, y, w, h}, `placed` {w, h} with the
+// place each must land on.
+TEST_F(LayoutTest, PlacementFindsTheFirstFreePlace) {
+  struct Box {
+    int32_t x, y, w, h;
+  };
+  struct Case {
+    const char* what;
+    PlacementOrigin origin;
+    int32_t width, height, gap_x, gap_y;
+    std::vector<Box> fixed, placed;  // placed: {expected x, expected y, w, h}
+  };
+  // Two tall obstacles and a column of short ones: every row takes three steps before it wraps.
+  std::vector<Box> crowded = {{0, 0, 20, 100}, {20, 0, 20, 100}};
+  for (int32_t i = 0; i < 6; i++) crowded.push_back({60, 10 * i, 50, 10});
+  // More fixed children than the 200 that a row is made for: the last of them still keeps its place.
+  std::vector<Box> many;
+  for (int32_t i = 0; i < 201; i++) many.push_back({10 * i, 0, 10, 10});
+  const Case cases[] = {
+      {"bottom-right, free", PlacementOrigin::BottomRight, 300, 100, 0, 0, {}, {{240, 80, 50, 20}}},
+      {"bottom-right, left of an obstacle",
+       PlacementOrigin::BottomRight,
+       300,
+       100,
+       0,
+       0,
+       {{200, 70, 100, 30}},
+       {{135, 80, 50, 20}}},
+      {"many rows of obstacles", PlacementOrigin::TopLeft, 300, 200, 0, 0, crowded, {{40, 60, 200, 5}}},
+      {"201 obstacles in a row", PlacementOrigin::TopLeft, 3000, 20, 0, 0, many, {{2010, 0, 10, 10}}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    CWidget* row = new CWidget(content());
+    row->SetSize(t.width, t.height);
+    CRefPtr<CPlacementLayout> place = new CPlacementLayout;
+    place->SetOrigin(t.origin);
+    place->SetHorizontalGap(t.gap_x);
+    place->SetVerticalGap(t.gap_y);
+    row->SetLayout(place.get());
+    for (const Box& f : t.fixed) {
+      CWidget* w = new CWidget(row);
+      w->SetNoParentRelayout(true);
+      w->SetPosition(f.x, f.y);
+      w->SetSize(f.w, f.h);
+      row->ChildAdded(w);
+    }
+    std::vector<CWidget*> children;
+    for (const Box& p : t.placed) children.push_back(Child(row, p.w, p.h));
+    for (size_t i = 0; i < children.size(); i++) {
+      EXPECT_EQ(children[i]->left(), t.placed[i].x);
+      EXPECT_EQ(children[i]->top(), t.placed[i].y);
+    }
+    row->RemoveFromParent();
+  }
+}
+
+// A layout that recorded no child leaves the order alone; one that recorded more than 200 keeps them all.
+TEST_F(LayoutTest, RestoreOrderOfNoneAndOfMany) {
+  CWidget* bare = new CWidget(content());
+  CRefPtr<CListLayout> unused = new CListLayout;
+  CWidget* x = new CWidget(bare);
+  CWidget* y = new CWidget(bare);
+  bare->SetLayout(unused.get());
+  x->BringToFront();
+  unused->RestoreOrder(*bare);
+  EXPECT_EQ(bare->children()[0].get(), y);
+  EXPECT_EQ(bare->children()[1].get(), x);
+
+  CWidget* box = new CWidget(content());
+  CRefPtr<CListLayout> list = new CListLayout;
+  box->SetLayout(list.get());
+  std::vector<CWidget*> added;
+  for (int i = 0; i < 201; i++) added.push_back(Child(box, 10, 1));
+  added.front()->BringToFront();
+  list->RestoreOrder(*box);
+  ASSERT_EQ(box->children().size(), added.size());
+  for (size_t i = 0; i < added.size(); i++) EXPECT_EQ(box->children()[i].get(), added[i]) << i;
+  EXPECT_EQ(added.back()->top(), 200);
 }
 
 // A child brought to the front goes back to its place; removed children leave the order, and children the

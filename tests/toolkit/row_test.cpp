@@ -128,6 +128,19 @@ TEST_F(RowTest, ArrowsInRowSkipHiddenAndEnterGroups) {
   EXPECT_EQ(context->focus().current(), inner->widget());
 }
 
+// Mode 3 places the controls from the bottom-right corner, right to left.
+TEST_F(RowTest, PlacementModeThreeFillsFromTheCorner) {
+  uint8_t from_corner[] = {3};
+  AttributeEntry mode[] = {{CControlRowContainer::kPlacementAttribute, from_corner}};
+  row->ApplyAttributes(mode);
+  Passes(1);
+  int32_t width = row->content()->width(), height = row->content()->height();
+  EXPECT_EQ(b->widget()->left(), width - 100 - 10);
+  EXPECT_EQ(b->widget()->top(), height - 20);
+  EXPECT_EQ(a->widget()->left(), width - 100 - 10 - 100 - 15);
+  EXPECT_EQ(a->widget()->top(), height - 20);
+}
+
 TEST_F(RowTest, PlacementModeDecidesWhoTakesTheArrows) {
   auto* second = new CControlRowContainer(page->widget());
   second->widget()->SetPosition(0, 80);

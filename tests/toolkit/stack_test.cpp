@@ -90,6 +90,13 @@ TEST_F(StackTest, DraggingTheLastPastTheTopStopsAtTheEdge) {
   EXPECT_EQ(items[11]->widget()->left(), 0);
 }
 
+// The extent spans the first to the last child, and counts from 0 when the first is hidden.
+TEST_F(StackTest, ExtentFollowsTheEndChildren) {
+  EXPECT_EQ(layout->extent(), kItems * kItemHeight);
+  items[0]->widget()->SetVisible(false);
+  EXPECT_EQ(layout->extent(), (kItems - 1) * kItemHeight);
+}
+
 TEST_F(StackTest, ItemRemovedMidDrag) {
   pointer.Left(50, 10);
   pointer.Left(50, 20);

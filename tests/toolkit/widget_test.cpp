@@ -78,7 +78,7 @@ TEST_F(WidgetTest, RemovingTheLastReferenceDestroysTheSubtree) {
   EXPECT_FALSE(grandchild);
 }
 
-// The layout is told before the child goes, while the child is whole.
+// The layout is told once the child is out, while the child is still whole.
 TEST_F(WidgetTest, LayoutSeesARemovedChildBeforeItIsFreed) {
   struct Recorder : CLayout {
     void ChildRemoved(CWidget& widget, CWidget& child) override { width_seen = child.width(); }

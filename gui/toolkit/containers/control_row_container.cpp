@@ -36,7 +36,12 @@ CControlRowContainer::~CControlRowContainer() {
 void CControlRowContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
   CControlContainer::ApplyAttributes(attributes);
   for (const AttributeEntry& a : attributes)
-    if (a.id == kPlacementAttribute && !a.value.empty()) keys_ = RowKeys(a.value[0]);
+    if (a.id == kPlacementAttribute && !a.value.empty()) {
+      // One mode says both how the row's keys go and from which corner its controls are placed.
+      keys_ = RowKeys(a.value[0]);
+      bool from_corner = a.value[0] == uint8_t(PlacementOrigin::BottomRight);
+      layout_->SetOrigin(from_corner ? PlacementOrigin::BottomRight : PlacementOrigin::TopLeft);
+    }
   layout_->SetStartX(int32_t(float(LayoutParameter(kStartX)) * horizontal_scale_));
   layout_->SetStartY(int32_t(float(LayoutParameter(kStartY)) * vertical_scale_));
   layout_->SetHorizontalGap(int32_t(float(LayoutParameter(kHorizontalGap)) * horizontal_scale_));

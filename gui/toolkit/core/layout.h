@@ -13,7 +13,7 @@ class CLayout : public CRefCounted {
  public:
   virtual void Layout(CWidget& widget) {}
   virtual void ChildAdded(CWidget& widget, CWidget& child) {}
-  // Called before the child leaves the widget, while it is still whole.
+  // Called once the child has left the widget, while it is still whole.
   virtual void ChildRemoved(CWidget& widget, CWidget& child) {}
 
   // Grid parameters (tree, placement and flow layouts).

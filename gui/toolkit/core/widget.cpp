@@ -79,10 +79,11 @@ void CWidget::Unlink(CWidget* child) {
 void CWidget::RemoveChild(CWidget* child) {
   if (!child || child->parent_ != this) return;
   CRefPtr<CWidget> hold(child);
-  // Its pixels leave with it, and the layout sees it whole before it goes.
+  // Its pixels leave with it. The layout hears of it once it is out, so that the children that stay close
+  // the gap; the hold keeps the child whole meanwhile.
   child->Invalidate();
-  if (layout_) layout_->ChildRemoved(*this, *child);
   Unlink(child);
+  if (layout_) layout_->ChildRemoved(*this, *child);
 }
 
 void CWidget::RemoveFromParent() {

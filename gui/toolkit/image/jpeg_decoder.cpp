@@ -1,5 +1,6 @@
 // JPEG pictures of the front end: the boot flow's decoder (one decoder, so logos and pictures agree), with
-// the front end's own rules on top: a JFIF file, every block decoded, and the toolkit's largest picture.
+// the front end's own rules on top: a JFIF file with one table set and no restart interval segment, every
+// block decoded, and the toolkit's largest picture.
 #include "boot/image/jpeg.h"
 #include "gui/toolkit/image/image_decoder.h"
 
@@ -11,7 +12,8 @@ constexpr uint8_t kOpaque = 0xFF;
 
 CRefPtr<CImage> DecodeJpeg(std::span<const uint8_t> bytes) {
   boot::JpegFrame frame;
-  if (efi::IsError(boot::ScanJpeg(bytes, &frame)) || !frame.jfif || !boot::JpegSampling(frame))
+  if (efi::IsError(boot::ScanJpeg(bytes, &frame)) || !frame.jfif || frame.restart_segment ||
+      !boot::JpegHasOneTableSet(frame) || !boot::JpegSampling(frame))
     return nullptr;
   cairo_surface_t* surface = NewPictureSurface(frame.width, frame.height);
   if (!surface) return nullptr;

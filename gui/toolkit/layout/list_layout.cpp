@@ -95,8 +95,10 @@ void CPlacementLayout::Layout(CWidget& widget) {
     bool bottom_right = origin_ == PlacementOrigin::BottomRight;
     int32_t x = bottom_right ? widget.width() - w - kRightEdgeGap : start_x_;
     int32_t y = bottom_right ? widget.height() - h : start_y_;
-    // Every step moves past one obstacle, so the search ends after at most one step per obstacle and row.
-    for (size_t steps = 0; steps <= 2 * placed.size() + 1; steps++) {
+    // Every step moves past one obstacle of the row or begins a row below one, so the search ends after at
+    // most one step per obstacle and row: (n + 1) rows of n steps and the last test.
+    size_t most_steps = (placed.size() + 1) * (placed.size() + 1);
+    for (size_t steps = 0; steps <= most_steps; steps++) {
       Rect candidate = Rect::At(x, y, w, h);
       auto hit =
           std::find_if(placed.begin(), placed.end(), [&](const Rect& r) { return r.Intersects(candidate); });
