@@ -197,7 +197,11 @@ void WalkOneMachine(uint64_t seed, uint64_t budget, uint64_t& done, size_t& sess
     });
     host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
     running = 0;
-    done += events - walk.Disarm();
+    const uint64_t taken = events - walk.Disarm();
+    // A session that ends before its first event never ran (its forms or data are missing): the walk would
+    // go round for ever.
+    ASSERT_GT(taken, 0u) << "session " << sessions << " ended before its first event";
+    done += taken;
     ASSERT_FALSE(timed_out) << "session " << sessions << " (seed " << seed << ") did not end";
     ASSERT_TRUE(outcome.kind == host::Outcome::Kind::Returned || outcome.kind == host::Outcome::Kind::Reset ||
                 outcome.kind == host::Outcome::Kind::OsStarted)
