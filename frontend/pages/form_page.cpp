@@ -617,13 +617,11 @@ bool CFormPage::FocusRow(size_t index) {
 void CFormPage::FocusFirst() {
   for (size_t i = 0; i < rows_.size(); i++)
     if (FocusRow(i)) return;
-  if (back_button_) {
-    gui_.focus().SetFocus(back_button_->widget());
-    return;
-  }
-  // Nothing takes the focus: the help pane still shows the first row's help.
+  // No row takes the focus: the help pane shows the first row's help, or nothing on a page without rows,
+  // never the help of the page shown before.
   focused_ = 0;
-  if (client_ && !rows_.empty()) client_->RowFocused(0, help(0));
+  if (client_) client_->RowFocused(0, help(0));
+  if (back_button_) gui_.focus().SetFocus(back_button_->widget());
 }
 
 uint16_t CFormPage::link_target(size_t row) const {

@@ -232,9 +232,10 @@ TEST(FormPage, APasswordButtonOpensItsDialogAndThePageGoesOn) {
 
 namespace {
 
+constexpr uint16_t kMyFavoriteForm = 10003;
+
 TEST(FormPage, TheMyFavoritePageShowsEachFavouriteQuestionAndEditsItWhereItLives) {
   Bench bench;
-  constexpr uint16_t kMyFavoriteForm = 10003;
   uint64_t mode = 0;
   size_t own_rows = 0, rows = 0;
   bool prompt_found = false;
@@ -260,6 +261,32 @@ TEST(FormPage, TheMyFavoritePageShowsEachFavouriteQuestionAndEditsItWhereItLives
   EXPECT_EQ(rows, own_rows + 1);
   EXPECT_TRUE(prompt_found);
   EXPECT_EQ(mode, 1u);
+}
+
+// A page on which no row takes the focus (My Favorite without favourites, here opened from another page, so
+// that its back button takes the focus) clears the help pane: the help of the page shown before must not
+// stay under it.
+TEST(FormPage, APageWithoutAFocusableRowShowsNoHelp) {
+  struct HelpPane final : frontend::pages::IFormPageClient {
+    void OpenLinkedPage(uint16_t) override {}
+    void RowFocused(size_t, std::u16string_view help) override {
+      calls++;
+      shown = help;
+    }
+    int calls = 0;
+    std::u16string shown = u"stale";
+  } pane;
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::board::Favorites().Clear();
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                   PageOfForm(kMyFavoriteForm), &pane, frontend::pages::BackHeader::Shown);
+    page.FocusFirst();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_GE(pane.calls, 1);
+  EXPECT_EQ(pane.shown, u"");
 }
 
 }  // namespace
