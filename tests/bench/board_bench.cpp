@@ -39,6 +39,8 @@ frontend::board::CachedVariable Find(const char16_t* name, const efi::Guid&) {
 }  // namespace
 
 int main() {
+  // The board modules' debug lines go to a file beside the figures rather than between them.
+  if (!std::freopen("board_bench.log", "w", stderr)) std::printf("debug lines stay on standard error\n");
   host::Machine m;
   frontend::board::BindVariableFinder(&Find);
   if (efi::IsError(board::StartHwMonitor(m.driver_image(), m.table()))) return 1;
