@@ -170,4 +170,23 @@ bool IsLegacyGroupLinkTemplate(const SetupControlRecord& question) {
          special->function_code == special_function::kLegacyGroup;
 }
 
+bool IsLinkListTemplate(const SetupControlRecord& question) {
+  auto type = ControlType(question.control_type & kControlTypeMask);
+  if (type != ControlType::Ref && type != ControlType::Action) return false;
+  const SpecialControlRecord* special = nullptr;
+  if (GetSpecialControlIndex(question, &special) != kListTemplate || !special ||
+      !(special->flags & special_flag::kRunFunction))
+    return false;
+  switch (special->function_code) {
+    case special_function::kBootListItem:
+    case special_function::kSendIndex:
+    case special_function::kHddSecurityDrive:
+    case special_function::kHealthDriver:
+    case special_function::kHealthController:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace engine::forms

@@ -219,9 +219,12 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
   }
   for (uint32_t i = 0; i < parsed->record.control_count && s.control_count < kMaxPageControls; i++) {
     const engine::SetupControlRecord* record = parsed->controls[i];
-    // The legacy groups' links are the graphical pages' only.
-    const ControlClass* cls =
-        record && !engine::forms::IsLegacyGroupLinkTemplate(*record) ? ClassOf(*record) : nullptr;
+    // The links of the legacy groups, the boot items, the dynamic pages, the drives and the health lists
+    // are the graphical pages' only: their template alone would be one meaningless row.
+    const ControlClass* cls = record && !engine::forms::IsLegacyGroupLinkTemplate(*record) &&
+                                      !engine::forms::IsLinkListTemplate(*record)
+                                  ? ClassOf(*record)
+                                  : nullptr;
     // A question that stands for a list is shown as the list's rows (the boot order's "Boot Option #1"
     // ...); a list template that is not bound here would be one meaningless row.
     bool list = cls && cls->table == PopupSelectControlTable && IsOptionListQuestion(*record);
