@@ -795,6 +795,9 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
   switch (part) {
     case Part::Row:
       if (code == kRowFocusEvent && !data) {
+        // The road of the focus, for whoever watches the debug log.
+        if (focused_ != index)
+          engine::DebugLog("Setup: focus on row %d of form %d\n", int(index), FormIdOf(page_));
         focused_ = index;
         if (client_) client_->RowFocused(index, help(index));
       }

@@ -5,7 +5,7 @@
 
 #include "boot/options/order_options.h"
 #include "engine/health/driver_health.h"
-#include "platform/uefi/component_name.h"
+#include "tests/engine/health_fakes.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace form_page_test {
@@ -53,39 +53,6 @@ hii_test::Bytes DriverForms() {
   return hii_test::List({strings, forms});
 }
 
-// Two health drivers: "Demo", whose disk needs a reconnect, and a nameless healthy one.
-efi::Handle disk = nullptr;
-efi::Status DemoStatus(const efi::DriverHealth*, efi::Handle controller, efi::Handle child,
-                       efi::DriverHealthStatus* status, efi::DriverHealthHiiMessage** messages,
-                       efi::HiiHandle* form) {
-  if (controller && (controller != disk || child)) return EFI_UNSUPPORTED;
-  *status = efi::DriverHealthStatus::ReconnectRequired;
-  if (messages) *messages = nullptr;
-  if (form) *form = nullptr;
-  return EFI_SUCCESS;
-}
-efi::Status QuietStatus(const efi::DriverHealth*, efi::Handle controller, efi::Handle,
-                        efi::DriverHealthStatus* status, efi::DriverHealthHiiMessage**, efi::HiiHandle*) {
-  if (controller) return EFI_UNSUPPORTED;
-  *status = efi::DriverHealthStatus::Healthy;
-  return EFI_SUCCESS;
-}
-efi::Status NoRepair(const efi::DriverHealth*, efi::Handle, efi::Handle, efi::RepairNotify) {
-  return EFI_UNSUPPORTED;
-}
-efi::Status DriverName(const efi::ComponentName*, const char*, efi::Char16** name) {
-  static char16_t demo[] = u"Demo";
-  *name = demo;
-  return EFI_SUCCESS;
-}
-efi::Status NoControllerName(const efi::ComponentName*, efi::Handle, efi::Handle, const char*,
-                             efi::Char16**) {
-  return EFI_UNSUPPORTED;
-}
-efi::DriverHealth demo_health{efi::kPublished<&DemoStatus>, efi::kPublished<&NoRepair>};
-efi::DriverHealth quiet_health{efi::kPublished<&QuietStatus>, efi::kPublished<&NoRepair>};
-efi::ComponentName demo_names{efi::kPublished<&DriverName>, efi::kPublished<&NoControllerName>, "en-US"};
-
 // The driver of the list form: it notes the changes it hears.
 struct Heard {
   uint16_t question;
@@ -106,18 +73,16 @@ efi::Status NoRoute(const efi::HiiConfigAccess*, const efi::Char16*, efi::Char16
 efi::HiiConfigAccess access{efi::kPublished<&NoConfig>, efi::kPublished<&NoRoute>,
                             efi::kPublished<&Callback>};
 
-constexpr efi::Guid kDiskProtocol = efi::MakeGuid("6F2C1E8A-3D4B-4C5A-9E7F-1A2B3C4D5E6F");
-
 struct ListBench : Bench {
   ListBench() {
     heard.clear();
     m.SetVariable(u"HealthList", kHealthListGuid, Bytes{2, 0});
     m.SetVariable(u"PageList", kDynamicListGuid, Bytes{2, 0});
     static uint8_t disk_interface;
-    disk = m.Install(nullptr, kDiskProtocol, &disk_interface);
-    efi::Handle demo = m.Install(nullptr, efi::kDriverHealthProtocolGuid, &demo_health);
-    m.Install(demo, efi::kComponentName2ProtocolGuid, &demo_names);
-    m.Install(nullptr, efi::kDriverHealthProtocolGuid, &quiet_health);
+    health_fakes::disk = m.Install(nullptr, health_fakes::kDummyProtocol, &disk_interface);
+    efi::Handle demo = m.Install(nullptr, efi::kDriverHealthProtocolGuid, &health_fakes::demo_health);
+    m.Install(demo, efi::kComponentName2ProtocolGuid, &health_fakes::demo_names);
+    m.Install(nullptr, efi::kDriverHealthProtocolGuid, &health_fakes::quiet_health);
     efi::Handle owner = m.Install(nullptr, efi::kHiiConfigAccessProtocolGuid, &access);
     efi::HiiDatabase* db = engine::Hii().database;
     EXPECT_EQ(db->NewPackageList(db, hii_test::AsList(list_forms), owner, &package), EFI_SUCCESS);
@@ -239,7 +204,7 @@ TEST(ListLinks, APageShownAgainFollowsAListThatGrew) {
     std::vector<ListRow> rows = RowsOfList(*page, kHealthLinks);
     before = rows.size();
     ASSERT_FALSE(rows.empty());
-    bench.m.Install(nullptr, efi::kDriverHealthProtocolGuid, &quiet_health);
+    bench.m.Install(nullptr, efi::kDriverHealthProtocolGuid, &health_fakes::quiet_health);
     uint32_t variable = 0;
     ASSERT_NE(boot::GetControlOptions(&QuestionOf(*page, rows[0].row), &variable), nullptr);
     uint16_t three = 3;
