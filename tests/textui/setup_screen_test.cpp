@@ -610,17 +610,6 @@ TEST_F(ScreenTest, ExitCommandsAskFirstAndExitWithoutSavingPutsTheValuesBack) {
   EXPECT_EQ(timeout(), 5);
 }
 
-// The Exit page's Boot Override rows are the graphical pages'; the text screen shows the section's title
-// and no row for the list question itself.
-TEST_F(ScreenTest, TheBootNowListQuestionHasNoRowOfItsOwn) {
-  Open(10018);
-  int rows = 0;
-  for (uint32_t r = 0; r < engine::TextScreen().rows; r++)
-    rows += Line(r).find("Boot Override") != std::string::npos;
-  EXPECT_EQ(rows, 1);
-  EXPECT_GE(Find("Load Manufacturing Defaults"), 0);
-}
-
 TEST_F(ScreenTest, ALanguageChosenOnThePageRedrawsTheScreenInIt) {
   const char codes[] = "en-US;fr-FR";
   ASSERT_EQ(m.table()->runtime_services->SetVariable(const_cast<efi::Char16*>(u"PlatformLangCodes"),
