@@ -1,5 +1,6 @@
 #include "engine/forms/special_controls.h"
 
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/ifr/opcodes.h"
 #include "platform/byte_reader.h"
@@ -187,6 +188,17 @@ bool IsLinkListTemplate(const SetupControlRecord& question) {
     default:
       return false;
   }
+}
+
+void AnnounceListRows(const SetupControlRecord& question) {
+  // The question id that stands for the whole list.
+  constexpr efi::QuestionId kListQuestion = 0xFFFE;
+  const SpecialControlRecord* special = nullptr;
+  if (GetSpecialControlIndex(question, &special) != kListTemplate || !special ||
+      !(special->flags & special_flag::kAnnounceList))
+    return;
+  efi::Ignore(SendChangedCallback(reinterpret_cast<efi::HiiHandle>(uintptr_t(question.hii_handle)),
+                                  kListQuestion, 0));
 }
 
 }  // namespace engine::forms

@@ -8,6 +8,7 @@
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
@@ -263,6 +264,7 @@ void CFormPage::BuildRows() {
   for (uint32_t i = 0; i < page->record.control_count; i++) {
     const SetupControlRecord* q = page->controls[i];
     if (!q || !HasRow(*q)) continue;
+    engine::forms::AnnounceListRows(*q);
     if (IsListLinkTemplate(*q))
       AddListLinks(i, *q);
     else if (OptionListRowsOf(*q) != OptionListRows::None)

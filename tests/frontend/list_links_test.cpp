@@ -103,6 +103,14 @@ struct ListBench : Bench {
   efi::HiiHandle package = nullptr;
 };
 
+// The dynamic pages' special record with the flag that announces the list to its driver.
+void AnnounceDynamicPages() {
+  const auto& specials = engine::Tables().specials;
+  for (uint32_t i = 0; i < specials.Count(); i++)
+    if (engine::SpecialControlRecord* special = specials.At(i); special && special->guid == kDynamicListGuid)
+      special->flags |= engine::special_flag::kAnnounceList;
+}
+
 uint16_t PageOfDriverForm(efi::HiiHandle package, uint16_t form) {
   for (uint32_t i = 1; i < engine::forms::PageCount(); i++)
     if (const engine::forms::ParsedPage* page = engine::forms::Page(i);
@@ -163,12 +171,15 @@ TEST(ListLinks, HealthDriversAreListedByTheirLinesAndARowCountsItsControllers) {
   EXPECT_EQ(opened, health_page);
 }
 
+// The dynamic pages' record asks that their driver hear of the list first (question 0xFFFE); the driver of
+// a chosen page hears its index.
 TEST(ListLinks, DynamicPagesShowTheirOwnTextsAndTheirDriverHearsTheChoice) {
   ListBench bench;
   std::vector<ListRow> rows;
   uint16_t opened = 0, dynamic_page = 0;
   host::Outcome outcome = bench.Session([&] {
     bench.ListDynamicPages();
+    AnnounceDynamicPages();
     dynamic_page = PageOfDriverForm(bench.package, kDynamicForm);
     frontend::CFrontEndSession* session = frontend::CurrentSession();
     session->frame()->OpenLinkedPage(PageOfDriverForm(bench.package, kListForm));
@@ -185,9 +196,11 @@ TEST(ListLinks, DynamicPagesShowTheirOwnTextsAndTheirDriverHearsTheChoice) {
   EXPECT_EQ(rows[0].help, u"About A");
   EXPECT_EQ(rows[1].prompt, u"Page B");
   EXPECT_EQ(rows[1].help, u"About B");
-  ASSERT_EQ(heard.size(), 1u);
-  EXPECT_EQ(heard[0].question, kDynamicLinks);
-  EXPECT_EQ(heard[0].value, 1u);
+  // (The page is built again when the session's Esc brings it back.)
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0].question, 0xFFFE);
+  EXPECT_EQ(heard[1].question, kDynamicLinks);
+  EXPECT_EQ(heard[1].value, 1u);
   EXPECT_EQ(opened, dynamic_page);
 }
 

@@ -225,6 +225,7 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
     // The legacy groups' links are the graphical pages' only. A link or an action that stands for a link
     // list (the boot items, the dynamic pages, the drives, the health lists) is shown as one link per
     // element.
+    if (record) engine::forms::AnnounceListRows(*record);
     bool links = record && engine::forms::IsLinkListTemplate(*record);
     const ControlClass* cls = !record || engine::forms::IsLegacyGroupLinkTemplate(*record) ? nullptr
                               : links                                                      ? &kLinkRowClass
