@@ -1,9 +1,12 @@
-// The text setup screen's view of the list questions: the boot options' model of the rows, handed over in
-// the screen's plain records.
+// The text setup screen's view of the list questions and the link lists: the boot options' model of the
+// rows, handed over in the screen's plain records.
+#include "boot/launch/special_control.h"
+#include "boot/options/link_list_rows.h"
 #include "boot/options/option_list_rows.h"
 #include "driver/text_setup.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "engine/forms/special_controls.h"
 #include "textui/option_lists.h"
 
 namespace driver {
@@ -44,6 +47,36 @@ efi::Status CommitRow(const SetupControlRecord& q, uint16_t row, uint16_t index)
   return boot::CommitOptionListChoice(q, row, index);
 }
 
+efi::Status LinkRows(const SetupControlRecord& q, textui::LinkRow** rows, uint16_t* count) {
+  if (!rows || !count) return EFI_INVALID_PARAMETER;
+  *rows = nullptr;
+  *count = 0;
+  std::vector<boot::LinkListRow> listed = boot::LinkListRowsOf(q);
+  if (listed.empty()) return EFI_SUCCESS;
+  if (listed.size() > UINT16_MAX) listed.resize(UINT16_MAX);
+  auto* out = static_cast<textui::LinkRow*>(engine::PoolAllocZero(listed.size() * sizeof(textui::LinkRow)));
+  if (!out) return EFI_OUT_OF_RESOURCES;
+  for (size_t i = 0; i < listed.size(); i++) {
+    out[i] = {listed[i].element, listed[i].driver, nullptr};
+    if (!listed[i].prompt.empty())
+      out[i].prompt = engine::DuplicateString(reinterpret_cast<const efi::Char16*>(listed[i].prompt.c_str()));
+  }
+  *rows = out;
+  *count = uint16_t(listed.size());
+  return EFI_SUCCESS;
+}
+
+bool RunLinkRow(const SetupControlRecord& q, uint16_t element, uint64_t driver) {
+  const engine::SpecialControlRecord* special = nullptr;
+  (void)engine::forms::GetSpecialControlIndex(q, &special);
+  // The dynamic pages' driver hears which page was chosen; the row's page opens then.
+  if (special && special->function_code == engine::forms::special_function::kSendIndex) {
+    efi::Ignore(boot::SendLinkListIndex(q, element, driver));
+    return false;
+  }
+  return boot::RunSpecialElement(q, element);
+}
+
 }  // namespace
 
 void BindTextOptionLists() {
@@ -53,6 +86,8 @@ void BindTextOptionLists() {
   services.row_prompt = &RowPrompt;
   services.row_options = &RowOptions;
   services.commit_row = &CommitRow;
+  services.link_rows = &LinkRows;
+  services.run_link_row = &RunLinkRow;
   textui::BindOptionListServices(services);
 }
 

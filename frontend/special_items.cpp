@@ -40,8 +40,13 @@ bool ActivateSpecialItem(const engine::SetupControlRecord& question) {
   uint16_t index = GetSpecialControlIndex(question, &special);
   // A list question stands for all its elements; its rows carry out what each element does.
   if (index == kNotSpecial || index == kListTemplate || !special) return false;
-  if (special->flags & engine::special_flag::kRunFunction) {
-    switch (special->function_code) {
+  return ActivateSpecialElement(question, *special, index);
+}
+
+bool ActivateSpecialElement(const engine::SetupControlRecord& question,
+                            const engine::SpecialControlRecord& special, uint16_t index) {
+  if (special.flags & engine::special_flag::kRunFunction) {
+    switch (special.function_code) {
       case kBootListItem:
         if (!MayStartImage()) return true;
         {
@@ -56,17 +61,17 @@ bool ActivateSpecialItem(const engine::SetupControlRecord& question) {
           engine::DebugLog("Setup: no board action %d\n", int(index));
         return true;
       default:
-        return boot::RunPreparingFunction(question, *special, index);
+        return boot::RunPreparingFunction(question, special, index);
     }
   }
-  if (!(special->flags & (engine::special_flag::kBootFirmwareFile | engine::special_flag::kBootFilePath)))
+  if (!(special.flags & (engine::special_flag::kBootFirmwareFile | engine::special_flag::kBootFilePath)))
     return false;
   if (!MayStartImage()) return true;
   bool started = false;
   {
     CSavedScreen screen;
     CPointerPause pause;
-    started = boot::LaunchSpecialFile(*special);
+    started = boot::LaunchSpecialFile(special);
   }
   if (started) return true;
   engine::DebugLog("Setup: no file of special item %d started\n", int(question.question_id));

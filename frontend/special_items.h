@@ -23,5 +23,9 @@ using engine::forms::IsPolledBoardAction;
 // does nothing more with it. The functions that only prepare a link's page (the driver hears the index, the
 // legacy group or drive is chosen, the health lists are filled) run and answer false: the page opens.
 bool ActivateSpecialItem(const engine::SetupControlRecord& question);
+// The same for element `index` of a list question, whose special record is `special`: what that element's
+// own question would do.
+bool ActivateSpecialElement(const engine::SetupControlRecord& question,
+                            const engine::SpecialControlRecord& special, uint16_t index);
 
 }  // namespace frontend

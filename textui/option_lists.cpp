@@ -1,5 +1,7 @@
 #include "textui/option_lists.h"
 
+#include "engine/core/pool.h"
+
 namespace textui {
 namespace {
 OptionListServices bound;
@@ -27,6 +29,21 @@ efi::Status LoadOptionListRow(const engine::SetupControlRecord& question, uint16
 
 efi::Status CommitOptionListRow(const engine::SetupControlRecord& question, uint16_t row, uint16_t index) {
   return bound.commit_row ? bound.commit_row(question, row, index) : EFI_UNSUPPORTED;
+}
+
+efi::Status LoadLinkListRows(const engine::SetupControlRecord& question, LinkRow** rows, uint16_t* count) {
+  if (!bound.link_rows) return EFI_UNSUPPORTED;
+  return bound.link_rows(question, rows, count);
+}
+
+void FreeLinkRows(LinkRow** rows, uint16_t count) {
+  if (!rows || !*rows) return;
+  for (uint16_t i = 0; i < count; i++) efi::Ignore(engine::FreePoolAndClear(&(*rows)[i].prompt));
+  efi::Ignore(engine::FreePoolAndClear(rows));
+}
+
+bool RunLinkListRow(const engine::SetupControlRecord& question, uint16_t element, uint64_t driver) {
+  return bound.run_link_row && bound.run_link_row(question, element, driver);
 }
 
 }  // namespace textui

@@ -19,7 +19,7 @@ NAME_CHARS = 40
 VARIABLE_FLAGS = {"never_written": 0x02, "memory_only": 0x04, "efi_store": 0x1000, "name_value": 0x2000}
 UNUSED_FLAGS = VARIABLE_FLAGS["never_written"] | VARIABLE_FLAGS["memory_only"]
 PAGE_FLAGS = {"not_top_level": 0x01, "modal": 0x10, "formset_top": 0x20, "standard_form_map": 0x40}
-SPECIAL_FLAGS = {"run_function": 0x01, "boot_firmware_file": 0x02, "boot_file_path": 0x04}
+SPECIAL_FLAGS = {"run_function": 0x01, "boot_firmware_file": 0x02, "boot_file_path": 0x04, "announce_list": 0x08}
 SPECIAL_PATH_CHARS = 40
 HEADER_SIZE = 68
 

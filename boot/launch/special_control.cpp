@@ -172,10 +172,17 @@ bool LaunchSpecialFile(const engine::SpecialControlRecord& record) {
 }
 
 bool RunSpecialControl(const engine::SetupControlRecord& control) {
-  SavedScreen screen;
   const engine::SpecialControlRecord* record = nullptr;
   uint16_t index = engine::forms::GetSpecialControlIndex(control, &record);
   if (index == engine::forms::kNotSpecial || !record) return false;
+  return RunSpecialElement(control, index);
+}
+
+bool RunSpecialElement(const engine::SetupControlRecord& control, uint16_t index) {
+  SavedScreen screen;
+  const engine::SpecialControlRecord* record = nullptr;
+  if (engine::forms::GetSpecialControlIndex(control, &record) == engine::forms::kNotSpecial || !record)
+    return false;
   if (record->flags & engine::special_flag::kRunFunction) return RunFunction(control, *record, index, screen);
   if (record->flags & (engine::special_flag::kBootFirmwareFile | engine::special_flag::kBootFilePath))
     return BootFile(*record, screen);

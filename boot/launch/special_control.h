@@ -10,6 +10,8 @@ namespace boot {
 // True when the control was special and its function took the activation; false lets the link go to its
 // page (an ordinary question, or a function that only prepares the page).
 bool RunSpecialControl(const engine::SetupControlRecord& control);
+// The same for element `index` of a list question: what that element's own question would do.
+bool RunSpecialElement(const engine::SetupControlRecord& control, uint16_t index);
 
 // The pieces that the graphical screen shares with it.
 // A boot flow whose entry answers "unsupported" keeps the machine in setup: nothing is started from setup.

@@ -51,7 +51,9 @@ static_assert(sizeof(FormsetLengthEntry) == 8);
 
 namespace special_flag {
 inline constexpr uint32_t kRunFunction = 0x01, kBootFirmwareFile = 0x02, kBootFilePath = 0x04;
-}
+// A list question of the record tells its driver (question 0xFFFE changed) before its rows are made.
+inline constexpr uint32_t kAnnounceList = 0x08;
+}  // namespace special_flag
 struct SpecialControlRecord {
   efi::Guid guid;  // a control is special when the variable of its controlling condition has this GUID
   efi::Char16 file_paths[40];  // '|'-separated, for kBootFilePath

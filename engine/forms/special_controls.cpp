@@ -1,5 +1,6 @@
 #include "engine/forms/special_controls.h"
 
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/ifr/opcodes.h"
 #include "platform/byte_reader.h"
@@ -168,6 +169,36 @@ bool IsLegacyGroupLinkTemplate(const SetupControlRecord& question) {
   return GetSpecialControlIndex(question, &special) == kListTemplate && special &&
          (special->flags & special_flag::kRunFunction) &&
          special->function_code == special_function::kLegacyGroup;
+}
+
+bool IsLinkListTemplate(const SetupControlRecord& question) {
+  auto type = ControlType(question.control_type & kControlTypeMask);
+  if (type != ControlType::Ref && type != ControlType::Action) return false;
+  const SpecialControlRecord* special = nullptr;
+  if (GetSpecialControlIndex(question, &special) != kListTemplate || !special ||
+      !(special->flags & special_flag::kRunFunction))
+    return false;
+  switch (special->function_code) {
+    case special_function::kBootListItem:
+    case special_function::kSendIndex:
+    case special_function::kHddSecurityDrive:
+    case special_function::kHealthDriver:
+    case special_function::kHealthController:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AnnounceListRows(const SetupControlRecord& question) {
+  // The question id that stands for the whole list.
+  constexpr efi::QuestionId kListQuestion = 0xFFFE;
+  const SpecialControlRecord* special = nullptr;
+  if (GetSpecialControlIndex(question, &special) != kListTemplate || !special ||
+      !(special->flags & special_flag::kAnnounceList))
+    return;
+  efi::Ignore(SendChangedCallback(reinterpret_cast<efi::HiiHandle>(uintptr_t(question.hii_handle)),
+                                  kListQuestion, 0));
 }
 
 }  // namespace engine::forms

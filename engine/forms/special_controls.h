@@ -41,6 +41,13 @@ uint16_t GetSpecialControlIndex(const SetupControlRecord& question, const Specia
 bool IsOptionListTemplate(const SetupControlRecord& question);
 // A link that stands for one link per legacy (BBS) group.
 bool IsLegacyGroupLinkTemplate(const SetupControlRecord& question);
+// A link or an action that stands for one row per element of a list whose elements it boots or opens: the
+// boot items, the dynamic driver pages, the drives with security, the health drivers or their controllers.
+// Its special record's function is what each row runs, with the row's element as the index.
+bool IsLinkListTemplate(const SetupControlRecord& question);
+// Before the rows of a list question are made: its driver hears question 0xFFFE changed when the list's
+// special record asks for it.
+void AnnounceListRows(const SetupControlRecord& question);
 
 // An action whose board-action index asks that its driver hear it at every refresh of its row (the
 // hardware monitor's readings), instead of waiting for the user.

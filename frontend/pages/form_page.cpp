@@ -8,9 +8,11 @@
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/pages/list_links.h"
 #include "frontend/pages/order_rows.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
@@ -262,10 +264,9 @@ void CFormPage::BuildRows() {
   for (uint32_t i = 0; i < page->record.control_count; i++) {
     const SetupControlRecord* q = page->controls[i];
     if (!q || !HasRow(*q)) continue;
-    if (IsFormsetListTemplate(*q))
-      AddFormsetLinks(i, *q);
-    else if (IsLegacyGroupLinkTemplate(*q))
-      AddLegacyGroupLinks(i, *q);
+    engine::forms::AnnounceListRows(*q);
+    if (IsListLinkTemplate(*q))
+      AddListLinks(i, *q);
     else if (OptionListRowsOf(*q) != OptionListRows::None)
       AddOptionListRows(i, *q);
     else
@@ -274,43 +275,26 @@ void CFormPage::BuildRows() {
   if (IsBoardForm(page->record, kMyFavoriteForm)) AddFavoriteRows(*page);
 }
 
-void CFormPage::AddFormsetLinks(uint32_t position, const SetupControlRecord& list_question) {
-  // The form sets of this page's own driver are the tabs already. Each top form listed here goes back to
-  // this page, wherever the parser hung it.
-  const engine::forms::ParsedPage* own = engine::forms::Page(page_);
-  for (uint32_t p = 1; own && p < engine::forms::PageCount(); p++) {
-    engine::forms::ParsedPage* top = engine::forms::Page(p);
-    if (!top || !(top->record.flags & engine::page_flag::kFormsetTop) ||
-        !engine::forms::IsLiveHandle(top->record.hii_handle) ||
-        top->record.hii_handle == own->record.hii_handle)
-      continue;
-    std::u16string title;
-    if (efi::Char16* text = engine::GetHiiString(
-            reinterpret_cast<efi::HiiHandle>(uintptr_t(top->record.hii_handle)), top->record.title_string)) {
-      title = reinterpret_cast<const char16_t*>(text);
-      efi::Ignore(platform::Boot().FreePool(text));
-    }
-    if (title.empty()) continue;
-    top->record.parent_page = page_;
-    engine::DebugLog("Setup: form set %d listed as row %d: %s\n", int(p), int(rows_.size()),
-                     reinterpret_cast<const efi::Char16*>(title.c_str()));
-    AddRow(page_, position, list_question);
-    rows_.back().link = uint16_t(p);
-    rows_.back().element_prompt = std::move(title);
-    ShowPrompt(rows_.back(), list_question);
-  }
-}
-
-void CFormPage::AddLegacyGroupLinks(uint32_t position, const SetupControlRecord& list_question) {
-  uint16_t count = LegacyGroupLinkCount(list_question);
-  for (uint16_t g = 0; g < count; g++) {
+void CFormPage::AddListLinks(uint32_t position, const SetupControlRecord& list_question) {
+  std::vector<ListLink> links = ListLinksOf(page_, list_question);
+  for (ListLink& link : links) {
+    // What each row shows, for whoever watches the debug log.
+    if (IsFormsetListTemplate(list_question))
+      engine::DebugLog("Setup: form set %d listed as row %d: %s\n", int(link.target), int(rows_.size()),
+                       reinterpret_cast<const efi::Char16*>(link.prompt.c_str()));
+    else
+      engine::DebugLog("Setup: element %d of list question %d shown as row %d: %s\n", int(link.element),
+                       int(list_question.question_id), int(rows_.size()),
+                       reinterpret_cast<const efi::Char16*>(link.prompt.c_str()));
     AddRow(page_, position, list_question);
     Row& row = rows_.back();
-    row.legacy_group = g;
-    row.element_prompt = LegacyGroupLinkTitle(g);
+    row.link = link.target;
+    row.list_link = link.element;
+    row.link_driver = link.driver;
+    row.element_prompt = std::move(link.prompt);
+    row.element_help = std::move(link.help);
     ShowPrompt(row, list_question);
   }
-  engine::DebugLog("Setup: %d legacy group links\n", int(count));
 }
 
 void CFormPage::AddOptionListRows(uint32_t position, const SetupControlRecord& list_question) {
@@ -630,6 +614,7 @@ uint16_t CFormPage::link_target(size_t row) const {
 
 std::u16string CFormPage::help(size_t row) const {
   const SetupControlRecord* q = row < rows_.size() ? FindQuestion(rows_[row].node->record().key) : nullptr;
+  if (q && !rows_[row].element_help.empty()) return rows_[row].element_help;
   return q ? HelpText(*q) : std::u16string();
 }
 
@@ -758,19 +743,27 @@ void CFormPage::PressButton(size_t index) {
 void CFormPage::OpenLink(size_t index) {
   Row& row = rows_[index];
   uint16_t target = row.link;
-  if (row.legacy_group != kNoListElement) ChooseLegacyGroupLink(row.legacy_group);
   ItemKey key = row.node->record().key;
   const SetupControlRecord* q = FindQuestion(key);
-  // The rows of a list question (form sets, legacy groups) open their element's page as it is.
-  if (!q || GetSpecialControlIndex(*q, nullptr) == kListTemplate) {
+  // A special link runs its function first (it may boot something, or prepare what its page shows); the
+  // driver of a link that asks for a callback hears it then, and a refusal keeps this page. Either can run
+  // a loop of its own in which this page goes. The row of a list runs its element's function and then opens
+  // its element's page, when it has one.
+  bool gone = false;
+  gone_ = &gone;
+  if (q && row.list_link != kNoListElement) {
+    bool done = ActivateListLink(*q, row.list_link, row.link_driver);
+    if (gone) return;
+    gone_ = nullptr;
+    if (done || target == engine::forms::kNoPage) return Refresh();
     if (client_) client_->OpenLinkedPage(target);
     return;
   }
-  // A special link runs its function first (it may boot something, or prepare what its page shows); the
-  // driver of a link that asks for a callback hears it then, and a refusal keeps this page. Either can run
-  // a loop of its own in which this page goes.
-  bool gone = false;
-  gone_ = &gone;
+  if (!q || GetSpecialControlIndex(*q, nullptr) == kListTemplate) {
+    gone_ = nullptr;
+    if (client_) client_->OpenLinkedPage(target);
+    return;
+  }
   bool handled = ActivateSpecialItem(*q);
   if (gone) return;
   efi::Status status = EFI_SUCCESS;
@@ -801,6 +794,9 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
   switch (part) {
     case Part::Row:
       if (code == kRowFocusEvent && !data) {
+        // The road of the focus, for whoever watches the debug log.
+        if (focused_ != index)
+          engine::DebugLog("Setup: focus on row %d of form %d\n", int(index), FormIdOf(page_));
         focused_ = index;
         if (client_) client_->RowFocused(index, help(index));
       }
@@ -810,7 +806,7 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
         if (code == gui::owner_event::kClicked) FocusRow(index);
         return;
       }
-      if (row.link != engine::forms::kNoPage) return OpenLink(index);
+      if (row.link != engine::forms::kNoPage || row.list_link != kNoListElement) return OpenLink(index);
       return PressButton(index);
     case Part::Value:
       if (code == gui::owner_event::kEditorState && data)

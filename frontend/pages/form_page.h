@@ -94,10 +94,12 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
     GuiItemNode* value = nullptr;
     ValueControl control;
     uint16_t link = 0xFFFF;
-    // A list element's own prompt (a form set's title, a numbered position); the question's when empty.
-    std::u16string element_prompt;
-    uint16_t element = 0xFFFF;       // the position an option-list row edits; 0xFFFF for other rows
-    uint16_t legacy_group = 0xFFFF;  // the legacy group a link row chooses before it opens its page
+    // A list element's own prompt and help (a form set's title, a numbered position); the question's when
+    // empty.
+    std::u16string element_prompt, element_help;
+    uint16_t element = 0xFFFF;    // the position an option-list row edits; 0xFFFF for other rows
+    uint16_t list_link = 0xFFFF;  // the element a link row of a list stands for; 0xFFFF for other rows
+    uint64_t link_driver = 0;     // the package of that element's driver, when it has one of its own
     ReadoutPlan readout_plan;
     GuiItemNode* readouts[kMostReadouts] = {};
     uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
@@ -108,11 +110,9 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   void AddBackHeader(uint16_t parent);
   // A row for the question at `position` of page `page_number` (this page's own, or a favourite's).
   void AddRow(uint16_t page_number, uint32_t position, const engine::SetupControlRecord& question);
-  // One link row per top form of the other drivers' form sets, for a question that stands for that list.
-  void AddFormsetLinks(uint32_t position, const engine::SetupControlRecord& list_question);
+  // One link row per element of the list a link or an action stands for (list_links.h).
+  void AddListLinks(uint32_t position, const engine::SetupControlRecord& list_question);
   void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
-  // One link per legacy group, for a link that stands for them.
-  void AddLegacyGroupLinks(uint32_t position, const engine::SetupControlRecord& list_question);
   // One row per position of the boot or driver order (one row for a delete list).
   void AddOptionListRows(uint32_t position, const engine::SetupControlRecord& list_question);
   gui::CControlContainer* MakeContainer(LayoutType layout, gui::CWidget* parent);

@@ -114,12 +114,4 @@ std::u16string LegacyGroupLinkTitle(uint16_t element) {
   return Text(engine::kOwnPackage, efi::StringId(title));
 }
 
-void ChooseLegacyGroupLink(uint16_t element) {
-  if (!LegacyGroupOption(element)) return;
-  boot::SelectLegacyGroup(element);
-  uint16_t devices = boot::CurrentLegacyDeviceCount();
-  efi::Ignore(
-      engine::SetCachedVariableBytes(engine::variable_id::kLegacyGroupCount, 0, sizeof(devices), &devices));
-}
-
 }  // namespace frontend::pages

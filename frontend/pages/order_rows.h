@@ -38,7 +38,5 @@ using engine::forms::IsLegacyGroupLinkTemplate;
 uint16_t LegacyGroupLinkCount(const engine::SetupControlRecord& question);
 // The title of link `element`: the priorities of the group's device type.
 std::u16string LegacyGroupLinkTitle(uint16_t element);
-// Makes the group of link `element` the one that the device order rows edit.
-void ChooseLegacyGroupLink(uint16_t element);
 
 }  // namespace frontend::pages

@@ -11,6 +11,7 @@
 #include "engine/hii/strings.h"
 #include "platform/uefi/component_name.h"
 #include "tests/engine/fake_uefi.h"
+#include "tests/engine/health_fakes.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
@@ -18,45 +19,11 @@ namespace {
 
 using efi::DriverHealthStatus;
 
-efi::Handle disk = nullptr;
+using namespace health_fakes;
+
 std::string events;
 std::vector<std::u16string> boxes;
 uint64_t box_choice = 0;
-
-efi::Status DemoStatus(const efi::DriverHealth*, efi::Handle controller, efi::Handle child,
-                       DriverHealthStatus* status, efi::DriverHealthHiiMessage** messages,
-                       efi::HiiHandle* form) {
-  if (controller && (controller != disk || child)) return EFI_UNSUPPORTED;
-  *status = DriverHealthStatus::ReconnectRequired;
-  if (messages) *messages = nullptr;
-  if (form) *form = nullptr;
-  return EFI_SUCCESS;
-}
-efi::Status QuietStatus(const efi::DriverHealth*, efi::Handle controller, efi::Handle,
-                        DriverHealthStatus* status, efi::DriverHealthHiiMessage**, efi::HiiHandle*) {
-  if (controller) return EFI_UNSUPPORTED;
-  *status = DriverHealthStatus::Healthy;
-  return EFI_SUCCESS;
-}
-efi::Status NoRepair(const efi::DriverHealth*, efi::Handle, efi::Handle, efi::RepairNotify) {
-  return EFI_UNSUPPORTED;
-}
-efi::Status DriverName(const efi::ComponentName*, const char*, efi::Char16** name) {
-  static char16_t demo[] = u"Demo";
-  *name = demo;
-  return EFI_SUCCESS;
-}
-efi::Status ControllerName(const efi::ComponentName*, efi::Handle, efi::Handle, const char*,
-                           efi::Char16** name) {
-  static char16_t text[] = u"Disk";
-  *name = text;
-  return EFI_SUCCESS;
-}
-
-efi::DriverHealth demo_health{efi::kPublished<&DemoStatus>, efi::kPublished<&NoRepair>};
-efi::DriverHealth quiet_health{efi::kPublished<&QuietStatus>, efi::kPublished<&NoRepair>};
-efi::ComponentName demo_names{efi::kPublished<&DriverName>, efi::kPublished<&ControllerName>, "en-US;fr-FR"};
-constexpr efi::Guid kDummyProtocol = efi::MakeGuid("3C8F0E6A-8B6D-4E0F-9D3A-5E2B1C7A9F10");
 
 std::u16string Take(efi::Char16* text) {
   std::u16string s = text ? std::u16string(text) : u"(null)";

@@ -513,3 +513,110 @@ TEST(OptionLists, BootListItemsFollowTheCachedOrder) {
   EXPECT_EQ(before, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma"}));
   EXPECT_EQ(after, (std::vector<std::u16string>{u"Beta", u"Gamma", u"Alpha"}));
 }
+
+namespace {
+
+constexpr uint16_t kExitForm = 10018;
+
+// The Exit page's boot-now rows: the names they show, in order.
+std::vector<size_t> BootNowRows(const CFormPage& page) {
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < page.row_count(); i++)
+    if (const auto* q = QuestionOf(page, i); q && engine::forms::IsLinkListTemplate(*q)) rows.push_back(i);
+  return rows;
+}
+std::vector<std::u16string> BootNowNames(const CFormPage& page) {
+  std::vector<std::u16string> names;
+  for (size_t row : BootNowRows(page)) names.push_back(PromptOf(page, row));
+  return names;
+}
+
+// The images of the three options, each noting its name when it is started.
+std::vector<std::u16string> started;
+void RegisterOptionImages(host::Machine& m) {
+  started.clear();
+  for (const char16_t* name : {u"a", u"b", u"c"}) {
+    Bytes path = host::FilePathNode(std::u16string(u"\\") + name + u".efi");
+    path.insert(path.end(), {0x7F, 0xFF, 4, 0});
+    m.RegisterImage(path, [name](efi::Handle, efi::SystemTable*) {
+      started.push_back(name);
+      return EFI_SUCCESS;
+    });
+  }
+}
+
+}  // namespace
+
+// The Exit page's Boot Override lists the options in the boot order, leaving out one that is not active;
+// choosing a row boots that option, and the page stays.
+TEST(OptionLists, BootOverrideRowsBootTheirOwnOption) {
+  Bench bench;
+  Bytes inactive = LoadOption(u"Beta", u"\\b.efi", 0);
+  bench.m.SetVariable(u"Boot0002", efi::kGlobalVariableGuid, inactive);
+  EXPECT_EQ(bench.m.Run([] { return boot::BuildOptionLists(); }).status, EFI_SUCCESS);
+  RegisterOptionImages(bench.m);
+  std::vector<std::u16string> names;
+  uint16_t shown_after = 0, exit_page = 0;
+  bench.m.Schedule(50'000, [&] {
+    exit_page = PageOfForm(kExitForm);
+    frontend::CurrentSession()->frame()->OpenLinkedPage(exit_page);
+  });
+  bench.m.Schedule(100'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    CFormPage* page = session->frame()->form_page();
+    names = BootNowNames(*page);
+    EXPECT_TRUE(bench.m.SavePng("frontend/boot_override_rows.png"));
+    std::vector<size_t> rows = BootNowRows(*page);
+    session->gui().application().Quit();
+    ASSERT_EQ(rows.size(), 2u);
+    page->OnControlEvent(PromptOwner(rows[1]), gui::owner_event::kChosen, nullptr);
+    shown_after = session->frame()->form_page()->page();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Alpha", u"Gamma"}));
+  EXPECT_EQ(started, (std::vector<std::u16string>{u"c"}));
+  EXPECT_EQ(shown_after, exit_page);
+}
+
+// A hidden option has its row while hidden options are shown, and none while the hide switch is on.
+TEST(OptionLists, BootOverrideLeavesOutHiddenOptionsWhileTheSwitchIsOn) {
+  Bench bench(true);
+  std::vector<std::u16string> shown, hiding;
+  host::Outcome outcome = bench.Session([&] {
+    shown = BootNowNames(*OpenPage(kExitForm));
+    boot::SetHideHiddenOptions(true);
+    hiding = BootNowNames(*OpenPage(kExitForm));
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma", u"Hidden"}));
+  EXPECT_EQ(hiding, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma"}));
+}
+
+// The rows follow the list: an option deleted on the Boot page is gone from the Exit page when it is shown
+// again.
+TEST(OptionLists, BootOverrideFollowsADeletedOption) {
+  Bench bench;
+  std::vector<std::u16string> before, after;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->frame()->OpenLinkedPage(PageOfForm(kExitForm));
+    before = BootNowNames(*session->frame()->form_page());
+    session->frame()->OpenLinkedPage(PageOfForm(kBootForm));
+    CFormPage* page = session->frame()->form_page();
+    std::vector<size_t> rows = ListRows(*page, OptionListRows::BootDelete);
+    ASSERT_EQ(rows.size(), 1u);
+    efi::Function<efi::Status(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*)> session_box =
+        bench.post.PostMessageBox;
+    bench.post.PostMessageBox = efi::kPublished<&NoteMessageBox>;
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(*QuestionOf(*page, rows[0]), 0, Index(1)), EFI_SUCCESS);
+    bench.post.PostMessageBox = session_box;
+    session->frame()->ValueChanged(page->row_node(rows[0])->record().key);
+    session->frame()->OpenLinkedPage(PageOfForm(kExitForm));
+    after = BootNowNames(*session->frame()->form_page());
+    session->gui().application().Quit();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(before, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma"}));
+  EXPECT_EQ(after, (std::vector<std::u16string>{u"Beta", u"Gamma"}));
+}

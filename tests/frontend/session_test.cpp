@@ -570,7 +570,8 @@ TEST(FrontEndSpecialItems, ExitFormActionsRunTheSpecialActionTheirConditionNames
     }
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(indexes, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7}));
+  // The exit actions, then the template of the boot-now rows.
+  EXPECT_EQ(indexes, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, frontend::kListTemplate}));
   EXPECT_EQ(plain, frontend::kNotSpecial);
   EXPECT_TRUE(handled);
   EXPECT_EQ(exit_questions, 2);  // the action, then Esc at the end of the session

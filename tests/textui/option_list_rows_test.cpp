@@ -100,6 +100,29 @@ TEST_F(ListRowsTest, TheBootOrderIsARowPerPlaceAndAChoiceBecomesTheWholeNewOrder
   EXPECT_EQ(Places(), (std::vector<std::string>{"Alpha", "Beta", "Disabled"}));
 }
 
+// The Exit page's Boot Override is a link per option in the boot order; Enter on one boots that option, and
+// the screen is there again after it.
+TEST_F(ListRowsTest, BootOverrideIsALinkPerOptionAndEnterBootsIt) {
+  constexpr uint16_t kExitForm = 10018;
+  std::vector<std::string> started;
+  for (const char* name : {"a", "c"}) {
+    Bytes path = host::FilePathNode(u"\\" + std::u16string(name, name + 1) + u".efi");
+    path.insert(path.end(), {0x7F, 0xFF, 4, 0});
+    m.RegisterImage(path, [&started, name](efi::Handle, efi::SystemTable*) {
+      started.emplace_back(name);
+      return EFI_SUCCESS;
+    });
+  }
+  Open(kExitForm);
+  for (const char* name : {"Alpha", "Beta", "Gamma"})
+    EXPECT_GE(Find(std::string("\xE2\x96\xBA ") + name), 0) << name;
+  FocusOn("\xE2\x96\xBA Gamma");
+  RunWithKeys([&] { Key(0, u'\r'); }, {});
+  EXPECT_EQ(started, (std::vector<std::string>{"c"}));
+  EXPECT_EQ(screen.page, PageOf(kExitForm));
+  EXPECT_GE(Find("\xE2\x96\xBA Alpha"), 0);
+}
+
 // A check box's two options are the program's own texts, not its form's: its list shows them.
 TEST_F(ListRowsTest, ACheckBoxListShowsItsOwnTwoTexts) {
   Open(kBootForm);

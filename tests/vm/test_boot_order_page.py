@@ -1,5 +1,6 @@
 """The Boot page's order list on the stock firmware: one row per place of BootOrder, each naming the option
-there. The board's two boot applications lead the order, so the first two places name them."""
+there. The board's two boot applications lead the order, so the first two places name them; the Exit page's
+Boot Override rows name them too, and the first one boots its application."""
 import re
 import unittest
 
@@ -40,7 +41,28 @@ class BootOrderPage(unittest.TestCase):
             rows = re.search(r"^Setup: option list of question 7940 shown as (\d+) rows$", built, re.M)
             # The stock firmware adds options of its own behind the board's.
             self.assertEqual(int(rows.group(1)), len(places))
-            print("Boot page:", settled_screenshot(m, before))
+            boot_page = settled_screenshot(m, before)
+            print("Boot page:", boot_page)
+
+            # The Exit page's Boot Override rows name the options in the same order; the first boots the
+            # board's first application, which comes back to setup.
+            since = len(m.log())
+            for form in TABS[TABS.index(10015) + 1:]:
+                step(m, "right", FORM_SHOWN.format(form))
+            links = re.findall(r"^Setup: element \d+ of list question 7947 shown as row (\d+): (.*)$",
+                               m.log()[since:], re.M)
+            self.assertEqual([re.sub(r" \(\d+MB\) $", "", name) for _, name in links[:2]],
+                             ["Board first", "Board second"])
+            self.assertEqual(len(links), len(places))
+            print("Exit page:", settled_screenshot(m, boot_page.read_bytes()))
+            target, row = int(links[0][0]), 0
+            while row < target:
+                row = int(step(m, "down", "Setup: focus on row ").split()[0])
+            self.assertEqual(row, target)
+            m.keys("ret")
+            m.wait_log('bootapp: started as Boot0100 with load options "first"')
+            m.wait_log("bootapp: returning")
+            print("Exit page after the boot:", settled_screenshot(m, b""))
             leave_without_saving(m)
 
 

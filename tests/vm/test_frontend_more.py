@@ -20,7 +20,7 @@ MONITOR_FORM = 10013
 MONITOR_SETUP, SHUTDOWN_TEMPERATURE = ("MonitorSetup", "8fa825fb-c87d-49e6-bfc9-4c8e2ecf71a7"), 2
 # The Exit page's row of Save Values as User Defaults; Restore User Defaults is the next one.
 SAVE_USER_DEFAULTS_ROW = 5
-# Its last row: the reset button that loads the manufacturing defaults.
+# The reset button that loads the manufacturing defaults, the last row before the Boot Override rows.
 RESET_BUTTON_ROW = 7
 # The overclocking settings and the place of CPU Core Voltage (mV) in them.
 OC_SETUP, CORE_VOLTAGE = ("OcSetup", "3e500872-bbd3-41fa-b5c5-923a34f1d148"), 2

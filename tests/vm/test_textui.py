@@ -1,7 +1,9 @@
 """Without a graphics device setup runs on the text screen, which the serial console carries: DEL at power-on
 opens it, a value changed by keys on the Boot tab is saved with F10 and Yes, the machine resets, and the
 value is there in the next session and in the variable store. The Boot tab lists the boot order as one row
-per place, and an option put on the first place is the first of BootOrder after the save."""
+per place, and an option put on the first place is the first of BootOrder after the save; the Exit tab's Boot
+Override links follow that order."""
+import re
 import struct
 import unittest
 
@@ -19,6 +21,7 @@ BOOT_PRIORITY_OFFSET = 0xC0
 CELLS = (100, 31)  # the pointer's area on the text screen: one unit per cell
 FOCUS_LINE = 'Setup: text focus on "'
 BOOT_ORDER_QUESTION = 0x1F04
+BOOT_LINK = "> "  # a link's arrow (the serial console's stand-in for it) and the space after it
 
 
 def screen(serial):
@@ -159,6 +162,12 @@ class TextSetup(unittest.TestCase):
             rows = self.wait_screen(m, "the new order", lambda rows: rows if "[Board second" in (
                 row_with(rows, "Boot Option #1") or "") else None)
             self.assertIn("[Board first", row_with(rows, "Boot Option #2"), rows)
+            # The Exit page's Boot Override links follow the order as the session holds it.
+            self.go_to_tab(m, "Exit")
+            rows = self.wait_screen(m, "the Boot Override links", lambda rows: row_with(rows, "Board first"))
+            links = [re.sub(r" \(\d+MB\)$", "", row.strip()) for row in rows if "Board " in row]
+            self.assertEqual(links, [BOOT_LINK + "Board second", BOOT_LINK + "Board first"], rows)
+            print("Exit page:\n" + "\n".join(rows))
             self.save_and_reset(m)
             # Read before the board's loader puts its applications back in front at the next power-on.
             m.shutdown()

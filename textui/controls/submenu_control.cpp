@@ -2,6 +2,7 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
+#include "engine/core/text.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
@@ -46,8 +47,11 @@ efi::Status Initialize(UiObject* object, const void* record) {
   s->text_colour = text;
   s->text_focused_colour = text_focused;
   s->cookie = GoToPageCookie{};
+  s->element = kNotListRow;
   return EFI_SUCCESS;
 }
+
+void ReleaseParts(SubmenuControl& s) { efi::Ignore(engine::FreePoolAndClear(&s.row_prompt)); }
 
 efi::Status Draw(UiObject* object) {
   SubmenuControl* s = AsSubmenu(object);
@@ -56,7 +60,9 @@ efi::Status Draw(UiObject* object) {
   if (access != Access::Normal && access != Access::GrayedOut) return EFI_UNSUPPORTED;
   auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
   efi::Char16* prompt =
-      engine::GetHiiString(handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(s->question)));
+      s->row_prompt ? engine::DuplicateString(s->row_prompt)
+                    : engine::GetHiiString(
+                          handle, engine::forms::GetPromptToken(engine::forms::QuestionOpcode(s->question)));
   if (!prompt) return EFI_OUT_OF_RESOURCES;
   // The arrow stands in the two cells left of the column; a prompt too wide for the row ends in "...".
   efi::Char16 line[kLineCapacity] = {kArrow, u' '};
@@ -87,7 +93,15 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   if (!source || source->action.kind != ActionKind::Key || !s->control.focused) return EFI_UNSUPPORTED;
   if (MapKeyAction(*source) != action::kEnter) return EFI_UNSUPPORTED;
   UiObject& o = s->control.base;
-  // A link that stands for a board function runs it; one that only prepares its page still goes there.
+  // A link that stands for a board function runs it; one that only prepares its page still goes there. The
+  // row of a link list runs its element's function.
+  if (s->element != kNotListRow) {
+    if (RunLinkListRow(*s->question, s->element, s->driver) || s->question->ref_page == kNoPage)
+      return EFI_SUCCESS;
+    s->cookie.page = s->question->ref_page;
+    if (o.notify) o.notify(o.notify_context, &o, &s->cookie.header);
+    return EFI_SUCCESS;
+  }
   if (RunSpecialControl(*s->question)) return EFI_SUCCESS;
   if (s->question->ref_page == kNoPage) return EFI_SUCCESS;
   s->cookie.page = s->question->ref_page;
@@ -108,10 +122,21 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
 
 }  // namespace
 
+efi::Status ShowLinkListRow(UiObject* object, LinkRow& row) {
+  SubmenuControl* s = AsSubmenu(object);
+  if (!s || !s->question) return EFI_INVALID_PARAMETER;
+  efi::Ignore(engine::FreePoolAndClear(&s->row_prompt));
+  s->element = row.element;
+  s->driver = row.driver;
+  s->row_prompt = row.prompt;
+  row.prompt = nullptr;
+  return EFI_SUCCESS;
+}
+
 const ControlMethodTable& SubmenuControlTable() {
   static const ControlMethodTable table = MakeControlTable({
       .Create = Methods::Create<SubmenuControlTable>,
-      .Destroy = Methods::Destroy<>,
+      .Destroy = Methods::Destroy<ReleaseParts>,
       .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,

@@ -158,6 +158,9 @@ const ControlClass kClasses[] = {
     {ControlType::Action, ActionControlTable, nullptr},
 };
 
+// The rows of a link list are links, whether their question is a link or an action.
+const ControlClass kLinkRowClass = {ControlType::Ref, SubmenuControlTable, GoToPage};
+
 const ControlClass* ClassOf(const engine::SetupControlRecord& record) {
   auto type = ControlType(record.control_type & engine::forms::kControlTypeMask);
   for (const ControlClass& c : kClasses)
@@ -219,9 +222,14 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
   }
   for (uint32_t i = 0; i < parsed->record.control_count && s.control_count < kMaxPageControls; i++) {
     const engine::SetupControlRecord* record = parsed->controls[i];
-    // The legacy groups' links are the graphical pages' only.
-    const ControlClass* cls =
-        record && !engine::forms::IsLegacyGroupLinkTemplate(*record) ? ClassOf(*record) : nullptr;
+    // The legacy groups' links are the graphical pages' only. A link or an action that stands for a link
+    // list (the boot items, the dynamic pages, the drives, the health lists) is shown as one link per
+    // element.
+    if (record) engine::forms::AnnounceListRows(*record);
+    bool links = record && engine::forms::IsLinkListTemplate(*record);
+    const ControlClass* cls = !record || engine::forms::IsLegacyGroupLinkTemplate(*record) ? nullptr
+                              : links                                                      ? &kLinkRowClass
+                                                                                           : ClassOf(*record);
     // A question that stands for a list is shown as the list's rows (the boot order's "Boot Option #1"
     // ...); a list template that is not bound here would be one meaningless row.
     bool list = cls && cls->table == PopupSelectControlTable && IsOptionListQuestion(*record);
@@ -229,14 +237,21 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
       s.skipped++;
       continue;
     }
-    uint16_t rows = list ? OptionListRowCount(*record) : 1;
+    LinkRow* link_rows = nullptr;
+    uint16_t link_count = 0;
+    if (links && efi::IsError(LoadLinkListRows(*record, &link_rows, &link_count))) link_count = 0;
+    uint16_t rows = links ? link_count : list ? OptionListRowCount(*record) : 1;
     if (rows == 0) s.skipped++;
     for (uint16_t row = 0; row < rows && s.control_count < kMaxPageControls; row++) {
       UiObject* o = nullptr;
-      if (efi::IsError(cls->table().Create(&o))) return EFI_OUT_OF_RESOURCES;
+      if (efi::IsError(cls->table().Create(&o))) {
+        FreeLinkRows(&link_rows, link_count);
+        return EFI_OUT_OF_RESOURCES;
+      }
       if (cls->notify) efi::Ignore(o->table->SetNotify(o, &s, cls->notify, nullptr));
       if (efi::IsError(o->table->Initialize(o, record)) ||
           (list && efi::IsError(ShowOptionListRow(o, row))) ||
+          (links && efi::IsError(ShowLinkListRow(o, link_rows[row]))) ||
           efi::IsError(o->table->Resize(o, ControlWidth(), 1))) {
         DestroyObject(&o);
         s.skipped++;
@@ -246,6 +261,7 @@ efi::Status Fill(SetupScreen& s, uint32_t page) {
       s.rows[s.control_count] = list ? row : kNotListRow;
       s.controls[s.control_count++] = o;
     }
+    FreeLinkRows(&link_rows, link_count);
   }
   for (uint32_t i = 0; i < s.control_count && s.focused < 0; i++) Focus(s, int32_t(i));
   return EFI_SUCCESS;

@@ -1,0 +1,236 @@
+// A driver's form with two list links beside the board's forms: one row per health driver, named by its
+// health line, and one row per dynamic page that the board's modules list in setup variable 4, with that
+// page's prompt and help. A row runs its element's function with its own index, then opens its page.
+#include <cstring>
+
+#include "boot/options/order_options.h"
+#include "engine/health/driver_health.h"
+#include "tests/engine/health_fakes.h"
+#include "tests/frontend/form_page_fixture.h"
+
+namespace form_page_test {
+namespace {
+
+using namespace ifr_build;
+
+constexpr efi::Guid kHealthListGuid = efi::MakeGuid("25FF8A4D-457A-499E-9489-8AAA7BF3AE43");
+constexpr efi::Guid kDynamicListGuid = efi::MakeGuid("5CD78C7E-2252-40BF-BE9A-5A04851A4BD7");
+constexpr uint16_t kHealthStore = 1, kDynamicStore = 2;
+constexpr uint16_t kHealthCount = 0x10, kDynamicCount = 0x11, kHealthLinks = 0x20, kDynamicLinks = 0x21;
+constexpr uint16_t kListForm = 1, kHealthForm = 2, kDynamicForm = 3;
+// Strings 5 to 8: the two dynamic pages' prompts and helps.
+constexpr uint16_t kPageAPrompt = 5, kPageAHelp = 6, kPageBPrompt = 7, kPageBHelp = 8;
+
+// An EFI variable store of the given GUID: its count selects the links of the list of that GUID.
+Bytes ListStore(uint16_t id, const efi::Guid& guid, std::u16string_view name) {
+  Bytes p = U16(id);
+  PutGuid(p, guid);
+  hii_test::Put32(p, 7);
+  Append(p, U16(2));
+  for (char16_t c : name) p.push_back(uint8_t(c));
+  p.push_back(0);
+  return Op_(Op::VarStoreEfi, p);
+}
+Bytes Ref(uint16_t qid, uint16_t form) { return Op_(Op::Ref, Cat({Header(qid, 0, 0), U16(form)})); }
+Bytes ListLink(uint16_t count_question, uint16_t qid, uint16_t form) {
+  return Condition(Op::SuppressIf, EqIdVal(count_question, 0xFFFF), Ref(qid, form));
+}
+
+hii_test::Bytes DriverForms() {
+  hii_test::Bytes strings = hii_test::Strings(
+      "en-US", {hii_test::Ucs2(u"Lists"), hii_test::Ucs2(u"Lists"), hii_test::Ucs2(u"Template"),
+                hii_test::Ucs2(u"Template help"), hii_test::Ucs2(u"Page A"), hii_test::Ucs2(u"About A"),
+                hii_test::Ucs2(u"Page B"), hii_test::Ucs2(u"About B"), hii_test::EndBlock()});
+  hii_test::Bytes forms = Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid),
+       ListStore(kHealthStore, kHealthListGuid, u"HealthList"),
+       ListStore(kDynamicStore, kDynamicListGuid, u"PageList"),
+       Form(kListForm, Cat({Numeric(kHealthCount, kHealthStore, 0), Numeric(kDynamicCount, kDynamicStore, 0),
+                            ListLink(kHealthCount, kHealthLinks, kHealthForm),
+                            ListLink(kDynamicCount, kDynamicLinks, kDynamicForm)})),
+       Form(kHealthForm, Numeric(0x30, kHealthStore, 1)), Form(kDynamicForm, Numeric(0x31, kDynamicStore, 1)),
+       End()});
+  return hii_test::List({strings, forms});
+}
+
+// The driver of the list form: it notes the changes it hears.
+struct Heard {
+  uint16_t question;
+  uint64_t value;
+};
+std::vector<Heard> heard;
+efi::Status Callback(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId question, uint8_t,
+                     efi::IfrTypeValue* value, uint64_t*) {
+  if (action == efi::browser_action::kChanged) heard.push_back({question, value->u64});
+  return EFI_SUCCESS;
+}
+efi::Status NoConfig(const efi::HiiConfigAccess*, const efi::Char16*, efi::Char16**, efi::Char16**) {
+  return EFI_UNSUPPORTED;
+}
+efi::Status NoRoute(const efi::HiiConfigAccess*, const efi::Char16*, efi::Char16**) {
+  return EFI_UNSUPPORTED;
+}
+efi::HiiConfigAccess access{efi::kPublished<&NoConfig>, efi::kPublished<&NoRoute>,
+                            efi::kPublished<&Callback>};
+
+struct ListBench : Bench {
+  ListBench() {
+    heard.clear();
+    m.SetVariable(u"HealthList", kHealthListGuid, Bytes{2, 0});
+    m.SetVariable(u"PageList", kDynamicListGuid, Bytes{2, 0});
+    static uint8_t disk_interface;
+    health_fakes::disk = m.Install(nullptr, health_fakes::kDummyProtocol, &disk_interface);
+    efi::Handle demo = m.Install(nullptr, efi::kDriverHealthProtocolGuid, &health_fakes::demo_health);
+    m.Install(demo, efi::kComponentName2ProtocolGuid, &health_fakes::demo_names);
+    m.Install(nullptr, efi::kDriverHealthProtocolGuid, &health_fakes::quiet_health);
+    efi::Handle owner = m.Install(nullptr, efi::kHiiConfigAccessProtocolGuid, &access);
+    efi::HiiDatabase* db = engine::Hii().database;
+    EXPECT_EQ(db->NewPackageList(db, hii_test::AsList(list_forms), owner, &package), EFI_SUCCESS);
+  }
+  // Setup variable 4 as the board's modules fill it: both pages live in the list form's package.
+  void ListDynamicPages() const {
+    Bytes pages{2, 0, 0, 0};
+    for (auto [prompt, help] : {std::pair{kPageAPrompt, kPageAHelp}, std::pair{kPageBPrompt, kPageBHelp}}) {
+      uint64_t handle = uint64_t(uintptr_t(package));
+      for (size_t i = 0; i < sizeof(handle); i++) pages.push_back(uint8_t(handle >> (8 * i)));
+      Append(pages, U16(prompt));
+      Append(pages, U16(help));
+    }
+    EXPECT_EQ(engine::ReplaceCachedVariable(engine::variable_id::kDynamicPages, pages.data(), pages.size()),
+              EFI_SUCCESS);
+  }
+  hii_test::Bytes list_forms = DriverForms();
+  efi::HiiHandle package = nullptr;
+};
+
+// The dynamic pages' special record with the flag that announces the list to its driver.
+void AnnounceDynamicPages() {
+  const auto& specials = engine::Tables().specials;
+  for (uint32_t i = 0; i < specials.Count(); i++)
+    if (engine::SpecialControlRecord* special = specials.At(i); special && special->guid == kDynamicListGuid)
+      special->flags |= engine::special_flag::kAnnounceList;
+}
+
+uint16_t PageOfDriverForm(efi::HiiHandle package, uint16_t form) {
+  for (uint32_t i = 1; i < engine::forms::PageCount(); i++)
+    if (const engine::forms::ParsedPage* page = engine::forms::Page(i);
+        page && page->record.form_id == form && page->record.hii_handle == uint64_t(uintptr_t(package)))
+      return uint16_t(i);
+  ADD_FAILURE() << "no page of form " << form;
+  return 0;
+}
+
+// The rows of the list question `qid`: their prompts and helps.
+struct ListRow {
+  size_t row;
+  std::u16string prompt, help;
+};
+std::vector<ListRow> RowsOfList(const CFormPage& page, uint16_t qid) {
+  std::vector<ListRow> rows;
+  for (size_t i = 0; i < page.row_count(); i++) {
+    const auto* q = frontend::pages::FindQuestion(page.row_node(i)->record().key);
+    if (!q || q->question_id != qid) continue;
+    auto* button = ControlOf<gui::CPushButtonContainer>(page.row_node(i)->children().front().get());
+    rows.push_back({i, button ? std::u16string(button->label()->text()) : u"?", page.help(i)});
+  }
+  return rows;
+}
+
+constexpr uint64_t PromptOwner(size_t row) { return (uint64_t(1) << 32) | uint64_t(row + 1); }
+
+uint64_t ControllerCount(host::Machine& m) {
+  auto v = m.Variable(engine::kDrvHealthCtrlCntName, engine::kDrvHealthCtrlCntGuid);
+  uint64_t n = ~0ull;
+  if (v && v->size() == sizeof(n)) std::memcpy(&n, v->data(), sizeof(n));
+  return n;
+}
+
+TEST(ListLinks, HealthDriversAreListedByTheirLinesAndARowCountsItsControllers) {
+  ListBench bench;
+  std::vector<ListRow> rows;
+  uint16_t opened = 0, health_page = 0;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    health_page = PageOfDriverForm(bench.package, kHealthForm);
+    session->frame()->OpenLinkedPage(PageOfDriverForm(bench.package, kListForm));
+    CFormPage* page = session->frame()->form_page();
+    rows = RowsOfList(*page, kHealthLinks);
+    EXPECT_TRUE(bench.m.SavePng("frontend/list_links.png"));
+    ASSERT_EQ(rows.size(), 2u);
+    page->OnControlEvent(PromptOwner(rows[0].row), gui::owner_event::kChosen, nullptr);
+    opened = session->frame()->form_page()->page();
+    session->gui().application().Quit();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].prompt, u"Demo     Reconnect Required");
+  EXPECT_EQ(rows[1].prompt.rfind(u"Driver At Handle ", 0), 0u);
+  EXPECT_EQ(rows[0].help, u"Template help");
+  // Demo's row made it the driver whose controllers are listed: the one that needs the reconnect.
+  EXPECT_EQ(ControllerCount(bench.m), 1u);
+  EXPECT_EQ(opened, health_page);
+}
+
+// The dynamic pages' record asks that their driver hear of the list first (question 0xFFFE); the driver of
+// a chosen page hears its index.
+TEST(ListLinks, DynamicPagesShowTheirOwnTextsAndTheirDriverHearsTheChoice) {
+  ListBench bench;
+  std::vector<ListRow> rows;
+  uint16_t opened = 0, dynamic_page = 0;
+  host::Outcome outcome = bench.Session([&] {
+    bench.ListDynamicPages();
+    AnnounceDynamicPages();
+    dynamic_page = PageOfDriverForm(bench.package, kDynamicForm);
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    session->frame()->OpenLinkedPage(PageOfDriverForm(bench.package, kListForm));
+    CFormPage* page = session->frame()->form_page();
+    rows = RowsOfList(*page, kDynamicLinks);
+    ASSERT_EQ(rows.size(), 2u);
+    page->OnControlEvent(PromptOwner(rows[1].row), gui::owner_event::kChosen, nullptr);
+    opened = session->frame()->form_page()->page();
+    session->gui().application().Quit();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].prompt, u"Page A");
+  EXPECT_EQ(rows[0].help, u"About A");
+  EXPECT_EQ(rows[1].prompt, u"Page B");
+  EXPECT_EQ(rows[1].help, u"About B");
+  // (The page is built again when the session's Esc brings it back.)
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0].question, 0xFFFE);
+  EXPECT_EQ(heard[1].question, kDynamicLinks);
+  EXPECT_EQ(heard[1].value, 1u);
+  EXPECT_EQ(opened, dynamic_page);
+}
+
+// A list that grows while setup runs (a third health driver, counted by its list's variable) has its new row
+// when the page is shown again.
+TEST(ListLinks, APageShownAgainFollowsAListThatGrew) {
+  ListBench bench;
+  size_t before = 0, after = 0;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    uint16_t list_page = PageOfDriverForm(bench.package, kListForm);
+    session->frame()->OpenLinkedPage(list_page);
+    CFormPage* page = session->frame()->form_page();
+    std::vector<ListRow> rows = RowsOfList(*page, kHealthLinks);
+    before = rows.size();
+    ASSERT_FALSE(rows.empty());
+    bench.m.Install(nullptr, efi::kDriverHealthProtocolGuid, &health_fakes::quiet_health);
+    uint32_t variable = 0;
+    ASSERT_NE(boot::GetControlOptions(&QuestionOf(*page, rows[0].row), &variable), nullptr);
+    uint16_t three = 3;
+    ASSERT_EQ(engine::SetCachedVariableBytes(variable, 0, sizeof(three), &three), EFI_SUCCESS);
+    session->frame()->OpenLinkedPage(PageOfForm(kMainForm));
+    session->frame()->OpenLinkedPage(list_page);
+    after = RowsOfList(*session->frame()->form_page(), kHealthLinks).size();
+    session->gui().application().Quit();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(before, 2u);
+  EXPECT_EQ(after, 3u);
+}
+
+}  // namespace
+}  // namespace form_page_test
