@@ -5,6 +5,7 @@
 #include "engine/core/format.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "platform/system.h"
 #include "platform/uefi/component_name.h"
@@ -150,6 +151,21 @@ efi::Status ReadStatus(HealthNode* node, bool show_messages, efi::HiiHandle* for
   return EFI_SUCCESS;
 }
 
+// The first page of the driver's configuration form set becomes the control's target, one level below the
+// control's own page (and so never a tab of its own). False when the form set was not parsed.
+bool TargetConfigurationForm(SetupControlRecord* control, efi::HiiHandle form) {
+  if (!control) return false;
+  for (uint32_t p = 1; p < forms::PageCount(); p++) {
+    forms::ParsedPage* page = forms::Page(p);
+    if (!page || page->record.hii_handle != uint64_t(uintptr_t(form))) continue;
+    page->record.flags &= ~page_flag::kNotTopLevel;
+    page->record.parent_page = control->page_index;
+    control->ref_page = uint16_t(p);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void BindHealthServices(const HealthServices& services) { State().services = services; }
@@ -288,7 +304,8 @@ efi::Status HandleHealthController(SetupControlRecord* control, size_t node_inde
     case DriverHealthStatus::ConfigurationRequired: {
       efi::HiiHandle form = nullptr;
       EFI_TRY(ReadStatus(node, true, &form));
-      if (form && s.services.open_health_form) s.services.open_health_form(control, form);
+      if (form && TargetConfigurationForm(control, form) && s.services.open_health_form)
+        s.services.open_health_form(control, form);
       return EFI_SUCCESS;
     }
     case DriverHealthStatus::ReconnectRequired:

@@ -34,7 +34,8 @@ struct HealthNode {
 struct HealthServices {
   // A message box with Ok (and Cancel when asked); returns the choice, 0 for Ok.
   uint64_t (*message_box)(const efi::Char16* title, const efi::Char16* text, bool cancel) = nullptr;
-  // The first page of a driver's configuration form becomes the control's target and is shown.
+  // Shows the driver's configuration form, once its first page became the control's target (a screen that
+  // opens the control's target after the control's function needs none).
   void (*open_health_form)(SetupControlRecord* control, efi::HiiHandle form) = nullptr;
 };
 

@@ -752,7 +752,7 @@ void CFormPage::OpenLink(size_t index) {
   bool gone = false;
   gone_ = &gone;
   if (q && row.list_link != kNoListElement) {
-    bool done = ActivateListLink(*q, row.list_link, row.link_driver);
+    bool done = ActivateListLink(*q, row.list_link, row.link_driver, &target);
     if (gone) return;
     gone_ = nullptr;
     if (done || target == engine::forms::kNoPage) return Refresh();

@@ -28,6 +28,8 @@ bool IsListLinkTemplate(const engine::SetupControlRecord& question);
 std::vector<ListLink> ListLinksOf(uint16_t own_page, const engine::SetupControlRecord& question);
 // Runs what a row of the list does with its element (boots the item, tells the driver, chooses the legacy
 // group, the drive or the health driver); true when that was all, false when the row's page opens next.
-bool ActivateListLink(const engine::SetupControlRecord& question, uint16_t element, uint64_t driver);
+// `*target` becomes the page a health controller's function chose (its driver's configuration form).
+bool ActivateListLink(const engine::SetupControlRecord& question, uint16_t element, uint64_t driver,
+                      uint16_t* target);
 
 }  // namespace frontend::pages

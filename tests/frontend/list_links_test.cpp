@@ -1,6 +1,7 @@
-// A driver's form with two list links beside the board's forms: one row per health driver, named by its
-// health line, and one row per dynamic page that the board's modules list in setup variable 4, with that
-// page's prompt and help. A row runs its element's function with its own index, then opens its page.
+// A driver's form with three list links beside the board's forms: one row per health driver, named by its
+// health line, one row per controller of the chosen health driver, and one row per dynamic page that the
+// board's modules list in setup variable 4, with that page's prompt and help. A row runs its element's
+// function with its own index, then opens its page.
 #include <cstring>
 
 #include "boot/options/order_options.h"
@@ -15,8 +16,10 @@ using namespace ifr_build;
 
 constexpr efi::Guid kHealthListGuid = efi::MakeGuid("25FF8A4D-457A-499E-9489-8AAA7BF3AE43");
 constexpr efi::Guid kDynamicListGuid = efi::MakeGuid("5CD78C7E-2252-40BF-BE9A-5A04851A4BD7");
-constexpr uint16_t kHealthStore = 1, kDynamicStore = 2;
-constexpr uint16_t kHealthCount = 0x10, kDynamicCount = 0x11, kHealthLinks = 0x20, kDynamicLinks = 0x21;
+constexpr efi::Guid kControllerListGuid = efi::MakeGuid("ADC6BC3D-F72E-435A-82D9-DA269E470A40");
+constexpr uint16_t kHealthStore = 1, kDynamicStore = 2, kControllerStore = 3;
+constexpr uint16_t kHealthCount = 0x10, kDynamicCount = 0x11, kControllerCount = 0x12, kHealthLinks = 0x20,
+                   kDynamicLinks = 0x21, kControllerLinks = 0x22;
 constexpr uint16_t kListForm = 1, kHealthForm = 2, kDynamicForm = 3;
 // Strings 5 to 8: the two dynamic pages' prompts and helps.
 constexpr uint16_t kPageAPrompt = 5, kPageAHelp = 6, kPageBPrompt = 7, kPageBHelp = 8;
@@ -45,9 +48,12 @@ hii_test::Bytes DriverForms() {
       {FormSet(engine::forms::kPlatformSetupClassGuid),
        ListStore(kHealthStore, kHealthListGuid, u"HealthList"),
        ListStore(kDynamicStore, kDynamicListGuid, u"PageList"),
+       ListStore(kControllerStore, kControllerListGuid, u"ControllerList"),
        Form(kListForm, Cat({Numeric(kHealthCount, kHealthStore, 0), Numeric(kDynamicCount, kDynamicStore, 0),
+                            Numeric(kControllerCount, kControllerStore, 0),
                             ListLink(kHealthCount, kHealthLinks, kHealthForm),
-                            ListLink(kDynamicCount, kDynamicLinks, kDynamicForm)})),
+                            ListLink(kDynamicCount, kDynamicLinks, kDynamicForm),
+                            ListLink(kControllerCount, kControllerLinks, kHealthForm)})),
        Form(kHealthForm, Numeric(0x30, kHealthStore, 1)), Form(kDynamicForm, Numeric(0x31, kDynamicStore, 1)),
        End()});
   return hii_test::List({strings, forms});
@@ -78,6 +84,7 @@ struct ListBench : Bench {
     heard.clear();
     m.SetVariable(u"HealthList", kHealthListGuid, Bytes{2, 0});
     m.SetVariable(u"PageList", kDynamicListGuid, Bytes{2, 0});
+    m.SetVariable(u"ControllerList", kControllerListGuid, Bytes{1, 0});
     static uint8_t disk_interface;
     health_fakes::disk = m.Install(nullptr, health_fakes::kDummyProtocol, &disk_interface);
     efi::Handle demo = m.Install(nullptr, efi::kDriverHealthProtocolGuid, &health_fakes::demo_health);
@@ -202,6 +209,67 @@ TEST(ListLinks, DynamicPagesShowTheirOwnTextsAndTheirDriverHearsTheChoice) {
   EXPECT_EQ(heard[1].question, kDynamicLinks);
   EXPECT_EQ(heard[1].value, 1u);
   EXPECT_EQ(opened, dynamic_page);
+}
+
+// A third health driver whose disk asks to be configured, in a form set of its own.
+constexpr uint16_t kConfigForm = 7;
+efi::Handle config_disk = nullptr;
+efi::HiiHandle config_forms = nullptr;
+efi::Status ConfigureStatus(const efi::DriverHealth*, efi::Handle controller, efi::Handle child,
+                            efi::DriverHealthStatus* status, efi::DriverHealthHiiMessage** messages,
+                            efi::HiiHandle* form) {
+  if (controller && (controller != config_disk || child)) return EFI_UNSUPPORTED;
+  *status = controller ? efi::DriverHealthStatus::ConfigurationRequired : efi::DriverHealthStatus::Healthy;
+  if (messages) *messages = nullptr;
+  if (form) *form = controller ? config_forms : nullptr;
+  return EFI_SUCCESS;
+}
+efi::DriverHealth configure_health{efi::kPublished<&ConfigureStatus>,
+                                   efi::kPublished<&health_fakes::NoRepair>};
+
+hii_test::Bytes ConfigForms() {
+  hii_test::Bytes strings = hii_test::Strings("en-US", {hii_test::Ucs2(u"Disk setup"), hii_test::EndBlock()});
+  hii_test::Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid),
+                                   ListStore(1, kControllerListGuid, u"DiskConfig"),
+                                   Form(kConfigForm, Numeric(0x40, 1, 0)), End()});
+  efi::Guid guid = hii_test::kListGuid;
+  guid.data1 += 7;
+  forms[sizeof(efi::HiiPackageHeader) + 2] += 7;
+  return hii_test::List({strings, forms}, true, 0, guid);
+}
+
+// A controller that asks to be configured makes the first page of its driver's form set the row's page:
+// the row opens it, one level below the list's page.
+TEST(ListLinks, AControllerThatAsksToBeConfiguredOpensItsDriversForm) {
+  ListBench bench;
+  static uint8_t disk_interface;
+  config_disk = bench.m.Install(nullptr, health_fakes::kDummyProtocol, &disk_interface);
+  bench.m.Install(nullptr, efi::kDriverHealthProtocolGuid, &configure_health);
+  hii_test::Bytes config = ConfigForms();
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(config), nullptr, &config_forms), EFI_SUCCESS);
+  std::vector<ListRow> rows;
+  uint16_t opened = 0, config_page = 0, list_page = 0, parent = 0;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    config_page = PageOfDriverForm(config_forms, kConfigForm);
+    list_page = PageOfDriverForm(bench.package, kListForm);
+    // The third health driver is the one whose controllers are listed.
+    ASSERT_EQ(engine::UpdateDrvHealthCtrlCnt(2), EFI_SUCCESS);
+    session->frame()->OpenLinkedPage(list_page);
+    CFormPage* page = session->frame()->form_page();
+    rows = RowsOfList(*page, kControllerLinks);
+    ASSERT_EQ(rows.size(), 1u);
+    page->OnControlEvent(PromptOwner(rows[0].row), gui::owner_event::kChosen, nullptr);
+    opened = session->frame()->form_page()->page();
+    parent = engine::forms::Page(config_page)->record.parent_page;
+    session->gui().application().Quit();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_NE(rows[0].prompt.find(u"Configuration Required"), std::u16string::npos);
+  EXPECT_EQ(opened, config_page);
+  EXPECT_EQ(parent, list_page);
 }
 
 // A list that grows while setup runs (a third health driver, counted by its list's variable) has its new row
