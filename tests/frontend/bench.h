@@ -10,6 +10,7 @@
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
 #include "engine/hii/strings.h"
+#include "frontend/board/favorites.h"
 #include "frontend/launch.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
@@ -131,6 +132,8 @@ struct Bench {
               EFI_SUCCESS);
   }
   ~Bench() {
+    // The favourites live in this machine's pool: they go with it.
+    frontend::board::Favorites().Release();
     engine::ResetContext();
     if (served) board_forms::Stop();
   }

@@ -278,7 +278,7 @@ TEST(FormPage, APageWithoutAFocusableRowShowsNoHelp) {
   } pane;
   Bench bench;
   host::Outcome outcome = bench.Session([&] {
-    frontend::board::Favorites().Clear();
+    ASSERT_EQ(frontend::board::Favorites().count(), 0u);
     frontend::CFrontEndSession* session = frontend::CurrentSession();
     CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
                    PageOfForm(kMyFavoriteForm), &pane, frontend::pages::BackHeader::Shown);
