@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "frontend/board/running_firmware.h"
 #include "platform/uefi/flash_protocol.h"
 #include "update/flash_front_end.h"
 
@@ -42,9 +43,9 @@ class ResidentFlash {
 ResidentFlash& Resident();
 
 // The running firmware's version and date, shown and compared by the utility.
-inline constexpr char kRunningVersionMajor[] = "48";
-inline constexpr char kRunningVersionMinor[] = "01";
-inline constexpr char kRunningDate[] = "04/25/2019";
+using frontend::board::kRunningDate;
+using frontend::board::kRunningVersionMajor;
+using frontend::board::kRunningVersionMinor;
 
 // How the routine ended when it returned.
 enum class FlashOutcome { NotUefiBios, NotProperBios, Declined, Failed };

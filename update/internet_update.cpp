@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frontend/board/running_firmware.h"
 #include "platform/system.h"
 #include "platform/uefi/dhcp4.h"
 #include "update/bios_flash.h"
@@ -21,7 +22,6 @@ constexpr uint8_t kFtmFirstServer = 1;
 constexpr char kIndexRoot[] = "/pub/Vorn/mb/idx";
 constexpr char kFirstServerFolder[] = "/AM4/private/";
 constexpr char kSecondServerFolder[] = "/Z2/";
-constexpr char kBoardModel[] = "K770T-LYNXES";
 constexpr char kIndexSuffix[] = ".idx";
 constexpr efi::Ipv4Address kHostMask{{255, 255, 255, 255}};
 // The first lookup and two more with the fallback resolver.
@@ -166,7 +166,7 @@ void InternetUpdate::ChooseServer() {
   index_path_[0] = 0;
   Append(index_path_, sizeof(index_path_), kIndexRoot);
   Append(index_path_, sizeof(index_path_), first ? kFirstServerFolder : kSecondServerFolder);
-  Append(index_path_, sizeof(index_path_), kBoardModel);
+  Append(index_path_, sizeof(index_path_), frontend::board::kRunningModel);
   Append(index_path_, sizeof(index_path_), kIndexSuffix);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/format.h"
 #include "frontend/board/board_variables.h"
 #include "frontend/board/fan_model.h"
+#include "frontend/board/running_firmware.h"
 #include "platform/system.h"
 #include "platform/uefi/board_hardware.h"
 
@@ -14,9 +15,6 @@ constexpr uint32_t kSensorCpuTemperature = 2401, kSensorBoardTemperature = 2403,
                    kSensorChassisFan = 2407, kSensorCpuVoltage = 2409, kSensor3v3 = 2411, kSensor5v = 2413,
                    kSensor12v = 2415, kSensorSpareFan = 0;
 constexpr int64_t kTenths = 10, kThousand = 1000;
-
-constexpr char kBoardModel[] = "K770T-LYNXES";
-constexpr char kBiosMajor[] = "48", kBiosMinor[] = "01";
 
 constexpr size_t kNameBreakColumn = 38;
 constexpr uint32_t kRpmPerLimitStep = 100;
@@ -149,8 +147,8 @@ bool GetHwInfoItemText(uint32_t item, HwText* out, int64_t* reading) {
   HwText text;
   switch (HwItem(item)) {
     case HwItem::kBiosLine:
-      engine::FormatWideSized(text.text, kHwTextChars, u"%a    BIOS Ver. %a%a", kBoardModel, kBiosMajor,
-                              kBiosMinor);
+      engine::FormatWideSized(text.text, kHwTextChars, u"%a    BIOS Ver. %a%a", kRunningModel,
+                              kRunningVersionMajor, kRunningVersionMinor);
       break;
     case HwItem::kProcessorName:
       ProcessorName(&text);

@@ -247,7 +247,9 @@ void CBoardScreens::OnViewKey(uint16_t scan) {
       VentraHotKey();
       break;
     case efi::scan::kF8:
-      BootMenuHotKey(true);
+      // The view's "Boot Menu(F8)" button opens the menu whatever the board's switch says; only the key
+      // itself waits for the switch.
+      ShowBootMenuPopup();
       break;
     default:
       OnePageViewKey(scan);

@@ -1,8 +1,12 @@
 #include "frontend/screens/oc_profile_page.h"
 
+#include <iterator>
+#include <string>
+
 #include "engine/core/debug_print.h"
 #include "engine/core/format.h"
 #include "frontend/board/board_volumes.h"
+#include "frontend/board/running_firmware.h"
 #include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
@@ -24,8 +28,11 @@ constexpr DesignBox kIntro = {47, 70, 930, 22}, kFlash = {47, 110, 300, 22}, kMo
                     kListFrame = {80, 226, 910, 310};
 constexpr uint32_t kTextFont = 14, kHelpTitleFont = 15;
 constexpr uint32_t kPageBackground = 0xFF1E1F20, kHelpFill = 0xFF2B2C2D, kListFill = 0xFF252627;
-// The board's identity as the page's header shows it.
-constexpr char16_t kBoardModel[] = u"K770T-LYNXES", kBoardVersion[] = u"4801", kBoardDate[] = u"04/25/2019";
+// The running firmware's identity in the page's header: the constants' ASCII characters as they stand.
+template <size_t N>
+std::u16string IdentityText(const char (&text)[N]) {
+  return {std::begin(text), std::end(text) - 1};
+}
 constexpr size_t kDriveNameChars = 100;
 constexpr char16_t kUpOneLevel[] = u"..";
 constexpr uint32_t kControlMask = efi::shift_state::kRightControl | efi::shift_state::kLeftControl;
@@ -57,9 +64,11 @@ void COcProfilePage::Build() {
   AddPanel(kHelpBox, kHelpFill);
   AddCaption(kIntro, kTextFont, Own(StringId::OcIntro));
   AddCaption(kFlash, kTextFont, Own(StringId::OcFlash));
-  AddCaption(kModel, kTextFont, Own(StringId::OcModel) + kBoardModel);
-  AddCaption(kVersion, kTextFont, Own(StringId::OcVersion) + kBoardVersion);
-  AddCaption(kDate, kTextFont, Own(StringId::OcDate) + kBoardDate);
+  AddCaption(kModel, kTextFont, Own(StringId::OcModel) + IdentityText(board::kRunningModel));
+  AddCaption(kVersion, kTextFont,
+             Own(StringId::OcVersion) + IdentityText(board::kRunningVersionMajor) +
+                 IdentityText(board::kRunningVersionMinor));
+  AddCaption(kDate, kTextFont, Own(StringId::OcDate) + IdentityText(board::kRunningDate));
   path_line_ = AddCaption(kPath, kTextFont, Own(StringId::OcFilePath));
   AddCaption(kDriveTitle, kTextFont, Own(StringId::OcDrive));
   AddCaption(kFolderTitle, kTextFont, Own(StringId::OcFolder));

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "frontend/board/running_firmware.h"
+#include "platform/uefi/version_provider.h"
 #include "refboard/common/board.h"
 
 namespace board {
@@ -12,8 +14,29 @@ namespace board {
 namespace {
 
 constexpr uint32_t kNonVolatileBootRuntime = 7;
-constexpr FlashIdentity kRunningIdentity{"K770T-LYNXES", "48", "01", "04/25/2019"};
+namespace running = frontend::board;
+constexpr FlashIdentity kRunningIdentity{running::kRunningModel, running::kRunningVersionMajor,
+                                         running::kRunningVersionMinor, running::kRunningDate};
 constexpr FlashIdentity kUntilChecked{"", "", "", ""};
+
+// The running firmware's version as the version provider spells it, "M.mm.bbbb.yyyy": the version's two parts
+// stand in the middle fields and the year of the build date last ("0.48.0001.2019").
+constexpr size_t kVersionTextChars = 14, kMinorAt = 2, kBuildAt = 7, kYearAt = 10, kDateYearAt = 6,
+                 kPartChars = 2, kYearChars = 4;
+char g_version_text[kVersionTextChars + 1] = "0.00.0000.0000";
+void SpellVersionText() {
+  std::memcpy(g_version_text + kMinorAt, kRunningIdentity.version_major, kPartChars);
+  std::memcpy(g_version_text + kBuildAt, kRunningIdentity.version_minor, kPartChars);
+  std::memcpy(g_version_text + kYearAt, kRunningIdentity.date + kDateYearAt, kYearChars);
+}
+efi::Status GetVersionText(uint64_t selector, char** text, uint64_t* size) {
+  if (selector != efi::kFirmwareVersionText) return EFI_NOT_FOUND;
+  if (!text || !size) return EFI_INVALID_PARAMETER;
+  *text = g_version_text;
+  *size = kVersionTextChars;
+  return EFI_SUCCESS;
+}
+efi::VersionProviderProtocol g_version_provider{{}, efi::kPublished<&GetVersionText>};
 
 VariableFlashStore g_store;
 alignas(BoardFlash) unsigned char g_devices[size_t(FlashSlot::kCount)][sizeof(BoardFlash)];
@@ -54,6 +77,11 @@ efi::Status VariableFlashStore::Write(std::span<const uint8_t> image) {
 
 efi::Status StartResidentFlash(efi::Handle image, efi::SystemTable* table,
                                std::span<const uint8_t, kPublicKeySize> key) {
+  SpellVersionText();
+  efi::Handle handle = nullptr;
+  efi::Status s = platform::Boot().InstallProtocolInterface(&handle, &efi::kVersionProviderGuid,
+                                                            efi::InterfaceType::Native, &g_version_provider);
+  Log("flash: version \"%s\" published (status %llx)\n", g_version_text, (unsigned long long)s);
   return Start(FlashSlot::Resident, kRunningIdentity, key);
 }
 

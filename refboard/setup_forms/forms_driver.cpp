@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "frontend/board/running_firmware.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
+#include "platform/uefi/board_hardware.h"
 #include "refboard/board_forms.h"
 #include "refboard/setup_forms/config_string.h"
 #include "refboard/setup_forms/oc_profile.h"
@@ -279,11 +281,18 @@ void ForEachLanguage(Set set) {
   }
 }
 
+// Sets one string of our package in every language it has, each language's text from `text_for`.
+template <typename TextFor>
+void SetStringEachLanguage(efi::StringId id, TextFor text_for) {
+  ForEachLanguage([&](const char* language) {
+    if (const char16_t* text = text_for(language))
+      efi::Ignore(state.strings->SetString(state.strings, state.hii_handle, id, language, text, nullptr));
+  });
+}
+
 // Sets one string of our package in every language it has.
 void SetStringAllLanguages(efi::StringId id, const char16_t* text) {
-  ForEachLanguage([&](const char* language) {
-    efi::Ignore(state.strings->SetString(state.strings, state.hii_handle, id, language, text, nullptr));
-  });
+  SetStringEachLanguage(id, [text](const char*) { return text; });
 }
 
 // Appends the decimal digits of `value` to `out` at `at`.
@@ -349,6 +358,80 @@ void TakeReadings() {
     efi::Ignore(state.strings->SetString(state.strings, state.hii_handle, string::kMonitorStatus, language,
                                          text, nullptr));
   });
+}
+
+// ---- the main form's system information: the running firmware's identity and what the board's monitor
+// module reads from the machine, the same figures that the setup's hardware monitor shows.
+
+constexpr uint32_t kMegabytesPerGigabyte = 1024;
+constexpr size_t kInfoChars = 64;
+
+struct MemoryUnits {
+  const char* language;
+  const char16_t* megabytes;
+  const char16_t* gigabytes;
+};
+constexpr MemoryUnits kMemoryUnits[] = {{"fr-FR", u" Mo", u" Go"}, {"ru-RU", u" МБ", u" ГБ"}};
+constexpr MemoryUnits kDefaultMemoryUnits{"", u" MB", u" GB"};
+
+const MemoryUnits& MemoryUnitsOf(const char* language) {
+  for (const MemoryUnits& units : kMemoryUnits)
+    if (std::strcmp(units.language, language) == 0) return units;
+  return kDefaultMemoryUnits;
+}
+
+size_t PutAscii(char16_t* out, size_t at, const char* text, size_t most) {
+  for (; *text && at < most; text++) out[at++] = char16_t(uint8_t(*text));
+  return at;
+}
+
+void ShowTotalMemory(uint32_t megabytes, uint32_t clock_mhz) {
+  char16_t text[kInfoChars];
+  SetStringEachLanguage(string::kTotalMemory, [&](const char* language) {
+    const MemoryUnits& units = MemoryUnitsOf(language);
+    bool whole_gigabytes = megabytes >= kMegabytesPerGigabyte && megabytes % kMegabytesPerGigabyte == 0;
+    size_t at = PutDecimal(text, 0, whole_gigabytes ? megabytes / kMegabytesPerGigabyte : megabytes);
+    at = PutText(text, at, whole_gigabytes ? units.gigabytes : units.megabytes);
+    if (clock_mhz) {
+      at = PutText(text, at, u" (DDR4-");
+      at = PutDecimal(text, at, clock_mhz);
+      at = PutText(text, at, u")");
+    }
+    text[at] = 0;
+    return static_cast<const char16_t*>(text);
+  });
+}
+
+void ShowSystemInformation() {
+  namespace running = frontend::board;
+  char16_t text[kInfoChars];
+  size_t at = PutAscii(text, 0, running::kRunningVersionMajor, kInfoChars - 1);
+  at = PutAscii(text, at, running::kRunningVersionMinor, kInfoChars - 1);
+  text[at] = 0;
+  SetStringAllLanguages(string::kBiosVersion, text);
+  text[PutAscii(text, 0, running::kRunningDate, kInfoChars - 1)] = 0;
+  SetStringAllLanguages(string::kBiosDate, text);
+
+  auto* name = platform::LocateProtocol<efi::ProcessorNameProtocol>(efi::kProcessorNameProtocolGuid);
+  efi::ProcessorNameRecord* record = nullptr;
+  if (name && !efi::IsError(name->GetRecord(name, 0, &record)) && record && record->name && record->name[0]) {
+    text[PutAscii(text, 0, record->name, kInfoChars - 1)] = 0;
+    SetStringAllLanguages(string::kProcessorType, text);
+  }
+  auto* info = platform::LocateProtocol<efi::ProcessorInfoRecord>(efi::kProcessorInfoProtocolGuid);
+  if (!info) {
+    LogLine() << "no processor information: the main form keeps its placeholders";
+    return;
+  }
+  if (info->processor_mhz) {
+    at = PutDecimal(text, 0, info->processor_mhz);
+    text[PutText(text, at, u" MHz")] = 0;
+    SetStringAllLanguages(string::kProcessorSpeed, text);
+  }
+  if (info->memory_mb) ShowTotalMemory(info->memory_mb, info->memory_mhz);
+  LogLine() << "main form: version " << running::kRunningVersionMajor << running::kRunningVersionMinor << ", "
+            << Dec{info->processor_mhz} << " MHz, " << Dec{info->memory_mb} << " MB at "
+            << Dec{info->memory_mhz} << " MHz";
 }
 
 const char* ActionName(uint64_t action) {
@@ -555,6 +638,7 @@ efi::Status Start(const efi::HiiPackageListHeader* package_list) {
     Stop();
     return status;
   }
+  ShowSystemInformation();
   CheckExport(package_list);
   CheckRouting();
   return EFI_SUCCESS;

@@ -149,6 +149,38 @@ TEST_F(BoardScreens, ShowsTheMachineAndFollowsItsReadings) {
   EXPECT_FALSE(view_->shown());
 }
 
+// The board leaves the boot menu switch off: F8 on the view opens nothing, but the view's own button does
+// (here the box that says no device can boot).
+TEST_F(BoardScreens, TheBootMenuButtonOpensTheMenuWhileTheKeyWaitsForTheSwitch) {
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  ASSERT_TRUE(view_->shown());
+  keys_.Press(efi::scan::kF8);
+  Passes(2);
+  EXPECT_FALSE(m.LogContains("Setup: popup up"));
+  // Enter once the box is up, so that a box never shown cannot hang the test.
+  struct OkWhenUp : gui::IKeySource {
+    host::Machine* machine;
+    bool pressed = false;
+    bool ReadKey(gui::KeyRecord& key) override {
+      if (pressed || !machine->LogContains("Setup: popup up")) return false;
+      key = {};
+      key.character = u'\r';
+      return pressed = true;
+    }
+    gui::KeyBurst burst() const override { return gui::KeyBurst::KeepQueued; }
+  } ok;
+  ok.machine = &m;
+  context_->application().SetKeySource(&ok);
+  constexpr int32_t kBootMenuButtonX = 86, kButtonBarY = 738;
+  pointer_.Left(kBootMenuButtonX, kButtonBarY);
+  pointer_.Move(kBootMenuButtonX, kButtonBarY);
+  Passes(3);
+  context_->application().SetKeySource(&keys_);
+  EXPECT_TRUE(ok.pressed);
+  EXPECT_TRUE(view_->shown());
+}
+
 // A language chosen on the advanced pages while the view was away is the view's when it comes back.
 TEST_F(BoardScreens, TheViewComesBackInTheLanguageChosenWhileItWasAway) {
   keys_.Press(efi::scan::kF7);

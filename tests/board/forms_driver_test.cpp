@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/uefi/board_hardware.h"
 #include "refboard/board_forms.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
@@ -143,6 +144,54 @@ TEST_F(FormsDriver, ServesItsStoresThroughTheRoutingService) {
   EXPECT_TRUE(efi::IsError(Extract(Header(passwords::kGuid, passwords::kName), results)));
   EXPECT_TRUE(
       efi::IsError(Route(Header(passwords::kGuid, passwords::kName) + u"&OFFSET=0&WIDTH=1&VALUE=41")));
+}
+
+efi::Status NameRecord(efi::ProcessorNameProtocol*, uint64_t, efi::ProcessorNameRecord** record) {
+  static efi::ProcessorNameRecord name{0, 0, "AMD Ryzen 7 2700X Eight-Core Processor"};
+  *record = &name;
+  return EFI_SUCCESS;
+}
+
+// The main form names the running firmware and the machine's own figures, as the monitor module has them;
+// without that module it keeps its placeholders.
+TEST_F(FormsDriver, TheMainFormShowsTheFirmwareAndTheMachinesFigures) {
+  ASSERT_EQ(uint64_t(Start()), uint64_t(EFI_SUCCESS));
+  EXPECT_EQ(Text(board_forms::string::kBiosVersion, "en-US"), u"4801");
+  EXPECT_EQ(Text(board_forms::string::kBiosDate, "de-DE"), u"04/25/2019");
+  EXPECT_EQ(Text(board_forms::string::kTotalMemory, "en-US"), u"N/A");
+  EXPECT_EQ(Text(board_forms::string::kProcessorType, "en-US"), u"N/A");
+  machine_.Run([] {
+    board_forms::Stop();
+    return EFI_SUCCESS;
+  });
+
+  static efi::ProcessorNameProtocol name{efi::kPublished<&NameRecord>};
+  static efi::ProcessorInfoRecord info{};
+  machine_.Install(nullptr, efi::kProcessorNameProtocolGuid, &name);
+  machine_.Install(nullptr, efi::kProcessorInfoProtocolGuid, &info);
+  struct Case {
+    uint32_t megabytes, clock_mhz;
+    const char* language;
+    const char16_t* memory;
+  } cases[] = {
+      {512, 2400, "en-US", u"512 MB (DDR4-2400)"},
+      {16384, 3200, "en-US", u"16 GB (DDR4-3200)"},
+      {16384, 3200, "fr-FR", u"16 Go (DDR4-3200)"},
+      {1536, 2666, "ru-RU", u"1536 МБ (DDR4-2666)"},
+      {2048, 0, "ja-JP", u"2 GB"},  // a clock that the machine does not tell is left out
+  };
+  for (const Case& c : cases) {
+    info = {3600, 1000, 36000, c.clock_mhz, c.megabytes};
+    ASSERT_EQ(uint64_t(Start()), uint64_t(EFI_SUCCESS));
+    EXPECT_EQ(Text(board_forms::string::kTotalMemory, c.language), c.memory) << c.megabytes;
+    EXPECT_EQ(Text(board_forms::string::kProcessorSpeed, c.language), u"3600 MHz");
+    EXPECT_EQ(Text(board_forms::string::kProcessorType, c.language),
+              u"AMD Ryzen 7 2700X Eight-Core Processor");
+    machine_.Run([] {
+      board_forms::Stop();
+      return EFI_SUCCESS;
+    });
+  }
 }
 
 TEST_F(FormsDriver, AnswersCallbacks) {

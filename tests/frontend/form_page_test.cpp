@@ -19,7 +19,7 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     EXPECT_EQ(language->text(), u"English");
     auto* version = ControlOf<gui::CCaptionContainer>(main->value_node(RowOf(*main, u"BIOS Version")));
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->text(), u"RB1.20");
+    EXPECT_EQ(version->text(), u"4801");
     size_t rules = 0;
     for (size_t i = 0; i < main->row_count(); i++)
       if (main->row_node(i)->children().front()->row().type == frontend::LayoutType::Separator) {

@@ -188,10 +188,10 @@ TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
   int date_row = Find("System Date");
   ASSERT_GE(date_row, 3);
   EXPECT_NE(Line(uint32_t(date_row)).find("[Wednesday 01/31/2024]"), std::string::npos);
-  // TEXT statements: both texts, never focused.
+  // TEXT statements: both texts, never focused (the package alone, without its driver: the placeholder).
   int version = Find("BIOS Version");
   ASSERT_GE(version, 3);
-  EXPECT_NE(Line(uint32_t(version)).find("RB1.20"), std::string::npos);
+  EXPECT_NE(Line(uint32_t(version)).find("N/A"), std::string::npos);
   FocusOn("System Date");
   auto clock = [&] {
     efi::Time t{};

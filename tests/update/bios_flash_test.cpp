@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <functional>
+
+#include "engine/hii/version_strings.h"
 #include "platform/uefi/board_setup.h"
 #include "platform/uefi/component_name.h"
 #include "platform/uefi/device_path.h"
 #include "platform/uefi/firmware_volume.h"
 #include "refboard/flash/board_flash.h"
 #include "refboard/flash/board_public_key.h"
+#include "refboard/flash/flash_modules.h"
 #include "refboard/flash/host/image_signer.h"
 #include "tests/host/machine.h"
 #include "tests/update/program_strings.h"
@@ -53,6 +56,24 @@ struct FrontEnd final : update::FlashFrontEnd {
   int ChooseFile(std::span<const char16_t* const>) override { return -1; }
   void ShowNewBiosInfo(const char*, const char*, const char*, const char*) override {}
 };
+
+// The running firmware's flash module also answers for its version, so that the setup's version line names
+// the same version as the hardware monitor's "BIOS Ver. 4801".
+TEST(ResidentFlashModule, PublishesTheRunningVersionForTheVersionLine) {
+  host::Machine machine{host::Options{}};
+  EXPECT_EQ(
+      machine.Run([] { return board::StartResidentFlash(nullptr, nullptr, board::kBoardPublicKey); }).status,
+      EFI_SUCCESS);
+  engine::FirmwareVersion version;
+  char16_t line[64] = u"Version %x.%02x.%04x. Copyright (C) %x";
+  machine.Run([&] {
+    EFI_TRY(engine::ReadFirmwareVersion(&version));
+    return engine::FormatVersionText(line, std::size(line), version);
+  });
+  EXPECT_EQ(version.minor, 0x48u);
+  EXPECT_EQ(version.build, 0x01u);
+  EXPECT_EQ(std::u16string(line), u"Version 0.48.0001. Copyright (C) 2019");
+}
 
 // A machine with the board's resident flash driver to install and a test image's driver to start.
 struct FlashRig {

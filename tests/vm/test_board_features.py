@@ -31,6 +31,10 @@ def press_until(m, key, line, tries=10):
     raise AssertionError(f"{key} never gave {line!r}")
 
 
+# The one-page view's bottom bar: its first button, "Boot Menu(F8)".
+BOOT_MENU_BUTTON = (86, 738)
+
+
 class BoardFeatures(unittest.TestCase):
     def test_hardware_modules_and_the_one_page_view(self):
         with Machine() as m:
@@ -38,6 +42,11 @@ class BoardFeatures(unittest.TestCase):
             dimms, megabytes = map(int, re.match(r"(\d+) DIMMs, (\d+) MB", installed).groups())
             self.assertGreaterEqual(dimms, 1, installed)
             self.assertGreater(megabytes, 0, installed)
+            # Main's system information names the same memory as the monitor, and the firmware's one version,
+            # which the version line spells from the same numbers.
+            main = m.wait_log("board-forms: main form: ")
+            self.assertTrue(main.startswith("version 4801, "), main)
+            self.assertIn(f", {megabytes} MB at ", main)
             m.wait_log("SetupCore: started")
             self.assertEqual(press_at_power_on(m, "delete", SESSION_UP), "1024x768")
             time.sleep(2)
@@ -46,8 +55,14 @@ class BoardFeatures(unittest.TestCase):
             press_until(m, "f7", "Setup: one-page view shown")
             time.sleep(3)  # a round of readings
             view = m.screenshot(SHOTS / "board_one_page_view.png")
-            m.keys("f7")
-            m.wait_log("Setup: one-page view left")
+            self.assertIn('Setup: version line "Version 0.48.0001. Copyright (C) 2019"', m.log())
+            # The view's "Boot Menu(F8)" button opens the boot menu; Esc closes it again.
+            click_until(m, BOOT_MENU_BUTTON, "Setup: popup up")
+            time.sleep(1)
+            m.screenshot(SHOTS / "board_one_page_boot_menu.png")
+            m.keys("esc")
+            time.sleep(1)
+            press_until(m, "f7", "Setup: one-page view left")
             time.sleep(1)
             back = m.screenshot(SHOTS / "board_advanced_again.png")
             # The fan page: back along the focus chain to CHA1 FAN, Enter; from Standard over Silent and Turbo
