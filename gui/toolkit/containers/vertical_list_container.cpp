@@ -16,15 +16,8 @@ constexpr size_t kStartOffset = 6, kSpacing = 7;  // layout parameters 346 and 3
 CVerticalListContainer::CVerticalListContainer(CWidget* parent, float scale)
     : CControlContainer(parent), scale_(scale) {
   SetKind(kKind);
-  auto* view = new CScrollViewContainer(client(), DragAxis::Vertical);
-  view_ = view;
-  CWidget* content = new CWidget(view->widget());
-  content->SetAutoSize(false, false, true);
-  view->SetContent(content);
-  content_ = content;
-  layout_ = new CListLayout;
-  layout_->SetVertical(true);
-  content->SetLayout(layout_.get());
+  ScrolledList list = MakeScrolledList(client(), DragAxis::Vertical);
+  view_ = list.view, content_ = list.content, layout_ = list.layout;
 }
 
 void CVerticalListContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
