@@ -8,17 +8,10 @@
 namespace engine {
 namespace {
 
-int HexDigit(efi::Char16 c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 size_t CountDigits(const efi::Char16* text) {
   size_t n = 0;
   if (text)
-    while (HexDigit(text[n]) >= 0) n++;
+    while (HexDigitValue(text[n]) >= 0) n++;
   return n;
 }
 
@@ -26,6 +19,13 @@ constexpr char kUpper[] = "0123456789ABCDEF";
 constexpr char kLower[] = "0123456789abcdef";
 
 }  // namespace
+
+int HexDigitValue(efi::Char16 c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
 
 efi::Status DecodeHexNumber(uint8_t* buffer, size_t* size, const efi::Char16* text, size_t* digits) {
   if (!size) return EFI_INVALID_PARAMETER;
@@ -38,7 +38,7 @@ efi::Status DecodeHexNumber(uint8_t* buffer, size_t* size, const efi::Char16* te
   if (needed) std::memset(buffer, 0, needed);
   for (size_t i = 0; i < n; i++) {
     size_t from_end = n - 1 - i;  // nibble index, 0 = lowest
-    buffer[from_end / 2] |= uint8_t(HexDigit(text[i]) << (from_end % 2 ? 4 : 0));
+    buffer[from_end / 2] |= uint8_t(HexDigitValue(text[i]) << (from_end % 2 ? 4 : 0));
   }
   *size = needed;
   if (digits) *digits = n;
@@ -57,7 +57,7 @@ efi::Status DecodeHexWords(uint8_t* buffer, size_t* size, const efi::Char16* tex
   for (size_t group = 0; group * 4 < n; group++) {
     uint16_t word = 0;
     for (size_t k = group * 4; k < n && k < group * 4 + 4; k++)
-      word = uint16_t(word << 4 | HexDigit(text[k]));
+      word = uint16_t(word << 4 | HexDigitValue(text[k]));
     size_t at = group * 2;
     buffer[at] = uint8_t(word);
     if (at + 1 < needed) buffer[at + 1] = uint8_t(word >> 8);

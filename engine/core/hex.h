@@ -9,6 +9,8 @@
 
 namespace engine {
 
+// The value of a hex digit of either case; -1 for any other character.
+int HexDigitValue(efi::Char16 c);
 // Reads hex digits up to the first other character into a little-endian number (the last digit is the
 // lowest nibble). Needs (digits + 1) / 2 bytes: a smaller buffer gets the needed size and
 // EFI_BUFFER_TOO_SMALL. No digits: size 0.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/device_paths.h"
+#include "engine/core/hex.h"
 #include "engine/core/nvram.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
@@ -88,13 +89,6 @@ class WideText {
   bool ok_ = true;
 };
 
-int HexValue(efi::Char16 c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // Whether `text` begins with `part`; never reads past the end of `text`.
 bool StartsWith(const efi::Char16* text, const efi::Char16* part) {
   size_t i = 0;
@@ -113,13 +107,13 @@ const efi::Char16* Find(const efi::Char16* text, const efi::Char16* part) {
 // end. Only the first `width` bytes are kept; the rest of `out` stays zero.
 void DecodeNumber(const efi::Char16* digits, uint8_t* out, size_t width) {
   size_t n = 0;
-  while (HexValue(digits[n]) >= 0) n++;
+  while (HexDigitValue(digits[n]) >= 0) n++;
   std::memset(out, 0, width);
   for (size_t i = 0; i < n; i++) {
     size_t from_end = n - 1 - i;  // nibble index from the lowest
     size_t byte = from_end / 2;
     if (byte >= width) continue;
-    out[byte] |= uint8_t(HexValue(digits[i]) << (from_end % 2 ? 4 : 0));
+    out[byte] |= uint8_t(HexDigitValue(digits[i]) << (from_end % 2 ? 4 : 0));
   }
 }
 
@@ -129,7 +123,7 @@ void DecodeWords(const efi::Char16* digits, uint8_t* out, size_t width) {
   for (size_t c = 0; (c + 1) * sizeof(efi::Char16) <= width; c++) {
     uint16_t value = 0;
     for (size_t k = 0; k < kDigitsPerChar; k++) {
-      int v = HexValue(digits[c * kDigitsPerChar + k]);
+      int v = HexDigitValue(digits[c * kDigitsPerChar + k]);
       if (v < 0) return;
       value = uint16_t(value << 4 | v);
     }
@@ -288,30 +282,16 @@ constexpr size_t kGuidDigits = 2 * sizeof(efi::Guid);
 constexpr uint32_t kFallbackAttributes =
     efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess;
 
-int HexDigit(efi::Char16 c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-bool Starts(const efi::Char16* text, const efi::Char16* key) {
-  size_t n = Length(key);
-  for (size_t i = 0; i < n; i++)
-    if (text[i] != key[i]) return false;
-  return true;
-}
-
 // "GUID=<32 digits>&NAME=<4 digits per character>&": the store's GUID and name. On failure `at` is where
 // the parse stopped. A name that does not fit a setup variable's name is refused rather than cut.
 bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&name)[kVariableNameChars],
                       const efi::Char16** at) {
   *at = text;
-  if (!Starts(text, kGuidKey)) return false;
+  if (!StartsWith(text, kGuidKey)) return false;
   const efi::Char16* p = text + Length(kGuidKey);
   uint8_t bytes[sizeof(efi::Guid)];
   for (size_t i = 0; i < kGuidDigits; i++, p++) {
-    int d = HexDigit(*p);
+    int d = HexDigitValue(*p);
     if (d < 0) {
       *at = p;
       return false;
@@ -322,7 +302,7 @@ bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&na
       bytes[i / 2] |= uint8_t(d);
   }
   std::memcpy(guid, bytes, sizeof bytes);
-  if (!Starts(p, kNameKey)) {
+  if (!StartsWith(p, kNameKey)) {
     *at = p;
     return false;
   }
@@ -331,7 +311,7 @@ bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&na
   for (;; chars++) {
     int d[kDigitsPerChar];
     bool group = true;
-    for (size_t k = 0; k < kDigitsPerChar && group; k++) group = (d[k] = HexDigit(p[k])) >= 0;
+    for (size_t k = 0; k < kDigitsPerChar && group; k++) group = (d[k] = HexDigitValue(p[k])) >= 0;
     if (!group) break;
     if (chars + 1 >= kVariableNameChars) {
       *at = p;
@@ -346,7 +326,7 @@ bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&na
 }
 
 const efi::Char16* SkipHexDigits(const efi::Char16* p) {
-  while (HexDigit(*p) >= 0) p++;
+  while (HexDigitValue(*p) >= 0) p++;
   return p;
 }
 
@@ -361,7 +341,7 @@ efi::Status ResolveConfigPath(const efi::Char16* config) {
   PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(PoolAllocZero(size)));
   if (!bytes) return EFI_OUT_OF_RESOURCES;
   for (size_t i = 0; i < digits; i++) {
-    int d = HexDigit(path[i]);
+    int d = HexDigitValue(path[i]);
     bytes.get()[i / 2] |= uint8_t(i % 2 ? d : d << 4);
   }
   uint16_t first_length = uint16_t(bytes.get()[2] | (bytes.get()[3] << 8));
@@ -419,7 +399,7 @@ efi::Status VarStoreExtractConfig(const efi::HiiConfigAccess*, const efi::Char16
     *progress = const_cast<efi::Char16*>(request + Length(request));
     return EFI_SUCCESS;
   }
-  if (!path || !Starts(rest, kOffsetKey)) {
+  if (!path || !StartsWith(rest, kOffsetKey)) {
     *progress = const_cast<efi::Char16*>(rest);
     return EFI_INVALID_PARAMETER;
   }
@@ -433,7 +413,7 @@ efi::Status VarStoreRouteConfig(const efi::HiiConfigAccess*, const efi::Char16* 
   if (!configuration) return EFI_INVALID_PARAMETER;
   efi::HiiConfigRouting* routing = Routing();
   if (!routing) return EFI_NOT_FOUND;
-  if (!Starts(configuration, kGuidKey)) return EFI_INVALID_PARAMETER;
+  if (!StartsWith(configuration, kGuidKey)) return EFI_INVALID_PARAMETER;
   EFI_TRY(ResolveConfigPath(configuration));
   efi::Guid guid{};
   efi::Char16 name[kVariableNameChars] = {};
