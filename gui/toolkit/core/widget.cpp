@@ -22,10 +22,6 @@ constexpr int64_t kInkMeasuredArea = 1 << 16;
 constexpr double kByteScale = 255.0;
 constexpr int32_t kLongestDelegateChain = 64;
 
-void SetSourceArgb(cairo_t* canvas, uint32_t argb) {
-  cairo_set_source_rgba(canvas, double(argb >> 16 & 0xFF) / kByteScale, double(argb >> 8 & 0xFF) / kByteScale,
-                        double(argb & 0xFF) / kByteScale, double(argb >> 24) / kByteScale);
-}
 }  // namespace
 
 CWidget::CWidget(CWidget* parent) {
