@@ -43,11 +43,7 @@ void CHorizontalListContainer::OnHeightChanged() {
   if (CScrollViewContainer* view = view_.get()) view->widget()->SetHeight(client()->height());
 }
 
-bool CHorizontalListContainer::Inside(CWidget* w) const {
-  for (CWidget* p = w ? w->parent() : nullptr; p; p = p->parent())
-    if (p == content_.get()) return true;
-  return false;
-}
+bool CHorizontalListContainer::Inside(CWidget* w) const { return w && w->IsInside(content_.get()); }
 
 void CHorizontalListContainer::ScrollTo(CWidget* target, ScrollAlign align) {
   AnimateScrollToChild(content_.get(), target, client(), int32_t(float(LayoutParameter(kSpacing)) * scale_),

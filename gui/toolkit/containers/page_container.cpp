@@ -153,8 +153,7 @@ CWidget* CPageContainer::Search(bool forward, bool wrap) {
     // The delegate itself is reached last on a wrap: its other focusable widgets count too.
     // A search from a sibling runs on into the siblings after it: keep only what lies inside this one.
     CWidget* found = forward ? sibling->NextFocusable() : sibling->PreviousFocusable();
-    for (CWidget* p = found; p; p = p->parent())
-      if (p == sibling) return found;
+    if (found && (found == sibling || found->IsInside(sibling))) return found;
   }
   return nullptr;
 }

@@ -156,11 +156,7 @@ void CScrollStackContainer::Drop() {
   ReportToOwner(kReordered, &report);
 }
 
-bool CScrollStackContainer::Inside(CWidget* w) const {
-  for (CWidget* p = w ? w->parent() : nullptr; p; p = p->parent())
-    if (p == content_.get()) return true;
-  return false;
-}
+bool CScrollStackContainer::Inside(CWidget* w) const { return w && w->IsInside(content_.get()); }
 
 void CScrollStackContainer::Focus(CWidget* target) {
   CGuiContext* context = widget()->context();

@@ -47,11 +47,7 @@ void CVerticalListContainer::OnHeightChanged() {
   if (CScrollViewContainer* view = view_.get()) view->widget()->SetHeight(v->height());
 }
 
-bool CVerticalListContainer::Inside(CWidget* w) const {
-  for (CWidget* p = w ? w->parent() : nullptr; p; p = p->parent())
-    if (p == content_.get()) return true;
-  return false;
-}
+bool CVerticalListContainer::Inside(CWidget* w) const { return w && w->IsInside(content_.get()); }
 
 void CVerticalListContainer::Focus(CWidget* target) {
   CGuiContext* context = widget()->context();

@@ -340,6 +340,12 @@ void CWidget::SetAutoSize(bool both, bool width_only, bool height_only) {
 
 void CWidget::SetPadding(int32_t left, int32_t right) { padding_left_ = left, padding_right_ = right; }
 
+bool CWidget::IsInside(const CWidget* ancestor) const {
+  for (const CWidget* p = parent_; p; p = p->parent_)
+    if (p == ancestor) return true;
+  return false;
+}
+
 CWidget* CWidget::ClippingAncestor() {
   for (CWidget* w = parent_; w; w = w->parent_)
     if (w->clip_children_) return w;
