@@ -49,11 +49,6 @@ void CVerticalListContainer::OnHeightChanged() {
 
 bool CVerticalListContainer::Inside(CWidget* w) const { return w && w->IsInside(content_.get()); }
 
-void CVerticalListContainer::Focus(CWidget* target) {
-  CGuiContext* context = widget()->context();
-  if (context && target) context->focus().SetFocus(target);
-}
-
 void CVerticalListContainer::ScrollTo(CWidget* target, ScrollAlign align) {
   AnimateScrollToChild(content_.get(), target, client(), Margin(), ScrollAxis::Vertical, align);
 }
@@ -65,7 +60,7 @@ void CVerticalListContainer::Up() {
   CWidget* t = before ? before->PreviousFocusable() : nullptr;
   if (!t) return Home();
   if (Inside(t) && t->AbsoluteY() < client()->AbsoluteY()) ScrollTo(t, ScrollAlign::Start);
-  Focus(t);
+  FocusOn(t);
 }
 
 void CVerticalListContainer::Down() {
@@ -76,7 +71,7 @@ void CVerticalListContainer::Down() {
   if (!t) return End();
   CWidget* v = client();
   if (Inside(t) && v->AbsoluteY() + v->height() < t->AbsoluteY() + t->height()) ScrollTo(t, ScrollAlign::End);
-  Focus(t);
+  FocusOn(t);
 }
 
 void CVerticalListContainer::Home() {
@@ -90,7 +85,7 @@ void CVerticalListContainer::Home() {
     }
   if (!first) return;
   if (content->height() > client()->height()) ScrollTo(first, ScrollAlign::Start);
-  Focus(first->NextFocusable());
+  FocusOn(first->NextFocusable());
 }
 
 void CVerticalListContainer::End(EndFocus focus) {
@@ -102,7 +97,7 @@ void CVerticalListContainer::End(EndFocus focus) {
   if (!last) return;
   if (content->height() > client()->height()) ScrollTo(last, ScrollAlign::End);
   CWidget* t = last->PreviousFocusable();
-  if (focus == EndFocus::Take) return Focus(t);
+  if (focus == EndFocus::Take) return FocusOn(t);
   if (!t) return;
   CRefPtr<CWidget> keep(t);
   t->FocusIn();
@@ -115,7 +110,7 @@ void CVerticalListContainer::FocusFirstVisibleRow() {
   for (auto& row : rows) {
     CWidget* t = row->NextFocusable();
     if (t && t->AbsoluteY() > w->AbsoluteY() && t->AbsoluteY() < w->AbsoluteY() + w->height())
-      return Focus(t);
+      return FocusOn(t);
   }
 }
 
