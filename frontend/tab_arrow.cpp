@@ -1,14 +1,13 @@
 #include "frontend/tab_arrow.h"
 
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/render/effects.h"
 
 namespace frontend {
 
 void CTabArrow::Draw(cairo_t* canvas) {
   gui::CWidget* w = widget();
-  uint32_t colour = w->foreground();
-  cairo_set_source_rgba(canvas, (colour >> 16 & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0,
-                        (colour & 0xFF) / 255.0, (colour >> 24) / 255.0);
+  gui::SetSourceArgb(canvas, w->foreground());
   // A filled triangle centred in the widget, its tip towards the hidden tabs.
   double cx = w->width() / 2.0, cy = w->height() / 2.0;
   double tip = points_ == Points::Right ? kDepth / 2 : -kDepth / 2;

@@ -273,12 +273,6 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   }
 }
 
-void StoreChoice(void* context, UiObject*, void* cookie) {
-  auto* c = static_cast<ControlCallbackCookie*>(cookie);
-  if (context && c && c->kind == CookieKind::DialogChoice)
-    *static_cast<uint8_t*>(context) = uint8_t(reinterpret_cast<ChoiceCookie*>(c)->chosen);
-}
-
 }  // namespace
 
 const ControlMethodTable& MessageDialogTable() {
@@ -347,7 +341,7 @@ uint8_t WaitMessageDialog(MessageDialog* dialog, InputSource* source) {
   uint8_t choice = kNoChoice;
   ChoiceCookie cookie;
   UiObject* o = Obj(dialog);
-  efi::Ignore(o->table->SetNotify(o, &choice, StoreChoice, &cookie));
+  efi::Ignore(o->table->SetNotify(o, &choice, StoreDialogChoice, &cookie));
   while (choice == kNoChoice) {
     if (source->action.kind != ActionKind::None) efi::Ignore(source->table->ClearAction(source));
     efi::Ignore(o->table->Draw(o));
@@ -382,6 +376,12 @@ uint8_t RunMessageDialog(const MessageRecord* record, uint8_t type) {
   DestroyObject(&dialog);
   DestroyInputSource(&source);
   return choice;
+}
+
+void StoreDialogChoice(void* context, UiObject*, void* cookie) {
+  auto* c = static_cast<ControlCallbackCookie*>(cookie);
+  if (context && c && c->kind == CookieKind::DialogChoice)
+    *static_cast<uint8_t*>(context) = uint8_t(reinterpret_cast<ChoiceCookie*>(c)->chosen);
 }
 
 }  // namespace textui

@@ -76,5 +76,7 @@ uint8_t RunMessageDialog(const MessageRecord* record, uint8_t type);
 uint8_t WaitMessageDialog(MessageDialog* dialog, InputSource* source);
 // A control record that points at `opcode`, valid, in the given package.
 ControlRecord MakeDialogRecord(const void* opcode, uint64_t package = kOwnPackageHandle);
+// The notify of a dialog whose choice goes to the byte at `context`.
+void StoreDialogChoice(void* context, UiObject* object, void* cookie);
 
 }  // namespace textui

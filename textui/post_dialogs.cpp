@@ -37,12 +37,6 @@ bool KeyMatches(const DialogKeyEntry& entry, const efi::KeyCodeRecord& key) {
          MatchShiftState(key.shift_state, entry.shift_state);
 }
 
-void StoreChoice(void* context, UiObject*, void* cookie) {
-  auto* c = static_cast<ControlCallbackCookie*>(cookie);
-  if (context && c && c->kind == CookieKind::DialogChoice)
-    *static_cast<uint8_t*>(context) = uint8_t(reinterpret_cast<ChoiceCookie*>(c)->chosen);
-}
-
 }  // namespace
 
 efi::Status OpenTextMessageBox(const efi::Char16* title, const efi::Char16* text, uint32_t style,
@@ -119,7 +113,7 @@ efi::Status ShowMessageBoxEx(const efi::Char16* title, const efi::Char16* text, 
     uint8_t chosen = kNoChoice;
     ChoiceCookie cookie;
     UiObject* o = Obj(dialog);
-    efi::Ignore(o->table->SetNotify(o, &chosen, StoreChoice, &cookie));
+    efi::Ignore(o->table->SetNotify(o, &chosen, StoreDialogChoice, &cookie));
     if (style & kClearScreenStyle) ClearTextScreen(kPlainAttribute);
     bool ended = false;
     while (chosen == kNoChoice && !ended) {

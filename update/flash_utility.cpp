@@ -1,5 +1,6 @@
 #include "update/flash_utility.h"
 
+#include "engine/core/text.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
 #include "platform/uefi/board_setup.h"
@@ -19,18 +20,13 @@ constexpr size_t kStoredEncryptionByte = 13;
 constexpr size_t kCurrentNoticeByte = 18;
 constexpr uint8_t kEncryptionInUse = 1;
 
-size_t Length(const char16_t* s) {
-  size_t n = 0;
-  while (s[n]) n++;
-  return n;
-}
 bool Equal(const char16_t* a, const char16_t* b) {
   while (*a && *a == *b) a++, b++;
   return *a == *b;
 }
 // Appends `name` and, for a folder, a backslash; false when the path would not fit.
 bool Append(char16_t (&path)[kFlashPathLength], const char16_t* name, bool folder, char16_t* full) {
-  size_t base = Length(path), extra = Length(name) + (folder ? 1 : 0);
+  size_t base = engine::StrLen(path), extra = engine::StrLen(name) + (folder ? 1 : 0);
   if (base + extra >= kFlashPathLength) return false;
   for (size_t i = 0; i < base; i++) full[i] = path[i];
   for (size_t i = 0; name[i]; i++) full[base + i] = name[i];
@@ -40,7 +36,7 @@ bool Append(char16_t (&path)[kFlashPathLength], const char16_t* name, bool folde
 }
 // Cuts the last folder name off "fs0:\a\b\" -> "fs0:\a\".
 void CutLastFolder(char16_t* path) {
-  size_t n = Length(path);
+  size_t n = engine::StrLen(path);
   if (n && path[n - 1] == u'\\') n--;
   while (n && path[n - 1] != u'\\') n--;
   if (n) path[n] = 0;
@@ -88,7 +84,7 @@ efi::Status SelectFlashFile(FlashFolder& folder, int64_t index, FlashFrontEnd& f
   if (!Append(folder.path, entry.name, entry.directory, full)) return EFI_SUCCESS;
   if (entry.directory) {
     // NOLINTNEXTLINE(clang-analyzer-core.uninitialized.Assign): Append wrote a terminated path into it
-    for (size_t i = 0; i <= Length(full); i++) folder.path[i] = full[i];
+    for (size_t i = 0; i <= engine::StrLen(full); i++) folder.path[i] = full[i];
     (void)ListFlashFolder(folder);
     return EFI_SUCCESS;
   }

@@ -1,5 +1,6 @@
 #include "boot/options/load_option.h"
 
+#include "engine/core/hex.h"
 #include "platform/byte_reader.h"
 #include "platform/uefi/device_path.h"
 
@@ -8,13 +9,6 @@ namespace {
 
 constexpr size_t kNodeHeaderSize = 4;
 constexpr size_t kNumberDigits = 4;
-
-int HexDigit(efi::Char16 c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 efi::Char16 Lower(efi::Char16 c) { return c >= u'A' && c <= u'Z' ? efi::Char16(c - u'A' + u'a') : c; }
 
@@ -28,7 +22,7 @@ bool MatchNumbered(const efi::Char16* name, size_t name_bytes, const char* prefi
     if (Lower(name[i]) != efi::Char16(prefix[i])) return false;
   uint16_t value = 0;
   for (size_t i = prefix_length; i < characters; i++) {
-    int digit = HexDigit(name[i]);
+    int digit = engine::HexDigitValue(name[i]);
     if (digit < 0) return false;
     value = uint16_t(value << 4 | digit);
   }

@@ -17,11 +17,6 @@ using engine::SetupControlRecord;
 constexpr uint32_t kBootDeleteListId = 9, kDriverDeleteListId = 25;
 constexpr char16_t kNumberPlaceholder[] = u"%d";
 
-std::u16string Text(efi::HiiHandle package, efi::StringId id) {
-  engine::PoolPtr<efi::Char16> text(engine::GetHiiString(package, id));
-  return text ? std::u16string(reinterpret_cast<const char16_t*>(text.get())) : std::u16string();
-}
-
 bool IsBootList(OptionListRows rows) {
   return rows == OptionListRows::BootOrder || rows == OptionListRows::BootDelete;
 }
@@ -123,7 +118,7 @@ std::vector<OptionListRowOption> OptionListRowOptions(const SetupControlRecord& 
     if (efi::IsError(BuildLanguageOptions(&q, &built))) return {};
     ForEachOrderOption(built.span(), [&](const OrderOption& option) {
       options.push_back(
-          {Text(engine::kOwnPackage, option.text), option.text, engine::kOwnPackage, option.value});
+          {PackageText(engine::kOwnPackage, option.text), option.text, engine::kOwnPackage, option.value});
     });
     return options;
   }
@@ -132,7 +127,7 @@ std::vector<OptionListRowOption> OptionListRowOptions(const SetupControlRecord& 
     OrderOptionOpcodes built;
     if (efi::IsError(BuildBbsOrderOptions(&q, element, &built))) return {};
     ForEachOrderOption(built.span(), [&](const OrderOption& option) {
-      options.push_back({Text(package, option.text), option.text, package, option.value});
+      options.push_back({PackageText(package, option.text), option.text, package, option.value});
     });
     return options;
   }
@@ -142,7 +137,7 @@ std::vector<OptionListRowOption> OptionListRowOptions(const SetupControlRecord& 
     engine::forms::OneOfOptions own;
     if (!efi::IsError(engine::forms::GetOneOfOptions(&q, &own)) && own.count && own.ids && own.values) {
       efi::HiiHandle own_package = own.handle ? own.handle : package;
-      options.push_back({Text(own_package, own.ids[0]), own.ids[0], own_package, own.values[0]});
+      options.push_back({PackageText(own_package, own.ids[0]), own.ids[0], own_package, own.values[0]});
     }
     engine::forms::FreeOneOfOptions(&own);
     if (options.empty()) return options;
@@ -153,7 +148,7 @@ std::vector<OptionListRowOption> OptionListRowOptions(const SetupControlRecord& 
   if (efi::IsError(status)) return {};
   size_t first = options.size();
   ForEachOrderOption(built.span(), [&](const OrderOption& option) {
-    options.push_back({Text(package, option.text), option.text, package, option.value});
+    options.push_back({PackageText(package, option.text), option.text, package, option.value});
   });
   // A delete list offers no "Disabled".
   if (deleting && options.size() > first) options.pop_back();
@@ -192,6 +187,11 @@ efi::Status CommitOptionListChoice(const SetupControlRecord& q, uint16_t element
       return engine::SetCachedVariableBytes(OrderVariable(rows), offset, sizeof(number), &number);
     }
   }
+}
+
+std::u16string PackageText(efi::HiiHandle package, efi::StringId id) {
+  engine::PoolPtr<efi::Char16> text(engine::GetHiiString(package, id));
+  return text ? std::u16string(reinterpret_cast<const char16_t*>(text.get())) : std::u16string();
 }
 
 }  // namespace boot

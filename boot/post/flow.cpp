@@ -39,13 +39,6 @@ void EFIAPI MarkWaitDone(efi::Event, void* context) { *static_cast<volatile uint
 
 void PollHotKeys() { engine::CallHook(engine::HookId::PostKeyPoll, &PollPostKeysHook); }
 
-void EFIAPI PollKeysOnTimer(efi::Event, void*) {
-  platform::runtime::Enter([] {
-    engine::CallHook(engine::HookId::PostKeyPoll, &PollPostKeysHook);
-    return 0;
-  });
-}
-
 // In the fast flow a key already waiting in the keyboard controller gets a second to arrive as a hot key.
 void CatchEarlyKeyInFastFlow() {
   if (BootCtx().enter_setup_request ||
@@ -54,7 +47,7 @@ void CatchEarlyKeyInFastFlow() {
   uint8_t status = platform::Hw().In8(kKeyboardStatusPort);
   if (!(status & kOutputBufferFull)) return;
   efi::Event timer = nullptr;
-  efi::Ignore(engine::StartTimerEvent(&timer, &PollKeysOnTimer, nullptr, efi::TimerDelay::Periodic,
+  efi::Ignore(engine::StartTimerEvent(&timer, &PollPostKeysOnTimer, nullptr, efi::TimerDelay::Periodic,
                                       kFastKeyPollPeriod100ns, efi::kTplCallback));
   platform::Hw().Out8(kPostCodePort, status);
   efi::Ignore(platform::Boot().Stall(kFastKeyWaitUs));

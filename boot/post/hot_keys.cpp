@@ -255,6 +255,13 @@ efi::Status PollPostKeys() {
 
 uint64_t PollPostKeysHook(void*, uint64_t) { return uint64_t(PollPostKeys()); }
 
+void EFIAPI PollPostKeysOnTimer(efi::Event, void*) {
+  platform::runtime::Enter([] {
+    engine::CallHook(engine::HookId::PostKeyPoll, &PollPostKeysHook);
+    return 0;
+  });
+}
+
 uint64_t GetColorSetHook(void* pointers, uint64_t) {
   static constexpr uint8_t kColorSet[engine::kColorSetSize] = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
                                                                0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10};

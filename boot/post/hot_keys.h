@@ -99,6 +99,8 @@ efi::Status RunBootFlowLastStep();
 // Hook 8's default: reads the waiting keys and sets the setup request or the pending boot flow.
 efi::Status PollPostKeys();
 uint64_t PollPostKeysHook(void* object, uint64_t value);
+// The periodic timer's notification that runs hook 8 while the power-on screen and the setup wait are up.
+void EFIAPI PollPostKeysOnTimer(efi::Event event, void* context);
 
 // Hook 5's member: OsIndications' boot-to-firmware-UI bit selects boot flow 4 once.
 efi::Status ApplyOsIndications();

@@ -116,13 +116,6 @@ void EFIAPI ConsoleNotify(efi::Event, void* context) {
   });
 }
 
-void EFIAPI PostKeyTimerNotify(efi::Event, void*) {
-  platform::runtime::Enter([] {
-    engine::CallHook(engine::HookId::PostKeyPoll, &PollPostKeysHook);
-    return 0;
-  });
-}
-
 }  // namespace
 
 efi::Status RegisterConsoleNotifies() {
@@ -207,7 +200,7 @@ void DrawTextPostScreen() {
 void StartPostKeyTimer() {
   if (screen.post_key_timer) return;
   if (efi::IsError(platform::Boot().CreateEvent(efi::event_type::kTimer | efi::event_type::kNotifySignal,
-                                                efi::kTplCallback, &PostKeyTimerNotify, nullptr,
+                                                efi::kTplCallback, &PollPostKeysOnTimer, nullptr,
                                                 &screen.post_key_timer)))
     return;
   efi::Ignore(

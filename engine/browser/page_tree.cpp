@@ -6,6 +6,7 @@
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
 #include "platform/system.h"
 
 namespace engine {
@@ -19,13 +20,6 @@ VisitedPages& Visited() { return Ctx().browser.visited; }
 bool IsRef(const SetupControlRecord& control) {
   uint16_t type = control.control_type & kTypeMask;
   return type == kRefType || type == kRefTypeAlternate;
-}
-
-// The language, the orders and the legacy order are cached in another form than they are stored in:
-// only the full save turns them back.
-bool IsLeftToFullSave(uint32_t id) {
-  return id == variable_id::kLanguage || id == variable_id::kBootOrder ||
-         id == variable_id::kLegacyDevOrder || id == variable_id::kDriverOrder;
 }
 
 // The question's place in its variable, when it has one that lies inside `size` bytes.
@@ -53,7 +47,7 @@ efi::Status WalkPage(uint32_t page_index, Walk walk) {
     }
     uint32_t id = control->variable_id;
     SetupVariableRecord* v = GetVariableRecord(id);
-    if (!control->opcode || !v || IsLeftToFullSave(id)) continue;
+    if (!control->opcode || !v || IsCachedInOtherForm(id)) continue;
     size_t size = 0;
     auto* stored = static_cast<uint8_t*>(GetVariableById(id, &size));
     uint32_t offset = 0, width = 0;

@@ -214,4 +214,12 @@ bool FindStartPage(uint16_t class_id, uint16_t subclass, uint16_t form_id, uint1
   return false;
 }
 
+bool SameVariableName(const efi::Char16* a, const efi::Char16* b) {
+  for (size_t i = 0; i < kVariableNameChars; i++) {
+    if (a[i] != b[i]) return false;
+    if (!a[i]) return true;
+  }
+  return true;
+}
+
 }  // namespace engine

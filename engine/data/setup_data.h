@@ -149,6 +149,9 @@ inline constexpr uint32_t kNeverWritten = 0x02, kMemoryOnly = 0x04, kEfiStore = 
 inline constexpr uint32_t kDefaultVariableAttributes = 7;  // non-volatile, boot service, runtime
 inline constexpr uint32_t kResetFlagStoreId = 0xF017;
 inline constexpr size_t kVariableNameChars = 40;
+// Whether two variable names are the same within a record's name field: up to the terminator or its last
+// character.
+bool SameVariableName(const efi::Char16* a, const efi::Char16* b);
 struct SetupVariableRecord {
   efi::Guid guid;
   efi::Char16 name[kVariableNameChars];

@@ -7,6 +7,7 @@
 #include "engine/core/hex.h"
 #include "engine/core/nvram.h"
 #include "engine/core/pool.h"
+#include "engine/core/text.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
@@ -23,12 +24,6 @@ constexpr size_t kDigitsPerChar = 4;
 // A driver's store that is never written back.
 constexpr efi::Guid kUndiStoreGuid = efi::MakeGuid("A31ABB16-C627-475B-988E-7EE0776740F3");
 constexpr efi::Char16 kUndiStoreName[] = u"UndiNVData";
-
-size_t Length(const efi::Char16* text) {
-  size_t n = 0;
-  while (text && text[n]) n++;
-  return n;
-}
 
 // A growing UCS-2 string in pool memory; any failed growth leaves it failed.
 class WideText {
@@ -208,10 +203,10 @@ efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset,
       key.Append(record.name);
       key.Put(u'=');
       value = key.ok() ? Find(results, key.get()) : nullptr;
-      if (value) value += Length(key.get());
+      if (value) value += engine::StrLen(key.get());
     } else {
       value = Find(results, u"&VALUE=");
-      if (value) value += Length(u"&VALUE=");
+      if (value) value += engine::StrLen(u"&VALUE=");
     }
     status = value ? DecodeValue(value, name_value && width > kNumberBytes, out, width) : EFI_NOT_FOUND;
   }
@@ -220,7 +215,7 @@ efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset,
 }
 
 efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* value, uint32_t width) {
-  if (record.guid == kUndiStoreGuid && Length(record.name) == Length(kUndiStoreName) &&
+  if (record.guid == kUndiStoreGuid && engine::StrLen(record.name) == engine::StrLen(kUndiStoreName) &&
       std::memcmp(record.name, kUndiStoreName, sizeof kUndiStoreName) == 0)
     return EFI_SUCCESS;
   efi::Handle driver = nullptr;
@@ -273,7 +268,7 @@ bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&na
                       const efi::Char16** at) {
   *at = text;
   if (!StartsWith(text, kGuidKey)) return false;
-  const efi::Char16* p = text + Length(kGuidKey);
+  const efi::Char16* p = text + engine::StrLen(kGuidKey);
   uint8_t bytes[sizeof(efi::Guid)];
   for (size_t i = 0; i < kGuidDigits; i++, p++) {
     int d = HexDigitValue(*p);
@@ -291,7 +286,7 @@ bool ParseStoreHeader(const efi::Char16* text, efi::Guid* guid, efi::Char16 (&na
     *at = p;
     return false;
   }
-  p += Length(kNameKey);
+  p += engine::StrLen(kNameKey);
   size_t chars = 0;
   for (;; chars++) {
     int d[kDigitsPerChar];
@@ -319,7 +314,7 @@ const efi::Char16* SkipHexDigits(const efi::Char16* p) {
 efi::Status ResolveConfigPath(const efi::Char16* config) {
   const efi::Char16* path = Find(config, kPathKey);
   if (!path) return EFI_NOT_FOUND;
-  path += Length(kPathKey);
+  path += engine::StrLen(kPathKey);
   size_t digits = size_t(SkipHexDigits(path) - path);
   size_t size = (digits + 1) / 2;
   if (size < sizeof(efi::DevicePath)) return EFI_NOT_FOUND;
@@ -371,7 +366,7 @@ efi::Status VarStoreExtractConfig(const efi::HiiConfigAccess*, const efi::Char16
   PoolPtr<uint8_t> block(static_cast<uint8_t*>(GetVariableBuffer(name, guid, nullptr, &size)));
   if (!block) return EFI_NOT_FOUND;
   const efi::Char16* path = Find(at, kPathKey);
-  const efi::Char16* rest = path ? SkipHexDigits(path + Length(kPathKey)) : at;
+  const efi::Char16* rest = path ? SkipHexDigits(path + engine::StrLen(kPathKey)) : at;
   efi::Char16* inner = nullptr;
   if (path && !*rest) {
     // A bare header asks for the whole variable.
@@ -381,7 +376,7 @@ efi::Status VarStoreExtractConfig(const efi::HiiConfigAccess*, const efi::Char16
     whole.Number(size);
     if (!whole.ok()) return EFI_OUT_OF_RESOURCES;
     EFI_TRY(routing->BlockToConfig(routing, whole.get(), block.get(), size, results, &inner));
-    *progress = const_cast<efi::Char16*>(request + Length(request));
+    *progress = const_cast<efi::Char16*>(request + engine::StrLen(request));
     return EFI_SUCCESS;
   }
   if (!path || !StartsWith(rest, kOffsetKey)) {
@@ -439,7 +434,7 @@ void StripConfigValues(efi::Char16* configuration) {
       *to++ = *from++;
       continue;
     }
-    from += Length(kValue);
+    from += engine::StrLen(kValue);
     while (*from && *from != u'&') from++;
   }
   *to = 0;
@@ -467,7 +462,7 @@ efi::Status WriteBrowserStore(size_t block_size, const uint8_t* block, const efi
   EFI_TRY(routing->BlockToConfig(routing, request.get(), block, block_size, &config, &progress));
   if (!config) return EFI_NOT_FOUND;
   // The browser puts the store's own header in front of what it is handed.
-  uint64_t config_size = (Length(config) + 1) * sizeof(efi::Char16);
+  uint64_t config_size = (engine::StrLen(config) + 1) * sizeof(efi::Char16);
   status = StartsWith(config, kPlaceholderHeader)
                ? BrowserCallback(&config_size, config + kHeaderChars, false, &guid, name)
                : EFI_INVALID_PARAMETER;

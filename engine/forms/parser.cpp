@@ -135,14 +135,6 @@ bool WidenName(std::span<const uint8_t> opcode, size_t at, efi::Char16 (&name)[k
   return false;
 }
 
-bool SameName(const efi::Char16* a, const efi::Char16* b) {
-  for (size_t i = 0; i < kVariableNameChars; i++) {
-    if (a[i] != b[i]) return false;
-    if (!a[i]) return true;
-  }
-  return true;
-}
-
 efi::Status FormsetParser::AddVariableStore(std::span<const uint8_t> opcode) {
   SetupVariableRecord record{};
   uint16_t store_id = 0;
@@ -173,8 +165,9 @@ efi::Status FormsetParser::AddVariableStore(std::span<const uint8_t> opcode) {
     bool take =
         op == Op::VarStoreNameValue
             ? (v->flags & variable_flag::kNameValue) && v->hii_handle == handle && v->store_id == store_id
-            : SameName(v->name, record.name) && (v->hii_handle == handle || id == 0 || IsNvramVariable(id) ||
-                                                 (v->hii_handle == 0 && v->size == record.size));
+            : SameVariableName(v->name, record.name) &&
+                  (v->hii_handle == handle || id == 0 || IsNvramVariable(id) ||
+                   (v->hii_handle == 0 && v->size == record.size));
     if (!take) continue;
     variable_id = id;
     v->hii_handle = handle;
@@ -215,13 +208,13 @@ uint32_t FormsetParser::ResolveQuestionVariable(uint16_t store_id, std::span<con
     store->size = width;
     return variable_id;
   }
-  if (SameName(store->name, text.get())) return variable_id;
+  if (SameVariableName(store->name, text.get())) return variable_id;
   // A later question of the store: look for its own copy first (the same name read twice).
   const ParseTables& tables = Tables();
   for (uint32_t id = 0; id < tables.variable_count; id++) {
     SetupVariableRecord* v = tables.variables[id];
     if (v->hii_handle == store->hii_handle && v->store_id == store->store_id && v->guid == store->guid &&
-        (v->flags & variable_flag::kNameValue) && SameName(v->name, text.get()))
+        (v->flags & variable_flag::kNameValue) && SameVariableName(v->name, text.get()))
       return id;
   }
   SetupVariableRecord copy = *store;
@@ -793,7 +786,8 @@ efi::Status FormsetParser::Run() {
   const ParseTables& tables = Tables();
   for (uint32_t id = 0; id < tables.variable_count && setup_id == kNoVariable; id++) {
     const SetupVariableRecord* v = tables.variables[id];
-    if (v->guid == formset_guid_ && (SameName(v->name, u"Setup") || SameName(v->name, u"setup")))
+    if (v->guid == formset_guid_ &&
+        (SameVariableName(v->name, u"Setup") || SameVariableName(v->name, u"setup")))
       setup_id = id;
   }
   if (setup_id == kNoVariable) {

@@ -37,19 +37,11 @@ EntryView ReadEntry(const uint8_t* at) {
   return e;
 }
 
-bool SameName(const efi::Char16* a, const efi::Char16* b) {
-  for (size_t i = 0; i < kVariableNameChars; i++) {
-    if (a[i] != b[i]) return false;
-    if (!a[i]) return true;
-  }
-  return true;
-}
-
 bool Matches(uint32_t id, const EntryView& e) {
   const VariableCacheState& s = Cache();
   SetupVariableRecord* v = Tables().variables.At(id);
   return v && id < s.cache_count && s.cache[id].size == e.size &&
-         !CompareBytes(&v->guid, &e.guid, sizeof e.guid) && SameName(v->name, e.name);
+         !CompareBytes(&v->guid, &e.guid, sizeof e.guid) && SameVariableName(v->name, e.name);
 }
 
 }  // namespace

@@ -35,11 +35,6 @@ bool IsBookkeepingId(uint32_t id) {
   return id == 4 || (id >= 9 && id <= 15) || (id >= 17 && id <= 20) || id == 22 || (id >= 24 && id <= 30);
 }
 
-bool IsSpecialId(uint32_t id) {
-  return id == variable_id::kLanguage || id == variable_id::kBootOrder ||
-         id == variable_id::kLegacyDevOrder || id == variable_id::kDriverOrder;
-}
-
 void FreeEntries(VariableCacheEntry*& entries, uint32_t count) {
   for (uint32_t i = 0; entries && i < count; i++) FreePool(entries[i].data);
   efi::Ignore(FreePoolAndClear(&entries));
@@ -354,6 +349,15 @@ efi::Status BuildSpecialVariable(uint32_t id, uint32_t* offset, uint32_t* size, 
   return EFI_INVALID_PARAMETER;
 }
 
+bool IsCachedInOtherForm(uint32_t id) {
+  return id == variable_id::kLanguage || id == variable_id::kBootOrder ||
+         id == variable_id::kLegacyDevOrder || id == variable_id::kDriverOrder;
+}
+
+bool IsPasswordVariable(uint32_t id) {
+  return id == variable_id::kPasswords || id == variable_id::kHddSecurity;
+}
+
 namespace {
 efi::Status WriteCached(uint32_t id, uint32_t offset, uint32_t size, const void* data, void** built) {
   VariableCacheState& s = State();
@@ -361,7 +365,7 @@ efi::Status WriteCached(uint32_t id, uint32_t offset, uint32_t size, const void*
   efi::Status special = BuildSpecialVariable(id, &offset, &size, data, built);
   // For the four ids whose cached form differs from their stored one, a value that cannot be turned into
   // the stored form is refused: written raw it would store a wrong language or order.
-  if (efi::IsError(special) && IsSpecialId(id)) return special;
+  if (efi::IsError(special) && IsCachedInOtherForm(id)) return special;
   const void* bytes = *built ? *built : data;
   if (!s.cache && efi::IsError(LoadVariableCache(nullptr)) && !s.cache) return EFI_NOT_READY;
   return CopyCachedVariableBytes(true, s.cache, s.cache_count, id, offset, size, const_cast<void*>(bytes));

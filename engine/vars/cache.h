@@ -21,6 +21,11 @@ inline constexpr uint32_t kMainSetup = 0, kLanguage = 1, kTimeout = 2, kUserDefa
                           kPasswords = 5, kHddSecurity = 6, kBootOrder = 7, kLegacyDevOrder = 8,
                           kLegacyGroupCount = 15, kDynamicPageCount = 18, kDriverOrder = 23;
 }
+// The ids whose cached form differs from their stored one (the language, the orders and the legacy order):
+// only the full save turns them back.
+bool IsCachedInOtherForm(uint32_t id);
+// The ids of the setup's and the drives' password records.
+bool IsPasswordVariable(uint32_t id);
 // The two 40-byte password fields at the start of the password record.
 inline constexpr size_t kPasswordFieldsSize = 80;
 // A question without storage has this offset.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/pool.h"
+#include "engine/core/text.h"
 
 namespace frontend::board {
 namespace {
@@ -12,18 +13,12 @@ constexpr size_t kMaxNameChars = 255;
 constexpr size_t kInfoHeader = offsetof(efi::FileInfo, file_name);
 constexpr char16_t kForbidden[] = u"\\/:*?\"<>|";
 
-size_t Length(const char16_t* s) {
-  size_t n = 0;
-  while (s[n]) n++;
-  return n;
-}
-
 // Sets the file's length, and with `new_name` its name too.
 efi::Status SetSizeAndName(efi::FileProtocol* file, uint64_t size, const char16_t* new_name) {
   uint64_t info_size = 0;
   efi::Status status = file->GetInfo(file, &efi::kFileInfoGuid, &info_size, nullptr);
   if (status != EFI_BUFFER_TOO_SMALL) return efi::IsError(status) ? status : EFI_DEVICE_ERROR;
-  size_t name_chars = new_name ? Length(new_name) + 1 : 0;
+  size_t name_chars = new_name ? engine::StrLen(new_name) + 1 : 0;
   size_t buffer_size =
       info_size > kInfoHeader + name_chars * 2 ? size_t(info_size) : kInfoHeader + name_chars * 2;
   engine::PoolPtr<uint8_t> buffer(static_cast<uint8_t*>(engine::PoolAllocZero(buffer_size)));
@@ -62,7 +57,7 @@ efi::Status ReplaceFile(efi::FileProtocol* folder, const char16_t* name, std::sp
                         bool* created) {
   if (created) *created = false;
   if (!folder || !name) return EFI_INVALID_PARAMETER;
-  size_t length = Length(name);
+  size_t length = engine::StrLen(name);
   constexpr size_t kSuffixChars = sizeof kTemporarySuffix / 2 - 1;
   if (!length || length + kSuffixChars > kMaxNameChars) return EFI_INVALID_PARAMETER;
   char16_t temporary[kMaxNameChars + 1];
@@ -87,7 +82,7 @@ efi::Status ReplaceFile(efi::FileProtocol* folder, const char16_t* name, std::sp
 
 bool IsPlainFileName(const char16_t* name, size_t max_chars) {
   if (!name) return false;
-  size_t length = Length(name);
+  size_t length = engine::StrLen(name);
   if (!length || length > max_chars) return false;
   for (size_t i = 0; i < length; i++) {
     if (name[i] < u' ' || name[i] == 0x7F) return false;

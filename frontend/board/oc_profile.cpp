@@ -4,6 +4,7 @@
 #include <span>
 
 #include "engine/core/format.h"
+#include "engine/core/text.h"
 #include "frontend/board/file_commit.h"
 #include "textui/text_routines.h"
 
@@ -16,17 +17,11 @@ constexpr char16_t kByteOrderMark = 0xFEFF;
 constexpr char16_t kLineEnd[] = u"\r\n";
 constexpr size_t kStampChars = 32, kFirstCapacity = 1024;
 
-size_t Length(const char16_t* s) {
-  size_t n = 0;
-  while (s[n]) n++;
-  return n;
-}
-
 // "<typed><suffix>" when the typed name is plain and the whole path stays within the page's bound.
 bool MakeName(const char16_t* typed, const char16_t* suffix, size_t suffix_chars, size_t folder_chars,
               char16_t* out, size_t out_chars) {
   if (!IsPlainFileName(typed, kProfileNameChars)) return false;
-  size_t n = Length(typed);
+  size_t n = engine::StrLen(typed);
   if (n + suffix_chars + 1 > out_chars || folder_chars + n + suffix_chars >= kProfilePathChars) return false;
   std::memcpy(out, typed, n * 2);
   std::memcpy(out + n, suffix, (suffix_chars + 1) * 2);
@@ -92,7 +87,7 @@ SettingsText::SettingsText(const efi::Time& t) {
   engine::FormatWideSized(stamp, kStampChars, u"[%02d/%02d/%02d %02d:%02d:%02d]", t.year, t.month, t.day,
                           t.hour, t.minute, t.second);
   const char16_t bom[] = {kByteOrderMark, 0};
-  ok_ = Append(bom, 1) && Append(stamp, Length(stamp)) && Append(kLineEnd, 2);
+  ok_ = Append(bom, 1) && Append(stamp, engine::StrLen(stamp)) && Append(kLineEnd, 2);
 }
 
 bool SettingsText::Append(const char16_t* s, size_t n) {
@@ -115,8 +110,8 @@ bool SettingsText::AddLine(const char16_t* prompt, const char16_t* value) {
   engine::PoolPtr<char16_t> plain(textui::StripColorEscapes(value ? value : u""));
   if (!plain) return ok_ = false;
   const char16_t* p = prompt ? prompt : u"";
-  bool added = Append(p, Length(p)) && Append(u" [", 2) && Append(plain.get(), Length(plain.get())) &&
-               Append(u"]", 1) && Append(kLineEnd, 2);
+  bool added = Append(p, engine::StrLen(p)) && Append(u" [", 2) &&
+               Append(plain.get(), engine::StrLen(plain.get())) && Append(u"]", 1) && Append(kLineEnd, 2);
   if (added) lines_++;
   return added;
 }

@@ -4,7 +4,6 @@
 
 #include "boot/context.h"
 #include "boot/options/legacy_order.h"
-#include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "frontend/special_items.h"
@@ -21,11 +20,6 @@ constexpr size_t kIndexBytes = 8;
 constexpr uint16_t kPcmciaType = 4;
 constexpr size_t kBbsTypeAt = 4;  // the BBS node's device type
 constexpr char16_t kUsbDescription[] = u"USB";
-
-std::u16string Text(efi::HiiHandle package, efi::StringId id) {
-  engine::PoolPtr<efi::Char16> text(engine::GetHiiString(package, id));
-  return text ? std::u16string(reinterpret_cast<const char16_t*>(text.get())) : std::u16string();
-}
 
 // The legacy option of link `element`: the element-th legacy option of the option list.
 const boot::BootOptionEntry* LegacyGroupOption(uint16_t element) {
@@ -111,7 +105,7 @@ std::u16string LegacyGroupLinkTitle(uint16_t element) {
     default:
       break;
   }
-  return Text(engine::kOwnPackage, efi::StringId(title));
+  return boot::PackageText(engine::kOwnPackage, efi::StringId(title));
 }
 
 }  // namespace frontend::pages

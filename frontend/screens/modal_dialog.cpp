@@ -139,10 +139,7 @@ void CModalDialog::Run() {
 
 void CModalDialog::TakeFocusChain() {
   gui::CFocusManager& focus = context_.gui->focus();
-  saved_chain_.clear();
-  for (size_t i = 0; i < focus.size(); i++) saved_chain_.emplace_back(focus.At(i));
-  saved_focus_ = focus.current();
-  focus.Clear();
+  saved_chain_.Take(focus);
   for (auto& widget : focusables_)
     if (widget) focus.Add(widget.get(), gui::FocusState::Enabled);
   if (initial_focus_)
@@ -151,15 +148,7 @@ void CModalDialog::TakeFocusChain() {
     focus.FocusFirst();
 }
 
-void CModalDialog::GiveFocusChainBack() {
-  gui::CFocusManager& focus = context_.gui->focus();
-  focus.Clear();
-  for (auto& widget : saved_chain_)
-    if (widget)
-      focus.Add(widget.get(), widget->enabled() ? gui::FocusState::Enabled : gui::FocusState::Disabled);
-  if (saved_focus_) focus.SetFocus(saved_focus_.get());
-  saved_chain_.clear();
-}
+void CModalDialog::GiveFocusChainBack() { saved_chain_.GiveBack(context_.gui->focus()); }
 
 gui::CWidget* CModalDialog::FocusedWidget() const {
   return context_.gui ? context_.gui->focus().current() : nullptr;

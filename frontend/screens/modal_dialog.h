@@ -17,6 +17,7 @@
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/input/focus_manager.h"
 
 namespace frontend {
 
@@ -117,8 +118,7 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   std::vector<Control> controls_;
   gui::CWeakPtr<gui::CWidget> initial_focus_;
   // The focus chain of what was on screen before the popup.
-  std::vector<gui::CWeakPtr<gui::CWidget>> saved_chain_;
-  gui::CWeakPtr<gui::CWidget> saved_focus_;
+  gui::CSavedFocusChain saved_chain_;
   bool done_ = false, running_ = false;
   KeyboardUse keyboard_ = KeyboardUse::Kept;
 };

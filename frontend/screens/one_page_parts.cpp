@@ -7,6 +7,7 @@
 #include "frontend/board/fan_model.h"
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/image/image_decoder.h"
+#include "gui/toolkit/render/effects.h"
 #include "resources/embedded.h"
 
 namespace frontend {
@@ -173,10 +174,7 @@ void CFanGraph::Draw(cairo_t* canvas) {
   constexpr int kGridLines = 5;
   constexpr double kMaxDegrees = 100.0, kMaxDuty = 255.0, kBackLine = 1.5, kFrontLine = 2.5, kDot = 3.0,
                    kFullTurn = 6.2832;
-  auto rgb = [canvas](uint32_t argb) {
-    cairo_set_source_rgba(canvas, (argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0,
-                          (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
-  };
+  auto rgb = [canvas](uint32_t argb) { gui::SetSourceArgb(canvas, argb); };
   double w = widget()->width(), h = widget()->height();
   rgb(colour::kGraphBack);
   cairo_paint(canvas);

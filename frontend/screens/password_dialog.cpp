@@ -34,11 +34,6 @@ constexpr int32_t kPasswordTitleFont = 25, kPasswordFont = 15;
 // A driver's callback hears the change before it is kept.
 constexpr uint64_t kActionChanging = 0;
 
-bool IsSetupPassword(const engine::SetupControlRecord& q) {
-  return q.variable_id == engine::variable_id::kPasswords ||
-         q.variable_id == engine::variable_id::kHddSecurity;
-}
-
 struct Storage {
   uint16_t offset = 0, width = 0;
   uint16_t min_chars = 0, max_chars = 0;
@@ -73,7 +68,7 @@ std::vector<uint8_t> StoredForm(const engine::SetupControlRecord& q, const Stora
   size_t chars = std::min(text.size(), size_t(s.width / 2));
   for (size_t i = 0; i < chars; i++)
     bytes[2 * i] = uint8_t(text[i]), bytes[2 * i + 1] = uint8_t(text[i] >> 8);
-  if (!IsSetupPassword(q) || text.empty()) return bytes;
+  if (!engine::IsPasswordVariable(q.variable_id) || text.empty()) return bytes;
   // The conversion wants a terminated text in a buffer of the field's size.
   std::vector<uint8_t> terminated(bytes);
   terminated.resize(size_t(s.width) + sizeof(char16_t), 0);
@@ -174,7 +169,7 @@ PasswordResult CheckPasswordEntries(const engine::SetupControlRecord& q, bool cu
                                     std::u16string& current, std::u16string& typed,
                                     std::u16string& confirmation) {
   Storage s = StorageOf(q);
-  if (IsSetupPassword(q)) Upcase(current), Upcase(typed), Upcase(confirmation);
+  if (engine::IsPasswordVariable(q.variable_id)) Upcase(current), Upcase(typed), Upcase(confirmation);
   auto in_range = [&](const std::u16string& t) { return t.size() >= s.min_chars && t.size() <= s.max_chars; };
   PasswordResult result = PasswordResult::Invalid;
   if (!s.ok()) {

@@ -365,10 +365,7 @@ void CVentraPage::Show() {
   }
   // The screen below keeps its focus chain for when the page is left; the page's keys come through OnAction.
   gui::CFocusManager& focus = gui_.focus();
-  saved_chain_.clear();
-  for (size_t i = 0; i < focus.size(); i++) saved_chain_.emplace_back(focus.At(i));
-  saved_focus_ = focus.current();
-  focus.Clear();
+  saved_chain_.Take(focus);
   root_->SetVisible(true);
   root_->BringToFront();
   shown_ = true;
@@ -387,13 +384,7 @@ void CVentraPage::Hide() {
   fans_[fan_].editor->HidePointTooltip();
   root_->SetVisible(false);
   shown_ = false;
-  gui::CFocusManager& focus = gui_.focus();
-  focus.Clear();
-  for (auto& widget : saved_chain_)
-    if (widget)
-      focus.Add(widget.get(), widget->enabled() ? gui::FocusState::Enabled : gui::FocusState::Disabled);
-  if (saved_focus_) focus.SetFocus(saved_focus_.get());
-  saved_chain_.clear();
+  saved_chain_.GiveBack(gui_.focus());
   engine::DebugLog("Setup: Ventra page left\n");
 }
 

@@ -23,6 +23,7 @@
 #include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/input/focus_manager.h"
 
 namespace gui {
 class CCaptionContainer;
@@ -147,8 +148,7 @@ class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
   gui::CCaptionContainer* temperature_reading_ = nullptr;
   std::u16string shown_rpm_, shown_degrees_;
   // The focus chain of the screen below, given back when the page is left.
-  std::vector<gui::CWeakPtr<gui::CWidget>> saved_chain_;
-  gui::CWeakPtr<gui::CWidget> saved_focus_;
+  gui::CSavedFocusChain saved_chain_;
   size_t fan_ = 0;
   board::FanProfile profile_ = board::FanProfile::kStandard;  // the current fan's
   bool fan_off_ticked_ = false, undo_apply_enabled_ = false, panel_active_ = true;

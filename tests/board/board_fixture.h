@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,16 @@
 #include "tests/host/machine.h"
 
 namespace board_test {
+
+// The host's Open Sans that the board's screens draw with in the tests; empty when the build found none.
+inline std::vector<uint8_t> BoardTestFont() {
+#ifdef BOARD_TEST_FONT
+  std::ifstream in(BOARD_TEST_FONT, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+#else
+  return {};
+#endif
+}
 
 struct CachedVariables {
   static std::map<std::u16string, std::vector<uint8_t>>& Map() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "frontend/board/favorites.h"
+#include "tests/board/board_fixture.h"
 #include "tests/board/fake_pages.h"
 #include "tests/host/machine.h"
 #include "tests/toolkit/fixture.h"
@@ -47,10 +48,7 @@ std::vector<board_test::FakePage> BoardForms() {
 class TreeMapPage : public testing::Test {
  protected:
   void SetUp() override {
-#ifdef BOARD_TEST_FONT
-    std::ifstream in(BOARD_TEST_FONT, std::ios::binary);
-    font_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-#endif
+    font_ = board_test::BoardTestFont();
     if (font_.empty()) GTEST_SKIP() << "no test font";
     fb::Favorites().Release();
     fb::BindPromptLookup(&StoredPrompt);

@@ -10,12 +10,15 @@
 #include "engine/context.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
+#include "tests/platform/hii_fixture.h"
 #include "tests/textui/fixture.h"
 #include "textui/controls/numeric_control.h"
+#include "textui/screen/page_tab_bar.h"
 #include "textui/screen/setup_screen.h"
 
 namespace textui_test {
@@ -171,6 +174,44 @@ class SetupScreenTest : public QuestionControlTest {
   }
   textui::SetupScreen screen;
   efi::Status last = EFI_SUCCESS;
+};
+
+// Screen tests over a form set of their own beside the board's: `AddForms` registers it (for `owner`, the
+// driver that answers its callbacks), parses every form set again and loads the cache; tear-down closes the
+// screen and takes the form set away.
+class AddedFormsTest : public SetupScreenTest {
+ protected:
+  void AddForms(const std::vector<uint8_t>& list, efi::Handle owner = nullptr) {
+    efi::HiiDatabase* db = engine::Hii().database;
+    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), owner, &added), EFI_SUCCESS);
+    engine::forms::ReleaseParseTables();
+    ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  }
+  void RemoveForms() {
+    if (!added) return;
+    efi::HiiDatabase* db = engine::Hii().database;
+    EXPECT_EQ(db->RemovePackageList(db, added), EFI_SUCCESS);
+    added = nullptr;
+  }
+  const engine::SetupControlRecord* AddedQuestion(uint16_t id) const {
+    return engine::forms::FindQuestion(added, id);
+  }
+  // Opens the page that holds the added question `id` and draws it.
+  void OpenAt(uint16_t id) {
+    const engine::SetupControlRecord* question = AddedQuestion(id);
+    ASSERT_NE(question, nullptr);
+    ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(question->page_index)), EFI_SUCCESS);
+    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  }
+  void TearDown() override {
+    textui::CloseSetupScreen(screen);
+    engine::forms::ReleaseParseTables();
+    engine::forms::ResetCallbackState();
+    RemoveForms();
+    SetupScreenTest::TearDown();
+  }
+  efi::HiiHandle added = nullptr;
 };
 
 }  // namespace textui_test

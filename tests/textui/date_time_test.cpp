@@ -25,18 +25,8 @@ Bytes QuestionOp(Op op, uint16_t prompt, uint16_t id, uint16_t offset, const Byt
   return Op_(op, Cat({U16(prompt), U16(kHelp), U16(id), U16(kStore), U16(offset), {0}, rest}));
 }
 
-class DateTimeTest : public SetupScreenTest {
+class DateTimeTest : public AddedFormsTest {
  protected:
-  void TearDown() override {
-    textui::CloseSetupScreen(screen);
-    engine::forms::ReleaseParseTables();
-    engine::forms::ResetCallbackState();
-    efi::HiiDatabase* db = engine::Hii().database;
-    if (added) {
-      EXPECT_EQ(db->RemovePackageList(db, added), EFI_SUCCESS);
-    }
-    SetupScreenTest::TearDown();
-  }
   // A form of a date and a time in a variable, a wake-up date, a string and a password; `long_prompts`
   // gives the first, the string and the password prompts too long for the cells left of the values.
   void AddForm(bool long_prompts) {
@@ -65,23 +55,13 @@ class DateTimeTest : public SetupScreenTest {
     const Bytes start = {0xE8, 0x07, 1, 31, 10, 20, 30, 0, 'J', 0, 'o', 0};
     std::copy(start.begin(), start.end(), stamps.begin());
     m.SetVariable(u"Stamps", kStoreGuid, stamps);
-    efi::HiiDatabase* db = engine::Hii().database;
-    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(hii_test::List({forms, strings})), nullptr, &added),
-              EFI_SUCCESS);
-    engine::forms::ReleaseParseTables();
-    ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
-    ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
-  }
-  const engine::SetupControlRecord* Record(uint16_t id) { return engine::forms::FindQuestion(added, id); }
-  void OpenForm() {
-    ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(Record(kDate)->page_index)),
-              EFI_SUCCESS);
-    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+    AddForms(hii_test::List({forms, strings}));
   }
   Bytes Stored(uint16_t offset, uint16_t size) {
     Bytes b(size);
-    EXPECT_EQ(engine::GetCachedVariableBytes(Record(kDate)->variable_id, offset, size, b.data(), false),
-              EFI_SUCCESS);
+    EXPECT_EQ(
+        engine::GetCachedVariableBytes(AddedQuestion(kDate)->variable_id, offset, size, b.data(), false),
+        EFI_SUCCESS);
     return b;
   }
   textui::DateTimeControl* Focused() {
@@ -94,13 +74,12 @@ class DateTimeTest : public SetupScreenTest {
     textui::UiObject* o = screen.controls[screen.focused];
     return o->table->OnAction(o, &source);
   }
-  efi::HiiHandle added = nullptr;
 };
 
 TEST_F(DateTimeTest, AVariableTakesEachFieldInItsRangeAndTheWakeUpTimeIsArmedByAWrite) {
   AddForm(false);
   efi::Time t{};
-  ASSERT_EQ(engine::forms::ReadDateTimeValue(Record(kDate), &t), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ReadDateTimeValue(AddedQuestion(kDate), &t), EFI_SUCCESS);
   EXPECT_EQ(t.year, 2024);
   EXPECT_EQ(t.month, 1);
   EXPECT_EQ(t.day, 31);
@@ -117,12 +96,12 @@ TEST_F(DateTimeTest, AVariableTakesEachFieldInItsRangeAndTheWakeUpTimeIsArmedByA
   for (const Case& c : dates) {
     efi::Time d{};
     d.year = c.year, d.month = c.month, d.day = c.day;
-    EXPECT_EQ(engine::forms::WriteDateTimeValue(Record(kDate), d), EFI_SUCCESS);
+    EXPECT_EQ(engine::forms::WriteDateTimeValue(AddedQuestion(kDate), d), EFI_SUCCESS);
     EXPECT_EQ(Stored(kDateOffset, 4), c.stored) << c.year;
   }
   efi::Time time{};
   time.hour = 24, time.minute = 5, time.second = 60;
-  EXPECT_EQ(engine::forms::WriteDateTimeValue(Record(kTime), time), EFI_SUCCESS);
+  EXPECT_EQ(engine::forms::WriteDateTimeValue(AddedQuestion(kTime), time), EFI_SUCCESS);
   EXPECT_EQ(Stored(kTimeOffset, 3), (Bytes{10, 5, 30}));
 
   // The wake-up time: a date leaves its time as it was, and the write arms it.
@@ -130,7 +109,7 @@ TEST_F(DateTimeTest, AVariableTakesEachFieldInItsRangeAndTheWakeUpTimeIsArmedByA
   ASSERT_EQ(m.table()->runtime_services->SetWakeupTime(false, &wake), EFI_SUCCESS);
   efi::Time date{};
   date.year = 2025, date.month = 6, date.day = 30;
-  EXPECT_EQ(engine::forms::WriteDateTimeValue(Record(kWake), date), EFI_SUCCESS);
+  EXPECT_EQ(engine::forms::WriteDateTimeValue(AddedQuestion(kWake), date), EFI_SUCCESS);
   bool enabled = false, pending = false;
   efi::Time now{};
   ASSERT_EQ(m.table()->runtime_services->GetWakeupTime(&enabled, &pending, &now), EFI_SUCCESS);
@@ -140,12 +119,12 @@ TEST_F(DateTimeTest, AVariableTakesEachFieldInItsRangeAndTheWakeUpTimeIsArmedByA
   EXPECT_EQ(now.day, 30);
   EXPECT_EQ(now.hour, 7);
   date.month = 2;  // the wake-up time has no 30 February
-  EXPECT_NE(engine::forms::WriteDateTimeValue(Record(kWake), date), EFI_SUCCESS);
+  EXPECT_NE(engine::forms::WriteDateTimeValue(AddedQuestion(kWake), date), EFI_SUCCESS);
 }
 
 TEST_F(DateTimeTest, ASteppedFieldStaysShownAndTheClickCountsAsEnter) {
   AddForm(false);
-  OpenForm();
+  OpenAt(kDate);
   FocusOn("Inspected");
   // Month up from 31 January: a variable keeps 31 February, and the month stays shown from its digits.
   Key(0, u'+');
@@ -168,7 +147,7 @@ TEST_F(DateTimeTest, ASteppedFieldStaysShownAndTheClickCountsAsEnter) {
 // A click on a string or password row opens its popup, as Enter does.
 TEST_F(DateTimeTest, AClickOnAStringOrPasswordRowOpensItsPopup) {
   AddForm(false);
-  OpenForm();
+  OpenAt(kDate);
   FocusOn("Owner");
   const textui::UiControl* c = reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused]);
   efi::Status clicked = EFI_UNSUPPORTED;
@@ -216,7 +195,7 @@ TEST_F(SetupScreenTest, AClockDateSteppedDownFindsADayAndAYearTheClockTakes) {
 
 TEST_F(DateTimeTest, LongDateStringAndPasswordPromptsWrapOverTheRowsTheyNeed) {
   AddForm(true);
-  OpenForm();
+  OpenAt(kDate);
   struct Case {
     const char* first;
     const char* continued;

@@ -30,27 +30,7 @@ efi::Status NoRoute(const efi::HiiConfigAccess*, const efi::Char16*, efi::Char16
 efi::HiiConfigAccess counting_driver{efi::kPublished<&NoConfig>, efi::kPublished<&NoRoute>,
                                      efi::kPublished<&CountCalls>};
 
-class RefreshTest : public SetupScreenTest {
- protected:
-  void TearDown() override {
-    textui::CloseSetupScreen(screen);
-    engine::forms::ReleaseParseTables();
-    engine::forms::ResetCallbackState();
-    efi::HiiDatabase* db = engine::Hii().database;
-    if (added) {
-      EXPECT_EQ(db->RemovePackageList(db, added), EFI_SUCCESS);
-    }
-    SetupScreenTest::TearDown();
-  }
-  void Add(const Bytes& list, efi::Handle owner) {
-    efi::HiiDatabase* db = engine::Hii().database;
-    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), owner, &added), EFI_SUCCESS);
-    engine::forms::ReleaseParseTables();
-    ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
-    ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
-  }
-  efi::HiiHandle added = nullptr;
-};
+using RefreshTest = AddedFormsTest;
 
 TEST_F(RefreshTest, AReadingIsReadAgainFromItsStoreOnItsInterval) {
   using namespace ifr_build;
@@ -60,11 +40,8 @@ TEST_F(RefreshTest, AReadingIsReadAgainFromItsStoreOnItsInterval) {
   Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(kStore, 1, u"Reading"),
                          Form(1, Numeric(1, kStore, 0, refresh)), End()});
   m.SetVariable(u"Reading", kStoreGuid, Bytes{5});
-  Add(hii_test::List({forms}), nullptr);
-  const engine::SetupControlRecord* reading = engine::forms::FindQuestion(added, 1);
-  ASSERT_NE(reading, nullptr);
-  ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(reading->page_index)), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  AddForms(hii_test::List({forms}));
+  OpenAt(1);
   int row = reinterpret_cast<textui::UiControl*>(screen.controls[0])->row;
   auto shown = [&] { return Line(uint32_t(row)).substr(textui::kValueColumnOffset); };
   EXPECT_NE(shown().find('5'), std::string::npos);
@@ -81,7 +58,7 @@ TEST_F(RefreshTest, AReadingIsReadAgainFromItsStoreOnItsInterval) {
 TEST_F(RefreshTest, ThePolledMonitorActionCallsItsDriverAtItsInterval) {
   // The board's forms once more, this time owned by a driver that counts its calls.
   efi::Handle owner = m.Install(nullptr, efi::kHiiConfigAccessProtocolGuid, &counting_driver);
-  Add(ReadBytes(BOARD_FORMS_HII), owner);
+  AddForms(ReadBytes(BOARD_FORMS_HII), owner);
   const engine::SetupControlRecord* action = nullptr;
   for (uint32_t p = 1; p < engine::forms::PageCount() && !action; p++) {
     engine::forms::ParsedPage* page = engine::forms::Page(p);
@@ -122,8 +99,8 @@ TEST_F(RefreshTest, AnActionCallsItsDriverOnATickOnlyUnderThePolledActionConditi
                                         Condition(Op::SuppressIf, EqIdVal(kSelector, c.compared), action)})),
                            End()});
     efi::Handle owner = m.Install(nullptr, efi::kHiiConfigAccessProtocolGuid, &counting_driver);
-    Add(hii_test::List({forms}), owner);
-    const engine::SetupControlRecord* question = engine::forms::FindQuestion(added, kAction);
+    AddForms(hii_test::List({forms}), owner);
+    const engine::SetupControlRecord* question = AddedQuestion(kAction);
     ASSERT_NE(question, nullptr);
     textui::UiObject* o = nullptr;
     ASSERT_EQ(textui::ActionControlTable().Create(&o), EFI_SUCCESS);
@@ -134,9 +111,7 @@ TEST_F(RefreshTest, AnActionCallsItsDriverOnATickOnlyUnderThePolledActionConditi
     for (int i = 0; i < kSeconds * kTicksPerSecond; i++) efi::Ignore(o->table->OnAction(o, &tick));
     EXPECT_EQ(polled_calls, c.calls);
     textui::DestroyObject(&o);
-    efi::HiiDatabase* db = engine::Hii().database;
-    EXPECT_EQ(db->RemovePackageList(db, added), EFI_SUCCESS);
-    added = nullptr;
+    RemoveForms();
     engine::forms::ReleaseParseTables();
   }
 }

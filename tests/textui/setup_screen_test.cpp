@@ -26,7 +26,7 @@ constexpr uint16_t kNetworkStack = 0x51, kHostName = 0x60, kVlanEnable = 0x52, k
 constexpr size_t kSetupSize = 452;
 constexpr DialogTest::Key kEnd{0x06, 0}, kHome{0x05, 0}, kF10{0x14, 0};
 
-class ScreenTest : public SetupScreenTest {
+class ScreenTest : public AddedFormsTest {
  protected:
   void SeedSetup(std::initializer_list<std::pair<uint16_t, uint8_t>> bytes) {
     std::vector<uint8_t> setup(kSetupSize, 0);
@@ -301,18 +301,10 @@ TEST_F(ScreenTest, APageLongerThanThePaneScrollsWithTheFocusAndShowsWhereItIs) {
   for (int q = 1; q <= kQuestions; q++) Append(body, CheckBox(uint16_t(q), kStore, uint16_t(q - 1)));
   Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid),
                          VarStore(kStore, kQuestions, "Long"), Form(1, body), End()});
-  Bytes list = hii_test::List({forms});
-  efi::HiiHandle handle = nullptr;
-  efi::HiiDatabase* db = engine::Hii().database;
-  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
-  engine::forms::ReleaseParseTables();
-  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
-  const engine::SetupControlRecord* first = engine::forms::FindQuestion(handle, 1);
-  ASSERT_NE(first, nullptr);
+  AddForms(hii_test::List({forms}));
   engine::TextScreen().columns = engine::kFallbackTextColumns;
   engine::TextScreen().rows = engine::kFallbackTextRows;
-  ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(first->page_index)), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  OpenAt(1);
   ASSERT_EQ(screen.control_count, uint32_t(kQuestions));
   const engine::TextScreenState& t = engine::TextScreen();
   auto cell = [&](uint16_t column, uint16_t row) { return t.active->cells[row * t.columns + column]; };
@@ -336,9 +328,6 @@ TEST_F(ScreenTest, APageLongerThanThePaneScrollsWithTheFocusAndShowsWhereItIs) {
   EXPECT_EQ(screen.focused, kQuestions - 1 - 20);
   Key(kHome.scan);
   EXPECT_EQ(screen.first_visible, 0u);
-  textui::CloseSetupScreen(screen);
-  engine::forms::ReleaseParseTables();
-  ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
 }
 
 // A driver that refuses every change of its questions.
@@ -367,20 +356,12 @@ TEST_F(ScreenTest, AChangeGoesToTheDriverFirstAndOneItRefusesIsNotKept) {
                          Form(1, body), End()});
   m.SetVariable(u"Guarded", kStoreGuid, std::vector<uint8_t>{0, 0});
   efi::Handle owner = m.Install(nullptr, efi::kHiiConfigAccessProtocolGuid, &refusing_driver);
-  Bytes list = hii_test::List({forms});
-  efi::HiiHandle handle = nullptr;
-  efi::HiiDatabase* db = engine::Hii().database;
-  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), owner, &handle), EFI_SUCCESS);
-  engine::forms::ReleaseParseTables();
-  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
-  ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
-  const engine::SetupControlRecord* guarded = engine::forms::FindQuestion(handle, 1);
-  ASSERT_NE(guarded, nullptr);
-  ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(guarded->page_index)), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  AddForms(hii_test::List({forms}), owner);
+  OpenAt(1);
+  auto store = AddedQuestion(1)->variable_id;
   auto byte_at = [&](uint16_t offset) {
     uint8_t b = 0xEE;
-    EXPECT_EQ(engine::GetCachedVariableBytes(guarded->variable_id, offset, 1, &b, false), EFI_SUCCESS);
+    EXPECT_EQ(engine::GetCachedVariableBytes(store, offset, 1, &b, false), EFI_SUCCESS);
     return b;
   };
   // The driver hears of the first question's change and says no: the value and the screen stay.
@@ -394,10 +375,6 @@ TEST_F(ScreenTest, AChangeGoesToTheDriverFirstAndOneItRefusesIsNotKept) {
   Key(0x02), Key(0, u'+');
   EXPECT_EQ(byte_at(1), 1);
   EXPECT_EQ(driver_calls, calls);
-  textui::CloseSetupScreen(screen);
-  engine::forms::ReleaseParseTables();
-  engine::forms::ResetCallbackState();
-  ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
 }
 
 // A value that the form warns about is kept, and its warning box counts its seconds down beside Ok and
@@ -471,24 +448,12 @@ TEST_F(ScreenTest, ALinkThatNamesAQuestionFocusesItOnThePageItOpens) {
   Bytes target = Cat({CheckBox(1, kStore, 0), CheckBox(2, kStore, 1), CheckBox(kNamed, kStore, 2)});
   Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 3, "Linked"),
                          Form(kLinkForm, link), Form(kTargetForm, target), End()});
-  Bytes list = hii_test::List({forms});
-  efi::HiiHandle handle = nullptr;
-  efi::HiiDatabase* db = engine::Hii().database;
-  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
-  engine::forms::ReleaseParseTables();
-  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
-  ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
-  const engine::SetupControlRecord* ref = engine::forms::FindQuestion(handle, 10);
-  ASSERT_NE(ref, nullptr);
-  ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(ref->page_index)), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  AddForms(hii_test::List({forms}));
+  OpenAt(10);
   Key(0, u'\r');
   ASSERT_GE(screen.focused, 0);
   EXPECT_EQ(engine::forms::Page(screen.page)->record.form_id, kTargetForm);
   EXPECT_EQ(Focused()->question_id, kNamed);
-  textui::CloseSetupScreen(screen);
-  engine::forms::ReleaseParseTables();
-  ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
 }
 
 TEST_F(ScreenTest, PlusAndMinusOnABootOrderPositionReportTheNeighboursNumber) {
@@ -510,14 +475,8 @@ TEST_F(ScreenTest, PlusAndMinusOnABootOrderPositionReportTheNeighboursNumber) {
            option(1), option(2), option(3), End()});
   Bytes forms = Package(
       {FormSet(engine::forms::kPlatformSetupClassGuid), Op_(Op::VarStoreEfi, store), Form(1, one_of), End()});
-  Bytes list = hii_test::List({forms});
-  efi::HiiHandle handle = nullptr;
-  efi::HiiDatabase* db = engine::Hii().database;
-  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
-  engine::forms::ReleaseParseTables();
-  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
-  ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
-  const engine::SetupControlRecord* position = engine::forms::FindQuestion(handle, 1);
+  AddForms(hii_test::List({forms}));
+  const engine::SetupControlRecord* position = AddedQuestion(1);
   ASSERT_NE(position, nullptr);
   ASSERT_EQ(position->variable_id, engine::variable_id::kBootOrder);
   textui::PopupSelectControl* control = nullptr;
@@ -539,8 +498,6 @@ TEST_F(ScreenTest, PlusAndMinusOnABootOrderPositionReportTheNeighboursNumber) {
   EXPECT_EQ(o->table->OnAction(o, &source), EFI_SUCCESS);
   EXPECT_EQ(reported, 2);  // the next one
   textui::DestroyObject(&control);
-  engine::forms::ReleaseParseTables();
-  ASSERT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
 }
 
 TEST_F(ScreenTest, AnInconsistentPageHoldsTheFocusAndANoSubmitConditionStopsTheSave) {

@@ -2,6 +2,7 @@
 records come up from the board's volume, the DIMMs as the machine's SMBIOS table lists them; F7 in setup
 switches to the one-page view with those readings and back to the Advanced mode; F6 opens the fan page, whose
 Full Speed on the chassis fan is exactly five writes to the monitor's registers."""
+import contextlib
 import io
 import re
 import shutil
@@ -522,15 +523,44 @@ def near(colour, wanted, slack=6):
     return all(abs(a - b) <= slack for a, b in zip(colour, wanted))
 
 
-def screen_when(m, place, wanted, name, timeout=15):
-    """Screenshots until the pixel at `place` has the colour `wanted` (the frame after an event may still be
-    on its way); returns the last screenshot."""
+def screen_until(m, name, done, timeout=15):
+    """Screenshots until `done(shot)` holds (the frame after an event may still be on its way); returns the
+    last screenshot."""
     deadline = time.monotonic() + timeout
     while True:
         shot = m.screenshot(SHOTS / name)
-        if near(pixel(shot, place), wanted) or time.monotonic() > deadline:
+        if done(shot) or time.monotonic() > deadline:
             return shot
         time.sleep(0.2)
+
+
+def screen_when(m, place, wanted, name, timeout=15):
+    """Screenshots until the pixel at `place` has the colour `wanted`; returns the last screenshot."""
+    return screen_until(m, name, lambda shot: near(pixel(shot, place), wanted), timeout)
+
+
+def wait_count_above(m, line, seen, failure, timeout=15):
+    """Waits until the log holds `line` more than `seen` times; fails with `failure` when it does not."""
+    deadline = time.monotonic() + timeout
+    while m.log().count(line) <= seen:
+        if time.monotonic() > deadline:
+            raise AssertionError(failure)
+        time.sleep(0.1)
+
+
+@contextlib.contextmanager
+def setup_pointer_away():
+    """A machine in setup with the pointer parked away from every button, for the scenarios that read its
+    screenshots (skipped without an image library)."""
+    try:
+        import PIL  # noqa: F401
+    except ImportError:
+        raise unittest.SkipTest("no image library to read the screen dump")
+    SHOTS.mkdir(parents=True, exist_ok=True)
+    with Machine() as m:
+        enter_setup(m)
+        m.move(*AWAY)
+        yield m
 
 
 def box_differs(a, b, box):
@@ -541,14 +571,7 @@ def box_differs(a, b, box):
 
 class OnePageHeader(unittest.TestCase):
     def test_the_buttons_light_the_faq_pops_up_the_pictures_slide_and_the_language_changes(self):
-        try:
-            import PIL  # noqa: F401
-        except ImportError:
-            raise unittest.SkipTest("no image library to read the screen dump")
-        SHOTS.mkdir(parents=True, exist_ok=True)
-        with Machine() as m:
-            enter_setup(m)
-            m.move(*AWAY)
+        with setup_pointer_away() as m:
             press_until(m, "f7", "Setup: one-page view shown")
             first = screen_when(m, FAQ_FILL, NORMAL_FILL, "board_one_page_header.png")
             self.assertTrue(near(pixel(first, FAQ_FILL), NORMAL_FILL), pixel(first, FAQ_FILL))
@@ -592,12 +615,7 @@ class OnePageHeader(unittest.TestCase):
             self.assertTrue(m.wait_log("Setup: one-page view in language ").startswith("fr"))
             self.assertTrue(m.wait_log("Setup: language ").startswith("fr"))  # and the frame behind it
             m.move(*AWAY)
-            deadline = time.monotonic() + 15
-            while True:
-                french = m.screenshot(SHOTS / "board_one_page_french.png")
-                if box_differs(gone, french, TITLE_BOX) or time.monotonic() > deadline:
-                    break
-                time.sleep(0.2)
+            french = screen_until(m, "board_one_page_french.png", lambda shot: box_differs(gone, shot, TITLE_BOX))
             self.assertTrue(box_differs(gone, french, TITLE_BOX))
             # Back in the Advanced mode the frame speaks the same language.
             m.keys("f7")
@@ -613,14 +631,7 @@ WHITE = (0xFF, 0xFF, 0xFF)
 
 class FanPageTooltip(unittest.TestCase):
     def test_the_fan_page_buttons_explain_themselves_under_the_pointer(self):
-        try:
-            import PIL  # noqa: F401
-        except ImportError:
-            raise unittest.SkipTest("no image library to read the screen dump")
-        SHOTS.mkdir(parents=True, exist_ok=True)
-        with Machine() as m:
-            enter_setup(m)
-            m.move(*AWAY)
+        with setup_pointer_away() as m:
             for button, name in ((FRAME_FAN_BUTTON, "board_frame_fan_tooltip.png"),
                                  (VIEW_FAN_BUTTON, "board_one_page_fan_tooltip.png")):
                 if button == VIEW_FAN_BUTTON:
@@ -628,10 +639,7 @@ class FanPageTooltip(unittest.TestCase):
                     m.move(*AWAY)
                 shown = m.log().count("Setup: fan page tooltip shown at ")
                 m.move(*button)
-                deadline = time.monotonic() + 15
-                while m.log().count("Setup: fan page tooltip shown at ") <= shown:
-                    self.assertLess(time.monotonic(), deadline, f"no tooltip at {button}")
-                    time.sleep(0.1)
+                wait_count_above(m, "Setup: fan page tooltip shown at ", shown, f"no tooltip at {button}")
                 place = re.findall(r"Setup: fan page tooltip shown at (\d+),(\d+)", m.log())[-1]
                 self.assertEqual(tuple(map(int, place)), (button[0], button[1] + TOOLTIP_BELOW))
                 spot = (button[0] + TOOLTIP_SPOT[0], button[1] + TOOLTIP_BELOW + TOOLTIP_SPOT[1])
@@ -639,16 +647,9 @@ class FanPageTooltip(unittest.TestCase):
                 self.assertTrue(near(pixel(shot, spot), WHITE), pixel(shot, spot))
                 hidden = m.log().count("Setup: fan page tooltip hidden")
                 m.move(*AWAY)
-                deadline = time.monotonic() + 15
-                while m.log().count("Setup: fan page tooltip hidden") <= hidden:
-                    self.assertLess(time.monotonic(), deadline, f"the tooltip of {button} stayed")
-                    time.sleep(0.1)
-                deadline = time.monotonic() + 15
-                while True:
-                    gone = m.screenshot(SHOTS / name.replace(".png", "_gone.png"))
-                    if not near(pixel(gone, spot), WHITE) or time.monotonic() > deadline:
-                        break
-                    time.sleep(0.2)
+                wait_count_above(m, "Setup: fan page tooltip hidden", hidden, f"the tooltip of {button} stayed")
+                gone = screen_until(m, name.replace(".png", "_gone.png"),
+                                    lambda shot: not near(pixel(shot, spot), WHITE))
                 self.assertFalse(near(pixel(gone, spot), WHITE), pixel(gone, spot))
             m.screenshot(SHOTS / "board_one_page_view_finished.png")
             m.keys("f7")

@@ -1,6 +1,7 @@
 #include "textui/controls/board_text_overrides.h"
 
 #include "engine/core/hooks.h"
+#include "engine/core/text.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
 #include "textui/controls/date_time_control.h"
@@ -38,12 +39,6 @@ efi::Status Tick(UiObject* object) {
   return TickQuestionRefresh(AsControl(object)->active != 0, *CountdownOf(object), QuestionOf(object));
 }
 
-size_t Length(const efi::Char16* text) {
-  size_t n = 0;
-  while (text[n]) n++;
-  return n;
-}
-
 void DecimalText(uint32_t value, uint16_t min_digits, efi::Char16* out) {
   efi::Char16 reversed[kYearDigits + 1];
   uint16_t n = 0;
@@ -70,7 +65,7 @@ efi::Status TypeDigit(DateTimeControl& d, bool date, efi::Char16 digit) {
     d.control.active = 1;
   }
   uint16_t width = year ? kYearDigits : kFieldDigits;
-  size_t length = Length(d.digits);
+  size_t length = engine::StrLen(d.digits);
   if (length >= width) {
     for (uint16_t i = 0; i + 1 < width; i++) d.digits[i] = d.digits[i + 1];
     d.digits[width - 1] = digit;

@@ -4,6 +4,7 @@
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
+#include "engine/core/text.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
@@ -29,12 +30,6 @@ constexpr uint16_t kErrorTitle = 71, kRangeText = 74;
 
 using Methods = ControlMethods<NumericControl>;
 constexpr auto AsNumeric = Methods::As;
-
-size_t Length(const efi::Char16* text) {
-  size_t n = 0;
-  while (text[n]) n++;
-  return n;
-}
 
 void Copy(efi::Char16* to, const efi::Char16* from) {
   size_t i = 0;
@@ -228,7 +223,7 @@ efi::Status OnKey(NumericControl& n, uint32_t code, efi::Char16 character, uint1
       CancelEdit(n);
       return NumericControlTable().Draw(&c.base);
     case action::kBackspace: {
-      size_t length = Length(n.text);
+      size_t length = engine::StrLen(n.text);
       if (length == 0) return EFI_UNSUPPORTED;
       StartEdit(n);
       n.text[length - 1] = 0;
@@ -237,7 +232,7 @@ efi::Status OnKey(NumericControl& n, uint32_t code, efi::Char16 character, uint1
     case action::kPlus:
     case action::kMinus: {
       if (c.active || n.range.step == 0) {
-        if (n.range.radix != Radix::Signed || code != action::kMinus || Length(n.text) != 0)
+        if (n.range.radix != Radix::Signed || code != action::kMinus || engine::StrLen(n.text) != 0)
           return EFI_UNSUPPORTED;
         StartEdit(n);
         n.text[0] = u'-', n.text[1] = 0;
@@ -255,7 +250,7 @@ efi::Status OnKey(NumericControl& n, uint32_t code, efi::Char16 character, uint1
         StartEdit(n);
         n.text[0] = 0;  // the typed number replaces the shown one
       }
-      size_t length = Length(n.text);
+      size_t length = engine::StrLen(n.text);
       // A signed text's minus sign takes no room of its own.
       size_t limit = size_t(n.max_length) + (n.text[0] == u'-' ? 1 : 0);
       if (length >= limit || length + 1 >= kNumericTextCapacity) return EFI_SUCCESS;

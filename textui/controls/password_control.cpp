@@ -31,11 +31,6 @@ constexpr size_t kTerminatorBytes = sizeof(efi::Char16);
 using Methods = ControlMethods<PasswordControl>;
 constexpr auto AsPassword = Methods::As;
 
-bool IsSetupPassword(const ControlRecord& q) {
-  return q.variable_id == engine::variable_id::kPasswords ||
-         q.variable_id == engine::variable_id::kHddSecurity;
-}
-
 uint32_t StorageWidth(const ControlRecord& q) {
   return uint32_t(engine::forms::GetQuestionMaximum(engine::forms::QuestionOpcode(&q))) * sizeof(efi::Char16);
 }
@@ -98,7 +93,7 @@ bool AskYes(uint16_t title, uint16_t text) {
 // One password popup under an own prompt; setup passwords are taken upper-cased.
 efi::Status Ask(const PasswordControl& p, uint16_t prompt, efi::Char16** typed) {
   EFI_TRY(AskText(kOwnPackageHandle, prompt, p.maximum, true, nullptr, typed));
-  if (IsSetupPassword(*p.question)) UpcaseAsciiLetters(*typed, engine::StrLen(*typed));
+  if (engine::IsPasswordVariable(p.question->variable_id)) UpcaseAsciiLetters(*typed, engine::StrLen(*typed));
   return EFI_SUCCESS;
 }
 
@@ -214,8 +209,9 @@ bool PasswordMatches(const ControlRecord& q, const efi::Char16* typed) {
     size_t chars = engine::StrLen(typed);
     if (chars * sizeof(efi::Char16) > width) chars = width / sizeof(efi::Char16);
     std::memcpy(entered, typed, chars * sizeof(efi::Char16));
-    if (IsSetupPassword(q)) UpcaseAsciiLetters(entered, chars);
-    efi::Char16* converted = IsSetupPassword(q) ? engine::CopyAndConvertInput(entered, size) : entered;
+    if (engine::IsPasswordVariable(q.variable_id)) UpcaseAsciiLetters(entered, chars);
+    efi::Char16* converted =
+        engine::IsPasswordVariable(q.variable_id) ? engine::CopyAndConvertInput(entered, size) : entered;
     same = converted && std::memcmp(converted, stored, width) == 0;
     if (converted && converted != entered) {
       Wipe(converted, size);

@@ -6,6 +6,7 @@
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/layout/ordered_layout.h"
+#include "gui/toolkit/render/effects.h"
 #include "platform/byte_reader.h"
 
 namespace gui {
@@ -340,8 +341,7 @@ void COneOfContainer::Draw(cairo_t* canvas) {
     }
   }
   // The drop arrow, centred in the button's square at the right end of the box.
-  cairo_set_source_rgba(canvas, (kArrowColour >> 16 & 0xFF) / 255.0, (kArrowColour >> 8 & 0xFF) / 255.0,
-                        (kArrowColour & 0xFF) / 255.0, (kArrowColour >> 24) / 255.0);
+  SetSourceArgb(canvas, kArrowColour);
   bool up = open() && list_.get() && list_.get()->widget()->top() < 0;
   double tip = up ? -kArrowHeight / 2 : kArrowHeight / 2;
   cairo_move_to(canvas, cx - kArrowHalfWidth, cy - tip);

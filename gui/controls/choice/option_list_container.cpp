@@ -48,17 +48,10 @@ bool IsStatusMarker(std::u16string_view text) {
 }
 
 COptionListContainer::COptionListContainer(CWidget* parent) : CControlContainer(parent) {
-  auto* view = new CScrollViewContainer(client(), DragAxis::Vertical);
-  view_ = view;
-  CWidget* content = new CWidget(view->widget());
-  content->SetAutoSize(false, false, true);
-  view->SetContent(content);
-  content_ = content;
-  layout_ = new CListLayout;
-  layout_->SetVertical(true);
+  ScrolledList list = MakeScrolledList(client(), DragAxis::Vertical);
+  view_ = list.view, content_ = list.content, layout_ = list.layout;
   layout_->SetStartOffset(0);
   layout_->SetSpacing(0);
-  content->SetLayout(layout_.get());
   SetInset(kListInset);
   // The list shows no text itself: its rows keep their own colours unless attributes give the list some.
   SetTextColour(Look::Normal, 0);

@@ -6,6 +6,7 @@
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/render/effects.h"
 #include "platform/byte_reader.h"
 
 namespace gui {
@@ -17,11 +18,6 @@ constexpr double kKnobInset = 3.0, kRingWidth = 2.0;
 // The attribute ids number the entries: normal, disabled, hover, focused, hover-focused; on, then off.
 // The id attributes name the entries in another order: normal, disabled, hover-focused, hover, focused.
 constexpr size_t kIdEntries[] = {0, 1, 2, 3, 8, 9, 4, 5, 6, 7};
-
-void SetArgb(cairo_t* canvas, uint32_t argb) {
-  cairo_set_source_rgba(canvas, (argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
-}
 
 void Capsule(cairo_t* canvas, double x, double y, double w, double h) {
   double r = h / 2;
@@ -178,11 +174,11 @@ void CToggleSwitchContainer::Draw(cairo_t* canvas) {
   if (width <= 2 * kKnobInset || height <= 2 * kKnobInset) return;
   bool disabled = state() == ControlState::Disabled;
   Capsule(canvas, 0, 0, width, height);
-  SetArgb(canvas, disabled ? kDisabledTrack : on() ? kTrackOn : kTrackOff);
+  SetSourceArgb(canvas, disabled ? kDisabledTrack : on() ? kTrackOn : kTrackOff);
   cairo_fill(canvas);
   if (focused()) {
     Capsule(canvas, kRingWidth / 2, kRingWidth / 2, width - kRingWidth, height - kRingWidth);
-    SetArgb(canvas, kFocusRing);
+    SetSourceArgb(canvas, kFocusRing);
     cairo_set_line_width(canvas, kRingWidth);
     cairo_stroke(canvas);
   }
@@ -190,7 +186,7 @@ void CToggleSwitchContainer::Draw(cairo_t* canvas) {
   double half = width / 2;
   double x = on() ? half + kKnobInset : kKnobInset;
   Capsule(canvas, x, kKnobInset, half - 2 * kKnobInset, knob);
-  SetArgb(canvas, kKnob);
+  SetSourceArgb(canvas, kKnob);
   cairo_fill(canvas);
 }
 

@@ -9,6 +9,7 @@
 
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/render/effects.h"
 #include "platform/byte_reader.h"
 
 namespace gui {
@@ -18,12 +19,6 @@ constexpr size_t kDial = 0, kNeedle = 1, kOverlay = 2;
 constexpr double kFullCircle = 360.0, kHalfCircle = 180.0;
 
 double Radians(double degrees) { return degrees * std::numbers::pi / kHalfCircle; }
-
-void SetColour(cairo_t* canvas, uint32_t argb) {
-  constexpr double kMax = 255.0;
-  cairo_set_source_rgba(canvas, (argb >> 16 & 0xFF) / kMax, (argb >> 8 & 0xFF) / kMax, (argb & 0xFF) / kMax,
-                        (argb >> 24) / kMax);
-}
 
 void RotateAbout(cairo_t* canvas, double cx, double cy, double degrees) {
   cairo_translate(canvas, cx, cy);
@@ -123,7 +118,7 @@ void CGaugeContainer::DrawOwnNeedle(cairo_t* canvas) {
   double cx = w / 2, cy = h / 2;
   cairo_save(canvas);
   RotateAbout(canvas, cx, cy, needle_->angle());
-  SetColour(canvas, kMajorColour);
+  SetSourceArgb(canvas, kMajorColour);
   cairo_set_line_width(canvas, kMajorWidth);
   cairo_set_line_cap(canvas, CAIRO_LINE_CAP_ROUND);
   cairo_move_to(canvas, cx, cy);
@@ -166,7 +161,7 @@ void CGaugeContainer::Draw(cairo_t* canvas) {
     bool major = std::trunc(from_start / kMajorStep) * kMajorStep == from_start;
     double length = major ? kMajorLength : kMinorLength;
     cairo_set_line_width(canvas, major ? kMajorWidth : kMinorWidth);
-    SetColour(canvas, major ? kMajorColour : kMinorColour);
+    SetSourceArgb(canvas, major ? kMajorColour : kMinorColour);
     cairo_move_to(canvas, w / 2, y0);
     cairo_line_to(canvas, w / 2, y0 + length);
     cairo_stroke(canvas);
@@ -189,7 +184,7 @@ void CGaugeContainer::Draw(cairo_t* canvas) {
   // Upright numbers, each centred on its tick's direction.
   cairo_set_font_face(canvas, face->cairo_face());
   cairo_set_font_size(canvas, kNumberSize);
-  SetColour(canvas, kNumberColour);
+  SetSourceArgb(canvas, kNumberColour);
   double radius = NumberRadius();
   for (const Number& n : numbers) {
     double turn = Radians(kNeedleBase + n.angle);

@@ -2,24 +2,17 @@
 
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/render/effects.h"
 #include "gui/toolkit/render/image.h"
 #include "platform/byte_reader.h"
 
 namespace gui {
 
-namespace {
-void SetColour(cairo_t* canvas, uint32_t argb) {
-  constexpr double kMax = 255.0;
-  cairo_set_source_rgba(canvas, (argb >> 16 & 0xFF) / kMax, (argb >> 8 & 0xFF) / kMax, (argb & 0xFF) / kMax,
-                        (argb >> 24) / kMax);
-}
-}  // namespace
-
 void StrokePolyline(cairo_t* canvas, const std::vector<std::pair<int32_t, int32_t>>& points, uint32_t argb,
                     double width) {
   if (points.size() < 2) return;
   cairo_save(canvas);
-  SetColour(canvas, argb);
+  SetSourceArgb(canvas, argb);
   cairo_set_line_width(canvas, width);
   cairo_move_to(canvas, points[0].first, points[0].second);
   for (size_t i = 1; i < points.size(); i++) cairo_line_to(canvas, points[i].first, points[i].second);

@@ -118,11 +118,7 @@ void CControlRowContainer::FocusAmong(bool forward) {
   // something focusable inside it, wrapping: one round at most.
   const auto& children = content->children();
   size_t n = children.size(), at = 0;
-  auto holds = [](CWidget* outer, CWidget* inner) {
-    for (CWidget* p = inner; p; p = p->parent())
-      if (p == outer) return true;
-    return false;
-  };
+  auto holds = [](CWidget* outer, CWidget* inner) { return inner == outer || inner->IsInside(outer); };
   while (at < n && !holds(children[at].get(), current)) at++;
   if (at == n) return;
   for (size_t step = 1; step <= n; step++) {

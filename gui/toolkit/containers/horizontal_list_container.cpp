@@ -15,15 +15,8 @@ constexpr uint32_t kLeft = 0x9006, kRight = 0x9007;
 CHorizontalListContainer::CHorizontalListContainer(CWidget* parent, float scale)
     : CControlContainer(parent), scale_(scale) {
   SetKind(kKind);
-  auto* view = new CScrollViewContainer(client(), DragAxis::Both);
-  view_ = view;
-  CWidget* content = new CWidget(view->widget());
-  content->SetAutoSize(true, true, false);
-  view->SetContent(content);
-  content_ = content;
-  layout_ = new CListLayout;
-  layout_->SetVertical(false);
-  content->SetLayout(layout_.get());
+  ScrolledList list = MakeScrolledList(client(), DragAxis::Both);
+  view_ = list.view, content_ = list.content, layout_ = list.layout;
 }
 
 void CHorizontalListContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
@@ -50,11 +43,7 @@ void CHorizontalListContainer::OnHeightChanged() {
   if (CScrollViewContainer* view = view_.get()) view->widget()->SetHeight(client()->height());
 }
 
-bool CHorizontalListContainer::Inside(CWidget* w) const {
-  for (CWidget* p = w ? w->parent() : nullptr; p; p = p->parent())
-    if (p == content_.get()) return true;
-  return false;
-}
+bool CHorizontalListContainer::Inside(CWidget* w) const { return w && w->IsInside(content_.get()); }
 
 void CHorizontalListContainer::ScrollTo(CWidget* target, ScrollAlign align) {
   AnimateScrollToChild(content_.get(), target, client(), int32_t(float(LayoutParameter(kSpacing)) * scale_),

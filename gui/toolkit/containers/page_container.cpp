@@ -81,11 +81,6 @@ void CPageContainer::OnAnimationFinished(uint32_t id) {
   if (CGuiContext* context = w->context()) context->SetPageTransitionIdle(true);
 }
 
-void CPageContainer::Focus(CWidget* target) {
-  CGuiContext* context = widget()->context();
-  if (context && target) context->focus().SetFocus(target);
-}
-
 bool CPageContainer::OnKey(ActionCode action) {
   CRefPtr<CWidget> self(widget());
   CGuiContext* context = self->context();
@@ -110,7 +105,7 @@ bool CPageContainer::OnKey(ActionCode action) {
       case action::kEnd:
         found = focus.Find(Navigate::NewestEnabled);
         if (!found) break;
-        Focus(found);
+        FocusOn(found);
         for (CRefPtr<CWidget> a(found->parent()); a; a = CRefPtr<CWidget>(a->parent()))
           if (a->Key(action::kEnd)) break;
         return true;
@@ -119,7 +114,7 @@ bool CPageContainer::OnKey(ActionCode action) {
     }
   }
   if (found) {
-    Focus(found);
+    FocusOn(found);
     return true;
   }
   uint8_t handled = 0;
@@ -153,8 +148,7 @@ CWidget* CPageContainer::Search(bool forward, bool wrap) {
     // The delegate itself is reached last on a wrap: its other focusable widgets count too.
     // A search from a sibling runs on into the siblings after it: keep only what lies inside this one.
     CWidget* found = forward ? sibling->NextFocusable() : sibling->PreviousFocusable();
-    for (CWidget* p = found; p; p = p->parent())
-      if (p == sibling) return found;
+    if (found && (found == sibling || found->IsInside(sibling))) return found;
   }
   return nullptr;
 }
@@ -196,20 +190,20 @@ void CPageContainer::OnMessage(uint32_t code) {
   }
   if (navigation_ == PageNavigation::Sideways) {
     if (code == kLeft || code == kRight) {
-      if (CWidget* t = Search(code == kRight, false)) return Focus(t);
+      if (CWidget* t = Search(code == kRight, false)) return FocusOn(t);
       return PassUp(code);
     }
-    if (code == kTab) return Focus(Search(true, true));
+    if (code == kTab) return FocusOn(Search(true, true));
     return;
   }
   if (code == kTab) return PassUp(code);
   if (code != kLeft && code != kRight && code != kUp && code != kDown) return;
   bool forward = code == kRight || code == kDown;
-  if (CWidget* t = Search(forward, false)) return Focus(t);
+  if (CWidget* t = Search(forward, false)) return FocusOn(t);
   bool wrap = TopLevel() || navigation_ == PageNavigation::WrapAll ||
               navigation_ == PageNavigation::DownUpward || navigation_ == PageNavigation::UpUpward ||
               navigation_ == PageNavigation::VerticalUpward;
-  if (wrap) return Focus(Search(forward, true));
+  if (wrap) return FocusOn(Search(forward, true));
   if (navigation_ == PageNavigation::Standard) PassUp(code);
 }
 

@@ -48,7 +48,6 @@ class CPageContainer : public CControlContainer, public ITimerCallback {
 
  private:
   static constexpr uint32_t kRepaint = 0x10009;
-  void Focus(CWidget* target);
   // The next focusable child from the delegate in one direction, wrapping at most once round.
   CWidget* Search(bool forward, bool wrap);
   void PassUp(uint32_t code);

@@ -156,16 +156,7 @@ void CScrollStackContainer::Drop() {
   ReportToOwner(kReordered, &report);
 }
 
-bool CScrollStackContainer::Inside(CWidget* w) const {
-  for (CWidget* p = w ? w->parent() : nullptr; p; p = p->parent())
-    if (p == content_.get()) return true;
-  return false;
-}
-
-void CScrollStackContainer::Focus(CWidget* target) {
-  CGuiContext* context = widget()->context();
-  if (context && target) context->focus().SetFocus(target);
-}
+bool CScrollStackContainer::Inside(CWidget* w) const { return w && w->IsInside(content_.get()); }
 
 void CScrollStackContainer::ScrollTo(CWidget* target, ScrollAlign align) {
   if (!Scrolls()) return;
@@ -197,7 +188,7 @@ void CScrollStackContainer::Previous() {
   CWidget* t = before ? before->PreviousFocusable() : nullptr;
   if (!t) return widget()->MessageToContainerAncestor(kUp);
   if (Inside(t) && BeginsBefore(t)) ScrollTo(t, ScrollAlign::Start);
-  Focus(t);
+  FocusOn(t);
 }
 
 void CScrollStackContainer::Next() {
@@ -207,13 +198,13 @@ void CScrollStackContainer::Next() {
   CWidget* t = after ? after->NextFocusable() : nullptr;
   if (!t) return widget()->MessageToContainerAncestor(kDown);
   if (Inside(t) && EndsAfter(t)) ScrollTo(t, ScrollAlign::End);
-  Focus(t);
+  FocusOn(t);
 }
 
 bool CScrollStackContainer::Home() {
   CWidget* t = FocusNavigate(Navigate::OldestEnabled);
   if (!t) return false;
-  Focus(t);
+  FocusOn(t);
   CWidget* content = content_.get();
   if (content && !content->children().empty()) {
     CWidget* first = content->children().front().get();
@@ -225,7 +216,7 @@ bool CScrollStackContainer::Home() {
 bool CScrollStackContainer::End() {
   CWidget* t = FocusNavigate(Navigate::NewestEnabled);
   if (!t) return false;
-  Focus(t);
+  FocusOn(t);
   if (Inside(t) && EndsAfter(t)) ScrollTo(t, ScrollAlign::End);
   return true;
 }

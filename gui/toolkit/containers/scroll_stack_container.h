@@ -63,7 +63,6 @@ class CScrollStackContainer : public CControlContainer {
   bool Scrolls() const;
   int32_t Margin() const;
   bool Inside(CWidget* w) const;
-  void Focus(CWidget* target);
   void ScrollTo(CWidget* target, ScrollAlign align);
   bool BeginsBefore(CWidget* target) const;
   bool EndsAfter(CWidget* target) const;

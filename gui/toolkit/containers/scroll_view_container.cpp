@@ -32,6 +32,18 @@ void CScrollViewContainer::SetContent(CWidget* content) {
   UpdateBounds();
 }
 
+ScrolledList MakeScrolledList(CWidget* client, DragAxis axis) {
+  bool column = axis == DragAxis::Vertical;
+  auto* view = new CScrollViewContainer(client, axis);
+  auto* content = new CWidget(view->widget());
+  content->SetAutoSize(!column, !column, column);
+  view->SetContent(content);
+  auto* layout = new CListLayout;
+  layout->SetVertical(column);
+  content->SetLayout(layout);
+  return {view, content, layout};
+}
+
 void CScrollViewContainer::ContentWatch::Run() {
   if (!view_) return;
   view_->UpdateBounds();

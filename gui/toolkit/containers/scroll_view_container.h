@@ -5,6 +5,7 @@
 #include "gui/toolkit/behaviour/fling_scroller.h"
 #include "gui/toolkit/core/container.h"
 #include "gui/toolkit/core/update_list.h"
+#include "gui/toolkit/layout/list_layout.h"
 
 namespace gui {
 
@@ -47,5 +48,15 @@ class CScrollViewContainer : public CContainer {
   CWeakPtr<CWidget> content_;
   CRefPtr<ContentWatch> watch_;
 };
+
+// The scrolled rows of the list containers, made in `client`: a view that drags along `axis`, its content
+// widget and the list layout that lines the rows up. A view that drags only up and down holds a column that
+// grows downwards with its rows; any other holds a row that grows across and down.
+struct ScrolledList {
+  CScrollViewContainer* view;
+  CWidget* content;
+  CListLayout* layout;
+};
+ScrolledList MakeScrolledList(CWidget* client, DragAxis axis);
 
 }  // namespace gui

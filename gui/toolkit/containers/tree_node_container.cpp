@@ -203,10 +203,6 @@ void CTreeNodeContainer::OnClick(const PointerArgs& at) {
 
 bool CTreeNodeContainer::OnKey(ActionCode action) {
   CRefPtr<CWidget> self(widget());
-  CGuiContext* context = self->context();
-  auto focus = [&](CWidget* target) {
-    if (context && target) context->focus().SetFocus(target);
-  };
   switch (action) {
     case action::kLeft:
       if (!expandable_) return CControlContainer::OnKey(action);
@@ -217,10 +213,10 @@ bool CTreeNodeContainer::OnKey(ActionCode action) {
       Expand();
       return true;
     case action::kUp:
-      focus(PreviousNode());
+      FocusOn(PreviousNode());
       return true;
     case action::kDown:
-      focus(NextNode());
+      FocusOn(NextNode());
       return true;
     case action::kPageUp:
       PageUp();

@@ -16,15 +16,8 @@ constexpr size_t kStartOffset = 6, kSpacing = 7;  // layout parameters 346 and 3
 CVerticalListContainer::CVerticalListContainer(CWidget* parent, float scale)
     : CControlContainer(parent), scale_(scale) {
   SetKind(kKind);
-  auto* view = new CScrollViewContainer(client(), DragAxis::Vertical);
-  view_ = view;
-  CWidget* content = new CWidget(view->widget());
-  content->SetAutoSize(false, false, true);
-  view->SetContent(content);
-  content_ = content;
-  layout_ = new CListLayout;
-  layout_->SetVertical(true);
-  content->SetLayout(layout_.get());
+  ScrolledList list = MakeScrolledList(client(), DragAxis::Vertical);
+  view_ = list.view, content_ = list.content, layout_ = list.layout;
 }
 
 void CVerticalListContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
@@ -54,16 +47,7 @@ void CVerticalListContainer::OnHeightChanged() {
   if (CScrollViewContainer* view = view_.get()) view->widget()->SetHeight(v->height());
 }
 
-bool CVerticalListContainer::Inside(CWidget* w) const {
-  for (CWidget* p = w ? w->parent() : nullptr; p; p = p->parent())
-    if (p == content_.get()) return true;
-  return false;
-}
-
-void CVerticalListContainer::Focus(CWidget* target) {
-  CGuiContext* context = widget()->context();
-  if (context && target) context->focus().SetFocus(target);
-}
+bool CVerticalListContainer::Inside(CWidget* w) const { return w && w->IsInside(content_.get()); }
 
 void CVerticalListContainer::ScrollTo(CWidget* target, ScrollAlign align) {
   AnimateScrollToChild(content_.get(), target, client(), Margin(), ScrollAxis::Vertical, align);
@@ -76,7 +60,7 @@ void CVerticalListContainer::Up() {
   CWidget* t = before ? before->PreviousFocusable() : nullptr;
   if (!t) return Home();
   if (Inside(t) && t->AbsoluteY() < client()->AbsoluteY()) ScrollTo(t, ScrollAlign::Start);
-  Focus(t);
+  FocusOn(t);
 }
 
 void CVerticalListContainer::Down() {
@@ -87,7 +71,7 @@ void CVerticalListContainer::Down() {
   if (!t) return End();
   CWidget* v = client();
   if (Inside(t) && v->AbsoluteY() + v->height() < t->AbsoluteY() + t->height()) ScrollTo(t, ScrollAlign::End);
-  Focus(t);
+  FocusOn(t);
 }
 
 void CVerticalListContainer::Home() {
@@ -101,7 +85,7 @@ void CVerticalListContainer::Home() {
     }
   if (!first) return;
   if (content->height() > client()->height()) ScrollTo(first, ScrollAlign::Start);
-  Focus(first->NextFocusable());
+  FocusOn(first->NextFocusable());
 }
 
 void CVerticalListContainer::End(EndFocus focus) {
@@ -113,7 +97,7 @@ void CVerticalListContainer::End(EndFocus focus) {
   if (!last) return;
   if (content->height() > client()->height()) ScrollTo(last, ScrollAlign::End);
   CWidget* t = last->PreviousFocusable();
-  if (focus == EndFocus::Take) return Focus(t);
+  if (focus == EndFocus::Take) return FocusOn(t);
   if (!t) return;
   CRefPtr<CWidget> keep(t);
   t->FocusIn();
@@ -126,7 +110,7 @@ void CVerticalListContainer::FocusFirstVisibleRow() {
   for (auto& row : rows) {
     CWidget* t = row->NextFocusable();
     if (t && t->AbsoluteY() > w->AbsoluteY() && t->AbsoluteY() < w->AbsoluteY() + w->height())
-      return Focus(t);
+      return FocusOn(t);
   }
 }
 

@@ -29,7 +29,6 @@ class CVerticalListContainer : public CControlContainer {
  private:
   static constexpr uint32_t kRestoreOrder = 3, kRevealFocused = 0x900C;
   int32_t Margin() const;
-  void Focus(CWidget* target);
   bool Inside(CWidget* w) const;
   void ScrollTo(CWidget* target, ScrollAlign align);
   void Up();

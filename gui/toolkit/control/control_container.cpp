@@ -398,4 +398,9 @@ void CControlContainer::OnAnimationStep(uint32_t id, double eased) {
   target->SetTop(int32_t((scroll_end_y_ - scroll_start_y_) * eased + scroll_start_y_));
 }
 
+void CControlContainer::FocusOn(CWidget* target) {
+  CGuiContext* context = widget()->context();
+  if (context && target) context->focus().SetFocus(target);
+}
+
 }  // namespace gui

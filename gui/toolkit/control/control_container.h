@@ -157,6 +157,8 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
 
  protected:
   ~CControlContainer() override = default;
+  // Gives `target` the keyboard focus of this control's session; nothing without a session or a target.
+  void FocusOn(CWidget* target);
 
  private:
   struct ImageSlot {

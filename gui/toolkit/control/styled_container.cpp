@@ -8,13 +8,7 @@
 namespace gui {
 
 namespace {
-constexpr double kByteScale = 255.0;
 constexpr double kHairline = 1.0, kHalfPixel = 0.5;
-
-void SetColour(cairo_t* canvas, uint32_t argb) {
-  cairo_set_source_rgba(canvas, double(argb >> 16 & 0xFF) / kByteScale, double(argb >> 8 & 0xFF) / kByteScale,
-                        double(argb & 0xFF) / kByteScale, double(argb >> 24) / kByteScale);
-}
 
 void BoxPath(cairo_t* canvas, double x, double y, double w, double h, double r) {
   RoundedRectangle(canvas, x, y, w, h, r);
@@ -62,13 +56,13 @@ void CStyledContainer::Draw(cairo_t* canvas) {
   }
   if (w->fill()) {
     BoxPath(canvas, inset_, inset_, width, height, corner_radius_);
-    SetColour(canvas, fill_colour_);
+    SetSourceArgb(canvas, fill_colour_);
     cairo_fill(canvas);
   }
   if (w->border()) {
     BoxPath(canvas, inset_ + kHalfPixel, inset_ + kHalfPixel, width - kHairline, height - kHairline,
             corner_radius_);
-    SetColour(canvas, border_colour_);
+    SetSourceArgb(canvas, border_colour_);
     cairo_set_line_width(canvas, kHairline);
     cairo_stroke(canvas);
   }

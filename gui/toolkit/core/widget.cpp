@@ -22,10 +22,6 @@ constexpr int64_t kInkMeasuredArea = 1 << 16;
 constexpr double kByteScale = 255.0;
 constexpr int32_t kLongestDelegateChain = 64;
 
-void SetSourceArgb(cairo_t* canvas, uint32_t argb) {
-  cairo_set_source_rgba(canvas, double(argb >> 16 & 0xFF) / kByteScale, double(argb >> 8 & 0xFF) / kByteScale,
-                        double(argb & 0xFF) / kByteScale, double(argb >> 24) / kByteScale);
-}
 }  // namespace
 
 CWidget::CWidget(CWidget* parent) {
@@ -346,6 +342,12 @@ void CWidget::SetAutoSize(bool both, bool width_only, bool height_only) {
 }
 
 void CWidget::SetPadding(int32_t left, int32_t right) { padding_left_ = left, padding_right_ = right; }
+
+bool CWidget::IsInside(const CWidget* ancestor) const {
+  for (const CWidget* p = parent_; p; p = p->parent_)
+    if (p == ancestor) return true;
+  return false;
+}
 
 CWidget* CWidget::ClippingAncestor() {
   for (CWidget* w = parent_; w; w = w->parent_)

@@ -36,6 +36,8 @@ class CWidget : public CRefCounted {
 
   // --- Tree ---
   CWidget* parent() const { return parent_; }
+  // Whether `ancestor` holds this widget: it is its parent, its parent's parent, and so on.
+  bool IsInside(const CWidget* ancestor) const;
   const std::vector<CRefPtr<CWidget>>& children() const { return children_; }
   CWidget* AppendChild(CWidget* child);
   void RemoveChild(CWidget* child);

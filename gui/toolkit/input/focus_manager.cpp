@@ -160,4 +160,19 @@ void CFocusManager::OnAction(ActionCode action) {
     if (w->Key(action)) return;
 }
 
+void CSavedFocusChain::Take(CFocusManager& focus) {
+  chain_.clear();
+  for (size_t i = 0; i < focus.size(); i++) chain_.emplace_back(focus.At(i));
+  focus_ = focus.current();
+  focus.Clear();
+}
+
+void CSavedFocusChain::GiveBack(CFocusManager& focus) {
+  focus.Clear();
+  for (auto& widget : chain_)
+    if (widget) focus.Add(widget.get(), widget->enabled() ? FocusState::Enabled : FocusState::Disabled);
+  if (focus_) focus.SetFocus(focus_.get());
+  chain_.clear();
+}
+
 }  // namespace gui

@@ -66,4 +66,17 @@ class CFocusManager : public IKeyListener {
   CWeakPtr<CWidget> current_;
 };
 
+// The focus chain of the screen below a screen that takes the keyboard over: `Take` puts the chain and its
+// focus aside and leaves the chain empty; `GiveBack` restores the widgets still alive, each enabled as it now
+// is, and their focus.
+class CSavedFocusChain {
+ public:
+  void Take(CFocusManager& focus);
+  void GiveBack(CFocusManager& focus);
+
+ private:
+  std::vector<CWeakPtr<CWidget>> chain_;
+  CWeakPtr<CWidget> focus_;
+};
+
 }  // namespace gui

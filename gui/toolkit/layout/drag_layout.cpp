@@ -16,6 +16,28 @@ void CDragLayout::SetPointerBehaviour(CWidget& child, PointerBehaviour behaviour
     }
 }
 
+void CDragLayout::SwapWhenPastHalf(CWidget& d, DragAxis axis) {
+  bool vertical = axis == DragAxis::Vertical;
+  auto start = [vertical](const CWidget& w) { return vertical ? w.top() : w.left(); };
+  auto size = [vertical](const CWidget& w) { return vertical ? w.height() : w.width(); };
+  int32_t pos = start(d), home = vertical ? drag_.home_y : drag_.home_x;
+  bool forward = pos >= home + size(d) / 2;
+  if (!forward && pos + size(d) / 2 > home) return;
+  int32_t edge = forward ? pos + size(d) : pos;
+  CWidget* parent = parent_.get();
+  if (!parent) return;
+  std::vector<CRefPtr<CWidget>> children = parent->children();
+  for (auto& q : children) {
+    if (q.get() == &d) break;
+    if (!q->visible()) continue;
+    int32_t middle = start(*q) + size(*q) / 2;
+    bool hit = forward ? start(*q) > home && edge >= middle : start(*q) < home && edge <= middle;
+    if (!hit) continue;
+    drag_.TakePlaceOf(d, *q);
+    return;
+  }
+}
+
 void CDragLayout::ChildAdded(CWidget& widget, CWidget& child) {
   child.SetAcceptsPointer(true);
   child.SetNoParentRelayout(true);

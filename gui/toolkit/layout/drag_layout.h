@@ -29,6 +29,10 @@ class CDragLayout : public CLayout {
   static void SetPointerBehaviour(CWidget& child, PointerBehaviour behaviour);
   // A move of the dragged child: `mask` is observe::kX or observe::kY.
   virtual void OnDraggedMoved(uint64_t mask) = 0;
+  // Once the dragged child `d` is half its size past its home along `axis` (horizontal or vertical), it
+  // takes the place of the first shown child before it whose middle its leading edge has crossed; the
+  // front notification that the move raises then records the new home.
+  void SwapWhenPastHalf(CWidget& d, DragAxis axis);
 
   CWeakPtr<CWidget> parent_;
   DragHome drag_;

@@ -41,10 +41,7 @@ void CFlowLayout::OnXMoved() {
   int32_t low = start_x_, high = parent->width() - start_x_ - d->width();
   if (d->left() < low) return d->SetLeft(low);
   if (d->left() > high) return d->SetLeft(std::max(high, low));
-  if (d->left() >= drag_.home_x + d->width() / 2)
-    Swap(true, d->left() + d->width());
-  else if (d->left() + d->width() / 2 <= drag_.home_x)
-    Swap(false, d->left());
+  SwapWhenPastHalf(*d, DragAxis::Horizontal);
 }
 
 void CFlowLayout::OnYMoved() {
@@ -57,22 +54,6 @@ void CFlowLayout::OnYMoved() {
     d->SetTop(low);
   else if (d->top() > high)
     d->SetTop(std::max(high, low));
-}
-
-void CFlowLayout::Swap(bool rightward, int32_t edge) {
-  CWidget* parent = parent_.get();
-  CRefPtr<CWidget> d = drag_.dragged.Lock();
-  std::vector<CRefPtr<CWidget>> children = parent->children();
-  for (auto& q : children) {
-    if (q == d) break;
-    if (!q->visible()) continue;
-    int32_t middle = q->left() + q->width() / 2;
-    bool hit =
-        rightward ? q->left() > drag_.home_x && edge >= middle : q->left() < drag_.home_x && edge <= middle;
-    if (!hit) continue;
-    drag_.TakePlaceOf(*d, *q);
-    return;
-  }
 }
 
 std::vector<CWidget*> CFlowLayout::FinishDrag() {

@@ -31,7 +31,6 @@ class CFlowLayout : public CDragLayout {
   void OnDraggedMoved(uint64_t mask) override;
   void OnXMoved();
   void OnYMoved();
-  void Swap(bool rightward, int32_t edge);
 
   int32_t start_x_ = 0, start_y_ = 0, gap_x_ = 0, gap_y_ = 0;
 };

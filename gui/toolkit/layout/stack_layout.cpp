@@ -44,7 +44,6 @@ void CStackLayout::OnDraggedMoved(uint64_t) {
   if (!vertical_ && d->top() != drag_.home_y) d->SetTop(drag_.home_y);
   int32_t pos = vertical_ ? d->top() : d->left(), size = vertical_ ? d->height() : d->width();
   int32_t room = vertical_ ? parent->height() : parent->width();
-  int32_t home = vertical_ ? drag_.home_y : drag_.home_x;
   // Clamped once, the near edge first: a child larger than its room rests at the near edge.
   int32_t low = start_, high = room - start_ - size;
   int32_t clamped = pos < low ? low : pos > high ? std::max(high, low) : pos;
@@ -52,29 +51,7 @@ void CStackLayout::OnDraggedMoved(uint64_t) {
     vertical_ ? d->SetTop(clamped) : d->SetLeft(clamped);
     return;
   }
-  if (pos >= home + size / 2)
-    Swap(true, pos + size);
-  else if (pos + size / 2 <= home)
-    Swap(false, pos);
-}
-
-bool CStackLayout::Swap(bool forward, int32_t edge) {
-  CWidget* parent = parent_.get();
-  CRefPtr<CWidget> d = drag_.dragged.Lock();
-  std::vector<CRefPtr<CWidget>> children = parent->children();
-  for (auto& q : children) {
-    if (q == d) break;
-    if (!q->visible()) continue;
-    int32_t start = vertical_ ? q->top() : q->left(), size = vertical_ ? q->height() : q->width();
-    int32_t home = vertical_ ? drag_.home_y : drag_.home_x;
-    bool hit = forward ? start > home && edge >= start + size / 2 : start < home && edge <= start + size / 2;
-    if (!hit) continue;
-    // The dragged child takes the neighbour's place and the neighbour its home; the front notification that
-    // the move raises then records the new home.
-    drag_.TakePlaceOf(*d, *q);
-    return true;
-  }
-  return false;
+  SwapWhenPastHalf(*d, vertical_ ? DragAxis::Vertical : DragAxis::Horizontal);
 }
 
 std::vector<CWidget*> CStackLayout::SortByPosition() const {

@@ -32,7 +32,6 @@ class CStackLayout : public CDragLayout {
  private:
   // Either axis: the cross axis stays at the home place, the main axis clamps and may swap.
   void OnDraggedMoved(uint64_t mask) override;
-  bool Swap(bool forward, int32_t edge);
 
   bool vertical_ = true;
   int32_t start_ = 0, spacing_ = 0, extent_ = kNoExtent;

@@ -116,11 +116,14 @@ void CBlurMask::Paint(BlurStyle style, uint32_t argb) {
   cairo_surface_mark_dirty(surface_);
   cairo_save(canvas_);
   cairo_identity_matrix(canvas_);
-  cairo_set_source_rgba(canvas_, double(argb >> 16 & 0xFF) / kByteScale,
-                        double(argb >> 8 & 0xFF) / kByteScale, double(argb & 0xFF) / kByteScale,
-                        double(argb >> 24) / kByteScale);
+  SetSourceArgb(canvas_, argb);
   cairo_mask_surface(canvas_, surface_, origin_x_, origin_y_);
   cairo_restore(canvas_);
+}
+
+void SetSourceArgb(cairo_t* canvas, uint32_t argb) {
+  cairo_set_source_rgba(canvas, double(argb >> 16 & 0xFF) / kByteScale, double(argb >> 8 & 0xFF) / kByteScale,
+                        double(argb & 0xFF) / kByteScale, double(argb >> 24) / kByteScale);
 }
 
 void RoundedRectangle(cairo_t* canvas, double x, double y, double w, double h, double r) {

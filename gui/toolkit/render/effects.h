@@ -1,5 +1,6 @@
-// Drawing effects that Cairo lacks: a blurred mask (soft glows, blurred text and halos), rounded rectangles
-// built from arcs, and a 4 x 5 colour matrix applied to a surface's pixels.
+// Drawing effects that Cairo lacks: a blurred mask (soft glows, blurred text and halos), a source colour
+// from an ARGB word, rounded rectangles built from arcs, and a 4 x 5 colour matrix applied to a surface's
+// pixels.
 #pragma once
 #include <cairo.h>
 
@@ -34,6 +35,9 @@ class CBlurMask {
   cairo_t* mask_ = nullptr;
   int32_t origin_x_ = 0, origin_y_ = 0;
 };
+
+// Makes the colour `argb` (0xAARRGGBB) the canvas's source.
+void SetSourceArgb(cairo_t* canvas, uint32_t argb);
 
 // Adds a rectangle with corners of radius `r` (a plain one when r is 0 or less) as a closed sub-path.
 void RoundedRectangle(cairo_t* canvas, double x, double y, double w, double h, double r);

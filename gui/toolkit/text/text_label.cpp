@@ -5,22 +5,17 @@
 
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/render/effects.h"
 
 namespace gui {
 
 const ContainerKind CTextLabel::kKind{"text label"};
 
 namespace {
-constexpr double kByteScale = 255.0;
 constexpr double kCaretHeight = 16;
 constexpr double kCaretWidth = 1;
 constexpr char16_t kEllipsis = u'\u2026';
 constexpr std::u16string_view kDotsEllipsis = u"...";
-
-void SetColour(cairo_t* canvas, uint32_t argb) {
-  cairo_set_source_rgba(canvas, double(argb >> 16 & 0xFF) / kByteScale, double(argb >> 8 & 0xFF) / kByteScale,
-                        double(argb & 0xFF) / kByteScale, double(argb >> 24) / kByteScale);
-}
 
 // Tabs, carriage returns and line feeds are shown as spaces.
 uint32_t Shown(uint32_t code_point) {
@@ -167,7 +162,7 @@ void CTextLabel::DrawLine(cairo_t* canvas, CFontFace& face, const StyledText& st
   }
   auto flush = [&] {
     if (run.empty()) return;
-    SetColour(canvas, *colour);
+    SetSourceArgb(canvas, *colour);
     cairo_show_glyphs(canvas, run.data(), int(run.size()));
     run.clear();
   };
@@ -246,7 +241,7 @@ void CTextLabel::Draw(cairo_t* canvas) {
             double(MeasureText(
                 glyphs, std::u16string_view(styled.plain).substr(line.start, caret_index_ - line.start))) /
                 kFixedOne;
-        SetColour(canvas, w->foreground());
+        SetSourceArgb(canvas, w->foreground());
         drawn_ =
             drawn_->Union(Rect::At(int32_t(std::floor(caret_x)), 0, int32_t(kCaretWidth) + 1, w->height()));
         cairo_rectangle(canvas, std::floor(caret_x), baseline - kCaretHeight, kCaretWidth, kCaretHeight);
@@ -257,7 +252,7 @@ void CTextLabel::Draw(cairo_t* canvas) {
     }
     if (lines.empty() && caret_ == Caret::Shown) {
       drawn_ = Rect::At(int32_t(std::floor(left)), 0, int32_t(kCaretWidth) + 1, w->height());
-      SetColour(canvas, w->foreground());
+      SetSourceArgb(canvas, w->foreground());
       cairo_rectangle(canvas, left, baseline - kCaretHeight, kCaretWidth, kCaretHeight);
       cairo_fill(canvas);
     }

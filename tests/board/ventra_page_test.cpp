@@ -1,0 +1,381 @@
+// The fan page over the board's screens: where its tooltip goes, the view's button that opens it, the
+// profiles and the manual curve as the monitor chip receives them, fan off and Optimize All, and the order
+// in which Tab walks the page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <tuple>
+
+#include "frontend/screens/ventra_page.h"
+#include "frontend/screens/ventra_tooltip.h"
+#include "gui/toolkit/render/compositor.h"
+#include "gui/toolkit/text/label_box.h"
+#include "platform/uefi/board_hardware.h"
+#include "platform/uefi/simple_text.h"
+#include "tests/board/board_screens_fixture.h"
+
+namespace {
+
+namespace fb = frontend::board;
+using board_test::BoardScreens;
+
+// The fan page buttons' tooltip hangs under the pointer only where its far corner stays on the screen; a
+// text that wraps to more lines counts with its real height.
+TEST(VentraTooltip, PlacedUnderThePointerOnlyWhereItFitsWhole) {
+  const frontend::ScreenGeometry design = frontend::MakeGeometry(1024, 768),
+                                 wide = frontend::MakeGeometry(1280, 720);
+  const struct {
+    const frontend::ScreenGeometry& geometry;
+    int32_t x, y, height;
+    bool fits;
+    frontend::TooltipPlace place;
+  } cases[] = {
+      {design, 500, 600, 0, true, {500, 632, 115, 25}},  // the design height at the least
+      {design, 908, 100, 25, true, {908, 132, 115, 25}},
+      {design, 909, 100, 25, false, {}},  // its right edge would reach past the screen
+      {design, 100, 710, 25, true, {100, 742, 115, 25}},
+      {design, 100, 711, 25, false, {}},
+      {design, 100, 700, 40, false, {}},  // two lines no longer fit where one would
+      {design, -1, 100, 25, false, {}},
+      {wide, 1136, 100, 23, true, {1136, 130, 143, 23}},
+      {wide, 1137, 100, 23, false, {}},
+  };
+  for (const auto& c : cases) {
+    frontend::TooltipPlace place{};
+    EXPECT_EQ(frontend::PlaceVentraTooltip(c.x, c.y, c.height, int32_t(c.geometry.width),
+                                           int32_t(c.geometry.height), c.geometry, &place),
+              c.fits)
+        << c.x << "," << c.y;
+    if (!c.fits) continue;
+    EXPECT_EQ(std::tuple(place.x, place.y, place.width, place.height),
+              std::tuple(c.place.x, c.place.y, c.place.width, c.place.height))
+        << c.x << "," << c.y;
+  }  // The hot keys button's box moves left instead, 125 pixels short of the right edge; the bottom edge
+     // still
+  // holds.
+  frontend::TooltipPlace slid{};
+  EXPECT_TRUE(
+      frontend::PlaceVentraTooltip(950, 100, 25, 1024, 768, design, &slid, frontend::TooltipEdge::kSlide));
+  EXPECT_EQ(std::tuple(slid.x, slid.y), std::tuple(1024 - 125, 132));
+  EXPECT_TRUE(
+      frontend::PlaceVentraTooltip(500, 100, 25, 1024, 768, design, &slid, frontend::TooltipEdge::kSlide));
+  EXPECT_EQ(slid.x, 500);
+  EXPECT_FALSE(
+      frontend::PlaceVentraTooltip(950, 720, 25, 1024, 768, design, &slid, frontend::TooltipEdge::kSlide));
+}
+
+// The view's fan page button: its tooltip shows on the pointer's arrival, goes when it leaves, and a click
+// opens the fan page over the view.
+TEST_F(BoardScreens, TheFanPageButtonShowsItsTooltipAndOpensThePage) {
+  auto* box = new gui::CLabelBox(context_->ScreenRoot(), 1.0f);
+  context_->compositor().SetTooltip(box->widget());
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  ASSERT_TRUE(view_->shown());
+  gui::CWidget* button = view_->fan_page_button()->widget();
+  int32_t x = button->AbsoluteX() + button->width() / 2, y = button->AbsoluteY() + button->height() / 2;
+  pointer_.Move(x, y);
+  Passes(3);
+  gui::CWidget* tip = box->widget();
+  ASSERT_TRUE(tip->visible());
+  EXPECT_EQ(std::pair(tip->AbsoluteX(), tip->AbsoluteY()), std::pair(x, y + frontend::kVentraTooltipBelow));
+  EXPECT_EQ(tip->width(), frontend::kVentraTooltipWidth);
+  EXPECT_EQ(box->label()->text(), u"Adjust your CPU & chassis fan");
+  // The whole text lies inside the box.
+  EXPECT_LE(box->label()->widget()->height(), tip->height());
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/one_page_fan_tooltip.png");
+  pointer_.Move(x, 300);
+  Passes(3);
+  EXPECT_FALSE(tip->visible());
+  // F6 with the pointer resting on the button: the page covers it, and its tooltip goes.
+  pointer_.Move(x, y);
+  Passes(3);
+  ASSERT_TRUE(tip->visible());
+  keys_.Press(efi::scan::kF6);
+  clock_.now += 1;
+  Passes(3);
+  ASSERT_TRUE(screens_->ventra_page().shown());
+  EXPECT_FALSE(tip->visible());
+  screens_->ventra_page().Hide();
+  pointer_.Move(x, 300);
+  Passes(3);
+  pointer_.Move(x, y);
+  pointer_.Left(x, y);
+  pointer_.Move(x, y);
+  Passes(4);
+  EXPECT_TRUE(screens_->ventra_page().shown());
+  EXPECT_FALSE(tip->visible());
+}
+
+class VentraPage : public BoardScreens {
+ protected:
+  void SetUp() override {
+    with_monitor_ = false;  // the recording monitor stands in for the chip
+    m.Install(nullptr, efi::kHwMonitorRegisterProtocolGuid, &monitor_.protocol);
+    BoardScreens::SetUp();  // with the program's own strings, from which the page is built
+    // The screen's tooltip, as the session makes it.
+    auto* tooltip = new gui::CLabelBox(context_->ScreenRoot(), 1.0f);
+    context_->compositor().SetTooltip(tooltip->widget());
+    // The chassis fan's stored manual curve in mode 0: 30/20 %, 50/40 %, 70/80 %.
+    auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+    uint8_t* fan = ventra.data() + fb::ventra::kFanStride;
+    fan[fb::ventra::kManualT1] = 30, fan[fb::ventra::kManualD1] = 20;
+    fan[fb::ventra::kManualT2] = 50, fan[fb::ventra::kManualD2] = 40;
+    fan[fb::ventra::kManualT3] = 70, fan[fb::ventra::kManualD3] = 80;
+  }
+  frontend::CVentraPage& page() { return screens_->ventra_page(); }
+  void Settle() {
+    for (int i = 0; i < 200 && !(keys_.queue.empty() && pointer_.queue.empty()); i++) Passes(1);
+    Passes(2);
+  }
+  // A click in the middle of a control.
+  void Click(gui::CControlContainer* control) {
+    gui::CWidget* w = control->widget();
+    int32_t x = w->AbsoluteX() + w->width() / 2, y = w->AbsoluteY() + w->height() / 2;
+    pointer_.Move(x, y);
+    pointer_.Left(x, y);
+    pointer_.Move(x, y);
+    Settle();
+  }
+  // Drags a point of the current editor by (dx, dy) pixels, in small steps as a hand would.
+  void Drag(size_t point, int32_t dx, int32_t dy) {
+    gui::CWidget* p = page().editor(page().fan())->pointLayout()->point(point);
+    int32_t x = p->AbsoluteX() + p->width() / 2, y = p->AbsoluteY() + p->height() / 2;
+    pointer_.Move(x, y);
+    pointer_.Left(x, y);
+    constexpr int kSteps = 10;
+    for (int s = 1; s <= kSteps; s++) pointer_.Left(x + dx * s / kSteps, y + dy * s / kSteps);
+    pointer_.Move(x + dx, y + dy);
+    Settle();
+  }
+  uint8_t Register(uint8_t bank, uint8_t index) { return monitor_.registers[bank][index]; }
+  // Tab until the control has the focus.
+  void FocusTo(gui::CControlContainer* control) {
+    for (size_t i = 0; i < 30 && page().focused() != control; i++) {
+      keys_.Press(0, u'\t');
+      Passes(2);
+    }
+    ASSERT_EQ(page().focused(), control);
+  }
+  board_test::RecordingMonitor monitor_;
+};
+
+TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  ventra[fb::ventra::kFanStride + fb::ventra::kProfile] = 1;  // Silent
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(screens_->ventra_page().shown());
+  EXPECT_EQ(page().focused(), page().profile_button(fb::FanProfile::kStandard));  // the CPU fan's profile
+  keys_.Press(efi::scan::kUp);  // back along the chain: CHA1 FAN
+  Passes(2);
+  EXPECT_EQ(page().focused(), page().fan_button(1));
+  keys_.Press(0, u'\r');
+  Passes(2);
+  EXPECT_EQ(screens_->ventra_page().fan(), 1u);
+  EXPECT_EQ(screens_->ventra_page().profile(), fb::FanProfile::kSilent);
+  EXPECT_EQ(page().focused(), page().profile_button(fb::FanProfile::kSilent));
+  keys_.Press(efi::scan::kRight);  // Silent -> Turbo -> Full Speed
+  Passes(2);
+  keys_.Press(efi::scan::kRight);
+  Passes(2);
+  EXPECT_EQ(page().focused(), page().profile_button(fb::FanProfile::kFullSpeed));
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page.png");
+  EXPECT_TRUE(monitor_.writes.empty());  // moving the focus is not applying
+  keys_.Press(0, u'\r');
+  Passes(2);
+  EXPECT_EQ(screens_->ventra_page().profile(), fb::FanProfile::kFullSpeed);
+  EXPECT_EQ(monitor_.writes,
+            (std::vector<board_test::RegisterWrite>{
+                {0, 0x68, 0x80}, {0, 0x6B, 0xFF}, {2, 0x21, 0}, {2, 0x25, 0}, {2, 0x29, 0}}));
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kFullSpeed);
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kProfile], 1);
+  keys_.Press(efi::scan::kF7);  // not while the fan page is up
+  Passes(2);
+  EXPECT_FALSE(view_->shown());
+  keys_.Press(efi::scan::kEsc);
+  Passes(2);
+  EXPECT_FALSE(screens_->ventra_page().shown());
+}
+
+TEST_F(VentraPage, ADraggedManualPointIsAppliedToTheChipAndUndoPutsItBack) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(page().shown());
+  // The CPU fan has one mode: no switch. The chassis fan shows its mode 0 as the switch's "on" side.
+  EXPECT_FALSE(page().mode_switch_shown());
+  Click(page().fan_button(1));
+  ASSERT_EQ(page().fan(), 1u);
+  EXPECT_TRUE(page().mode_switch_shown());
+  EXPECT_TRUE(page().mode_switch_on());
+  EXPECT_FALSE(page().fan_off_shown());  // only the mode-1 template offers it
+
+  monitor_.writes.clear();
+  Click(page().profile_button(fb::FanProfile::kManual));
+  EXPECT_EQ(page().profile(), fb::FanProfile::kManual);
+  EXPECT_FALSE(monitor_.writes.empty());  // a profile button applies at once
+  EXPECT_FALSE(page().undo_apply_enabled());
+  auto before = page().EditedPoints();
+
+  // Point 2 up by a fifth of the box: a higher middle duty.
+  Drag(2, 0, -49);
+  EXPECT_TRUE(page().undo_apply_enabled());
+  auto dragged = page().EditedPoints();
+  EXPECT_GT(dragged[fb::kCurvePoints + 2], before[fb::kCurvePoints + 2]);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page_manual.png");
+
+  Click(page().button(frontend::CVentraPage::Button::kUndo));
+  EXPECT_EQ(page().EditedPoints(), before);
+  EXPECT_FALSE(page().undo_apply_enabled());
+
+  Drag(2, 0, -49);
+  monitor_.writes.clear();
+  Click(page().button(frontend::CVentraPage::Button::kApply));
+  EXPECT_FALSE(page().undo_apply_enabled());
+  auto applied = page().EditedPoints();
+  // Fan 2's middle point went to bank 2 0x20, its duty into "Ventra" as a percent.
+  EXPECT_EQ(Register(2, 0x20), applied[2]);
+  EXPECT_EQ(Register(0, 0x69), applied[1]);
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kManualD2],
+            fb::DutyToPercent(applied[fb::kCurvePoints + 2]));
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kProfile], uint8_t(fb::FanProfile::kManual));
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode0Template);
+
+  // The next opening builds the curve from "Ventra" again: the dragged point is where it was left.
+  keys_.Press(efi::scan::kEsc);
+  Passes(2);
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  Click(page().fan_button(1));
+  EXPECT_EQ(page().profile(), fb::FanProfile::kManual);
+  EXPECT_EQ(page().EditedPoints()[2], applied[2]);
+  EXPECT_NEAR(double(page().EditedPoints()[fb::kCurvePoints + 2]), double(applied[fb::kCurvePoints + 2]),
+              3.0);
+}
+
+TEST_F(VentraPage, ModeOneOffersFanOffAndOptimizeAllRebuildsFromTheVariables) {
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  Click(page().fan_button(1));
+  ASSERT_TRUE(page().mode_switch_shown());
+  // The switch to mode 1 is applied at once, and that template offers Fan off, disabled outside Manual.
+  monitor_.writes.clear();
+  Click(page().mode_switch());
+  EXPECT_FALSE(page().mode_switch_on());
+  EXPECT_FALSE(monitor_.writes.empty());
+  EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode1Template);
+  gui::CControlContainer* fan_off = page().button(frontend::CVentraPage::Button::kFanOff);
+  ASSERT_TRUE(page().fan_off_shown());
+  EXPECT_EQ(fan_off->state(), gui::ControlState::Disabled);
+  Click(page().profile_button(fb::FanProfile::kManual));
+  EXPECT_EQ(fan_off->state(), gui::ControlState::Normal);
+  Click(fan_off);
+  EXPECT_TRUE(page().fan_off_ticked());
+  EXPECT_TRUE(page().undo_apply_enabled());
+  Click(page().button(frontend::CVentraPage::Button::kApply));
+  // Fan off in Manual: register 0x68 gets the start temperature in place of the enable value.
+  EXPECT_EQ(ventra[fb::ventra::kFanOff], 1);
+  EXPECT_EQ(Register(0, 0x68), page().EditedPoints()[1]);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page_fan_off.png");
+
+  // Optimize All signals the board's tuning and builds the table again from the variables.
+  size_t signals = m.HandlesWith(efi::kFanOptimizeSignalGuid).size();
+  ventra[fb::ventra::kFanStride + fb::ventra::kMode] = fb::ventra::kMode0Template;
+  ventra[fb::ventra::kFanStride + fb::ventra::kProfile] = uint8_t(fb::FanProfile::kTurbo);
+  Click(page().button(frontend::CVentraPage::Button::kOptimizeAll));
+  EXPECT_EQ(m.HandlesWith(efi::kFanOptimizeSignalGuid).size(), signals + 1);
+  EXPECT_EQ(page().profile(), fb::FanProfile::kTurbo);
+  EXPECT_TRUE(page().mode_switch_on());
+  EXPECT_FALSE(page().fan_off_shown());
+  // Leaving by the Exit button.
+  Click(page().button(frontend::CVentraPage::Button::kExit));
+  EXPECT_FALSE(page().shown());
+}
+
+// Tab walks every control that can be pressed now in the order of the page, round the ends, and the focused
+// one always shows the focused look. On a fan button the right-hand panel rests; a focused curve point shows
+// its tooltip, whole on the screen.
+TEST_F(VentraPage, TabWalksTheControlsInTheirOrderAndTheFocusShows) {
+  using Button = frontend::CVentraPage::Button;
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  Click(page().fan_button(1));  // CHA1 FAN, with its mode switch
+  ASSERT_EQ(page().focused(), page().profile_button(fb::FanProfile::kStandard));
+  auto walk = [&](size_t steps, uint16_t scan, char16_t character) {
+    std::vector<gui::CControlContainer*> seen;
+    for (size_t i = 0; i < steps; i++) {
+      keys_.Press(scan, character);
+      Passes(2);
+      gui::CControlContainer* now = page().focused();
+      seen.push_back(now);
+      if (!now) continue;
+      gui::Look look = now->CurrentLook();
+      EXPECT_TRUE(look == gui::Look::Focused || look == gui::Look::HoverFocused) << "step " << i;
+      bool on_fan = now == page().fan_button(0) || now == page().fan_button(1);
+      EXPECT_EQ(page().panel_active(), !on_fan) << "step " << i;
+    }
+    return seen;
+  };
+  std::vector<gui::CControlContainer*> expected = {page().profile_button(fb::FanProfile::kSilent),
+                                                   page().profile_button(fb::FanProfile::kTurbo),
+                                                   page().profile_button(fb::FanProfile::kFullSpeed),
+                                                   page().profile_button(fb::FanProfile::kManual),
+                                                   page().button(Button::kExit),
+                                                   page().button(Button::kOptimizeAll),
+                                                   page().fan_button(0),
+                                                   page().fan_button(1),
+                                                   page().mode_switch(),
+                                                   page().profile_button(fb::FanProfile::kStandard)};
+  EXPECT_EQ(walk(expected.size(), 0, u'\t'), expected);
+  EXPECT_EQ(page().FocusChain().size(), expected.size());
+  // Up goes back the same way; on CHA1 FAN the profiles rest and cannot be pressed.
+  EXPECT_EQ(walk(2, efi::scan::kUp, 0),
+            (std::vector<gui::CControlContainer*>{page().mode_switch(), page().fan_button(1)}));
+  EXPECT_EQ(page().profile_button(fb::FanProfile::kManual)->state(), gui::ControlState::Disabled);
+
+  Click(page().profile_button(fb::FanProfile::kManual));
+  EXPECT_EQ(page().profile(), fb::FanProfile::kStandard);
+  EXPECT_EQ(walk(1, efi::scan::kDown, 0), (std::vector<gui::CControlContainer*>{page().mode_switch()}));
+
+  // Manual brings the three inner points into the chain, between the mode switch and the profiles.
+  Click(page().profile_button(fb::FanProfile::kManual));
+  ASSERT_EQ(page().profile(), fb::FanProfile::kManual);
+  EXPECT_EQ(page().FocusChain().size(), expected.size() + 3);
+  for (int i = 0; i < 5; i++) {  // Manual -> Full Speed ... -> Standard -> point 3
+    keys_.Press(efi::scan::kUp);
+    Passes(2);
+  }
+  gui::CWidget* point3 = page().editor(1)->pointLayout()->point(3);
+  ASSERT_EQ(page().focused()->widget(), point3);
+  gui::CWidget* tip = context_->compositor().tooltip();
+  ASSERT_TRUE(tip->visible());
+  gui::CWidget* screen = context_->compositor().root();
+  EXPECT_GE(tip->left(), 0);
+  EXPECT_LE(tip->left() + tip->width(), screen->width());
+  EXPECT_LE(tip->top() + tip->height(), screen->height());
+  EXPECT_GE(tip->top(), point3->AbsoluteY() + point3->height());  // under the point, not over it
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page_point_focus.png");
+  keys_.Press(efi::scan::kUp);
+  Passes(2);
+  EXPECT_EQ(page().focused()->widget(), page().editor(1)->pointLayout()->point(2));
+  for (int i = 0; i < 2; i++) {  // past point 3 to Standard: the tooltip goes
+    keys_.Press(efi::scan::kDown);
+    Passes(2);
+  }
+  EXPECT_FALSE(tip->visible());
+
+  // Enter presses the focused control: the Exit button leaves the page.
+  FocusTo(page().button(Button::kExit));
+  keys_.Press(0, u'\r');
+  Passes(2);
+  EXPECT_FALSE(page().shown());
+}
+
+}  // namespace
