@@ -167,16 +167,19 @@ efi::Status BuildVariableBlock() {
   return EFI_SUCCESS;
 }
 
+// Whether the page is a live page of the formset.
+bool IsLivePageOf(const SetupPageRecord& page, const efi::Guid& formset) {
+  const ParseTables& tables = Tables();
+  return PageHasHandle(page) && page.formset_index < tables.class_count &&
+         tables.classes[page.formset_index].guid == formset;
+}
+
 }  // namespace
 
 uint16_t FindPageByFormsetGuid(const efi::Guid& formset) {
   const ParseTables& tables = Tables();
-  for (uint32_t p = 1; p < tables.page_count; p++) {
-    const SetupPageRecord& page = tables.pages[p]->record;
-    if (PageHasHandle(page) && page.formset_index < tables.class_count &&
-        tables.classes[page.formset_index].guid == formset)
-      return uint16_t(p);
-  }
+  for (uint32_t p = 1; p < tables.page_count; p++)
+    if (IsLivePageOf(tables.pages[p]->record, formset)) return uint16_t(p);
   return kNoPage;
 }
 
@@ -206,9 +209,7 @@ uint16_t FindPageByFormsetAndForm(const efi::Guid& formset, uint16_t form_id) {
   const ParseTables& tables = Tables();
   for (uint32_t p = 1; p < tables.page_count; p++) {
     const SetupPageRecord& page = tables.pages[p]->record;
-    if (PageHasHandle(page) && page.form_id == form_id && page.formset_index < tables.class_count &&
-        tables.classes[page.formset_index].guid == formset)
-      return uint16_t(p);
+    if (page.form_id == form_id && IsLivePageOf(page, formset)) return uint16_t(p);
   }
   return kNoPage;
 }
@@ -222,12 +223,11 @@ uint16_t FindPageOnDevice(const SetupControlRecord* control, efi::StringId path,
       GetHiiString(reinterpret_cast<efi::HiiHandle>(uintptr_t(control->hii_handle)), path));
   uint16_t first = FindPageByDevicePathText(text.get());
   if (first == kNoPage || formset == efi::Guid{}) return first;
-  uint64_t device_handle = Tables().pages[first]->record.hii_handle;
   const ParseTables& tables = Tables();
+  uint64_t device_handle = tables.pages[first]->record.hii_handle;
   for (uint32_t p = 1; p < tables.page_count; p++) {
     const SetupPageRecord& page = tables.pages[p]->record;
-    if (page.hii_handle == device_handle && page.form_id == form && page.formset_index < tables.class_count &&
-        tables.classes[page.formset_index].guid == formset)
+    if (page.hii_handle == device_handle && page.form_id == form && IsLivePageOf(page, formset))
       return uint16_t(p);
   }
   return first;
