@@ -6,7 +6,6 @@
 #include "driver/text_setup.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
-#include "engine/forms/special_controls.h"
 #include "textui/option_lists.h"
 
 namespace driver {
@@ -67,13 +66,7 @@ efi::Status LinkRows(const SetupControlRecord& q, textui::LinkRow** rows, uint16
 }
 
 bool RunLinkRow(const SetupControlRecord& q, uint16_t element, uint64_t driver) {
-  const engine::SpecialControlRecord* special = nullptr;
-  (void)engine::forms::GetSpecialControlIndex(q, &special);
-  // The dynamic pages' driver hears which page was chosen; the row's page opens then.
-  if (special && special->function_code == engine::forms::special_function::kSendIndex) {
-    efi::Ignore(boot::SendLinkListIndex(q, element, driver));
-    return false;
-  }
+  if (boot::SendLinkListIndex(q, element, driver)) return false;
   return boot::RunSpecialElement(q, element);
 }
 

@@ -36,11 +36,6 @@ std::u16string Taken(efi::Char16* text) {
   return owned ? std::u16string(reinterpret_cast<const char16_t*>(owned.get())) : std::u16string();
 }
 
-// A string of the package (empty for id 0 or one that does not come back).
-std::u16string Text(efi::HiiHandle package, efi::StringId id) {
-  return id ? Taken(engine::GetHiiString(package, id)) : std::u16string();
-}
-
 // The elements of the list: the first u16 of the variable that the question's condition tests. The dynamic
 // pages change under the session (the board's modules add them), so their list is read afresh first.
 uint16_t ElementCount(const SetupControlRecord& q, uint32_t* variable) {
@@ -85,8 +80,8 @@ void AddDynamicPages(uint16_t count, std::vector<LinkListRow>& out) {
     size_t at = kDynamicPageEntriesAt + size_t(i) * kDynamicPageEntrySize;
     if (i < listed && reader.Fits(at, kDynamicPageEntrySize)) {
       link.driver = reader.PeekAt<uint64_t>(at);
-      link.prompt = Text(HandleOf(link.driver), reader.PeekAt<uint16_t>(at + kEntryPromptAt));
-      link.help = Text(HandleOf(link.driver), reader.PeekAt<uint16_t>(at + kEntryHelpAt));
+      link.prompt = PackageText(HandleOf(link.driver), reader.PeekAt<uint16_t>(at + kEntryPromptAt));
+      link.help = PackageText(HandleOf(link.driver), reader.PeekAt<uint16_t>(at + kEntryHelpAt));
     }
     out.push_back(std::move(link));
   }
@@ -98,7 +93,7 @@ void AddSecurityDrives(uint16_t count, std::vector<LinkListRow>& out) {
     LinkListRow link{i};
     if (uint16_t label = UpdateHddSecurityVariable(i)) {
       RefreshHddSecurityItem();
-      link.prompt = Text(engine::kOwnPackage, label);
+      link.prompt = PackageText(engine::kOwnPackage, label);
     }
     out.push_back(std::move(link));
   }
@@ -141,11 +136,14 @@ std::vector<LinkListRow> LinkListRowsOf(const SetupControlRecord& q) {
   return rows;
 }
 
-efi::Status SendLinkListIndex(const SetupControlRecord& q, uint16_t element, uint64_t driver) {
+bool SendLinkListIndex(const SetupControlRecord& q, uint16_t element, uint64_t driver) {
+  const engine::SpecialControlRecord* special = nullptr;
+  (void)engine::forms::GetSpecialControlIndex(q, &special);
+  if (!special || special->function_code != function::kSendIndex) return false;
   efi::Status status =
       engine::forms::SendChangedCallback(HandleOf(driver ? driver : q.hii_handle), q.question_id, element);
   engine::DebugLog("Setup: dynamic page %d chosen: %r\n", int(element), status);
-  return status;
+  return true;
 }
 
 }  // namespace boot

@@ -24,8 +24,9 @@ struct LinkListRow {
 // hidden options are left out.
 std::vector<LinkListRow> LinkListRowsOf(const engine::SetupControlRecord& question);
 
-// The dynamic pages' function: the driver of the chosen page (the question's own when the page names none)
-// hears the element's index.
-efi::Status SendLinkListIndex(const engine::SetupControlRecord& question, uint16_t element, uint64_t driver);
+// The dynamic pages' function: when the question lists the dynamic pages, the driver of the chosen page (the
+// question's own when the page names none) hears the element's index, and the answer is true; the row's page
+// opens then. False, and nothing sent, for any other list.
+bool SendLinkListIndex(const engine::SetupControlRecord& question, uint16_t element, uint64_t driver);
 
 }  // namespace boot

@@ -190,6 +190,7 @@ efi::Status CommitOptionListChoice(const SetupControlRecord& q, uint16_t element
 }
 
 std::u16string PackageText(efi::HiiHandle package, efi::StringId id) {
+  if (id == 0) return {};  // no string has id 0
   engine::PoolPtr<efi::Char16> text(engine::GetHiiString(package, id));
   return text ? std::u16string(reinterpret_cast<const char16_t*>(text.get())) : std::u16string();
 }

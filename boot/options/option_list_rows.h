@@ -58,7 +58,7 @@ size_t OptionListRowIndex(const engine::SetupControlRecord& question, uint16_t e
 // options or a question that is no list.
 efi::Status CommitOptionListChoice(const engine::SetupControlRecord& question, uint16_t element,
                                    uint32_t index);
-// A string of a package as the rows show it: empty when the package has none of that id.
+// A string of a package as the rows show it: empty for id 0 and when the package has none of that id.
 std::u16string PackageText(efi::HiiHandle package, efi::StringId id);
 
 }  // namespace boot

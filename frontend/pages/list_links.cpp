@@ -73,11 +73,7 @@ std::vector<ListLink> ListLinksOf(uint16_t own_page, const SetupControlRecord& q
 bool ActivateListLink(const SetupControlRecord& q, uint16_t element, uint64_t driver, uint16_t* target) {
   const engine::SpecialControlRecord* special = ListRecordOf(q);
   if (!special) return false;
-  // The dynamic pages' driver hears which page was chosen; the row's page opens then.
-  if (special->function_code == function::kSendIndex) {
-    efi::Ignore(boot::SendLinkListIndex(q, element, driver));
-    return false;
-  }
+  if (boot::SendLinkListIndex(q, element, driver)) return false;
   bool done = ActivateSpecialElement(q, *special, element);
   // A controller that asks to be configured made its driver's form the question's target.
   if (special->function_code == function::kHealthController && target) *target = TargetOf(q);
