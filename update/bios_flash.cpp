@@ -135,6 +135,7 @@ void FindCandidateProtocol(Candidate& candidate) {
 efi::Status CheckBiosImage(std::span<const uint8_t> file, Candidate& candidate) {
   ImageLayout layout = LayoutOfImageFile(file);
   if (layout.form == ImageForm::Malformed) return EFI_NOT_FOUND;
+  if (layout.form == ImageForm::Overlong) return EFI_SECURITY_VIOLATION;
   UefiSectionServices services;
   FfsSearch search(services);
   FfsSection driver;

@@ -13,7 +13,9 @@ ImageLayout LayoutOfImageFile(std::span<const uint8_t> file) {
   uint32_t size = reader.PeekAt<uint32_t>(capsule_header::kImageSize);
   // A truncated capsule must not go on as a bare image: the operations that see it get no length.
   if (size > file.size()) return {};
-  if (size != file.size()) return bare;
+  // Bytes past the named size are not covered by the check; read as a bare image, the volume search would
+  // probe them and could find a volume of someone else's, with another flash driver, appended there.
+  if (size < file.size()) return {ImageForm::Overlong, {}};
   uint16_t offset = reader.PeekAt<uint16_t>(capsule_header::kImageOffset);
   if (offset >= file.size()) return {};
   return {ImageForm::Capsule, file.subspan(offset)};

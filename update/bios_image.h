@@ -17,7 +17,10 @@ inline constexpr size_t kMinimumSize = 28;
 inline constexpr size_t kSize = 32;
 }  // namespace capsule_header
 
-enum class ImageForm { Bare, Capsule, Malformed };
+// Malformed: the header names more bytes than the file holds, or an image offset past its end. Overlong: the
+// file holds bytes past the size its header names; the running firmware's check covers only that size, so
+// nothing of the file may be searched, loaded or flashed.
+enum class ImageForm { Bare, Capsule, Malformed, Overlong };
 
 struct ImageLayout {
   ImageForm form = ImageForm::Malformed;
@@ -26,7 +29,7 @@ struct ImageLayout {
 };
 
 // With the capsule GUID and the file's own size in the header, the image starts at the header's offset.
-// A file whose header names a size larger than the file, or an offset past its end, is malformed; any
+// A file with the capsule GUID whose header names another size, or an offset past its end, is refused; any
 // other file is a bare image.
 ImageLayout LayoutOfImageFile(std::span<const uint8_t> file);
 

@@ -189,6 +189,39 @@ TEST_F(BiosFlash, BadFilesAreRefusedBeforeTheirDriverRuns) {
   EXPECT_EQ(store_.flashed, good);
 }
 
+// A signed file with a volume appended after its signed bytes: the running firmware's check covers only the
+// size its header names, so the file is refused before anything of it is searched or loaded; the appended
+// driver never runs. One byte more is refused the same way.
+TEST_F(BiosFlash, BytesPastTheSignedSizeRefuseTheFile) {
+  InstallResident();
+  int foreign_runs = 0;
+  machine_.RegisterImageFile(
+      kForeignPe,
+      [&](efi::Handle, efi::SystemTable*) {
+        foreign_runs++;
+        return EFI_SUCCESS;
+      },
+      host::ImageKind::Driver);
+  Bytes good = SignedImage(keys_);
+  Bytes appended = WithAppendedVolume(good, kForeignPe);
+  Bytes one_more = good;
+  one_more.push_back(0);
+  for (const Bytes* file : {&appended, &one_more}) {
+    SCOPED_TRACE(testing::Message() << "bytes " << file->size());
+    front_end_.boxes.clear();
+    EXPECT_EQ(Flash(*file).kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(outcome_, update::FlashOutcome::NotProperBios);
+    ASSERT_EQ(front_end_.boxes.size(), 1u);
+    EXPECT_EQ(front_end_.boxes[0], u"PimFlash|Selected file is not a proper BIOS!");
+    EXPECT_TRUE(front_end_.questions.empty());
+    EXPECT_EQ(foreign_runs, 0);
+    EXPECT_EQ(driver_runs_, 0);
+    EXPECT_TRUE(store_.flashed.empty());
+    ExpectOnlyResident();
+  }
+  EXPECT_EQ(Flash(good).kind, host::Outcome::Kind::Reset);
+}
+
 TEST_F(BiosFlash, NoAndAFailedWriteLeaveTheResidentProtocol) {
   InstallResident();
   Bytes file = SignedImage(keys_);
@@ -280,7 +313,8 @@ TEST(ImageLayout, CapsuleHeaderChoosesTheSearchedBytes) {
   EXPECT_EQ(update::LayoutOfImageFile(file).image.size(), 64u);
   Bytes longer = file;
   longer.push_back(0);
-  EXPECT_EQ(update::LayoutOfImageFile(longer).form, update::ImageForm::Bare);
+  EXPECT_EQ(update::LayoutOfImageFile(longer).form, update::ImageForm::Overlong);
+  EXPECT_TRUE(update::LayoutOfImageFile(longer).image.empty());
   Bytes shorter(file.begin(), file.end() - 1);
   EXPECT_EQ(update::LayoutOfImageFile(shorter).form, update::ImageForm::Malformed);
   EXPECT_EQ(update::LayoutOfImageFile(Bytes(file.begin(), file.begin() + 28)).form, update::ImageForm::Bare);

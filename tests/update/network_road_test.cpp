@@ -81,6 +81,13 @@ struct Road {
           return EFI_SUCCESS;
         },
         host::ImageKind::Driver);
+    machine.RegisterImageFile(
+        kForeignPe,
+        [this](efi::Handle, efi::SystemTable*) {
+          foreign_runs++;
+          return EFI_SUCCESS;
+        },
+        host::ImageKind::Driver);
     resident =
         std::make_unique<board::BoardFlash>(board::FlashSlot::Resident, kRunning, keys.Public(), &store);
     machine.Install(nullptr, efi::kFlashProtocolGuid, resident->protocol());
@@ -145,6 +152,8 @@ struct Road {
   efi::Handle nic = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
   Bytes image = SignedImage(keys);
   std::unique_ptr<board::BoardFlash> resident, image_driver;
+  // Runs of the flash driver of a volume appended to a signed file.
+  int foreign_runs = 0;
   DhcpCard* dhcp = nullptr;
   fake_network::MnpCard* mnp = nullptr;
   UdpCard* udp = nullptr;
@@ -219,6 +228,12 @@ TEST(NetworkRoad, EachStepFailsWithItsMessageAndTheNextAttemptFlashes) {
          r.tcp->Rescript(OneConnection({Answer{Reply(kIndex)}, Answer{Reply(r.Zip(altered))}}));
        },
        u"PimFlash|Selected file is not a proper BIOS!"},
+      {"volume appended past the signed bytes",
+       [](Road& r) {
+         Bytes appended = WithAppendedVolume(r.image, kForeignPe);
+         r.tcp->Rescript(OneConnection({Answer{Reply(kIndex)}, Answer{Reply(r.Zip(appended))}}));
+       },
+       u"PimFlash|Selected file is not a proper BIOS!"},
       {"flash write",
        [](Road& r) {
          r.store.fail = true;
@@ -240,6 +255,7 @@ TEST(NetworkRoad, EachStepFailsWithItsMessageAndTheNextAttemptFlashes) {
       for (const std::u16string& box : road.front_end.boxes)
         EXPECT_EQ(box.find(kSuccessWord), std::u16string::npos) << std::string(box.begin(), box.end());
       EXPECT_TRUE(road.store.flashed.empty());
+      EXPECT_EQ(road.foreign_runs, 0);
       EXPECT_EQ(road.stick.Exists("\\K770T-LYNXES-4902.CAP"), c.accepted);
       // Nothing of the attempt is still posted, and once the dialog is left no timer or token is armed.
       EXPECT_FALSE(road.udp->receive_posted());

@@ -34,4 +34,14 @@ Bytes SignedImage(const Keys& keys) {
   return file;
 }
 
+Bytes WithAppendedVolume(const Bytes& file, const Bytes& pe) {
+  constexpr size_t kProbeStep = 4096;
+  Bytes padded = file;
+  padded.resize((file.size() + kProbeStep - 1) / kProbeStep * kProbeStep, 0);
+  Bytes volume =
+      host::BuildFirmwareVolume({{efi::kFlashDriverFileGuid, efi::file_type::kDriver, {{0x10, pe}}}});
+  padded.insert(padded.end(), volume.begin(), volume.end());
+  return padded;
+}
+
 }  // namespace update::test
