@@ -92,11 +92,12 @@ efi::Status SelectFlashFile(FlashFolder& folder, int64_t index, FlashFrontEnd& f
   if (front_end.AskYesNo(UpdateText(StringId::FlashBoxTitle).c_str(),
                          UpdateText(StringId::ReadThisFile).c_str()) != Answer::Yes)
     return EFI_SUCCESS;
+  // A file that cannot be opened (a name the file system reads otherwise than it lists it) says so like one
+  // that cannot be read, rather than the list coming back without a word.
   efi::FileProtocol* file = OpenVolumeFile(folder.volumes, full, kOpenRead);
-  if (!file) return EFI_LOAD_ERROR;
   net::OwnedBytes& image = folder.image;
-  bool read = ReadWholeFile(file, &image);
-  efi::Ignore(file->Close(file));
+  bool read = file && ReadWholeFile(file, &image);
+  if (file) efi::Ignore(file->Close(file));
   if (!read) {
     front_end.MessageBox(UpdateText(StringId::FlashBoxTitle).c_str(),
                          UpdateText(StringId::ReadingFailed).c_str());

@@ -500,13 +500,14 @@ TEST(FileSystems, ShortWriteIsAFailure) {
 }
 
 // The USB road: the listing shows folders and BIOS files; a choice outside it does nothing; an empty file
-// reads as a failure; a signed file in a subfolder flashes.
+// and a listed file that can no longer be opened read as a failure; a signed file in a subfolder flashes.
 TEST_F(BiosFlash, UsbRoadFromTheListingShown) {
   InstallResident();
   host::Volume& stick = machine_.AddVolume({.label = "STICK"});
   Bytes good = SignedImage(keys_);
   stick.WriteFile("\\BIOS\\K770T-LYNXES-4902.CAP", good);
   stick.WriteFile("\\EMPTY.CAP", {});
+  stick.WriteFile("\\GONE.CAP", {1});
   stick.WriteFile("\\NOTES.TXT", {'x'});
   auto folder = std::make_unique<update::FlashFolder>();
   ASSERT_TRUE(update::ListFlashFolder(*folder));
@@ -522,6 +523,10 @@ TEST_F(BiosFlash, UsbRoadFromTheListingShown) {
   EXPECT_TRUE(front_end_.questions.empty());
   EXPECT_EQ(update::SelectFlashFile(*folder, find(u"EMPTY.CAP"), front_end_), EFI_LOAD_ERROR);
   EXPECT_EQ(front_end_.boxes.back(), u"PimFlash|Reading failed!");
+  front_end_.boxes.clear();
+  ASSERT_TRUE(stick.Remove("\\GONE.CAP"));
+  EXPECT_EQ(update::SelectFlashFile(*folder, find(u"GONE.CAP"), front_end_), EFI_LOAD_ERROR);
+  EXPECT_EQ(front_end_.boxes, std::vector<std::u16string>{u"PimFlash|Reading failed!"});
 
   ASSERT_EQ(update::SelectFlashFile(*folder, find(u"BIOS"), front_end_), EFI_SUCCESS);
   EXPECT_EQ(Name(folder->path), u"fs0:\\BIOS\\");
