@@ -18,6 +18,7 @@
 #include "tests/host/machine.h"
 #include "tests/toolkit/fixture.h"
 #include "tests/update/fake_network.h"
+#include "tests/update/freed_memory.h"
 #include "tests/update/program_strings.h"
 #include "tests/update/signed_image.h"
 #include "tests/update/zip_fixture.h"
@@ -80,6 +81,11 @@ class FlashPage : public ::testing::Test {
     (void)gui_->fonts().SetEmbedded({font.data, font.size});
   }
   ~FlashPage() override {
+    // The boot's one internet update outlives this machine: a connection made on it goes with it.
+    (void)machine_.Run([] {
+      update::TheInternetUpdate().TearDown();
+      return EFI_SUCCESS;
+    });
     page_.reset();
     gui_.Reset();
     update::Resident().Forget();
@@ -96,6 +102,28 @@ class FlashPage : public ::testing::Test {
     });
   }
   void Press(uint16_t scan, char16_t character = 0) { keys_in_.Press(scan, character); }
+  void Type(std::u16string_view text) {
+    for (char16_t c : text) Press(0, c);
+  }
+  // The settings that the internet update needs are on: its dialog opens without asking.
+  void NetworkStackOn() {
+    Bytes stack(update::kNetworkStackVarSize, 0);
+    stack[0] = 1;
+    machine_.SetVariable(u"NetworkStackVar", update::kNetworkStackVarGuid, stack, 7);
+    Bytes setup(update::kSetupVariableSize, 0);
+    setup[update::kSetupNetworkModeByte] = update::kSetupNetworkModeOn;
+    machine_.SetVariable(u"Setup", update::kSetupVariableGuid, setup, 7);
+  }
+  host::Outcome RunInternetUpdate() {
+    return machine_.Run([&] {
+      efi::Ignore(update::ScanFileSystems(folder_->volumes));
+      page_ = std::make_unique<update::CFlashPage>(*gui_, frontend::ScreenGeometry{}, *folder_,
+                                                   update::FlashPageOptions{.internet_update = true},
+                                                   ScriptedBoxes::kServices);
+      update::StartInternetUpdate(*page_);
+      return EFI_SUCCESS;
+    });
+  }
   void Enter() { Press(0, u'\r'); }
   void SavePng(const char* name) { display_.SavePng(std::string(name) + ".png"); }
 
@@ -282,12 +310,7 @@ std::string HttpReply(const std::string& body) {
 // question (and after it the flash's progress bar) stands on the flash page and not under the note's band.
 // The question is declined: a flash would end in a reset, which abandons the dialogs' frames.
 TEST_F(FlashPage, NetworkRoadAsksOnThePageWithTheNoteGone) {
-  Bytes stack(update::kNetworkStackVarSize, 0);
-  stack[0] = 1;
-  machine_.SetVariable(u"NetworkStackVar", update::kNetworkStackVarGuid, stack, 7);
-  Bytes setup(update::kSetupVariableSize, 0);
-  setup[update::kSetupNetworkModeByte] = update::kSetupNetworkModeOn;
-  machine_.SetVariable(u"Setup", update::kSetupVariableGuid, setup, 7);
+  NetworkStackOn();
   efi::Handle nic = machine_.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
   machine_.Add<fake_network::DhcpCard>(machine_, fake_network::DhcpCard::End::kBound, nic);
   machine_.Add<fake_network::UdpCard>(machine_, fake_network::UdpCard::Resolver::kAnswers, nic);
@@ -313,20 +336,37 @@ TEST_F(FlashPage, NetworkRoadAsksOnThePageWithTheNoteGone) {
   Enter();  // DHCP armed
   Enter();  // and taken
   Enter();  // OK on the latest file's note
-  host::Outcome outcome = machine_.Run([&] {
-    efi::Ignore(update::ScanFileSystems(folder_->volumes));
-    page_ = std::make_unique<update::CFlashPage>(*gui_, frontend::ScreenGeometry{}, *folder_,
-                                                 update::FlashPageOptions{.internet_update = true},
-                                                 ScriptedBoxes::kServices);
-    update::StartInternetUpdate(*page_);
-    return EFI_SUCCESS;
-  });
+  host::Outcome outcome = RunInternetUpdate();
   EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   ASSERT_FALSE(ScriptedBoxes::boxes.empty());
   EXPECT_EQ(Narrow(ScriptedBoxes::boxes.back()).substr(0, 34), "Do you really want to update BIOS?");
   EXPECT_TRUE(store_.flashed.empty());
   EXPECT_NE(behind_question, kNoteBand);
   SavePng("flash_page_network_question");
+}
+
+// The PPPoE login page: a password typed, then Back; no memory that the page gave up still holds any of it
+// (the box's text grows as it is typed, and each move of it would leave a copy).
+TEST_F(FlashPage, ThePppoePasswordLeavesNoCopyInFreedMemory) {
+  NetworkStackOn();
+  const std::u16string password = u"Qz7Vk9mLp2Xw4Rt8Ny6Hb3";
+  const std::u16string kept = password.substr(0, 6);
+  Press(efi::scan::kRight);  // PPPoE
+  Enter();                   // armed
+  Enter();                   // and taken: the login page
+  Type(u"user");
+  Enter();  // to the password
+  Type(password);
+  Enter();  // to Back
+  Enter();
+  Press(efi::scan::kEsc);  // the connection page is left
+  update::test::WatchFreedMemory(
+      {reinterpret_cast<const uint8_t*>(kept.data()), kept.size() * sizeof(char16_t)});
+  host::Outcome outcome = RunInternetUpdate();
+  page_.reset();
+  size_t copies = update::test::StopWatchingFreedMemory();
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(copies, 0u);
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ std::string Narrow(std::u16string_view text) {
   return out;
 }
 
+// Clears a text's whole buffer, not only its characters, before the text is given up.
+void Wipe(std::u16string& text) {
+  volatile char16_t* chars = text.data();
+  for (size_t i = 0; i < text.capacity(); i++) chars[i] = 0;
+  text.clear();
+}
+
 }  // namespace
 
 CUpdateDialog::CUpdateDialog(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry,
@@ -74,10 +81,15 @@ CUpdateDialog::CUpdateDialog(gui::CGuiContext& gui, const frontend::ScreenGeomet
     texts_.push_back(field);
   }
   focus_ = focus < fields_.size() ? focus : 0;
+  // A masked box's text has its room from the start, so that typing never moves it and leaves a copy behind.
+  for (size_t i = 0; i < fields_.size(); i++)
+    if (fields_[i].kind == FieldKind::Secret) values_[i].reserve(kMaxText);
   for (size_t i = 0; i < fields_.size(); i++) Paint(i);
 }
 
 CUpdateDialog::~CUpdateDialog() {
+  for (size_t i = 0; i < fields_.size(); i++)
+    if (fields_[i].kind == FieldKind::Secret) Wipe(values_[i]);
   gui_.application().RemoveKeyListener(this);
   gui_.application().RemovePointerListener(this);
   if (root_) root_->RemoveFromParent();
@@ -118,6 +130,8 @@ void CUpdateDialog::Paint(size_t index) {
 
 void CUpdateDialog::SetValue(size_t field, std::u16string_view text) {
   if (field >= values_.size()) return;
+  // Within the room a masked box was given: a longer text would move it.
+  if (fields_[field].kind == FieldKind::Secret) text = text.substr(0, kMaxText);
   values_[field] = text;
   Paint(field);
 }
@@ -188,7 +202,10 @@ void CUpdateDialog::OnAction(gui::ActionCode action) {
       gui_.application().EndModal();
       return;
     case gui::action::kBackspace:
-      if (f.kind != FieldKind::Button && !value.empty()) value.pop_back();
+      if (f.kind != FieldKind::Button && !value.empty()) {
+        value.back() = 0;
+        value.pop_back();
+      }
       Paint(focus_);
       return LogField(focus_);
     default:
