@@ -95,7 +95,7 @@ void WireFrontEndScreens() {
   screens.boot_menu = &frontend::BootMenuKey;
   frontend::BindHotKeyScreens(screens);
   frontend::BindSelectFromList(&frontend::GuiSelectFromList);
-  frontend::BindSessionStartScreen(&update::FlashUtilityAtSessionStart);
+  frontend::BindSessionStartScreen({&update::FlashUtilityAtSessionStart, &update::FlashUtilityReplacesSetup});
 }
 
 // The session shows the handles of the running SendForm call, which the engine keeps for its length.

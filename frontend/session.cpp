@@ -24,7 +24,7 @@ namespace frontend {
 namespace {
 
 CFrontEndSession* current_session = nullptr;
-efi::Status (*start_screen)() = nullptr;
+SessionStartScreen start_screen;
 
 // The firmware files whose RAW sections carry the board's faces, in the order they are tried.
 constexpr efi::Guid kBoardFontFiles[] = {
@@ -60,7 +60,7 @@ efi::Status ProgressBarStep() { return EFI_SUCCESS; }
 
 CFrontEndSession* CurrentSession() { return current_session; }
 
-void BindSessionStartScreen(efi::Status (*screen)()) { start_screen = screen; }
+void BindSessionStartScreen(const SessionStartScreen& screen) { start_screen = screen; }
 
 namespace {
 void ValuesReloaded() {
@@ -194,6 +194,13 @@ efi::Status CFrontEndSession::Run() {
     flow.enter_setup_request = 1;
   }
   boot::SetPostStatus(boot::PostStatus::FrontEndRunning);
+  if (start_screen.open && start_screen.replaces_setup && start_screen.replaces_setup()) {
+    // A machine that needs recovery reaches the utility even when the forms cannot be parsed; the utility
+    // runs its own loop, and leaving it resets the machine.
+    efi::Status status = start_screen.open();
+    post_operations_.Restore();
+    return status;
+  }
   StartPlan plan;
   efi::Status status = GuiStart(plan);
   if (!efi::IsError(status)) {
@@ -202,7 +209,7 @@ efi::Status CFrontEndSession::Run() {
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
     SetValuesReloadedHandler(&ValuesReloaded);
     AddSaveAndResetStep(&SaveTileOrder);
-    if (start_screen) efi::Ignore(start_screen());
+    if (start_screen.open) efi::Ignore(start_screen.open());
     board_screens_ =
         std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get(), frame_.get());
     gui_->application().RunEventLoop();

@@ -103,6 +103,12 @@ void BootMenuKey();
 
 // A screen that a session opens over its first page before its event loop takes over, when the boot asks for
 // it (the flashing utility). driver/ binds it; without one nothing opens.
-void BindSessionStartScreen(efi::Status (*screen)());
+struct SessionStartScreen {
+  efi::Status (*open)() = nullptr;
+  // True when this boot runs the screen in place of the setup (a recovery or flash-update boot): the session
+  // then opens it at once, without the forms, which such a boot need not have.
+  bool (*replaces_setup)() = nullptr;
+};
+void BindSessionStartScreen(const SessionStartScreen& screen);
 
 }  // namespace frontend

@@ -175,6 +175,39 @@ TEST(FrontEndStart, NothingToShowEndsTheSessionWithTheError) {
   }
 }
 
+// A boot that runs the start screen in place of the setup (recovery, flash update) opens it even when there
+// are no forms to parse; any other boot with nothing to parse opens nothing.
+struct StartScreen {
+  static inline bool replaces = false;
+  static inline int opened = 0;
+  static inline bool in_session = false;
+  static bool Replaces() { return replaces; }
+  static efi::Status Open() {
+    opened++;
+    in_session = frontend::CurrentSession() != nullptr;
+    return EFI_SUCCESS;
+  }
+};
+
+TEST(FrontEndStart, ABootThatNeedsTheStartScreenReachesItWithoutForms) {
+  frontend::BindSessionStartScreen({&StartScreen::Open, &StartScreen::Replaces});
+  for (bool replaces : {true, false}) {
+    SCOPED_TRACE(replaces ? "in place of the setup" : "after the setup");
+    StartScreen::replaces = replaces;
+    StartScreen::opened = 0;
+    StartScreen::in_session = false;
+    Bench bench({}, true, Forms::Unparsed);
+    host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+    EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(outcome.status, replaces ? EFI_SUCCESS : EFI_NOT_FOUND);
+    EXPECT_EQ(StartScreen::opened, replaces ? 1 : 0);
+    EXPECT_EQ(StartScreen::in_session, replaces);
+    EXPECT_TRUE(SameOperations(bench.post, bench.original));
+    EXPECT_EQ(frontend::CurrentSession(), nullptr);
+  }
+  frontend::BindSessionStartScreen({});
+}
+
 TEST(FrontEndStart, EverySessionOpensAtTheBoardsStartForm) {
   Bench bench;
   for (int session = 0; session < 2; session++) {

@@ -66,14 +66,18 @@ efi::Status PimFlashMain() {
 
 void RunPimFlash() { efi::Ignore(PimFlashMain()); }
 
-efi::Status FlashUtilityAtSessionStart() {
+bool FlashUtilityReplacesSetup() {
   uint32_t mode = BootMode();
+  return mode == kBootModeFlashUpdate || mode == kBootModeRecovery;
+}
+
+efi::Status FlashUtilityAtSessionStart() {
   uint8_t enter = 0;
   uint64_t size = sizeof(enter);
   bool asked = !efi::IsError(platform::Runtime().GetVariable(u"EnterPimUpdate", &kEnterPimUpdateGuid, nullptr,
                                                              &size, &enter)) &&
                size == sizeof(enter) && enter == 1;
-  if (!asked && mode != kBootModeFlashUpdate && mode != kBootModeRecovery) return EFI_SUCCESS;
+  if (!asked && !FlashUtilityReplacesSetup()) return EFI_SUCCESS;
   return PimFlashMain();
 }
 

@@ -18,4 +18,7 @@ void RunPimFlash();
 // "EnterPimUpdate" holds 1; nothing otherwise.
 efi::Status FlashUtilityAtSessionStart();
 
+// The flash-update and recovery boot modes: the utility opens in place of the setup.
+bool FlashUtilityReplacesSetup();
+
 }  // namespace update
