@@ -20,10 +20,12 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).parent))
 sys.path.insert(0, str(Path(__file__).parents[2] / "tools"))
 import harness  # noqa: E402
+import mkbios  # noqa: E402
 import netpeers  # noqa: E402
 import ppp_peer  # noqa: E402
 import qemu  # noqa: E402
-from harness import FIRMWARE, Machine, key_of  # noqa: E402
+from harness import BUILD, FIRMWARE, Machine, key_of  # noqa: E402
+from test_boot_order_page import settled_screenshot  # noqa: E402
 from test_main_road import step  # noqa: E402
 
 ENTER_PIM_UPDATE = ("EnterPimUpdate", "96569704-fcf8-4d11-9972-95c0e1ff65b7")
@@ -40,6 +42,8 @@ BOOT_MODE_RECOVERY = 0x20
 INTERNET_UPDATE_BYTE = 24
 NV_BS_RT = 7
 IMAGE = FIRMWARE / "K770T-LYNXES-4902.CAP"
+SHOTS = BUILD / "vm"
+PROBE_STEP = 4096
 INDEX_PATH = "pub/Vorn/mb/idx/AM4/private/K770T-LYNXES.idx"
 ARCHIVE_FOLDER = "pub/Vorn/bios"
 ARCHIVE = "K770T-LYNXES-4902.zip"
@@ -194,6 +198,42 @@ class UsbFlash(UpdateScenario):
             m.wait_log("loader: start", timeout=RESET_TIMEOUT)
             m.wait_exit()
         self.assertEqual(flash_record(m), image_record(image))
+
+
+    def refusal_shown(self, m, refusal, shot):
+        """Yes to "Do you want to read this file?", then the refusal's box, saved as SHOTS/shot once drawn."""
+        m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
+        question = settled_screenshot(m, b"").read_bytes()
+        m.keys("ret")
+        m.wait_log(f"PimFlash: box PimFlash|{refusal}")
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(settled_screenshot(m, question), SHOTS / shot)
+
+    def test_a_volume_appended_past_the_signed_bytes_is_refused_before_it_loads(self):
+        # The signed file, zeros to the next 4 KB, then a volume with a flash driver of its own: the signature
+        # still holds for the file's own bytes, and a search of the whole file would find the volume first.
+        image = IMAGE.read_bytes()
+        appended = image + bytes(-len(image) % PROBE_STEP) + mkbios.image_volume(FIRMWARE / "flash_image.efi", 0)
+        store = utility_store(self.folder)
+        with Machine(variables=store, usb={"APPENDED.CAP": appended}) as m:
+            self.open_stick(m, 1)
+            m.keys("ret")
+            self.refusal_shown(m, "Selected file is not a proper BIOS!", "update_appended_refused.png")
+            m.keys("ret")
+            m.wait_log("PimFlash: choosing in 1 entries")
+            # No flash driver of the file was loaded or started.
+            self.assertNotIn("flash: image installed", m.log())
+        self.assertIsNone(flash_record(m))
+
+    def test_a_file_that_cannot_be_opened_says_so(self):
+        # The stick lists the name with its leading space; the file system opens it without.
+        store = utility_store(self.folder)
+        with Machine(variables=store, usb={" SPACE.CAP": b"not opened"}) as m:
+            self.open_stick(m, 1)
+            m.keys("ret")
+            self.refusal_shown(m, "Reading failed!", "update_open_failed.png")
+            m.keys("ret")
+            m.wait_log("PimFlash: choosing in 1 entries")
 
 
 class BootModes(UpdateScenario):
