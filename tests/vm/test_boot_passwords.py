@@ -9,6 +9,7 @@ import os
 import unittest
 
 from harness import FIRMWARE, Machine
+from test_frontend_more import SECURITY_FORM, to_tab
 from test_main_road import FORM_SHOWN, SESSION_UP, START_FORM, press_until
 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
@@ -41,7 +42,7 @@ class PowerOnPasswords(unittest.TestCase):
         m.keys("ret")
 
     def test_the_users_password_boots_and_del_is_ignored(self):
-        with Machine(preset=self.preset) as m:
+        with Machine(preset=self.preset, keep_on_shutdown=True) as m:
             m.wait_log("Password: record written again for the firmware only: Success")
             self.login(m, "user")
             m.wait_log("Password: accepted")
@@ -50,8 +51,16 @@ class PowerOnPasswords(unittest.TestCase):
             m.wait_log("bootapp: after boot services the password record is out of reach")
             m.wait_exit()
             attributes, stored = m.variables()[PASSWORDS]
-        self.assertEqual(attributes, FIRMWARE_ONLY)
-        self.assertEqual(stored, self.preset[PASSWORDS][1])
+            self.assertEqual(attributes, FIRMWARE_ONLY)
+            self.assertEqual(stored, self.preset[PASSWORDS][1])
+            # After the reset the record, written again, still holds both: the administrator's opens setup.
+            m.reset()
+            since = len(m.log())
+            self.login(m, "ADMIN")
+            m.wait_log("Password: accepted")
+            press_until(m, "delete", SESSION_UP, since=since)
+            m.wait_log(FORM_SHOWN.format(START_FORM))
+            self.assertEqual(m.log().count("Password: record written again"), 1)
 
     def test_the_administrators_password_opens_setup_without_a_second_prompt(self):
         with Machine(preset=self.preset) as m:
@@ -82,6 +91,8 @@ class PowerOnPasswords(unittest.TestCase):
             m.wait_log("Password: field 1 of the record failed its check and is cleared")
             press_until(m, "delete", SESSION_UP)
             m.wait_log(FORM_SHOWN.format(START_FORM))
+            # The Security page: neither password is installed, and either may be set anew.
+            to_tab(m, SECURITY_FORM)
             m.screenshot()
             self.assertNotIn("Password: asked", m.log())
             m.shutdown()
