@@ -10,7 +10,7 @@ import unittest
 
 from harness import FIRMWARE, Machine
 from test_frontend_more import SECURITY_FORM, to_tab
-from test_main_road import FORM_SHOWN, SESSION_UP, START_FORM, press_until
+from test_main_road import FORM_SHOWN, POPUP_UP, SESSION_UP, START_FORM, press_until
 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
 OLDER_ATTRIBUTES = 7  # non-volatile, boot service, runtime
@@ -91,8 +91,10 @@ class PowerOnPasswords(unittest.TestCase):
             m.wait_log("Password: field 1 of the record failed its check and is cleared")
             press_until(m, "delete", SESSION_UP)
             m.wait_log(FORM_SHOWN.format(START_FORM))
-            # The Security page: neither password is installed, and either may be set anew.
+            # On the Security page the administrator's password is none: its dialog asks only for a new one.
             to_tab(m, SECURITY_FORM)
+            m.keys("ret")
+            m.wait_log(POPUP_UP)
             m.screenshot()
             self.assertNotIn("Password: asked", m.log())
             m.shutdown()
