@@ -20,11 +20,13 @@ struct StandardVariable {
 constexpr efi::Guid kPasswordRecordGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-60E94EDDFB34");
 constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21-2D2BDD8E9652");
 constexpr uint32_t kStoredAttributes = 7;
+// The password record is never reachable from the operating system.
+constexpr uint32_t kFirmwareOnlyAttributes = 3;
 // Option numbers are 16 bits wide.
 constexpr size_t kDistinctOptionNumbers = 0x10000;
 constexpr StandardVariable kStandardVariables[] = {
     {setup_variable::kTimeout, u"Timeout", efi::kGlobalVariableGuid, kStoredAttributes},
-    {setup_variable::kPasswords, u"OrlZulSetup", kPasswordRecordGuid, kStoredAttributes},
+    {setup_variable::kPasswords, u"OrlZulSetup", kPasswordRecordGuid, kFirmwareOnlyAttributes},
     {setup_variable::kBootOrder, u"BootOrder", efi::kGlobalVariableGuid, kStoredAttributes},
     {setup_variable::kLegacyDevOrder, u"LegacyDevOrder", kLegacyDevOrderGuid, kStoredAttributes},
 };

@@ -20,12 +20,6 @@ constexpr size_t kWwidVendorAt = 6, kWwidProductAt = 8, kWwidSerialAt = 10;
 constexpr uint16_t kAnyId = 0xFFFF;
 constexpr uint8_t kAnyClass = 0xFF;
 
-struct Handles {
-  efi::Handle* list = nullptr;
-  uint64_t count = 0;
-  ~Handles() { efi::Ignore(platform::Boot().FreePool(list)); }
-};
-
 bool SameSerial(efi::UsbIo* usb, uint8_t index, std::span<const uint8_t> wanted) {
   size_t wanted_chars = wanted.size() / sizeof(efi::Char16);
   platform::ByteReader want(wanted);
@@ -114,17 +108,20 @@ efi::Handle FindUsbBootHandle(const efi::DevicePath* path, size_t path_size) {
   size_t node_size = node.PeekAt<uint16_t>(2);
   if ((subtype != kUsbClassSubtype && subtype != kUsbWwidSubtype) || !node.Fits(0, node_size)) return nullptr;
   platform::ByteReader first(node.bytes().subspan(0, node_size));
-  Handles usb;
-  if (efi::IsError(platform::Boot().LocateHandleBuffer(
-          efi::LocateSearch::ByProtocol, &efi::kUsbIoProtocolGuid, nullptr, &usb.count, &usb.list)))
+  efi::Handle* list = nullptr;
+  uint64_t count = 0;
+  // Without a USB device the look-up fails and hands out no buffer.
+  if (efi::IsError(platform::Boot().LocateHandleBuffer(efi::LocateSearch::ByProtocol,
+                                                       &efi::kUsbIoProtocolGuid, nullptr, &count, &list)))
     return nullptr;
-  for (uint64_t i = 0; i < usb.count; i++) {
+  engine::PoolPtr<efi::Handle> usb(list);
+  for (uint64_t i = 0; i < count; i++) {
     efi::UsbIo* io = nullptr;
-    if (efi::IsError(platform::Boot().HandleProtocol(usb.list[i], &efi::kUsbIoProtocolGuid,
+    if (efi::IsError(platform::Boot().HandleProtocol(list[i], &efi::kUsbIoProtocolGuid,
                                                      reinterpret_cast<void**>(&io))) ||
         !io || !Matches(io, first, subtype, node_size))
       continue;
-    if (efi::Handle volume = BootableVolumeOf(usb.list[i])) return volume;
+    if (efi::Handle volume = BootableVolumeOf(list[i])) return volume;
   }
   return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "engine/hii/strings.h"
+#include "engine/vars/password_field.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
 
@@ -167,10 +168,6 @@ namespace {
 
 using namespace prompt;
 
-bool FieldEquals(const uint8_t* record, size_t offset, const void* candidate) {
-  return std::memcmp(record + offset, candidate, kFieldSize) == 0;
-}
-
 [[noreturn]] void HaltWaitingForKeys() {
   for (;;) {
     efi::KeyCodeRecord key;
@@ -184,13 +181,13 @@ bool FieldEquals(const uint8_t* record, size_t offset, const void* candidate) {
 uint32_t GetPasswordInstalledFlags() {
   OwnedVariable record = ReadSetupVariable(setup_variable::kPasswords);
   if (!record.data || record.size != kSize) return 0;
-  auto empty = [&](size_t offset) {
-    for (size_t i = 0; i < kFieldSize; i++)
-      if (record.data.get()[offset + i]) return false;
-    return true;
+  // Only a field that holds a hash this setup made is a password: bytes that fail the check are none.
+  auto installed = [&](size_t offset) {
+    return engine::ExaminePasswordField({record.data.get() + offset, kFieldSize}) ==
+           engine::PasswordFieldState::Sealed;
   };
-  return (empty(kUserOffset) ? 0 : password_installed::kUser) |
-         (empty(kAdminOffset) ? 0 : password_installed::kAdministrator);
+  return (installed(kUserOffset) ? password_installed::kUser : 0) |
+         (installed(kAdminOffset) ? password_installed::kAdministrator : 0);
 }
 
 efi::Status SetSystemAccess(AccessLevel level) {
@@ -202,28 +199,12 @@ efi::Status SetSystemAccess(AccessLevel level) {
 
 AccessLevel MatchPassword(const efi::Char16* typed, const uint8_t* record, size_t record_size) {
   if (!record || record_size != kSize) return AccessLevel::None;
-  efi::Char16 upper[kPasswordChars] = {};
-  efi::Char16 plain[kPasswordChars] = {};
-  for (size_t i = 0; i < kPasswordChars && typed && typed[i]; i++) {
-    plain[i] = typed[i];
-    upper[i] = typed[i] >= u'a' && typed[i] <= u'z' ? efi::Char16(typed[i] - u'a' + u'A') : typed[i];
-  }
-  efi::Char16* converted = engine::CopyAndConvertInput(plain, sizeof(plain));
-  AccessLevel level = AccessLevel::None;
   auto matches = [&](size_t offset) {
-    return FieldEquals(record, offset, upper) || (converted && FieldEquals(record, offset, converted));
+    return engine::SealedPasswordMatches({record + offset, kFieldSize}, typed, kPasswordChars);
   };
-  if (matches(kAdminOffset))
-    level = AccessLevel::Administrator;
-  else if (matches(kUserOffset))
-    level = AccessLevel::User;
-  WipeBytes(upper, sizeof(upper));
-  WipeBytes(plain, sizeof(plain));
-  if (converted && converted != plain) {
-    WipeBytes(converted, sizeof(plain));
-    engine::FreePool(converted);
-  }
-  return level;
+  if (matches(kAdminOffset)) return AccessLevel::Administrator;
+  if (matches(kUserOffset)) return AccessLevel::User;
+  return AccessLevel::None;
 }
 
 AccessLevel PromptBootPassword(uint32_t, uint32_t* attempts) {

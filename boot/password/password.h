@@ -9,7 +9,8 @@
 
 namespace boot {
 
-// The record: user password (20 UCS-2 characters, 40 bytes), administrator password (40), quiet-boot byte.
+// The record: user password (a 40-byte sealed field of at most 20 characters), administrator password (40),
+// quiet-boot byte. The fields hold salted hashes, never the passwords (engine/vars/password_field.h).
 namespace password_record {
 inline constexpr size_t kSize = 81, kPasswordChars = 20, kFieldSize = 40, kUserOffset = 0, kAdminOffset = 40,
                         kQuietBootOffset = 80;
@@ -22,8 +23,8 @@ uint32_t GetPasswordInstalledFlags();
 // AccessLevel := level; a granted level is also written to "SystemAccess" (1 for the user level, else 0).
 efi::Status SetSystemAccess(AccessLevel level);
 
-// The level that a typed password grants against the record (before the installed flags are applied):
-// either the upper-cased copy or the converted one (hook 20) may match a field.
+// The level that a typed password grants against the record (before the installed flags are applied): the
+// typed text, its letters folded to upper case, checked against each field's hash.
 AccessLevel MatchPassword(const efi::Char16* typed, const uint8_t* record, size_t record_size);
 
 // Hook 2: asks the user password at power-on when one is installed; three failures halt the machine.

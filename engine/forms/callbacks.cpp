@@ -13,6 +13,7 @@
 #include "engine/ifr/expression.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "engine/vars/password_field.h"
 #include "platform/system.h"
 
 namespace engine::forms {
@@ -219,16 +220,25 @@ void WriteBack(const SetupControlRecord* control, Op op, const CallbackValue& va
   bool entered = g_state.new_text && g_state.new_text_control == control;
   PoolPtr<uint8_t> cached(static_cast<uint8_t*>(PoolAllocZero(text_width + kTerminatorBytes)));
   bool changed_by_driver = true;
-  if (cached && ReadCached(control, offset, text_width, cached.get()) && !entered)
-    changed_by_driver = CompareBytes(cached.get(), bytes.get(), text_width) != 0;
+  if (cached && ReadCached(control, offset, text_width, cached.get()) && !entered) {
+    // The driver was sent the stored bytes as a string: up to their first zero character, which a stored
+    // password's hash may hold before its end. The same text back is no change.
+    size_t sent = 0;
+    while (sent < room && (cached.get()[2 * sent] || cached.get()[2 * sent + 1])) sent++;
+    changed_by_driver = (chars < room ? chars : room) != sent ||
+                        CompareBytes(cached.get(), bytes.get(), sent * sizeof(efi::Char16)) != 0;
+  }
   if (!entered && !changed_by_driver) return;
   if (op == Op::Password && IsCorePasswordControl(control) && *text.get()) {
-    PoolPtr<efi::Char16> converted(
-        CopyAndConvertInput(reinterpret_cast<efi::Char16*>(bytes.get()), text_width + kTerminatorBytes));
-    if (!converted) return;
-    if (converted.get() != reinterpret_cast<efi::Char16*>(bytes.get()))
-      std::memcpy(bytes.get(), converted.get(), text_width);
-    std::memset(converted.get(), 0, text_width);
+    PoolPtr<uint8_t> stored(static_cast<uint8_t*>(PoolAllocZero(text_width)));
+    if (!stored ||
+        !MakeStoredPassword(control->variable_id, reinterpret_cast<const efi::Char16*>(bytes.get()),
+                            text_width / sizeof(efi::Char16), {stored.get(), text_width})) {
+      std::memset(bytes.get(), 0, text_width);
+      return;
+    }
+    std::memcpy(bytes.get(), stored.get(), text_width);
+    std::memset(stored.get(), 0, text_width);
   }
   if (Differs(control, offset, text_width, bytes.get()))
     efi::Ignore(SetCachedVariableBytes(control->variable_id, offset, text_width, bytes.get()));
@@ -610,11 +620,14 @@ efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, 
     if (status == EFI_NOT_FOUND) status = EFI_SUCCESS;
   } else if (op == Op::Password && IsCorePasswordControl(control) &&
              *reinterpret_cast<efi::Char16*>(bytes.get())) {
-    PoolPtr<efi::Char16> converted(
-        CopyAndConvertInput(reinterpret_cast<efi::Char16*>(bytes.get()), width + kTerminatorBytes));
-    status = converted ? SetCachedVariableBytes(control->variable_id, offset, width, converted.get())
-                       : EFI_OUT_OF_RESOURCES;
-    if (converted) std::memset(converted.get(), 0, width);
+    PoolPtr<uint8_t> stored(static_cast<uint8_t*>(PoolAllocZero(width)));
+    const auto* typed = reinterpret_cast<const efi::Char16*>(bytes.get());
+    status =
+        !stored ? EFI_OUT_OF_RESOURCES
+        : MakeStoredPassword(control->variable_id, typed, width / sizeof(efi::Char16), {stored.get(), width})
+            ? SetCachedVariableBytes(control->variable_id, offset, width, stored.get())
+            : EFI_BAD_BUFFER_SIZE;
+    if (stored) std::memset(stored.get(), 0, width);
   } else {
     status = SetCachedVariableBytes(control->variable_id, offset, width, bytes.get());
   }

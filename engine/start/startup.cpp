@@ -15,6 +15,7 @@
 #include "engine/start/services.h"
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
+#include "engine/vars/password_field.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
 
@@ -152,6 +153,7 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
   if (t.title->title_string != kTitleStringId) t.title->title_string = kTitleStringId;
   if (t.title->version_string != kVersionStringId) t.title->version_string = kVersionStringId;
 
+  SecurePasswordRecord();
   status = LoadVariableCache(nullptr);
   if (efi::IsError(status)) return Fail(s, status);
   RunHook(HookId::DriverEntry);

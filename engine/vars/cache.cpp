@@ -145,8 +145,11 @@ efi::Status SetVariableById(uint32_t id, const void* data, size_t size) {
   SetupVariableRecord* v = GetVariableRecord(id);
   if (!data || !v) return EFI_INVALID_PARAMETER;
   if (!(v->flags & variable_flag::kNeverWritten)) {
+    // The password record is the firmware's alone, whatever attributes storage reported for it.
+    uint32_t attributes = v->attributes;
+    if (id == variable_id::kPasswords) attributes &= ~efi::variable_attribute::kRuntimeAccess;
     if (IsNvramVariable(id))
-      EFI_TRY(platform::Runtime().SetVariable(v->name, &v->guid, v->attributes, size, data));
+      EFI_TRY(platform::Runtime().SetVariable(v->name, &v->guid, attributes, size, data));
     else
       EFI_TRY(ConfigStringWrite(id, data, size));
   }

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/core/pool.h"
-#include "engine/core/text.h"
 #include "engine/forms/forms.h"
 #include "engine/save/services.h"
 #include "engine/vars/cache.h"
+#include "engine/vars/password_field.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
@@ -60,31 +60,17 @@ void Wipe(std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < bytes.size(); i++) p[i] = 0;
 }
 
-// The bytes a text is stored as: its characters within the width, zero-padded; setup passwords after the
-// entered-text conversion.
+// The bytes a text is stored as, at the question's width: for the setup's own record a salted hash, never
+// the text. Empty when they cannot be made.
 std::vector<uint8_t> StoredForm(const engine::SetupControlRecord& q, const Storage& s,
                                 const std::u16string& text) {
   std::vector<uint8_t> bytes(s.width, 0);
-  size_t chars = std::min(text.size(), size_t(s.width / 2));
-  for (size_t i = 0; i < chars; i++)
-    bytes[2 * i] = uint8_t(text[i]), bytes[2 * i + 1] = uint8_t(text[i] >> 8);
-  if (!engine::IsPasswordVariable(q.variable_id) || text.empty()) return bytes;
-  // The conversion wants a terminated text in a buffer of the field's size.
-  std::vector<uint8_t> terminated(bytes);
-  terminated.resize(size_t(s.width) + sizeof(char16_t), 0);
-  auto* converted =
-      engine::CopyAndConvertInput(reinterpret_cast<efi::Char16*>(terminated.data()), terminated.size());
-  if (converted && converted != reinterpret_cast<efi::Char16*>(terminated.data())) {
-    std::memcpy(bytes.data(), converted, s.width);
-    volatile uint8_t* p = reinterpret_cast<uint8_t*>(converted);
-    for (size_t i = 0; i < terminated.size(); i++) p[i] = 0;
-    engine::FreePool(converted);
-  }
-  Wipe(terminated);
+  if (!engine::MakeStoredPassword(q.variable_id, text.c_str(), text.size(), bytes)) bytes.clear();
   return bytes;
 }
 
 efi::Status Store(const engine::SetupControlRecord& q, const Storage& s, std::vector<uint8_t>& bytes) {
+  if (bytes.size() != s.width) return EFI_BAD_BUFFER_SIZE;
   efi::Status status = engine::SetCachedVariableBytes(q.variable_id, s.offset, s.width, bytes.data());
   Wipe(bytes);
   if (efi::IsError(status)) return status;
@@ -160,7 +146,7 @@ bool PasswordIsSet(const engine::SetupControlRecord& question) {
   std::vector<uint8_t> bytes(s.width, 0);
   bool set = !efi::IsError(engine::GetCachedVariableBytes(question.variable_id, s.offset, s.width,
                                                           bytes.data(), false)) &&
-             s.width >= 2 && (bytes[0] || bytes[1]);
+             engine::StoredPasswordIsSet(question.variable_id, bytes);
   Wipe(bytes);
   return set;
 }
@@ -175,10 +161,10 @@ PasswordResult CheckPasswordEntries(const engine::SetupControlRecord& q, bool cu
   if (!s.ok()) {
     result = PasswordResult::NotStored;
   } else if (!current.empty()) {
-    std::vector<uint8_t> stored(s.width, 0), given = StoredForm(q, s, current);
+    std::vector<uint8_t> stored(s.width, 0);
     efi::Ignore(engine::GetCachedVariableBytes(q.variable_id, s.offset, s.width, stored.data(), false));
-    bool matches = stored == given;
-    Wipe(stored), Wipe(given);
+    bool matches = engine::StoredPasswordMatches(q.variable_id, stored, current.c_str(), current.size());
+    Wipe(stored);
     if (!matches)
       result = PasswordResult::WrongCurrent;
     else if (typed.empty() && confirmation.empty())

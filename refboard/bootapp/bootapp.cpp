@@ -4,6 +4,8 @@
 // options say "last" shuts the machine down; the other returns, and the next option boots. The stock
 // firmware's boot manager reads the same BootOrder at the next power-on, before the loader has run: started
 // that way (no post interface yet) the application returns at once, so that the loader further on boots.
+// Before it shuts down, the last one ends boot services as an operating system's loader would and says
+// whether the setup's password record can still be read.
 #include <string>
 
 #include <cstring>
@@ -70,6 +72,39 @@ void ReportBgrt() {
       y);
 }
 
+// Says what the operating system would find of the setup's password record: boot services end here, as an
+// OS loader ends them, and then only variables with runtime access can still be read.
+void ExitBootServicesAndReportPasswordRecord(efi::Handle image) {
+  constexpr efi::Guid kPasswordRecordGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-60E94EDDFB34");
+  constexpr uint64_t kSpareDescriptors = 8;
+  constexpr int kTries = 4;
+  bool exited = false;
+  for (int attempt = 0; attempt < kTries && !exited; attempt++) {
+    uint64_t size = 0, key = 0, descriptor_size = 0;
+    uint32_t version = 0;
+    efi::Ignore(platform::Boot().GetMemoryMap(&size, nullptr, &key, &descriptor_size, &version));
+    size += kSpareDescriptors * descriptor_size;
+    void* map = nullptr;
+    if (efi::IsError(platform::Boot().AllocatePool(efi::MemoryType::LoaderData, size, &map))) break;
+    // The map, once read, must not change before the exit: nothing is allocated or freed in between.
+    if (!efi::IsError(platform::Boot().GetMemoryMap(&size, static_cast<efi::MemoryDescriptor*>(map), &key,
+                                                    &descriptor_size, &version)) &&
+        !efi::IsError(platform::Boot().ExitBootServices(image, key))) {
+      exited = true;
+      break;
+    }
+    efi::Ignore(platform::Boot().FreePool(map));
+  }
+  if (!exited) return Log("bootapp: boot services could not be ended\n");
+  uint8_t record[128];
+  uint64_t size = sizeof(record);
+  uint32_t attributes = 0;
+  efi::Status status =
+      platform::Runtime().GetVariable(u"OrlZulSetup", &kPasswordRecordGuid, &attributes, &size, record);
+  Log("bootapp: after boot services the password record is %s\n",
+      efi::IsError(status) ? "out of reach" : "readable");
+}
+
 }  // namespace
 
 efi::Status RunBootApp(efi::Handle image, efi::SystemTable*) {
@@ -93,6 +128,7 @@ efi::Status RunBootApp(efi::Handle image, efi::SystemTable*) {
     return EFI_SUCCESS;
   }
   Log("bootapp: last in the order, shutting down\n");
+  ExitBootServicesAndReportPasswordRecord(image);
   platform::Runtime().ResetSystem(efi::ResetType::Shutdown, EFI_SUCCESS, 0, nullptr);
   return EFI_SUCCESS;
 }

@@ -8,6 +8,7 @@
 
 #include "boot/context.h"
 #include "boot/launch/shell_watch.h"
+#include "boot/launch/usb_boot.h"
 #include "engine/context.h"
 #include "engine/core/pool.h"
 #include "platform/system.h"
@@ -111,6 +112,27 @@ TEST_F(Launch, AUsbClassPathBootsTheFirstMatchingDeviceThatHoldsTheRemovableMedi
   EXPECT_EQ(stick_runs, 1);
   EXPECT_EQ(keyboard_runs, 0);
   EXPECT_EQ(none, EFI_NOT_FOUND);
+}
+
+// A machine without any USB device: the look-up of USB I/O handles fails and frees nothing it never got.
+TEST_F(Launch, AUsbShortFormPathOnAMachineWithoutUsbDevicesFindsNoHandle) {
+  const Bytes usb_class{3, 15, 11, 0, 0xFF, 0xFF, 0xFF, 0xFF, 8, 0xFF, 0xFF, 0x7F, 0xFF, 4, 0};
+  const Bytes usb_wwid{3, 16, 10, 0, 0, 0, 0x34, 0x12, 0x78, 0x56, 0x7F, 0xFF, 4, 0};
+  efi::Handle by_class = &disk_io, by_wwid = &disk_io;
+  efi::Status launched = EFI_SUCCESS;
+  host::Outcome outcome = m.Run([&] {
+    by_class =
+        boot::FindUsbBootHandle(reinterpret_cast<const efi::DevicePath*>(usb_class.data()), usb_class.size());
+    by_wwid =
+        boot::FindUsbBootHandle(reinterpret_cast<const efi::DevicePath*>(usb_wwid.data()), usb_wwid.size());
+    launched =
+        boot::LaunchDevicePath(reinterpret_cast<const efi::DevicePath*>(usb_class.data()), nullptr, 0, true);
+    return EFI_SUCCESS;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(by_class, nullptr);
+  EXPECT_EQ(by_wwid, nullptr);
+  EXPECT_EQ(launched, EFI_NOT_FOUND);
 }
 
 // The watch stands while the image runs; a shell that the image starts ends it.

@@ -11,6 +11,7 @@
 #include "boot/post/post_override.h"
 #include "driver/wiring.h"
 #include "engine/context.h"
+#include "engine/vars/password_field.h"
 #include "platform/uefi/status_code.h"
 #include "tests/boot/boot_machine.h"
 #include "tests/host/machine.h"
@@ -20,12 +21,13 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr efi::Guid kPasswordRecordGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-60E94EDDFB34");
 
+// A record as the setup stores it: each password sealed in its field.
 Bytes Record(const std::u16string& user, const std::u16string& admin) {
   Bytes record(boot::password_record::kSize, 0);
-  for (size_t i = 0; i < user.size(); i++)
-    record[boot::password_record::kUserOffset + 2 * i] = uint8_t(user[i]);
-  for (size_t i = 0; i < admin.size(); i++)
-    record[boot::password_record::kAdminOffset + 2 * i] = uint8_t(admin[i]);
+  EXPECT_TRUE(engine::SealPasswordField(user.c_str(), user.size(),
+                                        {record.data() + boot::password_record::kUserOffset, 40}));
+  EXPECT_TRUE(engine::SealPasswordField(admin.c_str(), admin.size(),
+                                        {record.data() + boot::password_record::kAdminOffset, 40}));
   return record;
 }
 
@@ -96,9 +98,10 @@ TEST_F(Password, OnlyAnAdministratorPasswordIsNotAskedAtPowerOn) {
   m.SetVariable(u"OrlZulSetup", kPasswordRecordGuid, Record(u"", u"ADMIN"));
   EXPECT_EQ(boot::GetPasswordInstalledFlags(), boot::password_installed::kAdministrator);
   EXPECT_FALSE(boot::CheckPostPassword());
-  // An empty entry equals the empty user field, but that field's bit is clear: the prompt grants nothing.
+  // An empty entry matches no field: the empty user field holds no password.
   Bytes record = Record(u"", u"ADMIN");
-  EXPECT_EQ(boot::MatchPassword(u"", record.data(), record.size()), boot::AccessLevel::User);
+  EXPECT_EQ(boot::MatchPassword(u"", record.data(), record.size()), boot::AccessLevel::None);
+  EXPECT_EQ(boot::MatchPassword(u"admin", record.data(), record.size()), boot::AccessLevel::Administrator);
   uint32_t attempts = 1;
   m.Schedule(100'000, [&] { m.TypeText(u"\r"); });
   boot::AccessLevel level = boot::AccessLevel::Administrator;
@@ -108,6 +111,25 @@ TEST_F(Password, OnlyAnAdministratorPasswordIsNotAskedAtPowerOn) {
   });
   EXPECT_EQ(level, boot::AccessLevel::None);
   EXPECT_EQ(attempts, 0u);
+}
+
+// 81 bytes that this setup never wrote (an operating system could write the record once): neither field is
+// a password, so the power-on asks nothing and setup opens at the administrator level.
+TEST_F(Password, ARecordOfForeignBytesLocksNobodyOut) {
+  Bytes noise(boot::password_record::kSize);
+  for (size_t i = 0; i < noise.size(); i++) noise[i] = uint8_t(i * 151 + 7);
+  m.SetVariable(u"OrlZulSetup", kPasswordRecordGuid, noise);
+  EXPECT_EQ(boot::GetPasswordInstalledFlags(), 0u);
+  m.Schedule(10'000'000, [&] { m.Halt(); });
+  bool asked = true;
+  host::Outcome outcome = m.Run([&] {
+    asked = boot::CheckPostPassword();
+    boot::CheckSetupEntryPassword();
+    return EFI_SUCCESS;
+  });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(boot::BootCtx().access_level, boot::AccessLevel::Administrator);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The password dialog: which rows it asks for, how setup passwords are stored, and each outcome's question.
+#include <algorithm>
+#include <string>
+
 #include "engine/forms/forms.h"
 #include "engine/vars/cache.h"
+#include "engine/vars/password_field.h"
 #include "frontend/screens/password_dialog.h"
 #include "tests/dialogs/fixture.h"
 
@@ -21,10 +25,13 @@ class PasswordTest : public FormsBench {
               EFI_SUCCESS);
     return bytes;
   }
-  static std::vector<uint8_t> Field(std::u16string_view text, size_t width) {
-    std::vector<uint8_t> bytes(width, 0);
-    for (size_t i = 0; i < text.size(); i++) bytes[2 * i] = uint8_t(text[i]);
-    return bytes;
+  // Whether the question stores `text` (empty: no password at all): the stored bytes are a hash that the
+  // text matches, never the text itself.
+  bool Holds(std::u16string_view text) {
+    std::vector<uint8_t> stored = Stored();
+    if (text.empty()) return std::all_of(stored.begin(), stored.end(), [](uint8_t b) { return b == 0; });
+    std::u16string typed(text);
+    return engine::StoredPasswordMatches(q->variable_id, stored, typed.c_str(), typed.size());
   }
   void Run() { EXPECT_EQ(frontend::ShowPasswordDialog(q->page_index, q->question_id), EFI_SUCCESS); }
   // Types into the fields in order, then Ok.
@@ -33,7 +40,9 @@ class PasswordTest : public FormsBench {
     script->Enter();
   }
   void SetPassword(std::u16string_view text) {
-    std::vector<uint8_t> bytes = Field(text, engine::forms::GetControlValueWidth(q));
+    std::vector<uint8_t> bytes(engine::forms::GetControlValueWidth(q), 0);
+    std::u16string typed(text);
+    ASSERT_TRUE(engine::MakeStoredPassword(q->variable_id, typed.c_str(), typed.size(), bytes));
     ASSERT_EQ(engine::SetCachedVariableBytes(q->variable_id, engine::forms::GetQuestionOffset(q),
                                              uint32_t(bytes.size()), bytes.data()),
               EFI_SUCCESS);
@@ -50,7 +59,13 @@ TEST_F(PasswordTest, ANewPasswordIsAskedTwiceAndStoredUpperCased) {
   });
   Fill({u"abc", u"abc"});
   Run();
-  EXPECT_EQ(Stored(), Field(u"ABC", Stored().size()));
+  EXPECT_TRUE(Holds(u"ABC"));
+  EXPECT_TRUE(Holds(u"abc"));
+  EXPECT_FALSE(Holds(u"ABD"));
+  // Neither case of the text appears among the stored bytes.
+  std::vector<uint8_t> stored = Stored();
+  for (std::string_view plain : {std::string_view("A\0B\0C", 5), std::string_view("a\0b\0c", 5)})
+    EXPECT_EQ(std::search(stored.begin(), stored.end(), plain.begin(), plain.end()), stored.end());
   EXPECT_TRUE(frontend::PasswordIsSet(*q));
   EXPECT_TRUE(script->empty());
 }
@@ -94,7 +109,7 @@ TEST_F(PasswordTest, WithAPasswordSetEachOutcomeAsksItsQuestion) {
     }
     Run();
     EXPECT_TRUE(script->empty());
-    EXPECT_EQ(Stored(), Field(c.stored, Stored().size()));
+    EXPECT_TRUE(Holds(c.stored));
   }
 }
 
@@ -102,11 +117,11 @@ TEST_F(PasswordTest, ByPointerOkStoresAndCancelKeeps) {
   script->Type(u"abc"), script->Key(0, u'\t'), script->Type(u"abc");
   script->Click(550, 544);  // Ok
   Run();
-  EXPECT_EQ(Stored(), Field(u"ABC", Stored().size()));
+  EXPECT_TRUE(Holds(u"ABC"));
   script->Type(u"abc"), script->Key(0, u'\t'), script->Type(u"xyz");
   script->Click(686, 544);  // Cancel
   Run();
-  EXPECT_EQ(Stored(), Field(u"ABC", Stored().size()));
+  EXPECT_TRUE(Holds(u"ABC"));
   EXPECT_TRUE(script->empty());
 }
 
@@ -117,7 +132,7 @@ TEST_F(PasswordTest, ThreeRowsOverTheScreen) {
   script->Then([&] { Shot("password_typed"); });
   script->Esc();
   Run();
-  EXPECT_EQ(Stored(), Field(u"ABC", Stored().size()));
+  EXPECT_TRUE(Holds(u"ABC"));
 }
 
 }  // namespace

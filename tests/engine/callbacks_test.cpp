@@ -13,6 +13,7 @@
 #include "engine/forms/ifr_layout.h"
 #include "engine/ifr/expression.h"
 #include "engine/save/exit_commands.h"
+#include "engine/vars/password_field.h"
 #include "tests/engine/ifr_builder.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr efi::Guid kRefreshGroup = efi::MakeGuid("6B1D3A5E-8C27-4F09-B4E1-0D9A2
 constexpr uint16_t kPasswordStore = 2;
 constexpr uint8_t kCallbackFlag = 0x04, kResetFlag = 0x10;
 constexpr uint16_t kMode = 1, kLevel = 2, kPassword = 3, kWatched = 4, kOrder = 5;
-constexpr size_t kPasswordOffset = 0, kPasswordChars = 8;
+constexpr size_t kPasswordOffset = 0, kPasswordChars = 20;
 
 struct Call {
   uint64_t action;
@@ -270,36 +271,42 @@ TEST_F(Callbacks, BroadcastsReachEveryCallbackQuestionAndIgnoreActionRequests) {
   EXPECT_FALSE(engine::forms::CallbackStore(&id, &handle));
 }
 
-TEST_F(Callbacks, AnEnteredPasswordIsConvertedOnceAndLeavesNoStringBehind) {
+TEST_F(Callbacks, AnEnteredPasswordIsSealedOnceAndLeavesNoStringBehind) {
   SetupControlRecord* password = Question(kPassword);
   ASSERT_TRUE(password);
   ASSERT_EQ(password->variable_id, engine::variable_id::kPasswords);
+  auto sealed = [&] {
+    const auto* data =
+        static_cast<const uint8_t*>(engine::Ctx().variables.cache[engine::variable_id::kPasswords].data);
+    return Bytes(data + kPasswordOffset, data + kPasswordOffset + 2 * kPasswordChars);
+  };
   const std::u16string entered = u"abc";
   ASSERT_EQ(engine::forms::ChangeQuestionValue(password, entered.c_str(), (entered.size() + 1) * 2),
             EFI_SUCCESS);
   ASSERT_EQ(state.calls.size(), 2u);
   EXPECT_EQ(state.calls[0].text, u"abc");
-  EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"bcd");
-  EXPECT_EQ(conversions, 1u);
+  Bytes stored = sealed();
+  EXPECT_TRUE(engine::SealedPasswordMatches(stored, u"ABC", kPasswordChars));
+  // The password record keeps a hash: hook 20's conversion is for the drives' passwords.
+  EXPECT_EQ(conversions, 0u);
   // The string that carried the text to the driver is blank again in the package.
   state.calls.clear();
   engine::forms::BroadcastQuestionCallback(CallbackKind::Retrieve);
-  // RETRIEVE and FORM_CLOSE send the stored (converted) text; unchanged, it is not converted again.
+  // RETRIEVE and FORM_CLOSE send the stored bytes; unchanged, they are not sealed again.
   engine::forms::BroadcastQuestionCallback(CallbackKind::FormClose);
-  EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"bcd");
-  EXPECT_EQ(conversions, 1u);
+  EXPECT_EQ(sealed(), stored);
   bool saw_password = false;
   for (const Call& c : state.calls)
     if (c.question == kPassword) {
       saw_password = true;
-      EXPECT_EQ(c.text, u"bcd");
+      EXPECT_NE(c.text, u"abc");
+      EXPECT_NE(c.text, u"ABC");
     }
   EXPECT_TRUE(saw_password);
-  // A driver that replaces the text has it converted.
+  // A driver that replaces the text has it sealed.
   state.retrieve_text = u"xy";
   engine::forms::BroadcastQuestionCallback(CallbackKind::Retrieve);
-  EXPECT_EQ(CachedText(engine::variable_id::kPasswords, kPasswordOffset, kPasswordChars), u"yz");
-  EXPECT_EQ(conversions, 2u);
+  EXPECT_TRUE(engine::SealedPasswordMatches(sealed(), u"XY", kPasswordChars));
 }
 
 TEST_F(Callbacks, ARefreshSignalReReadsTheValueOrAsksTheDriver) {

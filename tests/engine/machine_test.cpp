@@ -1,12 +1,15 @@
 // The driver's start-up on the host machine, from the build's own firmware volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "driver/wiring.h"
 #include "engine/context.h"
 #include "engine/core/firmware.h"
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
+#include "engine/vars/password_field.h"
 #include "platform/system.h"
 #include "platform/uefi/form_browser.h"
 #include "tests/engine/fake_uefi.h"
@@ -17,17 +20,32 @@ namespace {
 
 constexpr efi::Guid kDriverFile = efi::MakeGuid("5C3A9E71-2B84-4D6F-8E19-0A7B6C4D3E21");
 
-TEST(DriverOnMachine, StartsFromItsVolumeAndPublishesItsInterfaces) {
+host::Options DriverVolume() {
   host::Options options;
   options.driver_volume = fake::ReadFile("firmware/setup.fv");
-  ASSERT_FALSE(options.driver_volume.empty());
   options.driver_file = kDriverFile;
-  host::Machine m(options);
-  host::InstallHii(m);
+  return options;
+}
+
+// The machine with the driver's own volume and strings, ready for the driver's start.
+class DriverStart : public testing::Test {
+ protected:
+  DriverStart() : m(DriverVolume()) {
+    host::InstallHii(m);
+    m.Install(m.driver_image(), efi::kHiiPackageListProtocolGuid, strings.data());
+    engine::ResetContext();
+  }
+  ~DriverStart() override { engine::ResetContext(); }
+  void SetUp() override { ASSERT_FALSE(DriverVolume().driver_volume.empty()); }
+  host::Outcome Start() {
+    return m.Run([&] { return platform::ImageMain(m.driver_image(), m.table()); });
+  }
   std::vector<uint8_t> strings = fake::ReadFile("generated/strings.hii");
-  m.Install(m.driver_image(), efi::kHiiPackageListProtocolGuid, strings.data());
-  engine::ResetContext();
-  host::Outcome outcome = m.Run([&] { return platform::ImageMain(m.driver_image(), m.table()); });
+  host::Machine m;
+};
+
+TEST_F(DriverStart, StartsFromItsVolumeAndPublishesItsInterfaces) {
+  host::Outcome outcome = Start();
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(outcome.status, EFI_SUCCESS);
   std::string log = m.DebugLog();
@@ -39,7 +57,28 @@ TEST(DriverOnMachine, StartsFromItsVolumeAndPublishesItsInterfaces) {
   EXPECT_EQ(m.boot()->HandleProtocol(engine::Ctx().startup.protocol_handle, &efi::kFormBrowser2ProtocolGuid,
                                      &browser),
             EFI_SUCCESS);
-  engine::ResetContext();
+}
+
+// A record that an operating system could reach and write: the start writes it again for the firmware only,
+// and clears the field that is no hash of this setup's.
+TEST_F(DriverStart, KeepsThePasswordRecordFromTheOsAndClearsAForeignField) {
+  constexpr efi::Guid kRecordGuid = efi::MakeGuid("C811FA38-42C8-4579-A9BB-60E94EDDFB34");
+  // A sealed user password, an administrator field of foreign bytes, quiet boot 2.
+  std::vector<uint8_t> record(81, 0);
+  ASSERT_TRUE(engine::SealPasswordField(u"USER", 20, {record.data(), 40}));
+  for (size_t i = 40; i < 80; i++) record[i] = uint8_t(i * 13);
+  record[80] = 2;
+  m.SetVariable(u"OrlZulSetup", kRecordGuid, record);  // non-volatile, boot service and runtime
+  host::Outcome outcome = Start();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(outcome.status, EFI_SUCCESS);
+  EXPECT_EQ(m.VariableAttributes(u"OrlZulSetup", kRecordGuid),
+            efi::variable_attribute::kNonVolatile | efi::variable_attribute::kBootServiceAccess);
+  std::vector<uint8_t> expected = record;
+  std::fill(expected.begin() + 40, expected.begin() + 80, 0);
+  EXPECT_EQ(m.Variable(u"OrlZulSetup", kRecordGuid), expected);
+  EXPECT_NE(m.DebugLog().find("Password: field 1 of the record failed its check and is cleared"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the memory readouts and the Exit page's rows.
 #include <gtest/gtest.h>
 
+#include "engine/vars/password_field.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
@@ -220,11 +221,10 @@ TEST(FormPage, APasswordButtonOpensItsDialogAndThePageGoesOn) {
   });
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  ASSERT_GE(stored.size(), 6u);
-  // Setup passwords are kept upper-cased.
-  EXPECT_EQ(stored[0], 'A');
-  EXPECT_EQ(stored[2], 'B');
-  EXPECT_EQ(stored[4], 'C');
+  ASSERT_EQ(stored.size(), 40u);
+  // Setup passwords are kept as a hash of their upper-cased text, never as the text.
+  EXPECT_TRUE(engine::SealedPasswordMatches(stored, u"ABC", 20));
+  EXPECT_NE(stored[0], 'A');
   EXPECT_GT(rows_after, 0u);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/forms/callbacks.h"
 #include "engine/save/exit_commands.h"
 #include "engine/save/services.h"
+#include "engine/vars/password_field.h"
 #include "tests/engine/ifr_builder.h"
 #include "tests/textui/board_forms.h"
 #include "textui/controls/board_text_overrides.h"
@@ -92,12 +93,13 @@ TEST_F(ScreenTest, APasswordIsSetConfirmedCheckedAndCleared) {
   ASSERT_TRUE(textui::PasswordStored(*admin));
   EXPECT_TRUE(textui::PasswordMatches(*admin, u"abc"));
   EXPECT_FALSE(textui::PasswordMatches(*admin, u"abd"));
-  // Stored upper-cased (this machine's key map carries no conversion hook).
-  char16_t stored[4] = {};
-  ASSERT_EQ(
-      engine::GetCachedVariableBytes(kPasswords, engine::forms::GetQuestionOffset(admin), 6, stored, false),
-      EFI_SUCCESS);
-  EXPECT_EQ(std::u16string(stored, 3), u"ABC");
+  // Stored as the hash of the upper-cased text, never as the text.
+  uint8_t stored[40] = {};
+  ASSERT_EQ(engine::GetCachedVariableBytes(kPasswords, engine::forms::GetQuestionOffset(admin),
+                                           sizeof(stored), stored, false),
+            EFI_SUCCESS);
+  EXPECT_TRUE(engine::SealedPasswordMatches(stored, u"ABC", 20));
+  EXPECT_NE(stored[0], 'A');
 
   // A wrong current password ends the change with "Invalid Password"; the password stays.
   bool boxed = false;

@@ -42,6 +42,7 @@ class Engine(unittest.TestCase):
             m.wait_exit()
             attributes, record = m.variables()[PASSWORDS]
             self.assertEqual(len(record), 81)
+            self.assertEqual(attributes, 3)  # no runtime access: the operating system never reads it
             m.reset()
             m.wait_log("SetupCore: started")
             m.wait_log("bootapp: started as ")

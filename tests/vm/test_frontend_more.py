@@ -89,14 +89,18 @@ class FrontEndMore(unittest.TestCase):
             m.keys("ret")
             m.wait_log("Password: accepted")
             m.wait_log("bootapp: started as ")
+            # The operating system does not reach the record.
+            m.wait_log("bootapp: after boot services the password record is out of reach")
             m.wait_exit()
-            record = m.variables()[PASSWORDS][1]
+            attributes, record = m.variables()[PASSWORDS]
             log = m.variables()[CHANGE_LOG][1].decode("utf-16-le")
         self.assertIn("User Password [Not Installed]->[Installed]", log.split("\0"))
         self.assertNotIn("abc12", log.lower())
-        # The user's field holds it, never in the clear; the administrator's stays empty.
+        # The user's field holds its salted hash (marker first), never the password; the administrator's stays
+        # empty; the record has no runtime access.
+        self.assertEqual(attributes, 3)
         user = record[USER_PASSWORD_OFFSET:USER_PASSWORD_OFFSET + PASSWORD_FIELD]
-        self.assertNotEqual(user, bytes(PASSWORD_FIELD))
+        self.assertEqual(user[:3], b"\x50\x01\x0d")
         self.assertNotIn("abc12".encode("utf-16-le"), user.lower())
         self.assertEqual(record[ADMIN_PASSWORD_OFFSET:ADMIN_PASSWORD_OFFSET + PASSWORD_FIELD], bytes(PASSWORD_FIELD))
 

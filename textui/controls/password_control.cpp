@@ -8,6 +8,7 @@
 #include "engine/forms/forms.h"
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
+#include "engine/vars/password_field.h"
 #include "textui/actions.h"
 #include "textui/colours.h"
 #include "textui/controls/control_methods.h"
@@ -26,7 +27,6 @@ constexpr size_t kFocusedBackground = 5, kFocusedForeground = 6, kBackgroundColo
 constexpr uint16_t kErrorTitle = 71, kWarningTitle = 72, kWrongPassword = 20, kClearPassword = 70,
                    kRangeText = 74, kEnterCurrent = 67, kCreateNew = 68, kConfirmNew = 69;
 constexpr uint32_t kReadOnlyFlag = 0x10;
-constexpr size_t kTerminatorBytes = sizeof(efi::Char16);
 
 using Methods = ControlMethods<PasswordControl>;
 constexpr auto AsPassword = Methods::As;
@@ -188,38 +188,26 @@ efi::Status RowsNeeded(UiObject* object, void*, uint16_t* rows) {
 }  // namespace
 
 bool PasswordStored(const ControlRecord& q) {
+  uint32_t width = StorageWidth(q);
   uint16_t offset = engine::forms::GetQuestionOffset(&q);
-  efi::Char16 first = 0;
-  if (offset == engine::forms::kNoQuestionOffset) return false;
-  return !efi::IsError(engine::GetCachedVariableBytes(q.variable_id, offset, sizeof(first), &first, false)) &&
-         first != 0;
+  if (!width || offset == engine::forms::kNoQuestionOffset) return false;
+  auto* stored = static_cast<uint8_t*>(engine::PoolAllocZero(width));
+  bool set = stored &&
+             !efi::IsError(engine::GetCachedVariableBytes(q.variable_id, offset, width, stored, false)) &&
+             engine::StoredPasswordIsSet(q.variable_id, {stored, width});
+  if (stored) Wipe(stored, width), engine::FreePool(stored);
+  return set;
 }
 
 bool PasswordMatches(const ControlRecord& q, const efi::Char16* typed) {
   uint32_t width = StorageWidth(q);
   uint16_t offset = engine::forms::GetQuestionOffset(&q);
   if (!typed || !width || offset == engine::forms::kNoQuestionOffset) return false;
-  // Both sides at the stored width, plus the terminator that the conversion runs over.
-  size_t size = width + kTerminatorBytes;
-  auto* stored = static_cast<uint8_t*>(engine::PoolAllocZero(size));
-  auto* entered = static_cast<efi::Char16*>(engine::PoolAllocZero(size));
-  bool same = false;
-  if (stored && entered &&
-      !efi::IsError(engine::GetCachedVariableBytes(q.variable_id, offset, width, stored, false))) {
-    size_t chars = engine::StrLen(typed);
-    if (chars * sizeof(efi::Char16) > width) chars = width / sizeof(efi::Char16);
-    std::memcpy(entered, typed, chars * sizeof(efi::Char16));
-    if (engine::IsPasswordVariable(q.variable_id)) UpcaseAsciiLetters(entered, chars);
-    efi::Char16* converted =
-        engine::IsPasswordVariable(q.variable_id) ? engine::CopyAndConvertInput(entered, size) : entered;
-    same = converted && std::memcmp(converted, stored, width) == 0;
-    if (converted && converted != entered) {
-      Wipe(converted, size);
-      engine::FreePool(converted);
-    }
-  }
-  if (stored) Wipe(stored, size), engine::FreePool(stored);
-  if (entered) Wipe(entered, size), engine::FreePool(entered);
+  auto* stored = static_cast<uint8_t*>(engine::PoolAllocZero(width));
+  bool same = stored &&
+              !efi::IsError(engine::GetCachedVariableBytes(q.variable_id, offset, width, stored, false)) &&
+              engine::StoredPasswordMatches(q.variable_id, {stored, width}, typed, engine::StrLen(typed));
+  if (stored) Wipe(stored, width), engine::FreePool(stored);
   return same;
 }
 

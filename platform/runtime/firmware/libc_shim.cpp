@@ -78,6 +78,12 @@ void* __memset_chk(void* d, int c, size_t n, size_t room) {
   if (n > room) Die(__func__);
   return memset(d, c, n);
 }
+// The wipe of the crypto library (built against a fortified C library): stores the compiler keeps.
+void __explicit_bzero_chk(void* d, size_t n, size_t room) {
+  if (n > room) Die(__func__);
+  volatile unsigned char* bytes = static_cast<volatile unsigned char*>(d);
+  for (size_t i = 0; i < n; i++) bytes[i] = 0;
+}
 int __sprintf_chk(char* s, int, size_t room, const char* f, ...) {
   va_list a;
   va_start(a, f);
