@@ -81,7 +81,7 @@ efi::Status Initialize(UiObject* object, const void* record) {
   }
   uint16_t columns = ScreenColumns();
   uint16_t w =
-      std::max<uint16_t>(uint16_t(std::min<size_t>(engine::StrLen(e->popup.title), columns)), maximum);
+      std::max<uint16_t>(uint16_t(std::min<size_t>(engine::TextCells(e->popup.title), columns)), maximum);
   uint16_t width = uint16_t(w + kTitleMargin), height = 0;
   uint16_t limit = uint16_t(columns - kScreenMargin);
   if (width > limit) {
@@ -162,6 +162,8 @@ bool LockKey(const efi::KeyCodeRecord& key) {
          key.physical_key == kEfiKeyScrollLock;
 }
 
+// Every redraw goes through the object's own table, so that a form that shows the field its own way (the
+// entry form's fields, drawn in place) keeps it there.
 efi::Status OnAction(UiObject* object, InputSource* source) {
   EditPopup* e = AsEdit(object);
   UiControl& c = e->popup.control;
@@ -184,21 +186,21 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
     case action::kUp:
     case action::kDown:
     case action::kTab:
-      return Draw(object);
+      return object->table->Draw(object);
     case action::kEnter:
       Report(e, false);
       c.active = 0;
-      return Draw(object);
+      return object->table->Draw(object);
     case action::kBackspace:
       if (length == 0) return EFI_SUCCESS;
       FirstChange(e);
       e->text[length - 1] = 0;
-      return Draw(object);
+      return object->table->Draw(object);
     case action::kEscape:
       if (c.active) std::memcpy(e->text, e->backup, TextBytes(e->maximum_length));
       Report(e, true);
       c.active = 0;
-      return Draw(object);
+      return object->table->Draw(object);
     default:
       break;
   }
@@ -216,7 +218,7 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   FirstChange(e);
   e->text[length] = ch;
   e->text[length + 1] = 0;
-  return Draw(object);
+  return object->table->Draw(object);
 }
 
 }  // namespace
