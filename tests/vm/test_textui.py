@@ -2,13 +2,17 @@
 opens it, a value changed by keys on the Boot tab is saved with F10 and Yes, the machine resets, and the
 value is there in the next session and in the variable store. The Boot tab lists the boot order as one row
 per place, and an option put on the first place is the first of BootOrder after the save; the Exit tab's Boot
-Override links follow that order."""
+Override links follow that order. With a display but no pointer the text screen runs on the display's console
+as well: each of its cells shows what the serial console shows, and Japanese texts, which the display has no
+glyphs for, come in English."""
 import re
 import struct
 import unittest
 
+from PIL import Image
+
 import terminal
-from harness import GLOBAL_VARIABLE, Machine, MachineError
+from harness import BUILD, GLOBAL_VARIABLE, Machine, MachineError
 from test_main_road import press_until, step
 
 NO_DISPLAY = ["-vga", "none"]
@@ -32,7 +36,9 @@ def row_with(rows, text):
     return next((row for row in rows if text in row), None)
 
 
-class TextSetup(unittest.TestCase):
+class ScreenSteps:
+    """The steps on the text screen that the scenarios share."""
+
     def enter(self, m):
         since = len(m.log())
         m.wait_log("SetupCore: started")
@@ -99,6 +105,9 @@ class TextSetup(unittest.TestCase):
                 return
         self.fail(f"no focus on {prompt}")
 
+
+
+class TextSetup(ScreenSteps, unittest.TestCase):
     def test_a_value_changed_on_the_text_screen_is_saved_and_survives_the_reset(self):
         with Machine(devices=NO_DISPLAY) as m:
             rows = self.enter(m)
@@ -173,6 +182,61 @@ class TextSetup(unittest.TestCase):
             m.shutdown()
             _, order = m.variables()[("BootOrder", GLOBAL_VARIABLE)]
             self.assertEqual(struct.unpack_from("<2H", order), (0x0101, 0x0100))
+
+
+class TextSetupOnADisplay(ScreenSteps, unittest.TestCase):
+    """A display without a pointer: the text screen runs on the display's console too. Every cell of it
+    shows what the serial console shows (a glyph where there is a character, a blank where there is none)
+    through the tabs; in Japanese, whose glyphs the display's console lacks, the texts come in English."""
+
+    def shows_what_it_drew(self, m, rows, name):
+        shot = m.screenshot(SHOTS / f"text_display_{name}.png")
+        wrong = drawn_cells_differ(shot, rows)
+        self.assertEqual(wrong, [], f"{name}: cells unlike the serial screen (row, column, character)\n"
+                         + "\n".join(rows))
+
+    def test_every_cell_of_the_display_shows_what_the_screen_drew(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine(tablet=False) as m:
+            rows = self.enter(m)
+            self.shows_what_it_drew(m, rows, "main")
+            for tab, row in (("Advanced", "Configuration"), ("Boot", "Num Lock at Boot")):
+                self.go_to_tab(m, tab)
+                rows = self.wait_screen(m, f"the {tab} page", lambda rows: row_with(rows, row)
+                                        and row_with(rows, "F10: Save & Reset"))
+                self.shows_what_it_drew(m, rows, tab.lower())
+
+    def test_japanese_comes_in_english_where_the_display_has_no_glyphs(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine(tablet=False, preset={BOARD_LANGUAGE: (NV_BS_RT, b"ja-JP\0")}) as m:
+            rows = self.enter(m)
+            self.shows_what_it_drew(m, rows, "ja")
+
+
+SHOTS = BUILD / "vm"
+BOARD_LANGUAGE = ("BoardLanguage", "3f0c9a7e-5b21-4c86-9d4e-71a2b8c05e19")
+NV_BS_RT = 7
+
+
+def drawn_cells_differ(png, rows, columns=100, lines=31):
+    """The cells of the screenshot whose ink disagrees with the serial screen's rows: a blank cell with a
+    glyph on it, or a character with none. The cell grid is centred on the screen."""
+    image = Image.open(png).convert("RGB")
+    width, height = image.size
+    cell_w, cell_h = width // columns, 19
+    left, top = (width - cell_w * columns) // 2, (height - cell_h * lines) // 2
+    pixels = image.load()
+    wrong = []
+    for r in range(lines):
+        text = rows[r].ljust(columns) if r < len(rows) else " " * columns
+        for c in range(columns):
+            if r == lines - 1 and c == columns - 1:
+                continue  # never written: the console would scroll
+            colours = {pixels[left + c * cell_w + x, top + r * cell_h + y]
+                       for x in range(cell_w) for y in range(cell_h)}
+            if (len(colours) > 1) != (text[c] != " "):
+                wrong.append((r, c, text[c]))
+    return wrong
 
 
 if __name__ == "__main__":
