@@ -51,10 +51,9 @@ def log_file(name, path):
 DEBUG_PORT = 0xE9  # the board's debug console
 
 
-def command(disk, variables, debug, serial, *, kvm=False, usb=(), network=False, extra=(), tablet=True):
+def command(disk, variables, debug, serial, *, kvm=False, usb=(), network=False, extra=()):
     """The argument list. `debug` and `serial` name character devices that the caller defines with -chardev
-    (see log_file) before or after these arguments. Without `tablet` the machine has a display but no
-    pointer."""
+    (see log_file) before or after these arguments."""
     args = [
         "qemu-system-x86_64", "-machine", "q35", "-accel", "kvm" if kvm else "tcg", "-m", str(MEMORY_MIB),
         "-vga", "std",
@@ -64,7 +63,7 @@ def command(disk, variables, debug, serial, *, kvm=False, usb=(), network=False,
         # can share the build's image and a rebuild never meets a disk in use.
         "-drive", f"if=none,id=boot,format=raw,snapshot=on,file={disk}",
         "-device", "ide-hd,drive=boot,bootindex=0",
-        "-device", "qemu-xhci,id=xhci", *(["-device", "usb-tablet"] if tablet else []), "-device", "usb-kbd",
+        "-device", "qemu-xhci,id=xhci", "-device", "usb-tablet", "-device", "usb-kbd",
         "-device", f"isa-debugcon,iobase={DEBUG_PORT:#x},chardev={debug}", "-serial", f"chardev:{serial}",
         "-boot", "menu=on,splash-time=0",
     ]

@@ -143,14 +143,13 @@ class Machine:
     usb        a USB stick: a folder, or a dict {name: bytes or path}
     network    QEMU's restricted user network on a virtio NIC without option ROM
     devices    further QEMU arguments
-    tablet     False leaves the USB tablet out: a display without a pointer
     keep_on_shutdown  the guest's power-off stops the machine instead of ending QEMU, so reset() can
                start it again
     preset     variables written into the store before power-on: {(name, guid): (attributes, bytes)}
     """
 
     def __init__(self, disk="boot.img", variables=None, usb=None, network=False, devices=(),
-                 keep_on_shutdown=False, preset=None, tablet=True):
+                 keep_on_shutdown=False, preset=None):
         self.dir = Path(tempfile.mkdtemp(prefix="setup-vm-"))
         self._changed = threading.Condition()
         self._seen = 0
@@ -172,7 +171,7 @@ class Machine:
             shutil.rmtree(self.dir, ignore_errors=True)
             raise
         args = qemu.command(boot_disk, self.variables_path, "debug", "serial",
-                            kvm=qemu.kvm_usable(), usb=sticks, network=network, extra=devices, tablet=tablet)
+                            kvm=qemu.kvm_usable(), usb=sticks, network=network, extra=devices)
         args += ["-display", "none"]
         if keep_on_shutdown:
             args += ["-no-shutdown"]
