@@ -168,8 +168,10 @@ class TextSetup(ScreenSteps, unittest.TestCase):
             # '-' on the first place takes the option of the second: the two change places.
             chosen = step(m, "kp_subtract", f"Setup: row 0 of list question {BOOT_ORDER_QUESTION} took option ")
             self.assertTrue(chosen.endswith(": Success"), chosen)
+            # Both rows: the serial console may show the first one redrawn before the second.
             rows = self.wait_screen(m, "the new order", lambda rows: rows if "[Board second" in (
-                row_with(rows, "Boot Option #1") or "") else None)
+                row_with(rows, "Boot Option #1") or "") and "[Board first" in (
+                row_with(rows, "Boot Option #2") or "") else None)
             self.assertIn("[Board first", row_with(rows, "Boot Option #2"), rows)
             # The Exit page's Boot Override links follow the order as the session holds it.
             self.go_to_tab(m, "Exit")
