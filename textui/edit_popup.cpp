@@ -121,15 +121,21 @@ efi::Status Draw(UiObject* object) {
   else
     count = length ? WrapText(e->text, inner, lines, kMaxEditLines) : (lines[0] = {0, 0}, 1);
   for (size_t i = 0; i < count; i++) {
-    for (size_t k = 0; k < lines[i].length; k++)
-      PutCell(c.column + 1 + int(k), first_row + int(i), e->mask ? e->mask : e->text[lines[i].start + k],
-              attribute);
+    int row = first_row + int(i);
+    if (!e->mask) {
+      WriteAlignedString(c.column + 1, c.column + 1 + inner, row, e->text + lines[i].start, lines[i].length,
+                         Justify::Left, attribute);
+      continue;
+    }
+    for (size_t k = 0; k < lines[i].length; k++) PutCell(c.column + 1 + int(k), row, e->mask, attribute);
   }
   const TextLine& last = lines[count - 1];
-  if (last.length == 0 || last.length >= inner)
-    cursor = {uint16_t(c.column + 1), uint16_t(first_row + count - (last.length == 0 ? 1 : 0))};
+  // The cursor stands behind the last line's cells (a wide glyph takes two).
+  size_t cells = e->mask ? last.length : SpanCells(e->text + last.start, last.length);
+  if (cells == 0 || cells >= inner)
+    cursor = {uint16_t(c.column + 1), uint16_t(first_row + count - (cells == 0 ? 1 : 0))};
   else
-    cursor = {uint16_t(c.column + 1 + last.length), uint16_t(first_row + count - 1)};
+    cursor = {uint16_t(c.column + 1 + cells), uint16_t(first_row + count - 1)};
   e->shown_rows = uint16_t(count);
   MarkRowsDirty(c.row, c.row + c.height);
   return EFI_SUCCESS;

@@ -55,6 +55,10 @@ Span FitCells(const efi::Char16* text, size_t length, int cells) {
 
 }  // namespace
 
+size_t SpanCells(const efi::Char16* text, size_t length) {
+  return text ? size_t(FitCells(text, length, INT32_MAX).cells) : 0;
+}
+
 void PutCell(int column, int row, efi::Char16 c, int attribute) {
   engine::TextScreenState& s = engine::TextScreen();
   if (!s.active || column < 0 || row < 0 || column >= s.columns || row >= s.rows) return;

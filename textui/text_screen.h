@@ -37,6 +37,8 @@ enum class Justify : uint8_t { Centre = 0, Left = 1, Right = 2 };
 void WriteAlignedString(int left, int right, int row, const efi::Char16* text, size_t length, Justify justify,
                         int attribute);
 void FillScreenRect(int column, int row, int width, int height, efi::Char16 c, int attribute);
+// The cells that the first `length` characters of a text take (a wide glyph takes two).
+size_t SpanCells(const efi::Char16* text, size_t length);
 void DrawBoxFrame(int column, int row, int width, int height, int attribute);
 void DrawShadowBox(int column, int row, int width, int height, uint8_t attribute, bool frame, bool shadow);
 void ClearTextScreen(uint8_t attribute);
