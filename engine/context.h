@@ -49,6 +49,7 @@ struct HiiState {
   size_t next_remembered = 0;
   LanguageList languages;
   uint8_t* glyph_widths = nullptr;  // pixels per UCS-2 code, 0 = not measured
+  bool console_fallback = false;    // texts are read for the text console (SetConsoleTextFallback)
 };
 
 struct Context {

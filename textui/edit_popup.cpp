@@ -81,7 +81,7 @@ efi::Status Initialize(UiObject* object, const void* record) {
   }
   uint16_t columns = ScreenColumns();
   uint16_t w =
-      std::max<uint16_t>(uint16_t(std::min<size_t>(engine::StrLen(e->popup.title), columns)), maximum);
+      std::max<uint16_t>(uint16_t(std::min<size_t>(engine::TextCells(e->popup.title), columns)), maximum);
   uint16_t width = uint16_t(w + kTitleMargin), height = 0;
   uint16_t limit = uint16_t(columns - kScreenMargin);
   if (width > limit) {
@@ -121,15 +121,21 @@ efi::Status Draw(UiObject* object) {
   else
     count = length ? WrapText(e->text, inner, lines, kMaxEditLines) : (lines[0] = {0, 0}, 1);
   for (size_t i = 0; i < count; i++) {
-    for (size_t k = 0; k < lines[i].length; k++)
-      PutCell(c.column + 1 + int(k), first_row + int(i), e->mask ? e->mask : e->text[lines[i].start + k],
-              attribute);
+    int row = first_row + int(i);
+    if (!e->mask) {
+      WriteAlignedString(c.column + 1, c.column + 1 + inner, row, e->text + lines[i].start, lines[i].length,
+                         Justify::Left, attribute);
+      continue;
+    }
+    for (size_t k = 0; k < lines[i].length; k++) PutCell(c.column + 1 + int(k), row, e->mask, attribute);
   }
   const TextLine& last = lines[count - 1];
-  if (last.length == 0 || last.length >= inner)
-    cursor = {uint16_t(c.column + 1), uint16_t(first_row + count - (last.length == 0 ? 1 : 0))};
+  // The cursor stands behind the last line's cells (a wide glyph takes two).
+  size_t cells = e->mask ? last.length : SpanCells(e->text + last.start, last.length);
+  if (cells == 0 || cells >= inner)
+    cursor = {uint16_t(c.column + 1), uint16_t(first_row + count - (cells == 0 ? 1 : 0))};
   else
-    cursor = {uint16_t(c.column + 1 + last.length), uint16_t(first_row + count - 1)};
+    cursor = {uint16_t(c.column + 1 + cells), uint16_t(first_row + count - 1)};
   e->shown_rows = uint16_t(count);
   MarkRowsDirty(c.row, c.row + c.height);
   return EFI_SUCCESS;
@@ -162,6 +168,8 @@ bool LockKey(const efi::KeyCodeRecord& key) {
          key.physical_key == kEfiKeyScrollLock;
 }
 
+// Every redraw goes through the object's own table, so that a form that shows the field its own way (the
+// entry form's fields, drawn in place) keeps it there.
 efi::Status OnAction(UiObject* object, InputSource* source) {
   EditPopup* e = AsEdit(object);
   UiControl& c = e->popup.control;
@@ -184,21 +192,21 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
     case action::kUp:
     case action::kDown:
     case action::kTab:
-      return Draw(object);
+      return object->table->Draw(object);
     case action::kEnter:
       Report(e, false);
       c.active = 0;
-      return Draw(object);
+      return object->table->Draw(object);
     case action::kBackspace:
       if (length == 0) return EFI_SUCCESS;
       FirstChange(e);
       e->text[length - 1] = 0;
-      return Draw(object);
+      return object->table->Draw(object);
     case action::kEscape:
       if (c.active) std::memcpy(e->text, e->backup, TextBytes(e->maximum_length));
       Report(e, true);
       c.active = 0;
-      return Draw(object);
+      return object->table->Draw(object);
     default:
       break;
   }
@@ -216,7 +224,7 @@ efi::Status OnAction(UiObject* object, InputSource* source) {
   FirstChange(e);
   e->text[length] = ch;
   e->text[length + 1] = 0;
-  return Draw(object);
+  return object->table->Draw(object);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct Form {
   efi::HiiHandle package;
   EntryFilterFunction filter;
   uint16_t text_offset;
+  uint16_t current;
 };
 
 bool Accepts(const Form& form, size_t index, efi::Char16 c) {
@@ -54,18 +55,45 @@ void DrawField(const Form& form, uint16_t index, bool current) {
   uint16_t maximum = f->maximum_length;
   efi::Char16* label = engine::GetHiiString(form.package, form.entries[index].label);
   if (label) {
-    int width = int(engine::StrLen(label));
+    int width = int(engine::TextCells(label));
     WriteStringAt(c.column - width - 2, c.row, label, label_attribute);
     engine::FreePool(label);
   }
   PutCell(c.column, c.row, u'[', label_attribute);
   PutCell(c.column + maximum + 1, c.row, u']', label_attribute);
   FillScreenRect(c.column + 1, c.row, maximum, 1, u' ', current ? c.foreground : attribute);
-  size_t length = engine::StrLen(f->text);
-  for (size_t k = 0; k < length && k < maximum; k++)
-    PutCell(c.column + 1 + int(k), c.row, f->secret ? u'*' : f->text[k],
-            current ? kHighlightAttribute : attribute);
+  int text_attribute = current ? kHighlightAttribute : attribute;
+  if (f->secret) {
+    size_t length = engine::StrLen(f->text);
+    for (size_t k = 0; k < length && k < maximum; k++)
+      PutCell(c.column + 1 + int(k), c.row, u'*', text_attribute);
+  } else {
+    WriteStringAt(c.column + 1, c.row, f->text, text_attribute, maximum);
+  }
   MarkRowsDirty(c.row, c.row);
+}
+
+// The form that runs: its fields draw themselves in place on it, not as popups of their own.
+Form* running_form = nullptr;
+
+efi::Status DrawEntryField(UiObject* object) {
+  if (!running_form) return EFI_NOT_READY;
+  for (uint16_t i = 0; i < running_form->count; i++)
+    if (Obj(running_form->fields[i]) == object) {
+      DrawField(*running_form, i, i == running_form->current);
+      return EFI_SUCCESS;
+    }
+  return EFI_NOT_FOUND;
+}
+
+// An edit popup whose Draw is the entry field's.
+const ControlMethodTable& EntryFieldTable() {
+  static const ControlMethodTable table = [] {
+    ControlMethodTable t = EditPopupTable();
+    t.Draw = DrawEntryField;
+    return t;
+  }();
+  return table;
 }
 
 void PlaceCursor(const Form& form, uint16_t index) {
@@ -74,7 +102,9 @@ void PlaceCursor(const Form& form, uint16_t index) {
   EditPopup* f = form.fields[index];
   size_t length = engine::StrLen(f->text);
   efi::Ignore(out->SetAttribute(out, Attribute(f->popup.control)));
-  efi::Ignore(out->SetCursorPosition(out, f->popup.control.column + 1 + length, f->popup.control.row));
+  efi::Ignore(out->SetCursorPosition(
+      out, f->popup.control.column + 1 + (f->secret ? length : engine::TextCells(f->text)),
+      f->popup.control.row));
   efi::Ignore(out->EnableCursor(out, length < f->maximum_length));
 }
 
@@ -89,7 +119,9 @@ uint8_t RunForm(Form& form) {
     efi::Ignore(UiControlTable().MoveTo(o, uint16_t(fc.column + form.text_offset), uint16_t(fc.row + 1 + i)));
     efi::Ignore(UiControlTable().Resize(o, form.fields[i]->popup.control.width, 1));
   }
-  uint16_t current = 0;
+  uint16_t& current = form.current;
+  current = 0;
+  running_form = &form;
   uint8_t choice = kNoChoice;
   while (choice == kNoChoice) {
     if (source->action.kind != ActionKind::None) efi::Ignore(source->table->ClearAction(source));
@@ -134,9 +166,9 @@ uint8_t RunForm(Form& form) {
       continue;
     }
     UiObject* field = Obj(form.fields[current]);
-    // The field's own Draw would open a popup: the form draws its fields itself.
-    efi::Ignore(EditPopupTable().OnAction(field, source));
+    efi::Ignore(field->table->OnAction(field, source));
   }
+  running_form = nullptr;
   DestroyInputSource(&source);
   efi::SimpleTextOutput* out = platform::Sys().table->con_out;
   if (out) efi::Ignore(out->EnableCursor(out, false));
@@ -203,16 +235,17 @@ efi::Status ShowListPopup(efi::HiiHandle package, efi::StringId title, EntryReco
     f->popup.control.record.opcode = 0;
     f->popup.frame = 0;
     f->popup.framed_mode = FramedMode::Simple;
+    Obj(f)->table = &EntryFieldTable();
     efi::Char16* label = engine::GetHiiString(package, entries[i].label);
-    widest_label =
-        std::max<uint16_t>(widest_label, uint16_t(std::min<size_t>(engine::StrLen(label), ScreenColumns())));
+    widest_label = std::max<uint16_t>(widest_label,
+                                      uint16_t(std::min<size_t>(engine::TextCells(label), ScreenColumns())));
     engine::FreePool(label);
     longest = std::max<uint16_t>(longest, entries[i].maximum_length);
   }
   if (!efi::IsError(s)) {
     UiControl& fc = form.frame->control;
     uint16_t width = uint16_t(widest_label + longest + kFrameWidthPadding);
-    uint16_t title_width = uint16_t(std::min<size_t>(engine::StrLen(title_text), ScreenColumns()));
+    uint16_t title_width = uint16_t(std::min<size_t>(engine::TextCells(title_text), ScreenColumns()));
     if (title_width > width) {
       width = uint16_t(title_width + kWideTitlePadding);
       form.text_offset = uint16_t(widest_label + (width - longest - widest_label - 2) / 2);

@@ -16,7 +16,7 @@ inline constexpr uint16_t kPaddingColumns = 4;  // frame and a blank each side
 inline constexpr uint16_t kFrameRows = 2;
 inline constexpr uint16_t kScreenMarginRows = 10;
 inline constexpr uint16_t kScrollBarRows = 12;
-inline constexpr uint16_t kTitleRoom = 9, kTitlePadding = 7;
+inline constexpr uint16_t kTitleRoom = 9, kTitlePadding = 7, kTitleMargin = 3;
 inline constexpr uint8_t kDisabledColor = 0x07;
 
 ListPopup* AsList(UiObject* object) { return reinterpret_cast<ListPopup*>(object); }
@@ -227,16 +227,17 @@ efi::Status ListPopupSetItems(ListPopup* l, const ListDescriptor* d) {
   for (uint16_t i = 0; i < d->count; i++) {
     if (Trailing(l->items[i])) continue;
     efi::Char16* label = Label(l, l->items[i].string_id);
-    width = std::max<uint16_t>(width, uint16_t(std::min<size_t>(engine::StrLen(label), columns)));
+    width = std::max<uint16_t>(width, uint16_t(std::min<size_t>(engine::TextCells(label), columns)));
     engine::FreePool(label);
   }
   c.width = std::min<uint16_t>(width, uint16_t(columns - kSideMargin));
   if (d->title) {
     efi::Char16* title = d->title == engine::kNoString ? nullptr : Label(l, d->title);
     if (title) {
-      size_t n = engine::StrLen(title);
-      if (n + 3 > size_t(columns - kTitleRoom)) title[columns - kTitleRoom] = 0;
-      c.width = std::max<uint16_t>(c.width, uint16_t(engine::StrLen(title) + kTitlePadding));
+      // A title too wide for the screen is cut to the room left of it, never past its own end.
+      size_t room = columns > kTitleRoom ? size_t(columns - kTitleRoom) : 0;
+      if (engine::TextCells(title) + kTitleMargin > room) title[engine::CountCharsInWidth(title, room)] = 0;
+      c.width = std::max<uint16_t>(c.width, uint16_t(engine::TextCells(title) + kTitlePadding));
     }
     efi::Status s = SetPopupTitle(&l->popup, title);
     engine::FreePool(title);

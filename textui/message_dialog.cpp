@@ -77,8 +77,8 @@ efi::Status Initialize(UiObject* object, const void* record) {
       d->text = engine::GetHiiString(package, message->text);
   }
   uint16_t width = uint16_t(std::min<size_t>(TextMaxLineWidth(d->text), kMaxScreenColumns));
-  width = std::max<uint16_t>(width,
-                             uint16_t(std::min<size_t>(engine::StrLen(d->popup.title), kMaxScreenColumns)));
+  width = std::max<uint16_t>(
+      width, uint16_t(std::min<size_t>(engine::TextCells(d->popup.title), kMaxScreenColumns)));
   width = uint16_t(width + kTextMargin);
   size_t legend = std::min<size_t>(TextMaxLineWidth(d->legend_text), kMaxScreenColumns);
   if (d->legend_text && legend > width) width = uint16_t(legend + kLegendMargin);
@@ -148,14 +148,13 @@ void DrawOkLabel(MessageDialog* d, int column, int row) {
   size_t room = right > column ? size_t(right - column) : 0;
   efi::Char16* label = FetchOwn(kOkLabel);
   if (!label) return;
-  size_t n = std::min({engine::StrLen(label), kMaxButtonLabel, room});
-  WriteStringAt(column, row, label, kHighlightAttribute, int(n));
+  size_t n =
+      size_t(WriteStringAt(column, row, label, kHighlightAttribute, int(std::min(kMaxButtonLabel, room))));
   engine::FreePool(label);
   if (!d->seconds_left) return;
   efi::Char16 count[kCountdownChars];
   engine::FormatWideSized(count, sizeof(count), u" (%d)", int(d->seconds_left));
-  size_t shown = std::min(engine::StrLen(count), room - n);
-  WriteStringAt(column + int(n), row, count, Attribute(c), int(shown));
+  WriteStringAt(column + int(n), row, count, Attribute(c), int(room - n));
 }
 
 void DrawButtons(MessageDialog* d, int attribute) {
@@ -185,7 +184,7 @@ void DrawButtons(MessageDialog* d, int attribute) {
         if (d->button_ids[j] == engine::kNoString) break;
         efi::Char16* label = FetchOwn(d->button_ids[j]);
         if (!label) break;
-        int n = int(std::min<size_t>(engine::StrLen(label), size_t(slot)));
+        int n = int(std::min<size_t>(engine::TextCells(label), size_t(slot)));
         WriteStringAt(c.column + slot * j + (slot - n) / 2, row, label, style(j), n);
         engine::FreePool(label);
       }

@@ -35,8 +35,9 @@ efi::Status PopupDestroy(UiObject* object, bool free_object) {
 void DrawBorderText(const efi::Char16* text, size_t length, int row, size_t room) {
   efi::Char16 line[kMaxScreenColumns + 3];
   size_t n = std::min(length, size_t(kMaxScreenColumns - 2));
-  bool cut = room > kEllipsisLength && n > room;
-  if (cut) n = room - kEllipsisLength;
+  // Measured in cells: a wide glyph takes two.
+  bool cut = room > kEllipsisLength && engine::TextCells(text) > room;
+  if (cut) n = std::min(n, engine::CountCharsInWidth(text, room - kEllipsisLength));
   line[0] = u' ';
   for (size_t i = 0; i < n; i++) line[1 + i] = text[i];
   size_t end = 1 + n;

@@ -33,32 +33,73 @@ void CopyScreenBuffer(const TextScreenBuffer* saved) {
   MarkScreenDirty();
 }
 
+namespace {
+
+// Cells that one character takes: a wide glyph takes its own and the one to its right.
+int CharCells(efi::Char16 c) { return engine::IsWideChar(c) ? 2 : 1; }
+
+// The characters of the first `length` of a text that fit in `cells` cells, and the cells they take.
+struct Span {
+  size_t chars;
+  int cells;
+};
+Span FitCells(const efi::Char16* text, size_t length, int cells) {
+  Span span{0, 0};
+  for (; span.chars < length && text[span.chars]; span.chars++) {
+    int w = CharCells(text[span.chars]);
+    if (span.cells + w > cells) break;
+    span.cells += w;
+  }
+  return span;
+}
+
+}  // namespace
+
+size_t SpanCells(const efi::Char16* text, size_t length) {
+  return text ? size_t(FitCells(text, length, INT32_MAX).cells) : 0;
+}
+
 void PutCell(int column, int row, efi::Char16 c, int attribute) {
   engine::TextScreenState& s = engine::TextScreen();
   if (!s.active || column < 0 || row < 0 || column >= s.columns || row >= s.rows) return;
   size_t cell = size_t(row) * s.columns + size_t(column);
   if (cell >= engine::kTextScreenCells) return;
+  // A character written over the right half of a wide glyph takes the whole glyph away.
+  if (column > 0 && engine::IsWideChar(s.active->cells[cell - 1])) s.active->cells[cell - 1] = u' ';
   s.active->cells[cell] = c;
   if (attribute != kKeepAttribute) s.active->attributes[cell] = uint8_t(attribute);
+  // A wide glyph covers the next cell as well: it gets the glyph's attribute, and a glyph that stood there
+  // is gone. At the last column there is no next cell: the glyph gives way to a blank.
+  if (CharCells(c) == 2) {
+    if (column + 1 >= s.columns) {
+      s.active->cells[cell] = u' ';
+      return;
+    }
+    s.active->cells[cell + 1] = u' ';
+    if (attribute != kKeepAttribute) s.active->attributes[cell + 1] = uint8_t(attribute);
+  }
 }
 
 int WriteStringAt(int column, int row, const efi::Char16* text, int attribute, int max_cells) {
   if (!text) return 0;
-  int n = 0;
-  for (; text[n] && (max_cells < 0 || n < max_cells) && column + n < ScreenColumns(); n++)
-    PutCell(column + n, row, text[n], attribute);
-  return n;
+  int room = ScreenColumns() - column;
+  if (max_cells >= 0) room = std::min(room, max_cells);
+  Span span = FitCells(text, SIZE_MAX, std::max(room, 0));
+  for (size_t i = 0, at = 0; i < span.chars; at += size_t(CharCells(text[i])), i++)
+    PutCell(column + int(at), row, text[i], attribute);
+  return span.cells;
 }
 
 void WriteAlignedString(int left, int right, int row, const efi::Char16* text, size_t length, Justify justify,
                         int attribute) {
   int room = right - left;
   if (!text || room <= 0) return;
-  int n = int(std::min<size_t>(length, size_t(room)));
+  Span span = FitCells(text, length, room);
   int column = justify == Justify::Left    ? left
-               : justify == Justify::Right ? right - n
-                                           : left + (room - n) / 2;
-  for (int i = 0; i < n; i++) PutCell(column + i, row, text[i], attribute);
+               : justify == Justify::Right ? right - span.cells
+                                           : left + (room - span.cells) / 2;
+  for (size_t i = 0, at = 0; i < span.chars; at += size_t(CharCells(text[i])), i++)
+    PutCell(column + int(at), row, text[i], attribute);
 }
 
 void FillScreenRect(int column, int row, int width, int height, efi::Char16 c, int attribute) {
@@ -96,13 +137,17 @@ size_t WrapText(const efi::Char16* text, size_t width, TextLine* lines, size_t m
   if (!text || width == 0 || max_lines == 0) return 0;
   size_t count = 0, i = 0;
   while (text[i] && count < max_lines) {
-    size_t start = i, end = i, last_blank = 0;
+    size_t start = i, end = i, last_blank = 0, cells = 0;
     bool blank_seen = false;
-    while (text[end] && text[end] != u'\r' && text[end] != u'\n' && end - start < width) {
+    while (text[end] && text[end] != u'\r' && text[end] != u'\n') {
+      size_t w = size_t(CharCells(text[end]));
+      // A glyph wider than the whole line still takes a line of its own.
+      if (cells + w > width && end > start) break;
       if (text[end] == u' ') {
         last_blank = end;
         blank_seen = true;
       }
+      cells += w;
       end++;
     }
     size_t next = end;
@@ -127,7 +172,8 @@ size_t TextMaxLineWidth(const efi::Char16* text) {
       current = 0;
       continue;
     }
-    widest = std::max(widest, ++current);
+    current += size_t(CharCells(text[i]));
+    widest = std::max(widest, current);
   }
   return widest;
 }

@@ -30,23 +30,27 @@ void CopyScreenBuffer(const TextScreenBuffer* saved);  // copies it back and kee
 
 // Drawing; everything is clipped to the screen.
 void PutCell(int column, int row, efi::Char16 c, int attribute);
-// Writes at most `max_cells` characters (negative: to the screen edge); returns the cells written.
+// Writes the characters that fit in `max_cells` cells (negative: to the screen edge), a wide glyph taking
+// two; returns the cells written.
 int WriteStringAt(int column, int row, const efi::Char16* text, int attribute, int max_cells = -1);
 enum class Justify : uint8_t { Centre = 0, Left = 1, Right = 2 };
 void WriteAlignedString(int left, int right, int row, const efi::Char16* text, size_t length, Justify justify,
                         int attribute);
 void FillScreenRect(int column, int row, int width, int height, efi::Char16 c, int attribute);
+// The cells that the first `length` characters of a text take (a wide glyph takes two).
+size_t SpanCells(const efi::Char16* text, size_t length);
 void DrawBoxFrame(int column, int row, int width, int height, int attribute);
 void DrawShadowBox(int column, int row, int width, int height, uint8_t attribute, bool frame, bool shadow);
 void ClearTextScreen(uint8_t attribute);
 
-// Splits a text into lines of at most `width` cells at CR, LF or CR LF, breaking long lines at the last blank
-// (or mid-word when there is none). Returns the line count (at most `max_lines`).
+// Splits a text into lines of at most `width` cells (a wide glyph takes two) at CR, LF or CR LF, breaking
+// long lines at the last blank (or mid-word when there is none). Returns the line count (at most
+// `max_lines`).
 struct TextLine {
   size_t start, length;
 };
 size_t WrapText(const efi::Char16* text, size_t width, TextLine* lines, size_t max_lines);
-// Widest line in cells and the number of lines of a text split at line ends only.
+// Widest line in cells (a wide glyph takes two) and the number of lines of a text split at line ends only.
 size_t TextMaxLineWidth(const efi::Char16* text);
 size_t CountTextLines(const efi::Char16* text);
 

@@ -7,6 +7,7 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "platform/system.h"
+#include "platform/uefi/simple_text.h"
 #include "platform/uefi/unicode_collation.h"
 
 namespace engine {
@@ -239,7 +240,28 @@ efi::Status GetPackageStringIn(efi::HiiHandle package, efi::StringId id, const c
                     buffer, nullptr);
 }
 
+namespace {
+efi::Char16* ReadHiiString(efi::HiiHandle package, efi::StringId id, const efi::Char16* language);
+}  // namespace
+
+void SetConsoleTextFallback(bool on) { State().console_fallback = on; }
+
 efi::Char16* GetHiiString(efi::HiiHandle package, efi::StringId id, const efi::Char16* language) {
+  efi::Char16* text = ReadHiiString(package, id, language);
+  if (!text || language || !State().console_fallback) return text;
+  efi::SystemTable* table = platform::Sys().table;
+  efi::SimpleTextOutput* out = table ? table->con_out : nullptr;
+  if (!out || !efi::IsError(out->TestString(out, text))) return text;
+  // The console has no glyphs for some of it (a CJK text on the display's console): its English text
+  // reads where blanks would stand.
+  efi::Char16* english = ReadHiiString(package, id, kFallbackLanguageWide);
+  if (!english) return text;
+  FreePool(text);
+  return english;
+}
+
+namespace {
+efi::Char16* ReadHiiString(efi::HiiHandle package, efi::StringId id, const efi::Char16* language) {
   if (efi::IsError(LocateHiiProtocols())) return nullptr;
   package = Resolve(package);
   if (!package) return nullptr;
@@ -282,6 +304,7 @@ efi::Char16* GetHiiString(efi::HiiHandle package, efi::StringId id, const efi::C
   }
   return text;
 }
+}  // namespace
 
 uint64_t SetPackageString(efi::HiiHandle package, efi::StringId id, const efi::Char16* language,
                           const efi::Char16* text) {

@@ -13,6 +13,7 @@ namespace engine {
 inline const efi::HiiHandle kOwnPackage = reinterpret_cast<efi::HiiHandle>(~uintptr_t(0));
 inline constexpr efi::StringId kNoString = 0xFFFF;
 inline constexpr char kFallbackLanguage[] = "en-US";
+inline constexpr efi::Char16 kFallbackLanguageWide[] = u"en-US";
 // The platform's default language code: a build setting; equal to the fallback, only the requested
 // language and the fallback are tried.
 inline constexpr char kDefaultLanguage[] = "en-US";
@@ -33,6 +34,10 @@ efi::Status LocateUnicodeCollation(void** collation);
 // A new copy of the string in the given language (null: the current language), else in the fallback
 // language, else in the package's first language; null when there is none.
 efi::Char16* GetHiiString(efi::HiiHandle package, efi::StringId id, const efi::Char16* language = nullptr);
+// While on, a text read without a language of its own that the console says it cannot draw (Simple Text
+// Output's TestString) is read in English instead: the text screen shows what the console can draw rather
+// than blanks.
+void SetConsoleTextFallback(bool on);
 efi::Status GetPackageString(efi::HiiHandle package, efi::StringId id, size_t* size, efi::Char16* buffer);
 efi::Status GetPackageStringIn(efi::HiiHandle package, efi::StringId id, const char* language, size_t* size,
                                efi::Char16* buffer);

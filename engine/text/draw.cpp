@@ -69,7 +69,17 @@ void WriteStringAt(uint16_t column, uint16_t row, const efi::Char16* text, uint8
     if (*c == kNarrowMarker || *c == kWideMarker) continue;
     s.active->cells[at] = *c;
     if (current) s.active->attributes[at] = current;
-    at += IsWideChar(*c) ? 2 : 1;
+    if (!IsWideChar(*c)) {
+      at++;
+      continue;
+    }
+    // The cell under a wide glyph's right half keeps nothing of its own: a wide glyph left there would
+    // hide the character after this one.
+    if (at + 1 < limit) {
+      s.active->cells[at + 1] = u' ';
+      if (current) s.active->attributes[at + 1] = current;
+    }
+    at += 2;
   }
 }
 

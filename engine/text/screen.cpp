@@ -26,6 +26,11 @@ struct RowWriter {
   uint16_t cursor_column = 0xFFFF, cursor_row = 0xFFFF;
 
   void Write(uint16_t row, uint16_t from, uint16_t to) {
+    // A character in the bottom-right cell moves the console's cursor past its end, and the console
+    // scrolls every row up by one: the screen would no longer be what the flushed copy says. That cell is
+    // never written.
+    if (row + 1 >= s.rows && to >= s.columns) to = uint16_t(s.columns - 1);
+    if (from >= to) return;
     size_t base = size_t(row) * s.columns;
     uint8_t a = s.active->attributes[base + from];
     if (a != attribute) {
@@ -132,7 +137,7 @@ void FlushRowsPlain(uint16_t first, uint16_t last) {
   efi::Ignore(out->SetCursorPosition(out, 0, first));
   int attribute = -1;
   for (uint16_t row = first; row <= last && row < s.rows; row++)
-    for (uint16_t c = 0; c < s.columns; c++) {
+    for (uint16_t c = 0; c < s.columns && !(row + 1 == s.rows && c + 1 == s.columns); c++) {
       size_t cell = size_t(row) * s.columns + c;
       if (s.active->attributes[cell] != attribute) {
         attribute = s.active->attributes[cell];

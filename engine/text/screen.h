@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "platform/uefi/base.h"
 
@@ -79,7 +80,10 @@ inline constexpr size_t kColorEscapeBuffer = 24;
 void CaptureColorEscape(const efi::Char16* text, efi::Char16* buffer);
 // Cells that a text takes on the screen: escapes and width markers take none.
 size_t TextCells(const efi::Char16* text);
-uint64_t ParseNumber(const efi::Char16* text, unsigned radix);
+// The number at the start of the text in radix 10, 16 or 32 (decimal with an optional leading '-'); reading
+// stops at the first other character, and any other radix gives 0. Nothing when the digits do not fit 64
+// bits (for radix 32: a signed 64-bit number), rather than a value wrapped around.
+std::optional<uint64_t> ParseNumber(const efi::Char16* text, unsigned radix);
 void FormatTwoDigits(uint32_t value, efi::Char16* buffer);  // 10 characters
 
 // The power-on message area.

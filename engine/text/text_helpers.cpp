@@ -139,15 +139,18 @@ void CaptureColorEscape(const efi::Char16* text, efi::Char16* buffer) {
   std::memcpy(buffer, last, n * sizeof(efi::Char16));
 }
 
-uint64_t ParseNumber(const efi::Char16* text, unsigned radix) {
+std::optional<uint64_t> ParseNumber(const efi::Char16* text, unsigned radix) {
   constexpr unsigned kSignedDecimal = 32;
   if (!text || (radix != 10 && radix != 16 && radix != kSignedDecimal)) return 0;
-  bool negative = false;
-  if (radix == kSignedDecimal) {
+  bool is_signed = radix == kSignedDecimal, negative = false;
+  if (is_signed) {
     negative = *text == u'-';
     if (negative) text++;
     radix = 10;
   }
+  // A signed number reaches down to -2^63 and up to 2^63 - 1.
+  constexpr uint64_t kSignedTop = uint64_t(INT64_MAX);
+  uint64_t largest = !is_signed ? UINT64_MAX : negative ? kSignedTop + 1 : kSignedTop;
   uint64_t value = 0;
   for (;; text++) {
     unsigned d;
@@ -159,6 +162,7 @@ uint64_t ParseNumber(const efi::Char16* text, unsigned radix) {
       d = unsigned(*text - u'A' + 10);
     else
       break;
+    if (value > (largest - d) / radix) return std::nullopt;
     value = value * radix + d;
   }
   return negative ? 0 - value : value;

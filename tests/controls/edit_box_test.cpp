@@ -61,6 +61,19 @@ TEST_F(EditBoxTest, OutOfRangeNumberIsRefusedWithTheMessageAndTheOldValueStays) 
   EXPECT_EQ(box->CommittedText(), u"42");
 }
 
+// Twenty digits fit an eight-byte box whose range is the whole 64 bits, and more than 2^64 - 1 can be
+// typed: that number is out of range, not the largest one.
+TEST_F(EditBoxTest, ANumberPast64BitsIsOutOfRange) {
+  CEditBoxContainer* box = Number(0, UINT64_MAX, 0, 50, ValueType::U64);
+  EXPECT_EQ(box->MaximumLength(), 20);
+  Type(u"\b\b99999999999999999999");
+  Enter();
+  Settle();
+  EXPECT_EQ(services.boxes, std::vector<std::u16string>{u"ERROR|Invalid Input Range"});
+  EXPECT_TRUE(Commits().empty());
+  EXPECT_EQ(box->CommittedText(), u"50");
+}
+
 TEST_F(EditBoxTest, StringKeepsItsMaximumLength) {
   CEditBoxContainer* box = Make(ValueType::String, Lengths(1, 8), TextValue(u""));
   Type(u"ABCDEFGHI");

@@ -169,4 +169,31 @@ TEST_F(Screen, PostMessagesContinueOnTheirRow) {
   EXPECT_EQ(S().message.cursor_row, 1);
 }
 
+// Numbers are read in their radix up to the first other character; digits past 64 bits (for the signed
+// radix: past a signed 64-bit number) give nothing rather than a value wrapped around.
+TEST(ParseNumber, ReadsEachRadixAndRefusesNumbersPast64Bits) {
+  struct Case {
+    const char16_t* text;
+    unsigned radix;
+    std::optional<uint64_t> value;
+  } cases[] = {
+      {u"1234x", 10, 1234},
+      {u"beEF", 16, 0xBEEF},
+      {u"-150", 32, uint64_t(-150)},
+      {u"-150", 10, 0},
+      {u"12", 8, 0},
+      {u"18446744073709551615", 10, UINT64_MAX},
+      {u"18446744073709551616", 10, std::nullopt},
+      {u"18446744073709551666", 10, std::nullopt},
+      {u"ffffffffffffffff", 16, UINT64_MAX},
+      {u"10000000000000000", 16, std::nullopt},
+      {u"9223372036854775807", 32, uint64_t(INT64_MAX)},
+      {u"9223372036854775808", 32, std::nullopt},
+      {u"-9223372036854775808", 32, uint64_t(INT64_MIN)},
+      {u"-9223372036854775809", 32, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::ParseNumber(reinterpret_cast<const efi::Char16*>(c.text), c.radix), c.value)
+        << std::u16string(c.text).size() << " digits, radix " << c.radix;
+}
 }  // namespace

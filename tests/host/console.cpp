@@ -246,6 +246,8 @@ efi::Status Console::Output(const efi::Char16* text) {
 
 efi::Status Console::TestString(const efi::Char16* text) const {
   if (!text) return EFI_INVALID_PARAMETER;
+  for (; glyphs_end && *text; text++)
+    if (*text >= glyphs_end) return EFI_UNSUPPORTED;
   return EFI_SUCCESS;
 }
 
@@ -310,6 +312,8 @@ uint32_t Machine::CellAttribute(uint32_t column, uint32_t row) const {
 }
 uint32_t Machine::text_columns() const { return parts_->console.columns; }
 uint32_t Machine::text_rows() const { return parts_->console.rows; }
+
+void Machine::LimitConsoleGlyphs(char16_t end) { parts_->console.glyphs_end = end; }
 
 void Machine::PressKey(uint16_t scan, char16_t character, uint32_t shift_state) {
   efi::KeyData key{};

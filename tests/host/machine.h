@@ -232,6 +232,9 @@ class Machine {
   uint32_t CellAttribute(uint32_t column, uint32_t row) const;
   uint32_t text_columns() const;
   uint32_t text_rows() const;
+  // The text console's glyphs end below `end`: TestString refuses a text holding a character from there on
+  // (as the VM's display console does for CJK). 0: it draws every character.
+  void LimitConsoleGlyphs(char16_t end);
   // Queues a key for Simple Text Input (Ex); registered key notifications run at once.
   void PressKey(uint16_t scan, char16_t character = 0, uint32_t shift_state = 0);
   void TypeText(std::u16string_view text);

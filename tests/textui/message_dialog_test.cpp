@@ -69,6 +69,23 @@ TEST_F(MessageBoxTest, YesNoBoxIsDrawnFramedAndHighlightsTheSelectedButton) {
   EXPECT_EQ(m.PoolInUse(), pool_at_start);
 }
 
+// A wide glyph takes two cells: every character of a wide title and text reaches the console (which
+// draws each over two cells; this one shows them side by side), and the frame stays closed around them.
+TEST_F(MessageBoxTest, WideCharactersTakeTwoCellsEach) {
+  std::string title_row, text_row;
+  int text_row_index = -1;
+  Show(u"保存设置", u"确认保存", kMessageOk, {kEnter}, [&](size_t) {
+    title_row = Row(uint32_t(FindRow("保")));
+    text_row_index = FindRow("确");
+    text_row = Row(uint32_t(text_row_index));
+  });
+  EXPECT_NE(title_row.find("保存设置"), std::string::npos) << title_row;
+  EXPECT_NE(text_row.find("确认保存"), std::string::npos) << text_row;
+  // The frame's right side stands to the right of the text, not over its last glyph.
+  size_t text_end = text_row.find("确认保存");
+  EXPECT_NE(text_row.find("\u2502", text_end), std::string::npos) << text_row;
+}
+
 TEST_F(MessageBoxTest, ChoicesByTypeAndKey) {
   const BoxCase cases[] = {
       {"enter on the first", kMessageYesNo, {kEnter}, kChoiceFirst},

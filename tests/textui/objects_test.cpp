@@ -151,6 +151,19 @@ TEST_F(EditPopupTest, FullTextRefusesMoreAndKeepsWhatItHas) {
   DestroyObject(&popup);
 }
 
+// Each wide glyph of the text is drawn over two cells, and the cursor stands behind the last one.
+TEST_F(EditPopupTest, WideCharactersTakeTwoCellsAndTheCursorFollows) {
+  Open(u"\u786E\u8BA4ab", 0);  // 确认ab
+  efi::Ignore(Obj(popup)->table->Draw(Obj(popup)));
+  engine::FlushTextScreen();
+  int row = FindRow("\u786E");
+  ASSERT_NE(row, -1);
+  EXPECT_NE(Row(uint32_t(row)).find("\u786E\u8BA4ab"), std::string::npos) << Row(uint32_t(row));
+  int text_column = FindColumn(row, "\u786E");
+  EXPECT_EQ(LastEditCursor().column, text_column + 6);
+  DestroyObject(&popup);
+}
+
 TEST_F(EditPopupTest, SecretTextIsMaskedAndTakesOnlyPrintableAscii) {
   Open(u"", 1);
   Keys({Char(u'p'), Char(char16_t(0x00E9)), Char(u'w')});

@@ -173,7 +173,7 @@ TEST_F(ListRowsTest, TheLanguageQuestionOffersThePlatformsLanguagesByTheirPlace)
   // The platform's two, not the form's nine.
   int first = Find("Français");
   EXPECT_GE(first, 0);
-  EXPECT_GT(Find("日本語"), first);
+  EXPECT_GT(Find("日 本 語"), first);  // each glyph in two cells of the list too
   EXPECT_LT(Find("Deutsch"), 0);
   Key(0x02), Key(0, u'\r');
   uint16_t cached = 0xFFFF;

@@ -102,6 +102,30 @@ TEST_F(PopupMenuTest, HotKeysChooseAnItemAndAnEndItemCancels) {
   EXPECT_EQ(Menu(items, &selected, {kEsc}), EFI_ABORTED);
 }
 
+// A title as wide as the screen allows, or wider, is cut to the room beside the frame: the cut never
+// writes past the end of the title's own copy (89 and 90 characters on 100 columns did).
+TEST_F(PopupMenuTest, TitlesAtTheScreensWidthAreCutInsideTheirText) {
+  std::vector<ListItem> items = Items(2);
+  for (size_t length : {88, 89, 90, 91, 95}) {
+    std::string title;
+    for (size_t i = 0; i < length; i++) title += char('a' + i % 26);
+    std::u16string wide(title.begin(), title.end());
+    efi::StringId id =
+        engine::NewTokenAllLanguages(own_strings, reinterpret_cast<const efi::Char16*>(wide.c_str()));
+    ASSERT_NE(id, engine::kNoString);
+    uint16_t selected = 0;
+    bool shown = false;
+    efi::Status status = EFI_NOT_STARTED;
+    RunWithKeys(
+        [&] { status = ShowPopupMenu(own_strings, id, 0, items.data(), uint16_t(items.size()), &selected); },
+        {kDown, kEnter},
+        [&](size_t key) { shown = shown || (key == 0 && FindRow(title.substr(0, 86)) != -1); });
+    EXPECT_EQ(status, EFI_SUCCESS) << length;
+    EXPECT_EQ(selected, 1) << length;
+    EXPECT_TRUE(shown) << length;
+  }
+}
+
 class EntryFormTest : public DialogTest {
  protected:
   efi::Status Form(std::vector<EntryRecord>& entries, std::vector<Key> keys,
@@ -131,6 +155,35 @@ TEST_F(EntryFormTest, FillsBothFieldsMasksTheSecretAndRefusesOverlongInput) {
   EXPECT_EQ(std::u16string(name), u"abcd");  // the fifth character was refused
   EXPECT_EQ(std::u16string(pin), u"12");     // letters and punctuation stay out of a digits field
   EXPECT_NE(pin_row.find("[**    ]"), std::string::npos) << pin_row;
+  EXPECT_EQ(m.PoolInUse(), pool_at_start);
+}
+
+// Typing into a field redraws it where it stands in the form, not as a popup of its own in the middle
+// of the screen; wide characters take two cells in it.
+TEST_F(EntryFormTest, FieldsStayOnTheirRowsWhileTyped) {
+  char16_t name[9] = u"", pin[7] = u"";
+  std::vector<EntryRecord> entries = {{kNameLabel, 8, kAnyCharacter, 0, {}, name},
+                                      {kPinLabel, 6, kDigits, 1, {}, pin}};
+  struct Place {
+    int name_row, pin_row, bracket;
+  } places[4] = {};
+  std::string name_row;
+  EXPECT_EQ(Form(entries, {Char(u'\u786E'), Char(u'a'), kEnter, Char(u'7'), kEnter},
+                 [&](size_t key) {
+                   if (key >= 4) return;
+                   places[key] = {FindRow("Name"), FindRow("PIN"), FindColumn(FindRow("PIN"), "[")};
+                   if (key == 2) name_row = Row(uint32_t(FindRow("Name")));
+                 }),
+            EFI_SUCCESS);
+  for (const Place& p : places) {
+    EXPECT_EQ(p.name_row, places[0].name_row);
+    EXPECT_EQ(p.pin_row, places[0].name_row + 1);
+    EXPECT_EQ(p.bracket, places[0].bracket);
+  }
+  // The console draws the glyph over its two cells; this one shows it in one.
+  EXPECT_NE(name_row.find("[确a     ]"), std::string::npos) << name_row;
+  EXPECT_EQ(std::u16string(name), u"\u786Ea");
+  EXPECT_EQ(std::u16string(pin), u"7");
   EXPECT_EQ(m.PoolInUse(), pool_at_start);
 }
 

@@ -84,6 +84,18 @@ TEST_F(QuestionControlTest, OutOfRangeInputIsRefusedAndTheOldValueStays) {
   EXPECT_EQ(Stored(), -15);
   efi::Ignore(textui::Obj(control)->table->Draw(textui::Obj(control)));
   EXPECT_EQ(Value(), "-15");
+  // Numbers that do not fit the question's two bytes are out of range too, not their low bytes (100, -200).
+  for (const char16_t* typed : {u"65636", u"65336", u"\b\b\b-65336", u"99999"}) {
+    boxed = false;
+    RunWithKeys(
+        [&] {
+          Type(typed);
+          efi::Ignore(Press(u'\r'));
+        },
+        {kEnter}, [&](size_t) { boxed = FindRow("Invalid Input Range") >= 0; });
+    EXPECT_TRUE(boxed) << std::u16string(typed).size();
+    EXPECT_EQ(Stored(), -15);
+  }
   // At the bound a step changes nothing.
   Type(u"\b\b\b200\r");
   EXPECT_EQ(Stored(), 200);
@@ -334,6 +346,24 @@ TEST(QuestionValue, RangesTextsStepsAndRefresh) {
   EXPECT_TRUE(textui::InRange(byte, 0xFB));   // -5
   EXPECT_FALSE(textui::InRange(byte, 0xFA));  // -6
   EXPECT_FALSE(textui::InRange(byte, 6));
+  // A typed number fits its width as a signed or an unsigned number of that many bytes.
+  struct Fit {
+    NumericRange range;
+    uint64_t value;
+    bool fits;
+  } fits[] = {
+      {{0, 0, 0, 2, Radix::Signed}, uint64_t(-32768), true},
+      {{0, 0, 0, 2, Radix::Signed}, 32767, true},
+      {{0, 0, 0, 2, Radix::Signed}, 32768, false},
+      {{0, 0, 0, 2, Radix::Signed}, uint64_t(-32769), false},
+      {{0, 0, 0, 2, Radix::Signed}, 65636, false},
+      {{0, 0, 0, 2, Radix::Unsigned}, 65535, true},
+      {{0, 0, 0, 2, Radix::Unsigned}, 65636, false},
+      {{0, 0, 0, 1, Radix::Hexadecimal}, 0x100, false},
+      {{0, 0, 0, 8, Radix::Unsigned}, UINT64_MAX, true},
+      {{0, 0, 0, 8, Radix::Signed}, uint64_t(INT64_MIN), true},
+  };
+  for (const Fit& f : fits) EXPECT_EQ(textui::FitsWidth(f.range, f.value), f.fits) << f.value;
   NumericRange unsigned_byte{10, 20, 3, 1, Radix::Unsigned};
   EXPECT_FALSE(textui::StepNumeric(unsigned_byte, 19, true).has_value());  // 22 passes the maximum
   EXPECT_EQ(textui::StepNumeric(unsigned_byte, 17, true), 20u);

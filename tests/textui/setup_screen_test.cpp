@@ -585,6 +585,38 @@ TEST_F(ScreenTest, ALanguageChosenOnThePageRedrawsTheScreenInIt) {
   EXPECT_NE(Line(0).find("Main"), std::string::npos);
 }
 
+// The console shows what the screen drew, row for row, through the tab changes: nothing scrolls it (the
+// bottom-right cell is never written, the console would move every row up) and no cell keeps a character
+// of an earlier page.
+TEST_F(ScreenTest, TheConsoleShowsWhatTheScreenDrewOnEveryTab) {
+  Open(10004);
+  const uint32_t rows = engine::TextScreen().rows;
+  for (int tab = 0; tab < 5; tab++) {
+    for (uint32_t r = 0; r < rows; r++) {
+      std::string drawn = Line(r);
+      if (r + 1 == rows && drawn.size() >= engine::TextScreen().columns) drawn.pop_back();
+      while (!drawn.empty() && drawn.back() == ' ') drawn.pop_back();
+      EXPECT_EQ(m.ScreenText(r), drawn) << "tab " << tab << ", row " << r;
+    }
+    Key(0x03);  // Right: the next tab
+  }
+}
+
+// A console without glyphs for a text (its TestString refuses it) shows the text's English instead of
+// blanks; one that draws it shows the text as it is.
+TEST_F(ScreenTest, TextsTheConsoleCannotDrawComeInEnglish) {
+  engine::SetCurrentLanguage("ja-JP");
+  engine::SetConsoleTextFallback(true);
+  Open(10004);
+  EXPECT_NE(Line(0).find("\u30E1 \u30A4 \u30F3"), std::string::npos) << Line(0);  // メイン, two cells each
+  textui::CloseSetupScreen(screen);
+  m.LimitConsoleGlyphs(u'\u3000');
+  Open(10004);
+  EXPECT_NE(Line(0).find("Main"), std::string::npos) << Line(0);
+  EXPECT_EQ(Find("\u30E1"), -1);
+  engine::SetConsoleTextFallback(false);
+}
+
 TEST_F(ScreenTest, AFormSetThatGoesAwayTakesItsPagesOffTheScreen) {
   Open(10015);
   Key(0, 0);

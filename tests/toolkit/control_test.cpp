@@ -49,7 +49,14 @@ TEST(ValueTypes, ParsingAndDigits) {
   EXPECT_EQ(parsed(u"1f", DisplayFlag::Hexadecimal), 31);
   EXPECT_EQ(parsed(u"1g", DisplayFlag::Hexadecimal), std::nullopt);
   EXPECT_EQ(parsed(u"-12", DisplayFlag::Signed), -12);
-  EXPECT_EQ(parsed(u"99999999999999999999999", DisplayFlag::Unsigned), -1);
+  // Numbers past 64 bits are refused rather than cut or wrapped into a range.
+  EXPECT_EQ(parsed(u"18446744073709551615", DisplayFlag::Unsigned), -1);
+  EXPECT_EQ(parsed(u"18446744073709551666", DisplayFlag::Unsigned), std::nullopt);
+  EXPECT_EQ(parsed(u"99999999999999999999999", DisplayFlag::Unsigned), std::nullopt);
+  EXPECT_EQ(parsed(u"-9223372036854775808", DisplayFlag::Signed), INT64_MIN);
+  EXPECT_EQ(parsed(u"-18446744073709551666", DisplayFlag::Signed), std::nullopt);
+  EXPECT_EQ(parsed(u"ffffffffffffffff", DisplayFlag::Hexadecimal), -1);
+  EXPECT_EQ(parsed(u"10000000000000000", DisplayFlag::Hexadecimal), std::nullopt);
   EXPECT_EQ(parsed(u"12ab", DisplayFlag::Signed), 12);
   EXPECT_FALSE(ParseValue(u"x", ValueType::String, DisplayFlag::Signed));
   EXPECT_EQ(CountValueDigits(Le(0, 4), DisplayFlag::Signed, ValueType::S32), 0);

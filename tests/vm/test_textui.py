@@ -2,13 +2,17 @@
 opens it, a value changed by keys on the Boot tab is saved with F10 and Yes, the machine resets, and the
 value is there in the next session and in the variable store. The Boot tab lists the boot order as one row
 per place, and an option put on the first place is the first of BootOrder after the save; the Exit tab's Boot
-Override links follow that order."""
+Override links follow that order. Where the board chooses the text screen over a display, it runs on the
+display's console as well: each of its cells shows what the serial console shows, and Japanese texts, which
+the display has no glyphs for, come in English."""
 import re
 import struct
 import unittest
 
+from PIL import Image
+
 import terminal
-from harness import GLOBAL_VARIABLE, Machine, MachineError
+from harness import BUILD, GLOBAL_VARIABLE, Machine, MachineError
 from test_main_road import press_until, step
 
 NO_DISPLAY = ["-vga", "none"]
@@ -32,7 +36,9 @@ def row_with(rows, text):
     return next((row for row in rows if text in row), None)
 
 
-class TextSetup(unittest.TestCase):
+class ScreenSteps:
+    """The steps on the text screen that the scenarios share."""
+
     def enter(self, m):
         since = len(m.log())
         m.wait_log("SetupCore: started")
@@ -99,6 +105,9 @@ class TextSetup(unittest.TestCase):
                 return
         self.fail(f"no focus on {prompt}")
 
+
+
+class TextSetup(ScreenSteps, unittest.TestCase):
     def test_a_value_changed_on_the_text_screen_is_saved_and_survives_the_reset(self):
         with Machine(devices=NO_DISPLAY) as m:
             rows = self.enter(m)
@@ -159,8 +168,10 @@ class TextSetup(unittest.TestCase):
             # '-' on the first place takes the option of the second: the two change places.
             chosen = step(m, "kp_subtract", f"Setup: row 0 of list question {BOOT_ORDER_QUESTION} took option ")
             self.assertTrue(chosen.endswith(": Success"), chosen)
+            # Both rows: the serial console may show the first one redrawn before the second.
             rows = self.wait_screen(m, "the new order", lambda rows: rows if "[Board second" in (
-                row_with(rows, "Boot Option #1") or "") else None)
+                row_with(rows, "Boot Option #1") or "") and "[Board first" in (
+                row_with(rows, "Boot Option #2") or "") else None)
             self.assertIn("[Board first", row_with(rows, "Boot Option #2"), rows)
             # The Exit page's Boot Override links follow the order as the session holds it.
             self.go_to_tab(m, "Exit")
@@ -174,6 +185,76 @@ class TextSetup(unittest.TestCase):
             _, order = m.variables()[("BootOrder", GLOBAL_VARIABLE)]
             self.assertEqual(struct.unpack_from("<2H", order), (0x0101, 0x0100))
 
+
+class TextSetupOnADisplay(ScreenSteps, unittest.TestCase):
+    """A board that chooses the text screen even where graphics would run (boot-text.img): the text screen
+    runs on the display's console too. Every cell of it
+    shows what the serial console shows (a glyph where there is a character, a blank where there is none)
+    through the tabs; in Japanese, whose glyphs the display's console lacks, the texts come in English."""
+
+    def shows_what_it_drew(self, m, done, name):
+        """Once the serial screen shows what `done` looks for, the display's cells agree with it as soon as the
+        slower serial console has caught up with the display."""
+        self.wait_screen(m, f"the {name} screen", done)
+        shot = m.screenshot(SHOTS / f"text_display_{name}.png")
+        ink = inked_cells(shot)
+        try:
+            m.wait_serial(f"the serial screen that the display shows ({name})",
+                          lambda serial: True if not cells_differ(ink, screen(serial)) else None, timeout=20)
+        except MachineError:
+            rows = screen(m.serial.text())
+            self.fail(f"{name}: cells unlike the serial screen (row, column, character): "
+                      f"{cells_differ(ink, rows)}\n" + "\n".join(rows))
+
+    def test_every_cell_of_the_display_shows_what_the_screen_drew(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine(disk=TEXT_DISK) as m:
+            self.enter(m)
+            self.shows_what_it_drew(m, lambda rows: row_with(rows, "ESC: Exit"), "main")
+            for tab, row in (("Advanced", "Configuration"), ("Boot", "Num Lock at Boot")):
+                self.go_to_tab(m, tab)
+                self.shows_what_it_drew(m, lambda rows: row_with(rows, row) and row_with(rows, "ESC: Exit"),
+                                        tab.lower())
+
+    def test_japanese_comes_in_english_where_the_display_has_no_glyphs(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine(disk=TEXT_DISK, preset={BOARD_LANGUAGE: (NV_BS_RT, b"ja-JP\0")}) as m:
+            m.wait_log("loader: platform language ja-JP")
+            self.enter(m)
+            self.shows_what_it_drew(m, lambda rows: row_with(rows, "System Date") and row_with(rows, "ESC: Exit"),
+                                    "ja")
+
+
+SHOTS = BUILD / "vm"
+TEXT_DISK = "boot-text.img"
+CELL_PIXELS = (8, 19)  # the display console's glyph cell
+BOARD_LANGUAGE = ("BoardLanguage", "3f0c9a7e-5b21-4c86-9d4e-71a2b8c05e19")
+NV_BS_RT = 7
+
+
+def inked_cells(png, columns=100, lines=31):
+    """Which cells of the screenshot hold a glyph (more than one colour), row by row. The console's cells
+    are CELL_PIXELS, centred on the screen."""
+    image = Image.open(png).convert("RGB")
+    width, height = image.size
+    cell_w, cell_h = CELL_PIXELS
+    left, top = (width - cell_w * columns) // 2, (height - cell_h * lines) // 2
+    pixels = image.load()
+    return [[len({pixels[left + c * cell_w + x, top + r * cell_h + y]
+                  for x in range(cell_w) for y in range(cell_h)}) > 1 for c in range(columns)]
+            for r in range(lines)]
+
+
+def cells_differ(ink, rows):
+    """The cells whose ink disagrees with the serial screen's rows: a blank with a glyph on it, or a
+    character without one; the bottom-right cell, never written, aside."""
+    lines, columns = len(ink), len(ink[0])
+    wrong = []
+    for r in range(lines):
+        text = (rows[r] if r < len(rows) else "").ljust(columns)
+        wrong += [(r, c, text[c]) for c in range(columns)
+                  if ink[r][c] != (text[c] != " ") and (r, c) != (lines - 1, columns - 1)]
+    return wrong
 
 if __name__ == "__main__":
     unittest.main()

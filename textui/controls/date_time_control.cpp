@@ -141,7 +141,7 @@ void CommitDateTimeDigits(DateTimeControl& d) {
   d.control.active = 0;
   efi::Time t{};
   if (efi::IsError(engine::forms::ReadDateTimeValue(d.question, &t))) return;
-  SetField(d, t, uint32_t(engine::ParseNumber(d.digits, 10)));
+  SetField(d, t, uint32_t(engine::ParseNumber(d.digits, 10).value_or(0)));
   efi::Ignore(engine::forms::WriteDateTimeValue(d.question, t));
 }
 

@@ -37,20 +37,21 @@ void Copy(efi::Char16* to, const efi::Char16* from) {
   to[i] = 0;
 }
 
-// The value of the text in the control's base; a signed control takes one leading '-'.
+// The value of the text in the control's base; a signed control takes one leading '-'. A text of other
+// characters, or one whose number does not fit the storage width, has none.
 std::optional<uint64_t> ParseText(const NumericControl& n) {
   const efi::Char16* t = n.text;
-  bool negative = n.range.radix == Radix::Signed && t[0] == u'-';
-  if (negative) t++;
+  if (n.range.radix == Radix::Signed && t[0] == u'-') t++;
   if (!*t) return std::nullopt;
-  unsigned base = n.range.radix == Radix::Hexadecimal ? 16 : 10;
+  bool hexadecimal = n.range.radix == Radix::Hexadecimal;
   for (const efi::Char16* p = t; *p; p++) {
     bool digit = *p >= u'0' && *p <= u'9';
-    bool hex = base == 16 && ((*p >= u'a' && *p <= u'f') || (*p >= u'A' && *p <= u'F'));
+    bool hex = hexadecimal && ((*p >= u'a' && *p <= u'f') || (*p >= u'A' && *p <= u'F'));
     if (!digit && !hex) return std::nullopt;
   }
-  uint64_t v = engine::ParseNumber(t, base);
-  return negative ? uint64_t(0) - v : v;
+  std::optional<uint64_t> v = engine::ParseNumber(n.text, unsigned(n.range.radix));
+  if (!v || !FitsWidth(n.range, *v)) return std::nullopt;
+  return v;
 }
 
 bool TakesCharacter(const NumericControl& n, efi::Char16 c) {

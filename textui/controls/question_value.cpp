@@ -51,6 +51,13 @@ bool InRange(const NumericRange& range, uint64_t value) {
   return value >= range.minimum && value <= range.maximum;
 }
 
+bool FitsWidth(const NumericRange& range, uint64_t value) {
+  if (range.width == 0 || range.width >= sizeof(uint64_t)) return true;
+  uint64_t low = value & Mask(range.width);
+  return value == low ? range.radix != Radix::Signed || SignExtend(low, range.width) >= 0
+                      : range.radix == Radix::Signed && int64_t(value) == SignExtend(low, range.width);
+}
+
 void FormatNumeric(const NumericRange& range, uint64_t value, efi::Char16* buffer, size_t capacity) {
   if (!buffer || capacity == 0) return;
   value &= Mask(range.width);

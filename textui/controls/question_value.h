@@ -26,6 +26,9 @@ int64_t SignExtend(uint64_t value, uint16_t width);
 // Whether the value lies in the range, the bounds included: signed at the storage width for a signed
 // question, else unsigned.
 bool InRange(const NumericRange& range, uint64_t value);
+// Whether a typed number (a signed one as a 64-bit signed number) fits the storage width: 65636 is not 100
+// in two bytes, nor is 65336 a signed two-byte -200.
+bool FitsWidth(const NumericRange& range, uint64_t value);
 // The value's text in the question's base, at the storage width; `buffer` holds at least 22 characters.
 void FormatNumeric(const NumericRange& range, uint64_t value, efi::Char16* buffer, size_t capacity);
 // The value one step up or down, or nothing when the step would leave the range (or the value is at the

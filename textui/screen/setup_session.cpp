@@ -1,5 +1,6 @@
 #include "textui/screen/setup_session.h"
 
+#include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "platform/system.h"
 #include "textui/controls/board_text_overrides.h"
@@ -19,10 +20,13 @@ ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
   RestoreTextControlMethods();
   engine::SelectTextMode();
   engine::ClearTextScreen();
+  // The console draws every text of the screen: one it has no glyphs for shows in English.
+  engine::SetConsoleTextFallback(true);
   SetupScreen screen;
   InputSource* source = nullptr;
   if (efi::IsError(OpenSetupScreen(screen, first_page)) || efi::IsError(CreateInputSource(&source))) {
     CloseSetupScreen(screen);
+    engine::SetConsoleTextFallback(false);
     return ScreenOutcome::Leave;
   }
   running = &screen;
@@ -56,6 +60,7 @@ ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
   running = nullptr;
   ScreenOutcome outcome = screen.outcome;
   CloseSetupScreen(screen);
+  engine::SetConsoleTextFallback(false);
   DestroyInputSource(&source);
   engine::ClearTextScreen();
   return outcome;

@@ -155,6 +155,7 @@ std::optional<uint64_t> ParseHexValue(std::u16string_view text) {
       digit = c - u'a' + 10;
     else
       return std::nullopt;
+    if (v > (UINT64_MAX - digit) / kHex) return std::nullopt;  // more than 64 bits
     v = v * kHex + digit;
   }
   return v;
@@ -173,13 +174,14 @@ std::optional<std::vector<uint8_t>> ParseValue(std::u16string_view text, ValueTy
       while (i < text.size() && text[i] == u' ') i++;
       bool negative = i < text.size() && text[i] == u'-';
       if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) i++;
-      bool overflow = false;
+      // A number past 64 bits, or a negative one below -2^63, has no value: neither cut to the largest
+      // nor wrapped around into the range.
+      uint64_t largest = negative ? uint64_t(INT64_MAX) + 1 : UINT64_MAX;
       for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; i++) {
         uint64_t digit = text[i] - u'0';
-        if (v > (UINT64_MAX - digit) / kDecimal) overflow = true;
+        if (v > (largest - digit) / kDecimal) return std::nullopt;
         v = v * kDecimal + digit;
       }
-      if (overflow) v = UINT64_MAX;
       if (negative) v = 0 - v;
     }
     std::vector<uint8_t> out(sizeof(v));

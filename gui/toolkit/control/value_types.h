@@ -69,7 +69,7 @@ std::optional<std::u16string> FormatValue(std::span<const uint8_t> value, ValueT
                                           DisplayFlag display);
 std::u16string SignedToDecimal(int64_t value);
 // A new value from a text: integers as a 64-bit value (little-endian bytes), texts as UCS-2 with the
-// terminator; nothing for types that do not parse.
+// terminator; nothing for types that do not parse, nor for a number that does not fit 64 bits.
 std::optional<std::vector<uint8_t>> ParseValue(std::u16string_view text, ValueType type, DisplayFlag display);
 std::optional<uint64_t> ParseHexValue(std::u16string_view text);
 int16_t CountValueDigits(std::span<const uint8_t> value, DisplayFlag display, ValueType type);

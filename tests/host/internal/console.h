@@ -55,6 +55,7 @@ class Console {
   std::deque<efi::KeyData> keys;
   std::vector<std::unique_ptr<Notify>> notifies;
   uint8_t toggle_state = 0;
+  char16_t glyphs_end = 0;  // Machine::LimitConsoleGlyphs
 
  private:
   void Scroll();
