@@ -18,7 +18,8 @@ FULL_KEYS = {"1": (0, 0), "7": (6, 0), "P": (9, 1), "C": (2, 3), "OK": (9, 3)}
 DIGIT_KEYS = {"7": (0, 2), "OK": (2, 3)}
 NETWORK_LINK = (200, 116 + 56 + 4 * 34 + 17)
 HOST_NAME_BOX = (540, 116 + 56 + 3 * 34 + 17)  # below the header row, network boot and the stack
-VLAN_ID_BOX = (540, 116 + 56 + 5 * 34 + 17)  # shown under the VLAN switch once that is on
+VLAN_ID_BOX = (540, 116 + 56 + 5 * 34 + 17)
+HEADER_ROW = (200, 116 + 56 + 17)  # shown under the VLAN switch once that is on
 VLAN_ENABLE, VLAN_ID = 0x52, 0x54
 
 
@@ -84,6 +85,23 @@ class SoftKeyboard(unittest.TestCase):
         self.assertEqual(variables[SETUP][1][HOST_NAME:HOST_NAME + 8], "PC7".encode("utf-16-le") + bytes(2))
         self.assertEqual(variables[SETUP][1][VLAN_ENABLE], 1)
         self.assertEqual(int.from_bytes(variables[SETUP][1][VLAN_ID:VLAN_ID + 2], "little"), 7)
+
+    def test_a_press_elsewhere_released_away_from_the_box_puts_its_keyboard_away(self):
+        with Machine() as m:
+            enter_setup(m)
+            click_until(m, ADVANCED_TAB, FORM_SHOWN.format(10010))
+            click_until(m, NETWORK_LINK, FORM_SHOWN.format(10104))
+            m.keys("down", "ret", "down", "ret", gap=0.5)
+            m.wait_log("Setup: question ")
+            m.click(*HOST_NAME_BOX)
+            m.wait_log("softkeyboard: shown ")
+            m.screenshot()
+            # Pressed on the header row and let go 60 pixels on: no click, so the box keeps the focus, but the
+            # release lies outside it.
+            hidden = m.log().count("softkeyboard: hidden")
+            m.drag(HEADER_ROW, (HEADER_ROW[0] + 60, HEADER_ROW[1]))
+            m._wait("the keyboard put away", lambda: m.log().count("softkeyboard: hidden") > hidden, timeout=10)
+            m.screenshot()
 
 
 if __name__ == "__main__":
