@@ -92,8 +92,14 @@ TEST_F(ToggleTest, PicturesFollowTheLookAndTheState) {
   toggle->widget()->SetPosition(20, 20);
   toggle->widget()->SetSize(100, 30);
   toggle->SetValueType(ValueType::Boolean);
-  // The normal-off file alone; focused ids 557/558; hover-focused ids 553/554.
-  AttributeEntry list[] = {{502, off_file}, {557, f_on}, {558, f_off}, {553, hf_on}, {554, hf_off}};
+  // The normal-off file alone; focused ids 557/558 in the package of 547/548; hover-focused ids 553/554 in
+  // the package of 545/546.
+  constexpr efi::Guid kFocusedPackage = efi::MakeGuid("6A1F3C20-5D4E-4B7A-9C8D-2E3F4A5B6C70"),
+                      kHoverFocusedPackage = efi::MakeGuid("7B2A4D31-6E5F-4C8B-AD9E-3F4A5B6C7D81");
+  std::vector<uint8_t> f_package = GuidBytes(kFocusedPackage), hf_package = GuidBytes(kHoverFocusedPackage);
+  AttributeEntry list[] = {{502, off_file},  {557, f_on},       {558, f_off},
+                           {553, hf_on},     {554, hf_off},     {547, f_package},
+                           {548, f_package}, {545, hf_package}, {546, hf_package}};
   toggle->ApplyAttributes(list);
   toggle->SetValue({1});
   Bind(toggle, false);
@@ -106,9 +112,10 @@ TEST_F(ToggleTest, PicturesFollowTheLookAndTheState) {
   const Case cases[] = {
       {false, false, true, images.ById(kOffFile, 0)},  // one normal file stands for both states
       {false, false, false, images.ById(kOffFile, 0)},
-      {true, false, true, images.ById(kImagePackageGuid, kFocusedOn)},
-      {true, false, false, images.ById(kImagePackageGuid, kFocusedOff)},
-      {true, true, true, images.ById(kImagePackageGuid, kHoverFocusedOn)},
+      {true, false, true, images.ById(kFocusedPackage, kFocusedOn)},
+      {true, false, false, images.ById(kFocusedPackage, kFocusedOff)},
+      {true, true, true, images.ById(kHoverFocusedPackage, kHoverFocusedOn)},
+      {true, true, false, images.ById(kHoverFocusedPackage, kHoverFocusedOff)},
       {false, true, false, images.ById(kOffFile, 0)},  // no hover pictures: the normal one
   };
   for (const Case& c : cases) {
