@@ -28,7 +28,12 @@ class CWeakTarget {
   CWeakTarget() = default;
   // A copy is another object: it starts without weak pointers of its own.
   CWeakTarget(const CWeakTarget&) {}
-  CWeakTarget& operator=(const CWeakTarget&) { return *this; }
+  CWeakTarget& operator=(const CWeakTarget& other) {
+    if (this != &other) {
+      // The weak pointers to this object stay with it: nothing of the other's is taken.
+    }
+    return *this;
+  }
 
   WeakLink* Link() {
     if (!link_) link_ = new WeakLink{this, 0};
