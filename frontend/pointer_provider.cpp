@@ -43,7 +43,7 @@ efi::Status CPointerProvider::Poll(gui::PointerState& state) {
   state.y = Clamp(y, height_);
   state.left = event == efi::PointerEvent::kLeftHeld;
   state.right = event == efi::PointerEvent::kRightHeld;
-  state.other = event == efi::PointerEvent::kOtherHeld;
+  // A release (code 4) holds no button: the press it ends is let go.
   state.wheel_up = event == efi::PointerEvent::kWheelUp;
   state.wheel_down = event == efi::PointerEvent::kWheelDown;
   return EFI_SUCCESS;

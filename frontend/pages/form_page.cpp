@@ -475,7 +475,9 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
     value->Enable(row.value_enabled);
   }
   const engine::forms::ParsedPage* own_page = engine::forms::Page(page_number);
-  row.countdown = row.period = RefreshTicks(q, own_page ? own_page->record.form_id : uint16_t(0));
+  uint16_t form_id = own_page ? own_page->record.form_id : uint16_t(0);
+  row.countdown = row.period = RefreshTicks(q, form_id);
+  row.waits_for_pointer = RefreshWaitsForPointer(q, form_id);
   // A date or time row that shows the clock follows it, whether or not its form asks for a refresh.
   if ((type == ControlType::Date || type == ControlType::Time) && !row.period) row.countdown = row.period = 1;
   rows_.push_back(row);
@@ -841,11 +843,14 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
 
 void CFormPage::Tick() {
   bool changed = false;
+  // A held pointer button (a drag) keeps the readouts and the polled form's choices still under it.
+  bool held = gui_.application().PointerButtonHeld();
   for (Row& row : rows_) {
     // The readouts follow the hardware at every tick, whatever their question's interval.
-    ShowReadouts(row);
+    if (!held) ShowReadouts(row);
     if (!row.period || --row.countdown) continue;
     row.countdown = row.period;
+    if (held && row.waits_for_pointer) continue;
     // A value being edited or chosen is left alone until the user is done with it.
     // A date or time at rest keeps following the clock under the focus; its open editor is left alone.
     bool clock = row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time;

@@ -104,7 +104,8 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
     GuiItemNode* readouts[kMostReadouts] = {};
     uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
     bool value_enabled = false, prompt_enabled = false;
-    bool editing = false;  // a date or time editor is open in the value
+    bool editing = false;            // a date or time editor is open in the value
+    bool waits_for_pointer = false;  // its refresh waits while a pointer button is held
   };
   void BuildRows();
   void AddBackHeader(uint16_t parent);

@@ -164,10 +164,20 @@ PromptControl PromptOf(const engine::SetupControlRecord& q, bool is_separator) {
   }
 }
 
+namespace {
+// The board form whose choices follow the hardware by callback.
+constexpr uint16_t kPolledForm = 10013;
+}  // namespace
+
+bool RefreshWaitsForPointer(const engine::SetupControlRecord& q, uint16_t form_id) {
+  ControlType t = TypeOf(q);
+  return form_id == kPolledForm && (t == ControlType::OneOf || t == ControlType::CheckBox ||
+                                    t == ControlType::BoardCheckBox || t == ControlType::String);
+}
+
 uint8_t RefreshTicks(const engine::SetupControlRecord& q, uint16_t form_id) {
   constexpr uint32_t kIntervalShift = 8, kIntervalMask = 0xFF;
   constexpr uint32_t kClockUnitsPerTick = 5, kUnitsPerTick = 10;
-  constexpr uint16_t kPolledForm = 10013;
   constexpr uint8_t kPolledTicks = 3;
   uint32_t interval = (q.flags >> kIntervalShift) & kIntervalMask;
   ControlType t = TypeOf(q);

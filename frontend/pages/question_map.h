@@ -78,6 +78,8 @@ bool HasRow(const engine::SetupControlRecord& question);
 // at half their rate; at least one tick for any interval at all. 0: never. The board's hardware monitor
 // form polls its one-ofs with a callback even without an interval: their driver changes them at run time.
 uint8_t RefreshTicks(const engine::SetupControlRecord& question, uint16_t form_id);
+// Whether the row's refresh waits while a pointer button is held: the choices of the board's polled form.
+bool RefreshWaitsForPointer(const engine::SetupControlRecord& question, uint16_t form_id);
 
 // A form of the board's own form set (a page without a form set entry counts as one): the forms that the
 // front end knows by their ids (the start form, My Favorite) are looked for there only, whatever another

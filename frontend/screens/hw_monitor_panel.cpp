@@ -127,7 +127,8 @@ void CHwMonitorPanel::Run(bool running) {
 }
 
 void CHwMonitorPanel::Step() {
-  if (values_.empty()) return;
+  // While a pointer button is held (a drag), the column stands still.
+  if (values_.empty() || gui_.application().PointerButtonHeld()) return;
   Value& value = values_[position_];
   position_ = (position_ + 1) % values_.size();
   board::HwText text;

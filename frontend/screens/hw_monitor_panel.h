@@ -27,7 +27,8 @@ class CHwMonitorPanel : public gui::IPeriodicTimer {
 
   // Runs the steps while the frame is shown.
   void Run(bool running);
-  // Reads the value at the refresh position again and moves the position on, round the values.
+  // Reads the value at the refresh position again and moves the position on, round the values; nothing
+  // while a pointer button is held.
   void Step();
   void Tick() override { Step(); }
   // Every caption in the session's language, and "N/A" for a value not yet read.

@@ -12,12 +12,12 @@
 
 namespace efi {
 
-// What ReadEvent reports: the button held now (left before right before middle), a wheel notch, or a move.
-// A released button reads as a move, so that the caller sees "no button" and ends its press.
+// What ReadEvent reports: the button held now (left before right), a released button, a wheel notch, or a
+// move. A caller takes a release and a move alike as "no button held".
 enum class PointerEvent : uint32_t {
   kMove = 0,
   kRightHeld = 1,
-  kOtherHeld = 4,
+  kReleased = 4,
   kLeftHeld = 6,
   kWheelUp = 7,
   kWheelDown = 10,

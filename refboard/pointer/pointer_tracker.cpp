@@ -70,7 +70,7 @@ efi::PointerEvent PointerTracker::NextEvent() {
   last_was_wheel_ = false;
   if (latched_buttons_ & hid_button::kLeft) return efi::PointerEvent::kLeftHeld;
   if (latched_buttons_ & hid_button::kRight) return efi::PointerEvent::kRightHeld;
-  if (latched_buttons_ & hid_button::kMiddle) return efi::PointerEvent::kOtherHeld;
+  // The protocol has no code for the middle button: it reads as a move.
   return efi::PointerEvent::kMove;
 }
 

@@ -473,6 +473,25 @@ TEST_F(BoardScreens, TheFrameMonitorReadsOneValuePerStep) {
   monitor.Run(false);
 }
 
+// While the pointer device has a button held (a drag over the frame), the column stands still.
+TEST_F(BoardScreens, TheFrameMonitorWaitsWhileAPointerButtonIsHeld) {
+  struct HeldPointer : gui::IPointerProvider {
+    efi::Status Poll(gui::PointerState&) override { return EFI_NOT_READY; }
+    bool ButtonHeld() override { return held; }
+    bool held = true;
+  } pointer;
+  context_->application().SetPointerProvider(&pointer);
+  frontend::CHwMonitorPanel monitor(*context_, frontend::MakeGeometry(1024, 768), context_->ContentLayer(),
+                                    728, 116);
+  monitor.Step();
+  EXPECT_EQ(monitor.position(), 0u);
+  EXPECT_EQ(monitor.value_text(0), u"N/A");
+  pointer.held = false;
+  monitor.Step();
+  EXPECT_EQ(monitor.position(), 1u);
+  context_->application().SetPointerProvider(nullptr);
+}
+
 // A reading outside its normal range shows in the warning colour and one back inside it in the panel's own:
 // the processor warns from 85 degrees on.
 TEST_F(BoardScreens, TheFrameMonitorShowsAReadingOutOfRangeInTheWarningColour) {

@@ -88,7 +88,7 @@ TEST(PointerTracker, TabletValuesHitEveryPixelOfTheArea) {
   EXPECT_EQ(t.y(), 149);
 }
 
-// The front end ends a press only when it sees no button: a release must read as a move, never as code 4.
+// A release reads as a move; the middle button, which the protocol has no code for, too.
 TEST(PointerTracker, ButtonsReadAsHeldCodesAndReleaseAsMove) {
   PointerTracker t;
   t.SetArea(kScreen);
@@ -102,7 +102,7 @@ TEST(PointerTracker, ButtonsReadAsHeldCodesAndReleaseAsMove) {
       {0, PointerEvent::kMove, false},
       {board::hid_button::kRight, PointerEvent::kRightHeld, true},
       {0, PointerEvent::kMove, false},
-      {board::hid_button::kMiddle, PointerEvent::kOtherHeld, true},
+      {board::hid_button::kMiddle, PointerEvent::kMove, true},
       {board::hid_button::kLeft | board::hid_button::kRight, PointerEvent::kLeftHeld, true},
       {board::hid_button::kRight | board::hid_button::kMiddle, PointerEvent::kRightHeld, true},
       {0, PointerEvent::kMove, false},

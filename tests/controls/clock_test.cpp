@@ -109,5 +109,17 @@ TEST_F(ClockTest, TheSettingsButtonAsksOnAClickButNotOnHover) {
   EXPECT_EQ(owner.Codes(), std::vector<uint32_t>{owner_event::kChosen});
 }
 
+// A clock taken off its page (a rebuilt header) is never ticked again, and its timer entry is free.
+TEST_F(ClockTest, ARemovedClockIsNotTickedAgain) {
+  size_t before = context->timers().active();
+  CClockContainer* c = Make();
+  EXPECT_EQ(context->timers().active(), before + 1);
+  c->widget()->RemoveFromParent();
+  int reads = rtc.reads;
+  Ticks(3);
+  EXPECT_EQ(rtc.reads, reads);
+  EXPECT_EQ(context->timers().active(), before);
+}
+
 }  // namespace
 }  // namespace gui::test

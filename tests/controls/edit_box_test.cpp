@@ -208,5 +208,35 @@ TEST_F(EditBoxTest, ACommitThatRemovesTheBoxIsSafe) {
   EXPECT_EQ(Commits(), std::vector<uint32_t>{15});
 }
 
+// The owner refuses a commit by binding the old value again during the event: the box keeps the old value,
+// and the next step starts from it.
+TEST_F(EditBoxTest, AValueReboundDuringTheCommitStays) {
+  CEditBoxContainer* box = Number(0, 100, 1, 50);
+  owner.on_event = [box](const OwnerEventRecord& e) {
+    if (e.code == owner_event::kChosen) box->SetValue(Le(50, 1));
+  };
+  Type(u"\b\b60");
+  Enter();
+  Settle();
+  EXPECT_EQ(Commits(), std::vector<uint32_t>{60});
+  EXPECT_EQ(box->CommittedText(), u"50");
+  EXPECT_EQ(box->label()->text(), u"50");
+  Type(u"+");
+  Settle();
+  EXPECT_EQ(box->CommittedText(), u"51");
+  // A string box the same way.
+  CEditBoxContainer* name = Make(ValueType::String, Lengths(1, 8), TextValue(u"Disk"));
+  context->focus().SetFocus(name->widget());
+  owner.on_event = [name](const OwnerEventRecord& e) {
+    if (e.code == owner_event::kChosen) name->SetValue(TextValue(u"Disk"));
+  };
+  Type(u"\b\b\b\bUSB");
+  Enter();
+  Settle();
+  EXPECT_EQ(owner.events.back().text, u"USB");
+  EXPECT_EQ(name->CommittedText(), u"Disk");
+  EXPECT_EQ(name->label()->text(), u"Disk");
+}
+
 }  // namespace
 }  // namespace gui::test

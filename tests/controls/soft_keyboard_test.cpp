@@ -66,26 +66,32 @@ class SoftKeyboardTest : public ControlsSession {
         .pixels()[size_t(y - kKeyboardY) * size_t(bridge.KeyboardBox().width) + size_t(x - kKeyboardX)];
   }
 
+  // A digit box at (10, 10), clicked so that it brings up the keyboard.
+  CEditBoxContainer* ClickedDigitBox() {
+    auto* box = new CEditBoxContainer(content());
+    box->widget()->SetPosition(10, 10);
+    box->widget()->SetSize(80, 24);
+    box->SetConstraints(Range(10, 100, 0, DisplayFlag::Unsigned));
+    box->SetValueType(ValueType::U8);
+    box->ApplyAttributes({});
+    box->SetValue(Le(50, 1));
+    Bind(box);
+    owner.data = RecordingOwner::Data::Number;
+    SetSoftKeyboard(&bridge);
+    EXPECT_EQ(bridge.Ensure(), EFI_SUCCESS);
+    Place();
+    pointer.Move(30, 20), pointer.Left(30, 20), pointer.Move(30, 20);
+    Settle();
+    return box;
+  }
+
   host::Machine machine;
   efi::PointerProtocol pointer_table{};
   CSoftKeyboardBridge bridge;
 };
 
 TEST_F(SoftKeyboardTest, AClickedDigitBoxGetsTheDigitsInAnOrangeFrame) {
-  auto* box = new CEditBoxContainer(content());
-  box->widget()->SetPosition(10, 10);
-  box->widget()->SetSize(80, 24);
-  box->SetConstraints(Range(10, 100, 0, DisplayFlag::Unsigned));
-  box->SetValueType(ValueType::U8);
-  box->ApplyAttributes({});
-  box->SetValue(Le(50, 1));
-  Bind(box);
-  owner.data = RecordingOwner::Data::Number;
-  SetSoftKeyboard(&bridge);
-  ASSERT_EQ(bridge.Ensure(), EFI_SUCCESS);
-  Place();
-  pointer.Move(30, 20), pointer.Left(30, 20), pointer.Move(30, 20);
-  Settle();
+  ClickedDigitBox();
   ASSERT_TRUE(bridge.visible());
   EXPECT_TRUE(bridge.autoShown());
   CSoftKeyboardBridge::Box k = bridge.KeyboardBox();
@@ -118,6 +124,22 @@ TEST_F(SoftKeyboardTest, AClickedDigitBoxGetsTheDigitsInAnOrangeFrame) {
   Enter();
   Settle();
   EXPECT_EQ(owner.events.back().number, 70u);
+  EXPECT_FALSE(bridge.visible());
+  SetSoftKeyboard(nullptr);
+}
+
+// A press elsewhere released away from the box (no click, so the focus stays) puts away the keyboard that the
+// box brought up.
+TEST_F(SoftKeyboardTest, AReleaseOutsideTheBoxPutsAwayItsKeyboard) {
+  CEditBoxContainer* box = ClickedDigitBox();
+  ASSERT_TRUE(bridge.visible());
+  auto* other = new CWidget(content());
+  other->SetPosition(300, 300);
+  other->SetSize(60, 30);
+  other->SetAcceptsPointer(true);
+  pointer.Left(310, 310), pointer.Left(340, 310), pointer.Move(340, 310);
+  Settle();
+  EXPECT_EQ(context->focus().current(), box->widget());
   EXPECT_FALSE(bridge.visible());
   SetSoftKeyboard(nullptr);
 }

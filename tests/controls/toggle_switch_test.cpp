@@ -1,6 +1,8 @@
 // The toggle switch: that clicks and keys ask the owner for the other state, and that the switch changes
 // only when the owner binds the new value.
 #include "gui/controls/choice/toggle_switch_container.h"
+
+#include <map>
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
@@ -83,7 +85,19 @@ std::vector<uint8_t> GuidBytes(const efi::Guid& g) {
   return {p, p + sizeof(g)};
 }
 
+// The pictures as before, and the package each id was read from.
+class PackageLog : public EmbeddedPictures {
+ public:
+  std::vector<uint8_t> ReadResource(const efi::Guid& package, uint16_t id) override {
+    read_from[id] = package;
+    return EmbeddedPictures::ReadResource(package, id);
+  }
+  std::map<uint16_t, efi::Guid> read_from;
+};
+
 TEST_F(ToggleTest, PicturesFollowTheLookAndTheState) {
+  PackageLog log;
+  context->SetImageSource(&log);
   constexpr efi::Guid kOffFile = efi::MakeGuid("2E7C9A10-4B3D-4F5E-8A6B-1C2D3E4F5A60");
   constexpr uint16_t kFocusedOn = 1841, kFocusedOff = 1842, kHoverFocusedOn = 1843, kHoverFocusedOff = 1844;
   std::vector<uint8_t> off_file = GuidBytes(kOffFile), f_on = Le(kFocusedOn, 2), f_off = Le(kFocusedOff, 2),
@@ -92,8 +106,14 @@ TEST_F(ToggleTest, PicturesFollowTheLookAndTheState) {
   toggle->widget()->SetPosition(20, 20);
   toggle->widget()->SetSize(100, 30);
   toggle->SetValueType(ValueType::Boolean);
-  // The normal-off file alone; focused ids 557/558; hover-focused ids 553/554.
-  AttributeEntry list[] = {{502, off_file}, {557, f_on}, {558, f_off}, {553, hf_on}, {554, hf_off}};
+  // The normal-off file alone; focused ids 557/558 in the package of 547/548; hover-focused ids 553/554 in
+  // the package of 545/546.
+  constexpr efi::Guid kFocusedPackage = efi::MakeGuid("6A1F3C20-5D4E-4B7A-9C8D-2E3F4A5B6C70"),
+                      kHoverFocusedPackage = efi::MakeGuid("7B2A4D31-6E5F-4C8B-AD9E-3F4A5B6C7D81");
+  std::vector<uint8_t> f_package = GuidBytes(kFocusedPackage), hf_package = GuidBytes(kHoverFocusedPackage);
+  AttributeEntry list[] = {{502, off_file},  {557, f_on},       {558, f_off},
+                           {553, hf_on},     {554, hf_off},     {547, f_package},
+                           {548, f_package}, {545, hf_package}, {546, hf_package}};
   toggle->ApplyAttributes(list);
   toggle->SetValue({1});
   Bind(toggle, false);
@@ -101,23 +121,30 @@ TEST_F(ToggleTest, PicturesFollowTheLookAndTheState) {
   CWidget* sw = toggle->SwitchWidget();
   struct Case {
     bool focused, hovered, on;
-    CImage* expected;
+    efi::Guid guid;  // with id 0, a firmware file
+    uint16_t id;
   };
   const Case cases[] = {
-      {false, false, true, images.ById(kOffFile, 0)},  // one normal file stands for both states
-      {false, false, false, images.ById(kOffFile, 0)},
-      {true, false, true, images.ById(kImagePackageGuid, kFocusedOn)},
-      {true, false, false, images.ById(kImagePackageGuid, kFocusedOff)},
-      {true, true, true, images.ById(kImagePackageGuid, kHoverFocusedOn)},
-      {false, true, false, images.ById(kOffFile, 0)},  // no hover pictures: the normal one
+      {false, false, true, kOffFile, 0},  // one normal file stands for both states
+      {false, false, false, kOffFile, 0},
+      {true, false, true, kFocusedPackage, kFocusedOn},
+      {true, false, false, kFocusedPackage, kFocusedOff},
+      {true, true, true, kHoverFocusedPackage, kHoverFocusedOn},
+      {true, true, false, kHoverFocusedPackage, kHoverFocusedOff},
+      {false, true, false, kOffFile, 0},  // no hover pictures: the normal one
   };
   for (const Case& c : cases) {
     toggle->SetFocused(c.focused);
     toggle->SetHovered(c.hovered);
     toggle->SetValue({uint8_t(c.on)});
-    EXPECT_EQ(sw->image(), c.expected) << c.focused << c.hovered << c.on;
     EXPECT_TRUE(sw->image() != nullptr);
+    EXPECT_EQ(sw->image(), images.ById(c.guid, c.id)) << c.focused << c.hovered << c.on;
   }
+  // Each look's pictures come from the package its own attributes name.
+  EXPECT_TRUE(log.read_from[kFocusedOn] == kFocusedPackage);
+  EXPECT_TRUE(log.read_from[kFocusedOff] == kFocusedPackage);
+  EXPECT_TRUE(log.read_from[kHoverFocusedOn] == kHoverFocusedPackage);
+  EXPECT_TRUE(log.read_from[kHoverFocusedOff] == kHoverFocusedPackage);
 }
 
 }  // namespace

@@ -502,9 +502,21 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
     first = texts();
     Volts::millivolts = 1200;
   });
+  // While a pointer button is held (a drag over the page) the readouts stand still.
+  struct HeldPointer : gui::IPointerProvider {
+    efi::Status Poll(gui::PointerState&) override { return EFI_NOT_READY; }
+    bool ButtonHeld() override { return true; }
+  } held;
+  std::vector<std::u16string> while_held;
   bench.m.Schedule(50'000 + CFormPage::kTickMs * 1000 + 100'000, [&] {
     later = texts();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_readouts.png"));
+    Volts::millivolts = 1100;
+    frontend::CurrentSession()->gui().application().SetPointerProvider(&held);
+  });
+  bench.m.Schedule(50'000 + 2 * CFormPage::kTickMs * 1000 + 200'000, [&] {
+    while_held = texts();
+    frontend::CurrentSession()->gui().application().SetPointerProvider(nullptr);
     page.reset();
     frontend::CurrentSession()->gui().application().Quit();
   });
@@ -515,6 +527,8 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   EXPECT_EQ(first[2], u"1.350V");
   ASSERT_EQ(later.size(), 3u);
   EXPECT_EQ(later[2], u"1.200V");
+  ASSERT_EQ(while_held.size(), 3u);
+  EXPECT_EQ(while_held[2], u"1.200V");
 }
 
 }  // namespace

@@ -79,13 +79,18 @@ TEST_F(TextPointerTest, MovesHoldsAndClicksInCells) {
     E event;
     uint32_t expected;  // kNothing: no action
   } steps[] = {
-      {10, 5, E::kMove, kind::kMove},         {10, 5, E::kMove, kNothing},
+      {10, 5, E::kMove, kind::kMove},
+      {10, 5, E::kMove, kNothing},
       {10, 5, E::kLeftHeld, kind::kLeftHeld},  // held: at every look, even in place
-      {10, 5, E::kLeftHeld, kind::kLeftHeld}, {10, 5, E::kMove, kind::kLeftClick},
-      {12, 7, E::kLeftHeld, kind::kLeftHeld}, {12, 9, E::kLeftHeld, kind::kLeftHeld},
+      {10, 5, E::kLeftHeld, kind::kLeftHeld},
+      {10, 5, E::kMove, kind::kLeftClick},
+      {12, 7, E::kLeftHeld, kind::kLeftHeld},
+      {12, 9, E::kLeftHeld, kind::kLeftHeld},
       {12, 9, E::kMove, kind::kMove},  // let go elsewhere: a move, no click
-      {3, 3, E::kRightHeld, kNothing},        {3, 3, E::kMove, kind::kRightClick},
-      {4, 4, E::kOtherHeld, kNothing},        {4, 4, E::kMove, kNothing},  // another button clicks nothing
+      {3, 3, E::kRightHeld, kNothing},
+      {3, 3, E::kMove, kind::kRightClick},
+      {4, 4, E::kLeftHeld, kind::kLeftHeld},
+      {4, 4, E::kReleased, kind::kLeftClick},  // a release code: let go
   };
   for (const auto& step : steps) {
     FakePointer::x = step.x, FakePointer::y = step.y, FakePointer::event = step.event;

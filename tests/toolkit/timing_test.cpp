@@ -46,6 +46,60 @@ TEST_F(TimingTest, WidgetTimerFiresEveryPeriodUntilItsWidgetGoes) {
   context->timers().Cancel(kNoTimer);
 }
 
+struct Listener : IKeyListener, IPointerListener {
+  void OnAction(ActionCode action) override { heard++; }
+  void OnMove(int32_t x, int32_t y) override { heard++; }
+  int heard = 0;
+};
+
+// An object that goes without unregistering is skipped by every table, and its entries are free again.
+TEST_F(TimingTest, TargetsThatGoWithoutUnregisteringAreNeverCalled) {
+  auto ticker = std::make_unique<Ticker>();
+  auto listener = std::make_unique<Listener>();
+  app().AddPeriodicTimer(ticker.get(), 100);
+  app().AddKeyListener(listener.get());
+  app().AddPointerListener(listener.get());
+  keys.Press(efi::scan::kDown);
+  pointer.Move(5, 5);
+  clock.now += 100;
+  Passes(1);
+  EXPECT_EQ(ticker->ticks, 1);
+  EXPECT_EQ(listener->heard, 2);
+  ticker.reset();
+  listener.reset();
+  keys.Press(efi::scan::kDown);
+  pointer.Move(6, 6);
+  clock.now += 300;
+  Passes(1);
+  EXPECT_FALSE(app().HasPointerListener(nullptr));
+  Ticker next;
+  app().AddPeriodicTimer(&next, 100);
+  clock.now += 100;
+  Passes(1);
+  EXPECT_EQ(next.ticks, 1);
+  app().RemovePeriodicTimer(&next);
+}
+
+struct Callback : CContainer, ITimerCallback {
+  explicit Callback(CWidget* parent) : CContainer(parent) {}
+  void OnTimerTick() override { ticks++; }
+  int ticks = 0;
+};
+
+TEST_F(TimingTest, ACallbackTimerEndsWithItsObject) {
+  size_t before = context->timers().active();
+  auto* target = new Callback(content());
+  context->timers().AddCallbackTimer(target, 1);
+  clock.now += kTimerTickMs;
+  Passes(1);
+  EXPECT_EQ(target->ticks, 1);
+  EXPECT_EQ(context->timers().active(), before + 1);
+  target->widget()->RemoveFromParent();
+  clock.now += 3 * kTimerTickMs;
+  Passes(1);
+  EXPECT_EQ(context->timers().active(), before);
+}
+
 struct Recorder : IAnimationClient {
   void OnAnimationStarted(uint32_t id) override { started++; }
   void OnAnimationFinished(uint32_t id) override {

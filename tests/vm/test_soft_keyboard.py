@@ -19,6 +19,7 @@ DIGIT_KEYS = {"7": (0, 2), "OK": (2, 3)}
 NETWORK_LINK = (200, 116 + 56 + 4 * 34 + 17)
 HOST_NAME_BOX = (540, 116 + 56 + 3 * 34 + 17)  # below the header row, network boot and the stack
 VLAN_ID_BOX = (540, 116 + 56 + 5 * 34 + 17)  # shown under the VLAN switch once that is on
+BREADCRUMB_ROW = (200, 116 + 56 + 17)  # the header row: the way back
 VLAN_ENABLE, VLAN_ID = 0x52, 0x54
 
 
@@ -29,12 +30,17 @@ def key_place(shown, layout, key):
     return x + KEY_INSET + column * KEY_PITCH_X + KEY_HALF_X, y + KEY_INSET + row * KEY_PITCH_Y + KEY_HALF_Y
 
 
+def wait_count(m, what, text, before, timeout=10):
+    """Waits until the log holds `text` more often than `before` times (_wait ends on anything but None)."""
+    m._wait(what, lambda: (m.log().count(text) > before) or None, timeout=timeout)
+
+
 def click_keys(m, shown, layout, keys):
     for key in keys:
         typed = m.log().count("softkeyboard: key typed")
         m.click(*key_place(shown, layout, key))
         # One line per key: the next click waits until this one was taken.
-        m._wait("the key", lambda: m.log().count("softkeyboard: key typed") > typed, timeout=10)
+        wait_count(m, "the key", "softkeyboard: key typed", typed)
 
 
 @unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
@@ -55,22 +61,22 @@ class SoftKeyboard(unittest.TestCase):
             m.screenshot()
             stored = m.log().count(" of form 10104 stored")
             click_keys(m, shown, FULL_KEYS, ["OK"])
-            m._wait("the host name stored", lambda: m.log().count(" of form 10104 stored") > stored, timeout=10)
+            wait_count(m, "the host name stored", " of form 10104 stored", stored)
             m.wait_log("softkeyboard: hidden")
             m.wait_log("softkeyboard: layout 0")
 
             # VLAN on, then its id, a decimal number: the keyboard comes with its digits only.
             stored = m.log().count(" of form 10104 stored")
             m.keys("down", "ret", gap=0.5)
-            m._wait("VLAN on", lambda: m.log().count(" of form 10104 stored") > stored, timeout=10)
+            wait_count(m, "VLAN on", " of form 10104 stored", stored)
             layouts = m.log().count("softkeyboard: layout 1")
             m.click(*VLAN_ID_BOX)
-            m._wait("the digits", lambda: m.log().count("softkeyboard: layout 1") > layouts, timeout=10)
+            wait_count(m, "the digits", "softkeyboard: layout 1", layouts)
             shown = m.wait_log("softkeyboard: shown ")
             m.screenshot()
             stored = m.log().count(" of form 10104 stored")
             click_keys(m, shown, DIGIT_KEYS, ["7", "OK"])
-            m._wait("the id stored", lambda: m.log().count(" of form 10104 stored") > stored, timeout=10)
+            wait_count(m, "the id stored", " of form 10104 stored", stored)
             m.wait_log("softkeyboard: hidden")
             m.wait_log("softkeyboard: layout 0")
             listed = step(m, "f10", "Setup: save and reset lists ")
@@ -84,6 +90,23 @@ class SoftKeyboard(unittest.TestCase):
         self.assertEqual(variables[SETUP][1][HOST_NAME:HOST_NAME + 8], "PC7".encode("utf-16-le") + bytes(2))
         self.assertEqual(variables[SETUP][1][VLAN_ENABLE], 1)
         self.assertEqual(int.from_bytes(variables[SETUP][1][VLAN_ID:VLAN_ID + 2], "little"), 7)
+
+    def test_a_press_elsewhere_released_away_from_the_box_puts_its_keyboard_away(self):
+        with Machine() as m:
+            enter_setup(m)
+            click_until(m, ADVANCED_TAB, FORM_SHOWN.format(10010))
+            click_until(m, NETWORK_LINK, FORM_SHOWN.format(10104))
+            m.keys("down", "ret", "down", "ret", gap=0.5)
+            m.wait_log("Setup: question ")
+            m.click(*HOST_NAME_BOX)
+            m.wait_log("softkeyboard: shown ")
+            m.screenshot()
+            # Pressed on the breadcrumb row and let go 60 pixels on: no click, so the box keeps the focus, but the
+            # release lies outside it.
+            hidden = m.log().count("softkeyboard: hidden")
+            m.drag(BREADCRUMB_ROW, (BREADCRUMB_ROW[0] + 60, BREADCRUMB_ROW[1]))
+            wait_count(m, "the keyboard put away", "softkeyboard: hidden", hidden)
+            m.screenshot()
 
 
 if __name__ == "__main__":

@@ -34,6 +34,8 @@ bool TextPointer::Poll(MouseAction* action) {
       efi::IsError(pointer_->ReadPosition(pointer_, &x, &y, nullptr)) ||
       efi::IsError(pointer_->ReadEvent(pointer_, &event)) || x < 0 || y < 0)
     return false;
+  // A release holds no button, as a move does.
+  if (event == efi::PointerEvent::kReleased) event = efi::PointerEvent::kMove;
   MouseAction now{uint32_t(y), uint32_t(x), mouse_event::kMove};
   bool released = held_ != efi::PointerEvent::kMove && event != held_;
   bool in_place = now.row == pressed_row_ && now.column == pressed_column_;

@@ -15,8 +15,10 @@ namespace {
 constexpr uint32_t kRequestOn = 1, kRequestOff = 0;
 constexpr uint32_t kEnteredData = 0, kLeftData = 1;
 constexpr double kKnobInset = 3.0, kRingWidth = 2.0;
-// The attribute ids number the entries: normal, disabled, hover, focused, hover-focused; on, then off.
-// The id attributes name the entries in another order: normal, disabled, hover-focused, hover, focused.
+// The file attributes number the entries: normal, disabled, hover, focused, hover-focused; on, then off.
+// The package attributes name them in another order: normal, disabled, hover, hover-focused, focused;
+// the id attributes in a third: normal, disabled, hover-focused, hover, focused.
+constexpr size_t kPackageEntries[] = {0, 1, 2, 3, 4, 5, 8, 9, 6, 7};
 constexpr size_t kIdEntries[] = {0, 1, 2, 3, 8, 9, 4, 5, 6, 7};
 
 void Capsule(cairo_t* canvas, double x, double y, double w, double h) {
@@ -80,7 +82,7 @@ void CToggleSwitchContainer::ApplyAttributes(std::span<const AttributeEntry> att
     if (a.id >= attribute::kFirstSwitchPackage &&
         a.id < attribute::kFirstSwitchPackage + attribute::kSwitchEntries &&
         a.value.size() == sizeof(efi::Guid))
-      std::memcpy(&pictures_[a.id - attribute::kFirstSwitchPackage].package, a.value.data(),
+      std::memcpy(&pictures_[kPackageEntries[a.id - attribute::kFirstSwitchPackage]].package, a.value.data(),
                   sizeof(efi::Guid));
     if (a.id >= attribute::kFirstSwitchFile &&
         a.id < attribute::kFirstSwitchFile + attribute::kSwitchEntries) {

@@ -68,10 +68,8 @@ void CClockContainer::OnControlEvent(uint64_t owner_value, uint32_t code, const 
   Activate();
 }
 
-CClockContainer::~CClockContainer() {
-  if (CWidget* w = widget())
-    if (CGuiContext* context = w->context()) context->timers().CancelCallback(this);
-}
+// The timer table holds the clock weakly: its entry is free from the moment the clock goes.
+CClockContainer::~CClockContainer() = default;
 
 void CClockContainer::Show(CTextLabel* label, std::u16string& shown, std::u16string text) {
   if (text == shown) return;

@@ -227,9 +227,10 @@ void CEditBoxContainer::CommitEdit() {
   if (!buffer_) return;
   auto bytes = ParseValue(*buffer_, valueType(), display_);
   if (!owner() || !widget()->enabled() || !bytes) return;
-  std::u16string text = *buffer_;
+  // The typed text is the committed one before the owner hears it, so that a value the owner binds again
+  // during the event (a refused one) stays the committed text.
+  committed_ = *buffer_;
   ReportEvent(owner_event::kChosen, bytes->data());
-  if (widget()) committed_ = std::move(text);
 }
 
 bool CEditBoxContainer::TypeCharacter(ActionCode action, char16_t ch) {
@@ -318,9 +319,8 @@ bool CEditBoxContainer::EnterPath() {
       RestoreCommitted();
     } else {
       std::vector<uint8_t> text = TextValue(*buffer_);
-      std::u16string kept = *buffer_;
+      committed_ = *buffer_;
       ReportEvent(owner_event::kChosen, text.data());
-      committed_ = std::move(kept);
     }
   } else {
     std::optional<uint64_t> v = ParseBuffer();
@@ -406,6 +406,11 @@ void CEditBoxContainer::OnClick(const PointerArgs& at) {
 void CEditBoxContainer::OnReleaseElsewhere(const PointerArgs& at) {
   if (Inert()) return;
   CRefPtr<CContainer> keep(this);
+  // A release that ends a press on the keyboard itself is typing, not leaving the box.
+  if (CSoftKeyboardBridge* keyboard = SoftKeyboard()) {
+    CSoftKeyboardContainer* window = keyboard->window();
+    if (!window || !window->pressed()) keyboard->HideAfterEdit();
+  }
   if (auto_commit_ == AutoCommit::On && edited_ == Edited::Yes) OnKey(action::kEnter);
   edited_ = Edited::No;
   if (widget()) UpdateStateLook();

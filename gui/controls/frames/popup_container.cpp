@@ -34,10 +34,8 @@ CWidget* FocusableIn(CWidget* w, Cycle direction) {
 
 CPopupContainer::CPopupContainer(CWidget* parent) : CPageContainer(parent) {}
 
-CPopupContainer::~CPopupContainer() {
-  if (CWidget* w = widget())
-    if (CGuiContext* context = w->context()) context->timers().Cancel(timer_);
-}
+// The timer table holds the popup weakly: its entry is free from the moment the popup goes.
+CPopupContainer::~CPopupContainer() = default;
 
 CWidget* CPopupContainer::Rows() const { return client(); }
 

@@ -138,9 +138,10 @@ bool CGuiApplication::PollKeys() {
 void CGuiApplication::DispatchKey() {
   KeyRecord copy = key_;
   ActionCode action = mapper_ ? mapper_->Map(copy) : action::kNone;
-  std::vector<IKeyListener*> listeners = key_listeners_;
-  for (IKeyListener* listener : listeners)
-    if (std::find(key_listeners_.begin(), key_listeners_.end(), listener) != key_listeners_.end())
+  // A listener that a handler removed or destroyed is not called.
+  std::vector<CWeakPtr<IKeyListener>> listeners = key_listeners_;
+  for (const CWeakPtr<IKeyListener>& entry : listeners)
+    if (IKeyListener* listener = entry.get(); listener && HasKeyListener(listener))
       listener->OnAction(action);
 }
 
@@ -164,9 +165,9 @@ bool CGuiApplication::PollPointer() {
 
 template <class F>
 void CGuiApplication::EachPointerListener(F&& call) {
-  std::vector<IPointerListener*> listeners = pointer_listeners_;
-  for (IPointerListener* listener : listeners)
-    if (HasPointerListener(listener)) call(*listener);
+  std::vector<CWeakPtr<IPointerListener>> listeners = pointer_listeners_;
+  for (const CWeakPtr<IPointerListener>& entry : listeners)
+    if (IPointerListener* listener = entry.get(); listener && HasPointerListener(listener)) call(*listener);
 }
 
 void CGuiApplication::RunButtonStateMachine(const PointerState& state) {
@@ -209,39 +210,70 @@ void CGuiApplication::RunPeriodicTimers() {
     int32_t elapsed = int32_t(now - uint32_t(timers_[i].last_run_ms));
     if (elapsed < int32_t(timers_[i].period_ms)) continue;
     int32_t n = elapsed / int32_t(timers_[i].period_ms);
-    for (int32_t k = 0; k < n && i < timers_.size() && timers_[i].timer; k++) timers_[i].timer->Tick();
-    if (i < timers_.size()) timers_[i].last_run_ms += uint64_t(n) * timers_[i].period_ms;
+    // Each call checks the entry again: a tick may remove its own timer, destroy it or reuse the entry.
+    IPeriodicTimer* timer = timers_[i].timer.get();
+    auto same = [&] { return i < timers_.size() && timers_[i].timer.get() == timer; };
+    for (int32_t k = 0; k < n && same(); k++) timer->Tick();
+    if (same()) timers_[i].last_run_ms += uint64_t(n) * timers_[i].period_ms;
   }
 }
 
-void CGuiApplication::AddKeyListener(IKeyListener* listener) {
-  if (std::find(key_listeners_.begin(), key_listeners_.end(), listener) == key_listeners_.end())
-    key_listeners_.push_back(listener);
+namespace {
+// Entries of a listener table: registered once, removed by identity; an entry whose object is gone counts as
+// free.
+template <class T>
+bool Holds(const std::vector<CWeakPtr<T>>& table, const T* listener) {
+  return listener &&
+         std::any_of(table.begin(), table.end(), [&](const CWeakPtr<T>& e) { return e.get() == listener; });
 }
 
-void CGuiApplication::RemoveKeyListener(IKeyListener* listener) { std::erase(key_listeners_, listener); }
+template <class T>
+void Register(std::vector<CWeakPtr<T>>& table, T* listener) {
+  std::erase_if(table, [](const CWeakPtr<T>& e) { return !e; });
+  if (listener && !Holds(table, listener)) table.emplace_back(listener);
+}
+
+template <class T>
+void Unregister(std::vector<CWeakPtr<T>>& table, const T* listener) {
+  std::erase_if(table, [&](const CWeakPtr<T>& e) { return !e || e.get() == listener; });
+}
+}  // namespace
+
+void CGuiApplication::AddKeyListener(IKeyListener* listener) { Register(key_listeners_, listener); }
+
+void CGuiApplication::RemoveKeyListener(IKeyListener* listener) { Unregister(key_listeners_, listener); }
+
+bool CGuiApplication::HasKeyListener(const IKeyListener* listener) const {
+  return Holds(key_listeners_, listener);
+}
 
 void CGuiApplication::AddPointerListener(IPointerListener* listener) {
-  if (!HasPointerListener(listener)) pointer_listeners_.push_back(listener);
+  Register(pointer_listeners_, listener);
 }
 
 void CGuiApplication::RemovePointerListener(IPointerListener* listener) {
-  std::erase(pointer_listeners_, listener);
+  Unregister(pointer_listeners_, listener);
 }
 
 bool CGuiApplication::HasPointerListener(const IPointerListener* listener) const {
-  return std::find(pointer_listeners_.begin(), pointer_listeners_.end(), listener) !=
-         pointer_listeners_.end();
+  return Holds(pointer_listeners_, listener);
 }
 
 void CGuiApplication::AddPeriodicTimer(IPeriodicTimer* timer, uint32_t period_ms) {
-  if (period_ms == 0) return;
-  timers_.push_back({timer, period_ms, clock_.NowMs()});
+  if (period_ms == 0 || !timer) return;
+  Timer entry{timer, period_ms, clock_.NowMs()};
+  // An entry whose timer was removed or is gone is free again.
+  for (Timer& slot : timers_)
+    if (!slot.timer) {
+      slot = entry;
+      return;
+    }
+  timers_.push_back(entry);
 }
 
 void CGuiApplication::RemovePeriodicTimer(IPeriodicTimer* timer) {
   for (Timer& entry : timers_)
-    if (entry.timer == timer) entry.timer = nullptr;
+    if (entry.timer.get() == timer) entry.timer = nullptr;
 }
 
 void CGuiApplication::CancelPointerInput() {
@@ -249,9 +281,10 @@ void CGuiApplication::CancelPointerInput() {
   dispatcher.SetPressPoint(kCancelPressPoint, kCancelPressPoint);
   dispatcher.OnLeftRelease(0, 0);
   // Every other listener is a drag behaviour: it is let go and cut off.
-  std::vector<IPointerListener*> others = pointer_listeners_;
-  for (IPointerListener* listener : others) {
-    if (listener == &dispatcher || !HasPointerListener(listener)) continue;
+  std::vector<CWeakPtr<IPointerListener>> others = pointer_listeners_;
+  for (const CWeakPtr<IPointerListener>& entry : others) {
+    IPointerListener* listener = entry.get();
+    if (!listener || listener == &dispatcher || !HasPointerListener(listener)) continue;
     listener->OnLeftRelease(0, 0);
     RemovePointerListener(listener);
   }

@@ -63,6 +63,7 @@ class CGuiApplication {
   void AddPointerListener(IPointerListener* listener);
   void RemovePointerListener(IPointerListener* listener);
   bool HasPointerListener(const IPointerListener* listener) const;
+  bool HasKeyListener(const IKeyListener* listener) const;
   void AddPeriodicTimer(IPeriodicTimer* timer, uint32_t period_ms);
   void RemovePeriodicTimer(IPeriodicTimer* timer);
 
@@ -73,6 +74,8 @@ class CGuiApplication {
   int32_t PointerX() const { return pointer_x_; }
   int32_t PointerY() const { return pointer_y_; }
   bool LeftHeld() const { return left_held_; }
+  // The pointer provider's own answer, read now; false without one.
+  bool PointerButtonHeld() const { return pointer_ && pointer_->ButtonHeld(); }
   void ClearLeftHeld() { left_held_ = false; }
 
  private:
@@ -82,7 +85,7 @@ class CGuiApplication {
     uint32_t value;
   };
   struct Timer {
-    IPeriodicTimer* timer;
+    CWeakPtr<IPeriodicTimer> timer;
     uint32_t period_ms;
     uint64_t last_run_ms;
   };
@@ -106,8 +109,8 @@ class CGuiApplication {
   KeyRecord key_;
   int32_t pointer_x_ = 0, pointer_y_ = 0;
   bool left_held_ = false, right_held_ = false, other_held_ = false;
-  std::vector<IKeyListener*> key_listeners_;
-  std::vector<IPointerListener*> pointer_listeners_;
+  std::vector<CWeakPtr<IKeyListener>> key_listeners_;
+  std::vector<CWeakPtr<IPointerListener>> pointer_listeners_;
   std::vector<Timer> timers_;
   std::vector<Hook> hooks_;
 };

@@ -48,6 +48,9 @@ class IPointerProvider {
   virtual efi::Status Poll(PointerState& state) = 0;
   // Called once at the end of every main-loop pass.
   virtual void PerPass() {}
+  // Whether the device has a button held now (a drag in progress): refreshes that would move the page under
+  // the pointer wait for it.
+  virtual bool ButtonHeld() { return false; }
 };
 
 // The millisecond clock.

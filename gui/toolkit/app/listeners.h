@@ -1,13 +1,15 @@
 // The interfaces of the objects that the application calls: key listeners, pointer listeners, periodic
-// timers. Registration is the listener's business; an object unregisters itself before it goes.
+// timers. Registration is the listener's business. The tables hold their entries weakly, so an object that
+// goes without unregistering is skipped, never called.
 #pragma once
 #include <cstdint>
 
+#include "gui/toolkit/core/ref_counted.h"
 #include "gui/toolkit/core/widget_types.h"
 
 namespace gui {
 
-class IKeyListener {
+class IKeyListener : public CWeakTarget {
  public:
   virtual void OnAction(ActionCode action) = 0;
 
@@ -15,7 +17,7 @@ class IKeyListener {
   ~IKeyListener() = default;
 };
 
-class IPointerListener {
+class IPointerListener : public CWeakTarget {
  public:
   virtual void OnMove(int32_t x, int32_t y) {}
   virtual void OnLeftPress(int32_t x, int32_t y) {}
@@ -29,7 +31,7 @@ class IPointerListener {
   ~IPointerListener() = default;
 };
 
-class IPeriodicTimer {
+class IPeriodicTimer : public CWeakTarget {
  public:
   virtual void Tick() = 0;
 

@@ -15,7 +15,7 @@ TimerId CTimerManager::AddWidgetTimer(CWidget* widget, int32_t period_ticks, int
   if (!widget || period_ticks <= 0) return kNoTimer;
   WidgetTimer timer{true, widget, period_ticks, period_ticks, id};
   for (size_t i = 0; i < widget_timers_.size(); i++) {
-    if (widget_timers_[i].active) continue;
+    if (widget_timers_[i].active && widget_timers_[i].widget) continue;
     widget_timers_[i] = timer;
     return TimerId(i);
   }
@@ -27,7 +27,7 @@ TimerId CTimerManager::AddCallbackTimer(ITimerCallback* callback, int32_t period
   if (!callback || period_ticks <= 0) return kNoTimer;
   CallbackTimer timer{true, callback, period_ticks, period_ticks};
   for (size_t i = 0; i < callback_timers_.size(); i++) {
-    if (callback_timers_[i].active) continue;
+    if (callback_timers_[i].Live()) continue;
     callback_timers_[i] = timer;
     return kCallbackBit | TimerId(i);
   }
@@ -39,7 +39,10 @@ void CTimerManager::Cancel(TimerId id) {
   if (id < 0) return;
   size_t index = size_t(id & ~kCallbackBit);
   if (id & kCallbackBit) {
-    if (index < callback_timers_.size()) callback_timers_[index].active = false;
+    if (index < callback_timers_.size()) {
+      callback_timers_[index].active = false;
+      callback_timers_[index].callback = nullptr;
+    }
   } else if (index < widget_timers_.size()) {
     widget_timers_[index].active = false;
     widget_timers_[index].widget = nullptr;
@@ -48,13 +51,16 @@ void CTimerManager::Cancel(TimerId id) {
 
 void CTimerManager::CancelCallback(ITimerCallback* callback) {
   for (CallbackTimer& timer : callback_timers_)
-    if (timer.callback == callback) timer.active = false;
+    if (timer.callback.get() == callback) {
+      timer.active = false;
+      timer.callback = nullptr;
+    }
 }
 
 size_t CTimerManager::active() const {
   size_t n = 0;
   for (const WidgetTimer& t : widget_timers_) n += t.active && t.widget;
-  for (const CallbackTimer& t : callback_timers_) n += t.active;
+  for (const CallbackTimer& t : callback_timers_) n += t.Live();
   return n;
 }
 
@@ -74,9 +80,15 @@ void CTimerManager::Tick() {
   }
   for (size_t i = 0; i < callback_timers_.size(); i++) {
     CallbackTimer& timer = callback_timers_[i];
-    if (!timer.active || --timer.countdown > 0) continue;
+    if (!timer.active) continue;
+    ITimerCallback* callback = timer.callback.get();
+    if (!callback) {
+      timer.active = false;
+      continue;
+    }
+    if (--timer.countdown > 0) continue;
     timer.countdown = timer.period;
-    timer.callback->OnTimerTick();
+    callback->OnTimerTick();
   }
 }
 

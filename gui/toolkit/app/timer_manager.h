@@ -1,5 +1,6 @@
 // CTimerManager: widget timers and callback timers on a 100 ms tick, itself one periodic timer of the
-// application. Widget timers hold their widget weakly; a session's timers go with its context.
+// application. Both tables hold their targets weakly: a timer whose widget or callback object is gone never
+// fires again and its entry is free. A session's timers go with its context.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ inline constexpr uint32_t kTimerTickMs = 100;
 using TimerId = int32_t;
 inline constexpr TimerId kNoTimer = -1;
 
-class ITimerCallback {
+class ITimerCallback : public CWeakTarget {
  public:
   virtual void OnTimerTick() = 0;
 
@@ -50,8 +51,9 @@ class CTimerManager : public IPeriodicTimer {
   };
   struct CallbackTimer {
     bool active;
-    ITimerCallback* callback;
+    CWeakPtr<ITimerCallback> callback;
     int32_t period, countdown;
+    bool Live() const { return active && callback; }
   };
 
   CGuiApplication& application_;

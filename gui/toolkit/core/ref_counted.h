@@ -1,25 +1,57 @@
 // Ownership in the toolkit: counted pointers own, weak pointers point back.
 //
 // Handlers destroy widgets in mid-dispatch and a session's trees are rebuilt per session, so every reference
-// that does not own (focus entries, hover, capture, delegates, timer and drag targets) is a CWeakPtr: it
-// reads null once its object is gone. Code that calls out of a dispatch keeps a CRefPtr to the target for the
-// length of the call, so the object outlives its own handler.
+// that does not own (focus entries, hover, capture, delegates, timer and drag targets, the application's
+// listener and periodic-timer tables) is a CWeakPtr: it reads null once its object is gone. Code that calls
+// out of a dispatch keeps a CRefPtr to the target for the length of the call, so the object outlives its own
+// handler.
 #pragma once
 #include <cstdint>
 #include <utility>
 
 namespace gui {
 
-class CRefCounted;
+class CWeakTarget;
 
 // The shared record behind every weak pointer to one object; it outlives the object while weak pointers
 // exist.
 struct WeakLink {
-  CRefCounted* target;
+  CWeakTarget* target;
   int32_t weak_count;
 };
 
-class CRefCounted {
+// What a weak pointer can point to. Counted objects are weak targets, and so are the listener and timer
+// interfaces, whose tables must never call an object that is gone: the link reads null from the moment the
+// target's destruction reaches this base.
+class CWeakTarget {
+ public:
+  CWeakTarget() = default;
+  // A copy is another object: it starts without weak pointers of its own.
+  CWeakTarget(const CWeakTarget&) {}
+  CWeakTarget& operator=(const CWeakTarget& other) {
+    if (this != &other) {
+      // The weak pointers to this object stay with it: nothing of the other's is taken.
+    }
+    return *this;
+  }
+
+  WeakLink* Link() {
+    if (!link_) link_ = new WeakLink{this, 0};
+    return link_;
+  }
+
+ protected:
+  ~CWeakTarget() {
+    if (!link_) return;
+    link_->target = nullptr;
+    if (link_->weak_count == 0) delete link_;
+  }
+
+ private:
+  WeakLink* link_ = nullptr;
+};
+
+class CRefCounted : public CWeakTarget {
  public:
   CRefCounted() = default;
   CRefCounted(const CRefCounted&) = delete;
@@ -31,21 +63,11 @@ class CRefCounted {
   }
   int32_t references() const { return references_; }
 
-  WeakLink* Link() {
-    if (!link_) link_ = new WeakLink{this, 0};
-    return link_;
-  }
-
  protected:
-  virtual ~CRefCounted() {
-    if (!link_) return;
-    link_->target = nullptr;
-    if (link_->weak_count == 0) delete link_;
-  }
+  virtual ~CRefCounted() = default;
 
  private:
   int32_t references_ = 0;
-  WeakLink* link_ = nullptr;
 };
 
 // An owning pointer. `Adopt` is never needed: objects start with no references and the first CRefPtr takes
