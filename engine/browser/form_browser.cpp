@@ -6,6 +6,7 @@
 #include "engine/core/hex.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "engine/forms/config_strings.h"
 #include "engine/hii/strings.h"
 #include "engine/save/services.h"
 #include "platform/system.h"
@@ -110,29 +111,6 @@ efi::Status ApplyElements(const efi::Char16* text, uint8_t* copy, size_t size) {
   return EFI_SUCCESS;
 }
 
-// "OFFSET=0&WIDTH=<size>&VALUE=<value>" of the whole copy.
-efi::Char16* BlockToConfigBody(const uint8_t* copy, size_t size) {
-  static constexpr char16_t kDigits[] = u"0123456789abcdef";
-  size_t value_chars = size * 2 + 1;
-  size_t total = 32 + value_chars;
-  auto* text = static_cast<efi::Char16*>(PoolAllocZero(total * sizeof(efi::Char16)));
-  if (!text) return nullptr;
-  size_t n = 0;
-  for (const char16_t* f = u"OFFSET=0&WIDTH="; *f;) text[n++] = *f++;
-  bool started = false;
-  for (int shift = 60; shift >= 0; shift -= 4) {
-    unsigned digit = (uint64_t(size) >> shift) & 0xF;
-    if (digit || started || shift < 16) text[n++] = kDigits[digit], started = true;
-  }
-  for (const char16_t* f = kValueField; *f;) text[n++] = *f++;
-  size_t length = 0;
-  if (efi::IsError(EncodeHexReversed({text + n, total - n}, &length, copy, size))) {
-    FreePool(text);
-    return nullptr;
-  }
-  return text;
-}
-
 }  // namespace
 
 void BindBrowserServices(const BrowserServices& services) { State().services = services; }
@@ -213,10 +191,9 @@ efi::Status BrowserCallback(uint64_t* results_size, efi::Char16* results, bool r
   if (!copy) return EFI_SUCCESS;
   efi::Status status = EFI_SUCCESS;
   if (retrieve) {
-    efi::Char16* body = BlockToConfigBody(copy, size);
-    if (!body) {
-      status = EFI_OUT_OF_RESOURCES;
-    } else {
+    efi::Char16* body = nullptr;
+    status = forms::BlockToConfigString(*v, copy, size, &body);
+    if (!efi::IsError(status)) {
       uint64_t needed = (StrLen(body) + 1) * sizeof(efi::Char16);
       if (*results_size < needed)
         status = EFI_BUFFER_TOO_SMALL;

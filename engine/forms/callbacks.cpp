@@ -412,8 +412,12 @@ efi::Status InvokeQuestionCallback(SetupControlRecord* control, efi::QuestionId 
   SetCallbackContext(handle, control->variable_id);
   DiscardFlag() = 0;
   status = CallDriverCallback(handle, question, value.type, value.get(), action);
-  // Any error but EFI_NOT_FOUND refuses the change, EFI_UNSUPPORTED too: a driver that takes changes
-  // answers CHANGING with success (the firmware's own IPv4 form answers EFI_UNSUPPORTED and stays as it is).
+  // A driver answers CHANGING with EFI_UNSUPPORTED for a change it does not handle: the change stands and
+  // CHANGED follows, as after a success. Any other error but EFI_NOT_FOUND refuses it.
+  bool not_handled = status == EFI_UNSUPPORTED && kind == CallbackKind::Changed;
+  if (kind == CallbackKind::Changed && status != EFI_SUCCESS)
+    DebugLog("SetupCore: the driver of question %d answered the change with %r\n", int(question), status);
+  if (not_handled) status = EFI_SUCCESS;
   bool kept = status == EFI_SUCCESS || status == EFI_NOT_FOUND;
   if (op != Op::Ref && kept && op != Op::Action && !DiscardFlag() && kind != CallbackKind::FormOpen)
     WriteBack(control, op, value);

@@ -115,6 +115,18 @@ efi::Status DriverOf(const SetupVariableRecord& record, efi::Handle* driver) {
       database, reinterpret_cast<efi::HiiHandle>(uintptr_t(record.hii_handle)), driver);
 }
 
+// The store's header for its own driver, and that driver's handle when asked for.
+efi::Status StoreHeader(const SetupVariableRecord& record, PoolPtr<efi::Char16>& header,
+                        efi::Handle* driver_handle = nullptr) {
+  efi::Handle driver = nullptr;
+  EFI_TRY(DriverOf(record, &driver));
+  efi::Char16* text = nullptr;
+  EFI_TRY(BuildConfigHeader(record, record.name, driver, &text));
+  header.reset(text);
+  if (driver_handle) *driver_handle = driver;
+  return EFI_SUCCESS;
+}
+
 }  // namespace
 
 efi::Status BuildConfigHeader(const SetupVariableRecord& record, const efi::Char16* name, efi::Handle driver,
@@ -153,10 +165,8 @@ efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset,
                              uint8_t* out) {
   if (!out) return EFI_INVALID_PARAMETER;
   efi::Handle driver = nullptr;
-  EFI_TRY(DriverOf(record, &driver));
-  efi::Char16* header_text = nullptr;
-  EFI_TRY(BuildConfigHeader(record, record.name, driver, &header_text));
-  PoolPtr<efi::Char16> header(header_text);
+  PoolPtr<efi::Char16> header;
+  EFI_TRY(StoreHeader(record, header, &driver));
   bool name_value = (record.flags & variable_flag::kNameValue) != 0;
   WideText request;
   request.Append(header.get());
@@ -218,11 +228,8 @@ efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* 
   if (record.guid == kUndiStoreGuid && engine::StrLen(record.name) == engine::StrLen(kUndiStoreName) &&
       std::memcmp(record.name, kUndiStoreName, sizeof kUndiStoreName) == 0)
     return EFI_SUCCESS;
-  efi::Handle driver = nullptr;
-  EFI_TRY(DriverOf(record, &driver));
-  efi::Char16* header_text = nullptr;
-  EFI_TRY(BuildConfigHeader(record, record.name, driver, &header_text));
-  PoolPtr<efi::Char16> header(header_text);
+  PoolPtr<efi::Char16> header;
+  EFI_TRY(StoreHeader(record, header));
   WideText request;
   request.Append(header.get());
   if (record.flags & variable_flag::kNameValue) {
@@ -423,6 +430,37 @@ efi::Status VarStoreRouteConfig(const efi::HiiConfigAccess*, const efi::Char16* 
   EFI_TRY(status);
   // What storage did is the answer: a refused write is not a stored configuration.
   return platform::Runtime().SetVariable(name, &guid, attributes, size, block.get());
+}
+
+efi::Status BlockToConfigString(const SetupVariableRecord& record, const uint8_t* block, size_t size,
+                                efi::Char16** elements) {
+  if (!elements || (size && !block)) return EFI_INVALID_PARAMETER;
+  *elements = nullptr;
+  efi::HiiConfigRouting* routing = Routing();
+  if (!routing) return EFI_NOT_FOUND;
+  PoolPtr<efi::Char16> header;
+  EFI_TRY(StoreHeader(record, header));
+  WideText request;
+  request.Append(header.get());
+  request.Append(kWholeRequest);
+  request.Number(size);
+  if (!request.ok()) return EFI_OUT_OF_RESOURCES;
+  efi::Char16* config = nullptr;
+  efi::Char16* progress = nullptr;
+  EFI_TRY(routing->BlockToConfig(routing, request.get(), block, size, &config, &progress));
+  if (!config) return EFI_NOT_FOUND;
+  // The routing answers with the request's header in front of the elements.
+  size_t header_chars = engine::StrLen(header.get());
+  efi::Status status = EFI_INVALID_PARAMETER;
+  if (StartsWith(config, header.get()) && config[header_chars] == u'&') {
+    const efi::Char16* rest = config + header_chars + 1;
+    size_t bytes = (engine::StrLen(rest) + 1) * sizeof(efi::Char16);
+    *elements = static_cast<efi::Char16*>(PoolAlloc(bytes));
+    status = *elements ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    if (*elements) std::memcpy(*elements, rest, bytes);
+  }
+  (void)platform::Boot().FreePool(config);
+  return status;
 }
 
 void StripConfigValues(efi::Char16* configuration) {

@@ -33,6 +33,10 @@ efi::Status VarStoreRouteConfig(const efi::HiiConfigAccess* self, const efi::Cha
                                 efi::Char16** progress);
 const efi::HiiConfigAccess* VarStoreConfigAccess();
 
+// The whole block of the store as the routing writes it for the request "&OFFSET=0&WIDTH=<size>" behind
+// the store's header; what follows the header and its "&" is returned as a new pool string.
+efi::Status BlockToConfigString(const SetupVariableRecord& record, const uint8_t* block, size_t size,
+                                efi::Char16** elements);
 // Removes every "&VALUE=" element with its digits, in place: a configuration becomes the request for it.
 void StripConfigValues(efi::Char16* configuration);
 // Writes a block into this browser's copy of the store named by GUID and name, from inside a driver

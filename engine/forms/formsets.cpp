@@ -24,6 +24,9 @@ constexpr uint32_t kQueueGrowth = 16;
 constexpr efi::DatabaseNotifyType kWatchedChanges[] = {
     efi::DatabaseNotifyType::NewPack, efi::DatabaseNotifyType::RemovePack, efi::DatabaseNotifyType::AddPack};
 constexpr size_t kWatchedCount = sizeof(kWatchedChanges) / sizeof(kWatchedChanges[0]);
+// Forms packages change the tables; string packages (as forms packages) change a list's languages.
+constexpr uint8_t kWatchedPackages[] = {efi::package_type::kForms, efi::package_type::kStrings};
+constexpr size_t kWatchedPackageCount = sizeof(kWatchedPackages) / sizeof(kWatchedPackages[0]);
 constexpr uint32_t kDynamicPageCountAttributes = efi::variable_attribute::kBootServiceAccess;
 
 struct HiiChangeNode {
@@ -40,7 +43,7 @@ struct ChangeQueue {
 };
 
 ChangeQueue g_queue;
-efi::Handle g_notify_handles[kWatchedCount] = {};
+efi::Handle g_notify_handles[kWatchedPackageCount * kWatchedCount] = {};
 
 void WriteDynamicPageCount() {
   uint64_t count = Tables().dynamic_page_count;
@@ -135,6 +138,24 @@ void DropRootEntries(efi::HiiHandle handle) {
     if (root->controls[i]->hii_handle != reinterpret_cast<uintptr_t>(handle))
       root->controls[kept++] = root->controls[i];
   root->record.control_count = kept;
+}
+
+// The stores of a withdrawn form set lose its handle: their driver took them away, and nothing routes to
+// them any more. A store that a question of another live form set names stays with that form set. When a
+// form set declares the store again, the parser takes the record back by GUID, name and size.
+void DetachStores(uint64_t withdrawn) {
+  const ParseTables& tables = Tables();
+  for (uint32_t id = 0; id < tables.variable_count; id++) {
+    SetupVariableRecord* v = tables.variables[id];
+    if (v->hii_handle != withdrawn) continue;
+    v->hii_handle = 0;
+    for (uint32_t p = 1; p < tables.page_count && !v->hii_handle; p++) {
+      const ParsedPage* page = tables.pages[p];
+      if (!IsLiveHandle(page->record.hii_handle) || page->record.hii_handle == withdrawn) continue;
+      for (uint32_t c = 0; c < page->record.control_count && !v->hii_handle; c++)
+        if (page->controls[c]->variable_id == id) v->hii_handle = page->controls[c]->hii_handle;
+    }
+  }
 }
 
 // The variable list that the rest of the engine reads (the cache, the save): the parsed records in one
@@ -336,15 +357,17 @@ efi::Status ParseAllFormsets() {
   ReleaseParseTables();
   EFI_TRY(LocateHiiProtocols());
   efi::HiiDatabase* database = Hii().database;
-  for (size_t i = 0; i < kWatchedCount; i++) {
-    efi::Status status =
-        database->RegisterPackageNotify(database, efi::package_type::kForms, nullptr, HiiPackageNotify,
-                                        kWatchedChanges[i], &g_notify_handles[i]);
+  for (size_t i = 0; i < kWatchedPackageCount * kWatchedCount; i++) {
+    efi::Status status = database->RegisterPackageNotify(
+        database, kWatchedPackages[i / kWatchedCount], nullptr, HiiPackageNotify,
+        kWatchedChanges[i % kWatchedCount], &g_notify_handles[i]);
     if (status != EFI_SUCCESS) {
       UnregisterNotifications();
       return status;
     }
   }
+  // What changed while nobody listened is read afresh.
+  ForgetPackageLanguages();
   if (!NewPage(0)) return EFI_OUT_OF_RESOURCES;
   EFI_TRY(CopyPrebuiltVariables());
 
@@ -395,6 +418,8 @@ void ReleaseParseTables() {
 
 efi::Status EFIAPI HiiPackageNotify(uint8_t package_type, const efi::Guid*, const efi::HiiPackageHeader*,
                                     efi::HiiHandle handle, efi::DatabaseNotifyType notify_type) {
+  // The list's languages may have changed with it (or the handle is a new list's).
+  ForgetPackageLanguages(handle);
   if (package_type != efi::package_type::kForms) return EFI_SUCCESS;
   if (g_queue.count == g_queue.capacity) {
     void* grown = ResizePool(g_queue.nodes, g_queue.capacity * sizeof(HiiChangeNode),
@@ -489,6 +514,7 @@ efi::Status RemoveDynamicFormset(efi::HiiHandle handle) {
     page->previous_handle = handle;
   }
   DropRootEntries(handle);
+  DetachStores(key);
   UnindexHandle(handle);
   (void)FreePoolAndClear(&item->package);
   item->package_size = 0;

@@ -47,7 +47,9 @@ bool ListEntry(const char* list, size_t index, char* out, size_t out_size) {
   return false;
 }
 
-// The package's languages, remembered per package: the list does not change while the package exists.
+// The package's languages, remembered per package until the database tells of a change to its list (or
+// the handle goes and its value comes back with another list). The pointer lasts until the next call into
+// the database: a caller that writes strings meanwhile takes its own copy (`OwnPackageLanguages`).
 const char* PackageLanguages(efi::HiiHandle package) {
   HiiState& s = State();
   for (auto& r : s.remembered)
@@ -59,6 +61,11 @@ const char* PackageLanguages(efi::HiiHandle package) {
   slot = {package, list};
   s.next_remembered = (s.next_remembered + 1) % HiiState::kRememberedPackages;
   return list;
+}
+
+char* OwnPackageLanguages(efi::HiiHandle package) {
+  const char* list = PackageLanguages(package);
+  return list ? DuplicateAsciiString(list) : nullptr;
 }
 
 // Copies a language code into a buffer of kLanguageCodeMax characters.
@@ -329,7 +336,9 @@ uint64_t SetPackageString(efi::HiiHandle package, efi::StringId id, const efi::C
 efi::StringId NewTokenAllLanguages(efi::HiiHandle package, const efi::Char16* text) {
   package = Resolve(package);
   if (efi::IsError(LocateHiiProtocols()) || !text) return kNoString;
-  const char* list = PackageLanguages(package);
+  // A new string can tell the database's listeners of a change, which drops the remembered list.
+  PoolPtr<char> own(OwnPackageLanguages(package));
+  const char* list = own.get();
   if (!list) return kNoString;
   efi::Char16 wide[kLanguageCodeMax];
   auto widen = [&](const char* code) {
@@ -381,7 +390,8 @@ efi::StringId SetTokenAllLanguages(efi::HiiHandle package, efi::StringId id, con
   }
   package = Resolve(package);
   if (efi::IsError(LocateHiiProtocols())) return id;
-  const char* list = PackageLanguages(package);
+  PoolPtr<char> own(OwnPackageLanguages(package));
+  const char* list = own.get();
   char language[kLanguageCodeMax];
   efi::Char16 wide[kLanguageCodeMax];
   bool all = list && *list;
@@ -397,7 +407,8 @@ efi::StringId SetTokenAllLanguages(efi::HiiHandle package, efi::StringId id, con
 
 void ClearTokenAllLanguages(efi::HiiHandle package, efi::StringId id) {
   package = Resolve(package);
-  const char* list = PackageLanguages(package);
+  PoolPtr<char> own(OwnPackageLanguages(package));
+  const char* list = own.get();
   char language[kLanguageCodeMax];
   efi::Char16 wide[kLanguageCodeMax];
   for (size_t i = 0; id && id != kNoString && ListEntry(list, i, language, sizeof language); i++) {
@@ -536,8 +547,9 @@ efi::Status StringToBitmap(const efi::Char16* text, efi::BltPixel foreground, ef
 
 void FreeTextWidthCache() { efi::Ignore(FreePoolAndClear(&State().glyph_widths)); }
 
-void ForgetPackageLanguages() {
+void ForgetPackageLanguages(efi::HiiHandle package) {
   for (auto& r : State().remembered) {
+    if (package && r.package != package) continue;
     FreePool(r.list);
     r = {};
   }

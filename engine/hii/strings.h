@@ -94,7 +94,8 @@ void FreeTextWidthCache();
 efi::Status StringToBitmap(const efi::Char16* text, efi::BltPixel foreground, efi::BltPixel background,
                            uint32_t* width, efi::BltPixel** pixels, uint32_t* height);
 
-// Drops the remembered language lists of packages (after the database changed).
-void ForgetPackageLanguages();
+// Drops the remembered language list of a package (after the database changed it), or of every package
+// when none is named.
+void ForgetPackageLanguages(efi::HiiHandle package = nullptr);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/nvram.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "platform/system.h"
 
@@ -145,6 +146,15 @@ void SaveVariable(SaveOutcome& outcome, uint32_t id) {
   const VariableCacheEntry& entry = s.cache[id];
   SetupVariableRecord* v = GetVariableRecord(id);
   if (!v || !entry.data || !entry.size || (v->flags & variable_flag::kNeverWritten)) return;
+  // A store that only its driver reaches, while no form set of that driver is there (it was withdrawn),
+  // has nobody to take it: it stays out of the save.
+  if (!IsNvramVariable(id) && !(v->flags & variable_flag::kMemoryOnly) &&
+      !forms::IsLiveHandle(v->hii_handle)) {
+    char* narrow = WideToAscii(v->name);
+    DebugLog("SetupCore: %a has no form set to take it; not saved\n", narrow ? narrow : "?");
+    FreePool(narrow);
+    return;
+  }
   // The cache entry may be replaced by the write's read-back: compare against a copy.
   void* copy = PoolAlloc(entry.size);
   if (!copy) {

@@ -14,6 +14,7 @@
 #include "tests/engine/fake_uefi.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
+#include "tests/platform/hii_fixture.h"
 
 namespace {
 
@@ -57,6 +58,19 @@ class Browser : public testing::Test {
   efi::Status Write(std::u16string text, const efi::Guid* guid = nullptr, const char16_t* name = nullptr) {
     uint64_t size = (text.size() + 1) * 2;
     return engine::BrowserCallback(&size, text.data(), false, guid, name);
+  }
+
+  // The store's form set, published by a driver with a device path: the routing then answers for it.
+  void PublishStore() {
+    host::InstallHii(m);
+    ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+    efi::Handle driver = m.AddDevice(host::DevicePathOf({host::PciNode(0, 4)}));
+    std::vector<uint8_t> list =
+        hii_test::List({hii_test::Strings("en-US", {hii_test::Ucs2(u"Monitor"), hii_test::EndBlock()})});
+    efi::HiiDatabase* db = engine::Hii().database;
+    efi::HiiHandle handle = nullptr;
+    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), driver, &handle), EFI_SUCCESS);
+    engine::GetVariableRecord(kMonitorStore)->hii_handle = reinterpret_cast<uintptr_t>(handle);
   }
 
   host::Machine m;
@@ -107,22 +121,32 @@ TEST_F(Browser, CallbackWritesEachElementAtItsOffsetAndRefusesOnesOutsideTheStor
   EXPECT_EQ(Write(u"OFFSET=0&WIDTH=1&VALUE=1"), EFI_UNSUPPORTED);
 }
 
-TEST_F(Browser, CallbackRetrievesTheWholeStore) {
+TEST_F(Browser, CallbackRetrievesTheWholeStoreInTheRequestFormat) {
+  PublishStore();
   EXPECT_EQ(Write(u"OFFSET=0&WIDTH=2&VALUE=0102"), EFI_SUCCESS);
   uint64_t size = 0;
   EXPECT_EQ(engine::BrowserCallback(&size, nullptr, true, nullptr, nullptr), EFI_BUFFER_TOO_SMALL);
-  std::u16string expected = u"OFFSET=0&WIDTH=0020&VALUE=" + std::u16string(60, u'0') + u"0102";
+  // The width without leading zeros, as a request writes it; the value as the routing makes it.
+  std::u16string expected = u"OFFSET=0&WIDTH=20&VALUE=" + std::u16string(60, u'0') + u"0102";
   EXPECT_EQ(size, (expected.size() + 1) * 2);
   std::u16string text(size / 2, u'?');
   EXPECT_EQ(engine::BrowserCallback(&size, text.data(), true, nullptr, nullptr), EFI_SUCCESS);
   EXPECT_EQ(text.c_str(), expected);
+  // A driver that sizes its buffer from that text is served.
+  uint64_t sized = (expected.size() + 1) * 2;
+  std::u16string exact(sized / 2, u'?');
+  EXPECT_EQ(engine::BrowserCallback(&sized, exact.data(), true, &kMonitorGuid, u"MonitorSetup"), EFI_SUCCESS);
+  EXPECT_EQ(exact.c_str(), expected);
   uint64_t one = 2;
   EXPECT_EQ(engine::BrowserCallback(&one, nullptr, true, nullptr, nullptr), EFI_INVALID_PARAMETER);
+  // A store whose form set has no driver to route for gives no text.
+  engine::GetVariableRecord(kMonitorStore)->hii_handle = 0;
+  size = 0;
+  EXPECT_EQ(engine::BrowserCallback(&size, nullptr, true, nullptr, nullptr), EFI_NOT_READY);
 }
 
 TEST_F(Browser, AStoreBlockIsWrittenIntoTheBrowsersCopyFromInsideACallback) {
-  host::InstallHii(m);
-  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  PublishStore();
   std::u16string configuration =
       u"GUID=00&NAME=00&PATH=00&OFFSET=0&WIDTH=2&VALUE=1234&OFFSET=4&WIDTH=1&VALUE=ab";
   engine::forms::StripConfigValues(configuration.data());

@@ -9,8 +9,11 @@
 #include "driver/engine_wiring.h"
 #include "engine/context.h"
 #include "engine/core/hooks.h"
+#include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
+#include "engine/forms/config_strings.h"
 #include "engine/forms/ifr_layout.h"
+#include "engine/hii/strings.h"
 #include "engine/ifr/expression.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/password_field.h"
@@ -207,18 +210,25 @@ TEST_F(Callbacks, AChangeAsksTheDriverCommitsWhatItLeftAndTellsItAfterwards) {
   EXPECT_EQ(Cached(store, 0), 2);
   EXPECT_EQ(state.calls[1].value, 2u);
 
-  // A refused change (any error but EFI_NOT_FOUND, EFI_UNSUPPORTED too) leaves the old value and sends no
+  // A refused change (any error but EFI_NOT_FOUND and EFI_UNSUPPORTED) leaves the old value and sends no
   // CHANGED.
   state.calls.clear();
   state.changing_replaces = 0;
   uint8_t zero = 0;
-  for (efi::Status refusal : {EFI_UNSUPPORTED, EFI_ACCESS_DENIED}) {
+  for (efi::Status refusal : {EFI_ACCESS_DENIED, EFI_INVALID_PARAMETER, EFI_DEVICE_ERROR}) {
     state.calls.clear();
     state.changing_status = refusal;
     EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &zero, 1), refusal);
     EXPECT_EQ(Actions(), (std::vector<uint64_t>{kChanging}));
     EXPECT_EQ(Cached(store, 0), 2);
   }
+  // A driver that does not handle the change (EFI_UNSUPPORTED) lets it stand and hears CHANGED after it.
+  state.calls.clear();
+  state.changing_status = EFI_UNSUPPORTED;
+  EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &one, 1), EFI_SUCCESS);
+  EXPECT_EQ(Actions(), (std::vector<uint64_t>{kChanging, kChanged}));
+  EXPECT_EQ(state.calls[1].value, 1u);
+  EXPECT_EQ(Cached(store, 0), 1);
   state.changing_status = EFI_NOT_FOUND;  // a driver that does not know the question lets it stand
   EXPECT_EQ(engine::forms::ChangeQuestionValue(mode, &zero, 1), EFI_SUCCESS);
   EXPECT_EQ(Cached(store, 0), 0);
@@ -387,6 +397,73 @@ TEST_F(Callbacks, AFormSetAddedAtRunTimeKeepsWhatStorageHolds) {
   uint8_t seven = 7;
   EXPECT_EQ(engine::forms::ChangeQuestionValue(stored, &seven, 1), EFI_SUCCESS);
   EXPECT_EQ(Cached(stored->variable_id, 0), 7);
+}
+
+// A form set whose store only its driver reaches (a buffer store, through the routing to the driver's
+// Config Access): saved while its driver is there; once the driver withdraws it, it leaves the save and
+// every other store is saved as before.
+TEST_F(Callbacks, TheStoresOfAWithdrawnFormSetLeaveTheSaveAndTheOthersAreSaved) {
+  machine.SetVariable(u"Routed", kStoreGuid, Bytes{1, 1});
+  efi::Handle owner = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 5)}));
+  machine.Install(owner, efi::kHiiConfigAccessProtocolGuid,
+                  const_cast<efi::HiiConfigAccess*>(engine::forms::VarStoreConfigAccess()));
+  Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(7, 2, "Routed"),
+                         Form(30, Numeric(40, 7, 0)), End()});
+  efi::HiiHandle routed = Add(
+      hii_test::List({hii_test::Strings("en-US", {hii_test::Ucs2(u"Routed"), hii_test::EndBlock()}), forms},
+                     true, 0, hii_test::kOtherGuid),
+      owner);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  SetupControlRecord* number = engine::forms::FindQuestion(routed, 40);
+  ASSERT_TRUE(number);
+  uint32_t store = number->variable_id;
+  uint8_t four = 4, nine = 9;
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(number, &four, 1), EFI_SUCCESS);
+  EXPECT_EQ(engine::SaveAllChanges().status, EFI_SUCCESS);
+  EXPECT_EQ(machine.Variable(u"Routed", kStoreGuid).value_or(Bytes{}), (Bytes{4, 1}));
+
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(number, &nine, 1), EFI_SUCCESS);
+  ASSERT_EQ(db->RemovePackageList(db, routed), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  EXPECT_EQ(engine::GetVariableRecord(store)->hii_handle, 0u);
+  uint8_t seven = 7;
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(Question(kLevel), &seven, 1), EFI_SUCCESS);
+  engine::SaveOutcome outcome = engine::SaveAllChanges();
+  EXPECT_EQ(outcome.status, EFI_SUCCESS);
+  EXPECT_EQ(outcome.failed, 0u);
+  EXPECT_EQ(machine.Variable(u"Cfg", kStoreGuid).value_or(Bytes(8)).at(1), 7);
+  EXPECT_EQ(machine.Variable(u"Routed", kStoreGuid).value_or(Bytes{}), (Bytes{4, 1}));
+}
+
+// A package list's languages are read again when the database tells of a change to them: strings that the
+// list has in its new languages are found, and new strings are made in each of them.
+TEST_F(Callbacks, StringsFollowAListWhoseLanguagesChange) {
+  auto list = [](std::initializer_list<std::pair<const char*, const char16_t*>> languages) {
+    Bytes packages;
+    for (auto [code, text] : languages)
+      Append(packages, hii_test::Strings(code, {hii_test::Ucs2(text), hii_test::EndBlock()}));
+    return hii_test::List({packages}, true, 0, hii_test::kOtherGuid);
+  };
+  auto text = [](efi::HiiHandle h, efi::StringId id) {
+    engine::PoolPtr<efi::Char16> s(engine::GetHiiString(h, id, nullptr));
+    return s ? std::u16string(s.get()) : u"<null>";
+  };
+  efi::HiiHandle h = Add(list({{"de-DE", u"Hallo"}}));
+  EXPECT_EQ(text(h, 1), u"Hallo");
+  ASSERT_EQ(db->UpdatePackageList(db, h, hii_test::AsList(list({{"fr-FR", u"Bonjour"}, {"it-IT", u"Ciao"}}))),
+            EFI_SUCCESS);
+  EXPECT_EQ(text(h, 1), u"Bonjour");
+  efi::StringId made = engine::NewTokenAllLanguages(h, u"Neu");
+  ASSERT_NE(made, engine::kNoString);
+  std::u16string got;
+  EXPECT_EQ(Get(h, "fr-FR", made, &got), EFI_SUCCESS);
+  EXPECT_EQ(got, u"Neu");
+  EXPECT_EQ(Get(h, "it-IT", made, &got), EFI_SUCCESS);
+  EXPECT_EQ(got, u"Neu");
+  // The handle goes; a list made afterwards is read for what it holds.
+  ASSERT_EQ(db->RemovePackageList(db, h), EFI_SUCCESS);
+  efi::HiiHandle next = Add(list({{"es-ES", u"Hola"}}));
+  EXPECT_EQ(text(next, 1), u"Hola");
 }
 
 }  // namespace

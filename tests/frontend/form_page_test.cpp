@@ -148,7 +148,7 @@ TEST(FormPage, KeysEditAOneOfANumberACheckboxAndAString) {
 // A driver that answers CHANGING with an error keeps its setting: the refusal is told with its cause.
 efi::Status RefuseChanges(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId, uint8_t,
                           efi::IfrTypeValue*, uint64_t*) {
-  return action == efi::browser_action::kChanging ? EFI_UNSUPPORTED : EFI_SUCCESS;
+  return action == efi::browser_action::kChanging ? EFI_ACCESS_DENIED : EFI_SUCCESS;
 }
 
 TEST(FormPage, AnOrderIsReorderedFromItsPromptAndADriversRefusalIsShown) {
@@ -211,7 +211,7 @@ TEST(FormPage, AnOrderIsReorderedFromItsPromptAndADriversRefusalIsShown) {
   EXPECT_TRUE(seen.box_up);
   EXPECT_TRUE(seen.box_gone);
   EXPECT_EQ(seen.mode, 0u);
-  EXPECT_TRUE(bench.m.LogContains("refused: Unsupported"));
+  EXPECT_TRUE(bench.m.LogContains("refused: Access Denied"));
 }
 
 // A value that the form warns about is kept; the warning's text is shown until Enter. A value inside the

@@ -250,19 +250,18 @@ class StockFormSets(unittest.TestCase):
                 # Esc goes back to the Advanced page, which lists the form sets again.
                 step(m, "esc", FORM_SHOWN.format(ADVANCED_FORM))
 
-    def test_the_ipv4_form_opens_and_its_drivers_refusal_keeps_the_value(self):
-        # The network stack's IPv4 driver answers CHANGING with EFI_UNSUPPORTED, which the browser takes as a
-        # refusal (a driver that takes a change answers success): Configured stays off, nothing is stored.
+    def test_the_ipv4_form_opens_and_a_change_its_driver_does_not_handle_stands(self):
+        # The network stack's IPv4 driver answers CHANGING with EFI_UNSUPPORTED: not handled there, so the
+        # change stands (no refusal box), the driver hears CHANGED and the form shows the address rows.
         with Machine(network=True) as m:
             self.open_ipv4(m)
             m.screenshot()
+            before = len(m.log())
             m.keys("ret")
-            self.assertIn(" refused: Unsupported", m.wait_log("Setup: question "))
-            # A box names the setting and the driver's answer; Ok closes it and the value stays as it was.
-            m.wait_log(POPUP_UP)
+            self.assertIn(" stored", m.wait_log("Setup: question "))
+            self.assertIn("answered the change with Unsupported", m.log()[before:])
             m.screenshot()
-            m.keys("ret")
-            m.wait_log("Setup: refusal of question ")
+            self.assertNotIn("Setup: refusal of question ", m.log())
 
     def open_ipv4(self, m):
         enter_setup(m)
