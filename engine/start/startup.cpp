@@ -98,7 +98,8 @@ efi::Status Publish(StartupState& s) {
     return EFI_SUCCESS;
   s.post_interface_installed = true;
   efi::Status removal = RemoveOlderFormBrowser(&s.replaced_browser);
-  if (removal != EFI_NOT_FOUND) DebugLog("SetupCore: the older Form Browser 2 leads to this one: %r\n", removal);
+  if (removal != EFI_NOT_FOUND)
+    DebugLog("SetupCore: the older Form Browser 2 leads to this one: %r\n", removal);
   s.form_browser_installed = !efi::IsError(boot.InstallProtocolInterface(
       &s.protocol_handle, &efi::kFormBrowser2ProtocolGuid, efi::InterfaceType::Native, OwnFormBrowser()));
   if (services.bgrt_status_interface)
