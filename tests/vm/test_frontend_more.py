@@ -48,6 +48,13 @@ def save_and_reset(m):
     return int(listed.split()[0])
 
 
+def to_advanced_form_sets(m):
+    """Into setup and on to the Advanced tab; {title: row} of the form sets it lists."""
+    enter_setup(m)
+    to_tab(m, ADVANCED_FORM)
+    return listed_form_sets(m.log())
+
+
 def listed_form_sets(log):
     """{title: row} of the form sets that the Advanced page lists."""
     rows = {}
@@ -229,9 +236,7 @@ class StockFormSets(unittest.TestCase):
 
     def test_the_secure_boot_and_iscsi_forms_open_and_show_their_questions(self):
         with Machine(network=True) as m:
-            enter_setup(m)
-            to_tab(m, ADVANCED_FORM)
-            rows = listed_form_sets(m.log())
+            rows = to_advanced_form_sets(m)
             print("listed:", rows)
             for wanted in ("Secure Boot", "iSCSI"):
                 titles = [t for t in rows if t.startswith(wanted)]
@@ -261,9 +266,7 @@ class StockFormSets(unittest.TestCase):
             m.wait_log("Setup: refusal of question ")
 
     def open_ipv4(self, m):
-        enter_setup(m)
-        to_tab(m, ADVANCED_FORM)
-        rows = listed_form_sets(m.log())
+        rows = to_advanced_form_sets(m)
         self.assertIn(IPV4, rows)
         m.keys(*(["down"] * rows[IPV4]), gap=0.3)
         step(m, "ret", " shown with ")
