@@ -219,7 +219,8 @@ class FrontEndMore(unittest.TestCase):
             m.wait_log("Setup: question ")
             for shown in TABS[TABS.index(BOOT_FORM) + 1:TABS.index(EXIT_FORM) + 1]:
                 step(m, "right", FORM_SHOWN.format(shown))
-            m.keys(*["down"] * (SAVE_USER_DEFAULTS_ROW + 1), "ret", gap=0.5)
+            # Back on the Exit tab the focus is where it was left: Restore User Defaults is the next row.
+            m.keys("down", "ret", gap=0.5)
             m.wait_log(POPUP_UP)
             m.keys("ret")
             m.wait_log("Setup: exit action ")
@@ -238,10 +239,12 @@ class StockFormSets(unittest.TestCase):
         with Machine(network=True) as m:
             rows = to_advanced_form_sets(m)
             print("listed:", rows)
+            at = 0  # the focus: on the first row, then back on the row of the form set left
             for wanted in ("Secure Boot", "iSCSI"):
                 titles = [t for t in rows if t.startswith(wanted)]
                 self.assertTrue(titles, f"no {wanted} among {sorted(rows)}")
-                m.keys(*(["down"] * rows[titles[0]]), gap=0.3)
+                m.keys(*(["down"] * (rows[titles[0]] - at)), gap=0.3)
+                at = rows[titles[0]]
                 before = len(m.log())
                 step(m, "ret", " shown with ")
                 form, count = shown_after(m.log(), before)
