@@ -30,8 +30,7 @@ struct StartupState {
   bool form_browser_installed = false;
   bool bgrt_status_installed = false;
   // The other driver's Form Browser 2 that ours replaced; a failed start puts it back.
-  efi::Handle replaced_browser_handle = nullptr;
-  void* replaced_browser = nullptr;
+  RemovedFormBrowser replaced_browser;
 };
 
 struct HiiState {

@@ -1,5 +1,8 @@
 #include "frontend/frame.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "engine/core/debug_print.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
@@ -403,12 +406,16 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, boo
   shown_page_ = page;
   if (current_ < tabs_.size()) tabs_[current_].last_page = page;
   static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
+  auto mark = std::find_if(focus_marks_.begin(), focus_marks_.end(),
+                           [&](const FocusMark& m) { return m.page == page; });
+  std::optional<pages::RowMark> last_focused;
+  if (mark != focus_marks_.end()) last_focused = mark->row;
   form_page_ = std::make_unique<pages::CFormPage>(
       gui_, geometry_, page_area_->widget(), 0, geometry_.Y(kRowTop), page_area_->widget()->width(),
       page_area_->widget()->height() - geometry_.Y(kRowTop), page, this,
       current_ < tabs_.size() && page != tabs_[current_].page ? pages::BackHeader::Shown
                                                               : pages::BackHeader::None);
-  form_page_->FocusFirst();
+  if (!last_focused || !form_page_->FocusMarkedRow(*last_focused)) form_page_->FocusFirst();
   // The road through the pages, for whoever watches the debug log.
   const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
   engine::DebugLog("Setup: form %d %a with %d rows\n", parsed ? int(parsed->record.form_id) : -1,
@@ -476,8 +483,14 @@ void CAdvancedFrame::FocusRow(size_t index) {
   if (form_page_) form_page_->FocusRow(index);
 }
 
-void CAdvancedFrame::RowFocused(size_t, std::u16string_view help) {
+void CAdvancedFrame::RowFocused(size_t row, std::u16string_view help) {
   static_cast<gui::CTextLabel*>(help_text_->widget()->container())->SetText(help);
+  if (!form_page_ || row >= form_page_->row_count()) return;
+  uint16_t page = form_page_->page();
+  auto mark = std::find_if(focus_marks_.begin(), focus_marks_.end(),
+                           [&](const FocusMark& m) { return m.page == page; });
+  if (mark == focus_marks_.end()) return focus_marks_.push_back({page, form_page_->row_mark(row)});
+  mark->row = form_page_->row_mark(row);
 }
 
 void CAdvancedFrame::OnAction(gui::ActionCode action) {

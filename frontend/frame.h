@@ -151,6 +151,13 @@ class CAdvancedFrame : public gui::IKeyListener,
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;
   std::unique_ptr<pages::CFormPage> form_page_;
+  // The row last focused on each page shown in the session: a page shown again (on the way back from a page
+  // opened from it, or under its tab) gives the focus back to that row.
+  struct FocusMark {
+    uint16_t page;
+    pages::RowMark row;
+  };
+  std::vector<FocusMark> focus_marks_;
   uint16_t shown_page_ = 0;  // the page in the page area: the tab's, or one opened from it
   size_t current_ = 0;
   size_t first_visible_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
 #include "frontend/boot_menu.h"
+#include "frontend/console_watch.h"
 #include "frontend/cursor.h"
 #include "frontend/screens/change_log.h"
 #include "frontend/screens/dialogs.h"
@@ -212,6 +213,7 @@ efi::Status CFrontEndSession::Run() {
     if (start_screen.open) efi::Ignore(start_screen.open());
     board_screens_ =
         std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get(), frame_.get());
+    CConsoleWatch console;
     gui_->application().RunEventLoop();
     SetValuesReloadedHandler(nullptr);
   }
@@ -234,6 +236,13 @@ void CFrontEndSession::ApplyQueuedFormChanges() {
   // A board page over the frame may show rows of the pages (the Setup Tree Map): the changes wait for it.
   if (board_screens_ && board_screens_->covering()) return;
   frame_->ApplyQueuedFormChanges();
+}
+
+void CFrontEndSession::RedrawIfOverdrawn() {
+  if (!CConsoleWatch::TakeWritten()) return;
+  engine::DebugLog("Setup: the text console was written: the screen is drawn again\n");
+  gui::CCompositor& compositor = gui_->compositor();
+  compositor.InvalidateArea(compositor.ScreenRect());
 }
 
 void CFrontEndSession::OnBootPageBack() {

@@ -66,6 +66,8 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient, public
   // Between two main-loop passes (never inside a dialog's loop or a driver's callback): the form changes
   // that other drivers queued during the session.
   void ApplyQueuedFormChanges() override;
+  // Another driver wrote to the text console (from one of its callbacks): the whole screen is drawn again.
+  void RedrawIfOverdrawn() override;
   CBootPage* boot_page() { return boot_page_.get(); }
   CBoardScreens* board_screens() { return board_screens_.get(); }
   gui::CSoftKeyboardBridge* keyboard() { return keyboard_.get(); }

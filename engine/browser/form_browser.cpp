@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/hex.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
@@ -144,6 +145,7 @@ bool HasFormsPackage(efi::HiiHandle handle) {
 efi::Status SendForm(efi::HiiHandle* handles, uint64_t count, const efi::Guid* formset_guid) {
   const BrowserServices& services = Browser();
   BrowserState& s = State();
+  DebugLog("SetupCore: SendForm of %d handles\n", int(count));
   if (s.send_form.present || (services.session_active && services.session_active())) {
     if (services.show_message) services.show_message(kNestedTitle, kNestedText);
     return EFI_UNSUPPORTED;
@@ -230,10 +232,23 @@ efi::Status RemoveOlderFormBrowser(RemovedFormBrowser* removed) {
     if (!efi::IsError(status))
       status =
           platform::Boot().UninstallProtocolInterface(handles[0], &efi::kFormBrowser2ProtocolGuid, instance);
-    if (!efi::IsError(status) && removed) *removed = {handles[0], instance};
+    auto* older = static_cast<efi::FormBrowser2*>(instance);
+    if (!efi::IsError(status) && older && older != &browser) {
+      RemovedFormBrowser taken{handles[0], older, *older};
+      *older = browser;
+      if (removed) *removed = taken;
+    }
   }
   FreePool(handles);
   return status;
+}
+
+void RestoreOlderFormBrowser(const RemovedFormBrowser& removed) {
+  if (!removed.instance) return;
+  *removed.instance = removed.members;
+  efi::Handle handle = removed.handle;
+  efi::Ignore(platform::Boot().InstallProtocolInterface(&handle, &efi::kFormBrowser2ProtocolGuid,
+                                                        efi::InterfaceType::Native, removed.instance));
 }
 
 }  // namespace engine

@@ -50,12 +50,17 @@ const SendFormList& SendFormHandles();
 // The published instance.
 efi::FormBrowser2* OwnFormBrowser();
 // The first handle that carries a Form Browser 2 loses it; `removed` (when given) learns which, so that a
-// failed start can put it back.
+// failed start can put it back. Drivers that located the older instance before this driver started keep
+// calling it (the platform's file explorer does, from inside a setup session): its members lead to ours
+// from then on, until RestoreOlderFormBrowser gives them back.
 struct RemovedFormBrowser {
   efi::Handle handle = nullptr;
-  void* instance = nullptr;
+  efi::FormBrowser2* instance = nullptr;
+  efi::FormBrowser2 members{};  // the older instance's own
 };
 efi::Status RemoveOlderFormBrowser(RemovedFormBrowser* removed = nullptr);
+// Gives the older instance its own members back and installs it on its handle again.
+void RestoreOlderFormBrowser(const RemovedFormBrowser& removed);
 
 // The members, callable without the protocol table.
 efi::Status SendForm(efi::HiiHandle* handles, uint64_t handle_count, const efi::Guid* formset_guid);

@@ -414,6 +414,8 @@ void ReleaseParseTables() {
   (void)FreePoolAndClear(&g_queue.nodes);
   g_queue = {};
   FreeTables();
+  // Page numbers belong to one parse: the next one starts without a listing page.
+  SetAddedFormsetParent(0);
 }
 
 efi::Status EFIAPI HiiPackageNotify(uint8_t package_type, const efi::Guid*, const efi::HiiPackageHeader*,

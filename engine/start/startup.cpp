@@ -67,13 +67,8 @@ void UndoStart(StartupState& s) {
   if (s.post_interface_installed)
     efi::Ignore(
         boot.UninstallProtocolInterface(s.protocol_handle, &kPostInterfaceGuid, services.post_interface));
-  if (s.replaced_browser_handle) {
-    efi::Handle handle = s.replaced_browser_handle;
-    efi::Ignore(boot.InstallProtocolInterface(&handle, &efi::kFormBrowser2ProtocolGuid,
-                                              efi::InterfaceType::Native, s.replaced_browser));
-  }
-  s.replaced_browser_handle = nullptr;
-  s.replaced_browser = nullptr;
+  if (s.replaced_browser.handle) RestoreOlderFormBrowser(s.replaced_browser);
+  s.replaced_browser = {};
   s.bgrt_status_installed = s.form_browser_installed = s.post_interface_installed = false;
   s.protocol_handle = nullptr;
   if (services.cancel_console_notifies) services.cancel_console_notifies();
@@ -103,10 +98,9 @@ efi::Status Publish(StartupState& s) {
                                                  efi::InterfaceType::Native, services.post_interface)))
     return EFI_SUCCESS;
   s.post_interface_installed = true;
-  RemovedFormBrowser removed;
-  efi::Ignore(RemoveOlderFormBrowser(&removed));
-  s.replaced_browser_handle = removed.handle;
-  s.replaced_browser = removed.instance;
+  efi::Status removal = RemoveOlderFormBrowser(&s.replaced_browser);
+  if (removal != EFI_NOT_FOUND)
+    DebugLog("SetupCore: the older Form Browser 2 leads to this one: %r\n", removal);
   s.form_browser_installed = !efi::IsError(boot.InstallProtocolInterface(
       &s.protocol_handle, &efi::kFormBrowser2ProtocolGuid, efi::InterfaceType::Native, OwnFormBrowser()));
   if (services.bgrt_status_interface)

@@ -361,7 +361,10 @@ void CFormPage::AddBackHeader(uint16_t parent) {
   Bind(*back_button_, OwnerValueOf(0, Part::Back));
   button->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
   button->SetValueType(gui::ValueType::Text);
-  button->SetValue(gui::TextValue(BuildBreadcrumb(page_)));
+  std::u16string path = BuildBreadcrumb(page_);
+  engine::DebugLog("Setup: form path of form %d: %s\n", FormIdOf(page_),
+                   reinterpret_cast<const efi::Char16*>(path.c_str()));
+  button->SetValue(gui::TextValue(path));
   button->Enable(true);
   button->SetState(gui::ControlState::Normal);
   gui_.focus().Add(button->widget(), gui::FocusState::Enabled);
@@ -451,6 +454,9 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   ControlType type = TypeOf(q);
   if (type == ControlType::Ref) {
     row.link = q.ref_page;
+    // The links of the page, for whoever watches the debug log.
+    engine::DebugLog("Setup: row %d of form %d links to page %d\n", int(index), FormIdOf(page_number),
+                     int(q.ref_page));
     GuiItemNode* arrow =
         row.node->AddChild(NodeRow(set_key::kLinkArrow, LayoutType::Label), SetupRecord(0, key));
     arrow->SetWidget(MakeContainer(LayoutType::Label, content)->widget());
@@ -608,6 +614,18 @@ void CFormPage::FocusFirst() {
   focused_ = 0;
   if (client_) client_->RowFocused(0, help(0));
   if (back_button_) gui_.focus().SetFocus(back_button_->widget());
+}
+
+RowMark CFormPage::row_mark(size_t row) const {
+  if (row >= rows_.size()) return {};
+  const Row& r = rows_[row];
+  return {r.node->record().key, r.element, r.list_link, r.link};
+}
+
+bool CFormPage::FocusMarkedRow(const RowMark& mark) {
+  for (size_t row = 0; row < rows_.size(); row++)
+    if (row_mark(row) == mark) return FocusRow(row);
+  return false;
 }
 
 uint16_t CFormPage::link_target(size_t row) const {

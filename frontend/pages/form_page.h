@@ -40,6 +40,21 @@ class IFormPageClient {
 
 class CFormPageRoot;
 
+// What names a row across builds of its page: the place of its question in the form (the question's page
+// for a favourite), and for a row of a list the element it stands for. Kept by whoever wants to come back
+// to the row after the page was built anew.
+struct RowMark {
+  ItemKey key;
+  uint16_t element = 0xFFFF;
+  uint16_t list_link = 0xFFFF;
+  uint16_t link = 0xFFFF;
+  bool operator==(const RowMark& other) const {
+    return key.page == other.key.page && key.question == other.key.question &&
+           key.position == other.key.position && element == other.element && list_link == other.list_link &&
+           link == other.link;
+  }
+};
+
 // A page opened from another shows a header row above its rows: a button with its form path that opens the
 // page it came from.
 enum class BackHeader { None, Shown };
@@ -68,6 +83,10 @@ class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
   bool FocusRow(size_t row);
   // Focuses the first row that takes the focus.
   void FocusFirst();
+  RowMark row_mark(size_t row) const;
+  // Focuses the row with that mark; false when the page has no such row or it takes no focus (suppressed,
+  // grayed out).
+  bool FocusMarkedRow(const RowMark& mark);
   const GuiItemNode& root() const { return *root_; }
   const GuiItemNode* row_node(size_t row) const { return row < rows_.size() ? rows_[row].node : nullptr; }
   const GuiItemNode* value_node(size_t row) const { return row < rows_.size() ? rows_[row].value : nullptr; }

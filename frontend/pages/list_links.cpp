@@ -28,9 +28,11 @@ uint16_t TargetOf(const SetupControlRecord& q) {
 }
 
 // The top form of every other driver's form set: the form sets of this page's own driver are the tabs
-// already. Each form listed here goes back to this page, wherever the parser hung it.
+// already. Each form listed here goes back to this page, wherever the parser hung it; so does the top form
+// of a form set that its driver publishes again later in the session (it is parsed anew).
 void AddFormsets(uint16_t own_page, std::vector<ListLink>& out) {
   const engine::forms::ParsedPage* own = engine::forms::Page(own_page);
+  if (own) engine::forms::SetAddedFormsetParent(own_page);
   for (uint32_t p = 1; own && p < engine::forms::PageCount(); p++) {
     engine::forms::ParsedPage* top = engine::forms::Page(p);
     if (!top || !(top->record.flags & engine::page_flag::kFormsetTop) ||
@@ -43,7 +45,7 @@ void AddFormsets(uint16_t own_page, std::vector<ListLink>& out) {
     efi::StringId title = 0, help = 0;
     if (!efi::IsError(engine::forms::GetFormsetTitleHelp(package, &title, &help)))
       link.help = PackageText(package, help);
-    top->record.parent_page = own_page;
+    top->record.parent_page = top->own_parent = own_page;
     out.push_back(std::move(link));
   }
 }

@@ -64,6 +64,12 @@ TEST_F(Startup, PublishesOnOneHandleAndReplacesTheOlderBrowser) {
   EXPECT_EQ(u.boot.HandleProtocol(handle, &efi::kFormBrowser2ProtocolGuid, &p), EFI_SUCCESS);
   EXPECT_EQ(p, engine::OwnFormBrowser());
   EXPECT_EQ(u.boot.HandleProtocol(handle, &engine::kBgrtStatusInterfaceGuid, &p), EFI_SUCCESS);
+  // A driver that located the older browser before this start reaches this one through it.
+  ASSERT_TRUE(older.SendForm);
+  ASSERT_TRUE(older.BrowserCallback);
+  EXPECT_EQ(older.SendForm(&older, nullptr, 0, nullptr, 0, nullptr, nullptr), EFI_INVALID_PARAMETER);
+  uint64_t size = 0;
+  EXPECT_EQ(older.BrowserCallback(&older, &size, nullptr, true, nullptr, nullptr), EFI_UNSUPPORTED);
 
   EXPECT_TRUE(Logged("SetupCore: entry\n"));
   EXPECT_TRUE(Logged("SetupCore: own strings registered in 9 languages\n"));
@@ -126,7 +132,9 @@ TEST_F(Startup, AFailureAfterPublishingTakesItAllBack) {
   ASSERT_EQ(u.CountProtocol(efi::kFormBrowser2ProtocolGuid), 1u);
   void* browser = nullptr;
   EXPECT_EQ(u.boot.LocateProtocol(&efi::kFormBrowser2ProtocolGuid, nullptr, &browser), EFI_SUCCESS);
-  EXPECT_EQ(browser, &older);  // the other driver's browser is back
+  EXPECT_EQ(browser, &older);  // the other driver's browser is back, with its own members
+  EXPECT_FALSE(older.SendForm);
+  EXPECT_FALSE(older.BrowserCallback);
   EXPECT_TRUE(u.live.empty()) << u.live.size() << " pool buffers left";
 }
 

@@ -342,6 +342,88 @@ TEST(FormPage, TheAdvancedPageLinksTheTopFormOfEachOtherFormSet) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
 }
 
+// A driver's form set with a form under its top form.
+hii_test::Bytes DriverFormsWithSubForm(std::u16string_view title) {
+  using namespace ifr_build;
+  hii_test::Bytes strings =
+      hii_test::Strings("en-US", {hii_test::Ucs2(title), hii_test::Ucs2(u"Sub Form"), hii_test::EndBlock()});
+  hii_test::Bytes forms =
+      Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+               Form(1, Cat({Op_(Op::Ref, Cat({Header(30, 0, 0), U16(2)})), Numeric(1, kStore, 0)})),
+               Form(2, Numeric(2, kStore, 1)), End()});
+  return hii_test::List({strings, forms}, true, 0, hii_test::kListGuid);
+}
+
+uint16_t PageOfDriverForm(efi::HiiHandle handle, uint16_t form) {
+  for (uint32_t i = 1; i < engine::forms::PageCount(); i++)
+    if (const engine::forms::ParsedPage* page = engine::forms::Page(i);
+        page && page->record.form_id == form && page->record.hii_handle == uint64_t(uintptr_t(handle)))
+      return uint16_t(i);
+  ADD_FAILURE() << "no page of form " << form;
+  return 0;
+}
+
+// A driver that publishes its forms again while setup runs (it does so when a form of it changes): its top
+// form stays under the Advanced page, and the form path of its sub-form keeps every step.
+TEST(FormPage, AFormSetPublishedAgainKeepsItsPlaceUnderTheAdvancedPage) {
+  Bench bench;
+  efi::HiiDatabase* db = engine::Hii().database;
+  ASSERT_NE(db, nullptr);
+  hii_test::Bytes list = DriverFormsWithSubForm(u"Disk Driver");
+  efi::HiiHandle handle = nullptr;
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
+  std::u16string before, after;
+  uint16_t parent = 0, advanced = 1;
+  host::Outcome outcome = bench.Session([&] {
+    auto page = Build(kAdvancedForm);
+    advanced = PageOfForm(kAdvancedForm);
+    before = frontend::pages::BuildBreadcrumb(PageOfDriverForm(handle, 2));
+    ASSERT_EQ(db->UpdatePackageList(db, handle, hii_test::AsList(list)), EFI_SUCCESS);
+    ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+    parent = engine::forms::Page(PageOfDriverForm(handle, 1))->record.parent_page;
+    after = frontend::pages::BuildBreadcrumb(PageOfDriverForm(handle, 2));
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(before, u"Advanced\\Disk Driver\\Sub Form");
+  EXPECT_EQ(parent, advanced);
+  EXPECT_EQ(after, before);
+}
+
+// Back from a page opened from another, and back under a tab, the focus is where the user left it.
+TEST(FormPage, APageShownAgainFocusesTheRowLastFocusedOnIt) {
+  Bench bench;
+  size_t link_row = 0, back_row = 0, tab_row = 0;
+  uint16_t opened = 0, back = 0, network = 1, advanced = 1;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
+    ASSERT_TRUE(frame->SelectFormTab(kAdvancedForm));
+    network = PageOfForm(kNetworkForm);
+    advanced = PageOfForm(kAdvancedForm);
+    for (size_t i = 0; i < Shown()->row_count(); i++)
+      if (Shown()->link_target(i) == PageOfForm(kNetworkForm)) link_row = i;
+    ASSERT_GT(link_row, 0u);
+    ASSERT_TRUE(Shown()->FocusRow(link_row));
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(100'000, [&] {
+    opened = frontend::CurrentSession()->frame()->shown_page();
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  bench.m.Schedule(150'000, [&] {
+    back = frontend::CurrentSession()->frame()->shown_page();
+    back_row = frontend::CurrentSession()->frame()->focused_row();
+    bench.m.PressKey(efi::scan::kRight);
+  });
+  bench.m.Schedule(200'000, [&] { bench.m.PressKey(efi::scan::kLeft); });
+  host::Outcome outcome =
+      bench.Session([&] { tab_row = frontend::CurrentSession()->frame()->focused_row(); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(opened, network);
+  EXPECT_EQ(back, advanced);
+  EXPECT_EQ(back_row, link_row);
+  EXPECT_EQ(tab_row, link_row);
+}
+
 // A driver that publishes a form set while setup runs: the change waits while a message box is up and is
 // applied at the next pass of the main loop, where the Advanced page, shown at the time, lists it at once.
 TEST(FormPage, AFormSetAddedDuringTheSessionAppearsAtTheNextMainPass) {

@@ -83,6 +83,35 @@ TEST(FrontEndLaunch, EscEndsEachSessionCleanlyAndPoolStaysFlat) {
   EXPECT_EQ(bench.m.Pixel(bench.m.screen_width() / 2, 100).red, 0);
 }
 
+// A driver that writes to the text console from inside the session (the platform's popups do) draws over
+// the graphical screen: the next pass draws the whole screen again. After the session the console has its
+// own members back.
+TEST(FrontEndLaunch, TextWrittenOnTheConsoleIsDrawnOverByTheWholeScreen) {
+  Bench bench;
+  efi::SimpleTextOutput* console = bench.m.table()->con_out;
+  ASSERT_NE(console, nullptr);
+  efi::SimpleTextOutput own = *console;
+  auto whole_screen = [&] {
+    for (const host::BltRecord& blt : bench.m.blts())
+      if (blt.operation == efi::BltOperation::BufferToVideo && blt.x == 0 && blt.y == 0 &&
+          blt.width == bench.m.screen_width() && blt.height == bench.m.screen_height())
+        return true;
+    return false;
+  };
+  bool quiet = true, redrawn = false;
+  bench.m.Schedule(100'000, [&] { bench.m.ResetBltLog(); });
+  bench.m.Schedule(150'000, [&] {
+    quiet = !whole_screen();
+    efi::Ignore(console->OutputString(console, u"File Explorer"));
+  });
+  host::Outcome outcome = bench.Session([&] { redrawn = whole_screen(); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(quiet);
+  EXPECT_TRUE(redrawn);
+  EXPECT_EQ(console->OutputString.pointer, own.OutputString.pointer);
+  EXPECT_EQ(console->ClearScreen.pointer, own.ClearScreen.pointer);
+}
+
 // The board's picture package is opened before the session and closed after it.
 struct FakeImages {
   static inline std::string calls;

@@ -48,6 +48,13 @@ def save_and_reset(m):
     return int(listed.split()[0])
 
 
+def to_advanced_form_sets(m):
+    """Into setup and on to the Advanced tab; {title: row} of the form sets it lists."""
+    enter_setup(m)
+    to_tab(m, ADVANCED_FORM)
+    return listed_form_sets(m.log())
+
+
 def listed_form_sets(log):
     """{title: row} of the form sets that the Advanced page lists."""
     rows = {}
@@ -216,7 +223,8 @@ class FrontEndMore(unittest.TestCase):
             m.wait_log("Setup: question ")
             for shown in TABS[TABS.index(BOOT_FORM) + 1:TABS.index(EXIT_FORM) + 1]:
                 step(m, "right", FORM_SHOWN.format(shown))
-            m.keys(*["down"] * (SAVE_USER_DEFAULTS_ROW + 1), "ret", gap=0.5)
+            # Back on the Exit tab the focus is where it was left: Restore User Defaults is the next row.
+            m.keys("down", "ret", gap=0.5)
             m.wait_log(POPUP_UP)
             m.keys("ret")
             m.wait_log("Setup: exit action ")
@@ -233,14 +241,14 @@ class StockFormSets(unittest.TestCase):
 
     def test_the_secure_boot_and_iscsi_forms_open_and_show_their_questions(self):
         with Machine(network=True) as m:
-            enter_setup(m)
-            to_tab(m, ADVANCED_FORM)
-            rows = listed_form_sets(m.log())
+            rows = to_advanced_form_sets(m)
             print("listed:", rows)
+            at = 0  # the focus: on the first row, then back on the row of the form set left
             for wanted in ("Secure Boot", "iSCSI"):
                 titles = [t for t in rows if t.startswith(wanted)]
                 self.assertTrue(titles, f"no {wanted} among {sorted(rows)}")
-                m.keys(*(["down"] * rows[titles[0]]), gap=0.3)
+                m.keys(*(["down"] * (rows[titles[0]] - at)), gap=0.3)
+                at = rows[titles[0]]
                 before = len(m.log())
                 step(m, "ret", " shown with ")
                 form, count = shown_after(m.log(), before)
@@ -264,9 +272,7 @@ class StockFormSets(unittest.TestCase):
             self.assertNotIn("Setup: refusal of question ", m.log())
 
     def open_ipv4(self, m):
-        enter_setup(m)
-        to_tab(m, ADVANCED_FORM)
-        rows = listed_form_sets(m.log())
+        rows = to_advanced_form_sets(m)
         self.assertIn(IPV4, rows)
         m.keys(*(["down"] * rows[IPV4]), gap=0.3)
         step(m, "ret", " shown with ")

@@ -53,6 +53,7 @@ void CGuiApplication::RunPass(LoopKind kind) {
     client_->ReshowPageIfAsked();
     client_->ApplyQueuedFormChanges();
   }
+  if (client_) client_->RedrawIfOverdrawn();
   context_.updates().Run();
   if (kind == LoopKind::Main && pointer_) pointer_->PerPass();
 }

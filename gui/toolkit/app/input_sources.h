@@ -68,6 +68,8 @@ class ILoopClient {
   virtual void ReshowPageIfAsked() {}
   // Applies the forms changes that other drivers queued (only when no driver callback runs).
   virtual void ApplyQueuedFormChanges() {}
+  // Every pass, in dialogs' loops too: the screen is drawn again whole when something else drew on it.
+  virtual void RedrawIfOverdrawn() {}
 };
 
 }  // namespace gui
