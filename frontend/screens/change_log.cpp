@@ -235,10 +235,16 @@ bool AddOrderLines(ChangeLog& log, const engine::SetupControlRecord& control) {
         !ReadEntryBytes(variable, offset, sizeof then, reinterpret_cast<uint8_t*>(&then)) || now == then)
       continue;
     std::vector<boot::OptionListRowOption> options = boot::OptionListRowOptions(control, place);
+    // The boot list's names end in a blank that the brackets need not keep.
     auto text = [&](uint16_t number) {
+      std::u16string name;
       for (const boot::OptionListRowOption& option : options)
-        if (option.value == number) return option.text;
-      return std::u16string();
+        if (option.value == number) {
+          name = option.text;
+          break;
+        }
+      TrimTrailingSpaces(name);
+      return name;
     };
     std::u16string old_text = text(then), new_text = text(now);
     if (old_text != new_text) AddLine(log, boot::OptionListRowPrompt(control, place), old_text, new_text);
