@@ -513,9 +513,9 @@ TEST(OptionLists, ADraggedBootOrderIsListedAndHeldAsShown) {
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(cached, (Bytes{2, 0, 4, 0, 3, 0, 1, 0}));
-  EXPECT_EQ(lines, (std::vector<std::u16string>{u"Boot Option #1 [Alpha]->[Beta]",
-                                                u"Boot Option #3 [Beta]->[Gamma]",
-                                                u"Boot Option #4 [Gamma]->[Alpha]"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::u16string>{u"Boot Option #1 [Alpha]->[Beta]", u"Boot Option #3 [Beta]->[Gamma]",
+                                         u"Boot Option #4 [Gamma]->[Alpha]"}));
 }
 
 // The boot lists follow the order as the session holds it, before any save: a place disabled on the Boot page
