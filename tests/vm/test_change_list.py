@@ -25,9 +25,16 @@ ABOVE_LANGUAGE = ("down", "down")
 
 
 def shot(m, name, before=b""):
-    path = SHOTS / f"change_list_{name}.png"
-    shutil.copyfile(settled_screenshot(m, before), path)
-    return path
+    """The screen once it differs from `before`, shows something and two dumps in a row agree; saved as
+    change_list_<name>.png."""
+    from PIL import Image
+    for _ in range(20):
+        path = settled_screenshot(m, before)
+        if Image.open(path).convert("L").getbbox():
+            break
+    saved = SHOTS / f"change_list_{name}.png"
+    shutil.copyfile(path, saved)
+    return saved
 
 
 @unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
