@@ -39,10 +39,8 @@ namespace colour = palette;
 namespace key {
 inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kTabBar = 0x5003, kTab = 0x5004,
                           kPageArea = 0x5005, kPageTitle = 0x5006, kHelpPane = 0x5007, kHelpTitle = 0x5008,
-                          kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B, kRows = 0x500C,
-                          kQuestionRow = 0x500D, kSubtitleRow = 0x500E, kHelpText = 0x500F,
-                          kToolButton = 0x5010, kVersionLine = 0x5011, kBottomBar = 0x5012,
-                          kLegendPane = 0x5013;
+                          kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B, kHelpText = 0x500F,
+                          kVersionLine = 0x5011, kBottomBar = 0x5012;
 }
 
 inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;

@@ -43,10 +43,10 @@ struct FrameTab {
   uint16_t last_page = 0;  // 0: the tab's own page
 };
 
-class CAdvancedFrame : public gui::IKeyListener,
-                       public gui::IPointerListener,
-                       public pages::IFormPageClient,
-                       public gui::IControlOwner {
+class CAdvancedFrame final : public gui::IKeyListener,
+                             public gui::IPointerListener,
+                             public pages::IFormPageClient,
+                             public gui::IControlOwner {
  public:
   CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs,
                  size_t first_tab);

@@ -14,7 +14,6 @@ namespace textui {
 namespace {
 
 inline constexpr size_t kTextBackgroundColor = 1, kTextForegroundColor = 2;
-inline constexpr uint8_t kGrayedForeground = 0x08;
 inline constexpr uint8_t kMaxJustification = 2;
 inline constexpr uint16_t kPaneFrameMargin = 2;
 inline constexpr int kRefreshIntervalShift = 8;

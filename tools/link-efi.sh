@@ -17,5 +17,7 @@ fi
 if objdump -d "$out.elf" | grep -qP '\tsyscall'; then
   echo "$out.elf: a Linux system call was linked in" >&2; exit 1
 fi
+# A section header holds eight characters of its name: the relocations' section is named .rela there.
 objcopy --strip-all -j .rsrc -j .text -j .rodata -j .rela.dyn -j .data -j .bss -j .reloc \
-  --section-alignment 4096 --target "$target" "$out.elf" "$out.efi"
+  --rename-section .rela.dyn=.rela --section-alignment 4096 --target "$target" "$out.elf" "$out.efi"
+/usr/bin/python3 "$here/tools/pe_finish.py" "$out.efi"

@@ -6,7 +6,7 @@ SETUP_BUILD_PACKAGES=(
   g++ cmake ninja-build ccache pkg-config clang-format clang-tidy
   libcairo2-dev libpixman-1-dev libfreetype-dev libpng-dev zlib1g-dev liblzma-dev libbrotli-dev libsodium-dev
   musl-dev uthash-dev
-  python3 python3-pil python3-fonttools python3-yaml
+  python3 python3-pil python3-fonttools python3-yaml python3-pefile
   fonts-open-sans fonts-droid-fallback fonts-wqy-microhei libharfbuzz-bin librsvg2-bin
   mtools ovmf
 )
@@ -16,6 +16,8 @@ SETUP_MACHINE_PACKAGES=(qemu-system-x86 qemu-system-gui ovmf mtools)
 # libjpeg-turbo and stb_image are the independent decoders that the JPEG tests and the benchmark compare with;
 # dosfstools checks the USB stick's file system after the scenarios that write to it.
 SETUP_TEST_PACKAGES=(libgtest-dev googletest libjpeg62-turbo-dev libstb-dev dosfstools "${SETUP_MACHINE_PACKAGES[@]}")
+# The fuzzers: libFuzzer comes with Clang.
+SETUP_FUZZ_PACKAGES=(clang cmake ninja-build)
 # Network peers that the update scenarios start in a namespace of their own: DHCP and DNS, a web server, a
 # PPPoE concentrator, and the dissector that checks the PPP frames.
 SETUP_NETWORK_PACKAGES=(iproute2 dnsmasq-base nginx-light pppoe socat slirp tshark)

@@ -47,7 +47,6 @@ constexpr efi::Guid kNetworkStackGuid = efi::MakeGuid("D1405D16-7AFC-4695-BB12-4
 constexpr efi::Guid kDefaultBootOrderGuid = efi::MakeGuid("45CF35F6-0D6E-4D04-856A-0370A5B16F53");
 constexpr efi::Guid kDefaultLegacyDevOrderGuid = efi::MakeGuid("3C4EAD08-45AE-4315-8D15-A60EAA8CAF69");
 constexpr efi::Guid kCsmTriggerGuid = efi::MakeGuid("F7AE935C-E0CF-42C6-A634-E92D73AEB107");
-constexpr size_t kSetupSize = 452;
 // "Setup": the CSM setting the user chose (0 = automatic), the one in force, and the option ROM policies.
 constexpr size_t kCsmChoiceAt = 434, kCsmPolicyAt = 435, kOpromPolicyAt = 440;
 constexpr uint8_t kCsmEnabled = 1, kCsmDisabled = 2;

@@ -24,7 +24,6 @@ namespace {
 namespace dp = efi::device_path;
 
 constexpr size_t kLabelChars = 51, kModelChars = 100;
-constexpr size_t kMostPathBytes = 0x10000;
 constexpr size_t kNodeHeader = 4;
 
 // Messaging node subtypes that name a port.

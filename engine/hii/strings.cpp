@@ -1,6 +1,7 @@
 #include "engine/hii/strings.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "engine/context.h"
 #include "engine/core/nvram.h"
@@ -419,6 +420,24 @@ void ClearTokenAllLanguages(efi::HiiHandle package, efi::StringId id) {
   }
 }
 
+namespace {
+
+// The language of a code: its part before the first '-'.
+std::string_view PrimaryTag(std::string_view code) { return code.substr(0, code.find('-')); }
+
+// A bare code ("en") that the list also holds with a region ("en-US"): the same language, which the list
+// keeps once, under the code that names it fully.
+bool NamedWithRegion(const char* codes, const char* code) {
+  std::string_view bare(code);
+  if (bare.empty() || bare.find('-') != std::string_view::npos) return false;
+  char other[kLanguageCodeMax];
+  for (size_t i = 0; ListEntry(codes, i, other, sizeof other); i++)
+    if (std::string_view(other) != bare && PrimaryTag(other) == bare) return true;
+  return false;
+}
+
+}  // namespace
+
 void BuildLanguageList() {
   FreeLanguageList();
   size_t size = 0;
@@ -443,10 +462,10 @@ void BuildLanguageList() {
     FreePool(codes);
     return;
   }
-  list.count = count;
   for (size_t i = 0; i < count; i++) {
     ListEntry(codes, i, code, sizeof code);
-    LanguageRecord& r = list.records[i];
+    if (NamedWithRegion(codes, code)) continue;
+    LanguageRecord& r = list.records[list.count++];
     r.code = DuplicateAsciiString(code);
     r.wide_code = AsciiToWide(code);
     r.display_name = GetHiiString(kOwnPackage, kLanguageNameString, r.wide_code);
@@ -456,6 +475,21 @@ void BuildLanguageList() {
 }
 
 const LanguageList& Languages() { return State().languages; }
+
+bool FindLanguage(const void* code, size_t size, size_t* index) {
+  const LanguageList& list = State().languages;
+  if (!code || !index) return false;
+  // The stored code up to its terminator.
+  std::string_view stored(static_cast<const char*>(code), size);
+  stored = stored.substr(0, stored.find('\0'));
+  if (stored.empty()) return false;
+  for (size_t i = 0; i < list.count; i++)
+    if (list.records[i].code && stored == list.records[i].code) return *index = i, true;
+  if (stored.find('-') != std::string_view::npos) return false;
+  for (size_t i = 0; i < list.count; i++)
+    if (list.records[i].code && PrimaryTag(list.records[i].code) == stored) return *index = i, true;
+  return false;
+}
 
 void FreeLanguageList() {
   LanguageList& list = State().languages;

@@ -69,7 +69,8 @@ efi::StringId SetTokenAllLanguages(efi::HiiHandle package, efi::StringId id, con
 // (an entered password, say) stays readable in the database.
 void ClearTokenAllLanguages(efi::HiiHandle package, efi::StringId id);
 
-// One platform language, in the order of "PlatformLangCodes".
+// One platform language, in the order of "PlatformLangCodes". A bare code ("en") that the list also names
+// with a region ("en-US") is one language, listed once, under the regional code.
 struct LanguageRecord {
   char* code;
   efi::Char16* wide_code;
@@ -83,6 +84,9 @@ struct LanguageList {
 };
 const LanguageList& Languages();
 void FreeLanguageList();
+// The place in the language list of a stored language code (`size` bytes, a terminator among them or not):
+// the record of that code, else, for a bare code, the first record of the same language. False when none.
+bool FindLanguage(const void* code, size_t size, size_t* index);
 
 // Display width in units of 19 per text cell.
 inline constexpr uint32_t kCellWidthUnits = 19;

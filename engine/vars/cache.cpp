@@ -309,17 +309,11 @@ efi::Status MapLanguageVariable(uint32_t id, uint32_t offset, uint32_t size, voi
   const VariableCacheEntry* cache = s.cache ? s.cache : s.std_defaults;
   uint32_t count = s.cache ? s.cache_count : s.defaults_count;
   if (!cache || id >= count || !cache[id].data) return EFI_SUCCESS;
-  const LanguageList& languages = Languages();
-  for (size_t i = 0; i < languages.count; i++) {
-    const char* code = languages.records[i].code;
-    size_t n = cache[id].size;
-    if (code && std::strlen(code) + 1 >= n && !std::memcmp(code, cache[id].data, n)) {
-      uint16_t index = uint16_t(i);
-      std::memset(buffer, 0, size);
-      std::memcpy(buffer, &index, size < sizeof index ? size : sizeof index);
-      return EFI_SUCCESS;
-    }
-  }
+  size_t found = 0;
+  if (!FindLanguage(cache[id].data, size_t(cache[id].size), &found)) return EFI_SUCCESS;
+  uint16_t index = uint16_t(found);
+  std::memset(buffer, 0, size);
+  std::memcpy(buffer, &index, size < sizeof index ? size : sizeof index);
   return EFI_SUCCESS;
 }
 

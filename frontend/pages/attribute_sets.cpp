@@ -8,12 +8,11 @@ namespace {
 namespace code {
 inline constexpr uint32_t kLeft = 301, kTop = 302, kWidth = 303, kHeight = 304, kText = 305, kFontSize = 310,
                           kAlign = 312, kFocusedText = 314, kDisabledText = 315, kHoverText = 316,
-                          kHoverFocusedText = 317, kMarginX = 322, kMarginY = 323, kAutoHeight = 330,
-                          kFocusedBackground = 336, kHoverBackground = 337, kHoverFocusedBackground = 338,
-                          kLabelLeft = 333, kStartX = 342, kStartY = 343, kGapX = 344, kGapY = 345,
-                          kListMode = 347, kAutoCommit = 355, kDropWidth = 513, kDropHeight = 512,
-                          kVerticalAlign = 328, kNominalHeight = 402, kButtonCaptionWidth = 351,
-                          kFieldWidth = 527, kFieldHeight = 528, kBorder = 1000, kFill = 1005;
+                          kHoverFocusedText = 317, kFocusedBackground = 336, kHoverBackground = 337,
+                          kHoverFocusedBackground = 338, kLabelLeft = 333, kStartX = 342, kStartY = 343,
+                          kGapX = 344, kGapY = 345, kAutoCommit = 355, kDropWidth = 513, kDropHeight = 512,
+                          kVerticalAlign = 328, kButtonCaptionWidth = 351, kFieldWidth = 527,
+                          kFieldHeight = 528, kBorder = 1000, kFill = 1005;
 }  // namespace code
 // Border and fill colours come one per look: normal, focused, disabled, hover, hover-focused.
 constexpr uint32_t kFocusedLook = 1, kDisabledLook = 2, kHoverLook = 3, kHoverFocusedLook = 4;

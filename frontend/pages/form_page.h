@@ -59,7 +59,7 @@ struct RowMark {
 // page it came from.
 enum class BackHeader { None, Shown };
 
-class CFormPage : public gui::IControlOwner, public gui::IPeriodicTimer {
+class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
  public:
   // The page timer's tick: refresh intervals count in these.
   static constexpr uint32_t kTickMs = 1000;

@@ -14,7 +14,7 @@ namespace frontend {
 
 class CAdvancedFrame;
 
-class CBoardScreens : public gui::IKeyListener, public gui::IPeriodicTimer, public IOnePageViewClient {
+class CBoardScreens final : public gui::IKeyListener, public gui::IPeriodicTimer, public IOnePageViewClient {
  public:
   // `frame` is the Advanced-mode frame (its key and pointer listening is paused while a page covers it);
   // `advanced`, when given, shows the favourites anew when the Setup Tree Map is left.

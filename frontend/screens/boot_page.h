@@ -33,7 +33,7 @@ class IBootPageClient {
   ~IBootPageClient() = default;
 };
 
-class CBootPage : public gui::IKeyListener, public gui::IPointerListener {
+class CBootPage final : public gui::IKeyListener, public gui::IPointerListener {
  public:
   CBootPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, IBootPageClient* client);
   ~CBootPage();

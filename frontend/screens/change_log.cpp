@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "boot/options/option_list_rows.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
@@ -59,6 +60,14 @@ bool ReadEntryBytes(uint32_t id, uint32_t offset, uint32_t width, uint8_t* out) 
     const engine::VariableCacheEntry& entry = caches.snapshot[id];
     if (entry.data) bytes = {static_cast<const uint8_t*>(entry.data), size_t(entry.size)};
   }
+  if (id == engine::variable_id::kLanguage) {
+    // Storage holds the language's code; its question holds the language's place in the platform's list,
+    // as the cache gives it.
+    size_t index = 0;
+    if (engine::FindLanguage(bytes.data(), bytes.size(), &index))
+      std::memcpy(out, &index, std::min(sizeof(uint16_t), size_t(width)));
+    return true;
+  }
   if (offset < bytes.size())
     std::memcpy(out, bytes.data() + offset, std::min<size_t>(width, bytes.size() - offset));
   return true;
@@ -84,6 +93,13 @@ uint64_t LittleEndian(const uint8_t* bytes, size_t width) {
 }
 
 std::u16string OptionText(const engine::SetupControlRecord& control, uint64_t value) {
+  // The language question offers the platform's languages, not the form's options.
+  if (boot::OptionListRowsOf(control) == boot::OptionListRows::Language) {
+    std::vector<boot::OptionListRowOption> languages = boot::OptionListRowOptions(control, 0);
+    for (const boot::OptionListRowOption& option : languages)
+      if (option.value == value) return option.text;
+    return languages.empty() ? std::u16string() : languages.front().text;
+  }
   engine::forms::OneOfOptions options;
   if (efi::IsError(engine::forms::GetOneOfOptions(&control, &options)) || options.count == 0) {
     engine::forms::FreeOneOfOptions(&options);
@@ -195,6 +211,47 @@ bool IsListedType(uint16_t type) {
   }
 }
 
+void AddLine(ChangeLog& log, std::u16string prompt, const std::u16string& old_text,
+             const std::u16string& new_text) {
+  TrimTrailingSpaces(prompt);
+  TrimLeadingSpaces(prompt);
+  std::u16string line = prompt + u" [" + old_text + u"]->[" + new_text + u"]";
+  if (line.size() > kLineLength) line.resize(kLineLength);
+  if (std::find(log.lines.begin(), log.lines.end(), line) == log.lines.end()) log.lines.push_back(line);
+}
+
+// A boot or driver order question stands for one row per place of the order, as the Boot page shows it: each
+// place whose option changed is a line of its own, under the row's prompt and with the options' names.
+bool AddOrderLines(ChangeLog& log, const engine::SetupControlRecord& control) {
+  boot::OptionListRows rows = boot::OptionListRowsOf(control);
+  if (rows != boot::OptionListRows::BootOrder && rows != boot::OptionListRows::DriverOrder) return false;
+  uint32_t variable = rows == boot::OptionListRows::BootOrder ? engine::variable_id::kBootOrder
+                                                              : engine::variable_id::kDriverOrder;
+  uint16_t places = boot::ListElementCount(control);
+  for (uint16_t place = 0; place < places; place++) {
+    uint16_t now = 0, then = 0;
+    uint32_t offset = uint32_t(place) * sizeof(uint16_t);
+    if (efi::IsError(engine::GetCachedVariableBytes(variable, offset, sizeof now, &now, false)) ||
+        !ReadEntryBytes(variable, offset, sizeof then, reinterpret_cast<uint8_t*>(&then)) || now == then)
+      continue;
+    std::vector<boot::OptionListRowOption> options = boot::OptionListRowOptions(control, place);
+    // The boot list's names end in a blank that the brackets need not keep.
+    auto text = [&](uint16_t number) {
+      std::u16string name;
+      for (const boot::OptionListRowOption& option : options)
+        if (option.value == number) {
+          name = option.text;
+          break;
+        }
+      TrimTrailingSpaces(name);
+      return name;
+    };
+    std::u16string old_text = text(then), new_text = text(now);
+    if (old_text != new_text) AddLine(log, boot::OptionListRowPrompt(control, place), old_text, new_text);
+  }
+  return true;
+}
+
 void Append(std::vector<uint8_t>& log, const std::u16string& text) {
   for (char16_t c : text) {
     log.push_back(uint8_t(c & 0xFF));
@@ -280,7 +337,7 @@ ChangeLog BuildChangeLog() {
     if (!page || !page->controls || !Listed(*page)) continue;
     for (uint32_t c = 0; c < page->record.control_count; c++) {
       const engine::SetupControlRecord* control = page->controls[c];
-      if (!control || !IsListedType(control->control_type)) continue;
+      if (!control || !IsListedType(control->control_type) || AddOrderLines(log, *control)) continue;
       // A read-only question (a sensor reading) moves by itself: nobody changed it.
       if (control->flags & engine::control_flag::kReadOnly) continue;
       engine::forms::Access access = engine::forms::EvaluateControlAccess(control);
@@ -313,13 +370,8 @@ ChangeLog BuildChangeLog() {
         new_text = ValueText(*control, now.data(), width);
       }
       if (old_text == new_text) continue;
-      std::u16string prompt =
-          PackageText(reinterpret_cast<const void*>(control->hii_handle), control->prompt_string);
-      TrimTrailingSpaces(prompt);
-      TrimLeadingSpaces(prompt);
-      std::u16string line = prompt + u" [" + old_text + u"]->[" + new_text + u"]";
-      if (line.size() > kLineLength) line.resize(kLineLength);
-      if (std::find(log.lines.begin(), log.lines.end(), line) == log.lines.end()) log.lines.push_back(line);
+      AddLine(log, PackageText(reinterpret_cast<const void*>(control->hii_handle), control->prompt_string),
+              old_text, new_text);
     }
   }
   if (log.lines.empty()) return log;

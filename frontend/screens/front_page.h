@@ -38,7 +38,7 @@ class IFrontPageClient {
   ~IFrontPageClient() = default;
 };
 
-class CFrontPage : public gui::IKeyListener, public gui::IPointerListener {
+class CFrontPage final : public gui::IKeyListener, public gui::IPointerListener {
  public:
   CFrontPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, IFrontPageClient* client);
   ~CFrontPage();

@@ -14,7 +14,7 @@
 
 namespace frontend {
 
-class CHwMonitorPanel : public gui::IPeriodicTimer {
+class CHwMonitorPanel final : public gui::IPeriodicTimer {
  public:
   // The step period: eleven steps read every value once.
   static constexpr uint32_t kStepMs = 250;

@@ -40,7 +40,7 @@ class IOnePageViewClient {
   ~IOnePageViewClient() = default;
 };
 
-class COnePageView : public gui::IPeriodicTimer, public gui::IControlOwner {
+class COnePageView final : public gui::IPeriodicTimer, public gui::IControlOwner {
  public:
   // One refresh step every this many milliseconds: the four rotating readings take two seconds.
   static constexpr uint32_t kStepMs = 500;

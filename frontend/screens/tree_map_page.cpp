@@ -28,7 +28,7 @@ struct Box {
 };
 constexpr Box kTabsBox{15, 108, 127, 550}, kTreeBox{143, 108, 469, 516}, kTreeBar{143, 626, 469, 31},
     kFavoritesBox{624, 108, 382, 357}, kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
-constexpr int32_t kRowHeight = 23, kIndent = 18, kTitleY = 76, kTitleHeight = 28;
+constexpr int32_t kRowHeight = 23, kTitleY = 76, kTitleHeight = 28;
 constexpr int32_t kButtonWidth = 126, kButtonGap = 3, kExpandButtonWidth = 160;
 
 constexpr uint16_t kBoardRootForm = 10001, kNeverBuiltForm = 10005, kMyFavoriteForm = 10003;

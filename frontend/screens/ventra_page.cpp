@@ -47,11 +47,11 @@ constexpr DesignBox kBand = {0, kFrameTabBarBottom, 1024, kFrameLegendTop - kFra
                     kOptimize = {133, 239, 128, 30}, kRule = {133, 274, 128, 1},
                     kDivider = {269, 230, 2, 390}, kModeRow = {331, 197, 496, 37},
                     kModeSwitch = {303, 8, 188, 25}, kGrid = {304, 233, 546, 289},
-                    kEditor = {325, 244, 515, 266}, kTrack = {328, 576, 341, 3},
-                    kFanOffBox = {765, 595, 18, 18}, kFanOffCaption = {793, 593, 220, 22},
-                    kSpeedCaption = {856, 218, 160, 20}, kSpeedDial = {863, 238, 150, 130},
-                    kSpeedReading = {856, 368, 160, 24}, kTemperatureCaption = {856, 400, 160, 20},
-                    kTemperatureDial = {863, 420, 150, 130}, kTemperatureReading = {856, 550, 160, 24};
+                    kEditor = {325, 244, 515, 266}, kFanOffBox = {765, 595, 18, 18},
+                    kFanOffCaption = {793, 593, 220, 22}, kSpeedCaption = {856, 218, 160, 20},
+                    kSpeedDial = {863, 238, 150, 130}, kSpeedReading = {856, 368, 160, 24},
+                    kTemperatureCaption = {856, 400, 160, 20}, kTemperatureDial = {863, 420, 150, 130},
+                    kTemperatureReading = {856, 550, 160, 24};
 constexpr int32_t kFanListTop = 284, kFanButtonHeight = 29, kProfileLeft = 289, kProfileTop = 570,
                   kProfileWidth = 80, kProfileHeight = 47, kActionTop = 659, kActionWidth = 130,
                   kActionHeight = 35;

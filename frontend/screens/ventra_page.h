@@ -35,7 +35,7 @@ namespace frontend {
 
 class CFanGrid;
 
-class CVentraPage : public gui::IPeriodicTimer, public gui::IControlOwner {
+class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner {
  public:
   static constexpr uint32_t kSpeedRefreshMs = 1000;
   // The dials' full scales: revolutions per minute and degrees.

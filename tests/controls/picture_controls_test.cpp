@@ -13,8 +13,7 @@ namespace gui::test {
 namespace {
 
 // Image ids of the looks: attribute 372 normal, 373 focused, 374 disabled, 375 hover, 376 hover-focused.
-constexpr uint32_t kNormalId = 372, kFocusedId = 373, kDisabledId = 374, kHoverId = 375,
-                   kHoverFocusedId = 376;
+constexpr uint32_t kNormalId = 372, kFocusedId = 373, kHoverId = 375, kHoverFocusedId = 376;
 
 class PictureTest : public ControlsSession {
  protected:

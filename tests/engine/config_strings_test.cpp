@@ -21,7 +21,7 @@ constexpr efi::Guid kStoreGuid = efi::MakeGuid("E1A7B3C5-2D4F-4A68-9B0C-7D5E3F1A
 
 // A driver's Config Access that answers every request with a fixed value element and keeps what it got.
 struct FakeAccess {
-  efi::HiiConfigAccess protocol{&Extract, &Route, &Callback};
+  efi::HiiConfigAccess protocol{{&Extract}, {&Route}, {&Callback}};
   std::u16string last_request, last_config, value_element = u"&VALUE=1234";
   efi::Status route_status = EFI_SUCCESS;
   // What the driver saw of the engine while it answered: the in-callback mark, and the formset that a

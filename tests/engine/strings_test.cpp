@@ -113,6 +113,35 @@ TEST_F(OwnStrings, LanguageListWithoutPlatformVariables) {
   EXPECT_NE(list.records[0].name_id, engine::kNoString);
 }
 
+// A platform that lists each language bare and with its region ("en;fr;en-US;fr-FR") has two languages: each
+// is listed once, under its regional code, and a stored bare code finds it.
+TEST_F(OwnStrings, ALanguageNamedBareAndWithItsRegionIsListedOnce) {
+  const std::string codes = "en;fr;en-US;fr-FR";
+  fake::Get().variables[{u"PlatformLangCodes", fake::GuidKey(efi::kGlobalVariableGuid)}] = {
+      7, std::vector<uint8_t>(codes.begin(), codes.end() + 1)};
+  engine::BuildLanguageList();
+  const engine::LanguageList& list = engine::Languages();
+  ASSERT_EQ(list.count, 2u);
+  EXPECT_STREQ(list.records[0].code, "en-US");
+  EXPECT_STREQ(list.records[1].code, "fr-FR");
+  EXPECT_EQ(std::u16string(list.records[1].display_name), u"Français");
+  struct Stored {
+    std::string bytes;
+    bool found;
+    size_t index;
+  };
+  const Stored stored[] = {
+      {std::string("fr-FR", 6), true, 1}, {"fr-FR", true, 1},  {std::string("fr", 3), true, 1},
+      {std::string("en", 3), true, 0},    {"de-DE", false, 0}, {"", false, 0}};
+  for (const Stored& s : stored) {
+    size_t index = 99;
+    EXPECT_EQ(engine::FindLanguage(s.bytes.data(), s.bytes.size(), &index), s.found) << s.bytes;
+    if (s.found) {
+      EXPECT_EQ(index, s.index) << s.bytes;
+    }
+  }
+}
+
 TEST_F(OwnStrings, TextWidthInCellUnits) {
   EXPECT_EQ(engine::GetTextWidth(u""), 0u);
   EXPECT_EQ(engine::GetTextWidth(u"A"), engine::kCellWidthUnits);

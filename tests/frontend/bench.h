@@ -12,6 +12,7 @@
 #include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/launch.h"
+#include "frontend/screens/change_log.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
@@ -102,6 +103,7 @@ struct Bench {
   explicit Bench(host::Options options = {}, bool with_pointer = true, Forms forms = Forms::Parsed)
       : m(std::move(options)) {
     frontend::ForgetSetupEntry();
+    frontend::ForgetEntryValues();  // a new boot: its first session takes them again
     if (with_pointer) m.Install(nullptr, efi::kPointerProtocolGuid, &pointer);
     m.Install(nullptr, efi::kPostInterfaceGuid, &post);
     if (forms == Forms::Unloaded) return;

@@ -112,8 +112,8 @@ inline std::unique_ptr<CFormPage> Build(uint16_t form) {
 
 // Presses keys one after another, 30 ms apart, from `at`; returns the time after the last.
 inline uint64_t Keys(Bench& bench, uint64_t at, std::initializer_list<std::pair<uint16_t, char16_t>> keys) {
-  for (auto [scan, ch] : keys) {
-    bench.m.Schedule(at, [&bench, scan, ch] { bench.m.PressKey(scan, ch); });
+  for (const auto& key : keys) {
+    bench.m.Schedule(at, [&bench, scan = key.first, ch = key.second] { bench.m.PressKey(scan, ch); });
     at += 30'000;
   }
   return at;

@@ -645,8 +645,9 @@ TEST(FormPage, EachExitRowRunsItsOwnSaveCommand) {
   bench.m.Schedule(50'000,
                    [] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kExitForm)); });
   uint64_t t = 100'000;
-  for (auto [prompt, command] : kRows) {
-    bench.m.Schedule(t, [prompt] {
+  for (const auto& row : kRows) {
+    const auto& [prompt, command] = row;
+    bench.m.Schedule(t, [prompt = prompt] {
       ran.clear();
       Shown()->FocusRow(RowOf(*Shown(), prompt));
     });

@@ -19,10 +19,12 @@
 #include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/pim_model.h"
 #include "frontend/frame.h"
 #include "frontend/pages/form_page.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/pages/order_rows.h"
+#include "frontend/screens/change_log.h"
 #include "frontend/session.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/owner_events.h"
@@ -465,27 +467,55 @@ TEST(OptionLists, ALegacyGroupsLinkShowsItsDevicesAndAChoiceStoresInItsGroup) {
   EXPECT_EQ(bench.m.Variable(u"LegacyDevOrder", kLegacyDevOrderGuid), reordered);
 }
 
-// Without a Legacy BIOS the Boot page has no legacy links, and the order rows count from the condition's
-// variable.
+// Without a Legacy BIOS the Boot page has no legacy links, whatever a stored legacy device order holds (here
+// a group that announces 0xFFFF bytes and has two), and the order rows count from the condition's variable.
 TEST(OptionLists, WithoutALegacyBiosTheBootPageHasNoLegacyLinks) {
-  Bench bench;
-  size_t links = 1;
-  uint32_t variable = 0;
-  const engine::SpecialControlRecord* record = nullptr;
+  const std::optional<Bytes> stored_orders[] = {std::nullopt, Bytes{2, 0, 0, 0, 0xFF, 0xFF, 0, 0, 1, 0}};
+  for (const std::optional<Bytes>& stored : stored_orders) {
+    SCOPED_TRACE(stored ? "a malformed legacy device order" : "no legacy device order");
+    Bench bench;
+    if (stored) bench.m.SetVariable(u"LegacyDevOrder", kLegacyDevOrderGuid, *stored);
+    size_t links = 1;
+    uint32_t variable = 0;
+    const engine::SpecialControlRecord* record = nullptr;
+    host::Outcome outcome = bench.Session([&] {
+      frontend::CFrontEndSession* session = frontend::CurrentSession();
+      CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+                     PageOfForm(kBootForm), nullptr);
+      links = LinkRows(page, PageOfForm(kLegacyForm)).size();
+      std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
+      ASSERT_FALSE(rows.empty());
+      record = boot::GetControlOptions(QuestionOf(page, rows[0]), &variable);
+    });
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(links, 0u);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->function_code, engine::forms::special_function::kBootListItem);
+    EXPECT_EQ(variable, 11u);  // the boot option count
+  }
+}
+
+// An order dragged in the one-page view (a hidden option among the listed ones) is what F10 lists, place by
+// place under the Boot page's names, and what the cache holds for the save.
+TEST(OptionLists, ADraggedBootOrderIsListedAndHeldAsShown) {
+  Bench bench(true);
+  // The hidden option stands second: Alpha, Hidden, Beta, Gamma.
+  bench.m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 4, 0, 2, 0, 3, 0});
+  std::vector<std::u16string> lines;
+  Bytes cached;
   host::Outcome outcome = bench.Session([&] {
-    frontend::CFrontEndSession* session = frontend::CurrentSession();
-    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
-                   PageOfForm(kBootForm), nullptr);
-    links = LinkRows(page, PageOfForm(kLegacyForm)).size();
-    std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
-    ASSERT_FALSE(rows.empty());
-    record = boot::GetControlOptions(QuestionOf(page, rows[0]), &variable);
+    // Alpha dragged to the bottom: Beta, Gamma, Alpha.
+    const uint16_t dragged[] = {2, 3, 1};
+    ASSERT_TRUE(frontend::board::PimBootOrder().Hold(dragged));
+    ASSERT_TRUE(frontend::board::SavePimBootOrder());
+    lines = frontend::BuildChangeLog().lines;
+    cached = CachedOrder();
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(links, 0u);
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->function_code, engine::forms::special_function::kBootListItem);
-  EXPECT_EQ(variable, 11u);  // the boot option count
+  EXPECT_EQ(cached, (Bytes{2, 0, 4, 0, 3, 0, 1, 0}));
+  EXPECT_EQ(lines,
+            (std::vector<std::u16string>{u"Boot Option #1 [Alpha]->[Beta]", u"Boot Option #3 [Beta]->[Gamma]",
+                                         u"Boot Option #4 [Gamma]->[Alpha]"}));
 }
 
 // The boot lists follow the order as the session holds it, before any save: a place disabled on the Boot page

@@ -14,8 +14,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using namespace ifr_build;
 
-constexpr uint16_t kTitle = 1, kDatePrompt = 2, kTimePrompt = 3, kWakePrompt = 4, kStringPrompt = 5,
-                   kPasswordPrompt = 6, kHelp = 7;
+constexpr uint16_t kDatePrompt = 2, kTimePrompt = 3, kWakePrompt = 4, kStringPrompt = 5, kPasswordPrompt = 6,
+                   kHelp = 7;
 constexpr uint16_t kDate = 1, kTime = 2, kWake = 3, kText = 4, kSecret = 5;
 constexpr uint8_t kInVariable = 0x00, kWakeupTime = 0x20;
 constexpr uint16_t kDateOffset = 0, kTimeOffset = 4, kTextOffset = 8, kSecretOffset = 24;

@@ -22,8 +22,7 @@ namespace textui_test {
 namespace {
 
 constexpr uint32_t kSetup = 0, kTimeout = 2, kPasswords = 5;
-constexpr uint16_t kNetworkStack = 0x51, kHostName = 0x60, kVlanEnable = 0x52, kVlanId = 0x54,
-                   kBootPriority = 0xC0;
+constexpr uint16_t kNetworkStack = 0x51, kHostName = 0x60, kVlanId = 0x54, kBootPriority = 0xC0;
 constexpr size_t kSetupSize = 452;
 constexpr DialogTest::Key kEnd{0x06, 0}, kHome{0x05, 0}, kF10{0x14, 0};
 

@@ -13,10 +13,25 @@ import unittest
 from pathlib import Path
 
 from harness import BUILD, Machine, MachineError
+from test_boot_order_page import settled_screenshot
 from test_main_road import SESSION_UP, click_until, step
 from test_main_road import press_until as press_at_power_on
 
 SHOTS = BUILD / "vm"
+
+
+def settled_shot(m, name, unlike=None, tries=20):
+    """The screen once it differs from the shot `unlike` (when given), is not all black and two dumps in a row
+    agree, saved under `name`; its path."""
+    from PIL import Image
+    before = unlike.read_bytes() if unlike else b""
+    for _ in range(tries):
+        shot = settled_screenshot(m, before)
+        if Image.open(shot).convert("L").getbbox():
+            break
+    path = SHOTS / name
+    shutil.copyfile(shot, path)
+    return path
 
 
 def press_until(m, key, line, tries=10):
@@ -32,8 +47,9 @@ def press_until(m, key, line, tries=10):
     raise AssertionError(f"{key} never gave {line!r}")
 
 
-# The one-page view's bottom bar: its first button, "Boot Menu(F8)".
+# The one-page view's bottom bar: its first button, "Boot Menu(F8)"; where a popup's band lies.
 BOOT_MENU_BUTTON = (86, 738)
+POPUP_BAND = (300, 240, 720, 320)
 
 
 class BoardFeatures(unittest.TestCase):
@@ -50,22 +66,21 @@ class BoardFeatures(unittest.TestCase):
             self.assertIn(f", {megabytes} MB at ", main)
             m.wait_log("SetupCore: started")
             self.assertEqual(press_at_power_on(m, "delete", SESSION_UP), "1024x768")
-            time.sleep(2)
+            m.wait_log("Setup: form ")
             SHOTS.mkdir(parents=True, exist_ok=True)
-            advanced = m.screenshot(SHOTS / "board_advanced.png")
+            advanced = settled_shot(m, "board_advanced.png")
             press_until(m, "f7", "Setup: one-page view shown")
-            time.sleep(3)  # a round of readings
-            view = m.screenshot(SHOTS / "board_one_page_view.png")
+            # The view's fans and chart move on: the shot is taken once it is no longer the Advanced screen.
+            view = screen_until(m, "board_one_page_view.png", lambda shot: differing_pixels(advanced, shot) > 0.2)
             self.assertIn('Setup: version line "Version 0.48.0001. Copyright (C) 2019"', m.log())
             # The view's "Boot Menu(F8)" button opens the boot menu; Esc closes it again.
             click_until(m, BOOT_MENU_BUTTON, "Setup: popup up")
-            time.sleep(1)
-            m.screenshot(SHOTS / "board_one_page_boot_menu.png")
+            menu = screen_until(m, "board_one_page_boot_menu.png",
+                                lambda shot: box_differs(view, shot, POPUP_BAND))
             m.keys("esc")
-            time.sleep(1)
+            screen_until(m, "board_one_page_after_menu.png", lambda shot: box_differs(menu, shot, POPUP_BAND))
             press_until(m, "f7", "Setup: one-page view left")
-            time.sleep(1)
-            back = m.screenshot(SHOTS / "board_advanced_again.png")
+            back = settled_shot(m, "board_advanced_again.png", view)
             # The fan page: back along the focus chain to CHA1 FAN, Enter; from Standard over Silent and Turbo
             # to Full Speed, applied.
             m.keys("f6")
@@ -74,8 +89,7 @@ class BoardFeatures(unittest.TestCase):
             press_once(m, "ret", "Setup: Ventra fan 15 chosen")
             for name in ("Silent", "Turbo", "Full Speed"):
                 focus(m, "right", name)
-            time.sleep(1)
-            m.screenshot(SHOTS / "board_ventra_page.png")
+            settled_shot(m, "board_ventra_page.png")
             before = len(m.log())
             press_once(m, "ret", "Setup: Ventra applied profile 4 to fan 15")
             writes = re.findall(r"hwmonitor: write (bank \d 0x[0-9a-f]{2} = 0x[0-9a-f]{2})", m.log()[before:])
@@ -125,7 +139,7 @@ def enter_setup(m):
     m.wait_log("SetupCore: started")
     press_at_power_on(m, "delete", SESSION_UP, since=since)
     m.wait_log("Setup: form ")
-    time.sleep(1)
+    settled_screenshot(m, b"")
 
 
 class FanCurve(unittest.TestCase):
@@ -229,35 +243,42 @@ def focus(m, key, name):
     press_once(m, key, f"Setup: Ventra focus {name}")
 
 
+def accent_marker(shot):
+    """The columns of the tab bar's accent marker (the selected tab) in a screenshot."""
+    from PIL import Image
+    image = Image.open(shot).convert("RGB")
+    return [x for x in range(image.width) if image.getpixel((x, TAB_MARKER_ROW))[2] > 200]
+
+
 class FanPageKeys(unittest.TestCase):
     def test_tab_walks_the_page_in_order_the_focus_shows_and_points_tell_their_values(self):
         try:
-            from PIL import Image
+            from PIL import Image  # noqa: F401
         except ImportError:
             self.skipTest("python3-pil is not installed")
         SHOTS.mkdir(parents=True, exist_ok=True)
         with Machine() as m:
             enter_setup(m)
-            advanced = Image.open(m.screenshot(SHOTS / "board_ventra_under.png")).convert("RGB")
-            press_until(m, "f6", "Setup: Ventra page shown")
-            time.sleep(1)
-            page = Image.open(m.screenshot(SHOTS / "board_ventra_band.png")).convert("RGB")
-            # The band leaves the tab bar whole: the selected tab's accent marker stays in sight above it.
-            marker = [x for x in range(1024) if advanced.getpixel((x, TAB_MARKER_ROW))[2] > 200]
+            # The Advanced screen once its tab bar shows the selected tab.
+            advanced = screen_until(m, "board_ventra_under.png", accent_marker)
+            marker = accent_marker(advanced)
             self.assertTrue(marker, "no tab marker on the Advanced screen")
-            self.assertGreater(page.getpixel((marker[0] + 2, TAB_MARKER_ROW))[2], 120)
-            self.assertEqual(page.getpixel((50, BAND_ROW)), BAND_COLOUR)
+            press_until(m, "f6", "Setup: Ventra page shown")
+            # The band leaves the tab bar whole: the selected tab's accent marker stays in sight above it.
+            page = screen_until(m, "board_ventra_band.png",
+                                lambda shot: near(pixel(shot, (50, BAND_ROW)), BAND_COLOUR, slack=0))
+            self.assertGreater(pixel(page, (marker[0] + 2, TAB_MARKER_ROW))[2], 120)
+            self.assertEqual(pixel(page, (50, BAND_ROW)), BAND_COLOUR)
 
             # Tab from the CPU fan's profile round the whole chain; the CPU fan has no mode switch, and Undo,
             # Apply and Fan off cannot be pressed now.
             for name in ("Silent", "Turbo", "Full Speed", "Manual", "Exit", "Optimize All", "CPU FAN"):
                 focus(m, "tab", name)
-            time.sleep(1)
             focus_lines = re.findall(r"Setup: Ventra focus ([^\n]*)", m.log())
             self.assertEqual(focus_lines[-1], "CPU FAN", focus_lines)
-            shot = Image.open(m.screenshot(SHOTS / "board_ventra_focus_fan.png")).convert("RGB")
             # The focused button is filled with the accent colour.
-            r, g, b = shot.getpixel((140, 300))
+            shot = screen_until(m, "board_ventra_focus_fan.png", lambda shot: pixel(shot, (140, 300))[2] > 150)
+            r, g, b = pixel(shot, (140, 300))
             self.assertGreater(b, 150, (r, g, b))
             focus(m, "tab", "CHA1 FAN")
             focus(m, "tab", "Standard")
@@ -269,22 +290,23 @@ class FanPageKeys(unittest.TestCase):
             curve = manual_curve(m.wait_log("Setup: Ventra fan 14 profile 3 manual curve "))
             for name in ("Full Speed", "Turbo", "Silent", "Standard", "point 3"):
                 focus(m, "up", name)
-            time.sleep(1)
-            shot = m.screenshot(SHOTS / "board_ventra_point_focus.png")
             x, y = point_on_screen(*curve[2])
-            self.assertGreater(white_pixels(shot, (x - 10, y + 15, x + 120, y + 45)), 400)
+            below = (x - 10, y + 15, x + 120, y + 45)
+            shot = screen_until(m, "board_ventra_point_focus.png", lambda shot: white_pixels(shot, below) > 400)
+            self.assertGreater(white_pixels(shot, below), 400)
 
             # The pointer resting on point 2 shows its tooltip under the pointer.
             x, y = point_on_screen(*curve[1])
             m.move(x, y)
-            time.sleep(1.5)
-            shot = m.screenshot(SHOTS / "board_ventra_point_hover.png")
-            self.assertGreater(white_pixels(shot, (x, y + 32, x + 120, y + 60)), 400)
+            under = (x, y + 32, x + 120, y + 60)
+            shot = screen_until(m, "board_ventra_point_hover.png", lambda shot: white_pixels(shot, under) > 400)
+            self.assertGreater(white_pixels(shot, under), 400)
             step(m, "esc", "Setup: Ventra page left")
 
 
-# The one-page view's boot priority column: its first two rows' middles.
+# The one-page view's boot priority column: its first two rows' middles, and the box of its first rows.
 BOOT_ROW_0, BOOT_ROW_1 = (880, 401), (880, 434)
+BOOT_LIST_BOX = (770, 385, 1010, 450)
 
 
 class OnePageView(unittest.TestCase):
@@ -292,15 +314,15 @@ class OnePageView(unittest.TestCase):
         with Machine() as m:
             m.wait_log("loader: the board's 2 boot applications lead BootOrder")
             enter_setup(m)
+            entered = m.screenshot()
             press_until(m, "f7", "Setup: one-page view shown with ")
             entries = int(re.search(r"one-page view shown with (\d+) boot entries", m.log()).group(1))
             self.assertGreaterEqual(entries, 2)
             # The memory's stored profile, chosen with "+", is put in use by the board's module.
             m.keys("kp_add")
             m.wait_log("hwmonitor: DRAM profile 1 in use")
-            time.sleep(3)  # a round of readings
             SHOTS.mkdir(parents=True, exist_ok=True)
-            m.screenshot(SHOTS / "one_page_view.png")
+            view = screen_until(m, "one_page_view.png", lambda shot: box_differs(entered, shot, BOOT_LIST_BOX))
             # "Board second" dragged above "Board first".
             for _ in range(5):
                 m.drag(BOOT_ROW_1, (BOOT_ROW_0[0], BOOT_ROW_0[1] - 8), steps=12)
@@ -310,11 +332,13 @@ class OnePageView(unittest.TestCase):
                 except MachineError:
                     pass
             self.assertEqual(first, str(0x101))
-            time.sleep(1)
-            m.screenshot(SHOTS / "one_page_view_dragged.png")
+            screen_until(m, "one_page_view_dragged.png", lambda shot: box_differs(view, shot, BOOT_LIST_BOX))
             m.keys("f10")
             m.wait_log("Setup: boot priority taken into BootOrder")
+            # The list names the two places that changed.
+            self.assertEqual(m.wait_log("Setup: save and reset lists "), "2 changes")
             m.wait_log("Setup: popup up")
+            screen_until(m, "one_page_view_changes.png", lambda shot: box_differs(view, shot, POPUP_BAND))
             m.keys("ret")
             # The next boot starts the second application first: it shuts the machine down at once.
             before = len(m.log())

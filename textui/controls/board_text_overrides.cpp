@@ -10,7 +10,6 @@
 namespace textui {
 namespace {
 
-constexpr int kRefreshIntervalShift = 8;
 constexpr uint32_t kReadOnlyFlag = 0x10;
 constexpr uint8_t kFields = 3;
 constexpr uint16_t kYearDigits = 4, kFieldDigits = 2;

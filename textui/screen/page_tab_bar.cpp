@@ -13,7 +13,7 @@ namespace {
 
 // Colour-set entries of hook 21.
 constexpr size_t kCurrentForeground = 3, kCurrentBackground = 4, kBarForeground = 14, kBarBackground = 15;
-constexpr uint16_t kBarMargin = 2, kTabPadding = 2, kEllipsis = 3, kTriangleCells = 2;
+constexpr uint16_t kBarMargin = 2, kTabPadding = 2, kEllipsis = 3;
 constexpr efi::Char16 kLeftTriangle = 0x25C4, kRightTriangle = 0x25BA;
 constexpr size_t kLineCapacity = 128;
 constexpr uint32_t kMaxDepth = 32;

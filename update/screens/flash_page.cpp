@@ -13,7 +13,7 @@ namespace {
 
 namespace colour {
 inline constexpr uint32_t kBackdrop = 0xFF101418, kBand = 0xFF1A2229, kBox = 0xFF171D23,
-                          kListBox = 0xFF0C1014, kText = 0xFFFFFFFF, kAccent = 0xFF1CECFE, kDim = 0xFF9AA7B3,
+                          kListBox = 0xFF0C1014, kText = 0xFFFFFFFF, kAccent = 0xFF1CECFE,
                           kSeparator = 0xFF777777, kFocused = 0xFF1CECFE, kFocusedText = 0xFF000000,
                           kIdleFocus = 0xFF2A3A44, kButton = 0xFF2B2C2D, kBarBox = 0xFFFFFFFF,
                           kBar = 0xFF1CECFE;

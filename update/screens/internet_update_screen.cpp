@@ -15,10 +15,9 @@ constexpr uint32_t kNoteColour = 0xFFFFF100, kNameColour = 0xFFFFFFFF;
 namespace place {
 inline constexpr int32_t kRowY = 128, kRowHeight = 84, kWideButton = 150, kMethodLeft = 60,
                          kMethodRight = 302, kTypeButton = 85, kBottomY = 300, kBottomHeight = 35,
-                         kBottomWidth = 130, kBottomLeft = 240, kBottomRight = 380, kBottomFar = 100,
-                         kBoxX = 130, kAccountY = 124, kPasswordY = 174, kBoxWidth = 200, kBoxHeight = 30,
-                         kOctetX = 300, kOctetStep = 50, kOctetWidth = 40, kFirstOctetY = 110,
-                         kOctetLineStep = 40;
+                         kBottomWidth = 130, kBottomLeft = 240, kBottomRight = 380, kBoxX = 130,
+                         kAccountY = 124, kPasswordY = 174, kBoxWidth = 200, kBoxHeight = 30, kOctetX = 300,
+                         kOctetStep = 50, kOctetWidth = 40, kFirstOctetY = 110, kOctetLineStep = 40;
 inline constexpr int32_t kTypeButtonX[] = {64, 213, 362};
 }  // namespace place
 constexpr uint16_t kFirstOctetMax = 223, kOctetMax = 255;

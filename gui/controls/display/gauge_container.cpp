@@ -15,7 +15,6 @@
 namespace gui {
 
 namespace {
-constexpr size_t kDial = 0, kNeedle = 1, kOverlay = 2;
 constexpr double kFullCircle = 360.0, kHalfCircle = 180.0;
 
 double Radians(double degrees) { return degrees * std::numbers::pi / kHalfCircle; }
