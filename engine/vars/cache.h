@@ -104,7 +104,8 @@ bool IsUsbDevicePath(const void* device_path);
 
 // The parsed questions' values in `cache` (one entry per variable id) against their ranges and options: the
 // number of values outside them; with TakeDefault each such value is replaced by its question's standard
-// default. The variables the engine keeps for itself (language, passwords, boot lists) are not looked at.
+// default. Only the setup data's own variables are looked at, and not those the engine keeps for itself
+// (language, passwords, boot lists).
 enum class OutOfRange : uint8_t { Count, TakeDefault };
 uint32_t CheckCachedValues(VariableCacheEntry* cache, uint32_t count, OutOfRange action);
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/browser/page_tree.h"
+#include "engine/context.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
@@ -63,7 +64,9 @@ uint32_t CheckCachedValues(VariableCacheEntry* cache, uint32_t count, OutOfRange
   ForEachPageQuestion([&](SetupControlRecord& control) {
     uint32_t id = control.variable_id;
     SetupVariableRecord* v = GetVariableRecord(id);
-    if (id >= count || !v || HasEngineRole(id) ||
+    // The setup's own variables only: another driver's store is its driver's to answer for, through its
+    // Config Access, with its own meaning for a value its form does not offer.
+    if (id >= count || id >= Tables().blob_variables.Count() || !v || HasEngineRole(id) ||
         (v->flags & (variable_flag::kMemoryOnly | variable_flag::kNeverWritten)))
       return;
     std::span<const uint8_t> opcode = forms::QuestionOpcode(&control);
