@@ -19,6 +19,7 @@
 #include "refboard/board_forms.h"
 #include "refboard/setup_forms/forms_driver.h"
 #include "refboard/setup_forms/oc_profile.h"
+#include "tests/engine/board_session.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/volume.h"
 #include "tests/platform/hii_fixture.h"
@@ -48,17 +49,12 @@ class StoredValues : public testing::Test {
   void InSession(Fn&& fn) {
     testing::internal::CaptureStderr();
     host::Outcome outcome = m.Run([&] {
-      EXPECT_EQ(bf::Start(hii_test::AsList(list_)), EFI_SUCCESS);
-      EXPECT_EQ(engine::AdoptSetupDataBlob(blob_), EFI_SUCCESS);
-      EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
-      driver::WireEngineServices();
-      EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+      board_session::StartBoardSession(list_, blob_);
       EXPECT_EQ(engine::ApplyDefaultCachesAndOrders(), EFI_SUCCESS);
       EXPECT_EQ(engine::LoadVariableCache(engine::VariableCaches().std_defaults), EFI_SUCCESS);
       fn();
       engine::FreeDefaultsCaches();
-      efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
-      bf::Stop();
+      board_session::StopBoardSession();
       return EFI_SUCCESS;
     });
     log_ = testing::internal::GetCapturedStderr();
