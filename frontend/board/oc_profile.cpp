@@ -41,7 +41,8 @@ ProfileSaveResult Replace(efi::FileProtocol* folder, const char16_t* name, std::
 using WorkingValues = std::vector<std::vector<uint8_t>>;
 WorkingValues CopyWorkingValues() {
   const engine::VariableCacheState& s = engine::VariableCaches();
-  WorkingValues copy(s.cache ? s.cache_count : 0);
+  if (!s.cache) return {};
+  WorkingValues copy(s.cache_count);
   for (size_t id = 0; id < copy.size(); id++) {
     const auto* bytes = static_cast<const uint8_t*>(s.cache[id].data);
     if (bytes) copy[id].assign(bytes, bytes + s.cache[id].size);
