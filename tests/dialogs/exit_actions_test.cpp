@@ -117,6 +117,7 @@ TEST_F(ExitActionsTest, AFailedSaveSaysSoAndEndsNothing) {
   // The box says what storage holds now: everything but the one store that refused.
   script->Then([&] {
     EXPECT_TRUE(Shows(u"These settings stores could not be written: Timeout. Everything else was saved."));
+    Shot("save_partly_failed");
   });
   script->Enter();
   frontend::ConfirmSaveAndExit();
