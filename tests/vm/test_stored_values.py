@@ -5,7 +5,7 @@ import struct
 import unittest
 
 from harness import Machine
-from test_main_road import FORM_SHOWN, POPUP_UP, enter_setup, step
+from test_main_road import FORM_SHOWN, POPUP_UP, enter_setup, press_until, step
 
 OC_SETUP = ("OcSetup", "3e500872-bbd3-41fa-b5c5-923a34f1d148")
 SETUP = ("Setup", "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9")
@@ -14,7 +14,10 @@ SETUP_SIZE, OC_SIZE = 452, 64
 CORE_VOLTAGE, CPU_RATIO, MIN_RATIO, MAX_RATIO, DRAM_VOLTAGE = 2, 1, 4, 5, 14
 NON_VOLATILE_BOOT = 3  # without runtime access: not the board's attributes
 BOARD_ATTRIBUTES = 7
-OVERCLOCKING_TAB = (399, 80)  # inside the tab's band, which the chosen tab fills in blue
+OVERCLOCKING_TAB, MAIN_TAB = (399, 80), (245, 80)
+VENTRA = ("Ventra", "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9")
+VENTRA_CONFIG = ("VentraConfig", "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9")
+VENTRA_SIZE, VENTRA_CONFIG_SIZE = 34, 56  # inside the tab's band, which the chosen tab fills in blue
 
 
 def tab_chosen(shot, point):
@@ -56,6 +59,26 @@ class StoredValues(unittest.TestCase):
         attributes, setup = variables[SETUP]
         self.assertEqual((attributes, len(setup)), (BOARD_ATTRIBUTES, SETUP_SIZE))
         self.assertNotEqual(setup[:16], bytes([0x5A]) * 16)
+
+    def test_damaged_fan_bytes_draw_the_boards_own_curves(self):
+        # Both fan variables all 0xFF: no setting a fan page can give. The one-page view's fan graph and the
+        # fan page draw the board's default curves (Standard rising from 30 %), not a flat line at 0 %.
+        preset = {VENTRA: (BOARD_ATTRIBUTES, bytes([0xFF]) * VENTRA_SIZE),
+                  VENTRA_CONFIG: (BOARD_ATTRIBUTES, bytes([0xFF]) * VENTRA_CONFIG_SIZE)}
+        with Machine(preset=preset) as m:
+            enter_setup(m)
+            press_until(m, "f7", "Setup: one-page view shown")
+            for _ in range(50):  # drawn once the frame's chosen tab is gone
+                if not tab_chosen(m.screenshot(), MAIN_TAB):
+                    break
+            m.screenshot()
+            press_until(m, "f7", "Setup: one-page view left")
+            step(m, "f6", "Setup: Ventra page shown")
+            for _ in range(50):
+                if not tab_chosen(m.screenshot(), MAIN_TAB):
+                    break
+            m.screenshot()
+            self.assertIn("hwmonitor: no usable stored fan settings; the fans keep the reset curve", m.log())
 
 
 if __name__ == "__main__":
