@@ -8,6 +8,7 @@
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
 #include "platform/system.h"
+#include "platform/variable_write.h"
 
 namespace engine {
 namespace {
@@ -62,7 +63,7 @@ efi::Status WalkPage(uint32_t page_index, Walk walk) {
       status = GetCachedVariableBytes(id, offset, width, stored + offset, false);
       if (!efi::IsError(status)) {
         if (IsNvramVariable(id))
-          status = platform::Runtime().SetVariable(v->name, &v->guid, v->attributes, size, stored);
+          status = platform::WriteVariableAs(v->name, v->guid, v->attributes, size, stored);
         else
           status = SetVariableById(id, stored, size);
       }

@@ -376,6 +376,37 @@ efi::Status GetOneOfOptions(const SetupControlRecord* control, OneOfOptions* opt
   return EFI_SUCCESS;
 }
 
+namespace {
+
+// Calls `fn` with each ONE_OF_OPTION in the question's scope, hidden ones too, until it returns true;
+// whether one did.
+template <class Fn>
+bool AnyOption(const SetupControlRecord* control, Fn&& fn) {
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || !OpensScope(question)) return false;
+  std::span<const uint8_t> package = parsed->item->Package();
+  size_t at = size_t(control->opcode - reinterpret_cast<uintptr_t>(package.data())) + question.size();
+  for (size_t depth = 1; depth > 0;) {
+    std::span<const uint8_t> op = OpcodeAt(package, at);
+    if (op.empty()) return false;
+    if (OpOf(op) == Op::End) depth--;
+    if (OpOf(op) == Op::OneOfOption && fn(op)) return true;
+    if (OpensScope(op)) depth++;
+    at += op.size();
+  }
+  return false;
+}
+
+int64_t SignExtend(uint64_t value, uint16_t width) {
+  constexpr uint16_t kWidest = 8;
+  if (!width || width >= kWidest) return int64_t(value);
+  unsigned shift = 64 - 8 * width;
+  return int64_t(value << shift) >> shift;
+}
+
+}  // namespace
+
 bool GetFlaggedDefault(const SetupControlRecord* control, uint16_t store, uint64_t* value) {
   const ParsedControl* parsed = Parsed(control);
   std::span<const uint8_t> question = QuestionOpcode(control);
@@ -388,22 +419,46 @@ bool GetFlaggedDefault(const SetupControlRecord* control, uint16_t store, uint64
     *value = (box & (standard ? kCheckboxDefault : kCheckboxManufacturingDefault)) ? 1 : 0;
     return true;
   }
-  if (OpOf(question) != Op::OneOf || !OpensScope(question)) return false;
+  if (OpOf(question) != Op::OneOf) return false;
   uint8_t wanted = standard ? kOptionDefault : kOptionManufacturingDefault;
-  std::span<const uint8_t> package = parsed->item->Package();
-  size_t at = size_t(control->opcode - reinterpret_cast<uintptr_t>(package.data())) + question.size();
-  for (size_t depth = 1; depth > 0;) {
-    std::span<const uint8_t> op = OpcodeAt(package, at);
-    if (op.empty()) return false;
-    if (OpOf(op) == Op::End) depth--;
-    if (OpOf(op) == Op::OneOfOption && (Field<uint8_t>(op, kOptionFlags) & wanted)) {
-      *value = OptionValue(op);
-      return true;
+  return AnyOption(control, [&](std::span<const uint8_t> option) {
+    if (!(Field<uint8_t>(option, kOptionFlags) & wanted)) return false;
+    *value = OptionValue(option);
+    return true;
+  });
+}
+
+bool IsSignedNumeric(std::span<const uint8_t> opcode) {
+  return OpOf(opcode) == Op::Numeric && (Field<uint8_t>(opcode, kTypeFlags) & kNumericDisplayMask) == 0;
+}
+
+bool IsValueInQuestionRange(const SetupControlRecord* control, uint64_t value) {
+  std::span<const uint8_t> opcode = QuestionOpcode(control);
+  switch (OpOf(opcode)) {
+    case Op::CheckBox:
+      return value <= 1;
+    case Op::Numeric: {
+      uint16_t width = GetValueWidth(opcode);
+      uint64_t min = GetQuestionMinimum(opcode), max = GetQuestionMaximum(opcode);
+      if (!IsSignedNumeric(opcode)) return value >= min && value <= max;
+      int64_t v = SignExtend(value, width);
+      return v >= SignExtend(min, width) && v <= SignExtend(max, width);
     }
-    if (OpensScope(op)) depth++;
-    at += op.size();
+    case Op::OneOf: {
+      // Options that a condition hides now are still values the question can hold; a question without any
+      // option (its driver fills them in later) has nothing to check against.
+      bool any = false;
+      bool found = AnyOption(control, [&](std::span<const uint8_t> option) {
+        any = true;
+        uint16_t width = GetValueWidth(opcode);
+        uint64_t mask = width >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * width)) - 1;
+        return (OptionValue(option) & mask) == value;
+      });
+      return found || !any;
+    }
+    default:
+      return true;
   }
-  return false;
 }
 
 bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint16_t* width) {

@@ -216,6 +216,12 @@ void FreeOneOfOptions(OneOfOptions* options);
 // The default that a question's flags give one default store: the ONE_OF option marked DEFAULT (standard
 // store) or DEFAULT_MFG (manufacturing store), or a CHECKBOX's default bits. False when they give none.
 bool GetFlaggedDefault(const SetupControlRecord* control, uint16_t store, uint64_t* value);
+// Whether `value` (the question's value width, little-endian, zero-extended) is one the question can hold:
+// one of a ONE_OF's options (those a condition hides now too), 0 or 1 for a CHECKBOX, a NUMERIC's minimum to
+// maximum (signed for a signed display). Other questions, and a ONE_OF without options, take any value.
+bool IsValueInQuestionRange(const SetupControlRecord* control, uint64_t value);
+// Whether a NUMERIC shows its value as a signed decimal.
+bool IsSignedNumeric(std::span<const uint8_t> opcode);
 
 // What the conditions read and SET writes: question values (the variable cache by default), and the
 // access level.

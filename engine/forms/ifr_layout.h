@@ -19,9 +19,10 @@ inline constexpr size_t kPrompt = 2, kHelp = 4, kQuestionId = 6, kVarStoreId = 8
 inline constexpr uint8_t kReadOnly = 0x01, kCallback = 0x04, kResetRequired = 0x10;
 }  // namespace question
 // Opcode-specific fields after the question header.
-inline constexpr size_t kTypeFlags = 13;           // ONE_OF, NUMERIC, CHECKBOX, DATE, TIME
-inline constexpr size_t kNumericData = 14;         // ONE_OF, NUMERIC: minimum, maximum, step
-inline constexpr uint8_t kNumericSizeMask = 0x03;  // 1 << (flags & mask) bytes
+inline constexpr size_t kTypeFlags = 13;              // ONE_OF, NUMERIC, CHECKBOX, DATE, TIME
+inline constexpr size_t kNumericData = 14;            // ONE_OF, NUMERIC: minimum, maximum, step
+inline constexpr uint8_t kNumericSizeMask = 0x03;     // 1 << (flags & mask) bytes
+inline constexpr uint8_t kNumericDisplayMask = 0x30;  // 0: signed decimal, 0x10 unsigned, 0x20 hexadecimal
 inline constexpr size_t kPasswordMinSize = 13, kPasswordMaxSize = 15;
 inline constexpr size_t kStringMinSize = 13, kStringMaxSize = 14;
 inline constexpr size_t kOrderedListMaxContainers = 13;

@@ -97,9 +97,13 @@ uint8_t& ResetRequiredFlag();
 uint8_t& ChangesSavedFlag();
 
 // A save: efi::Status with the number of values that could not be stored.
+inline constexpr size_t kUnstoredNamesChars = 200;
 struct SaveOutcome {
   efi::Status status = EFI_SUCCESS;  // EFI_ABORTED: a no-submit condition held; EFI_DEVICE_ERROR: see failed
   uint32_t failed = 0;               // writes that left storage different from the cache
+  uint32_t stored = 0;               // writes that storage took
+  // The names of the variables not stored, separated by ", " (cut with "..." when they do not fit).
+  efi::Char16 unstored[kUnstoredNamesChars] = {};
   bool Saved() const { return status != EFI_ABORTED; }
 };
 // Writes every setup variable back (no confirmation). Stops before anything is written while a no-submit

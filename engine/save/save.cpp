@@ -10,6 +10,7 @@
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "platform/system.h"
+#include "platform/variable_write.h"
 
 namespace engine {
 namespace {
@@ -41,18 +42,36 @@ bool StorageHolds(const efi::Char16* name, const efi::Guid& guid, const void* da
   return same;
 }
 
+void AddUnstoredName(SaveOutcome& outcome, const efi::Char16* name) {
+  constexpr char16_t kSeparator[] = u", ", kCut[] = u"...";
+  efi::Char16* out = outcome.unstored;
+  size_t at = StrLen(out), n = StrLen(name);
+  size_t separator = at ? 2 : 0;
+  if (at + separator + n + 1 > kUnstoredNamesChars) {
+    // No room for the name: the list ends in "..." once.
+    if (at + 4 <= kUnstoredNamesChars && (at < 3 || CompareStringN(out + at - 3, kCut, 3)))
+      for (size_t i = 0; i < 4; i++) out[at + i] = kCut[i];
+    return;
+  }
+  for (size_t i = 0; i < separator; i++) out[at++] = kSeparator[i];
+  for (size_t i = 0; i <= n; i++) out[at + i] = name[i];
+}
+
 void CountFailure(SaveOutcome& outcome, const efi::Char16* name, efi::Status status) {
   outcome.failed++;
+  AddUnstoredName(outcome, name);
   char* narrow = WideToAscii(name);
   DebugLog("SetupCore: saving %a failed: %r\n", narrow ? narrow : "?", status);
   FreePool(narrow);
 }
 
 void WriteGlobal(SaveOutcome& outcome, const efi::Char16* name, const void* data, size_t size) {
-  efi::Status status = platform::Runtime().SetVariable(name, &efi::kGlobalVariableGuid,
-                                                       kDefaultVariableAttributes, size, data);
+  efi::Status status =
+      platform::WriteVariableAs(name, efi::kGlobalVariableGuid, kDefaultVariableAttributes, size, data);
   if (efi::IsError(status) && !StorageHolds(name, efi::kGlobalVariableGuid, data, size))
     CountFailure(outcome, name, status);
+  else
+    outcome.stored++;
 }
 
 void OptionVariableName(efi::Char16 (&name)[16], const char16_t* prefix, uint16_t number) {
@@ -164,7 +183,10 @@ void SaveVariable(SaveOutcome& outcome, uint32_t id) {
   size_t size = entry.size;
   std::memcpy(copy, entry.data, size);
   efi::Status status = SetVariableById(id, copy, size);
-  if (efi::IsError(status) && !StorageHolds(id, copy, size)) CountFailure(outcome, v->name, status);
+  if (efi::IsError(status) && !StorageHolds(id, copy, size))
+    CountFailure(outcome, v->name, status);
+  else
+    outcome.stored++;
   FreePool(copy);
 }
 
@@ -276,7 +298,9 @@ SaveOutcome SaveAllChanges() {
       SaveOptionOrder(outcome, id, hooks.driver_options, u"Driver", u"DriverOrder", false);
     else if (id == variable_id::kLegacyDevOrder) {
       if (hooks.save_legacy_order && efi::IsError(hooks.save_legacy_order(&Cache().cache[id])))
-        outcome.failed++;
+        CountFailure(outcome, u"LegacyDevOrder", EFI_DEVICE_ERROR);
+      else if (hooks.save_legacy_order)
+        outcome.stored++;
     } else
       SaveVariable(outcome, id);
   }

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "engine/core/nvram.h"
 #include "engine/core/pool.h"
+#include "engine/core/text.h"
 #include "engine/data/nvar.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/callbacks.h"
@@ -15,6 +17,7 @@
 #include "engine/start/startup.h"
 #include "platform/system.h"
 #include "platform/uefi/device_path.h"
+#include "platform/variable_write.h"
 
 namespace engine {
 namespace {
@@ -126,9 +129,20 @@ void* GetVariableById(uint32_t id, size_t* size) {
     return copy;
   }
   if (IsNvramVariable(id)) {
-    uint32_t attributes = 0;
-    void* data = GetVariableBuffer(v->name, v->guid, &attributes, size);
-    if (data) v->attributes = attributes;
+    // The record keeps the attributes the setup writes with: a variable that storage holds under others is
+    // rewritten with them at the next save (one that an operating system wrote so would refuse every write).
+    void* data = GetVariableBuffer(v->name, v->guid, nullptr, size);
+    // A variable of a fixed size that storage holds with another size is damaged or another layout's: it
+    // counts as missing, so that its defaults stand in for it, not a part of it or zeros.
+    if (data && v->size && *size != v->size && !IsCachedInOtherForm(id) && !IsPasswordVariable(id)) {
+      char* narrow = WideToAscii(v->name);
+      DebugLog("SetupCore: %a holds %d bytes, not %d: taken as missing\n", narrow ? narrow : "?", int(*size),
+               int(v->size));
+      FreePool(narrow);
+      FreePool(data);
+      data = nullptr;
+    }
+    if (!data) *size = 0;
     return data;
   }
   *size = v->size;
@@ -149,7 +163,7 @@ efi::Status SetVariableById(uint32_t id, const void* data, size_t size) {
     uint32_t attributes = v->attributes;
     if (id == variable_id::kPasswords) attributes &= ~efi::variable_attribute::kRuntimeAccess;
     if (IsNvramVariable(id))
-      EFI_TRY(platform::Runtime().SetVariable(v->name, &v->guid, attributes, size, data));
+      EFI_TRY(platform::WriteVariableAs(v->name, v->guid, attributes, size, data));
     else
       EFI_TRY(ConfigStringWrite(id, data, size));
   }
@@ -242,6 +256,8 @@ efi::Status LoadVariableCache(const VariableCacheEntry* fallback) {
     }
     s.cache[id] = {copy, fallback[id].size};
   }
+  // A stored value that no question can hold is never used: its question's default takes its place.
+  CheckCachedValues(s.cache, count, OutOfRange::TakeDefault);
   const BootListServices& lists = Ctx().boot_lists;
   if (lists.boot_option_attributes && lists.boot_disabled_number) {
     if (variable_id::kBootOrder < count)

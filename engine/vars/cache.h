@@ -102,6 +102,13 @@ efi::Status ApplyDefaultCachesAndOrders();
 efi::Status ResizeVariableCaches(uint32_t old_count);
 bool IsUsbDevicePath(const void* device_path);
 
+// The parsed questions' values in `cache` (one entry per variable id) against their ranges and options: the
+// number of values outside them; with TakeDefault each such value is replaced by its question's standard
+// default. Only the setup data's own variables are looked at, and not those the engine keeps for itself
+// (language, passwords, boot lists).
+enum class OutOfRange : uint8_t { Count, TakeDefault };
+uint32_t CheckCachedValues(VariableCacheEntry* cache, uint32_t count, OutOfRange action);
+
 const VariableCacheState& VariableCaches();
 
 }  // namespace engine

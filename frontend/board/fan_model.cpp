@@ -1,5 +1,7 @@
 #include "frontend/board/fan_model.h"
 
+#include <cstring>
+
 #include "frontend/board/board_variables.h"
 #include "frontend/board/fan_records.h"
 #include "frontend/board/fan_registers.h"
@@ -51,9 +53,14 @@ void BuildFanTable() {
   CachedVariable ventra_var = FindCachedVariable(u"Ventra", kSetupVariableGuid);
   CachedVariable config_var = FindCachedVariable(u"VentraConfig", kSetupVariableGuid);
   if (ventra_var.Holds(ventra::kSize) && config_var.Holds(kVentraConfigSize)) {
+    // Damaged bytes count as missing: the setup's copies take the board's defaults, so that the curves drawn
+    // are the ones the fans run, and what the page applies and a save stores builds on sound bytes.
+    if (!FanBytesAreSound(ventra_var.data, nullptr))
+      std::memcpy(ventra_var.data, kDefaultVentra, ventra::kSize);
+    if (!FanBytesAreSound(nullptr, config_var.data))
+      std::memcpy(config_var.data, kDefaultVentraConfig, kVentraConfigSize);
     in.ventra = ventra_var.data;
     in.config = config_var.data;
-    // Bytes that count as missing leave the templates as they are.
     BuildFanTables(in, g_tables);
   }
   InstallFanTable();

@@ -48,6 +48,24 @@ constexpr FanCurveSet kInitialTemplates[kFanCount][2] = {
     {MakeTemplate(kChassisFanId, kFanMode0, 0, kDefaultMinDutyMode0),
      MakeTemplate(kChassisFanId, kFanMode1, 1, kDefaultMinDutyMode1)}};
 
+}  // namespace
+
+// Per fan and mode: five temperatures, then four duties; then Turbo and Silent offsets for mode 0 and 1.
+const uint8_t kDefaultVentraConfig[kVentraConfigSize] = {
+    40, 60, 80, 90, 100, 77,  153, 204, 230,  // fan 14, mode 0
+    30, 50, 70, 85, 100, 102, 153, 204, 230,  // fan 14, mode 1
+    40, 60, 80, 90, 100, 77,  153, 204, 230,  // fan 15, mode 0
+    30, 50, 70, 85, 100, 102, 153, 204, 230,  // fan 15, mode 1
+    5,  5,  5,  5,  5,                        // Turbo, mode 0
+    5,  5,  5,  5,  5,                        // Turbo, mode 1
+    5,  5,  5,  5,  5,                        // Silent, mode 0
+    5,  5,  5,  5,  5};                       // Silent, mode 1
+// Both fans on the mode-0 template's Standard profile; the manual points 40/30 %, 50/60 %, 60/80 %.
+const uint8_t kDefaultVentra[ventra::kSize] = {3, 0, 0, 0, 0, 60, 80, 50, 50, 60, 60, 40, 40, 30, 30, 0,  0,
+                                               0, 3, 0, 0, 0, 0,  60, 80, 50, 50, 60, 60, 40, 40, 30, 30, 0};
+
+namespace {
+
 template <size_t N>
 bool ReadExact(const char16_t* name, const efi::Guid& guid, uint8_t (&out)[N]) {
   uint64_t size = N;
@@ -194,9 +212,18 @@ FanTables PowerOnFanTables() {
   for (size_t slot = 0; slot < kFanCount; slot++) {
     tables.templates[slot][0] = kInitialTemplates[slot][0];
     tables.templates[slot][1] = kInitialTemplates[slot][1];
-    tables.live[slot] = kInitialTemplates[slot][0];
   }
+  // The curves the chip leaves reset with: the board's default fan settings, so that what is drawn before
+  // (or without) sound stored settings is what the fans run.
+  FanInputs defaults;
+  defaults.ventra = kDefaultVentra;
+  defaults.config = kDefaultVentraConfig;
+  for (size_t slot = 0; slot < kFanCount; slot++) BuildFan(slot, defaults, tables);
   return tables;
+}
+
+bool FanBytesAreSound(const uint8_t* ventra_bytes, const uint8_t* config_bytes) {
+  return (!ventra_bytes || VentraIsSound(ventra_bytes)) && (!config_bytes || ConfigIsSound(config_bytes));
 }
 
 void ReadFanCalibration(FanInputs& in) {

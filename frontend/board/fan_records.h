@@ -16,8 +16,16 @@ struct FanTables {
 };
 static_assert(sizeof(FanCurveSet[kFanCount]) == 448, "the live records lie one after the other");
 
-// The tables as the driver starts: templates with their fixed curves and default minimum duties.
+// The board's default "Ventra" and "VentraConfig" bytes: what stands in for missing or damaged ones.
+extern const uint8_t kDefaultVentra[ventra::kSize];
+extern const uint8_t kDefaultVentraConfig[kVentraConfigSize];
+
+// The tables as the driver starts: built from the default fan bytes, with the default minimum duties.
 FanTables PowerOnFanTables();
+
+// Whether the given bytes (either may be null: not looked at) are fan settings that a choice on the fan page
+// can give.
+bool FanBytesAreSound(const uint8_t* ventra_bytes, const uint8_t* config_bytes);
 
 inline constexpr size_t kCalibrateDataSize = 2, kHwmFeaturesSize = 7;
 

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "engine/core/format.h"
 #include "engine/core/text.h"
+#include "engine/vars/cache.h"
 #include "frontend/board/file_commit.h"
 #include "textui/text_routines.h"
 
@@ -33,6 +35,34 @@ ProfileSaveResult Replace(efi::FileProtocol* folder, const char16_t* name, std::
   efi::Status status = ReplaceFile(folder, name, data, &created);
   if (!efi::IsError(status)) return ProfileSaveResult::kSaved;
   return created ? ProfileSaveResult::kWriteFailed : ProfileSaveResult::kCreateFailed;
+}
+
+// The working values, byte for byte, to put back after a refused import.
+using WorkingValues = std::vector<std::vector<uint8_t>>;
+WorkingValues CopyWorkingValues() {
+  const engine::VariableCacheState& s = engine::VariableCaches();
+  if (!s.cache) return {};
+  WorkingValues copy(s.cache_count);
+  for (size_t id = 0; id < copy.size(); id++) {
+    const auto* bytes = static_cast<const uint8_t*>(s.cache[id].data);
+    if (bytes) copy[id].assign(bytes, bytes + s.cache[id].size);
+  }
+  return copy;
+}
+void PutBackWorkingValues(const WorkingValues& copy) {
+  const engine::VariableCacheState& s = engine::VariableCaches();
+  for (uint32_t id = 0; s.cache && id < copy.size() && id < s.cache_count; id++) {
+    const engine::VariableCacheEntry& e = s.cache[id];
+    if (e.data && e.size == copy[id].size()) {
+      if (!copy[id].empty()) std::memcpy(e.data, copy[id].data(), copy[id].size());
+    } else {
+      efi::Ignore(engine::ReplaceCachedVariable(id, copy[id].data(), copy[id].size()));
+    }
+  }
+}
+uint32_t CountValuesOutOfRange() {
+  const engine::VariableCacheState& s = engine::VariableCaches();
+  return engine::CheckCachedValues(s.cache, s.cache_count, engine::OutOfRange::Count);
 }
 
 }  // namespace
@@ -68,8 +98,17 @@ ProfileLoadResult LoadProfile(efi::FileProtocol* file, const ProfileCallback& ca
     return ProfileLoadResult::kUnreadable;
   if (!callback) return ProfileLoadResult::kRefused;
   void* data = bytes.get();
+  // The module checks that the file is whole and ours; whether its values are settings at all is the
+  // questions' to say. A profile that brings any value outside its question's range or options (a voltage
+  // no question allows can damage the board) is refused whole: the values it gave are taken back.
+  WorkingValues before = CopyWorkingValues();
+  uint32_t outside_before = CountValuesOutOfRange();
   switch (callback(uint32_t(ProfileMode::kImport), &file_size, &data)) {
     case kProfileOk:
+      if (CountValuesOutOfRange() > outside_before) {
+        PutBackWorkingValues(before);
+        return ProfileLoadResult::kDamaged;
+      }
       return ProfileLoadResult::kLoaded;
     case kProfileDamaged:
       return ProfileLoadResult::kDamaged;

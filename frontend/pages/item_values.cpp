@@ -384,16 +384,12 @@ efi::Status CommitQuestionValue(const SetupControlRecord& q, std::span<const uin
     case ControlType::Numeric: {
       uint64_t value = reader.U64();
       if (!reader.ok() || !width || width > kMostValueBytes) return EFI_INVALID_PARAMETER;
-      uint64_t min = engine::forms::GetQuestionMinimum(opcode),
-               max = engine::forms::GetQuestionMaximum(opcode);
-      if (NumericDisplay(opcode) == gui::DisplayFlag::Signed) {
-        int64_t v = int64_t(value);
-        if (v < SignExtend(min, width) || v > SignExtend(max, width) || SignExtend(value, width) != v)
-          return EFI_INVALID_PARAMETER;
-      } else {
-        uint64_t mask = width == kMostValueBytes ? ~uint64_t(0) : (uint64_t(1) << (8 * width)) - 1;
-        if (value < min || value > max || (value & ~mask)) return EFI_INVALID_PARAMETER;
-      }
+      // The value must fit the width (a signed one as its sign extension) and lie in the question's range.
+      uint64_t mask = width == kMostValueBytes ? ~uint64_t(0) : (uint64_t(1) << (8 * width)) - 1;
+      bool fits = NumericDisplay(opcode) == gui::DisplayFlag::Signed
+                      ? SignExtend(value, width) == int64_t(value)
+                      : !(value & ~mask);
+      if (!fits || !engine::forms::IsValueInQuestionRange(&q, value & mask)) return EFI_INVALID_PARAMETER;
       return AskedDriver(q, WriteStored(q, LittleEndian(value, width)), refused);
     }
     case ControlType::String: {

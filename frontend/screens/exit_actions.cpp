@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/core/debug_print.h"
+#include "engine/core/format.h"
+#include "engine/core/pool.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/pim_model.h"
@@ -57,7 +59,18 @@ bool SaveSettings() {
   // A no-submit condition has shown its own message; a failed write has not.
   engine::DebugLog("Setup: save not completed: %r, %d values unstored\n", outcome.status,
                    int(outcome.failed));
-  if (outcome.Saved()) GuiMessageBox({sid::kErrorTitle, kSaveFailed}, kBoxOk);
+  if (!outcome.Saved()) return false;
+  // The box says what storage holds now: nothing new, or all but the variables it names.
+  if (!outcome.stored) {
+    GuiMessageBox({sid::kErrorTitle, kSaveFailed}, kBoxOk);
+    return false;
+  }
+  std::u16string format = OwnText(uint16_t(::StringId::SavePartlyFailed));
+  engine::PoolPtr<efi::Char16> text(
+      engine::FormatWideAlloc(reinterpret_cast<const efi::Char16*>(format.c_str()), outcome.unstored));
+  if (text)
+    efi::Ignore(GuiMessageBoxIdText(sid::kErrorTitle, reinterpret_cast<const char16_t*>(text.get()), kBoxOk,
+                                    nullptr));
   return false;
 }
 

@@ -25,19 +25,6 @@ constexpr uint32_t kBrandLeaf = 0x80000002, kBrandLeaves = 3, kBrandBytesPerLeaf
 constexpr char16_t kVentraName[] = u"Ventra", kVentraConfigName[] = u"VentraConfig";
 constexpr efi::Guid kSetupGuid = efi::MakeGuid("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9");
 constexpr uint32_t kVariableAttributes = 7;
-// Per fan and mode: five temperatures, then four duties; then Turbo and Silent offsets for mode 0 and 1.
-constexpr uint8_t kVentraConfig[56] = {40, 60, 80, 90, 100, 77,  153, 204, 230,  // fan 14, mode 0
-                                       30, 50, 70, 85, 100, 102, 153, 204, 230,  // fan 14, mode 1
-                                       40, 60, 80, 90, 100, 77,  153, 204, 230,  // fan 15, mode 0
-                                       30, 50, 70, 85, 100, 102, 153, 204, 230,  // fan 15, mode 1
-                                       5,  5,  5,  5,  5,                        // Turbo, mode 0
-                                       5,  5,  5,  5,  5,                        // Turbo, mode 1
-                                       5,  5,  5,  5,  5,                        // Silent, mode 0
-                                       5,  5,  5,  5,  5};                       // Silent, mode 1
-// Both fans on the mode-0 template's Standard profile; the manual points 40/30 %, 50/60 %, 60/80 %.
-constexpr uint8_t kVentraDefaults[34] = {3, 0, 0, 0, 0, 60, 80, 50, 50, 60, 60, 40, 40, 30, 30, 0,  0,
-                                         0, 3, 0, 0, 0, 0,  60, 80, 50, 50, 60, 60, 40, 40, 30, 30, 0};
-
 void WriteWhenMissing(const char16_t* name, const uint8_t* data, uint64_t size) {
   uint64_t found = 0;
   if (platform::Runtime().GetVariable(name, &kSetupGuid, nullptr, &found, nullptr) == EFI_BUFFER_TOO_SMALL &&
@@ -201,8 +188,8 @@ efi::Status StartHwMonitor(efi::Handle image, efi::SystemTable* table) {
   for (size_t i = 0; i < g_dimms.count; i++)
     if (!g_dimms.dimms[i].clock_mhz) g_dimms.dimms[i].clock_mhz = kFallbackMemoryMhz;
   ReadBrand();
-  WriteWhenMissing(kVentraConfigName, kVentraConfig, sizeof kVentraConfig);
-  WriteWhenMissing(kVentraName, kVentraDefaults, sizeof kVentraDefaults);
+  WriteWhenMissing(kVentraConfigName, fb::kDefaultVentraConfig, fb::kVentraConfigSize);
+  WriteWhenMissing(kVentraName, fb::kDefaultVentra, fb::ventra::kSize);
   ProgramStoredFans();
   uint64_t memory_mb = 0;
   for (size_t i = 0; i < g_dimms.count; i++) memory_mb += g_dimms.dimms[i].size_mb;

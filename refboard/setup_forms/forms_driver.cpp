@@ -6,6 +6,7 @@
 #include "platform/byte_reader.h"
 #include "platform/system.h"
 #include "platform/uefi/board_hardware.h"
+#include "platform/variable_write.h"
 #include "refboard/board_forms.h"
 #include "refboard/setup_forms/config_string.h"
 #include "refboard/setup_forms/oc_profile.h"
@@ -150,15 +151,15 @@ efi::Status ReadStore(const BoardStore& store, uint8_t* block) {
   uint64_t size = store.size;
   uint32_t attributes = 0;
   efi::Status status = Runtime().GetVariable(store.name, &store.guid, &attributes, &size, block);
-  // A variable that grew or shrank since (an older layout) is read as far as both reach.
-  if (status == EFI_BUFFER_TOO_SMALL) {
-    uint8_t* whole = nullptr;
-    EFI_TRY(Boot().AllocatePool(efi::MemoryType::BootServicesData, size, reinterpret_cast<void**>(&whole)));
-    status = Runtime().GetVariable(store.name, &store.guid, &attributes, &size, whole);
-    std::memcpy(block, whole, store.size);
-    efi::Ignore(Boot().FreePool(whole));
-  } else if (!efi::IsError(status) && size < store.size) {
-    std::memset(block + size, 0, store.size - size);
+  // A variable of another size (empty, cut, grown, or another layout's) is damaged: none of its bytes is a
+  // setting. It reads as missing, which is its defaults where this driver has them.
+  if (status == EFI_BUFFER_TOO_SMALL || (!efi::IsError(status) && size != store.size)) {
+    LogLine() << "variable of the wrong size read as its defaults: " << Dec{size};
+    status = EFI_NOT_FOUND;
+  }
+  if (status == EFI_NOT_FOUND && store.defaults) {
+    std::memcpy(block, store.defaults, store.size);
+    return EFI_SUCCESS;
   }
   return status;
 }
@@ -168,7 +169,8 @@ efi::Status WriteStore(const BoardStore& store, const uint8_t* block) {
     std::memcpy(store.memory, block, store.size);
     return EFI_SUCCESS;
   }
-  return Runtime().SetVariable(store.name, &store.guid, store.attributes, store.size, block);
+  // With this driver's attributes, whatever the variable held before.
+  return platform::WriteVariableAs(store.name, store.guid, store.attributes, store.size, block);
 }
 
 // The full request for one store: its header and one block over all of it.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "frontend/board/fan_model.h"
+#include "frontend/board/fan_records.h"
 #include "frontend/board/fan_registers.h"
 #include "refboard/common/modules.h"
 #include "refboard/hwmonitor/hw_monitor.h"
@@ -76,7 +80,9 @@ TEST_F(Fans, ShortVariablesAreMissingAndLeaveTheTemplates) {
   ventra_[ventra::kMode] = ventra::kMode1Template;
   ventra_.resize(ventra::kFanOff);  // one byte short
   fb::BuildFanTable();
-  EXPECT_EQ(fb::LiveFanRecord(fb::kCpuFanId)->mode, fb::kFanMode0);  // still the power-on record
+  const fb::FanTables power_on = fb::PowerOnFanTables();
+  // Still the power-on record.
+  EXPECT_EQ(std::memcmp(fb::LiveFanRecord(fb::kCpuFanId), &power_on.live[0], sizeof(fb::FanCurveSet)), 0);
   EXPECT_EQ(fb::LiveFanRecord(fb::kCpuFanId)->min_duty, 51u);
   InstallMonitor();
   const uint32_t points[10] = {0, 30, 50, 70, 75, 51, 102, 153, 204, 255};
@@ -103,17 +109,28 @@ TEST_F(Fans, DamagedVariablesAreRefusedWhole) {
       {"a base temperature past the scale", true, 0x1B, 120},
       {"a Turbo offset below 0 degrees", true, 0x24, 41},
   };
+  const std::vector<uint8_t> sound_ventra = ventra_, sound_config = config_;
   for (const Case& c : cases) {
     fb::ResetFanModel();
     std::vector<uint8_t>& bytes = c.config ? config_ : ventra_;
-    uint8_t kept = bytes[c.at];
     bytes[c.at] = c.value;
     fb::BuildFanTable();
-    // Nothing of it is taken: the chassis fan keeps its power-on record.
+    // Nothing of it is taken: the setup's copy of that variable holds the board's defaults, and the chassis
+    // fan is built from them (the sound variable beside it stays as it was).
     const fb::FanCurveSet* chassis = fb::LiveFanRecord(fb::kChassisFanId);
-    EXPECT_EQ(chassis->mode, fb::kFanMode0) << c.what;
-    EXPECT_EQ(chassis->curve(FanCurveIndex::kManual).t[1], 0u) << c.what;
-    bytes[c.at] = kept;
+    if (c.config) {
+      EXPECT_TRUE(
+          std::equal(config_.begin(), config_.begin() + fb::kVentraConfigSize, fb::kDefaultVentraConfig))
+          << c.what;
+      EXPECT_EQ(chassis->curve(FanCurveIndex::kStandard).t[0], fb::kDefaultVentraConfig[0x1B]) << c.what;
+      EXPECT_EQ(ventra_, sound_ventra) << c.what;
+    } else {
+      EXPECT_TRUE(std::equal(ventra_.begin(), ventra_.begin() + ventra::kSize, fb::kDefaultVentra)) << c.what;
+      EXPECT_EQ(chassis->mode, fb::kFanMode0) << c.what;
+    }
+    std::vector<uint8_t>& other = c.config ? ventra_ : config_;
+    other = c.config ? sound_ventra : sound_config;
+    bytes = c.config ? sound_config : sound_ventra;
   }
   fb::BuildFanTable();
   EXPECT_EQ(fb::LiveFanRecord(fb::kChassisFanId)->mode, fb::kFanMode1);
@@ -133,6 +150,20 @@ TEST_F(Fans, DamagedVariablesAreRefusedWhole) {
 // Applying needs a setup session (the board setup interface) to keep the choice, and the monitor to program
 // it: without the monitor the choice is still kept; outside a session nothing changes at all.
 using FansOutsideSession = board_test::BoardTest;
+
+// "Ventra" and "VentraConfig" of all 0xFF are damaged, not settings: the curves drawn are the board's own
+// (Standard is no flat 0 % line), as the fans run them after a reset.
+TEST_F(Fans, WhollyDamagedFanBytesDrawTheBoardsCurves) {
+  std::fill(ventra_.begin(), ventra_.end(), 0xFF);
+  std::fill(config_.begin(), config_.end(), 0xFF);
+  fb::BuildFanTable();
+  for (uint32_t fan : {fb::kCpuFanId, fb::kChassisFanId}) {
+    const fb::FanCurve& standard = fb::LiveFanRecord(fan)->curve(FanCurveIndex::kStandard);
+    EXPECT_EQ(standard.t[0], fb::kDefaultVentraConfig[0]) << fan;
+    EXPECT_EQ(standard.d[0], fb::kDefaultVentraConfig[5]) << fan;
+    EXPECT_EQ(standard.d[4], 255u) << fan;
+  }
+}
 TEST_F(Fans, WithoutTheMonitorTheChoiceIsKeptAndNothingIsProgrammed) {
   const uint32_t points[10] = {0, 30, 50, 70, 75, 51, 102, 153, 204, 255};
   fb::ApplyFanMode(fb::kChassisFanId, FanProfile::kManual, points, fb::kFanMode1, 1);

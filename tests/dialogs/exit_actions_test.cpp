@@ -114,7 +114,11 @@ TEST_F(ExitActionsTest, AFailedSaveSaysSoAndEndsNothing) {
   SetValue(kWait, 5);
   m.FailVariableWrites(u"Timeout");
   Answer(true);
-  script->Then([&] { EXPECT_TRUE(Shows(u"The settings could not be saved. Nothing was changed.")); });
+  // The box says what storage holds now: everything but the one store that refused.
+  script->Then([&] {
+    EXPECT_TRUE(Shows(u"These settings stores could not be written: Timeout. Everything else was saved."));
+    Shot("save_partly_failed");
+  });
   script->Enter();
   frontend::ConfirmSaveAndExit();
   EXPECT_FALSE(app().quitting());

@@ -15,6 +15,7 @@
 #include "engine/vars/cache.h"
 #include "refboard/board_forms.h"
 #include "refboard/setup_forms/forms_driver.h"
+#include "tests/engine/board_session.h"
 #include "tests/host/hii/hii.h"
 #include "tests/platform/hii_fixture.h"
 
@@ -32,11 +33,7 @@ TEST(EngineOverTheBoard, AChangedCallbackQuestionReachesTheBoardsStoreThroughIts
   // The board's driver writes its lines to the debug console, which is standard error on the host.
   testing::internal::CaptureStderr();
   host::Outcome outcome = m.Run([&] {
-    EXPECT_EQ(board_forms::Start(hii_test::AsList(list)), EFI_SUCCESS);
-    EXPECT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
-    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
-    driver::WireEngineServices();
-    EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    board_session::StartBoardSession(list, blob);
     EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
     engine::SetupControlRecord* above4g =
         engine::forms::FindQuestion(board_forms::PackageHandle(), board_forms::question::kAbove4GDecoding);
@@ -46,8 +43,7 @@ TEST(EngineOverTheBoard, AChangedCallbackQuestionReachesTheBoardsStoreThroughIts
     EXPECT_EQ(engine::forms::ChangeQuestionValue(above4g, &enabled, 1), EFI_SUCCESS);
     engine::SaveOutcome saved = engine::SaveAllChanges();
     EXPECT_TRUE(saved.Saved());
-    efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
-    board_forms::Stop();
+    board_session::StopBoardSession();
     return EFI_SUCCESS;
   });
   std::string log = testing::internal::GetCapturedStderr();
@@ -85,11 +81,7 @@ TEST(EngineOverTheBoard, TheManufacturingStoresDefaultsReachTheManufacturingCach
   } read;
   testing::internal::CaptureStderr();
   host::Outcome outcome = m.Run([&] {
-    EXPECT_EQ(board_forms::Start(hii_test::AsList(list)), EFI_SUCCESS);
-    EXPECT_EQ(engine::AdoptSetupDataBlob(blob), EFI_SUCCESS);
-    EXPECT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
-    driver::WireEngineServices();
-    EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    board_session::StartBoardSession(list, blob);
     EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
     EXPECT_EQ(engine::ApplyDefaultCachesAndOrders(), EFI_SUCCESS);
     engine::SetupControlRecord* voltage =
@@ -115,8 +107,7 @@ TEST(EngineOverTheBoard, TheManufacturingStoresDefaultsReachTheManufacturingCach
     }
     // The defaults caches belong to this machine's pool: they go with it.
     engine::FreeDefaultsCaches();
-    efi::Ignore(engine::SetupCoreRelease(EFI_SUCCESS));
-    board_forms::Stop();
+    board_session::StopBoardSession();
     return EFI_SUCCESS;
   });
   testing::internal::GetCapturedStderr();
