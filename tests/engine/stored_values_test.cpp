@@ -136,6 +136,17 @@ TEST_F(StoredValues, ASetupOfTheWrongSizeReadsAsItsDefaults) {
   }
 }
 
+// The same for the variables the setup reads from storage itself: a fixed-size one of another size counts
+// as missing, so that a stray byte cannot ask for the flashing utility at the next setup entry.
+TEST_F(StoredValues, AVariableReadDirectlyOfTheWrongSizeIsMissing) {
+  constexpr efi::Guid kPimGuid = efi::MakeGuid("96569704-FCF8-4D11-9972-95C0E1FF65B7");
+  m.SetVariable(u"EnterPimUpdate", kPimGuid, Bytes{1, 0x5A}, kAttributes);
+  Bytes cached;
+  InSession([&] { cached = Cached(u"EnterPimUpdate", kPimGuid); });
+  EXPECT_NE(cached, (Bytes{1, 0x5A}));
+  EXPECT_EQ(cached, (Bytes{0}));
+}
+
 // A "Setup" that an operating system wrote with other attributes, and an empty "SetupResetFlag", do not make
 // every save fail: both are written again with the setup's own attributes.
 TEST_F(StoredValues, StoresWithOtherAttributesOrNoBytesAreWrittenAgain) {
