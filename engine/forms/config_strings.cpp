@@ -305,8 +305,8 @@ efi::Status WriteUnder(const SetupVariableRecord& record, const efi::Char16* hea
 // A buffer store that its driver refuses under the declared name (`EFI_NOT_FOUND`) is tried once more under
 // the header the driver answers it with.
 template <typename Operation>
-efi::Status UnderDriverHeader(const SetupVariableRecord& record, efi::Handle driver, const efi::Char16* header,
-                              Operation operation) {
+efi::Status UnderDriverHeader(const SetupVariableRecord& record, efi::Handle driver,
+                              const efi::Char16* header, Operation operation) {
   efi::Status status = operation(header);
   if (status != EFI_NOT_FOUND || (record.flags & variable_flag::kNameValue)) return status;
   efi::Char16* own_text = nullptr;
