@@ -1,6 +1,7 @@
 """The stock firmware's own platform form set, opened from the Advanced page: its buffer store is read and
-written through the configuration-string routing. The page shows the stored resolution, a new one chosen
-there is listed by F10 and saved, and the next boot shows and keeps it.
+written through the configuration-string routing. The page shows the driver's value, a new resolution chosen
+there is saved by F10's Ok (whose list names the board's own settings only), and the next boot shows and
+keeps it.
 
 Each step waits for the debug-log line that proves it, never for a fixed time."""
 import struct
@@ -37,7 +38,7 @@ class PlatformFormSet(unittest.TestCase):
             open_platform_page(m)
             m.screenshot()
             # The read-only row shows the driver's value; the drop-down below has the focus, on the
-            # resolution of this boot: the next one in its list is chosen.
+            # resolution of this boot (1280x800): the next one in its list, 640x480, is chosen.
             m.keys("ret", "down", "ret", gap=0.5)
             self.assertRegex(m.wait_log("Setup: question "), r"^\d+ of form \d+ stored$")
             m.screenshot()
