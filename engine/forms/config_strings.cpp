@@ -127,6 +127,65 @@ efi::Status StoreHeader(const SetupVariableRecord& record, PoolPtr<efi::Char16>&
   return EFI_SUCCESS;
 }
 
+// Where `text` holds `part` at `at` and that part ends there (at "&" or the end of the text).
+bool HoldsWhole(const efi::Char16* at, const efi::Char16* part) {
+  size_t n = engine::StrLen(part);
+  return StartsWith(at, part) && (at[n] == u'&' || at[n] == 0);
+}
+
+// A driver may know its store under another name than the one its forms declare, and refuse requests
+// under the declared one. Asked with no request, its Config Access answers every store it keeps, each under
+// the header it takes: the first of them with the store's GUID and the driver's path gives the header to
+// address the store with. `header` is the one built from the forms; `EFI_NOT_FOUND` when the driver names
+// no other.
+efi::Status DriverOwnHeader(efi::Handle driver, const efi::Char16* header, efi::Char16** own) {
+  const efi::Char16* name_at = Find(header, u"&NAME=");
+  const efi::Char16* path_at = Find(header, u"&PATH=");
+  if (!name_at || !path_at) return EFI_NOT_FOUND;
+  WideText guid_part;
+  for (const efi::Char16* c = header; c < name_at; c++) guid_part.Put(*c);
+  if (!guid_part.ok()) return EFI_OUT_OF_RESOURCES;
+  void* access = nullptr;
+  EFI_TRY(platform::Boot().HandleProtocol(driver, &efi::kHiiConfigAccessProtocolGuid, &access));
+  if (!access) return EFI_NOT_FOUND;
+  auto* config = static_cast<efi::HiiConfigAccess*>(access);
+  efi::Char16* progress = nullptr;
+  efi::Char16* results = nullptr;
+  efi::Status status;
+  {
+    DriverCallScope call;
+    status = config->ExtractConfig(config, nullptr, &progress, &results);
+  }
+  if (status == EFI_SUCCESS && !results) status = EFI_NOT_FOUND;
+  if (status != EFI_SUCCESS) {
+    if (results) (void)platform::Boot().FreePool(results);
+    return status == EFI_OUT_OF_RESOURCES ? status : EFI_NOT_FOUND;
+  }
+  status = EFI_NOT_FOUND;
+  for (const efi::Char16* block = results; block && *block; block = Find(block + 1, u"&GUID=")) {
+    if (*block == u'&') block++;
+    if (!StartsWith(block, guid_part.get())) continue;
+    const efi::Char16* path = Find(block, u"&PATH=");
+    const efi::Char16* next = Find(block, u"&GUID=");
+    if (!path || (next && path > next) || !HoldsWhole(path, path_at)) continue;
+    size_t length = size_t(path - block) + engine::StrLen(path_at);
+    WideText found;
+    for (size_t i = 0; i < length; i++) found.Put(block[i]);
+    if (!found.ok()) {
+      status = EFI_OUT_OF_RESOURCES;
+    } else if (engine::StrLen(found.get()) == engine::StrLen(header) &&
+               std::memcmp(found.get(), header, length * sizeof(efi::Char16)) == 0) {
+      status = EFI_NOT_FOUND;  // the driver's own name is the declared one: nothing else to try
+    } else {
+      *own = found.Release();
+      status = EFI_SUCCESS;
+    }
+    break;
+  }
+  (void)platform::Boot().FreePool(results);
+  return status;
+}
+
 }  // namespace
 
 efi::Status BuildConfigHeader(const SetupVariableRecord& record, const efi::Char16* name, efi::Handle driver,
@@ -161,15 +220,14 @@ efi::Status FindConfigElement(const efi::Char16* results, bool name_value) {
   return EFI_SUCCESS;
 }
 
-efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset, uint32_t width,
-                             uint8_t* out) {
-  if (!out) return EFI_INVALID_PARAMETER;
-  efi::Handle driver = nullptr;
-  PoolPtr<efi::Char16> header;
-  EFI_TRY(StoreHeader(record, header, &driver));
+namespace {
+
+// One read of the store under `header`; the value into `out`.
+efi::Status ReadUnder(const SetupVariableRecord& record, efi::Handle driver, const efi::Char16* header,
+                      uint32_t offset, uint32_t width, uint8_t* out) {
   bool name_value = (record.flags & variable_flag::kNameValue) != 0;
   WideText request;
-  request.Append(header.get());
+  request.Append(header);
   if (name_value) {
     request.Put(u'&');
     request.Append(record.name);
@@ -224,14 +282,11 @@ efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset,
   return status;
 }
 
-efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* value, uint32_t width) {
-  if (record.guid == kUndiStoreGuid && engine::StrLen(record.name) == engine::StrLen(kUndiStoreName) &&
-      std::memcmp(record.name, kUndiStoreName, sizeof kUndiStoreName) == 0)
-    return EFI_SUCCESS;
-  PoolPtr<efi::Char16> header;
-  EFI_TRY(StoreHeader(record, header));
+// One whole-store write under `header`.
+efi::Status WriteUnder(const SetupVariableRecord& record, const efi::Char16* header, const uint8_t* value,
+                       uint32_t width) {
   WideText request;
-  request.Append(header.get());
+  request.Append(header);
   if (record.flags & variable_flag::kNameValue) {
     request.Put(u'&');
     request.Append(record.name);
@@ -257,6 +312,43 @@ efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* 
   efi::Char16* progress = nullptr;
   DriverCallScope call;
   return routing->RouteConfig(routing, request.get(), &progress);
+}
+
+// A buffer store that its driver refuses under the declared name (`EFI_NOT_FOUND`) is tried once more under
+// the header the driver answers it with.
+template <typename Operation>
+efi::Status UnderDriverHeader(const SetupVariableRecord& record, efi::Handle driver,
+                              const efi::Char16* header, Operation operation) {
+  efi::Status status = operation(header);
+  if (status != EFI_NOT_FOUND || (record.flags & variable_flag::kNameValue)) return status;
+  efi::Char16* own_text = nullptr;
+  if (DriverOwnHeader(driver, header, &own_text) != EFI_SUCCESS) return status;
+  PoolPtr<efi::Char16> own(own_text);
+  return operation(own.get());
+}
+
+}  // namespace
+
+efi::Status ConfigStringRead(const SetupVariableRecord& record, uint32_t offset, uint32_t width,
+                             uint8_t* out) {
+  if (!out) return EFI_INVALID_PARAMETER;
+  efi::Handle driver = nullptr;
+  PoolPtr<efi::Char16> header;
+  EFI_TRY(StoreHeader(record, header, &driver));
+  return UnderDriverHeader(record, driver, header.get(), [&](const efi::Char16* under) {
+    return ReadUnder(record, driver, under, offset, width, out);
+  });
+}
+
+efi::Status ConfigStringWrite(const SetupVariableRecord& record, const uint8_t* value, uint32_t width) {
+  if (record.guid == kUndiStoreGuid && engine::StrLen(record.name) == engine::StrLen(kUndiStoreName) &&
+      std::memcmp(record.name, kUndiStoreName, sizeof kUndiStoreName) == 0)
+    return EFI_SUCCESS;
+  efi::Handle driver = nullptr;
+  PoolPtr<efi::Char16> header;
+  EFI_TRY(StoreHeader(record, header, &driver));
+  return UnderDriverHeader(record, driver, header.get(),
+                           [&](const efi::Char16* under) { return WriteUnder(record, under, value, width); });
 }
 
 // ---- A Config Access for plain NVRAM variable stores ----

@@ -35,6 +35,7 @@ struct FakeAccess {
   static efi::Status EFIAPI Extract(const efi::HiiConfigAccess* self, const efi::Char16* request,
                                     efi::Char16** progress, efi::Char16** results) {
     FakeAccess* fake = Of(self);
+    if (!fake->own_header.empty()) return fake->ExtractOwn(request, progress, results);
     fake->last_request = request;
     fake->extract_in_callback = engine::forms::InCallback();
     uint32_t id = 0;
@@ -51,10 +52,38 @@ struct FakeAccess {
   static efi::Status EFIAPI Route(const efi::HiiConfigAccess* self, const efi::Char16* config,
                                   efi::Char16** progress) {
     Of(self)->last_config = config;
+    if (!Of(self)->own_header.empty() && Of(self)->last_config.rfind(Of(self)->own_header, 0) != 0) {
+      *progress = const_cast<efi::Char16*>(config);
+      return EFI_NOT_FOUND;
+    }
     Of(self)->route_in_callback = engine::forms::InCallback();
     *progress = const_cast<efi::Char16*>(config) + Of(self)->last_config.size();
     return Of(self)->route_status;
   }
+  // A driver that keeps its store under `own_header` only: a request under any other is refused, and one
+  // with no request is answered with the whole store under its own header, after a store of another GUID.
+  efi::Status ExtractOwn(const efi::Char16* request, efi::Char16** progress, efi::Char16** results) {
+    std::u16string answer;
+    if (request) {
+      last_request = request;
+      if (last_request.rfind(own_header, 0) != 0) {
+        *progress = const_cast<efi::Char16*>(request);
+        return EFI_NOT_FOUND;
+      }
+      answer = last_request + value_element;
+    } else {
+      answer = u"GUID=00112233445566778899aabbccddeeff&NAME=0041&PATH=00&OFFSET=0&WIDTH=1&VALUE=00&" +
+               own_header + u"&OFFSET=0&WIDTH=2" + value_element;
+    }
+    auto* out = static_cast<efi::Char16*>(engine::PoolAlloc((answer.size() + 1) * sizeof(efi::Char16)));
+    std::copy(answer.begin(), answer.end(), out);
+    out[answer.size()] = 0;
+    *results = out;
+    if (progress) *progress = nullptr;
+    return EFI_SUCCESS;
+  }
+  std::u16string own_header;
+
   static efi::Status EFIAPI Callback(const efi::HiiConfigAccess*, uint64_t, efi::QuestionId, uint8_t,
                                      efi::IfrTypeValue*, uint64_t*) {
     return EFI_UNSUPPORTED;
@@ -156,6 +185,29 @@ TEST_F(ConfigStrings, ValuesAreReadAtTheWidthAskedForAndWritesReportTheDriversAn
   EXPECT_TRUE(access.last_config.empty());
   // A store whose formset is not in the tables has nowhere to go.
   EXPECT_EQ(engine::forms::ConfigStringRead(Record(u"FanSpeed", 0, nullptr), 0, 2, out), EFI_NOT_READY);
+}
+
+TEST_F(ConfigStrings, ABufferStoreItsDriverKeepsUnderAnotherNameIsReadAndWrittenUnderThatName) {
+  efi::HiiHandle handle = Publish();
+  engine::SetupVariableRecord declared = Record(u"MainFormState", 0, handle);
+  efi::Char16* header = nullptr;
+  ASSERT_EQ(engine::forms::BuildConfigHeader(declared, u"PlatformConfig", driver, &header), EFI_SUCCESS);
+  access.own_header = header;
+  engine::FreePool(header);
+  access.value_element = u"&VALUE=1234";
+  uint8_t out[2] = {};
+  ASSERT_EQ(engine::forms::ConfigStringRead(declared, 0, 2, out), EFI_SUCCESS);
+  EXPECT_EQ(out[0], 0x34);
+  EXPECT_EQ(out[1], 0x12);
+  EXPECT_EQ(access.last_request.rfind(access.own_header + u"&OFFSET=0&WIDTH=2", 0), 0u);
+  uint8_t value[2] = {0xCD, 0xAB};
+  ASSERT_EQ(engine::forms::ConfigStringWrite(declared, value, 2), EFI_SUCCESS);
+  EXPECT_EQ(access.last_config, access.own_header + u"&OFFSET=0&WIDTH=2&VALUE=ABCD");
+  // A driver that names no store of this GUID and path leaves the refusal as it was.
+  engine::SetupVariableRecord other = declared;
+  other.guid = efi::MakeGuid("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+  EXPECT_EQ(engine::forms::ConfigStringRead(other, 0, 2, out), EFI_NOT_FOUND);
+  EXPECT_EQ(engine::forms::ConfigStringWrite(other, value, 2), EFI_NOT_FOUND);
 }
 
 }  // namespace
