@@ -145,6 +145,9 @@ static_assert(offsetof(SetupControlRecord, prompt_string) == 60);
 
 namespace variable_flag {
 inline constexpr uint32_t kNeverWritten = 0x02, kMemoryOnly = 0x04, kEfiStore = 0x1000, kNameValue = 0x2000;
+// The store's form set was withdrawn: its driver took it away, and nothing routes to it until a form set
+// declares it again.
+inline constexpr uint32_t kWithdrawn = 0x4000;
 }
 inline constexpr uint32_t kDefaultVariableAttributes = 7;  // non-volatile, boot service, runtime
 inline constexpr uint32_t kResetFlagStoreId = 0xF017;

@@ -140,21 +140,26 @@ void DropRootEntries(efi::HiiHandle handle) {
   root->record.control_count = kept;
 }
 
-// The stores of a withdrawn form set lose its handle: their driver took them away, and nothing routes to
-// them any more. A store that a question of another live form set names stays with that form set. When a
-// form set declares the store again, the parser takes the record back by GUID, name and size.
+// The stores of a withdrawn form set are marked withdrawn: their driver took them away, and nothing routes
+// to them any more. A store that a question of another live form set names moves to that form set instead.
+// The record keeps its handle and its cached values, so that a driver that publishes its forms again (an
+// update is a removal and an addition) gets the same record back, with the user's unsaved changes.
 void DetachStores(uint64_t withdrawn) {
   const ParseTables& tables = Tables();
   for (uint32_t id = 0; id < tables.variable_count; id++) {
     SetupVariableRecord* v = tables.variables[id];
     if (v->hii_handle != withdrawn) continue;
-    v->hii_handle = 0;
-    for (uint32_t p = 1; p < tables.page_count && !v->hii_handle; p++) {
+    uint64_t taker = 0;
+    for (uint32_t p = 1; p < tables.page_count && !taker; p++) {
       const ParsedPage* page = tables.pages[p];
       if (!IsLiveHandle(page->record.hii_handle) || page->record.hii_handle == withdrawn) continue;
-      for (uint32_t c = 0; c < page->record.control_count && !v->hii_handle; c++)
-        if (page->controls[c]->variable_id == id) v->hii_handle = page->controls[c]->hii_handle;
+      for (uint32_t c = 0; c < page->record.control_count && !taker; c++)
+        if (page->controls[c]->variable_id == id) taker = page->controls[c]->hii_handle;
     }
+    if (taker)
+      v->hii_handle = taker;
+    else
+      v->flags |= variable_flag::kWithdrawn;
   }
 }
 

@@ -162,17 +162,20 @@ efi::Status FormsetParser::AddVariableStore(std::span<const uint8_t> opcode) {
   for (uint32_t id = 0; id < tables.variable_count && variable_id == kNoVariable; id++) {
     SetupVariableRecord* v = tables.variables[id];
     if (!(v->guid == record.guid)) continue;
+    // A withdrawn store is taken back by the form set that declares it again, under whatever handle.
+    bool withdrawn = (v->flags & variable_flag::kWithdrawn) != 0;
     bool take =
         op == Op::VarStoreNameValue
-            ? (v->flags & variable_flag::kNameValue) && v->hii_handle == handle && v->store_id == store_id
+            ? (v->flags & variable_flag::kNameValue) && (v->hii_handle == handle || withdrawn) &&
+                  v->store_id == store_id
             : SameVariableName(v->name, record.name) &&
                   (v->hii_handle == handle || id == 0 || IsNvramVariable(id) ||
-                   (v->hii_handle == 0 && v->size == record.size));
+                   ((v->hii_handle == 0 || withdrawn) && v->size == record.size));
     if (!take) continue;
     variable_id = id;
     v->hii_handle = handle;
     v->store_id = store_id;
-    v->flags |= record.flags;
+    v->flags = (v->flags & ~variable_flag::kWithdrawn) | record.flags;
     if (record.size) v->size = record.size;
   }
   if (variable_id == kNoVariable) {

@@ -168,7 +168,7 @@ void SaveVariable(SaveOutcome& outcome, uint32_t id) {
   // A store that only its driver reaches, while no form set of that driver is there (it was withdrawn),
   // has nobody to take it: it stays out of the save.
   if (!IsNvramVariable(id) && !(v->flags & variable_flag::kMemoryOnly) &&
-      !forms::IsLiveHandle(v->hii_handle)) {
+      (!forms::IsLiveHandle(v->hii_handle) || (v->flags & variable_flag::kWithdrawn))) {
     char* narrow = WideToAscii(v->name);
     DebugLog("SetupCore: %a has no form set to take it; not saved\n", narrow ? narrow : "?");
     FreePool(narrow);

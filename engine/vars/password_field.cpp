@@ -12,6 +12,7 @@
 #include "engine/vars/cache.h"
 #include "platform/system.h"
 #include "platform/uefi/rng.h"
+#include "platform/variable_write.h"
 
 namespace engine {
 namespace {
@@ -200,10 +201,10 @@ void SecurePasswordRecord() {
     DebugLog("Password: field %d of the record failed its check and is cleared\n", int(field));
   }
   if (rewrite) {
-    // Storage keeps a variable's attributes: the old record goes first.
-    efi::Ignore(platform::Runtime().SetVariable(record->name, &record->guid, 0, 0, nullptr));
-    efi::Status status = platform::Runtime().SetVariable(record->name, &record->guid,
-                                                         attributes & ~kRuntimeAccess, size, data.get());
+    // Storage keeps a variable's attributes: the write replaces the old record, and puts it back when the
+    // new one cannot be stored, so that a failed write never loses both passwords.
+    efi::Status status =
+        platform::WriteVariableAs(record->name, record->guid, attributes & ~kRuntimeAccess, size, data.get());
     DebugLog("Password: record written again for the firmware only: %r\n", status);
   }
   Wipe(data.get(), size);

@@ -425,7 +425,7 @@ TEST_F(Callbacks, TheStoresOfAWithdrawnFormSetLeaveTheSaveAndTheOthersAreSaved) 
   ASSERT_EQ(engine::forms::ChangeQuestionValue(number, &nine, 1), EFI_SUCCESS);
   ASSERT_EQ(db->RemovePackageList(db, routed), EFI_SUCCESS);
   ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
-  EXPECT_EQ(engine::GetVariableRecord(store)->hii_handle, 0u);
+  EXPECT_TRUE(engine::GetVariableRecord(store)->flags & engine::variable_flag::kWithdrawn);
   uint8_t seven = 7;
   ASSERT_EQ(engine::forms::ChangeQuestionValue(Question(kLevel), &seven, 1), EFI_SUCCESS);
   engine::SaveOutcome outcome = engine::SaveAllChanges();
@@ -433,6 +433,38 @@ TEST_F(Callbacks, TheStoresOfAWithdrawnFormSetLeaveTheSaveAndTheOthersAreSaved) 
   EXPECT_EQ(outcome.failed, 0u);
   EXPECT_EQ(machine.Variable(u"Cfg", kStoreGuid).value_or(Bytes(8)).at(1), 7);
   EXPECT_EQ(machine.Variable(u"Routed", kStoreGuid).value_or(Bytes{}), (Bytes{4, 1}));
+}
+
+// A driver that updates its forms (the database removes and adds them under the same handle) keeps its
+// stores' records, and with them the values changed and not yet saved.
+TEST_F(Callbacks, AnUpdatedFormSetKeepsItsStoresAndTheirUnsavedValues) {
+  machine.SetVariable(u"Routed", kStoreGuid, Bytes{1, 1});
+  efi::Handle owner = machine.AddDevice(host::DevicePathOf({host::PciNode(0, 6)}));
+  machine.Install(owner, efi::kHiiConfigAccessProtocolGuid,
+                  const_cast<efi::HiiConfigAccess*>(engine::forms::VarStoreConfigAccess()));
+  Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(7, 2, "Routed"),
+                         NameValueStore(8), Form(30, Numeric(40, 7, 0)), End()});
+  auto list = [&] {
+    return hii_test::List({hii_test::Strings("en-US", {hii_test::Ucs2(u"Routed"), hii_test::EndBlock()}), forms},
+                          true, 0, hii_test::kOtherGuid);
+  };
+  efi::HiiHandle routed = Add(list(), owner);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  SetupControlRecord* number = engine::forms::FindQuestion(routed, 40);
+  ASSERT_TRUE(number);
+  uint32_t store = number->variable_id, stores = engine::forms::Tables().variable_count;
+  uint8_t nine = 9;
+  ASSERT_EQ(engine::forms::ChangeQuestionValue(number, &nine, 1), EFI_SUCCESS);
+  ASSERT_EQ(db->UpdatePackageList(db, routed, hii_test::AsList(list())), EFI_SUCCESS);
+  ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
+  EXPECT_EQ(engine::forms::Tables().variable_count, stores);
+  number = engine::forms::FindQuestion(routed, 40);
+  ASSERT_TRUE(number);
+  EXPECT_EQ(number->variable_id, store);
+  EXPECT_FALSE(engine::GetVariableRecord(store)->flags & engine::variable_flag::kWithdrawn);
+  engine::SaveOutcome outcome = engine::SaveAllChanges();
+  EXPECT_EQ(outcome.failed, 0u);
+  EXPECT_EQ(machine.Variable(u"Routed", kStoreGuid).value_or(Bytes{}), (Bytes{9, 1}));
 }
 
 // A package list's languages are read again when the database tells of a change to them: strings that the
