@@ -148,7 +148,7 @@ inline constexpr uint32_t kNeverWritten = 0x02, kMemoryOnly = 0x04, kEfiStore = 
 // The store's form set was withdrawn: its driver took it away, and nothing routes to it until a form set
 // declares it again.
 inline constexpr uint32_t kWithdrawn = 0x4000;
-}
+}  // namespace variable_flag
 inline constexpr uint32_t kDefaultVariableAttributes = 7;  // non-volatile, boot service, runtime
 inline constexpr uint32_t kResetFlagStoreId = 0xF017;
 inline constexpr size_t kVariableNameChars = 40;

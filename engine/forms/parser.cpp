@@ -164,13 +164,12 @@ efi::Status FormsetParser::AddVariableStore(std::span<const uint8_t> opcode) {
     if (!(v->guid == record.guid)) continue;
     // A withdrawn store is taken back by the form set that declares it again, under whatever handle.
     bool withdrawn = (v->flags & variable_flag::kWithdrawn) != 0;
-    bool take =
-        op == Op::VarStoreNameValue
-            ? (v->flags & variable_flag::kNameValue) && (v->hii_handle == handle || withdrawn) &&
-                  v->store_id == store_id
-            : SameVariableName(v->name, record.name) &&
-                  (v->hii_handle == handle || id == 0 || IsNvramVariable(id) ||
-                   ((v->hii_handle == 0 || withdrawn) && v->size == record.size));
+    bool take = op == Op::VarStoreNameValue
+                    ? (v->flags & variable_flag::kNameValue) && (v->hii_handle == handle || withdrawn) &&
+                          v->store_id == store_id
+                    : SameVariableName(v->name, record.name) &&
+                          (v->hii_handle == handle || id == 0 || IsNvramVariable(id) ||
+                           ((v->hii_handle == 0 || withdrawn) && v->size == record.size));
     if (!take) continue;
     variable_id = id;
     v->hii_handle = handle;

@@ -445,8 +445,9 @@ TEST_F(Callbacks, AnUpdatedFormSetKeepsItsStoresAndTheirUnsavedValues) {
   Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(7, 2, "Routed"),
                          NameValueStore(8), Form(30, Numeric(40, 7, 0)), End()});
   auto list = [&] {
-    return hii_test::List({hii_test::Strings("en-US", {hii_test::Ucs2(u"Routed"), hii_test::EndBlock()}), forms},
-                          true, 0, hii_test::kOtherGuid);
+    return hii_test::List(
+        {hii_test::Strings("en-US", {hii_test::Ucs2(u"Routed"), hii_test::EndBlock()}), forms}, true, 0,
+        hii_test::kOtherGuid);
   };
   efi::HiiHandle routed = Add(list(), owner);
   ASSERT_EQ(engine::forms::ProcessHiiChangeQueue(), EFI_SUCCESS);
