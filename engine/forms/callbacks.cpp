@@ -8,6 +8,7 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/held_values.h"
 #include "engine/forms/ifr_layout.h"
 #include "engine/hii/strings.h"
 #include "engine/ifr/expression.h"
@@ -54,6 +55,7 @@ struct CallbackState {
   efi::Char16* new_text = nullptr;
   const SetupControlRecord* new_text_control = nullptr;
   bool ignore_requests = false;
+  bool driver_answered = false;  // a driver's Callback ran since the last change began
   RefreshEntry* refresh = nullptr;
   uint32_t refresh_count = 0, refresh_capacity = 0;
 };
@@ -105,14 +107,14 @@ struct CallbackValue {
 
 bool ReadCached(const SetupControlRecord* control, uint32_t offset, uint32_t width, uint8_t* out) {
   std::memset(out, 0, width);
-  return !efi::IsError(GetCachedVariableBytes(control->variable_id, offset, width, out, false));
+  return !efi::IsError(ReadQuestionBytes(control, offset, width, out));
 }
 
-// The cached bytes of a question (offset, width) — false without storage.
+// The bytes of a question's value (offset, width), in its store or held — false for a question with none.
 bool QuestionPlace(const SetupControlRecord* control, Op op, uint32_t* offset, uint32_t* width) {
-  *offset = GetQuestionOffset(control);
+  *offset = QuestionValueOffset(control);
   *width = CallbackWidth(control, op);
-  return *offset != kNoQuestionOffset && *width && control->variable_id != kNoVariable;
+  return *offset != kNoQuestionOffset && *width && (control->variable_id != kNoVariable || IsHeldQuestion(control));
 }
 
 // Builds the typed value. `text` set: a text question takes it rather than the cache.
@@ -201,7 +203,7 @@ void WriteBack(const SetupControlRecord* control, Op op, const CallbackValue& va
   if (op != Op::Password && op != Op::String) {
     uint32_t bytes = width < value.size ? width : uint32_t(value.size);
     if (Differs(control, offset, bytes, value.storage.get()))
-      efi::Ignore(SetCachedVariableBytes(control->variable_id, offset, bytes, value.storage.get()));
+      efi::Ignore(WriteQuestionBytes(control, offset, bytes, value.storage.get()));
     return;
   }
   uint32_t text_width = width - kTerminatorBytes;
@@ -231,7 +233,7 @@ void WriteBack(const SetupControlRecord* control, Op op, const CallbackValue& va
     std::memset(converted.get(), 0, text_width);
   }
   if (Differs(control, offset, text_width, bytes.get()))
-    efi::Ignore(SetCachedVariableBytes(control->variable_id, offset, text_width, bytes.get()));
+    efi::Ignore(WriteQuestionBytes(control, offset, text_width, bytes.get()));
   std::memset(bytes.get(), 0, text_width);
   std::memset(text.get(), 0, StrLen(text.get()) * sizeof(efi::Char16));
 }
@@ -274,6 +276,7 @@ efi::Status CallAccess(efi::HiiConfigAccess* access, uint64_t action, efi::Quest
   g_state.in_callback++;
   g_state.browser_allowed++;
   efi::Status status = access->Callback(access, action, question, type, value, request);
+  g_state.driver_answered = true;
   g_state.browser_allowed--;
   g_state.in_callback--;
   return status;
@@ -395,8 +398,7 @@ efi::Status InvokeQuestionCallback(SetupControlRecord* control, efi::QuestionId 
   if (g_state.old_value.data && g_state.old_value.control == control) {
     uint32_t offset = 0, width = 0;
     if (QuestionPlace(control, op, &offset, &width) && g_state.old_value.size <= width)
-      efi::Ignore(SetCachedVariableBytesQuiet(control->variable_id, offset, uint32_t(g_state.old_value.size),
-                                              g_state.old_value.data));
+      efi::Ignore(WriteQuestionBytes(control, offset, uint32_t(g_state.old_value.size), g_state.old_value.data, true));
   }
   efi::HiiHandle handle = HandleOf(control);
   SetCallbackContext(handle, control->variable_id);
@@ -586,6 +588,7 @@ void CloseRefreshEvents(uint64_t hii_handle) {
 size_t RefreshEventCount() { return g_state.refresh_count; }
 
 efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, size_t size) {
+  g_state.driver_answered = false;
   if (!control || !value) return EFI_INVALID_PARAMETER;
   Op op = OpOf(QuestionOpcode(control));
   uint32_t offset = 0, width = 0;
@@ -602,7 +605,7 @@ efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, 
     if (text) {
       SaveNewCallbackString(control, reinterpret_cast<const efi::Char16*>(bytes.get()));
     } else {
-      status = SetCachedVariableBytes(control->variable_id, offset, width, bytes.get());
+      status = WriteQuestionBytes(control, offset, width, bytes.get());
     }
     if (!efi::IsError(status))
       status = InvokeQuestionCallback(control, control->question_id, CallbackKind::Changed);
@@ -616,11 +619,11 @@ efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, 
              *reinterpret_cast<efi::Char16*>(bytes.get())) {
     PoolPtr<efi::Char16> converted(
         CopyAndConvertInput(reinterpret_cast<efi::Char16*>(bytes.get()), width + kTerminatorBytes));
-    status = converted ? SetCachedVariableBytes(control->variable_id, offset, width, converted.get())
+    status = converted ? WriteQuestionBytes(control, offset, width, converted.get())
                        : EFI_OUT_OF_RESOURCES;
     if (converted) std::memset(converted.get(), 0, width);
   } else {
-    status = SetCachedVariableBytes(control->variable_id, offset, width, bytes.get());
+    status = WriteQuestionBytes(control, offset, width, bytes.get());
   }
   std::memset(bytes.get(), 0, width);
   if (status == EFI_SUCCESS && (control->flags & control_flag::kResetRequired)) ResetRequiredFlag() = 1;
@@ -656,8 +659,11 @@ bool FirstBootDefaultsPending() {
   return size <= kPasswordFieldsSize;
 }
 
+bool DriverAnsweredLastChange() { return g_state.driver_answered; }
+
 void ResetCallbackState() {
   CloseRefreshEvents(0);
+  ForgetHeldValues();
   DropOldValue();
   DropNewText();
   efi::Ignore(FreePoolAndClear(&g_state.context));
