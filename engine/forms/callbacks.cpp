@@ -114,7 +114,8 @@ bool ReadCached(const SetupControlRecord* control, uint32_t offset, uint32_t wid
 bool QuestionPlace(const SetupControlRecord* control, Op op, uint32_t* offset, uint32_t* width) {
   *offset = QuestionValueOffset(control);
   *width = CallbackWidth(control, op);
-  return *offset != kNoQuestionOffset && *width && (control->variable_id != kNoVariable || IsHeldQuestion(control));
+  return *offset != kNoQuestionOffset && *width &&
+         (control->variable_id != kNoVariable || IsHeldQuestion(control));
 }
 
 // Builds the typed value. `text` set: a text question takes it rather than the cache.
@@ -398,7 +399,8 @@ efi::Status InvokeQuestionCallback(SetupControlRecord* control, efi::QuestionId 
   if (g_state.old_value.data && g_state.old_value.control == control) {
     uint32_t offset = 0, width = 0;
     if (QuestionPlace(control, op, &offset, &width) && g_state.old_value.size <= width)
-      efi::Ignore(WriteQuestionBytes(control, offset, uint32_t(g_state.old_value.size), g_state.old_value.data, true));
+      efi::Ignore(WriteQuestionBytes(control, offset, uint32_t(g_state.old_value.size),
+                                     g_state.old_value.data, true));
   }
   efi::HiiHandle handle = HandleOf(control);
   SetCallbackContext(handle, control->variable_id);
@@ -619,8 +621,7 @@ efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, 
              *reinterpret_cast<efi::Char16*>(bytes.get())) {
     PoolPtr<efi::Char16> converted(
         CopyAndConvertInput(reinterpret_cast<efi::Char16*>(bytes.get()), width + kTerminatorBytes));
-    status = converted ? WriteQuestionBytes(control, offset, width, converted.get())
-                       : EFI_OUT_OF_RESOURCES;
+    status = converted ? WriteQuestionBytes(control, offset, width, converted.get()) : EFI_OUT_OF_RESOURCES;
     if (converted) std::memset(converted.get(), 0, width);
   } else {
     status = WriteQuestionBytes(control, offset, width, bytes.get());

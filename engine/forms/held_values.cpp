@@ -75,7 +75,8 @@ bool IsHeldQuestion(const SetupControlRecord* control) {
   if (!IsQuestionOpcode(op) || op == Op::Ref || op == Op::Action || op == Op::ResetButton) return false;
   if (opcode.size() < question::kVarStoreInfo + sizeof(uint16_t)) return false;
   // A date or time in the clock lives there.
-  if ((op == Op::Date || op == Op::Time) && (Field<uint8_t>(opcode, kTypeFlags) & kDateTimeStorageMask)) return false;
+  if ((op == Op::Date || op == Op::Time) && (Field<uint8_t>(opcode, kTypeFlags) & kDateTimeStorageMask))
+    return false;
   return Field<uint16_t>(opcode, question::kVarStoreId) == kNoStore &&
          Field<uint16_t>(opcode, question::kVarStoreInfo) == kNoStoreOffset;
 }

@@ -60,8 +60,9 @@ efi::HiiConfigAccess access{efi::kPublished<&NoConfig>, efi::kPublished<&NoRoute
 // A mode one-of without storage (standard by default) whose custom value shows a key question; a stored
 // numeric beside it; and a storage-less checkbox whose driver may refuse.
 Bytes HeldForms() {
-  Bytes mode = Cat({Op_(Op::OneOf, Cat({Header(kMode, kNoStore, kNoOffset, kCallbackFlag), {0, 0, 1, 1}}), true),
-                    Option(3, kStandard, 0x10), Option(4, kCustom), End()});
+  Bytes mode =
+      Cat({Op_(Op::OneOf, Cat({Header(kMode, kNoStore, kNoOffset, kCallbackFlag), {0, 0, 1, 1}}), true),
+           Option(3, kStandard, 0x10), Option(4, kCustom), End()});
   Bytes keys = Condition(Op::SuppressIf, EqIdVal(kMode, kStandard), Numeric(kKeys, kStore, 1));
   Bytes refused = Op_(Op::CheckBox, Cat({Header(kRefused, kNoStore, kNoOffset, kCallbackFlag), {0}}));
   return Package({FormSet(engine::forms::kPlatformSetupClassGuid), EfiStore(kStore, 8, u"Cfg"),
