@@ -4,6 +4,7 @@
 
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/held_values.h"
 #include "engine/forms/ifr_layout.h"
 #include "engine/hii/strings.h"
 #include "engine/ifr/expression.h"
@@ -137,11 +138,16 @@ class ControlHost final : public ifr::ExpressionHost {
   efi::Status ValueOf(const SetupControlRecord* question, ifr::Value& out) {
     if (!question) return EFI_NOT_FOUND;
     uint16_t width = GetValueWidth(QuestionOpcode(question));
-    uint16_t offset = GetQuestionOffset(question);
-    if (!width || offset == kNoQuestionOffset || question->variable_id == kNoVariable) return EFI_NOT_FOUND;
+    uint32_t offset = QuestionValueOffset(question);
+    bool held = IsHeldQuestion(question);
+    if (!width || offset == kNoQuestionOffset || (question->variable_id == kNoVariable && !held))
+      return EFI_NOT_FOUND;
     uint8_t bytes[kMaxValueBytes] = {};
     uint16_t read = width < kMaxValueBytes ? width : kMaxValueBytes;
-    EFI_TRY(g_storage->Read(question->variable_id, offset, read, bytes));
+    if (held)
+      EFI_TRY(ReadQuestionBytes(question, offset, read, bytes));
+    else
+      EFI_TRY(g_storage->Read(question->variable_id, uint16_t(offset), read, bytes));
     uint64_t number = 0;
     std::memcpy(&number, bytes, read);
     switch (ControlType(question->control_type & kControlTypeMask)) {

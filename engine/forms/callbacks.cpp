@@ -8,6 +8,7 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/held_values.h"
 #include "engine/forms/ifr_layout.h"
 #include "engine/hii/strings.h"
 #include "engine/ifr/expression.h"
@@ -55,6 +56,7 @@ struct CallbackState {
   efi::Char16* new_text = nullptr;
   const SetupControlRecord* new_text_control = nullptr;
   bool ignore_requests = false;
+  bool driver_answered = false;  // a driver's Callback ran since the last change began
   RefreshEntry* refresh = nullptr;
   uint32_t refresh_count = 0, refresh_capacity = 0;
 };
@@ -106,14 +108,15 @@ struct CallbackValue {
 
 bool ReadCached(const SetupControlRecord* control, uint32_t offset, uint32_t width, uint8_t* out) {
   std::memset(out, 0, width);
-  return !efi::IsError(GetCachedVariableBytes(control->variable_id, offset, width, out, false));
+  return !efi::IsError(ReadQuestionBytes(control, offset, width, out));
 }
 
-// The cached bytes of a question (offset, width) — false without storage.
+// The bytes of a question's value (offset, width), in its store or held — false for a question with none.
 bool QuestionPlace(const SetupControlRecord* control, Op op, uint32_t* offset, uint32_t* width) {
-  *offset = GetQuestionOffset(control);
+  *offset = QuestionValueOffset(control);
   *width = CallbackWidth(control, op);
-  return *offset != kNoQuestionOffset && *width && control->variable_id != kNoVariable;
+  return *offset != kNoQuestionOffset && *width &&
+         (control->variable_id != kNoVariable || IsHeldQuestion(control));
 }
 
 // Builds the typed value. `text` set: a text question takes it rather than the cache.
@@ -202,7 +205,7 @@ void WriteBack(const SetupControlRecord* control, Op op, const CallbackValue& va
   if (op != Op::Password && op != Op::String) {
     uint32_t bytes = width < value.size ? width : uint32_t(value.size);
     if (Differs(control, offset, bytes, value.storage.get()))
-      efi::Ignore(SetCachedVariableBytes(control->variable_id, offset, bytes, value.storage.get()));
+      efi::Ignore(WriteQuestionBytes(control, offset, bytes, value.storage.get()));
     return;
   }
   uint32_t text_width = width - kTerminatorBytes;
@@ -241,7 +244,7 @@ void WriteBack(const SetupControlRecord* control, Op op, const CallbackValue& va
     std::memset(stored.get(), 0, text_width);
   }
   if (Differs(control, offset, text_width, bytes.get()))
-    efi::Ignore(SetCachedVariableBytes(control->variable_id, offset, text_width, bytes.get()));
+    efi::Ignore(WriteQuestionBytes(control, offset, text_width, bytes.get()));
   std::memset(bytes.get(), 0, text_width);
   std::memset(text.get(), 0, StrLen(text.get()) * sizeof(efi::Char16));
 }
@@ -284,6 +287,7 @@ efi::Status CallAccess(efi::HiiConfigAccess* access, uint64_t action, efi::Quest
   g_state.in_callback++;
   g_state.browser_allowed++;
   efi::Status status = access->Callback(access, action, question, type, value, request);
+  g_state.driver_answered = true;
   g_state.browser_allowed--;
   g_state.in_callback--;
   return status;
@@ -405,8 +409,8 @@ efi::Status InvokeQuestionCallback(SetupControlRecord* control, efi::QuestionId 
   if (g_state.old_value.data && g_state.old_value.control == control) {
     uint32_t offset = 0, width = 0;
     if (QuestionPlace(control, op, &offset, &width) && g_state.old_value.size <= width)
-      efi::Ignore(SetCachedVariableBytesQuiet(control->variable_id, offset, uint32_t(g_state.old_value.size),
-                                              g_state.old_value.data));
+      efi::Ignore(WriteQuestionBytes(control, offset, uint32_t(g_state.old_value.size),
+                                     g_state.old_value.data, true));
   }
   efi::HiiHandle handle = HandleOf(control);
   SetCallbackContext(handle, control->variable_id);
@@ -596,6 +600,7 @@ void CloseRefreshEvents(uint64_t hii_handle) {
 size_t RefreshEventCount() { return g_state.refresh_count; }
 
 efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, size_t size) {
+  g_state.driver_answered = false;
   if (!control || !value) return EFI_INVALID_PARAMETER;
   Op op = OpOf(QuestionOpcode(control));
   uint32_t offset = 0, width = 0;
@@ -612,7 +617,7 @@ efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, 
     if (text) {
       SaveNewCallbackString(control, reinterpret_cast<const efi::Char16*>(bytes.get()));
     } else {
-      status = SetCachedVariableBytes(control->variable_id, offset, width, bytes.get());
+      status = WriteQuestionBytes(control, offset, width, bytes.get());
     }
     if (!efi::IsError(status))
       status = InvokeQuestionCallback(control, control->question_id, CallbackKind::Changed);
@@ -629,11 +634,11 @@ efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, 
     status =
         !stored ? EFI_OUT_OF_RESOURCES
         : MakeStoredPassword(control->variable_id, typed, width / sizeof(efi::Char16), {stored.get(), width})
-            ? SetCachedVariableBytes(control->variable_id, offset, width, stored.get())
+            ? WriteQuestionBytes(control, offset, width, stored.get())
             : EFI_BAD_BUFFER_SIZE;
     if (stored) std::memset(stored.get(), 0, width);
   } else {
-    status = SetCachedVariableBytes(control->variable_id, offset, width, bytes.get());
+    status = WriteQuestionBytes(control, offset, width, bytes.get());
   }
   std::memset(bytes.get(), 0, width);
   if (status == EFI_SUCCESS && (control->flags & control_flag::kResetRequired)) ResetRequiredFlag() = 1;
@@ -669,8 +674,11 @@ bool FirstBootDefaultsPending() {
   return size <= kPasswordFieldsSize;
 }
 
+bool DriverAnsweredLastChange() { return g_state.driver_answered; }
+
 void ResetCallbackState() {
   CloseRefreshEvents(0);
+  ForgetHeldValues();
   DropOldValue();
   DropNewText();
   efi::Ignore(FreePoolAndClear(&g_state.context));

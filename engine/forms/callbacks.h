@@ -74,6 +74,8 @@ size_t RefreshEventCount();
 // EFI_NOT_FOUND leaves the old value and sends nothing more; otherwise the value that the driver left is
 // committed and CHANGED follows. A question that asks for a reset marks one.
 efi::Status ChangeQuestionValue(SetupControlRecord* control, const void* value, size_t size);
+// Whether the last ChangeQuestionValue reached a driver: only then is its failure the driver's answer.
+bool DriverAnsweredLastChange();
 
 // The first boot with an empty password record: every formset parsed, FORM_OPEN, the standard defaults,
 // RETRIEVE, and the password record written at its full size; the parse is released again.

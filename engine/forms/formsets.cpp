@@ -10,6 +10,7 @@
 #include "engine/core/text.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/held_values.h"
 #include "engine/forms/ifr_layout.h"
 #include "engine/forms/tables.h"
 #include "engine/hii/strings.h"
@@ -415,6 +416,7 @@ void ReleaseParseTables() {
   UnmapStartPage();
   UnregisterNotifications();
   CloseRefreshEvents(0);
+  ForgetHeldValues();
   DropVariableBlock();
   (void)FreePoolAndClear(&g_queue.nodes);
   g_queue = {};

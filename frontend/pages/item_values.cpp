@@ -5,6 +5,7 @@
 
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/held_values.h"
 #include "engine/forms/ifr_layout.h"
 #include "engine/hii/strings.h"
 #include "engine/ifr/opcodes.h"
@@ -48,28 +49,26 @@ uint64_t ReadLittleEndian(std::span<const uint8_t> bytes) {
 // The stored bytes of a question, `width` of them at its offset; false when the cache has none.
 bool ReadStored(const SetupControlRecord& q, uint16_t width, std::vector<uint8_t>& out,
                 bool defaults = false) {
-  uint16_t offset = engine::forms::GetQuestionOffset(&q);
-  if (!width || offset == engine::forms::kNoQuestionOffset || q.variable_id == engine::forms::kNoVariable)
-    return false;
+  uint32_t offset = engine::forms::QuestionValueOffset(&q);
+  if (!width || offset == engine::forms::kNoQuestionOffset) return false;
   out.assign(width, 0);
-  return !efi::IsError(engine::GetCachedVariableBytes(q.variable_id, offset, width, out.data(), defaults));
+  return !efi::IsError(engine::forms::ReadQuestionBytes(&q, offset, width, out.data(), defaults));
 }
 
 // A repair of what the cache shows goes straight in; an edit takes the engine's road, which asks a callback
 // question's driver first and tells it afterwards, and marks a reset for a question that needs one.
 efi::Status WriteStored(const SetupControlRecord& q, std::span<const uint8_t> bytes, bool quiet = false) {
-  uint16_t offset = engine::forms::GetQuestionOffset(&q);
-  if (offset == engine::forms::kNoQuestionOffset || q.variable_id == engine::forms::kNoVariable)
-    return EFI_UNSUPPORTED;
-  if (quiet)
-    return engine::SetCachedVariableBytesQuiet(q.variable_id, offset, uint32_t(bytes.size()), bytes.data());
+  uint32_t offset = engine::forms::QuestionValueOffset(&q);
+  if (offset == engine::forms::kNoQuestionOffset) return EFI_UNSUPPORTED;
+  if (quiet) return engine::forms::WriteQuestionBytes(&q, offset, uint32_t(bytes.size()), bytes.data(), true);
   return engine::forms::ChangeQuestionValue(const_cast<SetupControlRecord*>(&q), bytes.data(), bytes.size());
 }
 
-// The status of a write that passed every check here: when it failed for a question with a callback, its
-// driver refused the value.
+// The status of a write: the driver refused the value only when it failed after the driver answered.
 efi::Status AskedDriver(const SetupControlRecord& q, efi::Status status, bool* refused) {
-  if (refused) *refused = efi::IsError(status) && (q.flags & engine::control_flag::kCallback);
+  if (refused)
+    *refused = efi::IsError(status) && (q.flags & engine::control_flag::kCallback) &&
+               engine::forms::DriverAnsweredLastChange();
   return status;
 }
 

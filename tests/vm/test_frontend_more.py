@@ -29,6 +29,12 @@ NUM_LOCK, BOOT_PRIORITY = 0xCA, 0xC0
 # The header's Last Modified button and the Ok button of a change list.
 LAST_MODIFIED = (114, 730)
 IPV4 = "IPv4 Network Configuration"
+SECURE_BOOT = "Secure Boot Configuration"
+# Secure Boot Mode, a question without storage, on the form set's first form: its third row, the Custom
+# Secure Boot Options link (shown only in custom mode) the fourth.
+SECURE_BOOT_MODE, SECURE_BOOT_FORM, MODE_ROW, CUSTOM_OPTIONS_ROW = 4097, 1, 3, 4
+# RAM Disk's Disk Memory Type, without storage too, is the first row its form focuses.
+RAM_DISK, DISK_MEMORY_TYPE, RAM_DISK_FORM = "RAM Disk Configuration", 8196, 4096
 LISTED = re.compile(r"(\d+) listed as row (\d+): (.*)")
 
 
@@ -271,10 +277,45 @@ class StockFormSets(unittest.TestCase):
             m.screenshot()
             self.assertNotIn("Setup: refusal of question ", m.log())
 
+    def test_secure_boot_custom_mode_is_taken_and_shows_the_custom_key_options(self):
+        # Secure Boot Mode keeps no value in a store: the setup holds it, its driver hears the change, and the
+        # link that only custom mode shows appears and opens the key options.
+        with Machine(network=True) as m:
+            self.open_form_set(m, SECURE_BOOT)
+            self.assertIn(f"Setup: focus on row {MODE_ROW} of form {SECURE_BOOT_FORM}", m.log())
+            # Enter opens the option list in place, Down and Enter take the second option.
+            before = len(m.log())
+            m.keys("ret", "down", "ret", gap=0.3)
+            m.wait_log(f"Setup: question {SECURE_BOOT_MODE} of form {SECURE_BOOT_FORM} stored")
+            log = m.log()[before:]
+            self.assertNotIn("refused", log)
+            self.assertNotIn("Setup: refusal of question ", log)
+            step(m, "down", f"Setup: focus on row {CUSTOM_OPTIONS_ROW} of form {SECURE_BOOT_FORM}")
+            m.screenshot()
+            since = len(m.log())
+            step(m, "ret", " shown with ")
+            form, count = shown_after(m.log(), since)
+            m.screenshot()
+            self.assertNotEqual(form, SECURE_BOOT_FORM)
+            self.assertGreater(count, 1)
+
+    def test_ram_disk_takes_another_disk_memory_type(self):
+        with Machine(network=True) as m:
+            self.open_form_set(m, RAM_DISK)
+            # Enter opens the option list in place, Down and Enter take the second option.
+            before = len(m.log())
+            m.keys("ret", "down", "ret", gap=0.3)
+            m.wait_log(f"Setup: question {DISK_MEMORY_TYPE} of form {RAM_DISK_FORM} stored")
+            m.screenshot()
+            self.assertNotIn("Setup: refusal of question ", m.log()[before:])
+
     def open_ipv4(self, m):
+        self.open_form_set(m, IPV4)
+
+    def open_form_set(self, m, title):
         rows = to_advanced_form_sets(m)
-        self.assertIn(IPV4, rows)
-        m.keys(*(["down"] * rows[IPV4]), gap=0.3)
+        self.assertIn(title, rows)
+        m.keys(*(["down"] * rows[title]), gap=0.3)
         step(m, "ret", " shown with ")
 
 
