@@ -49,6 +49,10 @@ efi::Status CPointerProvider::Poll(gui::PointerState& state) {
   return EFI_SUCCESS;
 }
 
+bool CPointerProvider::ButtonHeld() {
+  return pointer_ && pointer_->IsButtonHeld && pointer_->IsButtonHeld(this, pointer_);
+}
+
 void CPointerProvider::PerPass() {
   if (pointer_ && pointer_->Service) pointer_->Service(this);
 }

@@ -12,6 +12,7 @@ class CPointerProvider : public gui::IPointerProvider {
   CPointerProvider(efi::PointerProtocol* pointer, uint32_t width, uint32_t height);
   efi::Status Poll(gui::PointerState& state) override;
   void PerPass() override;
+  bool ButtonHeld() override;
 
  private:
   efi::PointerProtocol* pointer_;

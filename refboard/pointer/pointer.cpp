@@ -159,8 +159,9 @@ efi::Status SetCursorMode(efi::PointerProtocol*, efi::PointerCursorMode mode) {
   return EFI_SUCCESS;
 }
 
+// A byte read needs no raised level, and raising it from the caller's refresh steps made pointer reports go
+// missing in the machine.
 bool IsButtonHeld(void*, efi::PointerProtocol*) {
-  board::TplGuard guard(kReportTpl);
   return tracker.ButtonHeld();
 }
 

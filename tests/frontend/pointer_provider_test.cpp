@@ -1,5 +1,5 @@
-// The pointer provider over the board's pointer protocol: which event codes hold a button, and the repeated
-// state that is no news.
+// The pointer provider over the board's pointer protocol: which event codes hold a button, the repeated
+// state that is no news, and the protocol's own answer whether a button is held.
 #include "frontend/pointer_provider.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@ using efi::PointerEvent;
 struct FakePointer {
   static inline int32_t x = 0, y = 0;
   static inline PointerEvent event = PointerEvent::kMove;
+  static inline bool held = false;
+  static inline void* asked_by = nullptr;
   static efi::Status Sample(efi::PointerProtocol*, void*) { return EFI_SUCCESS; }
   static efi::Status ReadPosition(efi::PointerProtocol*, int32_t* px, int32_t* py, uint32_t* buttons) {
     *px = x, *py = y, *buttons = 0;
@@ -21,6 +23,10 @@ struct FakePointer {
     *e = event;
     return EFI_SUCCESS;
   }
+  static bool IsButtonHeld(void* caller, efi::PointerProtocol*) {
+    asked_by = caller;
+    return held;
+  }
 };
 
 efi::PointerProtocol Table() {
@@ -28,6 +34,7 @@ efi::PointerProtocol Table() {
   table.Sample = efi::kPublished<&FakePointer::Sample>;
   table.ReadPosition = efi::kPublished<&FakePointer::ReadPosition>;
   table.ReadEvent = efi::kPublished<&FakePointer::ReadEvent>;
+  table.IsButtonHeld = efi::kPublished<&FakePointer::IsButtonHeld>;
   return table;
 }
 
@@ -58,6 +65,18 @@ TEST(PointerProvider, EventCodesAndTheButtonsTheyHold) {
     EXPECT_EQ(state.right, s.right);
     EXPECT_FALSE(state.other);
   }
+}
+
+TEST(PointerProvider, AsksTheProtocolWhetherAButtonIsHeld) {
+  efi::PointerProtocol table = Table();
+  CPointerProvider provider(&table, 1024, 768);
+  FakePointer::held = true;
+  EXPECT_TRUE(provider.ButtonHeld());
+  EXPECT_EQ(FakePointer::asked_by, &provider);  // called with the caller's own object first
+  FakePointer::held = false;
+  EXPECT_FALSE(provider.ButtonHeld());
+  table.IsButtonHeld = {};
+  EXPECT_FALSE(provider.ButtonHeld());
 }
 
 }  // namespace
