@@ -1,9 +1,9 @@
 """DEL at power-on opens the graphical front end in the first 1024-wide mode with the board's tabs; Esc and
 Ok on the exit question leave it and the flow goes on booting."""
-import time
 import unittest
 
 from harness import Machine
+from test_boot_order_page import settled_screenshot
 from test_main_road import SESSION_UP, press_until
 
 
@@ -12,8 +12,8 @@ class FrontEnd(unittest.TestCase):
         with Machine() as m:
             m.wait_log("SetupCore: started")
             self.assertEqual(press_until(m, "delete", SESSION_UP), "1024x768")
-            time.sleep(3)
-            m.screenshot()
+            m.wait_log("Setup: form ")
+            settled_screenshot(m, b"")
             self.assertNotIn("Setup: the front end had nothing to show", m.log())
             m.keys("esc")
             # "Quit without saving?": Ok.
