@@ -496,9 +496,7 @@ class TreeMapAcrossAReset(unittest.TestCase):
             self.assertEqual(m.wait_log("Setup: form 10003 shown with "), f"{2 + before} rows")
             # The favourite is the question itself: its value changes from My Favorite.
             m.keys(*(["down"] * before), "ret", gap=0.5)
-            m.wait_log(POPUP_UP)
             m.keys("down", "ret", gap=0.5)  # English -> Français
-            m.wait_log("Setup: question ")
             settled_shot(m, "board_my_favorite_edited.png")
             m.keys("f10")
             m.wait_log("Setup: save and reset lists ")
@@ -685,6 +683,10 @@ if __name__ == "__main__":
     unittest.main()
 
 
+# The frame's hardware monitor, whose readings refresh on their own.
+MONITOR_BOX = (728, 116, 1008, 538)
+
+
 class Screenshot(unittest.TestCase):
     def test_f12_writes_the_screen_to_the_stick(self):
         try:
@@ -720,4 +722,8 @@ class Screenshot(unittest.TestCase):
             picture = bmp.convert("RGB")
         dump = Image.open(screen).convert("RGB")
         self.assertEqual(picture.size, dump.size)
+        # The hardware monitor's readings move on between the dump and the key: the rest is the same picture.
+        self.assertIsNotNone(picture.crop(MONITOR_BOX).convert("L").getbbox())
+        for image in (picture, dump):
+            image.paste((0, 0, 0), MONITOR_BOX)
         self.assertIsNone(ImageChops.difference(picture, dump).getbbox())

@@ -4,7 +4,7 @@ import unittest
 
 from harness import Machine
 from test_boot_order_page import settled_screenshot
-from test_main_road import SESSION_UP, press_until
+from test_main_road import SESSION_UP, press_until, step
 
 
 class FrontEnd(unittest.TestCase):
@@ -15,9 +15,9 @@ class FrontEnd(unittest.TestCase):
             m.wait_log("Setup: form ")
             settled_screenshot(m, b"")
             self.assertNotIn("Setup: the front end had nothing to show", m.log())
-            m.keys("esc")
-            # "Quit without saving?": Ok.
-            m.wait_log("Setup: exit question shown")
+            # "Quit without saving?": Ok. Esc is pressed again when the front end dropped it behind the power-on
+            # keys.
+            step(m, "esc", "Setup: exit question shown")
             m.wait_log("Setup: popup up")
             m.keys("ret")
             m.wait_log("bootapp: started as ")
