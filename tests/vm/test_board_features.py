@@ -154,19 +154,19 @@ class FanCurve(unittest.TestCase):
             standard_rpm = int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0])
             click_until(m, MANUAL_BUTTON, "Setup: Ventra applied profile 3 to fan 15")
             (t1, d1), (t2, d2), _ = manual_curve(m.wait_log("Setup: Ventra fan 15 profile 3 manual curve "))
-            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            manual = settled_shot(m, "board_ventra_manual.png")
 
             # Undo puts a dragged point back: the next Apply programs the curve as it was.
             m.drag(point_on_screen(t2, d2), (point_on_screen(t2, d2)[0], point_on_screen(t2, d2)[1] - 30))
-            time.sleep(1)
+            moved = settled_shot(m, "board_ventra_undo_drag.png", unlike=manual)
             click_until(m, UNDO_BUTTON, "Setup: Ventra undo on fan 15")
+            undone = settled_shot(m, "board_ventra_undone.png", unlike=moved)
 
             # Point 1 (the start point) up by a fifth of the box: the fan runs faster at today's 45 degrees.
             start = point_on_screen(t1, d1)
             m.drag(start, (start[0], start[1] - 49))
-            time.sleep(1)
-            SHOTS.mkdir(parents=True, exist_ok=True)
-            m.screenshot(SHOTS / "board_ventra_dragged.png")
+            settled_shot(m, "board_ventra_dragged.png", unlike=undone)
             before = len(m.log())
             manual_rpm = last_reading(m.log())
             click_until(m, APPLY_BUTTON, "Setup: Ventra applied profile 3 to fan 15")
@@ -182,8 +182,7 @@ class FanCurve(unittest.TestCase):
             self.assertEqual(int(writes["bank 0 0x6a"], 16), nt3)
             self.assertGreater(rpm, manual_rpm)
             self.assertGreater(standard_rpm, 0)
-            time.sleep(1)
-            m.screenshot(SHOTS / "board_ventra_applied.png")
+            settled_shot(m, "board_ventra_applied.png")
 
             # Optimize All builds the table again from the setup's values: the applied curve stays.
             click_until(m, OPTIMIZE_ALL_BUTTON, "Setup: Ventra optimized all fans")
@@ -217,8 +216,7 @@ class FanCurve(unittest.TestCase):
             self.assertEqual(curve[0], (nt1, nd1))
             click_until(m, CHASSIS_FAN_BUTTON, "Setup: Ventra fan 15 chosen")
             self.assertEqual(int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0]), rpm)
-            time.sleep(1)
-            m.screenshot(SHOTS / "board_ventra_after_reset.png")
+            settled_shot(m, "board_ventra_after_reset.png")
 # The Advanced frame's tab bar ends at 104, the selected tab's marker just above; the fan page's band, of the
 # panel colour, starts there.
 TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 102, 110, (0x15, 0x1B, 0x22)
@@ -394,17 +392,15 @@ class OcProfile(unittest.TestCase):
             m.wait_log("Setup: question ")
             to_form(m, "left", 10017)
             self.assertTrue(open_profile_page(m).startswith("0 entries of fs"))
-            time.sleep(1)
             SHOTS.mkdir(parents=True, exist_ok=True)
-            m.screenshot(SHOTS / "board_oc_profile.png")
+            page = settled_shot(m, "board_oc_profile.png")
             m.keys("f2")
             answer_popup(m)
             m.type("OC1", gap=0.3)
             m.keys("ret")
             self.assertEqual(m.wait_log("Setup: O.C. profile save of "), "OC1.CMO: 0")
             m.wait_log(POPUP_UP)
-            time.sleep(1)
-            m.screenshot(SHOTS / "board_oc_profile_saved.png")
+            settled_shot(m, "board_oc_profile_saved.png", unlike=page)
             m.keys("ret")
             self.assertTrue(m.wait_log("Setup: O.C. profile lists ").startswith("1 entries"))
             # Ctrl+F2: the settings as text beside the profile, the changed ratio mode among them.
@@ -426,8 +422,7 @@ class OcProfile(unittest.TestCase):
             m.wait_log("Setup: question ")
             to_form(m, "left", 10017)
             self.assertTrue(open_profile_page(m).startswith("1 entries"))
-            time.sleep(1)
-            m.screenshot(SHOTS / "board_oc_profile_listed.png")
+            settled_shot(m, "board_oc_profile_listed.png")
             m.keys("ret")
             answer_popup(m, "ret")
             m.wait_log("board-forms: profile imported")
@@ -462,29 +457,26 @@ class TreeMap(unittest.TestCase):
             m.wait_log("SetupCore: started")
             press_at_power_on(m, "delete", SESSION_UP)
             m.wait_log("Setup: form 10004 shown with ")
-            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            settled_shot(m, "board_tree_map_from.png")
             m.keys("f3")
             m.wait_log("Setup: tree map shown with ", timeout=60)
             shown = re.search(r"tree map shown with (\d+) tabs, (\d+) favourites", m.log())
             tabs, before = map(int, shown.groups())
             self.assertEqual(tabs, 8)  # the root's forms but My Favorite itself
-            time.sleep(1)
-            SHOTS.mkdir(parents=True, exist_ok=True)
-            m.screenshot(SHOTS / "board_tree_map.png")
+            tree = settled_shot(m, "board_tree_map.png")
             # The start form's third question (System Language), added twice: it is listed once.
             m.keys("down", "down", "ret", "ret", gap=0.3)
             self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
             self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
-            time.sleep(1)
-            m.screenshot(SHOTS / "board_tree_map_added.png")
+            settled_shot(m, "board_tree_map_added.png", unlike=tree)
             m.keys("esc")
             m.wait_log("Setup: tree map left")
             # My Favorite is the tab left of Main: its own subtitle, then the favourites' own questions.
             m.keys("left")
             rows = m.wait_log("Setup: form 10003 shown with ")
             self.assertEqual(rows, f"{1 + before + 1} rows")
-            time.sleep(1)
-            m.screenshot(SHOTS / "board_my_favorite.png")
+            settled_shot(m, "board_my_favorite.png")
 
 
 class TreeMapAcrossAReset(unittest.TestCase):
@@ -492,7 +484,8 @@ class TreeMapAcrossAReset(unittest.TestCase):
         with Machine() as m:
             enter_setup(m)
             m.wait_log("Setup: form 10004 shown with ")
-            time.sleep(1)
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            settled_shot(m, "board_tree_map_reset_from.png")
             press_until(m, "f3", "Setup: tree map shown with ")
             before = int(re.search(r"tree map shown with \d+ tabs, (\d+) favourites", m.log()).group(1))
             m.keys("down", "down", "ret", gap=0.3)  # System Language
@@ -504,9 +497,7 @@ class TreeMapAcrossAReset(unittest.TestCase):
             # The favourite is the question itself: its value changes from My Favorite.
             m.keys(*(["down"] * before), "ret", gap=0.5)
             m.keys("down", "ret", gap=0.5)  # English -> Français
-            time.sleep(1)
-            SHOTS.mkdir(parents=True, exist_ok=True)
-            m.screenshot(SHOTS / "board_my_favorite_edited.png")
+            settled_shot(m, "board_my_favorite_edited.png")
             m.keys("f10")
             m.wait_log("Setup: save and reset lists ")
             m.wait_log("Setup: popup up")
@@ -514,7 +505,7 @@ class TreeMapAcrossAReset(unittest.TestCase):
             # After the reset the list is read back from "MyFav": the row is there again.
             enter_setup(m)
             m.wait_log("Setup: form 10004 shown with ")
-            time.sleep(1)
+            settled_shot(m, "board_my_favorite_reset_from.png")
             m.keys("left")
             self.assertEqual(m.wait_log("Setup: form 10003 shown with "), f"{2 + before} rows")
             m.screenshot(SHOTS / "board_my_favorite_after_reset.png")
@@ -692,6 +683,10 @@ if __name__ == "__main__":
     unittest.main()
 
 
+# The frame's hardware monitor, whose readings refresh on their own.
+MONITOR_BOX = (728, 116, 1008, 538)
+
+
 class Screenshot(unittest.TestCase):
     def test_f12_writes_the_screen_to_the_stick(self):
         try:
@@ -702,18 +697,15 @@ class Screenshot(unittest.TestCase):
             m.wait_log("SetupCore: started")
             press_at_power_on(m, "delete", SESSION_UP)
             press_until(m, "f7", "Setup: one-page view shown")
-            time.sleep(3)
-            m.keys("f7")  # back to the Advanced mode
-            m.wait_log("Setup: one-page view left")
+            press_until(m, "f7", "Setup: one-page view left")  # back to the Advanced mode
             # A still screen: the Advanced tab has no clock row that ticks between the two pictures.
             m.keys("right", "right", gap=0.5)
             m.wait_log("Setup: form 10010 shown with ")
-            time.sleep(2)
-            screen = m.screenshot(SHOTS / "board_before_f12.png")
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            screen = settled_shot(m, "board_before_f12.png")
             m.keys("f12")
             self.assertEqual(m.wait_log("Setup: screen capture lists "), "1 drives")
-            time.sleep(1)
-            m.screenshot(SHOTS / "board_f12_drive_choice.png")
+            settled_shot(m, "board_f12_drive_choice.png", unlike=screen)
             m.keys("ret")
             path = m.wait_log("Setup: image saved in ")
             m.wait_log("Setup: popup up")  # "Screen Capture Successfully" with the file's path
@@ -730,4 +722,8 @@ class Screenshot(unittest.TestCase):
             picture = bmp.convert("RGB")
         dump = Image.open(screen).convert("RGB")
         self.assertEqual(picture.size, dump.size)
+        # The hardware monitor's readings move on between the dump and the key: the rest is the same picture.
+        self.assertIsNotNone(picture.crop(MONITOR_BOX).convert("L").getbbox())
+        for image in (picture, dump):
+            image.paste((0, 0, 0), MONITOR_BOX)
         self.assertIsNone(ImageChops.difference(picture, dump).getbbox())

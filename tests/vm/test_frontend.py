@@ -1,10 +1,10 @@
 """DEL at power-on opens the graphical front end in the first 1024-wide mode with the board's tabs; Esc and
 Ok on the exit question leave it and the flow goes on booting."""
-import time
 import unittest
 
 from harness import Machine
-from test_main_road import SESSION_UP, press_until
+from test_boot_order_page import settled_screenshot
+from test_main_road import SESSION_UP, press_until, step
 
 
 class FrontEnd(unittest.TestCase):
@@ -12,12 +12,12 @@ class FrontEnd(unittest.TestCase):
         with Machine() as m:
             m.wait_log("SetupCore: started")
             self.assertEqual(press_until(m, "delete", SESSION_UP), "1024x768")
-            time.sleep(3)
-            m.screenshot()
+            m.wait_log("Setup: form ")
+            settled_screenshot(m, b"")
             self.assertNotIn("Setup: the front end had nothing to show", m.log())
-            m.keys("esc")
-            # "Quit without saving?": Ok.
-            m.wait_log("Setup: exit question shown")
+            # "Quit without saving?": Ok. Esc is pressed again when the front end dropped it behind the power-on
+            # keys.
+            step(m, "esc", "Setup: exit question shown")
             m.wait_log("Setup: popup up")
             m.keys("ret")
             m.wait_log("bootapp: started as ")
