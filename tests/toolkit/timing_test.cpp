@@ -12,7 +12,7 @@ namespace {
 
 using TimingTest = Session;
 
-struct Ticker : IPeriodicTimer {
+struct Ticker final : IPeriodicTimer {
   void Tick() override { ticks++; }
   int ticks = 0;
 };
@@ -46,7 +46,7 @@ TEST_F(TimingTest, WidgetTimerFiresEveryPeriodUntilItsWidgetGoes) {
   context->timers().Cancel(kNoTimer);
 }
 
-struct Listener : IKeyListener, IPointerListener {
+struct Listener final : IKeyListener, IPointerListener {
   void OnAction(ActionCode action) override { heard++; }
   void OnMove(int32_t x, int32_t y) override { heard++; }
   int heard = 0;
