@@ -161,9 +161,7 @@ efi::Status SetCursorMode(efi::PointerProtocol*, efi::PointerCursorMode mode) {
 
 // A byte read needs no raised level, and raising it from the caller's refresh steps made pointer reports go
 // missing in the machine.
-bool IsButtonHeld(void*, efi::PointerProtocol*) {
-  return tracker.ButtonHeld();
-}
+bool IsButtonHeld(void*, efi::PointerProtocol*) { return tracker.ButtonHeld(); }
 
 // Reports arrive by transfer callbacks, so a loop pass has nothing left to do here.
 void Service(void*) {}

@@ -84,8 +84,9 @@ class Board(unittest.TestCase):
             m.click(1023, 767, button="right")
             m.wait_log("drawcheck: pointer 1023 767 event 1 held 1")
             m.wait_log("drawcheck: pointer 1023 767 event 0 held 0")
+            # The protocol has no code for the middle button: it reads as a move, with the button held.
             m.click(button="middle")
-            m.wait_log("drawcheck: pointer 1023 767 event 4 held 1")
+            m.wait_log("drawcheck: pointer 1023 767 event 0 held 1")
             m.wait_log("drawcheck: pointer 1023 767 event 0 held 0")
             m.wheel(2)
             m.wheel(-1)
