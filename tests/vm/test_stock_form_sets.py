@@ -96,7 +96,9 @@ class StockFormSetPages(unittest.TestCase):
                 step(m, "esc", FORM_SHOWN.format(ADVANCED_FORM))
                 self.assertEqual(focused(m, ADVANCED_FORM), rows[title], title)
             print("a page below:", deeper)
-            self.assertGreater(len(deeper), 3)
+            # Secure Boot's page below shows only in its custom mode, which a scenario of its own chooses.
+            self.assertLessEqual({"RAM Disk Configuration", "Tls Auth Configuration", "iSCSI Configuration"},
+                                 set(deeper))
 
     def test_the_file_explorer_of_the_ram_disk_is_refused_and_the_page_stays(self):
         with Machine(network=True) as m:
