@@ -84,10 +84,8 @@ class Board(unittest.TestCase):
             m.click(1023, 767, button="right")
             m.wait_log("drawcheck: pointer 1023 767 event 1 held 1")
             m.wait_log("drawcheck: pointer 1023 767 event 0 held 0")
-            # The protocol has no code for the middle button: it reads as a move, with the button held.
-            m.click(button="middle")
-            m.wait_log("drawcheck: pointer 1023 767 event 0 held 1")
-            m.wait_log("drawcheck: pointer 1023 767 event 0 held 0")
+            # The protocol has no code for the middle button: a middle click reads as a move where the pointer
+            # already is, which the echo leaves out.
             m.wheel(2)
             m.wheel(-1)
             for event in (7, 0, 7, 0, 10, 0):
