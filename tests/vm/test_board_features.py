@@ -730,7 +730,7 @@ class Screenshot(unittest.TestCase):
 
 
 MONITOR_CHANGED = "Setup: hardware monitor reading "  # "N changed", once per value that changes on screen
-# A still part of the Advanced page: under its last row, inside the page.
+# An empty part of the Main page: under its last row, inside the page.
 PAGE_EMPTY = (360, 590)
 
 
@@ -751,6 +751,12 @@ def monitor_lines_over(m, seconds):
     return m.log()[since:].count(MONITOR_CHANGED)
 
 
+def next_monitor_change(m):
+    """Waits for a change of the monitor logged from now on (so drawn after any screenshot taken before)."""
+    since = len(m.log())
+    m._wait(repr(MONITOR_CHANGED), lambda: True if MONITOR_CHANGED in m.log()[since:] else None, 60)
+
+
 class HeldButton(unittest.TestCase):
     def test_the_monitor_stands_still_while_a_button_is_held_and_goes_on_after(self):
         try:
@@ -761,16 +767,14 @@ class HeldButton(unittest.TestCase):
         with Machine() as m:
             m.wait_log("SetupCore: started")
             press_at_power_on(m, "delete", SESSION_UP)
-            # The Advanced page has no clock row: only the monitor moves on the screen. Its readings come in
-            # one by one over the first seconds of the session.
-            step(m, "right", "Setup: form 10009 shown with ")
-            step(m, "right", "Setup: form 10010 shown with ")
+            # The monitor's readings come in one by one over the first seconds of the session: no key and no
+            # page change before the hold, so that most of them are still to come.
+            m.wait_log("Setup: form 10004 shown with ")
             m.move(*PAGE_EMPTY)
-            # Left alone, the column changes; the time between two of its changes sets the window below.
-            m.wait_log(MONITOR_CHANGED)
+            # Left alone, the column changes; the time its next change takes sets the window below.
             free = monitor_shot(m, "held_monitor_free.png")
             start = time.monotonic()
-            m.wait_log(MONITOR_CHANGED)
+            next_monitor_change(m)
             span = time.monotonic() - start
             self.assertIsNotNone(ImageChops.difference(free, monitor_shot(m, "held_monitor_moved.png")).getbbox())
 
@@ -783,6 +787,6 @@ class HeldButton(unittest.TestCase):
 
             m.release()
             m.wait_log("Setup: hardware monitor goes on")
-            m.wait_log(MONITOR_CHANGED)
+            next_monitor_change(m)
             self.assertIsNotNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_after.png")).getbbox())
             self.assertEqual(m.log().count("Setup: form "), forms)  # the press on the empty part did nothing
