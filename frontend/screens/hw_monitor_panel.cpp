@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "engine/core/debug_print.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/palette.h"
 #include "frontend/screens/hw_reading.h"
@@ -127,15 +128,25 @@ void CHwMonitorPanel::Run(bool running) {
 }
 
 void CHwMonitorPanel::Step() {
-  // While a pointer button is held (a drag), the column stands still.
-  if (values_.empty() || gui_.application().PointerButtonHeld()) return;
-  Value& value = values_[position_];
+  if (values_.empty()) return;
+  // While a pointer button is held (a drag), the column stands still. The log tells when it stops and goes on.
+  bool held = gui_.application().PointerButtonHeld();
+  if (held != held_) {
+    held_ = held;
+    engine::DebugLog(held ? "Setup: hardware monitor stands still\n" : "Setup: hardware monitor goes on\n");
+  }
+  if (held) return;
+  size_t index = position_;
+  Value& value = values_[index];
   position_ = (position_ + 1) % values_.size();
   board::HwText text;
   int64_t reading = 0;
   // An item without a text keeps what it shows; a reading outside its range shows in the warning colour.
   if (!board::GetHwInfoItemText(value.item, &text, &reading)) return;
-  if (ShowHwReading(*value.label, u"", text.text, colour::kText)) value.read = true;
+  std::u16string before = value.label->text();
+  if (!ShowHwReading(*value.label, u"", text.text, colour::kText)) return;
+  value.read = true;
+  if (value.label->text() != before) engine::DebugLog("Setup: hardware monitor reading %d changed\n", int(index));
 }
 
 void CHwMonitorPanel::ShowLanguage() {

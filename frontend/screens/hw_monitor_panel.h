@@ -64,6 +64,7 @@ class CHwMonitorPanel final : public gui::IPeriodicTimer {
   size_t position_ = 0;
   int32_t bottom_ = 0;
   bool running_ = false;
+  bool held_ = false;  // a pointer button was held at the last step
 };
 
 }  // namespace frontend

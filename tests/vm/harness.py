@@ -384,12 +384,19 @@ class Machine:
     def _button(self, button, down):
         self._input({"type": "btn", "data": {"button": button, "down": down}})
 
-    def click(self, x=None, y=None, button="left", screen=SCREEN):
-        """Clicks at (x, y), or where the pointer is. Buttons: left, right, middle."""
+    def hold(self, x=None, y=None, button="left", screen=SCREEN):
+        """Presses a button at (x, y), or where the pointer is, and keeps it down until release()."""
         if x is not None:
             self.move(x, y, screen)
         self._button(button, True)
+
+    def release(self, button="left"):
         self._button(button, False)
+
+    def click(self, x=None, y=None, button="left", screen=SCREEN):
+        """Clicks at (x, y), or where the pointer is. Buttons: left, right, middle."""
+        self.hold(x, y, button, screen)
+        self.release(button)
 
     def drag(self, start, end, steps=8, button="left", screen=SCREEN):
         """Presses at start, moves in steps to end, releases there."""

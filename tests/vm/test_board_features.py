@@ -727,3 +727,66 @@ class Screenshot(unittest.TestCase):
         for image in (picture, dump):
             image.paste((0, 0, 0), MONITOR_BOX)
         self.assertIsNone(ImageChops.difference(picture, dump).getbbox())
+
+
+MONITOR_CHANGED = "Setup: hardware monitor reading "  # "N changed", once per value that changes on screen
+# An empty part of the Main page: under its last row, inside the page.
+PAGE_EMPTY = (360, 590)
+
+
+def monitor_shot(m, name):
+    """The monitor's box once two dumps in a row agree, also saved as a whole screen under `name`."""
+    from PIL import Image
+    path = SHOTS / name
+    shutil.copyfile(settled_screenshot(m, b""), path)
+    return Image.open(path).convert("RGB").crop(MONITOR_BOX)
+
+
+def monitor_lines_over(m, seconds):
+    """The monitor's change lines over the next `seconds` (a window measured against its own refresh)."""
+    since = len(m.log())
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and m.running():
+        time.sleep(0.1)
+    return m.log()[since:].count(MONITOR_CHANGED)
+
+
+def next_monitor_change(m):
+    """Waits for a change of the monitor logged from now on (so drawn after any screenshot taken before)."""
+    since = len(m.log())
+    m._wait(repr(MONITOR_CHANGED), lambda: True if MONITOR_CHANGED in m.log()[since:] else None, 60)
+
+
+class HeldButton(unittest.TestCase):
+    def test_the_monitor_stands_still_while_a_button_is_held_and_goes_on_after(self):
+        try:
+            from PIL import ImageChops
+        except ImportError:
+            raise unittest.SkipTest("no image library to read the screen dump")
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine() as m:
+            m.wait_log("SetupCore: started")
+            press_at_power_on(m, "delete", SESSION_UP)
+            # The monitor's readings come in one by one over the first seconds of the session: no key and no
+            # page change before the hold, so that most of them are still to come.
+            m.wait_log("Setup: form 10004 shown with ")
+            m.move(*PAGE_EMPTY)
+            # Left alone, the column changes; the time its next change takes sets the window below.
+            free = monitor_shot(m, "held_monitor_free.png")
+            start = time.monotonic()
+            next_monitor_change(m)
+            span = time.monotonic() - start
+            self.assertIsNotNone(ImageChops.difference(free, monitor_shot(m, "held_monitor_moved.png")).getbbox())
+
+            forms = m.log().count("Setup: form ")
+            m.hold()
+            m.wait_log("Setup: hardware monitor stands still")
+            held = monitor_shot(m, "held_monitor_held.png")
+            self.assertEqual(monitor_lines_over(m, 3 * span + 1), 0)
+            self.assertIsNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_still.png")).getbbox())
+
+            m.release()
+            m.wait_log("Setup: hardware monitor goes on")
+            next_monitor_change(m)
+            self.assertIsNotNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_after.png")).getbbox())
+            self.assertEqual(m.log().count("Setup: form "), forms)  # the press on the empty part did nothing
