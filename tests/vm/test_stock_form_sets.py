@@ -24,8 +24,8 @@ POINTER_AWAY = (1018, 400)
 # and the size of a RAM disk to be made lasts until it is made.
 RAM_DISK_SIZE = (8192, 8193)
 UNSTORED = {(SECURE_BOOT_FORM, SECURE_BOOT_MODE), (RAM_DISK_FORM, DISK_MEMORY_TYPE), RAM_DISK_SIZE}
-# Form sets whose driver shows its own default again after the reset although the save went through: HTTP
-# Boot's Internet Protocol comes back as IPv4.
+# Form sets whose page shows the driver's default again after the reset, although the save reported no
+# failure: HTTP Boot's Internet Protocol, edited to IP6, comes back as IP4. Listed so that a change shows.
 NOT_KEPT = {"HTTP Boot Configuration"}
 
 
@@ -95,6 +95,18 @@ def row_shown(m):
             return now
         last = now
     return last
+
+
+def to_row(m, form, row, since, tries=20):
+    """Down (or Up) until the log after offset `since` shows the focus on `row` of `form`: the pages of
+    several form sets share a form number, so that only this page's own lines count."""
+    for _ in range(tries):
+        rows = re.findall(rf"Setup: focus on row (\d+) of form {form}\n", m.log()[since:])
+        now = int(rows[-1]) if rows else None
+        if now == row:
+            return True
+        press(m, "down" if now is None or now < row else "up", f" of form {form}\n")
+    return False
 
 
 def press(m, key, text):
@@ -255,11 +267,12 @@ class StockFormSetPages(unittest.TestCase):
             step(m, "down", f" of form {ADVANCED_FORM}\n")
             held = {}
             for title, (link, form, row, question, _, after) in edited.items():
-                shown, _ = open_listed(m, rows, title)
+                shown, since = open_listed(m, rows, title)
                 if link is not None:
-                    self.assertTrue(focus_row(m, shown, link, tries=12), title)
+                    self.assertTrue(to_row(m, shown, link, since), title)
+                    since = len(m.log())
                     step(m, "ret", FORM_SHOWN.format(form))
-                self.assertTrue(focus_row(m, form, row), title)
+                self.assertTrue(to_row(m, form, row, since), title)
                 held[title] = row_shown(m) == after
                 if link is not None:
                     step(m, "esc", FORM_SHOWN.format(shown))
