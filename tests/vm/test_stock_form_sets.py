@@ -1,18 +1,32 @@
 """The stock firmware's own form sets from the Advanced page: each opens, a link on it opens the page below,
 and Esc comes back to the row it left, with the form path above every page below the Advanced page. The
 platform's file explorer, which some of them open from a driver callback, is refused with a box of the
-graphical screen, and the page it was asked from stays as it was.
+graphical screen, and the page it was asked from stays as it was. A value edited on each form set that
+has one, on its page or a page below, is saved once with F10 and shows again on its page after the reset.
 
 Each step waits for the debug-log line that proves it, never for a fixed time."""
 import re
 import unittest
 
 from harness import FIRMWARE, Machine, MachineError
-from test_frontend_more import ADVANCED_FORM, shown_after, to_advanced_form_sets
+from test_frontend_more import (ADVANCED_FORM, DISK_MEMORY_TYPE, RAM_DISK_FORM, SECURE_BOOT_FORM,
+                                SECURE_BOOT_MODE, save_and_reset, shown_after, to_advanced_form_sets)
 from test_main_road import FORM_SHOWN, POPUP_UP, step
 
-RAM_DISK, TLS = "RAM Disk Configuration", "Tls Auth Configuration"
+RAM_DISK, TLS, PLATFORM = "RAM Disk Configuration", "Tls Auth Configuration", "Platform Configuration"
 REFUSED = "SetupCore: SendForm of "
+# The page of a form set, where its rows are: below the form path, left of the hardware monitor, above the help.
+PAGE_BOX = (16, 200, 716, 616)
+FOCUS_BAND = (36, 56, 79)  # the focused row's background
+# Where the pointer waits while the pages are compared: in the margin right of the hardware monitor.
+POINTER_AWAY = (1018, 400)
+# Questions whose value no reset keeps, (form, question): Secure Boot Mode and Disk Memory Type have no store,
+# and the size of a RAM disk to be made lasts until it is made.
+RAM_DISK_SIZE = (8192, 8193)
+UNSTORED = {(SECURE_BOOT_FORM, SECURE_BOOT_MODE), (RAM_DISK_FORM, DISK_MEMORY_TYPE), RAM_DISK_SIZE}
+# Form sets whose page shows the driver's default again after the reset, although the save reported no
+# failure: HTTP Boot's Internet Protocol, edited to IP6, comes back as IP4. Listed so that a change shows.
+NOT_KEPT = {"HTTP Boot Configuration"}
 
 
 def focused(m, form):
@@ -62,6 +76,76 @@ def explorer_refused(m):
     m.screenshot()
     m.keys("ret")
     m.wait_log("Setup: link ")
+
+
+def row_shown(m):
+    """A digest of the focused row as the screen shows it, once two screenshots running agree (the page is
+    drawn after the log line that the step waited on). The other rows may change with it: a driver's own
+    row of what the next boot takes, say."""
+    import hashlib
+    from PIL import Image
+    last = None
+    for _ in range(20):
+        with Image.open(m.screenshot()) as image:
+            page = image.convert("RGB").crop(PAGE_BOX)
+            band = [y for y in range(page.height) if page.getpixel((4, y)) == FOCUS_BAND]
+            now = hashlib.sha256(page.crop((0, band[0], page.width, band[-1] + 1)).tobytes()).hexdigest() \
+                if band else None
+        if now == last and now:
+            return now
+        last = now
+    return last
+
+
+def to_row(m, form, row, since, tries=20):
+    """Down (or Up) until the log after offset `since` shows the focus on `row` of `form`: the pages of
+    several form sets share a form number, so that only this page's own lines count."""
+    for _ in range(tries):
+        rows = re.findall(rf"Setup: focus on row (\d+) of form {form}\n", m.log()[since:])
+        now = int(rows[-1]) if rows else None
+        if now == row:
+            return True
+        press(m, "down" if now is None or now < row else "up", f" of form {form}\n")
+    return False
+
+
+def press(m, key, text):
+    """Presses `key` and waits a little for `text`: a key that the row does not take writes nothing."""
+    m.keys(key)
+    try:
+        m.wait_log(text, timeout=3)
+    except MachineError:
+        if not m.running():
+            raise
+
+
+def edit_one_row(m, form, links, since):
+    """Down the page of `form` (shown after offset `since` of the log), "+" (then "-") on each row that is
+    not a link until one stores its question: a number, or a drop-down's next option, stored at once.
+    (row, question, the row shown before, after) of that row, or None at the end of the page. Keys that
+    a row does not take leave it as it was; a question without a store is put back and passed over."""
+    seen = set()
+    while True:
+        rows = re.findall(rf"Setup: focus on row (\d+) of form {form}\n", m.log()[since:])
+        row = int(rows[-1]) if rows else None
+        if row in seen or (row is None and seen):
+            return None
+        seen.add(row)
+        if row is None:  # the form path has the focus: Down goes to the first row
+            press(m, "down", f" of form {form}\n")
+            continue
+        for key in () if row in links else ("kp_add", "kp_subtract"):
+            before = row_shown(m)
+            at = len(m.log())
+            press(m, key, "Setup: question ")
+            stored = re.search(rf"Setup: question (\d+) of form {form} stored\n", m.log()[at:])
+            if not stored:
+                continue
+            if (form, int(stored.group(1))) in UNSTORED:
+                step(m, "kp_subtract" if key == "kp_add" else "kp_add", f"Setup: question {stored.group(1)} ")
+                break
+            return row, int(stored.group(1)), before, row_shown(m)
+        press(m, "down", f" of form {form}\n")
 
 
 @unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
@@ -146,6 +230,58 @@ class StockFormSetPages(unittest.TestCase):
             step(m, "esc", FORM_SHOWN.format(ADVANCED_FORM))
             self.assertEqual(focused(m, ADVANCED_FORM), rows[TLS])
             m.screenshot()
+
+    def test_a_value_edited_on_each_form_set_holds_after_f10_and_the_reset(self):
+        with Machine(network=True) as m:
+            rows = to_advanced_form_sets(m)
+            m.move(*POINTER_AWAY)
+            # title: (link row on the form set's page or None, form, row, question, row shown before, after)
+            edited = {}
+            for title in sorted(rows, key=rows.get):
+                form, since = open_listed(m, rows, title)
+                links = links_after(m.log(), since, form)
+                found = edit_one_row(m, form, links, since)
+                if found:
+                    edited[title] = (None, form) + found
+                for link in [] if found else links:
+                    if not focus_row(m, form, link, tries=12):
+                        continue
+                    below_since = len(m.log())
+                    step(m, "ret", " shown with ")
+                    below = shown_after(m.log(), below_since)[0]
+                    if below in (None, form):
+                        continue
+                    found = edit_one_row(m, below, links_after(m.log(), below_since, below), below_since)
+                    step(m, "esc", FORM_SHOWN.format(form))
+                    if found:
+                        edited[title] = (link, below) + found
+                        break
+                step(m, "esc", FORM_SHOWN.format(ADVANCED_FORM))
+            print("edited:", {t: e[:4] for t, e in edited.items()})
+            self.assertIn(next(t for t in rows if PLATFORM in t), edited)
+            for title, (_, _, _, _, before, after) in edited.items():
+                self.assertNotEqual(before, after, title)  # the row shows the new value
+            save_and_reset(m)
+
+            rows = to_advanced_form_sets(m)
+            m.move(*POINTER_AWAY)
+            # Into the page's rows, which the tab bar held: from here on the log's focus is this boot's.
+            step(m, "down", f" of form {ADVANCED_FORM}\n")
+            held = {}
+            for title, (link, form, row, question, _, after) in edited.items():
+                shown, since = open_listed(m, rows, title)
+                if link is not None:
+                    self.assertTrue(to_row(m, shown, link, since), title)
+                    since = len(m.log())
+                    step(m, "ret", FORM_SHOWN.format(form))
+                self.assertTrue(to_row(m, form, row, since), title)
+                held[title] = row_shown(m) == after
+                if link is not None:
+                    step(m, "esc", FORM_SHOWN.format(shown))
+                step(m, "esc", FORM_SHOWN.format(ADVANCED_FORM))
+            self.assertNotIn("Setup: save not completed", m.log())
+            self.assertNotIn("values unstored", m.log())
+            self.assertEqual(held, {title: title not in NOT_KEPT for title in edited})
 
 
 if __name__ == "__main__":
