@@ -31,6 +31,15 @@ struct HeldValues {
 };
 HeldValues g_held;
 
+// The question's standard default into `out` (its record holds the manufacturing default, then the standard
+// one, each of the default width); false when it has none, and `out` is left as it was.
+bool CopyStandardDefault(const SetupControlRecord* control, uint8_t* out, uint32_t width) {
+  uint16_t have = control->default_width;
+  if (!have) return false;
+  std::memcpy(out, const_cast<SetupControlRecord*>(control)->values() + have, have < width ? have : width);
+  return true;
+}
+
 // The held value of the question, made on first use from its standard default (zero without one).
 HeldValue* Find(const SetupControlRecord* control, uint32_t width) {
   for (uint32_t i = 0; i < g_held.count; i++) {
@@ -56,12 +65,7 @@ HeldValue* Find(const SetupControlRecord* control, uint32_t width) {
   }
   auto* bytes = static_cast<uint8_t*>(PoolAllocZero(width ? width : 1));
   if (!bytes) return nullptr;
-  // The record holds the manufacturing default, then the standard default, each of the default width.
-  uint16_t defaults = control->default_width;
-  if (defaults) {
-    const uint8_t* standard = const_cast<SetupControlRecord*>(control)->values() + defaults;
-    std::memcpy(bytes, standard, defaults < width ? defaults : width);
-  }
+  CopyStandardDefault(control, bytes, width);
   g_held.entries[g_held.count] = {control->hii_handle, control->question_id, uint16_t(width), bytes};
   return &g_held.entries[g_held.count++];
 }
@@ -95,10 +99,7 @@ efi::Status ReadQuestionBytes(const SetupControlRecord* control, uint32_t offset
   if (defaults) {
     // Its defaults are the question's own.
     std::memset(out, 0, width);
-    uint16_t have = control->default_width;
-    if (!have) return EFI_NOT_FOUND;
-    std::memcpy(out, const_cast<SetupControlRecord*>(control)->values() + have, have < width ? have : width);
-    return EFI_SUCCESS;
+    return CopyStandardDefault(control, static_cast<uint8_t*>(out), width) ? EFI_SUCCESS : EFI_NOT_FOUND;
   }
   HeldValue* held = Find(control, offset + width);
   if (!held) return EFI_OUT_OF_RESOURCES;
