@@ -16,9 +16,9 @@ SETUP_MACHINE_PACKAGES=(qemu-system-x86 qemu-system-gui ovmf mtools)
 # libjpeg-turbo and stb_image are the independent decoders that the JPEG tests and the benchmark compare with;
 # dosfstools checks the USB stick's file system after the scenarios that write to it.
 SETUP_TEST_PACKAGES=(libgtest-dev googletest libjpeg62-turbo-dev libstb-dev dosfstools "${SETUP_MACHINE_PACKAGES[@]}")
-# The fuzzers: libFuzzer comes with Clang; their build configures the test programs as well, which need
-# GoogleTest.
-SETUP_FUZZ_PACKAGES=(clang cmake ninja-build libgtest-dev googletest)
+# The fuzzers: Clang with its runtimes (libFuzzer and the sanitizers are only a recommendation of Clang's,
+# which the install leaves out); their build configures the test programs as well, which need GoogleTest.
+SETUP_FUZZ_PACKAGES=(clang libclang-rt-14-dev cmake ninja-build libgtest-dev googletest)
 # Network peers that the update scenarios start in a namespace of their own: DHCP and DNS, a web server, a
 # PPPoE concentrator, and the dissector that checks the PPP frames.
 SETUP_NETWORK_PACKAGES=(iproute2 dnsmasq-base nginx-light pppoe socat slirp tshark)
