@@ -129,7 +129,8 @@ void CHwMonitorPanel::Run(bool running) {
 
 void CHwMonitorPanel::Step() {
   if (values_.empty()) return;
-  // While a pointer button is held (a drag), the column stands still. The log tells when it stops and goes on.
+  // While a pointer button is held (a drag), the column stands still. The log tells when it stops and goes
+  // on.
   bool held = gui_.application().PointerButtonHeld();
   if (held != held_) {
     held_ = held;
@@ -146,7 +147,8 @@ void CHwMonitorPanel::Step() {
   std::u16string before = value.label->text();
   if (!ShowHwReading(*value.label, u"", text.text, colour::kText)) return;
   value.read = true;
-  if (value.label->text() != before) engine::DebugLog("Setup: hardware monitor reading %d changed\n", int(index));
+  if (value.label->text() != before)
+    engine::DebugLog("Setup: hardware monitor reading %d changed\n", int(index));
 }
 
 void CHwMonitorPanel::ShowLanguage() {
