@@ -56,25 +56,25 @@ static_assert(kScrolledTabLeft + int32_t(kVisibleTabs) * (kTabWidth + kTabGap) -
 // The right column: the hardware monitor, and the key legend under it.
 inline constexpr int32_t kMonitorLeft = 728, kMonitorTop = 116, kLegendTop = 538, kLegendHeight = 162;
 
-constexpr LayoutRow kFrameRow{key::kFrame, LayoutType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
-constexpr LayoutRow kFrameRows[] = {
-    {key::kHeader, LayoutType::Panel, 0, 0, 1024, 60, colour::kBand, 0, 0},
-    {key::kTabBar, LayoutType::HorizontalList, 0, 60, 1024, 44, colour::kTabBar, 0, 0},
-    {key::kPageArea, LayoutType::Panel, 16, 116, 700, 500, colour::kPanel, 0, 0},
+constexpr PageNodeRow kFrameRow{key::kFrame, PageNodeType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
+constexpr PageNodeRow kFrameRows[] = {
+    {key::kHeader, PageNodeType::Panel, 0, 0, 1024, 60, colour::kBand, 0, 0},
+    {key::kTabBar, PageNodeType::HorizontalList, 0, 60, 1024, 44, colour::kTabBar, 0, 0},
+    {key::kPageArea, PageNodeType::Panel, 16, 116, 700, 500, colour::kPanel, 0, 0},
     // The help line under the page area.
-    {key::kHelpPane, LayoutType::Panel, 16, 624, 700, 80, colour::kHelpPanel, 0, 0},
+    {key::kHelpPane, PageNodeType::Panel, 16, 624, 700, 80, colour::kHelpPanel, 0, 0},
     // The key legend, on the right under the hardware monitor.
-    {key::kLegend, LayoutType::Panel, 728, kLegendTop, 280, kLegendHeight, colour::kHelpPanel, 0, 0},
-    {key::kBottomBar, LayoutType::Panel, 0, 712, 1024, 56, colour::kBand, 0, 0},
+    {key::kLegend, PageNodeType::Panel, 728, kLegendTop, 280, kLegendHeight, colour::kHelpPanel, 0, 0},
+    {key::kBottomBar, PageNodeType::Panel, 0, 712, 1024, 56, colour::kBand, 0, 0},
 };
 static_assert(kFrameRows[1].y + kFrameRows[1].height == kFrameTabBarBottom);
 static_assert(kFrameRows[5].y == kFrameLegendTop);
-constexpr LayoutRow kTitleRow{key::kTitle, LayoutType::Label, 24, 0, 360, 60, 0, colour::kText, 24};
-constexpr LayoutRow kTabRow{key::kTab, LayoutType::Label, 0, 4, kTabWidth, 40, 0, colour::kDimText, 16};
-constexpr LayoutRow kTabMarkerRow{
-    key::kTabMarker, LayoutType::Panel, 0, 37, kTabWidth, 3, colour::kAccent, 0, 0};
-constexpr LayoutRow kPageTitleRow{key::kPageTitle, LayoutType::Label, 20, 12, 660, 32, 0, colour::kText, 20};
-constexpr LayoutRow kHelpTitleRow{key::kHelpTitle, LayoutType::Label, 12, 4, 676, 24, 0, colour::kAccent, 15};
+constexpr PageNodeRow kTitleRow{key::kTitle, PageNodeType::Label, 24, 0, 360, 60, 0, colour::kText, 24};
+constexpr PageNodeRow kTabRow{key::kTab, PageNodeType::Label, 0, 4, kTabWidth, 40, 0, colour::kDimText, 16};
+constexpr PageNodeRow kTabMarkerRow{
+    key::kTabMarker, PageNodeType::Panel, 0, 37, kTabWidth, 3, colour::kAccent, 0, 0};
+constexpr PageNodeRow kPageTitleRow{key::kPageTitle, PageNodeType::Label, 20, 12, 660, 32, 0, colour::kText, 20};
+constexpr PageNodeRow kHelpTitleRow{key::kHelpTitle, PageNodeType::Label, 12, 4, 676, 24, 0, colour::kAccent, 15};
 // The key legend: one button per hot key, so that the mouse reaches them too.
 struct LegendKey {
   uint16_t scan_code;
@@ -95,7 +95,7 @@ std::u16string OwnText(uint16_t id, std::u16string_view english) {
 }
 // The legend's keys stand one under the other.
 inline constexpr int32_t kLegendInset = 8, kLegendKeyHeight = 26, kLegendGap = 4;
-constexpr LayoutRow kLegendKeyRow{key::kLegendText, LayoutType::Label,      kLegendInset,
+constexpr PageNodeRow kLegendKeyRow{key::kLegendText, PageNodeType::Label,      kLegendInset,
                                   kLegendInset,     280 - 2 * kLegendInset, kLegendKeyHeight,
                                   colour::kTabBar,  colour::kDimText,       14};
 
@@ -104,13 +104,13 @@ inline constexpr int32_t kRowTop = 56;
 inline constexpr uint64_t kClockOwnerValue = 1;
 inline constexpr int32_t kClockWidth = 170, kClockHeight = 48, kClockLeft = 1024 - 24 - kClockWidth,
                          kClockTop = 6;
-constexpr LayoutRow kHelpTextRow{key::kHelpText, LayoutType::Label, 12, 28, 676, 48, 0, colour::kDimText, 14};
+constexpr PageNodeRow kHelpTextRow{key::kHelpText, PageNodeType::Label, 12, 28, 676, 48, 0, colour::kDimText, 14};
 // The firmware's version line (the engine's own string, filled with the version numbers) closes the
 // screen, under the bottom bar.
-constexpr LayoutRow kVersionLineRow{
-    key::kVersionLine, LayoutType::Label, 0, 34, 1024, 20, 0, colour::kDimText, 12};
+constexpr PageNodeRow kVersionLineRow{
+    key::kVersionLine, PageNodeType::Label, 0, 34, 1024, 20, 0, colour::kDimText, 12};
 
-constexpr GuiItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, nullptr}; }
+constexpr PageItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, nullptr}; }
 
 }  // namespace
 
@@ -120,9 +120,9 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
       geometry_(geometry),
       tabs_(std::move(tabs)),
       current_(first_tab < tabs_.size() ? first_tab : 0) {
-  root_ = std::make_unique<GuiItemNode>(kFrameRow, StaticRecord(kFrameRow.key));
+  root_ = std::make_unique<PageItemNode>(kFrameRow, StaticRecord(kFrameRow.key));
   gui::CWidget* frame = BuildWidget(*root_, gui_.ContentLayer(), {});
-  GuiItemNode* parts[std::size(kFrameRows)] = {};
+  PageItemNode* parts[std::size(kFrameRows)] = {};
   gui::CWidget* widgets[std::size(kFrameRows)] = {};
   for (size_t i = 0; i < std::size(kFrameRows); i++) {
     parts[i] = root_->AddChild(kFrameRows[i], StaticRecord(kFrameRows[i].key));
@@ -133,8 +133,8 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   BuildButtons(*parts[0], *parts[5]);
   AddClock(widgets[0]);
   for (size_t i = 0; i < tabs_.size(); i++) {
-    GuiItemNode* tab =
-        parts[1]->AddChild(kTabRow, GuiItemRecord{kTabRow.key, 0, ItemKey{tabs_[i].page}, nullptr});
+    PageItemNode* tab =
+        parts[1]->AddChild(kTabRow, PageItemRecord{kTabRow.key, 0, ItemKey{tabs_[i].page}, nullptr});
     BuildWidget(*tab, widgets[1], tabs_[i].title);
     BuildWidget(*tab->AddChild(kTabMarkerRow, StaticRecord(kTabMarkerRow.key)), tab->widget(), {});
     tab_nodes_.push_back(tab);
@@ -155,7 +155,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
       BuildWidget(*version_line_, widgets[5], OwnString(engine::kVersionLineString))->container())
       ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
   for (size_t i = 0; i < std::size(kLegendKeys); i++) {
-    GuiItemNode* node = parts[4]->AddChild(kLegendKeyRow, StaticRecord(kLegendKeyRow.key));
+    PageItemNode* node = parts[4]->AddChild(kLegendKeyRow, StaticRecord(kLegendKeyRow.key));
     gui::CWidget* button =
         BuildWidget(*node, widgets[4], OwnText(kLegendKeys[i].string_id, kLegendKeys[i].text));
     button->SetTop(geometry_.Y(kLegendInset + int32_t(i) * (kLegendKeyHeight + kLegendGap)));
@@ -233,7 +233,7 @@ void CAdvancedFrame::OnControlEvent(uint64_t, uint32_t code, const void*) {
   if (code == gui::owner_event::kChosen) ShowDateTimeDialog();
 }
 
-gui::CWidget* CAdvancedFrame::BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text) {
+gui::CWidget* CAdvancedFrame::BuildWidget(PageItemNode& node, gui::CWidget* parent, std::u16string_view text) {
   return BuildStaticWidget(node, parent, text, geometry_);
 }
 
@@ -362,7 +362,7 @@ bool CAdvancedFrame::ShowQuestion(uint16_t page, uint32_t position) {
   }
   if (!form_page_ || shown_page_ != page) return false;
   for (size_t row = 0; row < form_page_->row_count(); row++) {
-    const GuiItemNode* node = form_page_->row_node(row);
+    const PageItemNode* node = form_page_->row_node(row);
     if (!node || node->record().key.page != page || node->record().key.position != position) continue;
     return form_page_->FocusRow(row);
   }
@@ -449,7 +449,7 @@ void CAdvancedFrame::ApplyLanguage() {
   if (index >= languages.count || !languages.records[index].code) return;
   engine::SetCurrentLanguage(languages.records[index].code);
   engine::RefreshVersionStrings();
-  auto set_text = [](GuiItemNode* node, std::u16string_view text) {
+  auto set_text = [](PageItemNode* node, std::u16string_view text) {
     if (node && node->widget()) static_cast<gui::CTextLabel*>(node->widget()->container())->SetText(text);
   };
   set_text(frame_title_, OwnText(kFrameTitleString, u"Setup Utility"));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frontend/geometry.h"
-#include "frontend/item_tree.h"
+#include "frontend/page_nodes.h"
 #include "frontend/pages/form_page.h"
 #include "frontend/screens/faq_popup.h"
 #include "frontend/screens/hw_monitor_panel.h"
@@ -81,7 +81,7 @@ class CAdvancedFrame final : public gui::IKeyListener,
   size_t tab_count() const { return tabs_.size(); }
   size_t first_shown_tab() const { return first_visible_; }
   uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
-  const GuiItemNode& root() const { return *root_; }
+  const PageItemNode& root() const { return *root_; }
   size_t row_count() const { return form_page_ ? form_page_->row_count() : 0; }
   size_t focused_row() const { return form_page_ ? form_page_->focused_row() : 0; }
   pages::CFormPage* form_page() const { return form_page_.get(); }
@@ -110,14 +110,14 @@ class CAdvancedFrame final : public gui::IKeyListener,
 
  private:
   void AddClock(gui::CWidget* header);
-  void BuildButtons(GuiItemNode& header, GuiItemNode& bottom_bar);
+  void BuildButtons(PageItemNode& header, PageItemNode& bottom_bar);
   // The button under (x, y), or kFrameButtonCount.
   size_t ButtonAt(int32_t x, int32_t y) const;
   void ShowButtonTexts();
   void ShowFaq(bool shown);
   // The clock's weekday in the session's language.
   void ShowClockLanguage();
-  gui::CWidget* BuildWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text);
+  gui::CWidget* BuildWidget(PageItemNode& node, gui::CWidget* parent, std::u16string_view text);
   // Places the tabs in view; with `follow_selected` the bar first scrolls so that the selected one shows.
   void PaintTabs(bool follow_selected = true);
   void AddTabArrows(gui::CWidget* bar);
@@ -136,20 +136,20 @@ class CAdvancedFrame final : public gui::IKeyListener,
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   std::vector<FrameTab> tabs_;
-  std::unique_ptr<GuiItemNode> root_;
-  std::vector<GuiItemNode*> tab_nodes_;
-  std::vector<GuiItemNode*> legend_keys_;
+  std::unique_ptr<PageItemNode> root_;
+  std::vector<PageItemNode*> tab_nodes_;
+  std::vector<PageItemNode*> legend_keys_;
   gui::CWeakPtr<gui::CWidget> clock_;
-  GuiItemNode* page_title_ = nullptr;
-  GuiItemNode* frame_title_ = nullptr;
-  GuiItemNode* help_title_ = nullptr;
-  GuiItemNode* buttons_[kFrameButtonCount] = {};
+  PageItemNode* page_title_ = nullptr;
+  PageItemNode* frame_title_ = nullptr;
+  PageItemNode* help_title_ = nullptr;
+  PageItemNode* buttons_[kFrameButtonCount] = {};
   size_t hovered_ = kFrameButtonCount;  // the button under the pointer
   std::unique_ptr<CHwMonitorPanel> monitor_;
   FaqPopup faq_;
-  GuiItemNode* version_line_ = nullptr;
-  GuiItemNode* page_area_ = nullptr;
-  GuiItemNode* help_text_ = nullptr;
+  PageItemNode* version_line_ = nullptr;
+  PageItemNode* page_area_ = nullptr;
+  PageItemNode* help_text_ = nullptr;
   std::unique_ptr<pages::CFormPage> form_page_;
   // The row last focused on each page shown in the session: a page shown again (on the way back from a page
   // opened from it, or under its tab) gives the focus back to that row.

@@ -54,12 +54,12 @@ inline constexpr int32_t kFaqGap = 3, kBottomBarTop = kFrameLegendTop;
 
 }  // namespace
 
-void CAdvancedFrame::BuildButtons(GuiItemNode& header, GuiItemNode& bottom_bar) {
+void CAdvancedFrame::BuildButtons(PageItemNode& header, PageItemNode& bottom_bar) {
   for (size_t i = 0; i < kFrameButtonCount; i++) {
     const ButtonLook& look = kButtons[i];
-    GuiItemNode& bar = look.bottom_bar ? bottom_bar : header;
-    LayoutRow row{kToolButtonKey,
-                  LayoutType::Label,
+    PageItemNode& bar = look.bottom_bar ? bottom_bar : header;
+    PageNodeRow row{kToolButtonKey,
+                  PageNodeType::Label,
                   look.x,
                   look.bottom_bar ? kBarTop : kToolTop,
                   look.width,
@@ -67,7 +67,7 @@ void CAdvancedFrame::BuildButtons(GuiItemNode& header, GuiItemNode& bottom_bar) 
                   colour::kTabBar,
                   colour::kDimText,
                   look.bottom_bar ? kBarTextSize : kToolTextSize};
-    buttons_[i] = bar.AddChild(row, GuiItemRecord{kToolButtonKey, 0, ItemKey{}, nullptr});
+    buttons_[i] = bar.AddChild(row, PageItemRecord{kToolButtonKey, 0, ItemKey{}, nullptr});
     BuildStaticWidget(*buttons_[i], bar.widget(), OwnString(uint16_t(look.text)), geometry_);
     static_cast<gui::CTextLabel*>(buttons_[i]->widget()->container())
         ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
@@ -86,7 +86,7 @@ void CAdvancedFrame::BuildButtons(GuiItemNode& header, GuiItemNode& bottom_bar) 
 }
 
 gui::CWidget* CAdvancedFrame::button_widget(FrameButton button) const {
-  GuiItemNode* node = buttons_[size_t(button)];
+  PageItemNode* node = buttons_[size_t(button)];
   return node ? node->widget() : nullptr;
 }
 

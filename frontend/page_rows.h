@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/item_tree.h"
+#include "frontend/page_nodes.h"
 
 namespace frontend {
 

@@ -6,11 +6,11 @@
 
 namespace frontend {
 
-gui::CWidget* BuildStaticWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text,
+gui::CWidget* BuildStaticWidget(PageItemNode& node, gui::CWidget* parent, std::u16string_view text,
                                 const ScreenGeometry& geometry) {
-  const LayoutRow& row = node.row();
+  const PageNodeRow& row = node.row();
   gui::CWidget* widget;
-  if (row.type == LayoutType::Label) {
+  if (row.type == PageNodeType::Label) {
     auto* label = new gui::CTextLabel(parent);
     label->SetText(text);
     label->SetFontSize(geometry.Y(row.font_size));

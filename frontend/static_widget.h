@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "frontend/geometry.h"
-#include "frontend/item_tree.h"
+#include "frontend/page_nodes.h"
 #include "gui/toolkit/text/text_label.h"
 
 namespace frontend {
 
-gui::CWidget* BuildStaticWidget(GuiItemNode& node, gui::CWidget* parent, std::u16string_view text,
+gui::CWidget* BuildStaticWidget(PageItemNode& node, gui::CWidget* parent, std::u16string_view text,
                                 const ScreenGeometry& geometry);
 // A text label on `parent`, left-aligned and centred vertically, placed and sized in design units.
 gui::CTextLabel* AddLabel(gui::CWidget* parent, const ScreenGeometry& geometry, int32_t x, int32_t y,

@@ -76,52 +76,52 @@ constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
 constexpr uint16_t kMyFavoriteForm = 10003;
 
 // The node rows of a form page: layout types and attribute-set keys; geometry comes from the sets.
-constexpr LayoutRow Node(uint32_t key, LayoutType type) { return LayoutRow{key, type, 0, 0, 0, 0, 0, 0, 0}; }
-constexpr LayoutRow kNodeRows[] = {
-    Node(set_key::kPage, LayoutType::Page),
-    Node(set_key::kList, LayoutType::VerticalList),
-    Node(set_key::kRow, LayoutType::ControlRow),
-    Node(set_key::kLinkRow, LayoutType::ControlRow),
-    Node(set_key::kStatementRow, LayoutType::ControlRow),
-    Node(set_key::kClockRow, LayoutType::ControlRow),
-    Node(set_key::kTallRow, LayoutType::ControlRow),
-    Node(set_key::kOrderValue, LayoutType::Label),
-    Node(set_key::kPrompt, LayoutType::Label),
-    Node(set_key::kOneOfPrompt, LayoutType::Label),
-    Node(set_key::kCheckBoxPrompt, LayoutType::Label),
-    Node(set_key::kTextPrompt, LayoutType::Label),
-    Node(set_key::kSubtitlePrompt, LayoutType::Label),
-    Node(set_key::kTitlePrompt, LayoutType::Label),
-    Node(set_key::kButtonPrompt, LayoutType::Button),
-    Node(set_key::kOrderPrompt, LayoutType::Button),
-    Node(set_key::kSeparator, LayoutType::Separator),
-    Node(set_key::kLinkArrow, LayoutType::Label),
-    Node(set_key::kToggle, LayoutType::Toggle),
-    Node(set_key::kOneOf, LayoutType::OneOf),
-    Node(set_key::kEntry, LayoutType::EditBox),
-    Node(set_key::kPassword, LayoutType::EditBox),
-    Node(set_key::kTextValue, LayoutType::Label),
-    Node(set_key::kDate, LayoutType::Date),
-    Node(set_key::kTime, LayoutType::Time),
-    Node(set_key::kActionValue, LayoutType::Label),
-    Node(set_key::kBackRow, LayoutType::ControlRow),
-    Node(set_key::kBackArrow, LayoutType::Label),
-    Node(set_key::kBackButton, LayoutType::Button),
-    Node(set_key::kReadoutPrompt, LayoutType::Label),
-    Node(set_key::kReadoutChannelA, LayoutType::Label),
-    Node(set_key::kReadoutChannelB, LayoutType::Label),
-    Node(set_key::kReadoutVoltage, LayoutType::Label),
+constexpr PageNodeRow Node(uint32_t key, PageNodeType type) { return PageNodeRow{key, type, 0, 0, 0, 0, 0, 0, 0}; }
+constexpr PageNodeRow kNodeRows[] = {
+    Node(set_key::kPage, PageNodeType::Page),
+    Node(set_key::kList, PageNodeType::VerticalList),
+    Node(set_key::kRow, PageNodeType::ControlRow),
+    Node(set_key::kLinkRow, PageNodeType::ControlRow),
+    Node(set_key::kStatementRow, PageNodeType::ControlRow),
+    Node(set_key::kClockRow, PageNodeType::ControlRow),
+    Node(set_key::kTallRow, PageNodeType::ControlRow),
+    Node(set_key::kOrderValue, PageNodeType::Label),
+    Node(set_key::kPrompt, PageNodeType::Label),
+    Node(set_key::kOneOfPrompt, PageNodeType::Label),
+    Node(set_key::kCheckBoxPrompt, PageNodeType::Label),
+    Node(set_key::kTextPrompt, PageNodeType::Label),
+    Node(set_key::kSubtitlePrompt, PageNodeType::Label),
+    Node(set_key::kTitlePrompt, PageNodeType::Label),
+    Node(set_key::kButtonPrompt, PageNodeType::Button),
+    Node(set_key::kOrderPrompt, PageNodeType::Button),
+    Node(set_key::kSeparator, PageNodeType::Separator),
+    Node(set_key::kLinkArrow, PageNodeType::Label),
+    Node(set_key::kToggle, PageNodeType::Toggle),
+    Node(set_key::kOneOf, PageNodeType::OneOf),
+    Node(set_key::kEntry, PageNodeType::EditBox),
+    Node(set_key::kPassword, PageNodeType::EditBox),
+    Node(set_key::kTextValue, PageNodeType::Label),
+    Node(set_key::kDate, PageNodeType::Date),
+    Node(set_key::kTime, PageNodeType::Time),
+    Node(set_key::kActionValue, PageNodeType::Label),
+    Node(set_key::kBackRow, PageNodeType::ControlRow),
+    Node(set_key::kBackArrow, PageNodeType::Label),
+    Node(set_key::kBackButton, PageNodeType::Button),
+    Node(set_key::kReadoutPrompt, PageNodeType::Label),
+    Node(set_key::kReadoutChannelA, PageNodeType::Label),
+    Node(set_key::kReadoutChannelB, PageNodeType::Label),
+    Node(set_key::kReadoutVoltage, PageNodeType::Label),
 };
 constexpr uint32_t kTimingReadoutKeys[kMostReadouts] = {set_key::kReadoutChannelA, set_key::kReadoutChannelB};
 
-const LayoutRow& NodeRow(uint32_t key, LayoutType type) {
-  for (const LayoutRow& row : kNodeRows)
+const PageNodeRow& NodeRow(uint32_t key, PageNodeType type) {
+  for (const PageNodeRow& row : kNodeRows)
     if (row.key == key && row.type == type) return row;
   return kNodeRows[0];
 }
 
-GuiItemRecord SetupRecord(uint32_t item_type, const ItemKey& key) {
-  return GuiItemRecord{kSetupItemTag, item_type, key, nullptr};
+PageItemRecord SetupRecord(uint32_t item_type, const ItemKey& key) {
+  return PageItemRecord{kSetupItemTag, item_type, key, nullptr};
 }
 
 ControlType TypeOf(const SetupControlRecord& q) {
@@ -130,12 +130,12 @@ ControlType TypeOf(const SetupControlRecord& q) {
 
 // Whether two time records agree in what a date row (year, month, day) or a time row (hours, minutes,
 // seconds) shows of them.
-bool SameClockHalf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, LayoutType layout) {
+bool SameClockHalf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, PageNodeType layout) {
   if (a.size() < sizeof(efi::Time) || b.size() < sizeof(efi::Time)) return false;
   efi::Time x{}, y{};
   std::memcpy(&x, a.data(), sizeof(x));
   std::memcpy(&y, b.data(), sizeof(y));
-  if (layout == LayoutType::Date) return x.year == y.year && x.month == y.month && x.day == y.day;
+  if (layout == PageNodeType::Date) return x.year == y.year && x.month == y.month && x.day == y.day;
   return x.hour == y.hour && x.minute == y.minute && x.second == y.second;
 }
 
@@ -219,13 +219,13 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
                      int32_t left, int32_t top, int32_t width, int32_t height, uint16_t page_number,
                      IFormPageClient* client, BackHeader header)
     : gui_(gui), geometry_(geometry), client_(client), page_(page_number) {
-  root_ = std::make_unique<GuiItemNode>(NodeRow(set_key::kPage, LayoutType::Page),
+  root_ = std::make_unique<PageItemNode>(NodeRow(set_key::kPage, PageNodeType::Page),
                                         SetupRecord(item_type::kPage, ItemKey{page_number}));
   auto* root = new CFormPageRoot(parent, *this);
   root->widget()->SetPosition(left, top);
   root->widget()->SetSize(width, height);
   root_->SetWidget(root->widget());
-  list_ = root_->AddChild(NodeRow(set_key::kList, LayoutType::VerticalList),
+  list_ = root_->AddChild(NodeRow(set_key::kList, PageNodeType::VerticalList),
                           SetupRecord(item_type::kForm, ItemKey{page_number}));
   auto* list = new gui::CVerticalListContainer(root->widget(), geometry_.scale_y);
   list->widget()->SetSize(width, height);
@@ -245,7 +245,7 @@ CFormPage::~CFormPage() {
   gui_.application().RemovePeriodicTimer(this);
   // The controls may outlive the page inside the widget tree for a moment: they must not call it.
   for (Row& row : rows_)
-    for (GuiItemNode* node : {row.node, row.prompt, row.value})
+    for (PageItemNode* node : {row.node, row.prompt, row.value})
       if (gui::CControlContainer* c = ControlOf(node)) c->SetOwner(nullptr);
   if (gui::CControlContainer* c = ControlOf(back_button_)) c->SetOwner(nullptr);
   if (root_->widget())
@@ -253,7 +253,7 @@ CFormPage::~CFormPage() {
   root_->DetachWidgets();
 }
 
-gui::CControlContainer* CFormPage::ControlOf(const GuiItemNode* node) {
+gui::CControlContainer* CFormPage::ControlOf(const PageItemNode* node) {
   if (!node || !node->widget() || !node->widget()->container()) return nullptr;
   return node->widget()->container()->AsControl();
 }
@@ -341,22 +341,22 @@ void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page)
 
 void CFormPage::AddBackHeader(uint16_t parent) {
   auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
-  GuiItemNode* row = list_->AddChild(NodeRow(set_key::kBackRow, LayoutType::ControlRow),
-                                     GuiItemRecord{kStaticItemTag, 0, {}, nullptr});
-  gui::CControlContainer* row_control = MakeContainer(LayoutType::ControlRow, list->content());
+  PageItemNode* row = list_->AddChild(NodeRow(set_key::kBackRow, PageNodeType::ControlRow),
+                                     PageItemRecord{kStaticItemTag, 0, {}, nullptr});
+  gui::CControlContainer* row_control = MakeContainer(PageNodeType::ControlRow, list->content());
   row->SetWidget(row_control->widget());
   Bind(*row, gui::CControlContainer::kNoOwner);
   auto* content = static_cast<gui::CControlRowContainer*>(row_control)->content();
-  GuiItemNode* arrow = row->AddChild(NodeRow(set_key::kBackArrow, LayoutType::Label),
-                                     GuiItemRecord{kStaticItemTag, 0, {}, nullptr});
-  arrow->SetWidget(MakeContainer(LayoutType::Label, content)->widget());
+  PageItemNode* arrow = row->AddChild(NodeRow(set_key::kBackArrow, PageNodeType::Label),
+                                     PageItemRecord{kStaticItemTag, 0, {}, nullptr});
+  arrow->SetWidget(MakeContainer(PageNodeType::Label, content)->widget());
   Bind(*arrow, gui::CControlContainer::kNoOwner);
   ControlOf(arrow)->SetValueType(gui::ValueType::Text);
   ControlOf(arrow)->SetValue(gui::TextValue(kBackArrowText));
   ControlOf(arrow)->Enable(false);
-  back_button_ = row->AddChild(NodeRow(set_key::kBackButton, LayoutType::Button),
-                               GuiItemRecord{kStaticItemTag, item_type::kFormPath, ItemKey{page_}, nullptr});
-  auto* button = static_cast<gui::CPushButtonContainer*>(MakeContainer(LayoutType::Button, content));
+  back_button_ = row->AddChild(NodeRow(set_key::kBackButton, PageNodeType::Button),
+                               PageItemRecord{kStaticItemTag, item_type::kFormPath, ItemKey{page_}, nullptr});
+  auto* button = static_cast<gui::CPushButtonContainer*>(MakeContainer(PageNodeType::Button, content));
   back_button_->SetWidget(button->widget());
   Bind(*back_button_, OwnerValueOf(0, Part::Back));
   button->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
@@ -371,32 +371,32 @@ void CFormPage::AddBackHeader(uint16_t parent) {
   back_target_ = parent;
 }
 
-gui::CControlContainer* CFormPage::MakeContainer(LayoutType layout, gui::CWidget* parent) {
+gui::CControlContainer* CFormPage::MakeContainer(PageNodeType layout, gui::CWidget* parent) {
   switch (layout) {
-    case LayoutType::ControlRow:
+    case PageNodeType::ControlRow:
       return new gui::CControlRowContainer(parent, geometry_.scale_x, geometry_.scale_y);
-    case LayoutType::Button:
+    case PageNodeType::Button:
       return new gui::CPushButtonContainer(parent);
-    case LayoutType::Toggle:
+    case PageNodeType::Toggle:
       return new gui::CToggleSwitchContainer(parent);
-    case LayoutType::EditBox:
+    case PageNodeType::EditBox:
       return new gui::CEditBoxContainer(parent);
-    case LayoutType::OneOf:
+    case PageNodeType::OneOf:
       return new gui::COneOfContainer(parent);
-    case LayoutType::Separator:
+    case PageNodeType::Separator:
       return new gui::CSeparatorContainer(parent);
-    case LayoutType::Date:
+    case PageNodeType::Date:
       return new gui::CDateContainer(parent);
-    case LayoutType::Time:
+    case PageNodeType::Time:
       return new gui::CTimeContainer(parent);
-    case LayoutType::Label:
+    case PageNodeType::Label:
       return new gui::CCaptionContainer(parent);
     default:
       return nullptr;
   }
 }
 
-void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
+void CFormPage::Bind(PageItemNode& node, uint64_t owner_value) {
   gui::CControlContainer* control = ControlOf(&node);
   if (!control) return;
   control->SetOwnerValue(owner_value);
@@ -412,8 +412,8 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   ItemKey key = KeyOf(page_number, position, q);
   size_t index = rows_.size();
   Row row;
-  row.node = list_->AddChild(NodeRow(RowKeyOf(q), LayoutType::ControlRow), SetupRecord(item_type::kRow, key));
-  gui::CControlContainer* row_control = MakeContainer(LayoutType::ControlRow, list->content());
+  row.node = list_->AddChild(NodeRow(RowKeyOf(q), PageNodeType::ControlRow), SetupRecord(item_type::kRow, key));
+  gui::CControlContainer* row_control = MakeContainer(PageNodeType::ControlRow, list->content());
   row.node->SetWidget(row_control->widget());
   Bind(*row.node, OwnerValueOf(index, Part::Row));
   auto* content = static_cast<gui::CControlRowContainer*>(row_control)->content();
@@ -422,14 +422,14 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   PromptControl prompt = PromptOf(q, separator);
   ReadoutPlan readouts = PlanReadouts(uint16_t(FormIdOf(page_number)), q);
   if (readouts.count && prompt.look == PromptLook::Caption) prompt.key = set_key::kReadoutPrompt;
-  LayoutType prompt_layout = prompt.look == PromptLook::Button      ? LayoutType::Button
-                             : prompt.look == PromptLook::Separator ? LayoutType::Separator
-                                                                    : LayoutType::Label;
+  PageNodeType prompt_layout = prompt.look == PromptLook::Button      ? PageNodeType::Button
+                             : prompt.look == PromptLook::Separator ? PageNodeType::Separator
+                                                                    : PageNodeType::Label;
   row.prompt = row.node->AddChild(NodeRow(prompt.key, prompt_layout), SetupRecord(item_type::kPrompt, key));
   row.prompt->SetWidget(MakeContainer(prompt_layout, content)->widget());
   Bind(*row.prompt, OwnerValueOf(index, Part::Prompt));
   // A button prompt reads like the other prompts: its text starts at the left.
-  if (prompt_layout == LayoutType::Button)
+  if (prompt_layout == PageNodeType::Button)
     static_cast<gui::CPushButtonContainer*>(ControlOf(row.prompt))
         ->label()
         ->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
@@ -441,8 +441,8 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   for (uint8_t k = 0; k < readouts.count; k++) {
     uint32_t box_key =
         readouts.types[k] == board::DramTextType::kVoltage ? set_key::kReadoutVoltage : kTimingReadoutKeys[k];
-    GuiItemNode* box = row.node->AddChild(NodeRow(box_key, LayoutType::Label), SetupRecord(0, key));
-    gui::CControlContainer* caption = MakeContainer(LayoutType::Label, content);
+    PageItemNode* box = row.node->AddChild(NodeRow(box_key, PageNodeType::Label), SetupRecord(0, key));
+    gui::CControlContainer* caption = MakeContainer(PageNodeType::Label, content);
     caption->widget()->SetNoParentRelayout(true);
     box->SetWidget(caption->widget());
     Bind(*box, gui::CControlContainer::kNoOwner);
@@ -457,9 +457,9 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
     // The links of the page, for whoever watches the debug log.
     engine::DebugLog("Setup: row %d of form %d links to page %d\n", int(index), FormIdOf(page_number),
                      int(q.ref_page));
-    GuiItemNode* arrow =
-        row.node->AddChild(NodeRow(set_key::kLinkArrow, LayoutType::Label), SetupRecord(0, key));
-    arrow->SetWidget(MakeContainer(LayoutType::Label, content)->widget());
+    PageItemNode* arrow =
+        row.node->AddChild(NodeRow(set_key::kLinkArrow, PageNodeType::Label), SetupRecord(0, key));
+    arrow->SetWidget(MakeContainer(PageNodeType::Label, content)->widget());
     Bind(*arrow, gui::CControlContainer::kNoOwner);
     ControlOf(arrow)->SetValueType(gui::ValueType::Text);
     ControlOf(arrow)->SetValue(gui::TextValue(kLinkArrowText));
@@ -469,7 +469,7 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   bool has_value = !IsSubtitle(q) && !separator && type != ControlType::Ref &&
                    type != ControlType::Password && type != ControlType::Action;
   if (has_value) row.control = MapControlToNode(q);
-  if (has_value && row.control.layout != LayoutType::None) {
+  if (has_value && row.control.layout != PageNodeType::None) {
     row.value =
         row.node->AddChild(NodeRow(row.control.key, row.control.layout), SetupRecord(item_type::kValue, key));
     gui::CControlContainer* value = MakeContainer(row.control.layout, content);
@@ -520,7 +520,7 @@ void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
   // An open date or time editor works on its own copy: what the clock says meanwhile waits for its close.
   if (row.editing) return;
   // A date shows no seconds: the clock ticking on is no change to it (nor a new day to a time).
-  if ((row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time) &&
+  if ((row.control.layout == PageNodeType::Date || row.control.layout == PageNodeType::Time) &&
       value->valueType() == row.control.type && SameClockHalf(value->value(), bytes, row.control.layout))
     return;
   // The range first: the control reads its value against it. A one-of's options follow its conditions.
@@ -555,7 +555,7 @@ void CFormPage::ApplyAccess(Row& row, AccessState state, bool force) {
   gui::ControlState row_state = hidden ? gui::ControlState::Hidden : gui::ControlState::Normal;
   if (gui::CControlContainer* c = ControlOf(row.node); c && (force || c->state() != row_state))
     c->SetState(row_state);
-  for (GuiItemNode* node : {row.prompt, row.value}) {
+  for (PageItemNode* node : {row.prompt, row.value}) {
     if (!node) continue;
     node->record().access = state;
     gui::CControlContainer* c = ControlOf(node);
@@ -564,7 +564,7 @@ void CFormPage::ApplyAccess(Row& row, AccessState state, bool force) {
 }
 
 void CFormPage::RegisterRowFocus(Row& row) {
-  for (GuiItemNode* node : {row.prompt, row.value}) {
+  for (PageItemNode* node : {row.prompt, row.value}) {
     gui::CControlContainer* c = ControlOf(node);
     if (!c || !c->widget()->enabled()) continue;
     bool usable = c->state() == gui::ControlState::Normal && row.node->record().access == AccessState::Normal;
@@ -595,7 +595,7 @@ bool CFormPage::editing() const {
 
 bool CFormPage::FocusRow(size_t index) {
   if (index >= rows_.size()) return false;
-  for (GuiItemNode* node : {rows_[index].prompt, rows_[index].value}) {
+  for (PageItemNode* node : {rows_[index].prompt, rows_[index].value}) {
     gui::CControlContainer* c = ControlOf(node);
     if (!c || !c->widget()->enabled() || !c->widget()->FocusCandidate() ||
         !rows_[index].node->widget()->visible())
@@ -659,9 +659,9 @@ void CFormPage::Commit(size_t index, const void* data) {
   // The controls report a fixed layout per kind: an index or a state (4 bytes), a number (8), a string
   // with its terminator (no more than the question's width and one character are looked at).
   size_t size = kIndexBytes;
-  if (row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time)
+  if (row.control.layout == PageNodeType::Date || row.control.layout == PageNodeType::Time)
     size = sizeof(efi::Time);
-  if (row.control.layout == LayoutType::EditBox)
+  if (row.control.layout == PageNodeType::EditBox)
     size =
         gui::IsInteger(row.control.type) ? kNumberBytes : size_t(engine::forms::GetControlValueWidth(q)) + 2;
   bool refused = false;
@@ -844,7 +844,7 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
   Row& row = rows_[index];
   gui::CControlContainer* value = ControlOf(row.value);
   gui::CWidget* row_widget = row.node->widget();
-  bool clock = row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time;
+  bool clock = row.control.layout == PageNodeType::Date || row.control.layout == PageNodeType::Time;
   if (!value || !row_widget || !clock) return;
   int32_t control_top = value->widget()->top();
   row.editing = state == gui::owner_event::kEditorOpened;
@@ -871,7 +871,7 @@ void CFormPage::Tick() {
     if (held && row.waits_for_pointer) continue;
     // A value being edited or chosen is left alone until the user is done with it.
     // A date or time at rest keeps following the clock under the focus; its open editor is left alone.
-    bool clock = row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time;
+    bool clock = row.control.layout == PageNodeType::Date || row.control.layout == PageNodeType::Time;
     gui::CControlContainer* value = ControlOf(row.value);
     if (value && row.value_enabled && (clock ? row.editing : value->focused())) continue;
     const SetupControlRecord* q = FindQuestion(row.node->record().key);

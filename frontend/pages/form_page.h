@@ -13,7 +13,7 @@
 
 #include "engine/forms/forms.h"
 #include "frontend/geometry.h"
-#include "frontend/item_tree.h"
+#include "frontend/page_nodes.h"
 #include "frontend/pages/attribute_sets.h"
 #include "frontend/pages/dram_readouts.h"
 #include "frontend/pages/question_map.h"
@@ -87,10 +87,10 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   // Focuses the row with that mark; false when the page has no such row or it takes no focus (suppressed,
   // grayed out).
   bool FocusMarkedRow(const RowMark& mark);
-  const GuiItemNode& root() const { return *root_; }
-  const GuiItemNode* row_node(size_t row) const { return row < rows_.size() ? rows_[row].node : nullptr; }
-  const GuiItemNode* value_node(size_t row) const { return row < rows_.size() ? rows_[row].value : nullptr; }
-  const GuiItemNode* back_button() const { return back_button_; }
+  const PageItemNode& root() const { return *root_; }
+  const PageItemNode* row_node(size_t row) const { return row < rows_.size() ? rows_[row].node : nullptr; }
+  const PageItemNode* value_node(size_t row) const { return row < rows_.size() ? rows_[row].value : nullptr; }
+  const PageItemNode* back_button() const { return back_button_; }
   // The link target of a row (engine::forms::kNoPage for other rows).
   uint16_t link_target(size_t row) const;
   std::u16string help(size_t row) const;
@@ -108,9 +108,9 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
  private:
   friend class CFormPageRoot;
   struct Row {
-    GuiItemNode* node = nullptr;
-    GuiItemNode* prompt = nullptr;
-    GuiItemNode* value = nullptr;
+    PageItemNode* node = nullptr;
+    PageItemNode* prompt = nullptr;
+    PageItemNode* value = nullptr;
     ValueControl control;
     uint16_t link = 0xFFFF;
     // A list element's own prompt and help (a form set's title, a numbered position); the question's when
@@ -120,7 +120,7 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
     uint16_t list_link = 0xFFFF;  // the element a link row of a list stands for; 0xFFFF for other rows
     uint64_t link_driver = 0;     // the package of that element's driver, when it has one of its own
     ReadoutPlan readout_plan;
-    GuiItemNode* readouts[kMostReadouts] = {};
+    PageItemNode* readouts[kMostReadouts] = {};
     uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
     bool value_enabled = false, prompt_enabled = false;
     bool editing = false;            // a date or time editor is open in the value
@@ -135,8 +135,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
   // One row per position of the boot or driver order (one row for a delete list).
   void AddOptionListRows(uint32_t position, const engine::SetupControlRecord& list_question);
-  gui::CControlContainer* MakeContainer(LayoutType layout, gui::CWidget* parent);
-  void Bind(GuiItemNode& node, uint64_t owner_value);
+  gui::CControlContainer* MakeContainer(PageNodeType layout, gui::CWidget* parent);
+  void Bind(PageItemNode& node, uint64_t owner_value);
   void ShowValue(Row& row, const engine::SetupControlRecord& question);
   void ShowPrompt(Row& row, const engine::SetupControlRecord& question);
   void ShowReadouts(Row& row);
@@ -147,16 +147,16 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void PressButton(size_t row);
   void OpenLink(size_t row);
   void Unhandled(gui::ActionCode action);
-  static gui::CControlContainer* ControlOf(const GuiItemNode* node);
+  static gui::CControlContainer* ControlOf(const PageItemNode* node);
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   IFormPageClient* client_;
   uint16_t page_;
-  std::unique_ptr<GuiItemNode> root_;
-  GuiItemNode* list_ = nullptr;
+  std::unique_ptr<PageItemNode> root_;
+  PageItemNode* list_ = nullptr;
   std::vector<Row> rows_;
-  GuiItemNode* back_button_ = nullptr;  // null without a header
+  PageItemNode* back_button_ = nullptr;  // null without a header
   uint16_t back_target_ = 0;
   std::vector<std::unique_ptr<AttributeList>> attributes_;  // the lists the controls were given
   size_t focused_ = 0;

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "engine/data/setup_data.h"
-#include "frontend/item_tree.h"
+#include "frontend/page_nodes.h"
 #include "gui/toolkit/control/value_types.h"
 
 namespace frontend::pages {
@@ -44,7 +44,7 @@ inline constexpr char16_t kSeparatorText[] = u":--:";
 
 // What the value node of a question is.
 struct ValueControl {
-  LayoutType layout = LayoutType::None;
+  PageNodeType layout = PageNodeType::None;
   gui::ValueType type{};
   gui::ValueKind kind{};
   uint32_t key = 0;

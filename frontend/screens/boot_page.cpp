@@ -34,16 +34,16 @@ inline constexpr uint32_t kRoot = 0x5200, kBack = 0x5201, kTitle = 0x5202, kCapt
 inline constexpr int32_t kListLeft = 340, kListTop = 130, kOptionWidth = 530, kOptionHeight = 50,
                          kOptionGap = 10;
 
-constexpr LayoutRow kRootRow{key::kRoot, LayoutType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
-constexpr LayoutRow kBackRow{key::kBack,      LayoutType::Label, 40, 80, 48, 48,
+constexpr PageNodeRow kRootRow{key::kRoot, PageNodeType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
+constexpr PageNodeRow kBackRow{key::kBack,      PageNodeType::Label, 40, 80, 48, 48,
                              colour::kButton, colour::kText,     28};
-constexpr LayoutRow kTitleRow{key::kTitle, LayoutType::Label, 100, 80, 220, 48, 0, colour::kAccent, 40};
-constexpr LayoutRow kCaptionRow{key::kCaption,    LayoutType::Label, 40, 140, 280, 40,
+constexpr PageNodeRow kTitleRow{key::kTitle, PageNodeType::Label, 100, 80, 220, 48, 0, colour::kAccent, 40};
+constexpr PageNodeRow kCaptionRow{key::kCaption,    PageNodeType::Label, 40, 140, 280, 40,
                                 colour::kFocused, colour::kText,     20};
-constexpr LayoutRow kListRow{key::kList, LayoutType::Panel, kListLeft, kListTop, 580, 568, 0, 0, 0};
-constexpr LayoutRow kOptionRow{key::kOption,    LayoutType::Label, 0, 0, kOptionWidth, kOptionHeight,
+constexpr PageNodeRow kListRow{key::kList, PageNodeType::Panel, kListLeft, kListTop, 580, 568, 0, 0, 0};
+constexpr PageNodeRow kOptionRow{key::kOption,    PageNodeType::Label, 0, 0, kOptionWidth, kOptionHeight,
                                colour::kButton, colour::kText,     20};
-constexpr LayoutRow kKindRow{key::kKind, LayoutType::Label, 420, 0, 100, kOptionHeight,
+constexpr PageNodeRow kKindRow{key::kKind, PageNodeType::Label, 420, 0, 100, kOptionHeight,
                              0,          colour::kDimText,  14};
 
 constexpr const char16_t* KindName(BootDeviceKind kind) {
@@ -60,7 +60,7 @@ constexpr const char16_t* KindName(BootDeviceKind kind) {
   return u"Disk";
 }
 
-GuiItemRecord Record(uint32_t key) { return {key, 0, ItemKey{}, nullptr}; }
+PageItemRecord Record(uint32_t key) { return {key, 0, ItemKey{}, nullptr}; }
 
 }  // namespace
 
@@ -113,14 +113,14 @@ efi::Status StoreBootOrder(std::span<const uint16_t> order) {
 
 CBootPage::CBootPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, IBootPageClient* client)
     : gui_(gui), geometry_(geometry), client_(client) {
-  root_ = std::make_unique<GuiItemNode>(kRootRow, Record(kRootRow.key));
+  root_ = std::make_unique<PageItemNode>(kRootRow, Record(kRootRow.key));
   gui::CWidget* root = BuildStaticWidget(*root_, gui_.ContentLayer(), {}, geometry_);
   back_ = root_->AddChild(kBackRow, Record(kBackRow.key));
   static_cast<gui::CTextLabel*>(BuildStaticWidget(*back_, root, u"<", geometry_)->container())
       ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
   BuildStaticWidget(*root_->AddChild(kTitleRow, Record(kTitleRow.key)), root, OwnString(kBootTitle),
                     geometry_);
-  GuiItemNode* caption = root_->AddChild(kCaptionRow, Record(kCaptionRow.key));
+  PageItemNode* caption = root_->AddChild(kCaptionRow, Record(kCaptionRow.key));
   static_cast<gui::CTextLabel*>(
       BuildStaticWidget(*caption, root, OwnString(kBootOrderCaption), geometry_)->container())
       ->SetInsets(geometry_.X(16), 0);
@@ -138,7 +138,7 @@ CBootPage::~CBootPage() {
 }
 
 efi::Status CBootPage::Reload() {
-  for (GuiItemNode* button : buttons_) list_->RemoveChild(button);
+  for (PageItemNode* button : buttons_) list_->RemoveChild(button);
   buttons_.clear();
   held_.clear();
   focused_ = 0;
@@ -149,7 +149,7 @@ efi::Status CBootPage::Reload() {
   while (reader.remaining() >= sizeof(uint16_t) && held_.size() < kMostEntries) held_.push_back(reader.U16());
   efi::Ignore(platform::Boot().FreePool(stored));
   for (uint16_t number : held_) {
-    GuiItemNode* button = list_->AddChild(kOptionRow, Record(kOptionRow.key));
+    PageItemNode* button = list_->AddChild(kOptionRow, Record(kOptionRow.key));
     const boot::BootOptionEntry* entry = boot::FindBootOption(number);
     std::u16string text = entry && entry->description
                               ? std::u16string(reinterpret_cast<const char16_t*>(entry->description))

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/geometry.h"
-#include "frontend/item_tree.h"
+#include "frontend/page_nodes.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "platform/uefi/base.h"
@@ -58,10 +58,10 @@ class CBootPage final : public gui::IKeyListener, public gui::IPointerListener {
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   IBootPageClient* client_;
-  std::unique_ptr<GuiItemNode> root_;
-  GuiItemNode* list_ = nullptr;
-  GuiItemNode* back_ = nullptr;
-  std::vector<GuiItemNode*> buttons_;  // in held order
+  std::unique_ptr<PageItemNode> root_;
+  PageItemNode* list_ = nullptr;
+  PageItemNode* back_ = nullptr;
+  std::vector<PageItemNode*> buttons_;  // in held order
   std::vector<uint16_t> held_;
   size_t focused_ = 0;
 };

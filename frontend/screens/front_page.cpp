@@ -31,20 +31,20 @@ inline constexpr uint32_t kRoot = 0x5100, kTitle = 0x5101, kTile = 0x5102, kStri
 inline constexpr int32_t kTileWidth = 195, kTileHeight = 122, kTilesLeft = 90, kTilesTop = 160,
                          kTileGapX = 21, kTileGapY = 24, kTilesPerRow = 4;
 
-constexpr LayoutRow kRootRow{key::kRoot, LayoutType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
-constexpr LayoutRow kTitleRow{key::kTitle, LayoutType::Label, kTilesLeft, 50, 600, 80, 0, colour::kText, 48};
-constexpr LayoutRow kTileRow{key::kTile,  LayoutType::Panel, 0, 0, kTileWidth,
+constexpr PageNodeRow kRootRow{key::kRoot, PageNodeType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
+constexpr PageNodeRow kTitleRow{key::kTitle, PageNodeType::Label, kTilesLeft, 50, 600, 80, 0, colour::kText, 48};
+constexpr PageNodeRow kTileRow{key::kTile,  PageNodeType::Panel, 0, 0, kTileWidth,
                              kTileHeight, colour::kTile,     0, 0};
-constexpr LayoutRow kStripeRow{key::kStripe, LayoutType::Panel, 0, 0, kTileWidth, 4, colour::kStripe, 0, 0};
-constexpr LayoutRow kTileNameRow{
-    key::kTileName, LayoutType::Label, 0, 30, kTileWidth, 70, 0, colour::kText, 20};
-constexpr LayoutRow kNoticeRow{
-    key::kNotice, LayoutType::Label, kTilesLeft, 700, 844, 30, 0, colour::kDimText, 14};
+constexpr PageNodeRow kStripeRow{key::kStripe, PageNodeType::Panel, 0, 0, kTileWidth, 4, colour::kStripe, 0, 0};
+constexpr PageNodeRow kTileNameRow{
+    key::kTileName, PageNodeType::Label, 0, 30, kTileWidth, 70, 0, colour::kText, 20};
+constexpr PageNodeRow kNoticeRow{
+    key::kNotice, PageNodeType::Label, kTilesLeft, 700, 844, 30, 0, colour::kDimText, 14};
 
 constexpr FrontTileOrder kTableOrder = {FrontTile::EnterSetup, FrontTile::Exit, FrontTile::Shell,
                                         FrontTile::BootPage, FrontTile::BbsPage};
 
-GuiItemRecord Record(uint32_t key, uint32_t type = 0) { return {key, type, ItemKey{}, nullptr}; }
+PageItemRecord Record(uint32_t key, uint32_t type = 0) { return {key, type, ItemKey{}, nullptr}; }
 
 }  // namespace
 
@@ -84,19 +84,19 @@ CFrontPage::CFrontPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, IF
     order_ = ParseFrontPageOrder({static_cast<const uint8_t*>(stored), size});
     efi::Ignore(platform::Boot().FreePool(stored));
   }
-  auto build = [&](GuiItemNode& node, gui::CWidget* parent, std::u16string_view text) {
+  auto build = [&](PageItemNode& node, gui::CWidget* parent, std::u16string_view text) {
     return BuildStaticWidget(node, parent, text, geometry_);
   };
-  root_ = std::make_unique<GuiItemNode>(kRootRow, Record(kRootRow.key));
+  root_ = std::make_unique<PageItemNode>(kRootRow, Record(kRootRow.key));
   gui::CWidget* root = build(*root_, gui_.ContentLayer(), {});
-  auto text = [&](GuiItemNode* node, gui::CWidget* parent, uint16_t id) {
+  auto text = [&](PageItemNode* node, gui::CWidget* parent, uint16_t id) {
     texts_.push_back({node, id});
     return build(*node, parent, OwnString(id));
   };
   text(root_->AddChild(kTitleRow, Record(kTitleRow.key)), root, kStartTitle);
   text(root_->AddChild(kNoticeRow, Record(kNoticeRow.key)), root, kNotice);
   for (size_t tile = 0; tile < kFrontTileCount; tile++) {
-    GuiItemNode* node = root_->AddChild(kTileRow, Record(kTileRow.key, uint32_t(tile)));
+    PageItemNode* node = root_->AddChild(kTileRow, Record(kTileRow.key, uint32_t(tile)));
     gui::CWidget* widget = build(*node, root, {});
     build(*node->AddChild(kStripeRow, Record(kStripeRow.key)), widget, {});
     gui::CWidget* name =

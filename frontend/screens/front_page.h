@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/geometry.h"
-#include "frontend/item_tree.h"
+#include "frontend/page_nodes.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "platform/uefi/base.h"
@@ -67,10 +67,10 @@ class CFrontPage final : public gui::IKeyListener, public gui::IPointerListener 
   ScreenGeometry geometry_;
   IFrontPageClient* client_;
   FrontTileOrder order_;
-  std::unique_ptr<GuiItemNode> root_;
-  std::array<GuiItemNode*, kFrontTileCount> tiles_{};  // by tile
+  std::unique_ptr<PageItemNode> root_;
+  std::array<PageItemNode*, kFrontTileCount> tiles_{};  // by tile
   struct ShownText {
-    GuiItemNode* node;
+    PageItemNode* node;
     uint16_t string_id;
   };
   std::vector<ShownText> texts_;  // the labels and the own strings they show

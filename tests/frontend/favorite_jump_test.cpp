@@ -70,7 +70,7 @@ TEST(FavoriteJump, F4OnAFavouriteShowsItsQuestionInTheAdvancedMode) {
     map_gone = !session.board_screens()->tree_map_page().shown();
     const frontend::CAdvancedFrame& frame = *session.frame();
     page_shown = frame.shown_page() == wanted.page;
-    const frontend::GuiItemNode* row =
+    const frontend::PageItemNode* row =
         frame.form_page() ? frame.form_page()->row_node(frame.focused_row()) : nullptr;
     row_focused =
         row && row->record().key.page == wanted.page && row->record().key.position == wanted.position;

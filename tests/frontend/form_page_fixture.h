@@ -96,7 +96,7 @@ inline uint64_t CachedNumber(const engine::SetupControlRecord& q) {
 }
 
 template <class T>
-inline T* ControlOf(const frontend::GuiItemNode* node) {
+inline T* ControlOf(const frontend::PageItemNode* node) {
   if (!node || !node->widget() || !node->widget()->container()) return nullptr;
   return static_cast<T*>(node->widget()->container());
 }

@@ -22,7 +22,7 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     EXPECT_EQ(version->text(), u"4801");
     size_t rules = 0;
     for (size_t i = 0; i < main->row_count(); i++)
-      if (main->row_node(i)->children().front()->row().type == frontend::LayoutType::Separator) {
+      if (main->row_node(i)->children().front()->row().type == frontend::PageNodeType::Separator) {
         rules++;
         EXPECT_EQ(main->value_node(i), nullptr);
       }
@@ -68,7 +68,7 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     auto security = Build(kSecurityForm);
     size_t password = RowOf(*security, u"Administrator Password");
     EXPECT_EQ(security->value_node(password), nullptr);
-    EXPECT_EQ(security->row_node(password)->children().front()->row().type, frontend::LayoutType::Button);
+    EXPECT_EQ(security->row_node(password)->children().front()->row().type, frontend::PageNodeType::Button);
     auto advanced = Build(kAdvancedForm);
     size_t link = RowOf(*advanced, u"CPU Configuration");
     EXPECT_EQ(advanced->value_node(link), nullptr);

@@ -114,7 +114,7 @@ const engine::SetupControlRecord* FirstListQuestion(const CFormPage& page, Optio
 }
 
 gui::COneOfContainer* OneOf(const CFormPage& page, size_t row) {
-  const frontend::GuiItemNode* node = page.value_node(row);
+  const frontend::PageItemNode* node = page.value_node(row);
   return node && node->widget() ? static_cast<gui::COneOfContainer*>(node->widget()->container()) : nullptr;
 }
 
@@ -389,7 +389,7 @@ std::vector<size_t> LinkRows(const CFormPage& page, uint16_t target) {
 }
 
 std::u16string PromptOf(const CFormPage& page, size_t row) {
-  const frontend::GuiItemNode* prompt = page.row_node(row)->children().front().get();
+  const frontend::PageItemNode* prompt = page.row_node(row)->children().front().get();
   const auto* control = prompt->widget()->container()->AsControl();
   const std::vector<uint8_t>& value = control->value();
   return std::u16string(reinterpret_cast<const char16_t*>(value.data()), value.size() / 2).c_str();

@@ -1,15 +1,15 @@
-#include "frontend/item_tree.h"
+#include "frontend/page_nodes.h"
 
 namespace frontend {
 
-GuiItemNode::~GuiItemNode() { DetachWidgets(); }
+PageItemNode::~PageItemNode() { DetachWidgets(); }
 
-GuiItemNode* GuiItemNode::AddChild(const LayoutRow& row, GuiItemRecord record) {
-  children_.push_back(std::make_unique<GuiItemNode>(row, record));
+PageItemNode* PageItemNode::AddChild(const PageNodeRow& row, PageItemRecord record) {
+  children_.push_back(std::make_unique<PageItemNode>(row, record));
   return children_.back().get();
 }
 
-void GuiItemNode::RemoveChild(GuiItemNode* child) {
+void PageItemNode::RemoveChild(PageItemNode* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it)
     if (it->get() == child) {
       children_.erase(it);
@@ -17,7 +17,7 @@ void GuiItemNode::RemoveChild(GuiItemNode* child) {
     }
 }
 
-void GuiItemNode::DetachWidgets() {
+void PageItemNode::DetachWidgets() {
   for (auto& child : children_) child->DetachWidgets();
   if (widget_ && widget_->parent()) widget_->RemoveFromParent();
   widget_.Reset();

@@ -1,0 +1,37 @@
+// The item event handler: the owner of every control the factory binds. Controls report what the user did
+// (owner events, gui/controls/owner_events.h) with their item's record as the owner value; static items pass
+// it on to their payload's handler and callbacks, setup items to the form pages' handler.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "frontend/tree/item_tree.h"
+#include "gui/toolkit/control/control_container.h"
+
+namespace frontend {
+
+class CItemEventHandler final : public gui::IControlOwner {
+ public:
+  // A record is only acted on while its node is in a registered tree: a control that reports after its tree
+  // went is ignored.
+  void RegisterTree(GuiItemNode* root);
+  void UnregisterTree(GuiItemNode* root);
+  bool IsLive(const GuiItemRecord* record) const;
+
+  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
+
+  // What setup items (tag 4096) do with an event; bound by the form pages.
+  using SetupItemEvent = void (*)(GuiItemRecord& record, uint32_t code, const void* data);
+  void BindSetupItemEvents(SetupItemEvent handler) { setup_events_ = handler; }
+
+ private:
+  std::vector<GuiItemNode*> roots_;
+  SetupItemEvent setup_events_ = nullptr;
+};
+
+// The session's handler.
+CItemEventHandler& CurrentItemEvents();
+// The owner value a control of this record is bound to.
+inline uint64_t OwnerValueOf(const GuiItemRecord& record) { return uint64_t(reinterpret_cast<uintptr_t>(&record)); }
+
+}  // namespace frontend
