@@ -32,6 +32,8 @@ class CItemEventHandler final : public gui::IControlOwner {
 // The session's handler.
 CItemEventHandler& CurrentItemEvents();
 // The owner value a control of this record is bound to.
-inline uint64_t OwnerValueOf(const GuiItemRecord& record) { return uint64_t(reinterpret_cast<uintptr_t>(&record)); }
+inline uint64_t OwnerValueOf(const GuiItemRecord& record) {
+  return uint64_t(reinterpret_cast<uintptr_t>(&record));
+}
 
 }  // namespace frontend

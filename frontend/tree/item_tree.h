@@ -197,7 +197,8 @@ class GuiItemNode {
 
   friend void AppendChildNode(GuiItemNode& parent, std::unique_ptr<GuiItemNode> node);
   friend std::unique_ptr<GuiItemNode> RemoveChildNode(GuiItemNode& parent, GuiItemNode* node);
-  friend void InsertChildNodeAfter(GuiItemNode& parent, GuiItemNode* after, std::unique_ptr<GuiItemNode> node);
+  friend void InsertChildNodeAfter(GuiItemNode& parent, GuiItemNode* after,
+                                   std::unique_ptr<GuiItemNode> node);
 
  private:
   GuiItemNode* parent_ = nullptr;
@@ -214,7 +215,8 @@ void InsertChildNodeAfter(GuiItemNode& parent, GuiItemNode* after, std::unique_p
 // The caller detaches its widgets first (DetachTreeWidgets) when it had any.
 std::unique_ptr<GuiItemNode> RemoveChildNode(GuiItemNode& parent, GuiItemNode* node);
 
-// The first node in depth-first pre-order below `node` (never `node` itself) whose attribute-set key is `key`.
+// The first node in depth-first pre-order below `node` (never `node` itself) whose attribute-set key is
+// `key`.
 GuiItemNode* FindItemNode(GuiItemNode* node, uint32_t key);
 // The first node in pre-order from `node` (itself included) whose record is `record`.
 GuiItemNode* FindNodeByRecord(const GuiItemRecord* record, GuiItemNode* node);
