@@ -239,7 +239,15 @@ void CreateTreeWidgets(TreeHost& host, GuiItemNode& node, gui::CWidget* parent) 
   CreateWidgets(host, node, parent);
 }
 
-void InitTreeWidgets(TreeHost& host, GuiItemNode& node, BindStage stage) { InitWidgets(host, node, stage); }
+void InitTreeWidgets(TreeHost& host, GuiItemNode& node, BindStage stage) {
+  InitWidgets(host, node, stage);
+  // A bound tree is heard by the item event handler until it is detached or freed.
+  if (stage == BindStage::Bind) {
+    GuiItemNode* root = &node;
+    while (root->parent()) root = root->parent();
+    CurrentItemEvents().RegisterTree(root);
+  }
+}
 
 void BindNodeContainer(TreeHost& host, GuiItemNode& node) {
   gui::CControlContainer* c = node.control();
@@ -371,9 +379,8 @@ void RaiseEditLevels(GuiItemNode* node) {
 
 void ShowTree(TreeHost& host, GuiItemNode& root, gui::CWidget* parent) {
   CreateWidgets(host, root, parent);
-  InitWidgets(host, root, BindStage::Bind);
-  InitWidgets(host, root, BindStage::Fill);
-  if (!root.parent()) CurrentItemEvents().RegisterTree(&root);
+  InitTreeWidgets(host, root, BindStage::Bind);
+  InitTreeWidgets(host, root, BindStage::Fill);
 }
 
 }  // namespace frontend

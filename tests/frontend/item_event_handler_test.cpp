@@ -69,6 +69,22 @@ TEST(ItemEvents, OnlyARegisteredTreeIsHeard) {
   EXPECT_EQ(handled.size(), 1u);
 }
 
+TEST(ItemEvents, AFreedTreeIsNoLongerHeard) {
+  CItemEventHandler& handler = CurrentItemEvents();
+  auto gone = std::make_unique<Tree>(it::kTextButton, Plain());
+  handler.RegisterTree(&gone->root);
+  GuiItemRecord* late = gone->item;
+  gone.reset();
+  Tree kept(it::kTextButton, Plain());
+  handler.RegisterTree(&kept.root);
+  // The report of the freed record is compared by address only, and the freed tree is not walked.
+  handler.OnControlEvent(uint64_t(reinterpret_cast<uintptr_t>(late)), kCommitted, nullptr);
+  EXPECT_TRUE(handled.empty());
+  kept.Report(handler, nullptr);
+  EXPECT_EQ(handled.size(), 1u);
+  handler.UnregisterTree(&kept.root);
+}
+
 TEST(ItemEvents, DateAndTimeFieldsKeepTheirRanges) {
   CItemEventHandler handler;
   DialogValues& values = CurrentDialogValues();

@@ -10,6 +10,7 @@
 #include "frontend/session.h"
 #include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_model.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
 #include "frontend/tree/widget_factory.h"
 #include "gui/controls/choice/one_of_container.h"
@@ -44,6 +45,7 @@
 #include "gui/toolkit/containers/vertical_list_container.h"
 #include "gui/toolkit/containers/vorn_setup_page_container.h"
 #include "gui/toolkit/core/widget.h"
+#include "resources/string_ids.h"
 #include "tests/frontend/bench.h"
 
 namespace frontend {
@@ -363,6 +365,27 @@ TEST(ItemModel, SetupItemsAnswerThroughTheirQuestion) {
     EXPECT_EQ(range->kind, gui::ValueKind::TextLength);
     EXPECT_GT(range->max_length, 0);
     EXPECT_EQ(GetItemText(*prompt.record), gui::TextValue(pages::PromptText(*q)));
+    // A form path shows the page's path of titles; a text item its own string.
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(p);
+      if (!page || page->record.parent_page <= 1) continue;
+      GuiItemRecord path;
+      path.item_type = it::kFormPath;
+      auto payload = std::make_unique<FormPathPayload>();
+      payload->page_index = uint16_t(p);
+      path.payload = std::move(payload);
+      std::u16string shown = pages::BuildBreadcrumb(uint16_t(p));
+      EXPECT_NE(shown.find(u'\\'), std::u16string::npos);
+      EXPECT_EQ(GetItemText(path), gui::TextValue(shown));
+      break;
+    }
+    GuiItemRecord own;
+    own.item_type = it::kText;
+    own.payload = std::make_unique<StaticItemPayload>();
+    own.payload->string_id = uint16_t(StringId::SaveAndReset);
+    EXPECT_EQ(GetItemText(own), gui::TextValue(u"Save & reset"));
+    own.payload->string_id = StaticItemPayload::kNoString;
+    EXPECT_TRUE(GetItemText(own).empty());
     // A key whose question is gone answers nothing.
     prompt.record->key.position = 0xFFFF;
     EXPECT_TRUE(GetItemText(*prompt.record).empty());
