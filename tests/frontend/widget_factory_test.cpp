@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/forms/forms.h"
 #include "frontend/pages/item_values.h"
@@ -262,6 +263,19 @@ TEST(WidgetFactory, ARebuildRenewsTheSubtreeAndClearsOnlyItsOwnLevel) {
     ASSERT_NE(value->control(), nullptr);
     EXPECT_EQ(root->control()->widget()->parent(), host.content_layer);
     EXPECT_EQ(value->control()->widget()->parent(), row->ChildHost());
+
+    // A rebuilt row keeps its place among its siblings.
+    auto* list = Add(*root, Node(LayoutType::VerticalList));
+    std::vector<GuiItemNode*> rows;
+    for (int i = 0; i < 3; i++) rows.push_back(Add(*list, Node(LayoutType::Caption)));
+    CreateTreeWidgets(host, *root);
+    InitTreeWidgets(host, *root, BindStage::Bind);
+    InitTreeWidgets(host, *root, BindStage::Fill);
+    rows[1]->Raise(RedrawLevel::Rebuild);
+    RefreshItemTree(host, *root);
+    const auto& shown = list->ChildHost()->children();
+    ASSERT_EQ(shown.size(), 3u);
+    for (size_t i = 0; i < 3; i++) EXPECT_EQ(shown[i].get(), rows[i]->control()->widget()) << i;
 
     // Every row gets level 4 from an invalidation, even when nothing in it changed; a value its new text.
     RefreshItemTree(host, *root);
