@@ -8,6 +8,10 @@
 #include "frontend/pages/item_values.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/tree_map_table.h"
+#include "frontend/tree/item_event_handler.h"
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/owner_events.h"
 #include "gui/toolkit/text/text_label.h"
 #include "resources/string_ids.h"
 
@@ -29,7 +33,11 @@ struct Box {
 constexpr Box kTabsBox{15, 108, 127, 550}, kTreeBox{143, 108, 469, 516}, kTreeBar{143, 626, 469, 31},
     kFavoritesBox{624, 108, 382, 357}, kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
 constexpr int32_t kRowHeight = 23, kTitleY = 76, kTitleHeight = 28;
-constexpr int32_t kButtonWidth = 126, kButtonGap = 3, kExpandButtonWidth = 160;
+constexpr int32_t kButtonWidth = 126, kButtonGap = 3;
+constexpr Box kExpandText{118, 3, 220, 25};
+// The tree bar's picture buttons, in the order of the page's buttons, by their rows.
+constexpr uint32_t kBarRows[] = {tree_map_table::kScrollUp, tree_map_table::kScrollDown,
+                                 tree_map_table::kExpandAll};
 
 constexpr uint16_t kBoardRootForm = 10001, kNeverBuiltForm = 10005, kMyFavoriteForm = 10003;
 constexpr uint32_t kHiddenPageFlag = 0x01;
@@ -107,24 +115,52 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   rows(kTreeBox, tree_slots_);
   rows(kFavoritesBox, favorite_slots_);
   gui::CWidget* tree_bar = panel(kTreeBar, colour::kBand);
-  buttons_[size_t(Button::kExpandAll)] = label(tree_bar, {4, 2, kExpandButtonWidth, kTreeBar.h - 4}, 13,
-                                               colour::kText, Text(StringId::ExpandAll));
+  BuildTreeBar(tree_bar);
+  expand_text_ = label(tree_bar, kExpandText, 12, colour::kText, Text(StringId::ExpandAll));
   gui::CWidget* bar = panel(kButtonBar, colour::kBackdrop);
   constexpr StringId kButtonTexts[] = {StringId::RecoverDefault, StringId::DeleteAll, StringId::ExitEsc};
   for (size_t i = 0; i < 3; i++) {
     gui::CTextLabel* b = label(bar, {int32_t(i) * (kButtonWidth + kButtonGap), 0, kButtonWidth, kButtonBar.h},
                                14, colour::kText, Text(kButtonTexts[i]));
     b->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-    buttons_[i + 1] = b;
+    buttons_[size_t(Button::kRecoverDefault) + i] = b;
   }
-  buttons_[size_t(Button::kExpandAll)]->SetAlignment(gui::HorizontalAlign::Centre,
-                                                     gui::VerticalAlign::Centre);
   gui::CWidget* note_panel = panel(kNoteBox, colour::kBackdrop);
   note_ = label(note_panel, {8, 4, kNoteBox.w - 16, kNoteBox.h - 8}, 14, colour::kNote,
                 Text(StringId::TreeMapUsage), gui::Lines::Multiple);
   gui::CWidget* legend = panel({0, 708, 1024, 60}, colour::kBand);
   label(legend, {24, 0, 976, 60}, 15, colour::kNote, Text(StringId::TreeMapKeys));
   StartFavoritesSession();
+}
+
+void CTreeMapPage::BuildTreeBar(gui::CWidget* bar) {
+  table_ = tree_map_table::BuildTreeMapPage(geometry_, this);
+  if (!table_) return;
+  for (size_t i = 0; i < std::size(kBarRows); i++) {
+    GuiItemNode* node = FindNodeById(table_.get(), kBarRows[i]);
+    if (!node || !node->record) continue;
+    auto* button = new gui::CPushButtonContainer(bar);
+    button->ApplyAttributes(node->attributes.entries());
+    button->SetOwnerValue(OwnerValueOf(*node->record));
+    button->SetOwner(this);
+    button->widget()->SetEnabled(true);
+    button->SetState(gui::ControlState::Normal);
+    bar_buttons_[i] = button;
+  }
+}
+
+gui::CPushButtonContainer* CTreeMapPage::bar_button(Button button) const {
+  size_t i = size_t(button);
+  return i < std::size(bar_buttons_) ? bar_buttons_[i] : nullptr;
+}
+
+void CTreeMapPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
+  if (!shown_ || code != gui::owner_event::kChosen || !table_) return;
+  // Only the records of this page's own table are acted on.
+  auto* record = reinterpret_cast<GuiItemRecord*>(uintptr_t(owner_value));
+  if (!FindNodeByRecord(record, table_.get())) return;
+  StaticItemPayload* payload = record->static_payload();
+  if (payload && payload->handler) payload->handler(*record, data);
 }
 
 CTreeMapPage::~CTreeMapPage() {
@@ -344,16 +380,37 @@ void CTreeMapPage::ToggleRow() {
   Paint();
 }
 
+void CTreeMapPage::ScrollTree(int32_t pages) {
+  if (visible_.empty()) return;
+  int64_t row = int64_t(tree_row_) + int64_t(pages) * int64_t(SlotsIn(kTreeBox));
+  tree_row_ = size_t(row < 0 ? 0 : row >= int64_t(visible_.size()) ? int64_t(visible_.size()) - 1 : row);
+  Paint();
+  engine::DebugLog("Setup: tree map scrolled to row %d, %d shown first\n", int(tree_row_), int(first_tree_));
+}
+
 void CTreeMapPage::PressButton(Button button) {
   switch (button) {
-    case Button::kExpandAll:
+    case Button::kScrollUp:
+      return ScrollTree(-1);
+    case Button::kScrollDown:
+      return ScrollTree(1);
+    case Button::kExpandAll: {
       expand_all_ = !expand_all_;
       for (TreeRow& row : tree_) row.open = expand_all_;
       tree_row_ = first_tree_ = 0;
       ComputeVisible();
-      buttons_[size_t(Button::kExpandAll)]->SetText(
-          Text(expand_all_ ? StringId::CollapseAll : StringId::ExpandAll));
+      expand_text_->SetText(Text(expand_all_ ? StringId::CollapseAll : StringId::ExpandAll));
+      // The button's pictures say what it does next.
+      const uint16_t* images = expand_all_ ? tree_map_table::kCollapseImages : tree_map_table::kExpandImages;
+      AttributeList looks;
+      constexpr uint32_t kLooks[] = {gui::attribute::kFirstImageId, gui::attribute::kFirstImageId + 3,
+                                     gui::attribute::kFirstImageId + 1};
+      for (size_t i = 0; i < std::size(kLooks); i++)
+        looks.Append(kLooks[i], std::span(reinterpret_cast<const uint8_t*>(&images[i]), sizeof(images[i])));
+      if (gui::CPushButtonContainer* expand = bar_button(Button::kExpandAll))
+        expand->ApplyAttributes(looks.entries());
       break;
+    }
     case Button::kRecoverDefault:
       board::RecoverDefaultFavorites();
       ReloadFavorites();
@@ -403,9 +460,35 @@ void CTreeMapPage::Paint() {
             &CTreeMapPage::FavoriteText);
   for (size_t i = 0; i < kButtonCount; i++) {
     bool chosen = column_ == Column::kButtons && i == button_;
+    if (gui::CPushButtonContainer* pictured = bar_button(Button(i))) {
+      pictured->widget()->SetBackground(chosen ? colour::kChosen : 0);
+      continue;
+    }
+    if (!buttons_[i]) continue;
     buttons_[i]->widget()->SetBackground(chosen ? colour::kAccent : colour::kBand);
     buttons_[i]->widget()->SetForeground(chosen ? colour::kBackdrop : colour::kText);
   }
 }
 
+namespace tree_map_table {
+namespace {
+CTreeMapPage* PageOf(GuiItemRecord& record) {
+  StaticItemPayload* payload = record.static_payload();
+  return payload ? static_cast<CTreeMapPage*>(payload->context) : nullptr;
+}
+void Press(GuiItemRecord& record, CTreeMapPage::Button button) {
+  if (CTreeMapPage* page = PageOf(record)) page->PressButton(button);
+}
+}  // namespace
+
+void ScrollTreeMapUp(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kScrollUp); }
+void ScrollTreeMapDown(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kScrollDown); }
+void ToggleExpandAll(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kExpandAll); }
+void RecoverDefaultFavorites(GuiItemRecord& record, const void*) {
+  Press(record, CTreeMapPage::Button::kRecoverDefault);
+}
+void DeleteAllFavorites(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kDeleteAll); }
+void ReturnToPreviousPage(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kExit); }
+
+}  // namespace tree_map_table
 }  // namespace frontend
