@@ -43,8 +43,8 @@ constexpr uint16_t kBoardRootForm = 10001, kNeverBuiltForm = 10005, kMyFavoriteF
 constexpr uint32_t kHiddenPageFlag = 0x01;
 constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
 
-// Expanded and folded marks in front of a link.
-constexpr char16_t kOpenMark[] = u"\u25BE ", kShutMark[] = u"\u25B8 ", kLeafMark[] = u"  ";
+// Expanded and folded marks in front of a link, in characters that the program's font has.
+constexpr char16_t kOpenMark[] = u"- ", kShutMark[] = u"+ ", kLeafMark[] = u"  ";
 
 size_t SlotsIn(const Box& box) { return size_t(box.h / kRowHeight); }
 
@@ -217,6 +217,7 @@ void CTreeMapPage::OpenTab(size_t tab) {
   first_tab_ = current_tab_ < SlotsIn(kTabsBox) ? 0 : current_tab_ + 1 - SlotsIn(kTabsBox);
   BuildTree();
   Paint();
+  engine::DebugLog("Setup: tree map tab %d shows %d rows\n", int(tabs_[tab].form_id), int(visible_.size()));
 }
 
 void CTreeMapPage::BuildTree() {
@@ -400,6 +401,8 @@ void CTreeMapPage::PressButton(Button button) {
       tree_row_ = first_tree_ = 0;
       ComputeVisible();
       expand_text_->SetText(Text(expand_all_ ? StringId::CollapseAll : StringId::ExpandAll));
+      engine::DebugLog("Setup: tree map %a, %d rows\n", expand_all_ ? "expanded all" : "collapsed all",
+                       int(visible_.size()));
       // The button's pictures say what it does next.
       const uint16_t* images = expand_all_ ? tree_map_table::kCollapseImages : tree_map_table::kExpandImages;
       AttributeList looks;
