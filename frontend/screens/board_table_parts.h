@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/layout_table.h"
 #include "gui/controls/choice/option_list_container.h"
 #include "gui/controls/entry/push_button_container.h"
@@ -98,5 +99,12 @@ constexpr Rows<22> FramedButton(uint32_t key, uint32_t font_size) {
 }
 constexpr Rows<1> End(uint32_t key) { return {EndSet(key)}; }
 constexpr Rows<1> EndOfSets() { return {kEndOfSets}; }
+
+// Where the item event handler looks for what a built tree's items do: a button's (0x10015) row handler is
+// its second callback.
+void BindButtonHandlers(GuiItemNode& root);
+// Makes a list item's payload a text list that `callback` fills (asked with -1 before the list is read)
+// and that reports the choice and a dismissal to it; the list reports its events.
+void BindCallbackList(GuiItemNode& list, ItemHandler callback);
 
 }  // namespace frontend::board_table

@@ -87,12 +87,11 @@ std::unique_ptr<GuiItemNode> BuildDriveDialog(const ScreenGeometry& geometry, vo
   // The root hears the keys that no control took; the list asks its callback for its lines and reports the
   // choice to it.
   root->has_callback = true;
+  // The item event handler gives the root's keys and its cancel to the second callback.
   if (StaticItemPayload* payload = root->record ? root->record->static_payload() : nullptr)
-    payload->handler = &DriveDialogKeyHandler;
-  if (GuiItemNode* list = FindNodeById(root.get(), kDrives); list && list->record) {
-    list->has_callback = true;
-    if (StaticItemPayload* payload = list->record->static_payload()) payload->first = &SaveScreenshot;
-  }
+    payload->handler = payload->second = &DriveDialogKeyHandler;
+  if (GuiItemNode* list = FindNodeById(root.get(), kDrives)) BindCallbackList(*list, &SaveScreenshot);
+  BindButtonHandlers(*root);
   return root;
 }
 

@@ -112,17 +112,16 @@ std::unique_ptr<GuiItemNode> BuildOcProfileMenu(const ScreenGeometry& geometry, 
   if (!root) return nullptr;
   ForEachNode(root.get(), [](GuiItemNode& node) { node.value_kind = uint32_t(gui::ValueKind::OneOf); });
   root->has_callback = true;
+  // The item event handler gives the root's keys and its cancel to the second callback.
   if (StaticItemPayload* payload = root->record ? root->record->static_payload() : nullptr)
-    payload->handler = &OcProfileKeyHandler;
+    payload->handler = payload->second = &OcProfileKeyHandler;
   const struct {
     RowId id;
     ItemHandler callback;
   } lists[] = {{kDrives, &OcProfileDriveCallback}, {kFiles, &OcProfileFileCallback}};
   for (const auto& l : lists)
-    if (GuiItemNode* list = FindNodeById(root.get(), l.id); list && list->record) {
-      list->has_callback = true;
-      if (StaticItemPayload* payload = list->record->static_payload()) payload->first = l.callback;
-    }
+    if (GuiItemNode* list = FindNodeById(root.get(), l.id)) BindCallbackList(*list, l.callback);
+  BindButtonHandlers(*root);
   return root;
 }
 

@@ -10,6 +10,8 @@
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/tree_map_table.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/layout_table.h"
+#include "frontend/tree/widget_factory.h"
 #include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/text/text_label.h"
@@ -34,7 +36,6 @@ constexpr Box kTabsBox{15, 108, 127, 550}, kTreeBox{143, 108, 469, 516}, kTreeBa
     kFavoritesBox{624, 108, 382, 357}, kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
 constexpr int32_t kRowHeight = 23, kTitleY = 76, kTitleHeight = 28;
 constexpr int32_t kButtonWidth = 126, kButtonGap = 3;
-constexpr Box kExpandText{118, 3, 220, 25};
 // The tree bar's picture buttons, in the order of the page's buttons, by their rows.
 constexpr uint32_t kBarRows[] = {tree_map_table::kScrollUp, tree_map_table::kScrollDown,
                                  tree_map_table::kExpandAll};
@@ -115,8 +116,7 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   rows(kTreeBox, tree_slots_);
   rows(kFavoritesBox, favorite_slots_);
   gui::CWidget* tree_bar = panel(kTreeBar, colour::kBand);
-  BuildTreeBar(tree_bar);
-  expand_text_ = label(tree_bar, kExpandText, 12, colour::kText, Text(StringId::ExpandAll));
+  (void)tree_bar;
   gui::CWidget* bar = panel(kButtonBar, colour::kBackdrop);
   constexpr StringId kButtonTexts[] = {StringId::RecoverDefault, StringId::DeleteAll, StringId::ExitEsc};
   for (size_t i = 0; i < 3; i++) {
@@ -130,41 +130,39 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
                 Text(StringId::TreeMapUsage), gui::Lines::Multiple);
   gui::CWidget* legend = panel({0, 708, 1024, 60}, colour::kBand);
   label(legend, {24, 0, 976, 60}, 15, colour::kNote, Text(StringId::TreeMapKeys));
+  BuildTreeBar();
   StartFavoritesSession();
 }
 
-void CTreeMapPage::BuildTreeBar(gui::CWidget* bar) {
+void CTreeMapPage::BuildTreeBar() {
+  // The bar under the tree comes from the page's table through the widget factory; its buttons report to
+  // the session's item event handler, which calls their rows' handlers.
   table_ = tree_map_table::BuildTreeMapPage(geometry_, this);
   if (!table_) return;
-  for (size_t i = 0; i < std::size(kBarRows); i++) {
-    GuiItemNode* node = FindNodeById(table_.get(), kBarRows[i]);
-    if (!node || !node->record) continue;
-    auto* button = new gui::CPushButtonContainer(bar);
-    button->ApplyAttributes(node->attributes.entries());
-    button->SetOwnerValue(OwnerValueOf(*node->record));
-    button->SetOwner(this);
-    button->widget()->SetEnabled(true);
-    button->SetState(gui::ControlState::Normal);
-    bar_buttons_[i] = button;
-  }
+  GuiItemNode* bar = FindNodeById(table_.get(), tree_map_table::kTreeBar);
+  if (!bar) return;
+  host_ = std::make_unique<TreeHost>();
+  host_->gui = &gui_;
+  host_->geometry = geometry_;
+  host_->content_layer = root_.get();
+  host_->owner = &CurrentItemEvents();
+  ShowTree(*host_, *bar, root_.get());
+  CurrentItemEvents().RegisterTree(table_.get());
 }
 
-gui::CPushButtonContainer* CTreeMapPage::bar_button(Button button) const {
+gui::CControlContainer* CTreeMapPage::bar_button(Button button) const {
   size_t i = size_t(button);
-  return i < std::size(bar_buttons_) ? bar_buttons_[i] : nullptr;
-}
-
-void CTreeMapPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
-  if (!shown_ || code != gui::owner_event::kChosen || !table_) return;
-  // Only the records of this page's own table are acted on.
-  auto* record = reinterpret_cast<GuiItemRecord*>(uintptr_t(owner_value));
-  if (!FindNodeByRecord(record, table_.get())) return;
-  StaticItemPayload* payload = record->static_payload();
-  if (payload && payload->handler) payload->handler(*record, data);
+  if (!table_ || i >= std::size(kBarRows)) return nullptr;
+  GuiItemNode* node = FindNodeById(table_.get(), kBarRows[i]);
+  return node ? node->control() : nullptr;
 }
 
 CTreeMapPage::~CTreeMapPage() {
   Hide();
+  if (table_) {
+    CurrentItemEvents().UnregisterTree(table_.get());
+    DetachTreeWidgets(*table_);
+  }
   if (root_) root_->RemoveFromParent();
 }
 
@@ -389,6 +387,28 @@ void CTreeMapPage::ScrollTree(int32_t pages) {
   engine::DebugLog("Setup: tree map scrolled to row %d, %d shown first\n", int(tree_row_), int(first_tree_));
 }
 
+void CTreeMapPage::ShowExpandButton() {
+  if (!table_ || !host_) return;
+  // The caption and the button's pictures say what the button does next.
+  if (GuiItemNode* text = FindNodeById(table_.get(), tree_map_table::kExpandAllText); text && text->record) {
+    text->record->static_payload()->string_id =
+        uint16_t(expand_all_ ? StringId::CollapseAll : StringId::ExpandAll);
+    text->Raise(RedrawLevel::ValueText);
+  }
+  if (GuiItemNode* button = FindNodeById(table_.get(), tree_map_table::kExpandAll)) {
+    const uint16_t* images = expand_all_ ? tree_map_table::kCollapseImages : tree_map_table::kExpandImages;
+    tree_map_table::ApplyTreeMapSet(*button, button->set_key, geometry_);
+    constexpr uint32_t kLooks[] = {gui::attribute::kFirstImageId, gui::attribute::kFirstImageId + 3,
+                                   gui::attribute::kFirstImageId + 1};
+    for (size_t i = 0; i < std::size(kLooks); i++)
+      AppendAttribute(button->attributes, kLooks[i],
+                      std::span(reinterpret_cast<const uint8_t*>(&images[i]), sizeof(images[i])));
+    if (gui::CControlContainer* control = button->control())
+      control->ApplyAttributes(button->attributes.entries());
+  }
+  RefreshItemTree(*host_, *table_);
+}
+
 void CTreeMapPage::PressButton(Button button) {
   switch (button) {
     case Button::kScrollUp:
@@ -400,18 +420,9 @@ void CTreeMapPage::PressButton(Button button) {
       for (TreeRow& row : tree_) row.open = expand_all_;
       tree_row_ = first_tree_ = 0;
       ComputeVisible();
-      expand_text_->SetText(Text(expand_all_ ? StringId::CollapseAll : StringId::ExpandAll));
+      ShowExpandButton();
       engine::DebugLog("Setup: tree map %a, %d rows\n", expand_all_ ? "expanded all" : "collapsed all",
                        int(visible_.size()));
-      // The button's pictures say what it does next.
-      const uint16_t* images = expand_all_ ? tree_map_table::kCollapseImages : tree_map_table::kExpandImages;
-      AttributeList looks;
-      constexpr uint32_t kLooks[] = {gui::attribute::kFirstImageId, gui::attribute::kFirstImageId + 3,
-                                     gui::attribute::kFirstImageId + 1};
-      for (size_t i = 0; i < std::size(kLooks); i++)
-        looks.Append(kLooks[i], std::span(reinterpret_cast<const uint8_t*>(&images[i]), sizeof(images[i])));
-      if (gui::CPushButtonContainer* expand = bar_button(Button::kExpandAll))
-        expand->ApplyAttributes(looks.entries());
       break;
     }
     case Button::kRecoverDefault:
@@ -463,7 +474,7 @@ void CTreeMapPage::Paint() {
             &CTreeMapPage::FavoriteText);
   for (size_t i = 0; i < kButtonCount; i++) {
     bool chosen = column_ == Column::kButtons && i == button_;
-    if (gui::CPushButtonContainer* pictured = bar_button(Button(i))) {
+    if (gui::CControlContainer* pictured = bar_button(Button(i))) {
       pictured->widget()->SetBackground(chosen ? colour::kChosen : 0);
       continue;
     }

@@ -25,8 +25,9 @@ class CPushButtonContainer;
 namespace frontend {
 
 class GuiItemNode;
+struct TreeHost;
 
-class CTreeMapPage final : public gui::IControlOwner {
+class CTreeMapPage {
  public:
   enum class Column : uint8_t { kTabs, kTree, kFavorites, kButtons };
   // In their order on the page: the tree's bar, then the list's.
@@ -71,8 +72,7 @@ class CTreeMapPage final : public gui::IControlOwner {
   // The first tree row shown.
   size_t first_tree_row() const { return first_tree_; }
   // The tree bar's picture buttons.
-  gui::CPushButtonContainer* bar_button(Button button) const;
-  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
+  gui::CControlContainer* bar_button(Button button) const;
   // The favourite chosen in the list column, where its question is now; false when the list column is not
   // the one in use or holds nothing.
   bool ChosenFavorite(board::FavoriteQuestion* found) const;
@@ -99,7 +99,8 @@ class CTreeMapPage final : public gui::IControlOwner {
   void ComputeVisible();
   void ReloadFavorites();
   void ToggleRow();
-  void BuildTreeBar(gui::CWidget* bar);
+  void BuildTreeBar();
+  void ShowExpandButton();
   void Paint();
   void PaintList(std::vector<gui::CTextLabel*>& slots, size_t count, size_t chosen, size_t& first,
                  bool focused, std::u16string (CTreeMapPage::*text)(size_t) const);
@@ -110,8 +111,7 @@ class CTreeMapPage final : public gui::IControlOwner {
   std::vector<gui::CTextLabel*> tab_slots_, tree_slots_, favorite_slots_;
   // The page's table: the tree bar's buttons take their places and pictures from its nodes.
   std::unique_ptr<GuiItemNode> table_;
-  gui::CPushButtonContainer* bar_buttons_[3] = {};
-  gui::CTextLabel* expand_text_ = nullptr;
+  std::unique_ptr<TreeHost> host_;
   gui::CTextLabel* buttons_[kButtonCount] = {};
   gui::CTextLabel* note_ = nullptr;
   std::vector<Tab> tabs_;

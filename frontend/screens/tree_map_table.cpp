@@ -167,7 +167,8 @@ std::unique_ptr<GuiItemNode> BuildTreeMapPage(const ScreenGeometry& geometry, vo
   // The root reports its events, to no effect: they stop there.
   root->has_callback = true;
   if (StaticItemPayload* payload = root->record ? root->record->static_payload() : nullptr)
-    payload->handler = &Nothing;
+    payload->handler = payload->second = &Nothing;
+  BindButtonHandlers(*root);
   return root;
 }
 
