@@ -490,11 +490,12 @@ class TreeMapScrollButtons(unittest.TestCase):
             press_at_power_on(m, "delete", SESSION_UP)
             m.wait_log("Setup: form 10004 shown with ")
             SHOTS.mkdir(parents=True, exist_ok=True)
-            m.keys("f3")
-            m.wait_log("Setup: tree map shown with ", timeout=60)
+            press_until(m, "f3", "Setup: tree map shown with ")
             # The Advanced tab, every link folded open: more rows than the tree shows at once.
             m.keys("left", "down", "down", gap=0.3)
             m.wait_log("Setup: tree map tab 10010 shows ")
+            # The pointer rests on the button first: the next picture differs by what the click did.
+            m.move(*TREE_EXPAND_ALL)
             shut = settled_shot(m, "board_tree_map_advanced.png")
             m.click(*TREE_EXPAND_ALL)
             rows = int(m.wait_log("Setup: tree map expanded all, ").split()[0])
