@@ -78,24 +78,32 @@ constexpr Rows<2> Font(uint32_t key, uint32_t size) {
 }
 // A screen-sized black layer that dims what lies below it.
 constexpr Rows<6> DimmedScreen(uint32_t key) {
-  return Join(Box(key, 0, 0, 1024, 768), Rows<2>{Attr(key, code::kBackground, kBlack),
-                                                 Attr(key, code::kAlpha, kBackdropAlpha)});
+  return Join(Box(key, 0, 0, 1024, 768),
+              Rows<2>{Attr(key, code::kBackground, kBlack), Attr(key, code::kAlpha, kBackdropAlpha)});
 }
 // The framed text button of the board pages: centred caption, white text turning accent under the pointer,
 // a thin frame that glows when focused.
 constexpr Rows<22> FramedButton(uint32_t key, uint32_t font_size) {
-  return Join(Font(key, font_size),
-              Rows<20>{Attr(key, code::kCaptionAlign, 1), Attr(key, code::kCaptionVerticalAlign, 1),
-                       Attr(key, code::kTextColour, kWhite), Attr(key, code::kHoverText, kAccent),
-                       Attr(key, code::kFocusedText, kWhite), Attr(key, code::kHoverFocusedText, kWhite),
-                       Attr(key, code::kDisabledText, kDisabledGrey), Attr(key, code::kFill, 1),
-                       Attr(key, code::kBorder, 1), Attr(key, code::kShadow, 1),
-                       Attr(key, code::kBorderNormal, kWhite), Attr(key, code::kBorderFocused, kAccentGlass),
-                       Attr(key, code::kBorderDisabled, kDisabledGrey),
-                       Attr(key, code::kBorderHover, kAccentGlass),
-                       Attr(key, code::kBorderHoverFocused, kAccentGlass), Attr(key, code::kFillNormal, kClear),
-                       Attr(key, code::kFillFocused, kAccentGlass), Attr(key, code::kFillDisabled, kClear),
-                       Attr(key, code::kFillHover, kClear), Attr(key, code::kFillHoverFocused, kAccentGlass)});
+  return Join(Font(key, font_size), Rows<20>{Attr(key, code::kCaptionAlign, 1),
+                                             Attr(key, code::kCaptionVerticalAlign, 1),
+                                             Attr(key, code::kTextColour, kWhite),
+                                             Attr(key, code::kHoverText, kAccent),
+                                             Attr(key, code::kFocusedText, kWhite),
+                                             Attr(key, code::kHoverFocusedText, kWhite),
+                                             Attr(key, code::kDisabledText, kDisabledGrey),
+                                             Attr(key, code::kFill, 1),
+                                             Attr(key, code::kBorder, 1),
+                                             Attr(key, code::kShadow, 1),
+                                             Attr(key, code::kBorderNormal, kWhite),
+                                             Attr(key, code::kBorderFocused, kAccentGlass),
+                                             Attr(key, code::kBorderDisabled, kDisabledGrey),
+                                             Attr(key, code::kBorderHover, kAccentGlass),
+                                             Attr(key, code::kBorderHoverFocused, kAccentGlass),
+                                             Attr(key, code::kFillNormal, kClear),
+                                             Attr(key, code::kFillFocused, kAccentGlass),
+                                             Attr(key, code::kFillDisabled, kClear),
+                                             Attr(key, code::kFillHover, kClear),
+                                             Attr(key, code::kFillHoverFocused, kAccentGlass)});
 }
 constexpr Rows<1> End(uint32_t key) { return {EndSet(key)}; }
 constexpr Rows<1> EndOfSets() { return {kEndOfSets}; }

@@ -36,32 +36,40 @@ constexpr LayoutRow kRows[] = {
 };
 
 // The popup reaches 18 units below the screen, as the dialog always has.
-constexpr auto kSets = Join(
-    Box(kRootSet, 0, 0, 1024, 786), End(kRootSet),  //
-    DimmedScreen(kScreenSet), End(kScreenSet),      //
-    Box(kBandSet, 0, 229, 1024, 410), One(kBandSet, code::kBackground, kBand), End(kBandSet),
-    Box(kBodySet, 256, 239, 512, 340), End(kBodySet),
-    Rows<6>{AttrSigned(kPromptSet, code::kLeft, 0), AttrSigned(kPromptSet, code::kTop, 0),
-            Attr(kPromptSet, code::kWidth, 512), Attr(kPromptSet, code::kAutoHeight, 1),
-            Attr(kPromptSet, code::kFontSize, 18), Attr(kPromptSet, code::kTextColour, kWhite)},
-    End(kPromptSet),
-    Rows<3>{Attr(kRuleSet, code::kTextColour, kSeparatorGrey), Attr(kRuleSet, code::kWidth, 512),
-            Attr(kRuleSet, code::kHeight, 10)},
-    End(kRuleSet), Box(kDrivesSet, 0, 0, 512, 300),
-    Rows<20>{AttrSigned(kDrivesSet, code::kHorizontalMargin, 0), Attr(kDrivesSet, code::kListLastParameter, 0),
-             Attr(kDrivesSet, code::kRowSpacing, 300), Attr(kDrivesSet, code::kTextColour, kWhite),
-             Attr(kDrivesSet, code::kBackground, 0), Attr(kDrivesSet, code::kHoverText, kAccent),
-             Attr(kDrivesSet, code::kFocusedText, kAccent), Attr(kDrivesSet, code::kFirstItemColour, kWhite),
-             Attr(kDrivesSet, code::kFirstItemColour + 1, 0),
-             Attr(kDrivesSet, code::kFirstItemColour + 2, kWhite),
-             Attr(kDrivesSet, code::kFirstItemColour + 3, 0x991CECFE),
-             Attr(kDrivesSet, code::kFirstItemColour + 4, kWhite),
-             Attr(kDrivesSet, code::kFirstItemColour + 5, 0x661CECFE), Attr(kDrivesSet, code::kFontSize, 14),
-             Attr(kDrivesSet, code::kCaptionAlign, 0), AttrGuid(kDrivesSet, code::kFontGuid, kTextFont),
-             Attr(kDrivesSet, code::kCaptionLeft, 0), Attr(kDrivesSet, code::kFill, 0),
-             Attr(kDrivesSet, code::kBorder, 0), Attr(kDrivesSet, code::kShadow, 0)},
-    End(kDrivesSet), Box(kCancelSet, 638, 594, 130, 35), FramedButton(kCancelSet, 14), End(kCancelSet),
-    EndOfSets());
+constexpr auto kSets =
+    Join(Box(kRootSet, 0, 0, 1024, 786), End(kRootSet),  //
+         DimmedScreen(kScreenSet), End(kScreenSet),      //
+         Box(kBandSet, 0, 229, 1024, 410), One(kBandSet, code::kBackground, kBand), End(kBandSet),
+         Box(kBodySet, 256, 239, 512, 340), End(kBodySet),
+         Rows<6>{AttrSigned(kPromptSet, code::kLeft, 0), AttrSigned(kPromptSet, code::kTop, 0),
+                 Attr(kPromptSet, code::kWidth, 512), Attr(kPromptSet, code::kAutoHeight, 1),
+                 Attr(kPromptSet, code::kFontSize, 18), Attr(kPromptSet, code::kTextColour, kWhite)},
+         End(kPromptSet),
+         Rows<3>{Attr(kRuleSet, code::kTextColour, kSeparatorGrey), Attr(kRuleSet, code::kWidth, 512),
+                 Attr(kRuleSet, code::kHeight, 10)},
+         End(kRuleSet), Box(kDrivesSet, 0, 0, 512, 300),
+         Rows<20>{AttrSigned(kDrivesSet, code::kHorizontalMargin, 0),
+                  Attr(kDrivesSet, code::kListLastParameter, 0),
+                  Attr(kDrivesSet, code::kRowSpacing, 300),
+                  Attr(kDrivesSet, code::kTextColour, kWhite),
+                  Attr(kDrivesSet, code::kBackground, 0),
+                  Attr(kDrivesSet, code::kHoverText, kAccent),
+                  Attr(kDrivesSet, code::kFocusedText, kAccent),
+                  Attr(kDrivesSet, code::kFirstItemColour, kWhite),
+                  Attr(kDrivesSet, code::kFirstItemColour + 1, 0),
+                  Attr(kDrivesSet, code::kFirstItemColour + 2, kWhite),
+                  Attr(kDrivesSet, code::kFirstItemColour + 3, 0x991CECFE),
+                  Attr(kDrivesSet, code::kFirstItemColour + 4, kWhite),
+                  Attr(kDrivesSet, code::kFirstItemColour + 5, 0x661CECFE),
+                  Attr(kDrivesSet, code::kFontSize, 14),
+                  Attr(kDrivesSet, code::kCaptionAlign, 0),
+                  AttrGuid(kDrivesSet, code::kFontGuid, kTextFont),
+                  Attr(kDrivesSet, code::kCaptionLeft, 0),
+                  Attr(kDrivesSet, code::kFill, 0),
+                  Attr(kDrivesSet, code::kBorder, 0),
+                  Attr(kDrivesSet, code::kShadow, 0)},
+         End(kDrivesSet), Box(kCancelSet, 638, 594, 130, 35), FramedButton(kCancelSet, 14), End(kCancelSet),
+         EndOfSets());
 
 uint32_t ItemTypeOf(uint32_t row) {
   switch (row) {

@@ -57,28 +57,28 @@ constexpr Rows<19> List(uint32_t key, uint32_t w) {
                        Attr(key, code::kTextColour, kWhite), Attr(key, code::kHoverText, kAccent),
                        Attr(key, code::kFocusedText, kAccent), Attr(key, code::kFontSize, 14),
                        Attr(key, code::kCaptionAlign, 0), AttrGuid(key, code::kFontGuid, kListFont),
-                       Attr(key, code::kCaptionLeft, 0), Attr(key, code::kFill, 0), Attr(key, code::kBorder, 0),
-                       Attr(key, code::kShadow, 0)},
+                       Attr(key, code::kCaptionLeft, 0), Attr(key, code::kFill, 0),
+                       Attr(key, code::kBorder, 0), Attr(key, code::kShadow, 0)},
               End(key));
 }
 
-constexpr auto kSets = Join(
-    Box(K(kRoot), 0, 0, 1024, 768), One(K(kRoot), code::kPageNavigation, 5), End(K(kRoot)),
-    Box(K(kBackdrop), 0, 0, 1024, 768), Picture(K(kBackdrop), 2050), End(K(kBackdrop)),
-    Box(K(kLogo), 19, 15, 67, 14), Picture(K(kLogo), 4), End(K(kLogo)),  //
-    Box(K(kLogoText), 105, 14, 360, 19), Picture(K(kLogoText), 5), End(K(kLogoText)),
-    Line(K(kIntro), 47, 70),  //
-    Box(K(kFlashMark), 47, 108, 17, 17), Picture(K(kFlashMark), 2051), End(K(kFlashMark)),
-    Line(K(kFlash), 69, 110), Line(K(kModel), 105, 135), Line(K(kVersion), 365, 135), Line(K(kDate), 818, 135),
-    Line(K(kPath), 47, 175), Line(K(kDriveTitle), 80, 206), Line(K(kFolderTitle), 315, 206),
-    Box(K(kDriveBox), 90, 230, 230, 180), End(K(kDriveBox)),  //
-    Box(K(kFileBox), 320, 230, 230, 660), End(K(kFileBox)),   //
-    List(K(kDrives), 180), List(K(kFiles), 660),              //
-    Box(K(kHelpBox), 40, 585, 940, 105), End(K(kHelpBox)),    //
-    Box(K(kHelpMark), 4, 5, 26, 26), Picture(K(kHelpMark), 6), End(K(kHelpMark)),
-    Line(K(kHelpTitle), 35, 9, 15), Line(K(kKeyHelp), 35, 34),  //
-    Box(K(kExitBox), 860, 30, 120, 35), End(K(kExitBox)),      //
-    Box(K(kExit), 0, 0, 120, 35), FramedButton(K(kExit), 16), End(K(kExit)), EndOfSets());
+constexpr auto kSets =
+    Join(Box(K(kRoot), 0, 0, 1024, 768), One(K(kRoot), code::kPageNavigation, 5), End(K(kRoot)),
+         Box(K(kBackdrop), 0, 0, 1024, 768), Picture(K(kBackdrop), 2050), End(K(kBackdrop)),
+         Box(K(kLogo), 19, 15, 67, 14), Picture(K(kLogo), 4), End(K(kLogo)),  //
+         Box(K(kLogoText), 105, 14, 360, 19), Picture(K(kLogoText), 5), End(K(kLogoText)),
+         Line(K(kIntro), 47, 70),  //
+         Box(K(kFlashMark), 47, 108, 17, 17), Picture(K(kFlashMark), 2051), End(K(kFlashMark)),
+         Line(K(kFlash), 69, 110), Line(K(kModel), 105, 135), Line(K(kVersion), 365, 135),
+         Line(K(kDate), 818, 135), Line(K(kPath), 47, 175), Line(K(kDriveTitle), 80, 206),
+         Line(K(kFolderTitle), 315, 206), Box(K(kDriveBox), 90, 230, 230, 180), End(K(kDriveBox)),  //
+         Box(K(kFileBox), 320, 230, 230, 660), End(K(kFileBox)),                                    //
+         List(K(kDrives), 180), List(K(kFiles), 660),                                               //
+         Box(K(kHelpBox), 40, 585, 940, 105), End(K(kHelpBox)),                                     //
+         Box(K(kHelpMark), 4, 5, 26, 26), Picture(K(kHelpMark), 6), End(K(kHelpMark)),
+         Line(K(kHelpTitle), 35, 9, 15), Line(K(kKeyHelp), 35, 34),  //
+         Box(K(kExitBox), 860, 30, 120, 35), End(K(kExitBox)),       //
+         Box(K(kExit), 0, 0, 120, 35), FramedButton(K(kExit), 16), End(K(kExit)), EndOfSets());
 
 uint32_t ItemTypeOf(uint32_t row) {
   switch (row) {
@@ -142,10 +142,12 @@ void OcProfileKeyHandler(GuiItemRecord& record, const void*) {
   if (COcProfilePage* page = PageOf(record)) page->OnUnusedKey();
 }
 void OcProfileDriveCallback(GuiItemRecord& record, const void* data) {
-  if (COcProfilePage* page = PageOf(record)) page->OnListRequest(COcProfilePage::Control::kDrives, Request(data));
+  if (COcProfilePage* page = PageOf(record))
+    page->OnListRequest(COcProfilePage::Control::kDrives, Request(data));
 }
 void OcProfileFileCallback(GuiItemRecord& record, const void* data) {
-  if (COcProfilePage* page = PageOf(record)) page->OnListRequest(COcProfilePage::Control::kFiles, Request(data));
+  if (COcProfilePage* page = PageOf(record))
+    page->OnListRequest(COcProfilePage::Control::kFiles, Request(data));
 }
 void OcProfileExitButton(GuiItemRecord& record, const void*) {
   if (COcProfilePage* page = PageOf(record)) page->ConfirmLeave();

@@ -496,12 +496,16 @@ void Press(GuiItemRecord& record, CTreeMapPage::Button button) {
 }  // namespace
 
 void ScrollTreeMapUp(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kScrollUp); }
-void ScrollTreeMapDown(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kScrollDown); }
+void ScrollTreeMapDown(GuiItemRecord& record, const void*) {
+  Press(record, CTreeMapPage::Button::kScrollDown);
+}
 void ToggleExpandAll(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kExpandAll); }
 void RecoverDefaultFavorites(GuiItemRecord& record, const void*) {
   Press(record, CTreeMapPage::Button::kRecoverDefault);
 }
-void DeleteAllFavorites(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kDeleteAll); }
+void DeleteAllFavorites(GuiItemRecord& record, const void*) {
+  Press(record, CTreeMapPage::Button::kDeleteAll);
+}
 void ReturnToPreviousPage(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kExit); }
 
 }  // namespace tree_map_table

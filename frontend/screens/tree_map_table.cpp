@@ -63,7 +63,8 @@ constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, L::Page, kRoot, kButtonBar, kButtonBarSet},
     {&RecoverDefaultFavorites, S(StringId::RecoverDefault), kText, L::PushButton, kButtonBar, kRecoverDefault,
      kRecoverDefaultSet},
-    {&DeleteAllFavorites, S(StringId::DeleteAll), kText, L::PushButton, kButtonBar, kDeleteAll, kDeleteAllSet},
+    {&DeleteAllFavorites, S(StringId::DeleteAll), kText, L::PushButton, kButtonBar, kDeleteAll,
+     kDeleteAllSet},
     {&ReturnToPreviousPage, S(StringId::ExitEsc), kText, L::PushButton, kButtonBar, kExit, kExitSet},
     {nullptr, 0, 0, L::Picture, kRoot, kNoteMark, kNoteMarkSet},
     {nullptr, S(StringId::TreeMapUsage), kText, L::Caption, kRoot, kUsageNote, kUsageNoteSet},
@@ -84,17 +85,18 @@ constexpr Rows<8> IconButton(uint32_t key, int32_t x, uint16_t normal, uint16_t 
 }
 // The row of a tree question: 445 wide, no margins, the fold marks, white text of size 14.
 constexpr Rows<15> TreeRow(uint32_t key, bool expandable) {
-  return Join(Rows<14>{Attr(key, code::kWidth, 445), Attr(key, code::kAutoHeight, 1),
-                       Attr(key, code::kFirstLayoutParameter + 2, 0), Attr(key, code::kFirstLayoutParameter + 3, 0),
-                       Attr(key, code::kFirstLayoutParameter + 4, 0), Attr(key, code::kFirstLayoutParameter + 5, 0),
-                       Attr(key, gui::CTreeNodeContainer::kExpandedIcon, 512),
-                       Attr(key, gui::CTreeNodeContainer::kCollapsedIcon, 513),
-                       Attr(key, gui::CTreeNodeContainer::kSpareIcon, 514),
-                       Attr(key, gui::CTreeNodeContainer::kHoverIcon, 540),
-                       Attr(key, gui::CTreeNodeContainer::kHoverZoneIcon, 541), Attr(key, code::kFontSize, 14),
-                       Attr(key, code::kTextColour, kWhite),
-                       Attr(key, gui::CTreeNodeContainer::kExpandableAttribute, expandable ? 1 : 0)},
-              End(key));
+  return Join(
+      Rows<14>{Attr(key, code::kWidth, 445), Attr(key, code::kAutoHeight, 1),
+               Attr(key, code::kFirstLayoutParameter + 2, 0), Attr(key, code::kFirstLayoutParameter + 3, 0),
+               Attr(key, code::kFirstLayoutParameter + 4, 0), Attr(key, code::kFirstLayoutParameter + 5, 0),
+               Attr(key, gui::CTreeNodeContainer::kExpandedIcon, 512),
+               Attr(key, gui::CTreeNodeContainer::kCollapsedIcon, 513),
+               Attr(key, gui::CTreeNodeContainer::kSpareIcon, 514),
+               Attr(key, gui::CTreeNodeContainer::kHoverIcon, 540),
+               Attr(key, gui::CTreeNodeContainer::kHoverZoneIcon, 541), Attr(key, code::kFontSize, 14),
+               Attr(key, code::kTextColour, kWhite),
+               Attr(key, gui::CTreeNodeContainer::kExpandableAttribute, expandable ? 1 : 0)},
+      End(key));
 }
 
 constexpr auto kSets = Join(
@@ -103,7 +105,7 @@ constexpr auto kSets = Join(
     Box(kFrameSet, 0, 54, 1024, 649), Picture(kFrameSet, 1288), End(kFrameSet),
     Box(kArtworkSet, 0, 0, 1024, 768), Picture(kArtworkSet, 515), End(kArtworkSet),
     Title(kTreeTitleSet, 14, 82), Title(kFavoriteTitleSet, 624, 82),  //
-    Box(kTabBoxSet, 15, 108, 127, 550), End(kTabBoxSet),             //
+    Box(kTabBoxSet, 15, 108, 127, 550), End(kTabBoxSet),              //
     Box(kTabsSet, 2, 2, 123, 546), One(kTabsSet, code::kTrackFocusPath, 1), End(kTabsSet),
     Box(kTreeAreaSet, 143, 108, 469, 516), End(kTreeAreaSet),  //
     Box(kTreeBarSet, 143, 626, 469, 31), End(kTreeBarSet),     //
@@ -113,7 +115,8 @@ constexpr auto kSets = Join(
             Attr(kExpandAllSet, code::kTextColour, kWhite)},
     IconButton(kExpandAllSet, 90, kExpandImages[0], kExpandImages[1], kExpandImages[2]), End(kExpandAllSet),
     Join(TextBox(kExpandAllTextSet, 118, 3, 220),
-         Rows<4>{Attr(kExpandAllTextSet, code::kFontSize, 12), Attr(kExpandAllTextSet, code::kTextColour, kWhite),
+         Rows<4>{Attr(kExpandAllTextSet, code::kFontSize, 12),
+                 Attr(kExpandAllTextSet, code::kTextColour, kWhite),
                  Attr(kExpandAllTextSet, code::kCaptionVerticalAlign, 1),
                  Attr(kExpandAllTextSet, code::kCaptionAlign, 0)},
          End(kExpandAllTextSet)),

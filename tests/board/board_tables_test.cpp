@@ -3,8 +3,8 @@
 // callbacks reach the items, and a board switch drops its row before the build.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "frontend/screens/drive_dialog_table.h"
@@ -42,8 +42,8 @@ int32_t Value(const GuiItemNode& node, uint32_t code) {
 std::vector<Table> Tables() {
   return {
       {"drive dialog", [](const ScreenGeometry& g) { return drive_dialog::BuildDriveDialog(g, nullptr); }, 8},
-      {"O.C. profile", [](const ScreenGeometry& g) { return oc_profile_table::BuildOcProfileMenu(g, false, nullptr); },
-       23},
+      {"O.C. profile",
+       [](const ScreenGeometry& g) { return oc_profile_table::BuildOcProfileMenu(g, false, nullptr); }, 23},
       {"tree map", [](const ScreenGeometry& g) { return tree_map_table::BuildTreeMapPage(g, nullptr); }, 23},
   };
 }
@@ -58,7 +58,8 @@ TEST(BoardTables, EveryRowIsANodeWithItsOwnSet) {
       SCOPED_TRACE(node.id);
       EXPECT_FALSE(node.attributes.empty()) << "no set " << node.set_key;
       size_t positions = 0;
-      for (const gui::AttributeEntry& e : node.attributes.entries()) positions += e.id == gui::attribute::kLeft;
+      for (const gui::AttributeEntry& e : node.attributes.entries())
+        positions += e.id == gui::attribute::kLeft;
       EXPECT_LE(positions, 1u) << "set " << node.set_key << " runs into the next";
       EXPECT_EQ(node.redraw, RedrawLevel::All);
       const StaticItemPayload* payload = node.record->static_payload();
@@ -100,7 +101,7 @@ TEST(BoardTables, TreeMapScrollButtonsSitInTheTreeBarWithTheirHandlers) {
 TEST(BoardTables, TreeMapRowsTakeTheSetsOfWhatIsAddedLater) {
   const ScreenGeometry g = MakeGeometry(1024, 768);
   std::map<uint32_t, std::pair<int32_t, bool>> expected = {{tree_map_table::kLinkSet, {445, true}},
-                                                            {tree_map_table::kLeafSet, {445, false}}};
+                                                           {tree_map_table::kLeafSet, {445, false}}};
   for (auto [key, want] : expected) {
     GuiItemNode node;
     tree_map_table::ApplyTreeMapSet(node, key, g);
