@@ -125,11 +125,13 @@ gui::CContainer* MakeContainer(const TreeHost& host, LayoutType layout, gui::CWi
   }
 }
 
-// The widget a node's widget is placed in: the content layer for a root, the parent's bare widget, or the
-// child host of the parent's control; null when the parent has none.
+// The widget a node's widget is placed in: the widget named for the node a walk starts at (a root or a
+// subtree shown on its own), else the content layer for a root, the parent's bare widget, or the child host
+// of the parent's control; null when the parent has none.
 gui::CWidget* ParentWidgetOf(const TreeHost& host, const GuiItemNode& node, gui::CWidget* root_parent) {
+  if (root_parent) return root_parent;
   const GuiItemNode* parent = node.parent();
-  if (!parent) return root_parent ? root_parent : host.content_layer;
+  if (!parent) return host.content_layer;
   if (parent->layout == LayoutType::BareWidget) return parent->bare_widget.get();
   return parent->ChildHost();
 }
