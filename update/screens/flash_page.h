@@ -14,15 +14,10 @@
 #include "gui/toolkit/core/widget.h"
 #include "update/flash_utility.h"
 #include "update/screens/dialog_services.h"
+#include "update/screens/flash_tables.h"
 #include "update/screens/text_list.h"
 
 namespace update {
-
-// What the board switches on the page ("SIBoardItemControl").
-struct FlashPageOptions {
-  bool internet_update = false;
-  bool top_picture_hidden = false;
-};
 
 class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public gui::IPointerListener {
  public:
