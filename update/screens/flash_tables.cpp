@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/hii/strings.h"
 #include "frontend/tree/item_types.h"
 #include "update/screens/table_attributes.h"
 
@@ -123,7 +124,9 @@ constexpr Sets MakeFlashSets() {
   t.Add(key, kIconFocused, 2581);
   t.Add(key, kIconHover, 2581);
   t.End(key);
-  t.Place(KeyOf(kInternetSeparator), 90, 260, 180, 30);
+  // The rule between the internet button and the storage caption draws its line across its middle: it is
+  // kept above the caption.
+  t.Place(KeyOf(kInternetSeparator), 90, 254, 180, 10);
   t.Add(KeyOf(kInternetSeparator), kTextColour, kGrey);
   t.End(KeyOf(kInternetSeparator));
   t.Box(KeyOf(kStorageBox), 90, 265, 230, 20, 0);
@@ -286,6 +289,16 @@ void OnInternetMethod(frontend::GuiItemRecord& record, const void* data) {
   ForwardRowEvent(record, kInternetMethod, data);
 }
 void OnMethodNext(frontend::GuiItemRecord& record, const void* data) { ForwardRowEvent(record, kMethodNext, data); }
+
+void SetRowString(frontend::TreeHost& host, frontend::GuiItemNode& root, uint32_t row, std::u16string_view text) {
+  frontend::GuiItemNode* node = frontend::FindNodeById(&root, row);
+  if (!node || !node->record->payload) return;
+  std::u16string terminated(text);
+  (void)engine::SetTokenAllLanguages(engine::kOwnPackage, node->record->payload->string_id,
+                                     reinterpret_cast<const efi::Char16*>(terminated.c_str()));
+  node->Raise(frontend::RedrawLevel::ValueText);
+  frontend::RefreshItemTree(host, root);
+}
 
 std::vector<LayoutRow> KeptRows(std::span<const LayoutRow> table, std::span<const uint32_t> dropped) {
   std::vector<LayoutRow> rows(table.begin(), table.end());

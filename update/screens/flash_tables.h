@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "frontend/geometry.h"
 #include "frontend/tree/item_tree.h"
 #include "frontend/tree/layout_table.h"
+#include "frontend/tree/widget_factory.h"
 
 namespace update {
 
@@ -68,6 +70,9 @@ void OnMethodNext(frontend::GuiItemRecord& record, const void* data);
 
 // Hands a row's event to the screen in the record's payload (its context is an IRowEvents).
 void ForwardRowEvent(frontend::GuiItemRecord& record, uint32_t row, const void* data);
+// Writes a row's run-time string (its payload's string id) in every language of the program's package and
+// refreshes the tree, so that the row's control shows it.
+void SetRowString(frontend::TreeHost& host, frontend::GuiItemNode& root, uint32_t row, std::u16string_view text);
 // The rows of `table` less those with the ids `dropped` (RemoveLayoutRows on a copy).
 std::vector<frontend::LayoutRow> KeptRows(std::span<const frontend::LayoutRow> table,
                                           std::span<const uint32_t> dropped);
