@@ -284,7 +284,6 @@ void CFlashPage::ShowNewBiosInfo(const char* model, const char* version_major, c
 }
 
 int CFlashPage::ChooseFile(std::span<const char16_t* const> entries) {
-  net::Log("PimFlash: choosing in %llu entries\n", (unsigned long long)entries.size());
   std::vector<std::u16string> lines(entries.begin(), entries.end());
   size_t keep = Highlighted(Focus::Files);
   bool same = lines.size() == file_lines_.size();
@@ -297,6 +296,9 @@ int CFlashPage::ChooseFile(std::span<const char16_t* const> entries) {
   new_identity_.clear();
   ShowPath({});
   SetFocus(focus_);
+  // The listing is on the screen when the log says so.
+  PaintOnly();
+  net::Log("PimFlash: choosing in %llu entries\n", (unsigned long long)entries.size());
   choosing_ = true;
   choice_ = kChooserLeft;
   gui_.application().RunModalLoop();

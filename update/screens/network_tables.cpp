@@ -111,6 +111,8 @@ static_assert(std::size(kNetworkRows) == 74);
 
 constexpr uint32_t kBandColour = 0xFF2B2C2D, kBlack = 0xFF000000, kNoteYellow = 0xFFFFF100,
                    kFieldColour = 0xFF101418;
+// An entry box's text sits in the middle of its height.
+constexpr uint32_t kCentred = 1;
 constexpr uint32_t kShadeAlpha = 100, kNavigateAll = 8, kNavigateBox = 9, kNavigateRow = 3;
 constexpr uint32_t kPageX = 256, kPageY = 229, kPageWidth = 512, kPageHeight = 340, kTextX = 20,
                    kTitleY = 10, kPromptY = 44, kSeparatorY = 74, kSeparatorWidth = 472, kSeparatorHeight = 34,
@@ -159,6 +161,7 @@ constexpr void Button(Sets& t, uint32_t row, uint32_t x) {
 constexpr void Field(Sets& t, uint32_t row, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
   uint32_t key = KeyOf(row);
   t.Place(key, x, y, width, height);
+  t.Add(key, kTextAlignment, kCentred);
   t.Add(key, kFontSize, kFieldSize);
   t.AddGuid(key, kFont, kBoardFont);
   t.Add(key, kTextColour, kWhite);

@@ -176,6 +176,8 @@ void CUpdateDialog::PaintOnly() { tree_.gui().application().RunPaintPass(); }
 
 int CUpdateDialog::Run() {
   gui::CGuiApplication& app = tree_.gui().application();
+  // The page is on the screen when the log says so.
+  app.RunPaintPass();
   net::Log("PimFlash: dialog \"%s\" shown\n", Narrow(title_).c_str());
   app.CancelPointerInput();
   app.AddKeyListener(this);
