@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "frontend/screens/dialogs.h"
+#include "frontend/tree/item_payloads.h"
 #include "gui/controls/choice/option_item_container.h"
 #include "gui/controls/display/progress_bar_container.h"
 #include "update/bios_flash.h"
@@ -62,10 +63,8 @@ CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& ge
   if (tree_) {
     frontend::ShowTree(host_, *tree_, gui_.ContentLayer());
     // The build left every node to be filled: that is done, and what the page hides below stays hidden.
-    frontend::RefreshItemTree(host_, *tree_);
+    Refresh();
   }
-  // The page reads its keys itself: its controls only show what it does.
-  gui_.focus().Clear();
   SetRowVisible(kProgressBar, false);
   SetRowVisible(kProgressCaption, false);
   if (options_.internet_update) SetInternetCaption(UpdateText(StringId::InternetOffline));
@@ -78,11 +77,6 @@ CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& ge
 CFlashPage::~CFlashPage() {
   GiveBackInput();
   if (tree_) frontend::DetachTreeWidgets(*tree_);
-}
-
-gui::CWidget* CFlashPage::root() const {
-  gui::CControlContainer* page = Control(kPage);
-  return page ? page->widget() : nullptr;
 }
 
 frontend::GuiItemNode* CFlashPage::Node(uint32_t row) const {
@@ -100,7 +94,9 @@ gui::COptionListContainer* CFlashPage::List(Focus which) const {
 }
 
 void CFlashPage::SetRowText(uint32_t row, std::u16string_view text) {
-  if (tree_) SetRowString(host_, *tree_, row, text);
+  if (!tree_) return;
+  SetRowString(host_, *tree_, row, text);
+  gui_.focus().Clear();
 }
 
 void CFlashPage::SetRowVisible(uint32_t row, bool visible) {
@@ -110,13 +106,19 @@ void CFlashPage::SetRowVisible(uint32_t row, bool visible) {
 void CFlashPage::SetListLines(Focus which, std::vector<std::u16string> lines) {
   std::vector<std::u16string>& kept = which == Focus::Drives ? drive_lines_ : file_lines_;
   kept = std::move(lines);
-  gui::COptionListContainer* list = List(which);
+  frontend::GuiItemNode* node = Node(which == Focus::Drives ? kDriveList : kFolderList);
+  auto* list = node ? frontend::PayloadOf<frontend::TextListPayload>(*node->record) : nullptr;
   if (!list) return;
-  auto options = std::make_unique<gui::Constraints>();
-  options->kind = gui::ValueKind::OneOf;
-  for (const std::u16string& line : kept) options->options.push_back({line});
-  list->SetValueKind(gui::ValueKind::OneOf);
-  list->SetConstraints(std::move(options));
+  list->texts = kept;
+  node->Raise(frontend::RedrawLevel::All);
+  Refresh();
+}
+
+void CFlashPage::Refresh() {
+  if (!tree_) return;
+  frontend::RefreshItemTree(host_, *tree_);
+  // The page reads its keys itself: its controls only show what it does.
+  gui_.focus().Clear();
 }
 
 size_t CFlashPage::Highlighted(Focus which) const {

@@ -56,7 +56,6 @@ class CFlashPage final : public FlashFrontEnd,
   void FocusDrives() { SetFocus(Focus::Drives); }
   // Draws pending changes without reading a key or the pointer (a flash or a download is running).
   void PaintOnly();
-  gui::CWidget* root() const;
   gui::CGuiContext& gui() const { return gui_; }
   const UpdateDialogServices& dialogs() const { return dialogs_; }
   const frontend::ScreenGeometry& geometry() const { return geometry_; }
@@ -77,6 +76,8 @@ class CFlashPage final : public FlashFrontEnd,
   void SetRowText(uint32_t row, std::u16string_view text);
   void SetRowVisible(uint32_t row, bool visible);
   void SetListLines(Focus which, std::vector<std::u16string> lines);
+  // Applies the raised redraw levels.
+  void Refresh();
   void FocusRow(Focus which, size_t index);
   bool RowAt(Focus which, int32_t x, int32_t y, size_t* index) const;
   void RowPressed(uint32_t row);

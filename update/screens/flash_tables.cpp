@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/hii/strings.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
 #include "update/screens/table_attributes.h"
 
@@ -341,13 +342,17 @@ std::unique_ptr<frontend::GuiItemNode> BuildFlashPageTree(const FlashPageOptions
         node.has_callback = true;
         break;
       case kDriveList:
-        payload.first = &FlashDriveListCallback;
+      case kFolderList: {
+        // The lists' texts are their payload's, which the item model turns into their options.
+        auto list = std::make_unique<frontend::TextListPayload>();
+        list->string_id = payload.string_id;
+        list->handler = payload.handler;
+        list->context = payload.context;
+        list->first = node.id == kDriveList ? &FlashDriveListCallback : &SelectFlashFile;
+        node.record->payload = std::move(list);
         node.has_callback = true;
         break;
-      case kFolderList:
-        payload.first = &SelectFlashFile;
-        node.has_callback = true;
-        break;
+      }
       case kProgressBar:
         node.value_kind = kProgressValueKind;
         node.value_type = uint32_t(gui::ValueType::S64);

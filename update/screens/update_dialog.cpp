@@ -38,18 +38,10 @@ CDialogTree::CDialogTree(gui::CGuiContext& gui, const frontend::ScreenGeometry& 
   host_.content_layer = gui_.ContentLayer();
   tree_ = build(geometry, static_cast<IRowEvents*>(this));
   if (!tree_) return;
-  // The page below keeps its focus chain: the dialog reads its keys itself.
-  gui::CFocusManager& focus = gui_.focus();
-  std::vector<gui::CWeakPtr<gui::CWidget>> chain;
-  for (size_t i = 0; i < focus.size(); i++) chain.emplace_back(focus.At(i));
-  gui::CWeakPtr<gui::CWidget> current = focus.current();
+  // The flash page below holds the setup page's focus chain and takes no keys while the dialog runs.
   frontend::ShowTree(host_, *tree_, gui_.ContentLayer());
   // The build left every node to be filled: that is done, and the pages hidden below stay hidden.
-  frontend::RefreshItemTree(host_, *tree_);
-  focus.Clear();
-  for (auto& widget : chain)
-    if (widget) focus.Add(widget.get(), widget->enabled() ? gui::FocusState::Enabled : gui::FocusState::Disabled);
-  if (current) focus.SetFocus(current.get());
+  Refresh();
   for (uint32_t page : pages) SetRowVisible(page, false);
   LabelImageButtons();
 }
@@ -86,11 +78,16 @@ gui::CControlContainer* CDialogTree::Control(uint32_t row) const {
 }
 
 void CDialogTree::SetRowText(uint32_t row, std::u16string_view text) {
-  if (tree_) SetRowString(host_, *tree_, row, text);
+  if (!tree_) return;
+  SetRowString(host_, *tree_, row, text);
+  gui_.focus().Clear();
 }
 
 void CDialogTree::Refresh() {
-  if (tree_) frontend::RefreshItemTree(host_, *tree_);
+  if (!tree_) return;
+  frontend::RefreshItemTree(host_, *tree_);
+  // The dialog reads its keys itself: its controls only show what it does.
+  gui_.focus().Clear();
 }
 
 void CDialogTree::SetRowVisible(uint32_t row, bool visible) {
