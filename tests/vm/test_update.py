@@ -516,6 +516,7 @@ class InternetUpdate(UpdateScenario):
             step(m, key_of(password[typed - 1]), f"{box}field 1 holds {typed} characters")
         step(m, "tab", f"{box}focus 2")
         step(m, "tab", f"{box}focus 3")
+        keep_shot(m, "network_pppoe.png")
         step(m, "ret", f"{box}answered 3")
 
     def assert_password_not_logged(self, log, password):

@@ -28,6 +28,14 @@ void Wipe(std::u16string& text) {
   text.clear();
 }
 
+// `count` marks as a text value: UCS-2 with its terminator.
+std::vector<uint8_t> MarkBytes(size_t count) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < count; i++) bytes.insert(bytes.end(), {uint8_t(kMaskCharacter), 0});
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
 }  // namespace
 
 CDialogTree::CDialogTree(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry, Builder build,
@@ -157,6 +165,11 @@ void CUpdateDialog::Paint(size_t index) {
     }
     node->Raise(frontend::RedrawLevel::ValueText);
     tree_.Refresh();
+    // A password box shows marks only while it edits on its own: the dialog's marks are shown as its text.
+    if (f.kind == FieldKind::Secret) {
+      control->SetValueType(gui::ValueType::Text);
+      control->SetValue(MarkBytes(value.size()));
+    }
   }
   control->UpdateStateLook();
 }
