@@ -384,10 +384,10 @@ void CFlashPage::OnAction(gui::ActionCode action) {
       break;
     case gui::action::kShiftTab:
     case gui::action::kLeft:
-      SetFocus(focus_ == Focus::Exit                                  ? Focus::Files
-               : focus_ == Focus::Files                               ? Focus::Drives
+      SetFocus(focus_ == Focus::Exit                                 ? Focus::Files
+               : focus_ == Focus::Files                              ? Focus::Drives
                : focus_ == Focus::Drives && Control(kInternetButton) ? Focus::Internet
-                                                                      : Focus::Exit);
+                                                                     : Focus::Exit);
       break;
     case gui::action::kEnter: {
       int32_t index = int32_t(Highlighted(focus_));

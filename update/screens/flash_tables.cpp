@@ -17,54 +17,50 @@ using frontend::LayoutType;
 using namespace flash_row;
 using namespace table_attribute;
 
-constexpr LayoutRow Row(uint32_t id, uint32_t parent, LayoutType layout, uint32_t value_type = 0,
-                        uint32_t string = 0, frontend::ItemHandler handler = nullptr) {
-  return {handler, string, value_type, layout, parent, id, KeyOf(id)};
-}
-
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kListText = uint32_t(gui::ValueType::OneOfText);
-constexpr LayoutType kPageBox = LayoutType::Page, kPicture = LayoutType::Picture, kCaption = LayoutType::Caption;
+constexpr LayoutType kPageBox = LayoutType::Page, kPicture = LayoutType::Picture,
+                     kCaption = LayoutType::Caption;
 
 // The flash page: the running firmware's identity, the path line, the drive and folder lists, the chosen
 // image's identity, the help box (the progress bar takes its place while a flash runs) and Exit.
 constexpr LayoutRow kFlashRows[] = {
-    Row(kPage, 0, kPageBox),
-    Row(kBackdrop, kPage, kPicture),
-    Row(kTopPicture, kPage, kPicture),
-    Row(kTitlePicture, kPage, kPicture),
-    Row(kTitle, kPage, kCaption, kText, 569),
-    Row(kFlashIcon, kPage, kPicture),
-    Row(kFlash, kPage, kCaption, kText, 570),
-    Row(kRunningModel, kPage, kCaption, kText, 577),
-    Row(kRunningVersion, kPage, kCaption, kText, 579),
-    Row(kRunningDate, kPage, kCaption, kText, 581),
-    Row(kPath, kPage, kCaption, kText, 572),
-    Row(kDrive, kPage, kCaption, kText, 573),
-    Row(kFolder, kPage, kCaption, kText, 574),
-    Row(kInternetBox, kPage, kPageBox),
-    Row(kInternetButton, kInternetBox, LayoutType::PushButton, kText, 597),
-    Row(kInternetSeparator, kPage, LayoutType::Separator),
-    Row(kStorageBox, kPage, kPageBox),
-    Row(kStorageIcon, kStorageBox, kPicture),
-    Row(kStorage, kStorageBox, kCaption, kText, 635),
-    Row(kDriveBox, kPage, kPageBox),
-    Row(kFolderBox, kPage, kPageBox),
-    Row(kDriveList, kDriveBox, LayoutType::OptionList, kListText),
-    Row(kFolderList, kFolderBox, LayoutType::OptionList, kListText),
-    Row(kFileBox, kPage, kPageBox),
-    Row(kFileIcon, kFileBox, kPicture),
-    Row(kFile, kFileBox, kCaption, kText, 575),
-    Row(kNewModel, kFileBox, kCaption, kText, 583),
-    Row(kNewVersion, kFileBox, kCaption, kText, 585),
-    Row(kNewDate, kFileBox, kCaption, kText, 586),
-    Row(kHelpBox, kPage, kPageBox),
-    Row(kHelpIcon, kHelpBox, kPicture),
-    Row(kHelp, kHelpBox, kCaption, kText, 587),
-    Row(kHelpKeys, kHelpBox, kCaption, kText, 589),
-    Row(kProgressCaption, kPage, kCaption, kText, 565),
-    Row(kProgressBar, kPage, LayoutType::ProgressBar),
-    Row(kExitBox, kPage, kPageBox),
-    Row(kExit, kExitBox, LayoutType::PushButton, kText, 568, &ExitButtonHandler),
+    TableRow(kPage, 0, kPageBox),
+    TableRow(kBackdrop, kPage, kPicture),
+    TableRow(kTopPicture, kPage, kPicture),
+    TableRow(kTitlePicture, kPage, kPicture),
+    TableRow(kTitle, kPage, kCaption, kText, 569),
+    TableRow(kFlashIcon, kPage, kPicture),
+    TableRow(kFlash, kPage, kCaption, kText, 570),
+    TableRow(kRunningModel, kPage, kCaption, kText, 577),
+    TableRow(kRunningVersion, kPage, kCaption, kText, 579),
+    TableRow(kRunningDate, kPage, kCaption, kText, 581),
+    TableRow(kPath, kPage, kCaption, kText, 572),
+    TableRow(kDrive, kPage, kCaption, kText, 573),
+    TableRow(kFolder, kPage, kCaption, kText, 574),
+    TableRow(kInternetBox, kPage, kPageBox),
+    TableRow(kInternetButton, kInternetBox, LayoutType::PushButton, kText, 597),
+    TableRow(kInternetSeparator, kPage, LayoutType::Separator),
+    TableRow(kStorageBox, kPage, kPageBox),
+    TableRow(kStorageIcon, kStorageBox, kPicture),
+    TableRow(kStorage, kStorageBox, kCaption, kText, 635),
+    TableRow(kDriveBox, kPage, kPageBox),
+    TableRow(kFolderBox, kPage, kPageBox),
+    TableRow(kDriveList, kDriveBox, LayoutType::OptionList, kListText),
+    TableRow(kFolderList, kFolderBox, LayoutType::OptionList, kListText),
+    TableRow(kFileBox, kPage, kPageBox),
+    TableRow(kFileIcon, kFileBox, kPicture),
+    TableRow(kFile, kFileBox, kCaption, kText, 575),
+    TableRow(kNewModel, kFileBox, kCaption, kText, 583),
+    TableRow(kNewVersion, kFileBox, kCaption, kText, 585),
+    TableRow(kNewDate, kFileBox, kCaption, kText, 586),
+    TableRow(kHelpBox, kPage, kPageBox),
+    TableRow(kHelpIcon, kHelpBox, kPicture),
+    TableRow(kHelp, kHelpBox, kCaption, kText, 587),
+    TableRow(kHelpKeys, kHelpBox, kCaption, kText, 589),
+    TableRow(kProgressCaption, kPage, kCaption, kText, 565),
+    TableRow(kProgressBar, kPage, LayoutType::ProgressBar),
+    TableRow(kExitBox, kPage, kPageBox),
+    TableRow(kExit, kExitBox, LayoutType::PushButton, kText, 568, &ExitButtonHandler),
 };
 static_assert(std::size(kFlashRows) == 37);
 
@@ -77,16 +73,7 @@ constexpr void ListLooks(Sets& t, uint32_t key, uint32_t x, uint32_t width) {
   t.Add(key, kHorizontalMargin, 0);
   t.Add(key, kLayoutParameter7, 0);
   t.Add(key, kLayoutParameter1, 240);
-  t.Add(key, kTextColour, kWhite);
-  t.Add(key, kHoverText, kAccent);
-  t.Add(key, kFocusedText, kAccent);
-  t.Add(key, kFontSize, 14);
-  t.Add(key, kTextAlignment, 0);
-  t.AddGuid(key, kFont, kSmallFont);
-  t.Add(key, kLabelLeft, 0);
-  t.Add(key, kFill, 0);
-  t.Add(key, kBorder, 0);
-  t.Add(key, kShadow, 0);
+  t.PlainLooks(key);
   t.End(key);
 }
 
@@ -111,16 +98,7 @@ constexpr Sets MakeFlashSets() {
   t.Add(key, kHolderFits, 1);
   t.Place(key, 0, 0, 150, 20);
   t.Add(key, kIconSize, 18);
-  t.Add(key, kTextColour, kWhite);
-  t.Add(key, kHoverText, kAccent);
-  t.Add(key, kFocusedText, kAccent);
-  t.Add(key, kFontSize, 14);
-  t.Add(key, kTextAlignment, 0);
-  t.AddGuid(key, kFont, kSmallFont);
-  t.Add(key, kLabelLeft, 0);
-  t.Add(key, kFill, 0);
-  t.Add(key, kBorder, 0);
-  t.Add(key, kShadow, 0);
+  t.PlainLooks(key);
   t.Add(key, kIconNormal, 2580);
   t.Add(key, kIconFocused, 2581);
   t.Add(key, kIconHover, 2581);
@@ -163,17 +141,17 @@ constexpr Sets kFlashSets = MakeFlashSets();
 
 // The update-method dialog over the flash page: storage or internet, then Next.
 constexpr LayoutRow kMethodRows[] = {
-    Row(kMethodRoot, 0, LayoutType::Popup),
-    Row(kMethodBand, kMethodRoot, kPicture),
-    Row(kMethodBox, kMethodRoot, kPageBox),
-    Row(kMethodTitle, kMethodBox, kCaption, kText, 593),
-    Row(kMethodPrompt, kMethodBox, kCaption, kText, 594),
-    Row(kMethodSeparator, kMethodBox, LayoutType::Separator),
-    Row(kMethodRow, kMethodBox, kPageBox),
-    Row(kStorageMethod, kMethodRow, LayoutType::PushButton, kText, 595, &OnStorageMethod),
-    Row(kMethodDivider, kMethodRow, kPicture),
-    Row(kInternetMethod, kMethodRow, LayoutType::PushButton, kText, 596, &OnInternetMethod),
-    Row(kMethodNext, kMethodBox, LayoutType::PushButton, kText, 631, &OnMethodNext),
+    TableRow(kMethodRoot, 0, LayoutType::Popup),
+    TableRow(kMethodBand, kMethodRoot, kPicture),
+    TableRow(kMethodBox, kMethodRoot, kPageBox),
+    TableRow(kMethodTitle, kMethodBox, kCaption, kText, 593),
+    TableRow(kMethodPrompt, kMethodBox, kCaption, kText, 594),
+    TableRow(kMethodSeparator, kMethodBox, LayoutType::Separator),
+    TableRow(kMethodRow, kMethodBox, kPageBox),
+    TableRow(kStorageMethod, kMethodRow, LayoutType::PushButton, kText, 595, &OnStorageMethod),
+    TableRow(kMethodDivider, kMethodRow, kPicture),
+    TableRow(kInternetMethod, kMethodRow, LayoutType::PushButton, kText, 596, &OnInternetMethod),
+    TableRow(kMethodNext, kMethodBox, LayoutType::PushButton, kText, 631, &OnMethodNext),
 };
 static_assert(std::size(kMethodRows) == 11);
 
@@ -282,16 +260,21 @@ void FlashDriveListCallback(frontend::GuiItemRecord& record, const void* data) {
 void SelectFlashFile(frontend::GuiItemRecord& record, const void* data) {
   ForwardRowEvent(record, kFolderList, data);
 }
-void ExitButtonHandler(frontend::GuiItemRecord& record, const void* data) { ForwardRowEvent(record, kExit, data); }
+void ExitButtonHandler(frontend::GuiItemRecord& record, const void* data) {
+  ForwardRowEvent(record, kExit, data);
+}
 void OnStorageMethod(frontend::GuiItemRecord& record, const void* data) {
   ForwardRowEvent(record, kStorageMethod, data);
 }
 void OnInternetMethod(frontend::GuiItemRecord& record, const void* data) {
   ForwardRowEvent(record, kInternetMethod, data);
 }
-void OnMethodNext(frontend::GuiItemRecord& record, const void* data) { ForwardRowEvent(record, kMethodNext, data); }
+void OnMethodNext(frontend::GuiItemRecord& record, const void* data) {
+  ForwardRowEvent(record, kMethodNext, data);
+}
 
-void SetRowString(frontend::TreeHost& host, frontend::GuiItemNode& root, uint32_t row, std::u16string_view text) {
+void SetRowString(frontend::TreeHost& host, frontend::GuiItemNode& root, uint32_t row,
+                  std::u16string_view text) {
   frontend::GuiItemNode* node = frontend::FindNodeById(&root, row);
   if (!node || !node->record->payload) return;
   std::u16string terminated(text);
@@ -322,7 +305,8 @@ std::unique_ptr<frontend::GuiItemNode> BuildFlashPageTree(const FlashPageOptions
                                                           const frontend::ScreenGeometry& geometry,
                                                           void* context) {
   std::vector<uint32_t> dropped;
-  if (!options.internet_update) dropped.insert(dropped.end(), {kInternetBox, kInternetButton, kInternetSeparator});
+  if (!options.internet_update)
+    dropped.insert(dropped.end(), {kInternetBox, kInternetButton, kInternetSeparator});
   if (options.top_picture_hidden) dropped.push_back(kTopPicture);
   if (!have_volumes) dropped.insert(dropped.end(), {kDriveList, kFolderList});
   std::vector<LayoutRow> rows = KeptRows(kFlashRows, dropped);

@@ -57,8 +57,8 @@ class IRowEvents {
   ~IRowEvents() = default;
 };
 
-// What the rows and payloads call; each hands its row to the screen. The lists' callbacks take a signed 32-bit
-// index: -1 fill, -2 a key the list left, n chosen.
+// What the rows and payloads call; each hands its row to the screen. The lists' callbacks take a signed
+// 32-bit index: -1 fill, -2 a key the list left, n chosen.
 void FlashPageKeyHandler(frontend::GuiItemRecord& record, const void* data);
 void FlashInternetButton(frontend::GuiItemRecord& record, const void* data);
 void FlashDriveListCallback(frontend::GuiItemRecord& record, const void* data);
@@ -72,7 +72,8 @@ void OnMethodNext(frontend::GuiItemRecord& record, const void* data);
 void ForwardRowEvent(frontend::GuiItemRecord& record, uint32_t row, const void* data);
 // Writes a row's run-time string (its payload's string id) in every language of the program's package and
 // refreshes the tree, so that the row's control shows it.
-void SetRowString(frontend::TreeHost& host, frontend::GuiItemNode& root, uint32_t row, std::u16string_view text);
+void SetRowString(frontend::TreeHost& host, frontend::GuiItemNode& root, uint32_t row,
+                  std::u16string_view text);
 // The rows of `table` less those with the ids `dropped` (RemoveLayoutRows on a copy).
 std::vector<frontend::LayoutRow> KeptRows(std::span<const frontend::LayoutRow> table,
                                           std::span<const uint32_t> dropped);

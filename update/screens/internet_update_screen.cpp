@@ -15,7 +15,8 @@ constexpr size_t kOctetsPerLine = 4;
 // too: the image's boxes and the flash's progress bar belong to the flash page.
 class CProgressBox final : public DownloadProgressSink {
  public:
-  CProgressBox(const UpdateDialogServices& dialogs, CDialogTree& asking) : dialogs_(dialogs), asking_(asking) {}
+  CProgressBox(const UpdateDialogServices& dialogs, CDialogTree& asking)
+      : dialogs_(dialogs), asking_(asking) {}
   void Open() override { Call(kOpen, 0); }
   void Percent(uint64_t percent) override { Call(kUpdate, percent); }
   void Close() override {
@@ -38,13 +39,15 @@ class CProgressBox final : public DownloadProgressSink {
 class InternetDialogs {
  public:
   explicit InternetDialogs(CFlashPage& page)
-      : page_(page), net_(TheInternetUpdate()),
+      : page_(page),
+        net_(TheInternetUpdate()),
         tree_(page.gui(), page.geometry(), &BuildNetworkDialogTree, kPages) {}
   void Run();
 
  private:
-  static constexpr uint32_t kPages[] = {network_row::kTypePage, network_row::kPppoePage, network_row::kFixedPage,
-                                        network_row::kLatestPage, network_row::kResultPage};
+  static constexpr uint32_t kPages[] = {network_row::kTypePage, network_row::kPppoePage,
+                                        network_row::kFixedPage, network_row::kLatestPage,
+                                        network_row::kResultPage};
   // The address pages: true when OK was pressed.
   ConnectionType ChooseConnection();
   bool AskLogin();
@@ -60,7 +63,8 @@ class InternetDialogs {
 };
 
 // The method dialog is shown only while the board offers the internet update.
-std::unique_ptr<frontend::GuiItemNode> BuildMethodTree(const frontend::ScreenGeometry& geometry, void* context) {
+std::unique_ptr<frontend::GuiItemNode> BuildMethodTree(const frontend::ScreenGeometry& geometry,
+                                                       void* context) {
   return BuildUpdateMethodTree({.internet_update = true}, geometry, context);
 }
 

@@ -16,96 +16,91 @@ using frontend::LayoutType;
 using namespace network_row;
 using namespace table_attribute;
 
-constexpr LayoutRow Row(uint32_t id, uint32_t parent, LayoutType layout, uint32_t value_type = 0,
-                        uint32_t string = 0, frontend::ItemHandler handler = nullptr) {
-  return {handler, string, value_type, layout, parent, id, KeyOf(id)};
-}
-
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kSecret = uint32_t(gui::ValueType::Password),
                    kOctet = uint32_t(gui::ValueType::S16);
 constexpr LayoutType kPageBox = LayoutType::Page, kCaption = LayoutType::Caption,
                      kButton = LayoutType::PushButton;
 
 constexpr LayoutRow kNetworkRows[] = {
-    Row(kRoot, 0, LayoutType::Popup),
-    Row(kShade, kRoot, LayoutType::Picture),
-    Row(kBand, kRoot, LayoutType::Picture),
+    TableRow(kRoot, 0, LayoutType::Popup),
+    TableRow(kShade, kRoot, LayoutType::Picture),
+    TableRow(kBand, kRoot, LayoutType::Picture),
     // The connection type: three image buttons, each armed by its first press.
-    Row(kTypePage, kRoot, kPageBox),
-    Row(kTypeTitle, kTypePage, kCaption, kText, 600),
-    Row(kTypePrompt, kTypePage, kCaption, kText, 607),
-    Row(kTypeSeparator, kTypePage, LayoutType::Separator),
-    Row(kTypeRow, kTypePage, kPageBox),
-    Row(kDhcp, kTypeRow, LayoutType::ImageButton, kText, 608, &OnDhcpButton),
-    Row(kPppoe, kTypeRow, LayoutType::ImageButton, kText, 609, &OnPppoeButton),
-    Row(kFixedIp, kTypeRow, LayoutType::ImageButton, kText, 610, &OnFixedIpButton),
-    Row(kTypeNext, kTypePage, kButton, kText, 631, &OnConnectionNext),
-    Row(kTypeCancel, kTypePage, kButton, kText, 633, &OnNetworkCancel),
+    TableRow(kTypePage, kRoot, kPageBox),
+    TableRow(kTypeTitle, kTypePage, kCaption, kText, 600),
+    TableRow(kTypePrompt, kTypePage, kCaption, kText, 607),
+    TableRow(kTypeSeparator, kTypePage, LayoutType::Separator),
+    TableRow(kTypeRow, kTypePage, kPageBox),
+    TableRow(kDhcp, kTypeRow, LayoutType::ImageButton, kText, 608, &OnDhcpButton),
+    TableRow(kPppoe, kTypeRow, LayoutType::ImageButton, kText, 609, &OnPppoeButton),
+    TableRow(kFixedIp, kTypeRow, LayoutType::ImageButton, kText, 610, &OnFixedIpButton),
+    TableRow(kTypeNext, kTypePage, kButton, kText, 631, &OnConnectionNext),
+    TableRow(kTypeCancel, kTypePage, kButton, kText, 633, &OnNetworkCancel),
     // The PPPoE login.
-    Row(kPppoePage, kRoot, kPageBox),
-    Row(kPppoeTitle, kPppoePage, kCaption, kText, 611),
-    Row(kPppoePrompt, kPppoePage, kCaption, kText, 612),
-    Row(kPppoeSeparator, kPppoePage, LayoutType::Separator),
-    Row(kAccountCaption, kPppoePage, kCaption, kText, 613),
-    Row(kAccount, kPppoePage, LayoutType::EditBox, kText),
-    Row(kPasswordCaption, kPppoePage, kCaption, kText, 614),
-    Row(kPassword, kPppoePage, LayoutType::EditBox, kSecret),
-    Row(kPppoeBack, kPppoePage, kButton, kText, 630, &OnAddressPageBack),
-    Row(kPppoeOk, kPppoePage, kButton, kText, 632, &OnAddressPageOk),
+    TableRow(kPppoePage, kRoot, kPageBox),
+    TableRow(kPppoeTitle, kPppoePage, kCaption, kText, 611),
+    TableRow(kPppoePrompt, kPppoePage, kCaption, kText, 612),
+    TableRow(kPppoeSeparator, kPppoePage, LayoutType::Separator),
+    TableRow(kAccountCaption, kPppoePage, kCaption, kText, 613),
+    TableRow(kAccount, kPppoePage, LayoutType::EditBox, kText),
+    TableRow(kPasswordCaption, kPppoePage, kCaption, kText, 614),
+    TableRow(kPassword, kPppoePage, LayoutType::EditBox, kSecret),
+    TableRow(kPppoeBack, kPppoePage, kButton, kText, 630, &OnAddressPageBack),
+    TableRow(kPppoeOk, kPppoePage, kButton, kText, 632, &OnAddressPageOk),
     // The fixed address: four lines of a caption and four octet boxes with dots between them.
-    Row(kFixedPage, kRoot, kPageBox),
-    Row(kFixedTitle, kFixedPage, kCaption, kText, 615),
-    Row(kFixedPrompt, kFixedPage, kCaption, kText, 616),
-    Row(kFixedSeparator, kFixedPage, LayoutType::Separator),
-    Row(700493, kFixedPage, kCaption, kText, 617),
-    Row(700494, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700495, kFixedPage, kCaption, kText, 622),
-    Row(700496, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700497, kFixedPage, kCaption, kText, 622),
-    Row(700498, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700499, kFixedPage, kCaption, kText, 622),
-    Row(700500, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700501, kFixedPage, kCaption, kText, 618),
-    Row(700502, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700503, kFixedPage, kCaption, kText, 622),
-    Row(700504, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700505, kFixedPage, kCaption, kText, 622),
-    Row(700506, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700507, kFixedPage, kCaption, kText, 622),
-    Row(700508, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700509, kFixedPage, kCaption, kText, 619),
-    Row(700510, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700511, kFixedPage, kCaption, kText, 622),
-    Row(700512, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700513, kFixedPage, kCaption, kText, 622),
-    Row(700514, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700515, kFixedPage, kCaption, kText, 622),
-    Row(700516, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700517, kFixedPage, kCaption, kText, 620),
-    Row(700518, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700519, kFixedPage, kCaption, kText, 622),
-    Row(700520, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700521, kFixedPage, kCaption, kText, 622),
-    Row(700522, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(700523, kFixedPage, kCaption, kText, 622),
-    Row(700524, kFixedPage, LayoutType::EditBox, kOctet),
-    Row(kFixedBack, kFixedPage, kButton, kText, 630, &OnAddressPageBack),
-    Row(kFixedOk, kFixedPage, kButton, kText, 632, &OnAddressPageOk),
+    TableRow(kFixedPage, kRoot, kPageBox),
+    TableRow(kFixedTitle, kFixedPage, kCaption, kText, 615),
+    TableRow(kFixedPrompt, kFixedPage, kCaption, kText, 616),
+    TableRow(kFixedSeparator, kFixedPage, LayoutType::Separator),
+    TableRow(700493, kFixedPage, kCaption, kText, 617),
+    TableRow(700494, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700495, kFixedPage, kCaption, kText, 622),
+    TableRow(700496, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700497, kFixedPage, kCaption, kText, 622),
+    TableRow(700498, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700499, kFixedPage, kCaption, kText, 622),
+    TableRow(700500, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700501, kFixedPage, kCaption, kText, 618),
+    TableRow(700502, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700503, kFixedPage, kCaption, kText, 622),
+    TableRow(700504, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700505, kFixedPage, kCaption, kText, 622),
+    TableRow(700506, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700507, kFixedPage, kCaption, kText, 622),
+    TableRow(700508, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700509, kFixedPage, kCaption, kText, 619),
+    TableRow(700510, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700511, kFixedPage, kCaption, kText, 622),
+    TableRow(700512, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700513, kFixedPage, kCaption, kText, 622),
+    TableRow(700514, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700515, kFixedPage, kCaption, kText, 622),
+    TableRow(700516, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700517, kFixedPage, kCaption, kText, 620),
+    TableRow(700518, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700519, kFixedPage, kCaption, kText, 622),
+    TableRow(700520, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700521, kFixedPage, kCaption, kText, 622),
+    TableRow(700522, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(700523, kFixedPage, kCaption, kText, 622),
+    TableRow(700524, kFixedPage, LayoutType::EditBox, kOctet),
+    TableRow(kFixedBack, kFixedPage, kButton, kText, 630, &OnAddressPageBack),
+    TableRow(kFixedOk, kFixedPage, kButton, kText, 632, &OnAddressPageOk),
     // The latest file on the server, and the question whether to download it.
-    Row(kLatestPage, kRoot, kPageBox),
-    Row(kLatestPicture, kLatestPage, LayoutType::Picture),
-    Row(kLatestTitle, kLatestPage, kCaption, kText, 623),
-    Row(kLatestPrompt, kLatestPage, kCaption, kText, 624),
-    Row(kLatestName, kLatestPage, kCaption, kText, 625),
-    Row(kLatestQuestion, kLatestPage, kCaption, kText, 626),
-    Row(kDownloading, kLatestPage, kCaption, kText, 627),
-    Row(kLatestOk, kLatestPage, kButton, kText, 634, &DownloadAndFlash),
-    Row(kLatestCancel, kLatestPage, kButton, kText, 633, &OnNetworkCancel),
+    TableRow(kLatestPage, kRoot, kPageBox),
+    TableRow(kLatestPicture, kLatestPage, LayoutType::Picture),
+    TableRow(kLatestTitle, kLatestPage, kCaption, kText, 623),
+    TableRow(kLatestPrompt, kLatestPage, kCaption, kText, 624),
+    TableRow(kLatestName, kLatestPage, kCaption, kText, 625),
+    TableRow(kLatestQuestion, kLatestPage, kCaption, kText, 626),
+    TableRow(kDownloading, kLatestPage, kCaption, kText, 627),
+    TableRow(kLatestOk, kLatestPage, kButton, kText, 634, &DownloadAndFlash),
+    TableRow(kLatestCancel, kLatestPage, kButton, kText, 633, &OnNetworkCancel),
     // What a connection or a fetch came to.
-    Row(kResultPage, kRoot, kPageBox),
-    Row(kResultFirst, kResultPage, kCaption, kText, 628),
-    Row(kResultSecond, kResultPage, kCaption, kText, 629),
-    Row(kResultOk, kResultPage, kButton, kText, 632, &OnResultOk),
+    TableRow(kResultPage, kRoot, kPageBox),
+    TableRow(kResultFirst, kResultPage, kCaption, kText, 628),
+    TableRow(kResultSecond, kResultPage, kCaption, kText, 629),
+    TableRow(kResultOk, kResultPage, kButton, kText, 632, &OnResultOk),
 };
 static_assert(std::size(kNetworkRows) == 74);
 
@@ -114,8 +109,8 @@ constexpr uint32_t kBandColour = 0xFF2B2C2D, kBlack = 0xFF000000, kNoteYellow = 
 // An entry box's text sits in the middle of its height.
 constexpr uint32_t kCentred = 1;
 constexpr uint32_t kShadeAlpha = 100, kNavigateAll = 8, kNavigateBox = 9, kNavigateRow = 3;
-constexpr uint32_t kPageX = 256, kPageY = 229, kPageWidth = 512, kPageHeight = 340, kTextX = 20,
-                   kTitleY = 10, kPromptY = 44, kSeparatorY = 74, kSeparatorWidth = 472, kSeparatorHeight = 34,
+constexpr uint32_t kPageX = 256, kPageY = 229, kPageWidth = 512, kPageHeight = 340, kTextX = 20, kTitleY = 10,
+                   kPromptY = 44, kSeparatorY = 74, kSeparatorWidth = 472, kSeparatorHeight = 34,
                    kBottomY = 300, kBottomLeft = 240, kBottomRight = 380, kBottomWidth = 130,
                    kBottomHeight = 35, kTitleSize = 16, kFieldSize = 14;
 // The fixed-address page's rule sits above the first address line, which starts where the others' rules end.
@@ -217,8 +212,9 @@ constexpr Sets MakeNetworkSets() {
     for (uint32_t octet = 0; octet < 4; octet++) {
       uint32_t x = kOctetX + octet * kOctetStep;
       Field(t, first + 1 + 2 * octet, x, y, kOctetWidth, kOctetHeight);
-      if (octet < 3) t.Caption(KeyOf(first + 2 + 2 * octet), x + kOctetWidth + kDotGap, y + 6, kDotWidth,
-                             kFieldSize, kWhite);
+      if (octet < 3)
+        t.Caption(KeyOf(first + 2 + 2 * octet), x + kOctetWidth + kDotGap, y + 6, kDotWidth, kFieldSize,
+                  kWhite);
     }
   }
   Button(t, kFixedBack, kBottomLeft);
@@ -280,7 +276,9 @@ uint32_t NetworkItemType(uint32_t row) {
 }  // namespace
 
 void OnDhcpButton(frontend::GuiItemRecord& record, const void* data) { ForwardRowEvent(record, kDhcp, data); }
-void OnPppoeButton(frontend::GuiItemRecord& record, const void* data) { ForwardRowEvent(record, kPppoe, data); }
+void OnPppoeButton(frontend::GuiItemRecord& record, const void* data) {
+  ForwardRowEvent(record, kPppoe, data);
+}
 void OnFixedIpButton(frontend::GuiItemRecord& record, const void* data) {
   ForwardRowEvent(record, kFixedIp, data);
 }
@@ -293,11 +291,15 @@ void OnNetworkCancel(frontend::GuiItemRecord& record, const void* data) {
 void OnAddressPageBack(frontend::GuiItemRecord& record, const void* data) {
   ForwardRowEvent(record, kPppoeBack, data);
 }
-void OnAddressPageOk(frontend::GuiItemRecord& record, const void* data) { ForwardRowEvent(record, kPppoeOk, data); }
+void OnAddressPageOk(frontend::GuiItemRecord& record, const void* data) {
+  ForwardRowEvent(record, kPppoeOk, data);
+}
 void DownloadAndFlash(frontend::GuiItemRecord& record, const void* data) {
   ForwardRowEvent(record, kLatestOk, data);
 }
-void OnResultOk(frontend::GuiItemRecord& record, const void* data) { ForwardRowEvent(record, kResultOk, data); }
+void OnResultOk(frontend::GuiItemRecord& record, const void* data) {
+  ForwardRowEvent(record, kResultOk, data);
+}
 
 std::unique_ptr<frontend::GuiItemNode> BuildNetworkDialogTree(const frontend::ScreenGeometry& geometry,
                                                               void* context) {
@@ -310,7 +312,8 @@ std::unique_ptr<frontend::GuiItemNode> BuildNetworkDialogTree(const frontend::Sc
     if (type == frontend::item_type::kNetworkText || type == frontend::item_type::kNetworkTextToo) {
       node.value_kind = uint32_t(gui::ValueKind::TextLength);
       node.has_callback = true;
-    } else if (type >= frontend::item_type::kFirstAddressField && type <= frontend::item_type::kLastAddressField) {
+    } else if (type >= frontend::item_type::kFirstAddressField &&
+               type <= frontend::item_type::kLastAddressField) {
       node.value_kind = kDialogNumberKind;
       node.has_callback = true;
     } else {

@@ -18,7 +18,8 @@ inline constexpr uint32_t kTypePage = 700469, kTypeTitle = 700470, kTypePrompt =
                           kFixedIp = 700476, kTypeNext = 700477, kTypeCancel = 700478;
 inline constexpr uint32_t kPppoePage = 700479, kPppoeTitle = 700480, kPppoePrompt = 700481,
                           kPppoeSeparator = 700482, kAccountCaption = 700483, kAccount = 700484,
-                          kPasswordCaption = 700485, kPassword = 700486, kPppoeBack = 700487, kPppoeOk = 700488;
+                          kPasswordCaption = 700485, kPassword = 700486, kPppoeBack = 700487,
+                          kPppoeOk = 700488;
 inline constexpr uint32_t kFixedPage = 700489, kFixedTitle = 700490, kFixedPrompt = 700491,
                           kFixedSeparator = 700492, kFirstAddressLine = 700493, kAddressLineRows = 8,
                           kAddressLines = 4, kFixedBack = 700527, kFixedOk = 700528;

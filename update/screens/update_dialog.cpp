@@ -158,7 +158,8 @@ void CUpdateDialog::Paint(size_t index) {
         shown.network_text[which].assign(value.size(), kMaskCharacter);
       else
         shown.network_text[which] = value;
-    } else if (type >= frontend::item_type::kFirstAddressField && type <= frontend::item_type::kLastAddressField) {
+    } else if (type >= frontend::item_type::kFirstAddressField &&
+               type <= frontend::item_type::kLastAddressField) {
       uint16_t number = 0;
       for (char16_t c : value) number = uint16_t(number * kDecimal + (c - u'0'));
       shown.network_address[type - frontend::item_type::kFirstAddressField] = number;

@@ -58,7 +58,7 @@ enum class FieldKind { Button, Text, Secret, Octet };
 
 struct DialogField {
   FieldKind kind;
-  uint32_t row;             // the row of the dialog's table that shows the field
+  uint32_t row;            // the row of the dialog's table that shows the field
   uint16_t max_value = 0;  // octets: the highest value accepted
 };
 
