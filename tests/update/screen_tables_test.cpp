@@ -51,10 +51,14 @@ TEST(FlashPageTable, EveryRowIsBuiltWithItsTypeAndEvents) {
     uint32_t id, parent, item_type;
   };
   const Expected rows[] = {
-      {kInternetButton, kInternetBox, type::kTextItemToo}, {kDriveList, kDriveBox, type::kTextListToo},
-      {kFolderList, kFolderBox, type::kTextListToo},       {kProgressBar, kPage, type::kProgressMessage},
-      {kExit, kExitBox, type::kTextButton},                {kHelpKeys, kHelpBox, type::kText},
-      {kNewDate, kFileBox, type::kText},                   {kStorageIcon, kStorageBox, 0},
+      {kInternetButton, kInternetBox, type::kTextItemToo},
+      {kDriveList, kDriveBox, type::kTextListToo},
+      {kFolderList, kFolderBox, type::kTextListToo},
+      {kProgressBar, kPage, type::kProgressMessage},
+      {kExit, kExitBox, type::kTextButton},
+      {kHelpKeys, kHelpBox, type::kText},
+      {kNewDate, kFileBox, type::kText},
+      {kStorageIcon, kStorageBox, 0},
       {kBackdrop, kPage, 0},
   };
   for (const Expected& row : rows) {
@@ -85,7 +89,9 @@ TEST(FlashPageTable, SwitchedOffFeaturesLoseTheirRows) {
       {{false, false}, true, {kInternetBox, kInternetButton, kInternetSeparator}},
       {{true, true}, true, {kTopPicture}},
       {{true, false}, false, {kDriveList, kFolderList}},
-      {{false, true}, false, {kInternetBox, kInternetButton, kInternetSeparator, kTopPicture, kDriveList, kFolderList}},
+      {{false, true},
+       false,
+       {kInternetBox, kInternetButton, kInternetSeparator, kTopPicture, kDriveList, kFolderList}},
   };
   for (const Case& c : cases) {
     auto root = update::BuildFlashPageTree(c.options, c.volumes, kScreen);
