@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/hii/strings.h"
+#include "frontend/program_pictures.h"
 #include "frontend/screens/dialogs.h"
 #include "platform/uefi/flash_protocol.h"
 #include "platform/uefi/simple_text.h"
@@ -74,6 +75,7 @@ class FlashPage : public ::testing::Test {
         std::make_unique<board::BoardFlash>(board::FlashSlot::Resident, kRunning, keys_.Public(), &store_);
     machine_.Install(nullptr, efi::kFlashProtocolGuid, resident_->protocol());
     gui_ = new gui::CGuiContext(display_, clock_);
+    gui_->SetImageSource(&pictures_);
     gui_->application().SetKeySource(&keys_in_);
     gui_->application().SetKeyMapper(&mapper_);
     gui_->BuildScreen();
@@ -133,6 +135,7 @@ class FlashPage : public ::testing::Test {
   ProgramStrings strings_{machine_};
   std::unique_ptr<board::BoardFlash> resident_, image_driver_;
   gui::test::FakeDisplay display_{frontend::kDesignWidth, frontend::kDesignHeight};
+  frontend::CProgramPictures pictures_;
   gui::test::ManualClock clock_;
   gui::test::ScriptedKeys keys_in_{gui::KeyBurst::KeepQueued};
   gui::test::TestKeyMapper mapper_;
@@ -159,7 +162,7 @@ TEST_F(FlashPage, SignedImageChosenByKeysFlashesAndResets) {
   Enter();
   host::Outcome outcome = RunUtility();
   EXPECT_EQ(outcome.kind, host::Outcome::Kind::Reset);
-  ASSERT_EQ(page_->files().count(), 2u);  // the text file is not offered
+  ASSERT_EQ(page_->file_count(), 2u);  // the text file is not offered
   std::vector<std::u16string> expected = {u"PimFlash|Do you want to read this file?",
                                           u"Do you really want to update BIOS?|BIOS information:\n  Model: "
                                           u"K770T-LYNXES\n  Ver. 4902\n  Date: 06/01/2020",
@@ -232,7 +235,7 @@ TEST_F(FlashPage, DriveAndFolderNavigation) {
   Press(efi::scan::kEsc);
   host::Outcome outcome = RunUtility();
   EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(page_->drives().count(), 2u);
+  EXPECT_EQ(page_->drive_count(), 2u);
   EXPECT_EQ(Narrow(folder_->path), "fs1:\\SUB\\");
   ASSERT_EQ(folder_->listing.count, 2u);  // ".." and the image
   EXPECT_EQ(Narrow(folder_->listing.entries[0].name), "..");
@@ -288,6 +291,8 @@ TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {
     Enter();
     Enter();
     update::OfferUpdateMethods(*page_);
+    page_->PaintOnly();
+    SavePng("flash_page_internet");
     returned = true;
     return EFI_SUCCESS;
   });

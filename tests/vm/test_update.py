@@ -124,6 +124,12 @@ def image_record(data):
     return struct.pack("<I", len(data)) + hashlib.sha256(data).digest()
 
 
+def keep_shot(m, name):
+    """The screen once it has settled, saved as SHOTS/name."""
+    SHOTS.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(settled_screenshot(m, b""), SHOTS / name)
+
+
 class UpdateScenario(unittest.TestCase):
     def setUp(self):
         if not IMAGE.exists():
@@ -138,6 +144,7 @@ class UpdateScenario(unittest.TestCase):
         the stick's files, `entries` of them. fs0: is the boot disk: the stick is the second drive."""
         m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
         m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+        keep_shot(m, "update_method_dialog.png")
         for _ in range(2):
             m.keys("ret")
             m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
@@ -145,6 +152,7 @@ class UpdateScenario(unittest.TestCase):
         m.wait_log("PimFlash: choosing")
         m.keys("down", "ret")
         m.wait_log(f"PimFlash: choosing in {entries} entries")
+        keep_shot(m, "flash_page.png")
 
 
 class UsbFlash(UpdateScenario):
@@ -379,6 +387,7 @@ class InternetUpdate(UpdateScenario):
             m.keys("ret")
             m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
         m.wait_log('PimFlash: dialog "Network Connection" shown')
+        keep_shot(m, "network_connection.png")
         for button in range(1, method + 1):
             m.keys("right")
             m.wait_log(f'PimFlash: dialog "Network Connection" focus {button}')
@@ -391,6 +400,7 @@ class InternetUpdate(UpdateScenario):
         archive fetched, the flash confirmed, and the reset's power-off."""
         self.peers.wait(self.peers.requests, INDEX_PATH, 60)
         m.wait_log('PimFlash: dialog "Note" shown', timeout=60)
+        keep_shot(m, "network_latest_file.png")
         if on_note:
             on_note()
         m.keys("ret")
@@ -451,6 +461,7 @@ class InternetUpdate(UpdateScenario):
             for typed in range(1, len(octet) + 1):
                 step(m, octet[typed - 1], f'{box}field {field} "{octet[:typed]}"')
             step(m, "tab", f"{box}focus {field + 1}")
+        keep_shot(m, "network_fixed_ip.png")
         step(m, "tab", f"{box}focus 17")
         step(m, "ret", f"{box}answered 17")
 
@@ -505,6 +516,7 @@ class InternetUpdate(UpdateScenario):
             step(m, key_of(password[typed - 1]), f"{box}field 1 holds {typed} characters")
         step(m, "tab", f"{box}focus 2")
         step(m, "tab", f"{box}focus 3")
+        keep_shot(m, "network_pppoe.png")
         step(m, "ret", f"{box}answered 3")
 
     def assert_password_not_logged(self, log, password):

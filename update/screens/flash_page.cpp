@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "frontend/screens/dialogs.h"
-#include "frontend/static_widget.h"
+#include "frontend/tree/item_payloads.h"
+#include "gui/controls/choice/option_item_container.h"
+#include "gui/controls/display/progress_bar_container.h"
 #include "update/bios_flash.h"
 #include "update/net/net_log.h"
 #include "update/update_texts.h"
@@ -11,35 +13,7 @@
 namespace update {
 namespace {
 
-namespace colour {
-inline constexpr uint32_t kBackdrop = 0xFF101418, kBand = 0xFF1A2229, kBox = 0xFF171D23,
-                          kListBox = 0xFF0C1014, kText = 0xFFFFFFFF, kAccent = 0xFF1CECFE,
-                          kSeparator = 0xFF777777, kFocused = 0xFF1CECFE, kFocusedText = 0xFF000000,
-                          kIdleFocus = 0xFF2A3A44, kButton = 0xFF2B2C2D, kBarBox = 0xFFFFFFFF,
-                          kBar = 0xFF1CECFE;
-}
-
-// Design units of the 1024 x 768 page.
-namespace place {
-inline constexpr int32_t kTitleX = 47, kTitleY = 62, kFlashX = 47, kFlashY = 102, kRunningY = 135,
-                         kRunningModelX = 105, kRunningVersionX = 400, kRunningDateX = 818, kPathX = 47,
-                         kPathY = 175, kDriveCaptionX = 80, kFolderCaptionX = 315, kListCaptionY = 206,
-                         kLeftColumnX = 90, kInternetY = 230, kSeparatorY = 260, kStorageY = 265,
-                         kDriveListY = 290, kDriveListWidth = 210, kDriveListHeight = 180, kFolderListX = 315,
-                         kFolderListY = 230, kFolderListWidth = 660, kFolderListHeight = 240, kFileBoxX = 42,
-                         kFileBoxY = 487, kFileBoxWidth = 940, kFileBoxHeight = 83, kFileCaptionX = 43,
-                         kFileCaptionY = 8, kFileLineY = 38, kFileModelX = 63, kFileVersionX = 358,
-                         kFileDateX = 728, kHelpBoxX = 40, kHelpBoxY = 585, kHelpBoxWidth = 940,
-                         kHelpBoxHeight = 105, kHelpCaptionX = 35, kHelpCaptionY = 6, kHelpTextY = 34,
-                         kProgressCaptionX = 100, kProgressCaptionY = 604, kProgressX = 100, kProgressY = 640,
-                         kProgressWidth = 770, kProgressHeight = 20, kExitX = 885, kExitY = 714,
-                         kExitWidth = 120, kExitHeight = 35, kLineHeight = 24, kWideText = 600,
-                         kNarrowText = 200, kSeparatorHeight = 1, kInternetWidth = 210, kInternetHeight = 24,
-                         kBarInset = 2;
-inline constexpr int32_t kBandHeight = 54, kBandTextX = 19, kBandFontSize = 24;
-inline constexpr int32_t kFontSize = 14, kTitleFontSize = 16, kHelpFontSize = 15, kButtonFontSize = 16,
-                         kListRowHeight = 22, kListInset = 6;
-}  // namespace place
+using namespace flash_row;
 
 constexpr char16_t kCanonicalMiddle[] = u"-Vorn-";
 constexpr char16_t kCanonicalSuffix[] = u".CAP";
@@ -66,153 +40,118 @@ std::u16string Widen(const char* text) {
 }
 
 constexpr int64_t kPercent = 100;
+// What a list's callback is told besides a chosen row: a key the list did not use (Esc).
+constexpr int32_t kListKeyLeft = -2;
+
+// The progress bar's value: the share done, out of 100.
+std::vector<uint8_t> PercentBytes(uint32_t percent) {
+  return {uint8_t(percent), uint8_t(percent >> 8), uint8_t(percent >> 16), uint8_t(percent >> 24)};
+}
 
 }  // namespace
 
 CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry, FlashFolder& folder,
                        FlashPageOptions options, const UpdateDialogServices& dialogs)
     : gui_(gui), geometry_(geometry), folder_(folder), options_(options), dialogs_(dialogs) {
-  using namespace place;
-  gui::CWidget* root =
-      AddPanel(gui_.ContentLayer(), 0, 0, frontend::kDesignWidth, frontend::kDesignHeight, colour::kBackdrop);
-  root_ = root;
-  // The board's top picture: the utility's name in a band across the top.
-  if (!options_.top_picture_hidden) {
-    gui::CWidget* band = AddPanel(root, 0, 0, frontend::kDesignWidth, kBandHeight, colour::kBand);
-    AddLabel(band, kBandTextX, 0, kWideText, kBandHeight, kBandFontSize, colour::kAccent,
-             UpdateText(StringId::FlashBandText));
+  // The page below lets go of its focus chain before the page's controls join it.
+  TakeInput();
+  host_.gui = &gui_;
+  host_.geometry = geometry_;
+  host_.content_layer = gui_.ContentLayer();
+  bool have_volumes = folder_.volumes.volume_count != 0;
+  tree_ = BuildFlashPageTree(options_, have_volumes, geometry_, static_cast<IRowEvents*>(this));
+  if (tree_) {
+    frontend::ShowTree(host_, *tree_, gui_.ContentLayer());
+    // The build left every node to be filled: that is done, and what the page hides below stays hidden.
+    Refresh();
   }
-  AddLabel(root, kTitleX, kTitleY, kWideText, kLineHeight + 6, kTitleFontSize, colour::kAccent,
-           UpdateText(StringId::FlashUtilityTitle));
-  AddLabel(root, kFlashX, kFlashY, kNarrowText, kLineHeight, kFontSize, colour::kText,
-           UpdateText(StringId::FlashCaption));
-  path_ = AddLabel(root, kPathX, kPathY, kWideText + 300, kLineHeight, kFontSize, colour::kText, {});
-  AddLabel(root, kDriveCaptionX, kListCaptionY, kNarrowText, kLineHeight, kFontSize, colour::kText,
-           UpdateText(StringId::DriveCaption));
-  AddLabel(root, kFolderCaptionX, kListCaptionY, kNarrowText, kLineHeight, kFontSize, colour::kText,
-           UpdateText(StringId::FolderCaption));
-  if (options_.internet_update) {
-    gui::CWidget* button =
-        AddPanel(root, kLeftColumnX, kInternetY, kInternetWidth, kInternetHeight, colour::kButton);
-    internet_button_ = button;
-    internet_caption_ = AddLabel(button, 0, 0, kInternetWidth, kInternetHeight, kFontSize, colour::kText,
-                                 UpdateText(StringId::InternetOffline));
-    internet_caption_->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-    AddPanel(root, kLeftColumnX, kSeparatorY, kInternetWidth, kSeparatorHeight, colour::kSeparator);
-  }
-  AddLabel(root, kLeftColumnX, kStorageY, kInternetWidth, kLineHeight, kFontSize, colour::kText,
-           UpdateText(StringId::StorageDevices));
-  TextListStyle style{geometry_.Y(kListRowHeight),
-                      geometry_.Y(kFontSize),
-                      geometry_.X(kListInset),
-                      colour::kListBox,
-                      colour::kText,
-                      colour::kFocused,
-                      colour::kFocusedText,
-                      colour::kIdleFocus};
-  drives_ = std::make_unique<CTextList>(root, geometry_.X(kLeftColumnX), geometry_.Y(kDriveListY),
-                                        geometry_.X(kDriveListWidth), geometry_.Y(kDriveListHeight), style);
-  files_ = std::make_unique<CTextList>(root, geometry_.X(kFolderListX), geometry_.Y(kFolderListY),
-                                       geometry_.X(kFolderListWidth), geometry_.Y(kFolderListHeight), style);
-
-  gui::CWidget* file_box = AddPanel(root, kFileBoxX, kFileBoxY, kFileBoxWidth, kFileBoxHeight, colour::kBox);
-  AddLabel(file_box, kFileCaptionX, kFileCaptionY, kNarrowText, kLineHeight, kFontSize, colour::kAccent,
-           UpdateText(StringId::FileCaption));
-  new_model_ = AddLabel(file_box, kFileModelX, kFileLineY, kNarrowText + 90, kLineHeight, kFontSize,
-                        colour::kText, {});
-  new_version_ = AddLabel(file_box, kFileVersionX, kFileLineY, kNarrowText + 90, kLineHeight, kFontSize,
-                          colour::kText, {});
-  new_date_ =
-      AddLabel(file_box, kFileDateX, kFileLineY, kNarrowText, kLineHeight, kFontSize, colour::kText, {});
-
-  gui::CWidget* help = AddPanel(root, kHelpBoxX, kHelpBoxY, kHelpBoxWidth, kHelpBoxHeight, colour::kBox);
-  help_box_ = help;
-  AddLabel(help, kHelpCaptionX, kHelpCaptionY, kNarrowText, kLineHeight, kHelpFontSize, colour::kAccent,
-           UpdateText(StringId::FlashHelpCaption));
-  AddLabel(help, kHelpCaptionX, kHelpTextY, kHelpBoxWidth - 2 * kHelpCaptionX, kLineHeight, kFontSize,
-           colour::kText, UpdateText(StringId::FlashHelpKeys));
-  progress_caption_ = AddLabel(root, kProgressCaptionX, kProgressCaptionY, kNarrowText * 2, kLineHeight,
-                               kFontSize, colour::kText, {});
-  gui::CWidget* bar =
-      AddPanel(root, kProgressX, kProgressY, kProgressWidth, kProgressHeight, colour::kBarBox);
-  progress_bar_ = bar;
-  gui::CWidget* fill = new gui::CWidget(bar);
-  fill->SetPosition(geometry_.X(kBarInset), geometry_.Y(kBarInset));
-  fill->SetSize(0, geometry_.Y(kProgressHeight - 2 * kBarInset));
-  fill->SetBackground(colour::kBar);
-  progress_fill_ = fill;
-  bar->SetVisible(false);
-  progress_caption_->widget()->SetVisible(false);
-
-  gui::CWidget* exit = AddPanel(root, kExitX, kExitY, kExitWidth, kExitHeight, colour::kButton);
-  exit_button_ = exit;
-  gui::CTextLabel* exit_text = AddLabel(exit, 0, 0, kExitWidth, kExitHeight, kButtonFontSize, colour::kText,
-                                        UpdateText(StringId::FlashExit));
-  exit_text->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-
+  SetRowVisible(kProgressBar, false);
+  SetRowVisible(kProgressCaption, false);
+  if (options_.internet_update) SetInternetCaption(UpdateText(StringId::InternetOffline));
   ShowRunningBiosInfo();
   FillDrives();
   ShowPath({});
-  bool have_volumes = folder_.volumes.volume_count != 0;
-  drives_->SetVisible(have_volumes);
-  files_->SetVisible(have_volumes);
   SetFocus(Focus::Files);
-  TakeInput();
 }
 
 CFlashPage::~CFlashPage() {
   GiveBackInput();
-  if (root_) root_->RemoveFromParent();
+  if (tree_) frontend::DetachTreeWidgets(*tree_);
 }
 
-gui::CTextLabel* CFlashPage::AddLabel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width,
-                                      int32_t height, int32_t font_size, uint32_t colour,
-                                      std::u16string_view text) {
-  return frontend::AddLabel(parent, geometry_, x, y, width, height, font_size, colour, text);
+frontend::GuiItemNode* CFlashPage::Node(uint32_t row) const {
+  return tree_ ? frontend::FindNodeById(tree_.get(), row) : nullptr;
 }
 
-gui::CWidget* CFlashPage::AddPanel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width, int32_t height,
-                                   uint32_t colour) {
-  auto* widget = new gui::CWidget(parent);
-  widget->SetPosition(geometry_.X(x), geometry_.Y(y));
-  widget->SetSize(geometry_.X(width), geometry_.Y(height));
-  widget->SetBackground(colour);
-  return widget;
+gui::CControlContainer* CFlashPage::Control(uint32_t row) const {
+  frontend::GuiItemNode* node = Node(row);
+  return node ? node->control() : nullptr;
+}
+
+gui::COptionListContainer* CFlashPage::List(Focus which) const {
+  gui::CControlContainer* list = Control(which == Focus::Drives ? kDriveList : kFolderList);
+  return static_cast<gui::COptionListContainer*>(list);
+}
+
+void CFlashPage::SetRowText(uint32_t row, std::u16string_view text) {
+  if (!tree_) return;
+  SetRowString(host_, *tree_, row, text);
+  gui_.focus().Clear();
+}
+
+void CFlashPage::SetRowVisible(uint32_t row, bool visible) {
+  if (gui::CControlContainer* control = Control(row)) control->widget()->SetVisible(visible);
+}
+
+void CFlashPage::SetListLines(Focus which, std::vector<std::u16string> lines) {
+  std::vector<std::u16string>& kept = which == Focus::Drives ? drive_lines_ : file_lines_;
+  kept = std::move(lines);
+  frontend::GuiItemNode* node = Node(which == Focus::Drives ? kDriveList : kFolderList);
+  auto* list = node ? frontend::PayloadOf<frontend::TextListPayload>(*node->record) : nullptr;
+  if (!list) return;
+  list->texts = kept;
+  node->Raise(frontend::RedrawLevel::All);
+  Refresh();
+}
+
+void CFlashPage::Refresh() {
+  if (!tree_) return;
+  frontend::RefreshItemTree(host_, *tree_);
+  // The page reads its keys itself: its controls only show what it does.
+  gui_.focus().Clear();
+}
+
+size_t CFlashPage::Highlighted(Focus which) const {
+  gui::COptionListContainer* list = List(which);
+  return list && list->highlighted() > 0 ? size_t(list->highlighted()) : 0;
 }
 
 void CFlashPage::ShowRunningBiosInfo() {
-  using namespace place;
   ResidentFlash& resident = Resident();
   resident.Capture();
   if (!resident.protocol()) return;
-  std::u16string model = UpdateText(StringId::ModelLabel) + u" " + Widen(resident.model());
-  std::u16string version =
-      UpdateText(StringId::VersionLabel) + u" " + Widen(kRunningVersionMajor) + Widen(kRunningVersionMinor);
-  std::u16string date = UpdateText(StringId::DateLabel) + Widen(kRunningDate);
-  AddLabel(root_.get(), kRunningModelX, kRunningY, kRunningVersionX - kRunningModelX - 10, kLineHeight,
-           kFontSize, colour::kText, model);
-  AddLabel(root_.get(), kRunningVersionX, kRunningY, kRunningDateX - kRunningVersionX - 10, kLineHeight,
-           kFontSize, colour::kText, version);
-  AddLabel(root_.get(), kRunningDateX, kRunningY, frontend::kDesignWidth - kRunningDateX - 10, kLineHeight,
-           kFontSize, colour::kText, date);
+  SetRowText(kRunningModel, UpdateText(StringId::ModelLabel) + u" " + Widen(resident.model()));
+  SetRowText(kRunningVersion, UpdateText(StringId::VersionLabel) + u" " + Widen(kRunningVersionMajor) +
+                                  Widen(kRunningVersionMinor));
+  SetRowText(flash_row::kRunningDate, UpdateText(StringId::DateLabel) + Widen(update::kRunningDate));
 }
 
 void CFlashPage::FillDrives() {
   std::vector<std::u16string> lines;
   for (size_t i = 0; i < folder_.volumes.volume_count; i++)
     lines.emplace_back(folder_.volumes.names_with_size[i]);
-  drives_->SetLines(std::move(lines));
+  SetListLines(Focus::Drives, std::move(lines));
 }
 
 void CFlashPage::ShowPath(std::u16string_view path) {
   std::u16string line = UpdateText(StringId::FilePathLabel);
   line += path.empty() ? std::u16string_view(folder_.path) : path;
-  path_->SetText(line);
+  SetRowText(kPath, line);
 }
 
 void CFlashPage::SetInternetCaption(std::u16string_view text) {
-  if (!internet_caption_) return;
-  internet_caption_->SetText(text);
+  if (!Node(kInternetButton)) return;
+  SetRowText(kInternetButton, text);
   std::string narrow(text.begin(), text.end());
   net::Log("PimFlash: internet button \"%s\"\n", narrow.c_str());
 }
@@ -263,14 +202,26 @@ void CFlashPage::GiveBackInput() {
 }
 
 void CFlashPage::SetFocus(Focus focus) {
-  if (focus == Focus::Drives && !drives_->count()) focus = Focus::Files;
-  if (focus == Focus::Internet && !internet_button_) focus = Focus::Files;
+  if (focus == Focus::Drives && drive_lines_.empty()) focus = Focus::Files;
+  if (focus == Focus::Internet && !Control(kInternetButton)) focus = Focus::Files;
   focus_ = focus;
-  drives_->SetActive(focus == Focus::Drives);
-  files_->SetActive(focus == Focus::Files);
-  if (exit_button_) exit_button_->SetBackground(focus == Focus::Exit ? colour::kFocused : colour::kButton);
-  if (internet_button_)
-    internet_button_->SetBackground(focus == Focus::Internet ? colour::kFocused : colour::kButton);
+  // The controls show the focus; the page itself takes the keys.
+  for (Focus list : {Focus::Drives, Focus::Files}) {
+    gui::COptionListContainer* control = List(list);
+    if (!control) continue;
+    control->SetFocused(focus == list);
+    if (focus == list)
+      control->OnFocusIn();
+    else
+      control->OnFocusOut();
+  }
+  const std::pair<uint32_t, Focus> buttons[] = {{kExit, Focus::Exit}, {kInternetButton, Focus::Internet}};
+  for (auto [row, which] : buttons) {
+    gui::CControlContainer* button = Control(row);
+    if (!button) continue;
+    button->SetFocused(focus == which);
+    button->UpdateStateLook();
+  }
 }
 
 void CFlashPage::PaintOnly() { gui_.application().RunPaintPass(); }
@@ -302,54 +253,54 @@ Answer CFlashPage::AskYesNo(const char16_t* title, const char16_t* text) {
 void CFlashPage::ShowProgress() {
   net::Log("PimFlash: flashing\n");
   // The flash replaces the help box with the progress bar; the path line names the image being written.
-  if (help_box_) help_box_->SetVisible(false);
-  progress_caption_->SetText(UpdateText(StringId::Processing));
-  progress_caption_->widget()->SetVisible(true);
-  if (progress_bar_) {
-    progress_bar_->SetVisible(true);
-    progress_bar_->BringToFront();
+  SetRowVisible(kHelpBox, false);
+  SetRowText(kProgressCaption, UpdateText(StringId::Processing));
+  SetRowVisible(kProgressCaption, true);
+  SetRowVisible(kProgressBar, true);
+  if (gui::CControlContainer* bar = Control(kProgressBar)) {
+    bar->widget()->BringToFront();
+    static_cast<gui::CProgressBarContainer*>(bar)->SetProgress(PercentBytes(0), kPercent);
   }
-  if (progress_fill_) progress_fill_->SetWidth(0);
+  shown_percent_ = 0;
   if (!new_identity_.empty()) ShowPath(std::u16string(folder_.path) + new_identity_);
   PaintOnly();
 }
 
 void CFlashPage::SetProgress(uint32_t done, uint32_t total) {
-  if (!progress_bar_ || !progress_fill_) return;
-  int64_t inner = progress_bar_->width() - 2 * geometry_.X(place::kBarInset);
-  int64_t percent = total ? std::min<int64_t>(kPercent, int64_t(done) * kPercent / total) : 0;
-  int32_t width = int32_t(inner * percent / kPercent);
-  if (width == progress_fill_->width()) return;
-  progress_fill_->SetWidth(width);
+  auto* bar = static_cast<gui::CProgressBarContainer*>(Control(kProgressBar));
+  if (!bar) return;
+  uint32_t percent = total ? uint32_t(std::min<int64_t>(kPercent, int64_t(done) * kPercent / total)) : 0;
+  if (percent == shown_percent_) return;
+  shown_percent_ = percent;
+  bar->SetProgress(PercentBytes(percent), kPercent);
   PaintOnly();
 }
 
 void CFlashPage::ShowNewBiosInfo(const char* model, const char* version_major, const char* version_minor,
                                  const char* date) {
-  new_model_->SetText(UpdateText(StringId::ModelLabel) + Widen(model));
-  new_version_->SetText(UpdateText(StringId::VersionLabel) + Widen(version_major) + Widen(version_minor));
-  new_date_->SetText(UpdateText(StringId::DateLabel) + Widen(date));
+  SetRowText(kNewModel, UpdateText(StringId::ModelLabel) + Widen(model));
+  SetRowText(kNewVersion, UpdateText(StringId::VersionLabel) + Widen(version_major) + Widen(version_minor));
+  SetRowText(kNewDate, UpdateText(StringId::DateLabel) + Widen(date));
   new_identity_ =
       Widen(model) + kCanonicalMiddle + Widen(version_major) + Widen(version_minor) + kCanonicalSuffix;
 }
 
 int CFlashPage::ChooseFile(std::span<const char16_t* const> entries) {
-  net::Log("PimFlash: choosing in %llu entries\n", (unsigned long long)entries.size());
   std::vector<std::u16string> lines(entries.begin(), entries.end());
-  size_t keep = files_->focused();
-  bool same = lines.size() == files_->count();
-  files_->SetLines(std::move(lines));
-  if (same) files_->Focus(keep);
-  bool have_volumes = folder_.volumes.volume_count != 0;
-  if (have_volumes && drives_->count() != folder_.volumes.volume_count) FillDrives();
-  drives_->SetVisible(have_volumes);
-  files_->SetVisible(have_volumes);
-  if (help_box_) help_box_->SetVisible(true);
-  if (progress_bar_) progress_bar_->SetVisible(false);
-  progress_caption_->widget()->SetVisible(false);
+  size_t keep = Highlighted(Focus::Files);
+  bool same = lines.size() == file_lines_.size();
+  SetListLines(Focus::Files, std::move(lines));
+  if (same) FocusRow(Focus::Files, keep);
+  if (folder_.volumes.volume_count != drive_lines_.size()) FillDrives();
+  SetRowVisible(kHelpBox, true);
+  SetRowVisible(kProgressBar, false);
+  SetRowVisible(kProgressCaption, false);
   new_identity_.clear();
   ShowPath({});
   SetFocus(focus_);
+  // The listing is on the screen when the log says so.
+  PaintOnly();
+  net::Log("PimFlash: choosing in %llu entries\n", (unsigned long long)entries.size());
   choosing_ = true;
   choice_ = kChooserLeft;
   gui_.application().RunModalLoop();
@@ -377,74 +328,128 @@ void CFlashPage::ActivateDrive(size_t index) {
   Choose(kChooserRelist);
 }
 
+void CFlashPage::FocusRow(Focus which, size_t index) {
+  gui::COptionListContainer* list = List(which);
+  if (!list || index >= (which == Focus::Drives ? drive_lines_ : file_lines_).size()) return;
+  // The list's value is the chosen row: the highlight follows it.
+  int16_t row = int16_t(index);
+  list->SetValueType(gui::ValueType::OneOfText);
+  list->SetValue({uint8_t(row), uint8_t(row >> 8)});
+  if (focus_ == which) list->OnFocusIn();
+}
+
+// The rows of the page's table that a press acts on, in the order Tab moves through them.
+void CFlashPage::OnRowEvent(uint32_t row, const void* data) {
+  int32_t index = data ? *static_cast<const int32_t*>(data) : 0;
+  switch (row) {
+    case kExit:
+      return Choose(kChooserLeft);
+    case kInternetButton:
+      if (on_internet_) Choose(kChooserInternet);
+      return;
+    case kDriveList:
+      if (index == kListKeyLeft) return Choose(kChooserLeft);
+      if (index >= 0) ActivateDrive(size_t(index));
+      return;
+    case kFolderList:
+      if (index == kListKeyLeft) return Choose(kChooserLeft);
+      if (index >= 0 && size_t(index) < file_lines_.size()) Choose(index);
+      return;
+    case kPage:
+      return Choose(kChooserLeft);
+    default:
+      return;
+  }
+}
+
 void CFlashPage::OnAction(gui::ActionCode action) {
   if (!choosing_) return;
-  CTextList* list = focus_ == Focus::Drives ? drives_.get() : focus_ == Focus::Files ? files_.get() : nullptr;
-  int64_t page = list ? int64_t(list->visible_rows()) : 1;
+  bool on_list = focus_ == Focus::Drives || focus_ == Focus::Files;
+  gui::COptionListContainer* list = on_list ? List(focus_) : nullptr;
   switch (action) {
     case gui::action::kUp:
-      if (list) list->Move(-1);
-      break;
     case gui::action::kDown:
-      if (list) list->Move(1);
-      break;
     case gui::action::kPageUp:
-      if (list) list->Move(-page);
-      break;
     case gui::action::kPageDown:
-      if (list) list->Move(page);
-      break;
     case gui::action::kHome:
-      if (list) list->FocusFirst();
-      break;
     case gui::action::kEnd:
-      if (list) list->FocusLast();
+      if (list) list->OnKey(action);
       break;
     case gui::action::kTab:
     case gui::action::kRight:
       SetFocus(focus_ == Focus::Internet ? Focus::Drives
                : focus_ == Focus::Drives ? Focus::Files
                : focus_ == Focus::Files  ? Focus::Exit
-                                         : (internet_button_ ? Focus::Internet : Focus::Drives));
+                                         : (Control(kInternetButton) ? Focus::Internet : Focus::Drives));
       break;
     case gui::action::kShiftTab:
     case gui::action::kLeft:
-      SetFocus(focus_ == Focus::Exit                         ? Focus::Files
-               : focus_ == Focus::Files                      ? Focus::Drives
-               : focus_ == Focus::Drives && internet_button_ ? Focus::Internet
-                                                             : Focus::Exit);
+      SetFocus(focus_ == Focus::Exit                                 ? Focus::Files
+               : focus_ == Focus::Files                              ? Focus::Drives
+               : focus_ == Focus::Drives && Control(kInternetButton) ? Focus::Internet
+                                                                     : Focus::Exit);
       break;
-    case gui::action::kEnter:
-      if (focus_ == Focus::Drives) return ActivateDrive(drives_->focused());
-      if (focus_ == Focus::Files && files_->count()) return Choose(int(files_->focused()));
-      if (focus_ == Focus::Exit) return Choose(kChooserLeft);
-      if (focus_ == Focus::Internet && on_internet_) Choose(kChooserInternet);
+    case gui::action::kEnter: {
+      int32_t index = int32_t(Highlighted(focus_));
+      if (focus_ == Focus::Drives) return ListChosen(kDriveList, index);
+      if (focus_ == Focus::Files) return ListChosen(kFolderList, index);
+      if (focus_ == Focus::Exit) return RowPressed(kExit);
+      if (focus_ == Focus::Internet) RowPressed(kInternetButton);
       break;
+    }
     case gui::action::kEscape:
-      Choose(kChooserLeft);
+      RowPressed(kPage);
       break;
     default:
       break;
   }
 }
 
+// A press goes to the row's handler, or its payload's callback, as the table gives them.
+void CFlashPage::RowPressed(uint32_t row) {
+  frontend::GuiItemNode* node = Node(row);
+  if (!node) return;
+  frontend::StaticItemPayload& payload = *node->record->payload;
+  frontend::ItemHandler handler = payload.handler ? payload.handler : payload.second;
+  if (handler) handler(*node->record, nullptr);
+}
+
+// A list's row was chosen: its payload's callback hears the index.
+void CFlashPage::ListChosen(uint32_t row, int32_t index) {
+  frontend::GuiItemNode* node = Node(row);
+  if (node && node->record->payload->first) node->record->payload->first(*node->record, &index);
+}
+
+// The row of a list under a point of the screen.
+bool CFlashPage::RowAt(Focus which, int32_t x, int32_t y, size_t* index) const {
+  gui::COptionListContainer* list = List(which);
+  if (!list || !list->widget()->visible()) return false;
+  for (int32_t i = 0; i < list->count(); i++) {
+    gui::COptionItemContainer* item = list->Item(i);
+    if (item && item->widget()->PointInside(x, y) && list->widget()->PointInside(x, y)) {
+      *index = size_t(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 void CFlashPage::OnLeftRelease(int32_t x, int32_t y) {
   if (!choosing_) return;
-  size_t index = 0;
-  if (drives_->RowAt(x, y, &index)) {
-    if (focus_ == Focus::Drives && index == drives_->focused()) return ActivateDrive(index);
-    drives_->Focus(index);
-    return SetFocus(Focus::Drives);
+  for (Focus which : {Focus::Drives, Focus::Files}) {
+    size_t index = 0;
+    if (!RowAt(which, x, y, &index)) continue;
+    if (focus_ == which && index == Highlighted(which)) {
+      return ListChosen(which == Focus::Drives ? kDriveList : kFolderList, int32_t(index));
+    }
+    FocusRow(which, index);
+    return SetFocus(which);
   }
-  if (files_->RowAt(x, y, &index)) {
-    if (focus_ == Focus::Files && index == files_->focused()) return Choose(int(index));
-    files_->Focus(index);
-    return SetFocus(Focus::Files);
-  }
-  if (exit_button_ && exit_button_->PointInside(x, y)) return Choose(kChooserLeft);
-  if (internet_button_ && internet_button_->PointInside(x, y) && on_internet_) {
-    SetFocus(Focus::Internet);
-    Choose(kChooserInternet);
+  for (uint32_t row : {kExit, kInternetButton}) {
+    gui::CControlContainer* button = Control(row);
+    if (!button || !button->widget()->PointInside(x, y)) continue;
+    if (row == kInternetButton) SetFocus(Focus::Internet);
+    return RowPressed(row);
   }
 }
 

@@ -1,30 +1,29 @@
 // The flashing utility's page in the graphical setup: the running firmware's identity, the drive and folder
-// lists, the chosen image's identity, the help box, the progress bar of a flash and the Exit button. It is
-// the graphical side of the flashing utility's session: while a file is chosen it runs a modal loop of its
-// own and takes the keys and the pointer from the page below; while a flash or a download runs it only
-// paints.
+// lists, the chosen image's identity, the help box, the progress bar of a flash and the Exit button, built
+// from its table (flash_tables.h) and shown by the widget factory. It is the graphical side of the flashing
+// utility's session: while a file is chosen it runs a modal loop of its own and takes the keys and the
+// pointer from the page below; while a flash or a download runs it only paints.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frontend/geometry.h"
+#include "frontend/tree/widget_factory.h"
+#include "gui/controls/choice/option_list_container.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "update/flash_utility.h"
 #include "update/screens/dialog_services.h"
-#include "update/screens/text_list.h"
+#include "update/screens/flash_tables.h"
 
 namespace update {
 
-// What the board switches on the page ("SIBoardItemControl").
-struct FlashPageOptions {
-  bool internet_update = false;
-  bool top_picture_hidden = false;
-};
-
-class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public gui::IPointerListener {
+class CFlashPage final : public FlashFrontEnd,
+                         public gui::IKeyListener,
+                         public gui::IPointerListener,
+                         public IRowEvents {
  public:
   CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry, FlashFolder& folder,
              FlashPageOptions options, const UpdateDialogServices& dialogs);
@@ -45,6 +44,7 @@ class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public 
 
   void OnAction(gui::ActionCode action) override;
   void OnLeftRelease(int32_t x, int32_t y) override;
+  void OnRowEvent(uint32_t row, const void* data) override;
 
   // The internet button's text ("Internet (Online)" or "(Offline)"); its press runs `on_internet`.
   void SetInternetCaption(std::u16string_view text);
@@ -56,23 +56,33 @@ class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public 
   void FocusDrives() { SetFocus(Focus::Drives); }
   // Draws pending changes without reading a key or the pointer (a flash or a download is running).
   void PaintOnly();
-  gui::CWidget* root() const { return root_.get(); }
   gui::CGuiContext& gui() const { return gui_; }
   const UpdateDialogServices& dialogs() const { return dialogs_; }
   const frontend::ScreenGeometry& geometry() const { return geometry_; }
-  // For tests: the lists as shown and which of them takes the keys.
-  const CTextList& drives() const { return *drives_; }
-  const CTextList& files() const { return *files_; }
+  // For tests: the lists' lengths as shown, which of them takes the keys, and the page's tree.
+  size_t drive_count() const { return drive_lines_.size(); }
+  size_t file_count() const { return file_lines_.size(); }
   bool drives_active() const { return focus_ == Focus::Drives; }
+  frontend::GuiItemNode* tree() const { return tree_.get(); }
 
  private:
   enum class Focus { Drives, Files, Exit, Internet };
   // The internet button was pressed: the chooser returns, then the internet update runs.
   static constexpr int kChooserInternet = -3;
-  gui::CTextLabel* AddLabel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width, int32_t height,
-                            int32_t font_size, uint32_t colour, std::u16string_view text);
-  gui::CWidget* AddPanel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width, int32_t height,
-                         uint32_t colour);
+  frontend::GuiItemNode* Node(uint32_t row) const;
+  gui::CControlContainer* Control(uint32_t row) const;
+  gui::COptionListContainer* List(Focus which) const;
+  // Writes a row's run-time string in every language and refreshes its node.
+  void SetRowText(uint32_t row, std::u16string_view text);
+  void SetRowVisible(uint32_t row, bool visible);
+  void SetListLines(Focus which, std::vector<std::u16string> lines);
+  // Applies the raised redraw levels.
+  void Refresh();
+  void FocusRow(Focus which, size_t index);
+  bool RowAt(Focus which, int32_t x, int32_t y, size_t* index) const;
+  void RowPressed(uint32_t row);
+  void ListChosen(uint32_t row, int32_t index);
+  size_t Highlighted(Focus which) const;
   void ShowRunningBiosInfo();
   void FillDrives();
   void SetFocus(Focus focus);
@@ -86,11 +96,10 @@ class CFlashPage final : public FlashFrontEnd, public gui::IKeyListener, public 
   FlashFolder& folder_;
   FlashPageOptions options_;
   const UpdateDialogServices& dialogs_;
-  gui::CRefPtr<gui::CWidget> root_;
-  std::unique_ptr<CTextList> drives_, files_;
-  gui::CWeakPtr<gui::CWidget> help_box_, progress_bar_, progress_fill_, exit_button_, internet_button_;
-  gui::CTextLabel *path_ = nullptr, *progress_caption_ = nullptr, *internet_caption_ = nullptr;
-  gui::CTextLabel *new_model_ = nullptr, *new_version_ = nullptr, *new_date_ = nullptr;
+  frontend::TreeHost host_;
+  std::unique_ptr<frontend::GuiItemNode> tree_;
+  std::vector<std::u16string> drive_lines_, file_lines_;
+  uint32_t shown_percent_ = 0;
   Focus focus_ = Focus::Files;
   bool choosing_ = false;
   int choice_ = 0;

@@ -1,25 +1,13 @@
 #include "update/screens/internet_update_screen.h"
 
 #include "update/internet_update.h"
+#include "update/screens/network_tables.h"
 #include "update/screens/update_dialog.h"
 #include "update/update_texts.h"
 
 namespace update {
 namespace {
 
-constexpr StringId kAddressCaptions[] = {StringId::IpAddressLabel, StringId::SubnetMaskLabel,
-                                         StringId::GatewayLabel, StringId::DnsServerLabel};
-constexpr uint32_t kNoteColour = 0xFFFFF100, kNameColour = 0xFFFFFFFF;
-
-// Design units inside the dialog's 512 x 340 box.
-namespace place {
-inline constexpr int32_t kRowY = 128, kRowHeight = 84, kWideButton = 150, kMethodLeft = 60,
-                         kMethodRight = 302, kTypeButton = 85, kBottomY = 300, kBottomHeight = 35,
-                         kBottomWidth = 130, kBottomLeft = 240, kBottomRight = 380, kBoxX = 130,
-                         kAccountY = 124, kPasswordY = 174, kBoxWidth = 200, kBoxHeight = 30, kOctetX = 300,
-                         kOctetStep = 50, kOctetWidth = 40, kFirstOctetY = 110, kOctetLineStep = 40;
-inline constexpr int32_t kTypeButtonX[] = {64, 213, 362};
-}  // namespace place
 constexpr uint16_t kFirstOctetMax = 223, kOctetMax = 255;
 constexpr size_t kOctetsPerLine = 4;
 
@@ -27,7 +15,7 @@ constexpr size_t kOctetsPerLine = 4;
 // too: the image's boxes and the flash's progress bar belong to the flash page.
 class CProgressBox final : public DownloadProgressSink {
  public:
-  CProgressBox(const UpdateDialogServices& dialogs, CUpdateDialog& asking)
+  CProgressBox(const UpdateDialogServices& dialogs, CDialogTree& asking)
       : dialogs_(dialogs), asking_(asking) {}
   void Open() override { Call(kOpen, 0); }
   void Percent(uint64_t percent) override { Call(kUpdate, percent); }
@@ -42,7 +30,7 @@ class CProgressBox final : public DownloadProgressSink {
     efi::Ignore(dialogs_.progress_box(state, title_.c_str(), message_.c_str(), percent, &box_));
   }
   const UpdateDialogServices& dialogs_;
-  CUpdateDialog& asking_;
+  CDialogTree& asking_;
   std::u16string title_ = UpdateText(StringId::DownloadProgressTitle);
   std::u16string message_ = UpdateText(StringId::DownloadProgressMessage);
   void* box_ = nullptr;
@@ -50,14 +38,16 @@ class CProgressBox final : public DownloadProgressSink {
 
 class InternetDialogs {
  public:
-  explicit InternetDialogs(CFlashPage& page) : page_(page), net_(TheInternetUpdate()) {}
+  explicit InternetDialogs(CFlashPage& page)
+      : page_(page),
+        net_(TheInternetUpdate()),
+        tree_(page.gui(), page.geometry(), &BuildNetworkDialogTree, kPages) {}
   void Run();
 
  private:
-  CUpdateDialog Dialog(std::u16string_view title, std::u16string_view prompt, std::vector<DialogField> fields,
-                       size_t focus = 0) {
-    return CUpdateDialog(page_.gui(), page_.geometry(), title, prompt, std::move(fields), focus);
-  }
+  static constexpr uint32_t kPages[] = {network_row::kTypePage, network_row::kPppoePage,
+                                        network_row::kFixedPage, network_row::kLatestPage,
+                                        network_row::kResultPage};
   // The address pages: true when OK was pressed.
   ConnectionType ChooseConnection();
   bool AskLogin();
@@ -68,8 +58,15 @@ class InternetDialogs {
 
   CFlashPage& page_;
   InternetUpdate& net_;
+  CDialogTree tree_;
   bool done_ = false;
 };
+
+// The method dialog is shown only while the board offers the internet update.
+std::unique_ptr<frontend::GuiItemNode> BuildMethodTree(const frontend::ScreenGeometry& geometry,
+                                                       void* context) {
+  return BuildUpdateMethodTree({.internet_update = true}, geometry, context);
+}
 
 InternetSettings& Settings() {
   static InternetSettings settings;
@@ -98,20 +95,13 @@ void InternetDialogs::Run() {
 // The connection-type page. A connection button arms on its first press and acts on the second, or on Next
 // while armed; the page stays up between the presses.
 ConnectionType InternetDialogs::ChooseConnection() {
-  using namespace place;
-  std::vector<DialogField> fields;
-  for (size_t i = 0; i < 3; i++)
-    fields.push_back({FieldKind::Button,
-                      i == 0   ? UpdateText(StringId::ConnectionDhcp)
-                      : i == 1 ? UpdateText(StringId::ConnectionPppoe)
-                               : UpdateText(StringId::ConnectionFixedIp),
-                      kTypeButtonX[i], kRowY, kTypeButton, kRowHeight});
-  fields.push_back({FieldKind::Button, UpdateText(StringId::UpdateNext), kBottomLeft, kBottomY, kBottomWidth,
-                    kBottomHeight});
-  fields.push_back({FieldKind::Button, UpdateText(StringId::UpdateCancel), kBottomRight, kBottomY,
-                    kBottomWidth, kBottomHeight});
-  CUpdateDialog dialog = Dialog(UpdateText(StringId::NetworkConnectionTitle),
-                                UpdateText(StringId::ConnectionTypePrompt), std::move(fields));
+  using namespace network_row;
+  CUpdateDialog dialog(tree_, kTypePage, UpdateText(StringId::NetworkConnectionTitle),
+                       {{FieldKind::Button, kDhcp},
+                        {FieldKind::Button, kPppoe},
+                        {FieldKind::Button, kFixedIp},
+                        {FieldKind::Button, kTypeNext},
+                        {FieldKind::Button, kTypeCancel}});
   constexpr int kNextButton = 3, kCancelButton = 4;
   ConnectionType armed = ConnectionType::None;
   for (;;) {
@@ -128,15 +118,12 @@ ConnectionType InternetDialogs::ChooseConnection() {
 }
 
 bool InternetDialogs::AskLogin() {
-  using namespace place;
-  CUpdateDialog dialog = Dialog(
-      UpdateText(StringId::PppoeTitle), UpdateText(StringId::PppoePrompt),
-      {{FieldKind::Text, UpdateText(StringId::AccountLabel), kBoxX, kAccountY, kBoxWidth, kBoxHeight},
-       {FieldKind::Secret, UpdateText(StringId::PasswordLabel), kBoxX, kPasswordY, kBoxWidth, kBoxHeight},
-       {FieldKind::Button, UpdateText(StringId::UpdateBack), kBottomLeft, kBottomY, kBottomWidth,
-        kBottomHeight},
-       {FieldKind::Button, UpdateText(StringId::UpdateOk), kBottomRight, kBottomY, kBottomWidth,
-        kBottomHeight}});
+  using namespace network_row;
+  CUpdateDialog dialog(tree_, kPppoePage, UpdateText(StringId::PppoeTitle),
+                       {{FieldKind::Text, kAccount},
+                        {FieldKind::Secret, kPassword},
+                        {FieldKind::Button, kPppoeBack},
+                        {FieldKind::Button, kPppoeOk}});
   dialog.SetValue(0, Settings().account);
   constexpr int kOkButton = 3;
   if (dialog.Run() != kOkButton) return false;
@@ -152,23 +139,16 @@ bool InternetDialogs::AskLogin() {
 }
 
 bool InternetDialogs::AskAddresses() {
-  using namespace place;
+  using namespace network_row;
   std::vector<DialogField> fields;
-  for (size_t line = 0; line < 4; line++) {
-    for (size_t i = 0; i < kOctetsPerLine; i++) {
-      // The first octet of the address, the gateway and the DNS server names no broadcast or multicast net.
-      uint16_t max = i == 0 && line != 1 ? kFirstOctetMax : kOctetMax;
-      fields.push_back({FieldKind::Octet, i == 0 ? UpdateText(kAddressCaptions[line]) : u"",
-                        kOctetX + int32_t(i) * kOctetStep, kFirstOctetY + int32_t(line) * kOctetLineStep,
-                        kOctetWidth, kBoxHeight, max});
-    }
+  for (uint32_t i = 0; i < kFixedOctets; i++) {
+    // The first octet of the address, the gateway and the DNS server names no broadcast or multicast net.
+    uint16_t max = i % kOctetsPerLine == 0 && i / kOctetsPerLine != 1 ? kFirstOctetMax : kOctetMax;
+    fields.push_back({FieldKind::Octet, OctetRow(i), max});
   }
-  fields.push_back({FieldKind::Button, UpdateText(StringId::UpdateBack), kBottomLeft, kBottomY, kBottomWidth,
-                    kBottomHeight});
-  fields.push_back({FieldKind::Button, UpdateText(StringId::UpdateOk), kBottomRight, kBottomY, kBottomWidth,
-                    kBottomHeight});
-  CUpdateDialog dialog =
-      Dialog(UpdateText(StringId::FixedIpTitle), UpdateText(StringId::FixedIpPrompt), std::move(fields));
+  fields.push_back({FieldKind::Button, kFixedBack});
+  fields.push_back({FieldKind::Button, kFixedOk});
+  CUpdateDialog dialog(tree_, kFixedPage, UpdateText(StringId::FixedIpTitle), std::move(fields));
   InternetSettings& s = Settings();
   for (size_t i = 0; i < kFixedOctets; i++) {
     std::u16string text;
@@ -197,21 +177,18 @@ void InternetDialogs::Connected() {
 }
 
 void InternetDialogs::OfferLatest() {
-  using namespace place;
-  CUpdateDialog dialog = Dialog(UpdateText(StringId::NoteTitle), UpdateText(StringId::LatestBiosFile),
-                                {{FieldKind::Button, UpdateText(StringId::UpdateOk), kBottomLeft, kBottomY,
-                                  kBottomWidth, kBottomHeight},
-                                 {FieldKind::Button, UpdateText(StringId::UpdateCancel), kBottomRight,
-                                  kBottomY, kBottomWidth, kBottomHeight}});
-  std::u16string name = net_.latest_name();
-  dialog.SetNote(name + u"\n" + UpdateText(StringId::DownloadQuestion), kNameColour);
+  using namespace network_row;
+  tree_.SetRowText(kLatestName, net_.latest_name());
+  tree_.SetRowVisible(kDownloading, false);
+  CUpdateDialog dialog(tree_, kLatestPage, UpdateText(StringId::NoteTitle),
+                       {{FieldKind::Button, kLatestOk}, {FieldKind::Button, kLatestCancel}});
   if (dialog.Run() != 0) {
     done_ = true;
     return;
   }
-  dialog.SetNote(name + u"\n" + UpdateText(StringId::DownloadingWait), kNoteColour);
+  tree_.SetRowVisible(kDownloading, true);
   dialog.PaintOnly();
-  CProgressBox progress(page_.dialogs(), dialog);
+  CProgressBox progress(page_.dialogs(), tree_);
   NetworkResult result;
   bool ran = net_.DownloadAndFlash(page_, progress, &result);
   done_ = true;
@@ -222,11 +199,12 @@ void InternetDialogs::OfferLatest() {
 }
 
 void InternetDialogs::ShowResult(NetworkResult kind) {
-  using namespace place;
+  using namespace network_row;
   NetworkResultTexts texts = ResultTexts(kind);
-  CUpdateDialog dialog = Dialog(UpdateText(texts.first), UpdateText(texts.second),
-                                {{FieldKind::Button, UpdateText(StringId::UpdateOk), kBottomRight, kBottomY,
-                                  kBottomWidth, kBottomHeight}});
+  std::u16string first = UpdateText(texts.first);
+  tree_.SetRowText(kResultFirst, first);
+  tree_.SetRowText(kResultSecond, UpdateText(texts.second));
+  CUpdateDialog dialog(tree_, kResultPage, first, {{FieldKind::Button, kResultOk}});
   (void)dialog.Run();
   done_ = true;
 }
@@ -239,21 +217,19 @@ void StartInternetUpdate(CFlashPage& page) {
 }
 
 void OfferUpdateMethods(CFlashPage& page) {
-  using namespace place;
+  using namespace flash_row;
   enum Method { kNone, kStorage, kInternet };
   constexpr int kNextButton = 2;
+  constexpr uint32_t kMethodPages[] = {kMethodBox};
   Method armed = kNone;
   for (;;) {
     Method chosen = kNone;
     {
-      CUpdateDialog dialog(page.gui(), page.geometry(), UpdateText(StringId::UpdateMethodTitle),
-                           UpdateText(StringId::UpdateMethodPrompt),
-                           {{FieldKind::Button, UpdateText(StringId::ViaStorageDevices), kMethodLeft, kRowY,
-                             kWideButton, kRowHeight},
-                            {FieldKind::Button, UpdateText(StringId::ViaInternet), kMethodRight, kRowY,
-                             kWideButton, kRowHeight},
-                            {FieldKind::Button, UpdateText(StringId::UpdateNext), kBottomRight, kBottomY,
-                             kBottomWidth, kBottomHeight}});
+      CDialogTree tree(page.gui(), page.geometry(), &BuildMethodTree, kMethodPages);
+      CUpdateDialog dialog(tree, kMethodBox, UpdateText(StringId::UpdateMethodTitle),
+                           {{FieldKind::Button, kStorageMethod},
+                            {FieldKind::Button, kInternetMethod},
+                            {FieldKind::Button, kMethodNext}});
       // Each method button arms on its first press and acts on the second, or on Next once armed.
       while (chosen == kNone) {
         int pressed = dialog.Run();

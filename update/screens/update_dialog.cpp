@@ -1,23 +1,17 @@
 #include "update/screens/update_dialog.h"
 
-#include "frontend/static_widget.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/item_types.h"
+#include "gui/toolkit/text/text_label.h"
 #include "update/net/net_log.h"
+#include "update/update_texts.h"
 
 namespace update {
 namespace {
 
-namespace colour {
-inline constexpr uint32_t kShade = 0xC0000000, kBand = 0xFF2B2C2D, kTitle = 0xFF1CECFE, kText = 0xFFFFFFFF,
-                          kSeparator = 0xFF777777, kButton = 0xFF3A3B3C, kFocused = 0xFF1CECFE,
-                          kFocusedText = 0xFF000000, kBox = 0xFF101418, kBoxFocused = 0xFF1E3A44;
-}
-namespace place {
-inline constexpr int32_t kBandY = 229, kBandHeight = 340, kBoxX = 256, kBoxWidth = 512, kTitleX = 20,
-                         kTitleY = 10, kPromptY = 44, kSeparatorY = 100, kNoteY = 112, kNoteHeight = 120,
-                         kLineHeight = 26, kPromptHeight = 52, kTextWidth = 472, kCaptionGap = 8,
-                         kFontSize = 16, kFieldFontSize = 14, kTextInset = 6;
-}
 constexpr char16_t kMaskCharacter = u'*';
+constexpr int32_t kImageButtonTextSize = 13, kImageButtonTextHeight = 20, kImageButtonTextInset = 4;
+constexpr uint32_t kImageButtonText = 0xFFE6ECF2;
 constexpr size_t kOctetDigits = 3;
 constexpr uint16_t kDecimal = 10;
 
@@ -34,98 +28,151 @@ void Wipe(std::u16string& text) {
   text.clear();
 }
 
+// `count` marks as a text value: UCS-2 with its terminator.
+std::vector<uint8_t> MarkBytes(size_t count) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < count; i++) bytes.insert(bytes.end(), {uint8_t(kMaskCharacter), 0});
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
 }  // namespace
 
-CUpdateDialog::CUpdateDialog(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry,
-                             std::u16string_view title, std::u16string_view prompt,
+CDialogTree::CDialogTree(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry, Builder build,
+                         std::span<const uint32_t> pages)
+    : gui_(gui) {
+  host_.gui = &gui_;
+  host_.geometry = geometry;
+  host_.content_layer = gui_.ContentLayer();
+  tree_ = build(geometry, static_cast<IRowEvents*>(this));
+  if (!tree_) return;
+  // The flash page below holds the setup page's focus chain and takes no keys while the dialog runs.
+  frontend::ShowTree(host_, *tree_, gui_.ContentLayer());
+  // The build left every node to be filled: that is done, and the pages hidden below stay hidden.
+  Refresh();
+  for (uint32_t page : pages) SetRowVisible(page, false);
+  LabelImageButtons();
+}
+
+// An image button shows its row's string under its picture (the pictures carry no words: the internet's
+// picture also stands beside "via Internet" on the method dialog).
+void CDialogTree::LabelImageButtons() {
+  frontend::ForEachNode(tree_.get(), [&](frontend::GuiItemNode& node) {
+    gui::CControlContainer* button = node.control();
+    if (node.layout != frontend::LayoutType::ImageButton || !button || !node.record->payload) return;
+    gui::CWidget* widget = button->widget();
+    auto* label = new gui::CTextLabel(widget);
+    label->SetText(UpdateText(StringId(node.record->payload->string_id)));
+    label->SetFontSize(host_.geometry.Y(kImageButtonTextSize));
+    label->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+    int32_t height = host_.geometry.Y(kImageButtonTextHeight);
+    label->widget()->SetPosition(0, widget->height() - height - host_.geometry.Y(kImageButtonTextInset));
+    label->widget()->SetSize(widget->width(), height);
+    label->widget()->SetForeground(kImageButtonText);
+  });
+}
+
+CDialogTree::~CDialogTree() {
+  if (tree_) frontend::DetachTreeWidgets(*tree_);
+}
+
+frontend::GuiItemNode* CDialogTree::Node(uint32_t row) const {
+  return tree_ ? frontend::FindNodeById(tree_.get(), row) : nullptr;
+}
+
+gui::CControlContainer* CDialogTree::Control(uint32_t row) const {
+  frontend::GuiItemNode* node = Node(row);
+  return node ? node->control() : nullptr;
+}
+
+void CDialogTree::SetRowText(uint32_t row, std::u16string_view text) {
+  if (!tree_) return;
+  SetRowString(host_, *tree_, row, text);
+  gui_.focus().Clear();
+}
+
+void CDialogTree::Refresh() {
+  if (!tree_) return;
+  frontend::RefreshItemTree(host_, *tree_);
+  // The dialog reads its keys itself: its controls only show what it does.
+  gui_.focus().Clear();
+}
+
+void CDialogTree::SetRowVisible(uint32_t row, bool visible) {
+  gui::CControlContainer* control = Control(row);
+  if (!control) return;
+  control->widget()->SetVisible(visible);
+  if (visible) control->widget()->BringToFront();
+}
+
+void CDialogTree::Hide() {
+  if (gui::CControlContainer* root = tree_ ? tree_->control() : nullptr) root->widget()->SetVisible(false);
+  gui_.application().RunPaintPass();
+}
+
+void CDialogTree::Show() {
+  if (gui::CControlContainer* root = tree_ ? tree_->control() : nullptr) root->widget()->SetVisible(true);
+}
+
+void CDialogTree::OnRowEvent(uint32_t, const void*) {
+  if (running_) running_->Finish();
+}
+
+CUpdateDialog::CUpdateDialog(CDialogTree& tree, uint32_t page, std::u16string_view title,
                              std::vector<DialogField> fields, size_t focus)
-    : gui_(gui), geometry_(geometry), title_(title), fields_(std::move(fields)), values_(fields_.size()) {
-  using namespace place;
-  auto* shade = new gui::CWidget(gui_.ContentLayer());
-  shade->SetPosition(0, 0);
-  shade->SetSize(geometry_.X(frontend::kDesignWidth), geometry_.Y(frontend::kDesignHeight));
-  shade->SetBackground(colour::kShade);
-  root_ = shade;
-  auto* band = new gui::CWidget(shade);
-  band->SetPosition(0, geometry_.Y(kBandY));
-  band->SetSize(geometry_.X(frontend::kDesignWidth), geometry_.Y(kBandHeight));
-  band->SetBackground(colour::kBand);
-  auto* box = new gui::CWidget(band);
-  box->SetPosition(geometry_.X(kBoxX), 0);
-  box->SetSize(geometry_.X(kBoxWidth), geometry_.Y(kBandHeight));
-  AddLabel(box, kTitleX, kTitleY, kTextWidth, kLineHeight, kFontSize, colour::kTitle, title);
-  gui::CTextLabel* text =
-      AddLabel(box, kTitleX, kPromptY, kTextWidth, kPromptHeight, kFontSize, colour::kText, prompt);
-  text->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  text->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
-  // The note goes under the separator: the latest file's name and the question, or the download's state.
-  note_ = AddLabel(box, kTitleX, kNoteY, kTextWidth, kNoteHeight, kFontSize, colour::kText, {});
-  note_->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  note_->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
-  auto* separator = new gui::CWidget(box);
-  separator->SetPosition(geometry_.X(kTitleX), geometry_.Y(kSeparatorY));
-  separator->SetSize(geometry_.X(kTextWidth), 1);
-  separator->SetBackground(colour::kSeparator);
-  for (size_t i = 0; i < fields_.size(); i++) {
-    const DialogField& f = fields_[i];
-    if (f.kind != FieldKind::Button && !f.label.empty()) {
-      gui::CTextLabel* caption = AddLabel(box, kTitleX, f.y, f.x - kTitleX - kCaptionGap, f.height,
-                                          kFieldFontSize, colour::kText, f.label);
-      caption->SetAlignment(gui::HorizontalAlign::Right, gui::VerticalAlign::Centre);
-    }
-    gui::CTextLabel* field = AddLabel(box, f.x, f.y, f.width, f.height, kFieldFontSize, colour::kText, {});
-    field->SetInsets(geometry_.X(kTextInset), 0);
-    if (f.kind == FieldKind::Button)
-      field->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-    boxes_.push_back(field->widget());
-    texts_.push_back(field);
-  }
+    : tree_(tree), page_(page), title_(title), fields_(std::move(fields)), values_(fields_.size()) {
   focus_ = focus < fields_.size() ? focus : 0;
   // A masked box's text has its room from the start, so that typing never moves it and leaves a copy behind.
   for (size_t i = 0; i < fields_.size(); i++)
     if (fields_[i].kind == FieldKind::Secret) values_[i].reserve(kMaxText);
   for (size_t i = 0; i < fields_.size(); i++) Paint(i);
+  tree_.Show();
+  tree_.SetRowVisible(page_, true);
 }
 
 CUpdateDialog::~CUpdateDialog() {
   for (size_t i = 0; i < fields_.size(); i++)
     if (fields_[i].kind == FieldKind::Secret) Wipe(values_[i]);
-  gui_.application().RemoveKeyListener(this);
-  gui_.application().RemovePointerListener(this);
-  if (root_) root_->RemoveFromParent();
+  tree_.gui().application().RemoveKeyListener(this);
+  tree_.gui().application().RemovePointerListener(this);
+  tree_.SetRowVisible(page_, false);
 }
 
-gui::CTextLabel* CUpdateDialog::AddLabel(gui::CWidget* parent, int32_t x, int32_t y, int32_t width,
-                                         int32_t height, int32_t font_size, uint32_t colour,
-                                         std::u16string_view text) {
-  return frontend::AddLabel(parent, geometry_, x, y, width, height, font_size, colour, text);
-}
-
+// The settings page's fields show what the dialog's values say (through the item model): the account, the
+// octets, and for the password only as many marks as it has characters, so that the text itself never
+// leaves the dialog's own buffer.
 void CUpdateDialog::Paint(size_t index) {
   const DialogField& f = fields_[index];
-  bool focused = index == focus_;
-  std::u16string shown;
-  switch (f.kind) {
-    case FieldKind::Button:
-      shown = f.label;
-      break;
-    case FieldKind::Secret:
-      shown.assign(values_[index].size(), kMaskCharacter);
-      break;
-    default:
-      shown = values_[index];
-      break;
+  frontend::GuiItemNode* node = tree_.Node(f.row);
+  gui::CControlContainer* control = node ? node->control() : nullptr;
+  if (!control) return;
+  control->SetFocused(index == focus_);
+  if (f.kind != FieldKind::Button) {
+    frontend::DialogValues& shown = frontend::CurrentDialogValues();
+    uint32_t type = node->record->item_type;
+    const std::u16string& value = values_[index];
+    if (type == frontend::item_type::kNetworkText || type == frontend::item_type::kNetworkTextToo) {
+      size_t which = type == frontend::item_type::kNetworkText ? 0 : 1;
+      shown.network_text_max[which] = uint16_t(kMaxText);
+      if (f.kind == FieldKind::Secret)
+        shown.network_text[which].assign(value.size(), kMaskCharacter);
+      else
+        shown.network_text[which] = value;
+    } else if (type >= frontend::item_type::kFirstAddressField &&
+               type <= frontend::item_type::kLastAddressField) {
+      uint16_t number = 0;
+      for (char16_t c : value) number = uint16_t(number * kDecimal + (c - u'0'));
+      shown.network_address[type - frontend::item_type::kFirstAddressField] = number;
+    }
+    node->Raise(frontend::RedrawLevel::ValueText);
+    tree_.Refresh();
+    // A password box shows marks only while it edits on its own: the dialog's marks are shown as its text.
+    if (f.kind == FieldKind::Secret) {
+      control->SetValueType(gui::ValueType::Text);
+      control->SetValue(MarkBytes(value.size()));
+    }
   }
-  texts_[index]->SetText(shown);
-  gui::CWidget* box = boxes_[index].get();
-  if (!box) return;
-  if (f.kind == FieldKind::Button) {
-    box->SetBackground(focused ? colour::kFocused : colour::kButton);
-    box->SetForeground(focused ? colour::kFocusedText : colour::kText);
-  } else {
-    box->SetBackground(focused ? colour::kBoxFocused : colour::kBox);
-    box->SetForeground(colour::kText);
-  }
+  control->UpdateStateLook();
 }
 
 void CUpdateDialog::SetValue(size_t field, std::u16string_view text) {
@@ -136,27 +183,21 @@ void CUpdateDialog::SetValue(size_t field, std::u16string_view text) {
   Paint(field);
 }
 
-void CUpdateDialog::SetNote(std::u16string_view text, uint32_t colour) {
-  note_->SetText(text);
-  note_->widget()->SetForeground(colour);
-}
-
-void CUpdateDialog::PaintOnly() { gui_.application().RunPaintPass(); }
-
-void CUpdateDialog::Hide() {
-  if (root_) root_->SetVisible(false);
-  PaintOnly();
-}
+void CUpdateDialog::PaintOnly() { tree_.gui().application().RunPaintPass(); }
 
 int CUpdateDialog::Run() {
-  gui::CGuiApplication& app = gui_.application();
+  gui::CGuiApplication& app = tree_.gui().application();
+  // The page is on the screen when the log says so.
+  app.RunPaintPass();
   net::Log("PimFlash: dialog \"%s\" shown\n", Narrow(title_).c_str());
   app.CancelPointerInput();
   app.AddKeyListener(this);
   app.AddPointerListener(this);
   running_ = true;
   result_ = kDismissed;
+  tree_.SetRunning(this);
   app.RunModalLoop();
+  tree_.SetRunning(nullptr);
   running_ = false;
   app.RemoveKeyListener(this);
   app.RemovePointerListener(this);
@@ -172,18 +213,29 @@ void CUpdateDialog::Focus(size_t index) {
   net::Log("PimFlash: dialog \"%s\" focus %d\n", Narrow(title_).c_str(), int(focus_));
 }
 
+// A button hands its press to its row's handler, which ends the page's loop.
 void CUpdateDialog::Press(size_t index) {
   if (!running_ || fields_[index].kind != FieldKind::Button) return;
-  result_ = int(index);
+  pressed_ = int(index);
+  frontend::GuiItemNode* node = tree_.Node(fields_[index].row);
+  if (node && node->record->payload && node->record->payload->handler)
+    node->record->payload->handler(*node->record, nullptr);
+  else
+    Finish();
+}
+
+void CUpdateDialog::Finish() {
+  if (!running_) return;
+  result_ = pressed_;
   running_ = false;
-  gui_.application().EndModal();
+  tree_.gui().application().EndModal();
 }
 
 void CUpdateDialog::OnAction(gui::ActionCode action) {
   if (!running_ || fields_.empty()) return;
   DialogField& f = fields_[focus_];
   std::u16string& value = values_[focus_];
-  char16_t typed = gui_.application().LastKey().character;
+  char16_t typed = tree_.gui().application().LastKey().character;
   switch (action) {
     case gui::action::kTab:
     case gui::action::kRight:
@@ -197,10 +249,8 @@ void CUpdateDialog::OnAction(gui::ActionCode action) {
       if (f.kind == FieldKind::Button) return Press(focus_);
       return Focus(focus_ + 1);
     case gui::action::kEscape:
-      running_ = false;
-      result_ = kDismissed;
-      gui_.application().EndModal();
-      return;
+      pressed_ = kDismissed;
+      return Finish();
     case gui::action::kBackspace:
       if (f.kind != FieldKind::Button && !value.empty()) {
         value.back() = 0;
@@ -241,8 +291,9 @@ void CUpdateDialog::LogField(size_t index) const {
 
 void CUpdateDialog::OnLeftRelease(int32_t x, int32_t y) {
   if (!running_) return;
-  for (size_t i = 0; i < boxes_.size(); i++) {
-    if (!boxes_[i] || !boxes_[i]->PointInside(x, y)) continue;
+  for (size_t i = 0; i < fields_.size(); i++) {
+    gui::CControlContainer* control = tree_.Control(fields_[i].row);
+    if (!control || !control->widget()->visible() || !control->widget()->PointInside(x, y)) continue;
     Focus(i);
     return Press(i);
   }
