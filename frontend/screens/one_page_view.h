@@ -56,6 +56,10 @@ class COnePageView final : public gui::IPeriodicTimer, public gui::IControlOwner
   void Show();
   void Hide();
   void SetClient(IOnePageViewClient* client) { client_ = client; }
+  // What a button that names a function key does: what the key does.
+  void PressKey(uint16_t scan_code) {
+    if (client_) client_->OnViewKey(scan_code);
+  }
   bool shown() const { return shown_; }
   void Tick() override;
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
