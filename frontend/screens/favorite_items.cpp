@@ -43,16 +43,17 @@ GuiItemNode* AddFavoriteItem(GuiItemNode& column, const board::FavoriteEntry& en
   board::FavoriteQuestion question{};
   if (!board::FindFavoriteQuestion(entry, &question)) return nullptr;
   auto payload = std::make_unique<FavoriteItemPayload>();
-  payload->prompt = board::PromptOf(*question.control);
+  payload->question_string = board::PromptOf(*question.control);
+  payload->question = {question.page, question.control->question_id, question.position};
   payload->entry = entry;
   payload->column = &column;
   payload->show = show;
-  payload->second = &OnFavoriteItem;
+  // The action item reports both its activation and its icon as a row event.
+  payload->first = payload->second = &OnFavoriteItem;
   payload->context = context;
   auto record = std::make_unique<GuiItemRecord>();
   record->tag = ItemTag::Static;
   record->item_type = kFavoriteItemType;
-  record->key = {question.page, question.control->question_id, question.position};
   record->payload = std::move(payload);
   auto node = std::make_unique<GuiItemNode>();
   node->record = std::move(record);
@@ -77,9 +78,11 @@ size_t AddFavoriteItems(GuiItemNode& column, const ScreenGeometry& geometry, Sho
 
 namespace {
 
+// The favourite of an item made here (the column's items and no other question reference).
 const FavoriteItemPayload* FavoriteOf(const GuiItemRecord& record) {
-  if (record.item_type != kFavoriteItemType) return nullptr;
-  return static_cast<const FavoriteItemPayload*>(record.payload.get());
+  const QuestionReferencePayload* reference = PayloadOf<QuestionReferencePayload>(record);
+  if (!reference || reference->first != &OnFavoriteItem) return nullptr;
+  return static_cast<const FavoriteItemPayload*>(reference);
 }
 
 void TakeOff(GuiItemNode& column, GuiItemNode* item) {

@@ -8,6 +8,7 @@
 
 #include "frontend/board/favorites.h"
 #include "frontend/geometry.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_tree.h"
 #include "frontend/tree/item_types.h"
 #include "frontend/tree/layout_table.h"
@@ -21,10 +22,9 @@ inline constexpr uint32_t kFavoriteItemType = item_type::kQuestionReference;
 // What the page that holds the column does when a favourite is chosen: it shows the question.
 using ShowFavoriteQuestion = void (*)(void* context, const board::FavoriteQuestion& question);
 
-// What a favourite item carries: its question's prompt (in the question's package), the entry it shows, the
-// column it lies in and the page's way to its question.
-struct FavoriteItemPayload : StaticItemPayload {
-  efi::StringId prompt = 0;
+// What a favourite item carries: its question's prompt (in the question's package) and key, the entry it
+// shows, the column it lies in and the page's way to its question.
+struct FavoriteItemPayload : QuestionReferencePayload {
   board::FavoriteEntry entry{};
   GuiItemNode* column = nullptr;
   ShowFavoriteQuestion show = nullptr;

@@ -470,7 +470,7 @@ void CompletePayloads(GuiItemNode& root) {
     if (node.record->item_type == item::kToolButton) {
       payload.second = ToolCallback(node.id);
       node.has_callback = true;
-    } else if (node.record->item_type != item::kBootList) {
+    } else if (node.record->item_type != item::kBootList && node.record->item_type != item::kViewRoot) {
       payload.second = payload.handler;
     }
   });
@@ -538,10 +538,16 @@ std::unique_ptr<GuiItemNode> BuildPimModeTree(const ScreenGeometry& geometry, co
     if (GuiItemNode* ports = FindNodeById(root.get(), row::kStoragePorts))
       while (ports->first_child()) RemoveChildNode(*ports, ports->first_child());
   root->has_callback = true;
+  // The M.P.R.S. choice lists the memory's stored profiles; the view fills them in when it is shown.
   if (GuiItemNode* dram = FindNodeById(root.get(), row::kDramProfile)) {
+    auto options = std::make_unique<OptionListPayload>();
+    options->handler = options->changed = &OnDramProfileChosen;
+    options->context = context;
+    dram->record->payload = std::move(options);
     dram->value_kind = uint32_t(gui::ValueKind::OneOf);
     dram->has_callback = true;
   }
+  root->record->payload->second = &StepPimInformation;
   if (GuiItemNode* list = FindNodeById(root.get(), row::kBootList))
     list->value_kind = uint32_t(gui::ValueKind::OneOf);
   CompletePayloads(*root);
@@ -563,9 +569,8 @@ bool BuildPimBootList(GuiItemNode& root, std::span<const uint16_t> options, cons
   GuiItemNode* list = FindItemNode(&root, key::kBootList);
   if (!list) return false;
   for (uint16_t option : options) {
-    auto payload = std::make_unique<BootPriorityPayload>();
-    payload->option = option;
-    payload->value = option;
+    auto payload = std::make_unique<BootOptionPayload>();
+    payload->number = option;
     uint32_t set = key::kBootItemBase + uint32_t(GetBootDeviceKind(option));
     auto node = NewNode(LayoutType::PushButton, kText, set, item::kBootItem, 0, std::move(payload), context);
     node->has_callback = true;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "frontend/geometry.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_tree.h"
 #include "frontend/tree/item_types.h"
 #include "frontend/tree/layout_table.h"
@@ -68,6 +69,8 @@ void LeavePimMode(GuiItemRecord& record, const void* data);
 void OnPimLanguageButton(GuiItemRecord& record, const void* data);
 void OnPimVentraButton(GuiItemRecord& record, const void* data);
 void OnPimFaqButton(GuiItemRecord& record, const void* data);
+// The page timer's step of the view (its root's second callback).
+void StepPimInformation(GuiItemRecord& record, const void* data);
 
 // The table's rows and sets as they lie in the program's data.
 std::span<const LayoutRow> PimRows();
@@ -90,10 +93,6 @@ std::unique_ptr<GuiItemNode> BuildPimModeTree(const ScreenGeometry& geometry, co
 // The FAQ popup's tree.
 std::unique_ptr<GuiItemNode> BuildPimFaqPopup(const ScreenGeometry& geometry, void* context);
 
-// A boot priority item's payload: the boot option it stands for.
-struct BootPriorityPayload : StaticItemPayload {
-  uint16_t option = 0;
-};
 // The boot priority items of `options` under the view's boot list, keyed by each option's device kind; the
 // list's redraw level becomes 8 (its widgets are made again). False when the list is missing.
 bool BuildPimBootList(GuiItemNode& root, std::span<const uint16_t> options, const ScreenGeometry& geometry,

@@ -648,6 +648,9 @@ void SwitchAllBootPriority(GuiItemRecord& record, const void*) {
   if (COnePageView* view = ViewOf(record)) view->SwitchAllBootPriority();
 }
 void OnBootPriorityList(GuiItemRecord&, const void*) {}
+void StepPimInformation(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->Tick();
+}
 void OnPimDefaultButton(GuiItemRecord& record, const void*) {
   if (COnePageView* view = ViewOf(record)) view->PressKey(efi::scan::kF5);
 }

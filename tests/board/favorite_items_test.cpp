@@ -34,7 +34,8 @@ class FavoriteItems : public testing::Test {
   std::vector<efi::StringId> Prompts() {
     std::vector<efi::StringId> shown;
     for (GuiItemNode* item = column.first_child(); item; item = item->next())
-      shown.push_back(static_cast<frontend::FavoriteItemPayload*>(item->record->payload.get())->prompt);
+      shown.push_back(
+          static_cast<frontend::FavoriteItemPayload*>(item->record->payload.get())->question_string);
     return shown;
   }
   host::Machine m;
@@ -64,8 +65,9 @@ TEST_F(FavoriteItems, AnItemPerFavouriteWhoseQuestionExistsInListOrder) {
   EXPECT_EQ(first->set_key, frontend::kFavoriteItemKey);
   EXPECT_TRUE(first->has_callback);
   EXPECT_EQ(first->record->item_type, frontend::kFavoriteItemType);
-  EXPECT_EQ(first->record->key.page, 2);  // the form 10010's page, its first question
-  EXPECT_EQ(first->record->key.position, 0u);
+  EXPECT_EQ(frontend::PayloadOf<frontend::QuestionReferencePayload>(*first->record)->question.page,
+            2);  // the form 10010's page, its first question
+  EXPECT_EQ(frontend::PayloadOf<frontend::QuestionReferencePayload>(*first->record)->question.position, 0u);
   const gui::AttributeEntry* width = first->attributes.Find(gui::attribute::kWidth);
   ASSERT_TRUE(width);
   EXPECT_EQ(platform::ByteReader(width->value).U32(), 282u);  // 362 at 800 pixels wide

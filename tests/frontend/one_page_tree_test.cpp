@@ -78,7 +78,7 @@ TEST(OnePageTable, EachRowGetsItsItemTypeAndTheButtonsTheirCallbacks) {
     ItemHandler second;
   };
   const Case cases[] = {
-      {row::kRoot, item::kViewRoot, true, nullptr},
+      {row::kRoot, item::kViewRoot, true, &StepPimInformation},
       {row::kClock, item::kButton, true, &OpenDateTimeDialog},
       {row::kLanguage, item::kToolButton, true, &OnPimLanguageButton},
       {row::kVentraControl, item::kToolButton, true, &OnPimVentraButton},
@@ -103,7 +103,10 @@ TEST(OnePageTable, EachRowGetsItsItemTypeAndTheButtonsTheirCallbacks) {
   }
   // The boot list keeps its handler where the item events look for a list's.
   EXPECT_EQ(FindNodeById(root.get(), row::kBootList)->record->payload->handler, &OnBootPriorityList);
-  EXPECT_EQ(FindNodeById(root.get(), row::kDramProfile)->value_kind, uint32_t(gui::ValueKind::OneOf));
+  GuiItemNode* dram = FindNodeById(root.get(), row::kDramProfile);
+  EXPECT_EQ(dram->value_kind, uint32_t(gui::ValueKind::OneOf));
+  ASSERT_TRUE(PayloadOf<OptionListPayload>(*dram->record));
+  EXPECT_EQ(PayloadOf<OptionListPayload>(*dram->record)->changed, &OnDramProfileChosen);
 }
 
 TEST(OnePageTable, GeometryIsScaledToTheScreen) {
@@ -153,7 +156,7 @@ TEST(OnePageTable, BootPriorityItemsAreBuiltOnePerOptionAndFreedAgain) {
     // An option that is not there counts as a hard disk.
     EXPECT_EQ(item->set_key, key::kBootItemBase + uint32_t(BootDeviceKind::HardDisk));
     EXPECT_EQ(Value(*item, gui::attribute::kHeight), 54);
-    shown.push_back(static_cast<BootPriorityPayload*>(item->record->payload.get())->option);
+    shown.push_back(PayloadOf<BootOptionPayload>(*item->record)->number);
   }
   EXPECT_EQ(shown, (std::vector<uint16_t>{0x101, 0x100}));
   FreeBootPriorityItems(*root);
