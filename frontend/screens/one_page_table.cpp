@@ -382,9 +382,13 @@ constexpr std::array<AttributeSetRow, kSetRows> kSets = [] {
   return sets;
 }();
 
+constexpr uint32_t kFaqGround = 0xFFC5C6C8;
+
 constexpr void WriteFaqSets(SetWriter& w) {
-  w.Set(47244).At(700, 609, 300, 100).End();
-  w.Set(47245).At(0, 0, 300, 100).A(attr::kBackground, 0x80FFFFFF).End();
+  // Under the view's FAQ button in its header, right-aligned with it.
+  w.Set(47244).At(676, 54, 300, 100).End();
+  // Opaque: the popup lies over the tuning panel's texts, which must not show through it.
+  w.Set(47245).At(0, 0, 300, 100).A(attr::kBackground, kFaqGround).End();
   w.Set(47246).At(0, 0, 300, 100).A(attr::kTrackFocusPath, 1).End();
   w.Set(47247).At(10, 10, 81, 81).Image(2573).End();
   w.Set(47248).At(101, 10).Caption(190, 0xFF000000, kLine).End();

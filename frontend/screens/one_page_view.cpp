@@ -17,6 +17,7 @@
 #include "frontend/screens/one_page_table.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/static_widget.h"
+#include "frontend/tree/item_event_handler.h"
 #include "gui/controls/display/slideshow_container.h"
 #include "gui/controls/graph/curve_chart_container.h"
 #include "gui/controls/owner_events.h"
@@ -288,6 +289,7 @@ CViewButton* COnePageView::Button(gui::CWidget* parent, int32_t x, int32_t y, in
 
 COnePageView::~COnePageView() {
   Hide();
+  if (faq_tree_) CurrentItemEvents().UnregisterTree(faq_tree_.get());
   if (root_) root_->RemoveFromParent();
 }
 
