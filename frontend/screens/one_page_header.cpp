@@ -8,12 +8,13 @@
 #include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/board_variables.h"
-#include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialogs.h"
-#include "frontend/screens/faq_popup.h"
 #include "frontend/screens/language_choice.h"
 #include "frontend/screens/one_page_style.h"
+#include "frontend/screens/one_page_table.h"
 #include "frontend/screens/one_page_view.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/widget_factory.h"
 #include "gui/controls/display/clock_container.h"
 #include "gui/controls/display/spinner_container.h"
 #include "gui/toolkit/text/label_box.h"
@@ -26,7 +27,7 @@ using namespace one_page;
 
 // The header: the board's wordmark over the view's title, then the clock and the two tool buttons, each
 // part set off by an upright rule.
-constexpr uint16_t kLogoPicture = 4, kRulePicture = 768, kFaqEmblem = 2573, kTitleStrip = 1827;
+constexpr uint16_t kLogoPicture = 4, kRulePicture = 768, kTitleStrip = 1827;
 constexpr int32_t kTitleStripX = 14, kTitleStripY = 37, kTitleStripWidth = 360, kTitleStripHeight = 19;
 constexpr int32_t kHeaderHeight = 70, kLogoX = 24, kLogoY = 14, kLogoWidth = 67, kLogoHeight = 14,
                   kTitleY = 30, kTitleWidth = 360, kTitleHeight = 32, kRuleY = 23, kRuleWidth = 3,
@@ -35,9 +36,6 @@ constexpr int32_t kHeaderHeight = 70, kLogoX = 24, kLogoY = 14, kLogoWidth = 67,
                   kToolCaptionLeft = 34, kToolTextSize = 13, kTitleTextSize = 20, kScreenWidth = 1024;
 constexpr int32_t kRuleXs[] = {400, 596};
 constexpr ViewButtonPictures kLanguagePictures{773, 774, 775, 776}, kFaqPictures{777, 778, 779, 780};
-// The FAQ popup hangs under its button, right-aligned with it.
-constexpr int32_t kFaqGap = 3, kFaqPopupX = kFaqX + kToolWidth - kFaqPopupWidth,
-                  kFaqPopupY = kToolY + kToolHeight + kFaqGap;
 // The language button's tooltip, under the pointer.
 constexpr int32_t kTooltipWidth = 200, kTooltipHeight = 25, kTooltipBelow = 32;
 // The trace loops: 28 frames each, played one frame per tick of their spinners, in the bottom-left corner
@@ -63,10 +61,15 @@ void COnePageView::BuildHeaderAndCorners(gui::CWidget* root) {
   clock_ = new gui::CClockContainer(header);
   clock_->widget()->SetPosition(geometry_.X(kClockX), geometry_.Y(kClockY));
   clock_->widget()->SetSize(geometry_.X(kClockWidth), geometry_.Y(kClockHeight));
-  AttributeList looks{{gui::attribute::kTextColour, colour::kText},
-                      {gui::attribute::kHoverText, colour::kAccent},
-                      {gui::attribute::kFocusedText, colour::kAccent}};
-  looks.ApplyTo(*clock_);
+  AttributeList looks;
+  for (auto [code, colour] : {std::pair{gui::attribute::kTextColour, colour::kText},
+                              std::pair{gui::attribute::kHoverText, colour::kAccent},
+                              std::pair{gui::attribute::kFocusedText, colour::kAccent}}) {
+    const std::array<uint8_t, 4> bytes = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16),
+                                          uint8_t(colour >> 24)};
+    looks.Append(code, bytes);
+  }
+  clock_->ApplyAttributes(looks.entries());
   clock_->SetOwner(this);
   clock_->SetOwnerValue(uint64_t(ViewControl::kClock));
   ShowClockLanguage();
@@ -85,10 +88,30 @@ void COnePageView::BuildHeaderAndCorners(gui::CWidget* root) {
 }
 
 void COnePageView::BuildFaqPopup(gui::CWidget* root) {
-  FaqPopup faq = frontend::BuildFaqPopup(root, geometry_, kFaqPopupX, kFaqPopupY, pictures_.Get(kFaqEmblem));
-  faq_popup_ = faq.popup;
-  faq_text_ = faq.text;
-  texts_.push_back({faq_text_, StringId::PimFaqText});
+  // The popup is its table's tree, drawn by the factory on the view and hidden until its button shows it.
+  faq_tree_ = one_page::BuildPimFaqPopup(geometry_, this);
+  if (!faq_tree_) return;
+  TreeHost host = ViewTreeHost();
+  ShowTree(host, *faq_tree_, root);
+  gui::CContainer* popup = faq_tree_->container.get();
+  faq_popup_ = popup ? popup->widget() : nullptr;
+  if (faq_popup_) faq_popup_->SetVisible(false);
+}
+
+TreeHost COnePageView::ViewTreeHost() const {
+  TreeHost host = CurrentTreeHost();
+  host.gui = &gui_;
+  host.geometry = geometry_;
+  host.content_layer = root_.get();
+  host.owner = &CurrentItemEvents();
+  return host;
+}
+
+void COnePageView::ShowFaqLanguage() {
+  if (!faq_tree_ || !faq_tree_->container.get()) return;
+  InvalidateItemTree(*faq_tree_);
+  TreeHost host = ViewTreeHost();
+  RefreshItemTree(host, *faq_tree_);
 }
 
 gui::CSpinnerContainer* COnePageView::Decoration(gui::CWidget* parent, int32_t x, int32_t y, uint16_t first) {
@@ -167,6 +190,7 @@ void COnePageView::ShowLanguage() {
   }
   shown_none_ = none;
   ShowClockLanguage();
+  ShowFaqLanguage();
   language_button_->SetCaption(T(StringId::LanguageName), geometry_.Y(kToolTextSize),
                                geometry_.X(kToolCaptionLeft));
   faq_button_->SetCaption(T(StringId::PimSearchFaq), geometry_.Y(kToolTextSize),

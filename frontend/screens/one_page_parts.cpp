@@ -227,6 +227,8 @@ CBootPriorityItem::CBootPriorityItem(gui::CWidget* parent, uint16_t number, gui:
   label->widget()->SetAcceptsPointer(false);
   label->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
   label->SetWrap(gui::Lines::Single, gui::BreakAt::Characters);
+  // A description longer than the row says so: it ends in an ellipsis.
+  label->SetOverflow(gui::Overflow::Ellipsis);
   label->SetFontSize(text_size);
   label->SetText(text);
   int32_t left = kItemInset + side + kItemGap;

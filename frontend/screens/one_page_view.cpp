@@ -14,8 +14,10 @@
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/hw_reading.h"
 #include "frontend/screens/one_page_style.h"
+#include "frontend/screens/one_page_table.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/static_widget.h"
+#include "frontend/tree/item_event_handler.h"
 #include "gui/controls/display/slideshow_container.h"
 #include "gui/controls/graph/curve_chart_container.h"
 #include "gui/controls/owner_events.h"
@@ -287,6 +289,7 @@ CViewButton* COnePageView::Button(gui::CWidget* parent, int32_t x, int32_t y, in
 
 COnePageView::~COnePageView() {
   Hide();
+  if (faq_tree_) CurrentItemEvents().UnregisterTree(faq_tree_.get());
   if (root_) root_->RemoveFromParent();
 }
 
@@ -618,3 +621,55 @@ void COnePageView::ShowFanProfiles() {
 }
 
 }  // namespace frontend
+
+// The rows' handlers: each finds the view through its item's payload.
+namespace frontend::one_page {
+namespace {
+
+COnePageView* ViewOf(GuiItemRecord& record) {
+  return record.payload ? static_cast<COnePageView*>(record.payload->context) : nullptr;
+}
+
+}  // namespace
+
+void OpenDateTimeDialog(GuiItemRecord&, const void*) { ShowDateTimeDialog(); }
+void OpenBootMenu(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->PressKey(efi::scan::kF8);
+}
+void NextTuningProfile(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->NextTuningProfile();
+}
+void NextTuningProfileArrow(GuiItemRecord& record, const void* data) { NextTuningProfile(record, data); }
+void PreviousTuningProfile(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->PreviousTuningProfile();
+}
+void OnDramProfileChosen(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->ChooseNextDramProfile();
+}
+void SwitchAllBootPriority(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->SwitchAllBootPriority();
+}
+void OnBootPriorityList(GuiItemRecord&, const void*) {}
+void StepPimInformation(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->Tick();
+}
+void OnPimDefaultButton(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->PressKey(efi::scan::kF5);
+}
+void OnPimSaveExitButton(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->PressKey(efi::scan::kF10);
+}
+void LeavePimMode(GuiItemRecord& record, const void*) {
+  if (COnePageView* view = ViewOf(record)) view->PressKey(efi::scan::kF7);
+}
+void OnPimLanguageButton(GuiItemRecord& record, const void* data) {
+  if (COnePageView* view = ViewOf(record); view && !data) view->ChooseLanguage();
+}
+void OnPimVentraButton(GuiItemRecord& record, const void* data) {
+  if (COnePageView* view = ViewOf(record); view && !data) view->PressKey(efi::scan::kF6);
+}
+void OnPimFaqButton(GuiItemRecord& record, const void* data) {
+  if (COnePageView* view = ViewOf(record); view && !data) view->ShowFaq(true);
+}
+
+}  // namespace frontend::one_page

@@ -7,6 +7,7 @@
 // drawn again only when its text changed. Building it prepares the session's hardware information.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ class CClockContainer;
 }  // namespace gui
 
 namespace frontend {
+
+class GuiItemNode;
+struct TreeHost;
 
 // Who carries out what the view's bottom buttons ask for: the same as the function keys they name.
 class IOnePageViewClient {
@@ -56,6 +60,10 @@ class COnePageView final : public gui::IPeriodicTimer, public gui::IControlOwner
   void Show();
   void Hide();
   void SetClient(IOnePageViewClient* client) { client_ = client; }
+  // What a button that names a function key does: what the key does.
+  void PressKey(uint16_t scan_code) {
+    if (client_) client_->OnViewKey(scan_code);
+  }
   bool shown() const { return shown_; }
   void Tick() override;
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
@@ -133,6 +141,9 @@ class COnePageView final : public gui::IPeriodicTimer, public gui::IControlOwner
   CViewButton* Button(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint64_t value);
   void BuildHeaderAndCorners(gui::CWidget* root);
   void BuildFaqPopup(gui::CWidget* root);
+  void ShowFaqLanguage();
+  // The factory's host for the view's own trees: their roots go on the view.
+  TreeHost ViewTreeHost() const;
   gui::CSpinnerContainer* Decoration(gui::CWidget* parent, int32_t x, int32_t y, uint16_t first);
   gui::CSlideShowContainer* Slideshow(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h);
   void RunDecorations(bool running);
@@ -183,11 +194,11 @@ class COnePageView final : public gui::IPeriodicTimer, public gui::IControlOwner
   gui::CClockContainer* clock_ = nullptr;
   CViewImageButton* language_button_ = nullptr;
   CViewImageButton* faq_button_ = nullptr;
-  gui::CWidget* faq_popup_ = nullptr;
-  gui::CTextLabel* faq_text_ = nullptr;
-  bool faq_opened_ = false;     // clicked once: from then on it follows the pointer
-  std::u16string shown_none_;   // what a value without a reading shows, in the language shown
-  std::string shown_language_;  // the language code of the view's texts
+  std::unique_ptr<GuiItemNode> faq_tree_;
+  gui::CWidget* faq_popup_ = nullptr;  // the popup tree's widget
+  bool faq_opened_ = false;            // clicked once: from then on it follows the pointer
+  std::u16string shown_none_;          // what a value without a reading shows, in the language shown
+  std::string shown_language_;         // the language code of the view's texts
   // The two corners' trace loops: bottom-left, top-right.
   static constexpr size_t kCorners = 2;
   gui::CSpinnerContainer* decorations_[kCorners] = {};

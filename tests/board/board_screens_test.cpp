@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "boot/options/boot_options.h"
 #include "engine/context.h"
@@ -25,6 +26,7 @@
 #include "gui/controls/display/slideshow_container.h"
 #include "gui/controls/display/spinner_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
+#include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/board_hardware.h"
 #include "platform/uefi/simple_text.h"
 #include "refboard/common/modules.h"
@@ -169,14 +171,14 @@ TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
 // Boot options in NVRAM as the boot list reads them: active ones, a hidden one and a disabled one.
 constexpr uint32_t kActive = 0x1, kHidden = 0x9;
 constexpr uint16_t kHiddenOption = 0x20, kDisabledOption = 0x21;
-void PutBootOption(host::Machine& m, uint16_t number, uint32_t attributes) {
+void PutBootOption(host::Machine& m, uint16_t number, uint32_t attributes, std::u16string name = {}) {
   std::vector<uint8_t> b = {uint8_t(attributes),
                             uint8_t(attributes >> 8),
                             uint8_t(attributes >> 16),
                             uint8_t(attributes >> 24),
                             4,
                             0};
-  std::u16string name = u"Disk " + std::u16string(1, char16_t(u'A' + number % 26));
+  if (name.empty()) name = u"Disk " + std::u16string(1, char16_t(u'A' + number % 26));
   for (char16_t c : name) b.push_back(uint8_t(c)), b.push_back(uint8_t(c >> 8));
   b.insert(b.end(), {0, 0, 0x7F, 0xFF, 4, 0});
   char16_t var[9];
@@ -185,6 +187,43 @@ void PutBootOption(host::Machine& m, uint16_t number, uint32_t attributes) {
   for (int shift = 12; shift >= 0; shift -= 4) v.push_back(hex[number >> shift & 0xF]);
   v.copy(var, 8);
   m.SetVariable(std::u16string_view(var, 8), efi::kGlobalVariableGuid, b);
+}
+
+TEST_F(BoardScreens, ABootOptionTooLongForItsRowEndsInAnEllipsisInsideTheRow) {
+  PutBootOption(m, 1, kActive, u"UEFI QEMU QEMU HARDDISK QM00001 on the second controller, first port");
+  ASSERT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
+  const uint16_t order[] = {1};
+  auto& cached = Cached(u"BootOrder", sizeof(order));
+  std::memcpy(cached.data(), order, sizeof(order));
+  keys_.Press(efi::scan::kF7);
+  Passes(3);
+  ASSERT_EQ(view_->boot_entries().size(), 1u);
+  gui::CWidget* item = view_->boot_list()->content()->children().front().get();
+  display_.SavePng("board/one_page_boot_long_name.png");
+  // The text drawn ends inside its label (the label counts a font size of room past the last advance), and
+  // what ends it is the ellipsis: the last inked columns hold dots on the baseline, not a letter's height.
+  gui::CTextLabel* label = nullptr;
+  for (const gui::CRefPtr<gui::CWidget>& child : item->children())
+    if (child->container() && child->container()->IsKind(gui::CTextLabel::kKind))
+      label = static_cast<gui::CTextLabel*>(child->container());
+  ASSERT_TRUE(label);
+  std::optional<gui::Rect> drawn = label->DrawnArea();
+  ASSERT_TRUE(drawn && !drawn->empty());
+  EXPECT_LE(drawn->right, label->widget()->width() + label->FontSize()) << drawn->right;
+  gui::CWidget* text = label->widget();
+  const int32_t lx = text->AbsoluteX(), ly = text->AbsoluteY();
+  const uint32_t ground = display_.Pixel(lx + text->width() - 1, ly + 1);
+  auto inked = [&](int32_t x) {
+    int32_t top = -1, bottom = -1;
+    for (int32_t y = 0; y < text->height(); y++)
+      if (display_.Pixel(lx + x, ly + y) != ground) bottom = y, top = top < 0 ? y : top;
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  int32_t last = text->width() - 1;
+  while (last > 0 && inked(last) == 0) last--;
+  ASSERT_GT(last, 0);
+  const int32_t dot = 4;
+  for (int32_t x = last; x > last - 4; x--) EXPECT_LE(inked(x), dot) << "column " << x;
 }
 
 TEST_F(BoardScreens, ADraggedBootPriorityGoesIntoBootOrderAroundTheEntriesNotShown) {

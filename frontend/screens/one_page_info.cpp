@@ -1,0 +1,85 @@
+#include "frontend/screens/one_page_info.h"
+
+#include <string>
+
+#include "engine/hii/strings.h"
+#include "frontend/board/hardware_info.h"
+#include "frontend/screens/one_page_table.h"
+#include "frontend/static_widget.h"
+#include "frontend/tree/widget_factory.h"
+
+namespace frontend::one_page {
+
+using board::HwItem;
+
+const PimInfoRow kPimInfo[kPimInfoRows] = {
+    {uint32_t(HwItem::kCpuFanSpeed), StringId::PimCpuFan, StringId::PimCpuFanSpeed},
+    {uint32_t(HwItem::kChassisFanSpeed), StringId::PimChassisFan, StringId::PimChassisFanSpeed},
+    {uint32_t(HwItem::kCpuVoltage), StringId::PimCpuVoltage, StringId::PimCpuVoltageValue},
+    {uint32_t(HwItem::kBoardTemperature), StringId::PimBoardTemperature, StringId::PimBoardTemperatureValue}};
+
+namespace {
+
+constexpr StringId kDimmStrings[] = {StringId::PimDimm0, StringId::PimDimm1, StringId::PimDimm2,
+                                     StringId::PimDimm3, StringId::PimDimm4, StringId::PimDimm5,
+                                     StringId::PimDimm6, StringId::PimDimm7};
+constexpr StringId kPortStrings[] = {StringId::PimPort1, StringId::PimPort2, StringId::PimPort3,
+                                     StringId::PimPort4, StringId::PimPort5};
+static_assert(std::size(kPortStrings) == board::kStorageLineCount);
+static_assert(board::kDimmSlotCount <= std::size(kDimmStrings));
+
+// The text of an item, after a caption of the program's own package when `prefix` names one.
+void FillItem(StringId id, HwItem item, StringId prefix = StringId(0)) {
+  board::HwText text;
+  int64_t reading = 0;
+  if (!board::GetHwInfoItemText(uint32_t(item), &text, &reading)) return;
+  std::u16string shown = prefix == StringId(0) ? std::u16string() : OwnString(uint16_t(prefix)) + u" ";
+  shown += text.text;
+  SetOwnText(id, shown.c_str());
+}
+
+void Raise(GuiItemNode& root, uint32_t key) {
+  if (GuiItemNode* node = FindItemNode(&root, key)) InvalidateItemTree(*node);
+}
+
+}  // namespace
+
+void SetOwnText(StringId id, const char16_t* text) {
+  if (!text) return;
+  (void)engine::SetTokenAllLanguages(engine::kOwnPackage, efi::StringId(id),
+                                     reinterpret_cast<const efi::Char16*>(text));
+}
+
+void FillPimInformation(bool storage_shown) {
+  FillItem(StringId::PimBiosLine, HwItem::kBiosLine);
+  FillItem(StringId::PimProcessorName, HwItem::kProcessorName);
+  FillItem(StringId::PimProcessorSpeed, HwItem::kProcessorClock, StringId::PimSpeed);
+  FillItem(StringId::PimMemorySize, HwItem::kMemorySummary, StringId::PimMemory);
+  for (uint32_t slot = 0; slot < board::kDimmSlotCount; slot++) {
+    board::HwText text;
+    if (board::GetDimmText(slot, &text)) SetOwnText(kDimmStrings[slot], text.text);
+  }
+  if (storage_shown)
+    for (uint32_t line = 0; line < board::kStorageLineCount; line++)
+      SetOwnText(kPortStrings[line], board::GetStorageLine(line));
+}
+
+bool CPimInformation::Step(GuiItemNode& root) {
+  if (position_ >= kPimInfoRows) position_ = 0;
+  const PimInfoRow& row = kPimInfo[position_];
+  board::HwText text;
+  int64_t reading = 0;
+  if (board::GetHwInfoItemText(row.item, &text, &reading)) {
+    SetOwnText(row.value, text.text);
+    if (position_ < kPimFans) fan_speeds_[position_] = reading;
+  }
+  Raise(root, key::kFanList);
+  Raise(root, key::kCpuPanel);
+  Raise(root, key::kVoltagePanel);
+  if (++position_ < kPimInfoRows) return false;
+  FillItem(StringId::PimCpuTemperatureValue, HwItem::kCpuTemperature);
+  Raise(root, key::kCpuTemperature);
+  return true;
+}
+
+}  // namespace frontend::one_page
