@@ -13,13 +13,15 @@
 
 #include "engine/forms/forms.h"
 #include "frontend/geometry.h"
-#include "frontend/page_nodes.h"
-#include "frontend/pages/attribute_sets.h"
 #include "frontend/pages/dram_readouts.h"
-#include "frontend/pages/question_map.h"
+#include "frontend/tree/item_key.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/core/gui_context.h"
+
+namespace frontend {
+class GuiItemNode;
+}  // namespace frontend
 
 namespace frontend::pages {
 
@@ -33,6 +35,8 @@ class IFormPageClient {
   virtual void QuestionButton(const ItemKey& key) {}
   // A value was stored in the cache (after the page was refreshed).
   virtual void ValueChanged(const ItemKey& key) {}
+  // The page is sliding in or out, or a popup stands over it: its timed refreshes wait.
+  virtual bool PageMoving() const { return false; }
 
  protected:
   ~IFormPageClient() = default;
@@ -74,7 +78,7 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   CFormPage& operator=(const CFormPage&) = delete;
 
   uint16_t page() const { return page_; }
-  size_t row_count() const { return rows_.size(); }
+  size_t row_count() const;
   // The row holding the focus (0 when none does).
   size_t focused_row() const { return focused_; }
   // A date or time editor is open in one of the rows.
@@ -87,10 +91,10 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   // Focuses the row with that mark; false when the page has no such row or it takes no focus (suppressed,
   // grayed out).
   bool FocusMarkedRow(const RowMark& mark);
-  const PageItemNode& root() const { return *root_; }
-  const PageItemNode* row_node(size_t row) const { return row < rows_.size() ? rows_[row].node : nullptr; }
-  const PageItemNode* value_node(size_t row) const { return row < rows_.size() ? rows_[row].value : nullptr; }
-  const PageItemNode* back_button() const { return back_button_; }
+  const GuiItemNode& root() const { return *root_; }
+  const GuiItemNode* row_node(size_t row) const;
+  const GuiItemNode* value_node(size_t row) const;
+  const GuiItemNode* back_button() const { return back_button_; }
   // The link target of a row (engine::forms::kNoPage for other rows).
   uint16_t link_target(size_t row) const;
   std::u16string help(size_t row) const;
@@ -107,25 +111,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
 
  private:
   friend class CFormPageRoot;
-  struct Row {
-    PageItemNode* node = nullptr;
-    PageItemNode* prompt = nullptr;
-    PageItemNode* value = nullptr;
-    ValueControl control;
-    uint16_t link = 0xFFFF;
-    // A list element's own prompt and help (a form set's title, a numbered position); the question's when
-    // empty.
-    std::u16string element_prompt, element_help;
-    uint16_t element = 0xFFFF;    // the position an option-list row edits; 0xFFFF for other rows
-    uint16_t list_link = 0xFFFF;  // the element a link row of a list stands for; 0xFFFF for other rows
-    uint64_t link_driver = 0;     // the package of that element's driver, when it has one of its own
-    ReadoutPlan readout_plan;
-    PageItemNode* readouts[kMostReadouts] = {};
-    uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
-    bool value_enabled = false, prompt_enabled = false;
-    bool editing = false;            // a date or time editor is open in the value
-    bool waits_for_pointer = false;  // its refresh waits while a pointer button is held
-  };
+  // A row's nodes and what the page keeps of its question.
+  struct Row;
   void BuildRows();
   void AddBackHeader(uint16_t parent);
   // A row for the question at `position` of page `page_number` (this page's own, or a favourite's).
@@ -135,8 +122,9 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
   // One row per position of the boot or driver order (one row for a delete list).
   void AddOptionListRows(uint32_t position, const engine::SetupControlRecord& list_question);
-  gui::CControlContainer* MakeContainer(PageNodeType layout, gui::CWidget* parent);
-  void Bind(PageItemNode& node, uint64_t owner_value);
+  // The node's control under `parent`, by its layout type; null for a type the page does not show.
+  gui::CControlContainer* MakeContainer(GuiItemNode& node, gui::CWidget* parent);
+  void Bind(GuiItemNode& node, uint64_t owner_value);
   void ShowValue(Row& row, const engine::SetupControlRecord& question);
   void ShowPrompt(Row& row, const engine::SetupControlRecord& question);
   void ShowReadouts(Row& row);
@@ -147,18 +135,17 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void PressButton(size_t row);
   void OpenLink(size_t row);
   void Unhandled(gui::ActionCode action);
-  static gui::CControlContainer* ControlOf(const PageItemNode* node);
+  static gui::CControlContainer* ControlOf(const GuiItemNode* node);
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   IFormPageClient* client_;
   uint16_t page_;
-  std::unique_ptr<PageItemNode> root_;
-  PageItemNode* list_ = nullptr;
+  std::unique_ptr<GuiItemNode> root_;
+  GuiItemNode* list_ = nullptr;
   std::vector<Row> rows_;
-  PageItemNode* back_button_ = nullptr;  // null without a header
+  GuiItemNode* back_button_ = nullptr;  // null without a header
   uint16_t back_target_ = 0;
-  std::vector<std::unique_ptr<AttributeList>> attributes_;  // the lists the controls were given
   size_t focused_ = 0;
   gui::ActionCode unhandled_ = gui::action::kNone;
   bool has_unhandled_ = false;

@@ -22,7 +22,7 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     EXPECT_EQ(version->text(), u"4801");
     size_t rules = 0;
     for (size_t i = 0; i < main->row_count(); i++)
-      if (main->row_node(i)->children().front()->row().type == frontend::PageNodeType::Separator) {
+      if (main->row_node(i)->first_child()->layout == frontend::LayoutType::Separator) {
         rules++;
         EXPECT_EQ(main->value_node(i), nullptr);
       }
@@ -46,7 +46,7 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     auto* box = ControlOf<gui::CEditBoxContainer>(oc->value_node(voltage));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->CommittedText(), u"1200");
-    EXPECT_EQ(oc->row_node(voltage)->record().access, AccessState::Grayed);
+    EXPECT_EQ(oc->row_node(voltage)->record->access, AccessState::Grayed);
     EXPECT_FALSE(RowShown(*oc, RowOf(*oc, u"CPU Ratio")));
     auto* offset = ControlOf<gui::CEditBoxContainer>(oc->value_node(RowOf(*oc, u"CPU Voltage Offset (mV)")));
     ASSERT_NE(offset, nullptr);
@@ -68,7 +68,7 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     auto security = Build(kSecurityForm);
     size_t password = RowOf(*security, u"Administrator Password");
     EXPECT_EQ(security->value_node(password), nullptr);
-    EXPECT_EQ(security->row_node(password)->children().front()->row().type, frontend::PageNodeType::Button);
+    EXPECT_EQ(security->row_node(password)->first_child()->layout, frontend::LayoutType::PushButton);
     auto advanced = Build(kAdvancedForm);
     size_t link = RowOf(*advanced, u"CPU Configuration");
     EXPECT_EQ(advanced->value_node(link), nullptr);
@@ -100,7 +100,7 @@ TEST(FormPage, KeysEditAOneOfANumberACheckboxAndAString) {
     seen.mode = CachedNumber(QuestionOf(*oc, RowOf(*oc, u"CPU Ratio Mode")));
     seen.ratio_shown_after = RowShown(*oc, RowOf(*oc, u"CPU Ratio"));
     seen.voltage_grayed_after =
-        oc->row_node(RowOf(*oc, u"CPU Core Voltage (mV)"))->record().access == AccessState::Grayed;
+        oc->row_node(RowOf(*oc, u"CPU Core Voltage (mV)"))->record->access == AccessState::Grayed;
   });
   // Down to the ratio, then a number typed over the shown one; 99 is past its maximum and refused.
   t = Keys(bench, t + 10'000, {kDown, Char(u'4'), Char(u'0'), kEnter, Char(u'9'), Char(u'9'), kEnter});
@@ -319,14 +319,14 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   bool dialog_opened = false, escaped = false;
   bench.m.Schedule(40'000, [&] {
     ASSERT_EQ(platform::Runtime().GetTime(&before, nullptr), EFI_SUCCESS);
-    rest_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    rest_height = NodeWidget(Shown()->row_node(RowOf(*Shown(), u"System Date")))->height();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_main.png"));
   });
   constexpr std::pair<uint16_t, char16_t> kUp{efi::scan::kUp, 0};
   // The date row has the focus when Main opens: its day goes one up.
   uint64_t t = Keys(bench, 50'000, {kEnter, kUp});
   bench.m.Schedule(t, [&] {
-    open_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    open_height = NodeWidget(Shown()->row_node(RowOf(*Shown(), u"System Date")))->height();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_date_editor.png"));
   });
   // Set, then the time row below: its hour goes one up. Esc in an editor closes it and is not the frame's.
@@ -339,7 +339,7 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   });
   t = Keys(bench, t + 10'000, {kEnter, kUp, kEnter});
   bench.m.Schedule(t + 10'000, [&] {
-    closed_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    closed_height = NodeWidget(Shown()->row_node(RowOf(*Shown(), u"System Date")))->height();
     ASSERT_EQ(platform::Runtime().GetTime(&after, nullptr), EFI_SUCCESS);
     // The header's clock opens the date and time dialog for both at once.
     const gui::CWidget* clock = frontend::CurrentSession()->frame()->clock()->widget();
@@ -408,7 +408,7 @@ TEST(FormPage, TheOnScreenKeyboardTypesIntoTheBoxThatAskedForIt) {
         engine::SetCachedVariableBytes(stack.variable_id, engine::forms::GetQuestionOffset(&stack), 1, &ipv4),
         EFI_SUCCESS);
     network->Refresh();
-    const gui::CWidget* box = network->value_node(RowOf(*network, u"Host Name"))->widget();
+    const gui::CWidget* box = NodeWidget(network->value_node(RowOf(*network, u"Host Name")));
     press(box->AbsoluteX() + 20, box->AbsoluteY() + box->height() / 2, 0);
   });
   // The first key of the full layout, "1": the keyboard's own place, then its 4-pixel edge.
