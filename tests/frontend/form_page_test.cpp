@@ -3,6 +3,10 @@
 // stored.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "frontend/pages/setup_nodes.h"
+#include "frontend/tree/item_types.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
@@ -573,6 +577,90 @@ TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
     EXPECT_EQ(shown.size(), 66u);
     EXPECT_EQ(shown[64], 0);
     EXPECT_EQ(shown[65], 0);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+// The attribute of `code` in a node's list; empty when it has none.
+std::vector<uint8_t> AttributeOf(const frontend::GuiItemNode* node, uint32_t code) {
+  const gui::AttributeEntry* entry = node ? node->attributes.Find(code) : nullptr;
+  return entry ? std::vector<uint8_t>(entry->value.begin(), entry->value.end()) : std::vector<uint8_t>{};
+}
+
+// On the board's form of small print (10082) subtitles and texts and the texts' values are set in the small
+// font; the same statements on any other form keep the page's own.
+TEST(FormPage, TheSmallPrintFormSetsItsStatementsInTheSmallFont) {
+  constexpr uint16_t kSmallPrintForm = 10082;
+  namespace set_key = frontend::pages::set_key;
+  Bench bench;
+  std::vector<uint8_t> small_font(sizeof(efi::Guid));
+  std::memcpy(small_font.data(), &frontend::pages::kSmallFontGuid, sizeof(efi::Guid));
+  host::Outcome outcome = bench.Session([&] {
+    uint16_t number = PageOfForm(kMainForm);
+    engine::forms::ParsedPage* page = engine::forms::Page(number);
+    for (uint16_t form : {kMainForm, kSmallPrintForm}) {
+      page->record.form_id = form;
+      std::unique_ptr<CFormPage> shown = Build(form);
+      bool small = form == kSmallPrintForm;
+      const frontend::GuiItemNode* subtitle =
+          shown->row_node(RowOf(*shown, u"System Information"))->first_child();
+      const frontend::GuiItemNode* text = shown->row_node(RowOf(*shown, u"BIOS Version"))->first_child();
+      const frontend::GuiItemNode* text_value = shown->value_node(RowOf(*shown, u"BIOS Version"));
+      const frontend::GuiItemNode* separator = shown->row_node(RowOf(*shown, u":--:"))->first_child();
+      ASSERT_NE(text_value, nullptr);
+      EXPECT_EQ(subtitle->set_key, small ? set_key::kSmallSubtitlePrompt : set_key::kTitlePrompt);
+      EXPECT_EQ(text->set_key, small ? set_key::kSmallTextPrompt : set_key::kTextPrompt);
+      EXPECT_EQ(text_value->set_key, small ? set_key::kSmallTextValue : set_key::kTextValue);
+      // The font is the whole GUID of 16 bytes.
+      for (const frontend::GuiItemNode* node : {subtitle, text, text_value})
+        EXPECT_EQ(AttributeOf(node, gui::attribute::kFontGuid), small ? small_font : std::vector<uint8_t>{})
+            << node->set_key;
+      // The separator stays a line.
+      EXPECT_EQ(separator->layout, frontend::LayoutType::Separator);
+      EXPECT_EQ(separator->set_key, set_key::kSeparator);
+      if (small) {
+        frontend::CurrentSession()->gui().application().RunPaintPass();
+        EXPECT_TRUE(bench.m.SavePng("frontend/form_page_small_print.png"));
+      }
+    }
+    page->record.form_id = kMainForm;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+// An action's row has a value beside its button, which takes no focus; the pages are found by form id
+// in the board's form set, or by form id and form set.
+TEST(FormPage, ActionRowsHaveTheirValueAndPagesAreFoundByFormIdInTheirFormSet) {
+  constexpr uint16_t kExitForm = 10018;
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    std::unique_ptr<CFormPage> exit = Build(kExitForm);
+    size_t row = RowOf(*exit, u"Save & Exit Setup");
+    const frontend::GuiItemNode* value = exit->value_node(row);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->layout, frontend::LayoutType::Caption);
+    EXPECT_EQ(value->record->item_type, frontend::item_type::kValue);
+    EXPECT_FALSE(NodeWidget(value)->enabled());
+    EXPECT_EQ(exit->row_node(row)->first_child()->layout, frontend::LayoutType::PushButton);
+
+    uint16_t number = 0;
+    const engine::forms::ParsedPage* found = frontend::pages::FindPageByFormId(kExitForm, &number);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(number, PageOfForm(kExitForm));
+    const engine::forms::ParseTables& tables = engine::forms::Tables();
+    efi::Guid& guid = tables.classes[found->record.formset_index].guid;
+    frontend::pages::FormKey key{kExitForm, guid};
+    EXPECT_EQ(frontend::pages::FindPageByFormIdAndGuid(key), found);
+    guid.data1 ^= 1;  // the same form, published by another driver
+    EXPECT_EQ(frontend::pages::FindPageByFormId(kExitForm), nullptr);
+    EXPECT_EQ(frontend::pages::FindPageByFormIdAndGuid(key), nullptr);
+    key.formset = guid;
+    EXPECT_EQ(frontend::pages::FindPageByFormIdAndGuid(key), found);
+    guid.data1 ^= 1;
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
 }
