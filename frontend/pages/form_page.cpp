@@ -21,6 +21,7 @@
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/password_dialog.h"
 #include "frontend/special_items.h"
+#include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_tree.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
@@ -220,6 +221,38 @@ struct CFormPage::Row {
   bool waits_for_pointer = false;  // its refresh waits while a pointer button is held
 };
 
+namespace {
+
+// The pages built now: the item event handler hands their setup items' events back to the page that holds
+// the item.
+std::vector<CFormPage*>& LivePages() {
+  static std::vector<CFormPage*> pages;
+  return pages;
+}
+
+}  // namespace
+
+void CFormPage::OnSetupItemEvent(GuiItemRecord& record, uint32_t code, const void* data) {
+  for (CFormPage* page : LivePages())
+    if (uint64_t owner_value = page->OwnerValueOfRecord(record);
+        owner_value != gui::CControlContainer::kNoOwner)
+      return page->OnControlEvent(owner_value, code, data);
+}
+
+void CFormPage::OnFormRowEvent(GuiItemRecord& record, const void* data) {
+  OnSetupItemEvent(record, kRowFocusEvent, data);
+}
+
+uint64_t CFormPage::OwnerValueOfRecord(const GuiItemRecord& record) const {
+  for (size_t i = 0; i < rows_.size(); i++) {
+    const Row& row = rows_[i];
+    if (row.node->record.get() == &record) return OwnerValueOf(i, Part::Row);
+    if (row.prompt->record.get() == &record) return OwnerValueOf(i, Part::Prompt);
+    if (row.value && row.value->record.get() == &record) return OwnerValueOf(i, Part::Value);
+  }
+  return gui::CControlContainer::kNoOwner;
+}
+
 CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent,
                      int32_t left, int32_t top, int32_t width, int32_t height, uint16_t page_number,
                      IFormPageClient* client, BackHeader header)
@@ -247,6 +280,10 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   list_->container = list;
   if (header == BackHeader::Shown && page && page->record.parent_page)
     AddBackHeader(page->record.parent_page);
+  events_ = &CurrentItemEvents();
+  events_->BindSetupItemEvents(&CFormPage::OnSetupItemEvent);
+  events_->RegisterTree(root_.get());
+  LivePages().push_back(this);
   BuildRows();
   Refresh();
   gui_.application().AddPeriodicTimer(this, kTickMs);
@@ -257,6 +294,8 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
 CFormPage::~CFormPage() {
   if (gone_) *gone_ = true;
   gui_.application().RemovePeriodicTimer(this);
+  std::erase(LivePages(), this);
+  events_->UnregisterTree(root_.get());
   // The controls may outlive the page inside the widget tree for a moment: they must not call it.
   for (Row& row : rows_)
     for (GuiItemNode* node : {row.node, row.prompt, row.value})
@@ -437,7 +476,16 @@ void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
       break;
     }
   if (!node.attributes.empty()) control->ApplyAttributes(node.attributes.entries());
-  control->SetOwner(this);
+  // A question's row, prompt and value report to the item event handler, which hands them back by their
+  // record; the rest of the page (its header, a date or a time whose editor tells its state) to the page.
+  bool by_record = node.record && node.record->tag == ItemTag::Setup &&
+                   owner_value != gui::CControlContainer::kNoOwner && node.layout != LayoutType::Date &&
+                   node.layout != LayoutType::Time;
+  if (!by_record) return control->SetOwner(this);
+  if (node.record->item_type == item_type::kControlRow)
+    node.record->row_callback = &CFormPage::OnFormRowEvent;
+  control->SetOwnerValue(frontend::OwnerValueOf(*node.record));
+  control->SetOwner(events_);
 }
 
 void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupControlRecord& q) {

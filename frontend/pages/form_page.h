@@ -21,6 +21,8 @@
 
 namespace frontend {
 class GuiItemNode;
+struct GuiItemRecord;
+class CItemEventHandler;
 }  // namespace frontend
 
 namespace frontend::pages {
@@ -109,6 +111,11 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
   void Tick() override;
 
+  // What the item event handler does with an event of a setup item: the page that holds the item takes it.
+  static void OnSetupItemEvent(GuiItemRecord& record, uint32_t code, const void* data);
+  // A control row gained (no data) or lost the focus.
+  static void OnFormRowEvent(GuiItemRecord& record, const void* data);
+
  private:
   friend class CFormPageRoot;
   // A row's nodes and what the page keeps of its question.
@@ -136,10 +143,13 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void OpenLink(size_t row);
   void Unhandled(gui::ActionCode action);
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);
+  // The page's own owner value of a row's record (kNoOwner for a record of no row of the page).
+  uint64_t OwnerValueOfRecord(const GuiItemRecord& record) const;
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   IFormPageClient* client_;
+  CItemEventHandler* events_ = nullptr;  // where the page's items report
   uint16_t page_;
   std::unique_ptr<GuiItemNode> root_;
   GuiItemNode* list_ = nullptr;

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "frontend/pages/setup_nodes.h"
+#include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_types.h"
+#include "gui/toolkit/containers/control_row_container.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
@@ -661,6 +663,37 @@ TEST(FormPage, ActionRowsHaveTheirValueAndPagesAreFoundByFormIdInTheirFormSet) {
     key.formset = guid;
     EXPECT_EQ(frontend::pages::FindPageByFormIdAndGuid(key), found);
     guid.data1 ^= 1;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+// A question's controls report to the session's item event handler, which hands what they report to the
+// page that holds the item: a toggle's request stores the question's value, and a row that gains the focus
+// becomes the page's focused row.
+TEST(FormPage, ItsQuestionsReportThroughTheItemEventHandler) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    std::unique_ptr<CFormPage> boot = Build(kBootForm);
+    size_t row = RowOf(*boot, u"Fast Boot");
+    const engine::SetupControlRecord& q = QuestionOf(*boot, row);
+    uint64_t before = CachedNumber(q);
+    uint32_t requested = before ? 0 : 1;
+    frontend::CItemEventHandler& events = frontend::CurrentItemEvents();
+    events.OnControlEvent(frontend::OwnerValueOf(*boot->value_node(row)->record), gui::owner_event::kChosen,
+                          &requested);
+    EXPECT_EQ(CachedNumber(QuestionOf(*boot, row)), requested);
+    size_t other = RowOf(*boot, u"Num Lock at Boot");
+    events.OnControlEvent(frontend::OwnerValueOf(*boot->row_node(other)->record),
+                          gui::CControlRowContainer::kFocusEvent, nullptr);
+    EXPECT_EQ(boot->focused_row(), other);
+    // A page that went hears nothing more.
+    uint64_t gone_owner = frontend::OwnerValueOf(*boot->value_node(row)->record);
+    boot.reset();
+    EXPECT_FALSE(events.IsLive(reinterpret_cast<const frontend::GuiItemRecord*>(uintptr_t(gone_owner))));
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
 }
