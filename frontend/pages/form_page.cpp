@@ -381,20 +381,16 @@ void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page)
   const board::FavoriteList& favorites = board::Favorites();
   for (size_t f = 0; f < favorites.count(); f++) {
     const board::FavoriteEntry& entry = favorites.at(f);
-    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
-      const engine::forms::ParsedPage* page = engine::forms::Page(p);
-      if (!page || !page->controls || page->record.form_id != entry.form_id ||
-          page->record.hii_handle != favorites_page.record.hii_handle)
-        continue;
-      for (uint32_t i = 0; i < page->record.control_count; i++) {
-        const SetupControlRecord* q = page->controls[i];
-        if (q && q->sequence_number == entry.sequence && q->sub_number == entry.sub_number && HasRow(*q) &&
-            !board::IsListQuestion(*q)) {
-          AddRow(uint16_t(p), i, *q);
-          break;
-        }
+    uint16_t number = 0;
+    const engine::forms::ParsedPage* page = FindPageByFormId(entry.form_id, &number);
+    if (!page || !page->controls || page->record.hii_handle != favorites_page.record.hii_handle) continue;
+    for (uint32_t i = 0; i < page->record.control_count; i++) {
+      const SetupControlRecord* q = page->controls[i];
+      if (q && q->sequence_number == entry.sequence && q->sub_number == entry.sub_number && HasRow(*q) &&
+          !board::IsListQuestion(*q)) {
+        AddRow(number, i, *q);
+        break;
       }
-      break;
     }
   }
 }
