@@ -333,6 +333,40 @@ void CFormPage::BuildRows() {
       AddRow(page_, i, *q);
   }
   if (IsBoardForm(page->record, kMyFavoriteForm)) AddFavoriteRows(*page);
+  dynamic_ = DynamicElements();
+}
+
+std::vector<std::u16string> CFormPage::DynamicElements() const {
+  std::vector<std::u16string> elements;
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_);
+  for (uint32_t i = 0; page && page->controls && i < page->record.control_count; i++) {
+    const SetupControlRecord* q = page->controls[i];
+    if (!q || !HasRow(*q)) continue;
+    if (IsListLinkTemplate(*q)) {
+      for (const ListLink& link : ListLinksOf(page_, *q)) elements.push_back(link.prompt);
+    } else if (OptionListRowsOf(*q) != OptionListRows::None) {
+      uint16_t count = OptionListRowCount(*q);
+      for (uint16_t e = 0; e < count; e++) elements.push_back(OptionListRowPrompt(*q, e));
+    }
+    elements.emplace_back();  // the end of a question's elements
+  }
+  return elements;
+}
+
+bool CFormPage::RebuildDynamicNodes() {
+  if (DynamicElements() == dynamic_) return false;
+  // The rows go with their widgets; the header stays.
+  for (Row& row : rows_) {
+    for (GuiItemNode* node : {row.node, row.prompt, row.value})
+      if (gui::CControlContainer* c = ControlOf(node)) c->SetOwner(nullptr);
+    std::unique_ptr<GuiItemNode> gone = RemoveChildNode(*list_, row.node);
+  }
+  rows_.clear();
+  focused_ = 0;
+  BuildRows();
+  Refresh();
+  engine::DebugLog("Setup: rows of form %d built again: %d rows\n", FormIdOf(page_), int(rows_.size()));
+  return true;
 }
 
 void CFormPage::AddListLinks(uint32_t position, const SetupControlRecord& list_question) {

@@ -107,6 +107,10 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
 
   // Evaluates every row's conditions and values again and redraws what changed.
   void Refresh();
+  // Builds the rows again when the elements of the page's lists (boot options, the other drivers' form
+  // sets, languages ...) are no longer those its rows stand for; true when it did. The page calls it for
+  // itself only when it is built: whoever shows a kept page again calls it first.
+  bool RebuildDynamicNodes();
 
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
   void Tick() override;
@@ -143,6 +147,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void OpenLink(size_t row);
   void Unhandled(gui::ActionCode action);
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);
+  // The texts of the elements the page's lists stand for now, each question's ended by an empty text.
+  std::vector<std::u16string> DynamicElements() const;
   // The page's own owner value of a row's record (kNoOwner for a record of no row of the page).
   uint64_t OwnerValueOfRecord(const GuiItemRecord& record) const;
 
@@ -156,6 +162,7 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   std::vector<Row> rows_;
   GuiItemNode* back_button_ = nullptr;  // null without a header
   uint16_t back_target_ = 0;
+  std::vector<std::u16string> dynamic_;  // the list elements the rows were built for
   size_t focused_ = 0;
   gui::ActionCode unhandled_ = gui::action::kNone;
   bool has_unhandled_ = false;

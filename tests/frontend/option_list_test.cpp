@@ -651,3 +651,33 @@ TEST(OptionLists, BootOverrideFollowsADeletedOption) {
   EXPECT_EQ(before, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma"}));
   EXPECT_EQ(after, (std::vector<std::u16string>{u"Beta", u"Gamma"}));
 }
+
+namespace {
+
+// A page kept while a boot option goes builds its rows again before it is shown, and only then.
+TEST(OptionLists, AKeptPageBuildsItsListRowsAgainWhenItsOptionsChanged) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    auto page =
+        std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0,
+                                    700, 500, PageOfForm(kBootForm), nullptr);
+    EXPECT_FALSE(page->RebuildDynamicNodes());
+    ASSERT_EQ(ListRows(*page, OptionListRows::BootOrder).size(), 3u);
+    std::vector<size_t> rows = ListRows(*page, OptionListRows::BootDelete);
+    ASSERT_EQ(rows.size(), 1u);
+    efi::Function<efi::Status(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*)> session_box =
+        bench.post.PostMessageBox;
+    bench.post.PostMessageBox = efi::kPublished<&NoteMessageBox>;
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(*QuestionOf(*page, rows[0]), 0, Index(2)), EFI_SUCCESS);
+    bench.post.PostMessageBox = session_box;
+    EXPECT_TRUE(page->RebuildDynamicNodes());
+    EXPECT_EQ(ListRows(*page, OptionListRows::BootOrder).size(), 2u);
+    EXPECT_FALSE(page->RebuildDynamicNodes());
+    page.reset();
+    session->gui().application().Quit();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
