@@ -366,8 +366,8 @@ bool CAdvancedFrame::ShowQuestion(uint16_t page, uint32_t position) {
   }
   if (!form_page_ || shown_page_ != page) return false;
   for (size_t row = 0; row < form_page_->row_count(); row++) {
-    const PageItemNode* node = form_page_->row_node(row);
-    if (!node || node->record().key.page != page || node->record().key.position != position) continue;
+    ItemKey key = form_page_->row_mark(row).key;
+    if (key.page != page || key.position != position) continue;
     return form_page_->FocusRow(row);
   }
   return false;

@@ -11,13 +11,18 @@
 #include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
+#include "frontend/pages/form_page_sets.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/pages/list_links.h"
 #include "frontend/pages/order_rows.h"
+#include "frontend/pages/question_map.h"
+#include "frontend/pages/setup_nodes.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/password_dialog.h"
 #include "frontend/special_items.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_tree.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
@@ -75,55 +80,27 @@ constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
 // The board's form whose page lists the user's favourite questions after its own rows.
 constexpr uint16_t kMyFavoriteForm = 10003;
 
-// The node rows of a form page: layout types and attribute-set keys; geometry comes from the sets.
-constexpr PageNodeRow Node(uint32_t key, PageNodeType type) {
-  return PageNodeRow{key, type, 0, 0, 0, 0, 0, 0, 0};
-}
-constexpr PageNodeRow kNodeRows[] = {
-    Node(set_key::kPage, PageNodeType::Page),
-    Node(set_key::kList, PageNodeType::VerticalList),
-    Node(set_key::kRow, PageNodeType::ControlRow),
-    Node(set_key::kLinkRow, PageNodeType::ControlRow),
-    Node(set_key::kStatementRow, PageNodeType::ControlRow),
-    Node(set_key::kClockRow, PageNodeType::ControlRow),
-    Node(set_key::kTallRow, PageNodeType::ControlRow),
-    Node(set_key::kOrderValue, PageNodeType::Label),
-    Node(set_key::kPrompt, PageNodeType::Label),
-    Node(set_key::kOneOfPrompt, PageNodeType::Label),
-    Node(set_key::kCheckBoxPrompt, PageNodeType::Label),
-    Node(set_key::kTextPrompt, PageNodeType::Label),
-    Node(set_key::kSubtitlePrompt, PageNodeType::Label),
-    Node(set_key::kTitlePrompt, PageNodeType::Label),
-    Node(set_key::kButtonPrompt, PageNodeType::Button),
-    Node(set_key::kOrderPrompt, PageNodeType::Button),
-    Node(set_key::kSeparator, PageNodeType::Separator),
-    Node(set_key::kLinkArrow, PageNodeType::Label),
-    Node(set_key::kToggle, PageNodeType::Toggle),
-    Node(set_key::kOneOf, PageNodeType::OneOf),
-    Node(set_key::kEntry, PageNodeType::EditBox),
-    Node(set_key::kPassword, PageNodeType::EditBox),
-    Node(set_key::kTextValue, PageNodeType::Label),
-    Node(set_key::kDate, PageNodeType::Date),
-    Node(set_key::kTime, PageNodeType::Time),
-    Node(set_key::kActionValue, PageNodeType::Label),
-    Node(set_key::kBackRow, PageNodeType::ControlRow),
-    Node(set_key::kBackArrow, PageNodeType::Label),
-    Node(set_key::kBackButton, PageNodeType::Button),
-    Node(set_key::kReadoutPrompt, PageNodeType::Label),
-    Node(set_key::kReadoutChannelA, PageNodeType::Label),
-    Node(set_key::kReadoutChannelB, PageNodeType::Label),
-    Node(set_key::kReadoutVoltage, PageNodeType::Label),
-};
 constexpr uint32_t kTimingReadoutKeys[kMostReadouts] = {set_key::kReadoutChannelA, set_key::kReadoutChannelB};
 
-const PageNodeRow& NodeRow(uint32_t key, PageNodeType type) {
-  for (const PageNodeRow& row : kNodeRows)
-    if (row.key == key && row.type == type) return row;
-  return kNodeRows[0];
+// Appends a node to `parent`: its layout type, its set and its item.
+GuiItemNode* AddNode(GuiItemNode& parent, uint32_t set, LayoutType layout, ItemTag tag, uint32_t item_type,
+                     const ItemKey& key = {}) {
+  auto node = std::make_unique<GuiItemNode>();
+  node->record = std::make_unique<GuiItemRecord>();
+  node->record->tag = tag;
+  node->record->item_type = item_type;
+  node->record->key = key;
+  node->layout = layout;
+  node->set_key = set;
+  node->Raise(RedrawLevel::All);
+  GuiItemNode* made = node.get();
+  AppendChildNode(parent, std::move(node));
+  return made;
 }
 
-PageItemRecord SetupRecord(uint32_t item_type, const ItemKey& key) {
-  return PageItemRecord{kSetupItemTag, item_type, key, nullptr};
+gui::CWidget* WidgetOf(const GuiItemNode* node) {
+  gui::CContainer* container = node ? node->container.get() : nullptr;
+  return container ? container->widget() : nullptr;
 }
 
 ControlType TypeOf(const SetupControlRecord& q) {
@@ -132,12 +109,12 @@ ControlType TypeOf(const SetupControlRecord& q) {
 
 // Whether two time records agree in what a date row (year, month, day) or a time row (hours, minutes,
 // seconds) shows of them.
-bool SameClockHalf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, PageNodeType layout) {
+bool SameClockHalf(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, LayoutType layout) {
   if (a.size() < sizeof(efi::Time) || b.size() < sizeof(efi::Time)) return false;
   efi::Time x{}, y{};
   std::memcpy(&x, a.data(), sizeof(x));
   std::memcpy(&y, b.data(), sizeof(y));
-  if (layout == PageNodeType::Date) return x.year == y.year && x.month == y.month && x.day == y.day;
+  if (layout == LayoutType::Date) return x.year == y.year && x.month == y.month && x.day == y.day;
   return x.hour == y.hour && x.minute == y.minute && x.second == y.second;
 }
 
@@ -162,6 +139,13 @@ bool ValueEditable(const SetupControlRecord& q) {
     default:
       return true;
   }
+}
+
+// The questions whose refresh goes through their driver's callback rather than a read of their store.
+bool IsChoiceOrString(const SetupControlRecord& q) {
+  ControlType t = TypeOf(q);
+  return t == ControlType::OneOf || t == ControlType::CheckBox || t == ControlType::BoardCheckBox ||
+         t == ControlType::String;
 }
 
 bool PromptIsButton(const SetupControlRecord& q) {
@@ -217,24 +201,89 @@ void ShowStoredValueWarning(uint16_t question_id, const StoredWarning& warning) 
 
 }  // namespace
 
+struct CFormPage::Row {
+  GuiItemNode* node = nullptr;
+  GuiItemNode* prompt = nullptr;
+  GuiItemNode* value = nullptr;
+  ValueControl control;
+  uint16_t link = 0xFFFF;
+  // A list element's own prompt and help (a form set's title, a numbered position); the question's when
+  // empty.
+  std::u16string element_prompt, element_help;
+  uint16_t element = 0xFFFF;    // the position an option-list row edits; 0xFFFF for other rows
+  uint16_t list_link = 0xFFFF;  // the element a link row of a list stands for; 0xFFFF for other rows
+  uint64_t link_driver = 0;     // the package of that element's driver, when it has one of its own
+  ReadoutPlan readout_plan;
+  GuiItemNode* readouts[kMostReadouts] = {};
+  uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
+  bool value_enabled = false, prompt_enabled = false;
+  bool editing = false;            // a date or time editor is open in the value
+  bool waits_for_pointer = false;  // its refresh waits while a pointer button is held
+};
+
+namespace {
+
+// The pages built now: the item event handler hands their setup items' events back to the page that holds
+// the item.
+std::vector<CFormPage*>& LivePages() {
+  static std::vector<CFormPage*> pages;
+  return pages;
+}
+
+}  // namespace
+
+void CFormPage::OnSetupItemEvent(GuiItemRecord& record, uint32_t code, const void* data) {
+  for (CFormPage* page : LivePages())
+    if (uint64_t owner_value = page->OwnerValueOfRecord(record);
+        owner_value != gui::CControlContainer::kNoOwner)
+      return page->OnControlEvent(owner_value, code, data);
+}
+
+void CFormPage::OnFormRowEvent(GuiItemRecord& record, const void* data) {
+  OnSetupItemEvent(record, kRowFocusEvent, data);
+}
+
+uint64_t CFormPage::OwnerValueOfRecord(const GuiItemRecord& record) const {
+  for (size_t i = 0; i < rows_.size(); i++) {
+    const Row& row = rows_[i];
+    if (row.node->record.get() == &record) return OwnerValueOf(i, Part::Row);
+    if (row.prompt->record.get() == &record) return OwnerValueOf(i, Part::Prompt);
+    if (row.value && row.value->record.get() == &record) return OwnerValueOf(i, Part::Value);
+  }
+  return gui::CControlContainer::kNoOwner;
+}
+
 CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent,
                      int32_t left, int32_t top, int32_t width, int32_t height, uint16_t page_number,
                      IFormPageClient* client, BackHeader header)
     : gui_(gui), geometry_(geometry), client_(client), page_(page_number) {
-  root_ = std::make_unique<PageItemNode>(NodeRow(set_key::kPage, PageNodeType::Page),
-                                         SetupRecord(item_type::kPage, ItemKey{page_number}));
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
+  root_ = std::make_unique<GuiItemNode>();
+  root_->record = std::make_unique<GuiItemRecord>();
+  root_->record->tag = ItemTag::Setup;
+  root_->record->item_type = item_type::kPage;
+  root_->record->key = ItemKey{page_number};
+  root_->record->page_number = page_number;
+  root_->record->form_id = page ? page->record.form_id : uint16_t(0);
+  root_->layout = LayoutType::Page;
+  root_->set_key = set_key::kPage;
   auto* root = new CFormPageRoot(parent, *this);
   root->widget()->SetPosition(left, top);
   root->widget()->SetSize(width, height);
-  root_->SetWidget(root->widget());
-  list_ = root_->AddChild(NodeRow(set_key::kList, PageNodeType::VerticalList),
-                          SetupRecord(item_type::kForm, ItemKey{page_number}));
+  root_->container = root;
+  list_ = AddNode(*root_, set_key::kList, LayoutType::VerticalList, ItemTag::Setup, item_type::kForm,
+                  ItemKey{page_number});
+  list_->record->page_number = root_->record->page_number;
+  list_->record->form_id = root_->record->form_id;
   auto* list = new gui::CVerticalListContainer(root->widget(), geometry_.scale_y);
   list->widget()->SetSize(width, height);
-  list_->SetWidget(list->widget());
-  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
+  list_->container = list;
   if (header == BackHeader::Shown && page && page->record.parent_page)
     AddBackHeader(page->record.parent_page);
+  events_ = &CurrentItemEvents();
+  events_->BindSetupItemEvents(&CFormPage::OnSetupItemEvent);
+  events_->RegisterTree(root_.get());
+  LivePages().push_back(this);
   BuildRows();
   Refresh();
   gui_.application().AddPeriodicTimer(this, kTickMs);
@@ -245,19 +294,28 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
 CFormPage::~CFormPage() {
   if (gone_) *gone_ = true;
   gui_.application().RemovePeriodicTimer(this);
+  std::erase(LivePages(), this);
+  events_->UnregisterTree(root_.get());
   // The controls may outlive the page inside the widget tree for a moment: they must not call it.
   for (Row& row : rows_)
-    for (PageItemNode* node : {row.node, row.prompt, row.value})
+    for (GuiItemNode* node : {row.node, row.prompt, row.value})
       if (gui::CControlContainer* c = ControlOf(node)) c->SetOwner(nullptr);
   if (gui::CControlContainer* c = ControlOf(back_button_)) c->SetOwner(nullptr);
-  if (root_->widget())
-    if (auto* root = static_cast<CFormPageRoot*>(root_->widget()->container())) root->Forget();
-  root_->DetachWidgets();
+  if (auto* root = static_cast<CFormPageRoot*>(root_->container.get())) root->Forget();
+  // The nodes take their widgets off the screen as they go.
+  root_.reset();
 }
 
-gui::CControlContainer* CFormPage::ControlOf(const PageItemNode* node) {
-  if (!node || !node->widget() || !node->widget()->container()) return nullptr;
-  return node->widget()->container()->AsControl();
+size_t CFormPage::row_count() const { return rows_.size(); }
+const GuiItemNode* CFormPage::row_node(size_t row) const {
+  return row < rows_.size() ? rows_[row].node : nullptr;
+}
+const GuiItemNode* CFormPage::value_node(size_t row) const {
+  return row < rows_.size() ? rows_[row].value : nullptr;
+}
+
+gui::CControlContainer* CFormPage::ControlOf(const GuiItemNode* node) {
+  return node ? node->control() : nullptr;
 }
 
 void CFormPage::BuildRows() {
@@ -275,6 +333,40 @@ void CFormPage::BuildRows() {
       AddRow(page_, i, *q);
   }
   if (IsBoardForm(page->record, kMyFavoriteForm)) AddFavoriteRows(*page);
+  dynamic_ = DynamicElements();
+}
+
+std::vector<std::u16string> CFormPage::DynamicElements() const {
+  std::vector<std::u16string> elements;
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_);
+  for (uint32_t i = 0; page && page->controls && i < page->record.control_count; i++) {
+    const SetupControlRecord* q = page->controls[i];
+    if (!q || !HasRow(*q)) continue;
+    if (IsListLinkTemplate(*q)) {
+      for (const ListLink& link : ListLinksOf(page_, *q)) elements.push_back(link.prompt);
+    } else if (OptionListRowsOf(*q) != OptionListRows::None) {
+      uint16_t count = OptionListRowCount(*q);
+      for (uint16_t e = 0; e < count; e++) elements.push_back(OptionListRowPrompt(*q, e));
+    }
+    elements.emplace_back();  // the end of a question's elements
+  }
+  return elements;
+}
+
+bool CFormPage::RebuildDynamicNodes() {
+  if (DynamicElements() == dynamic_) return false;
+  // The rows go with their widgets; the header stays.
+  for (Row& row : rows_) {
+    for (GuiItemNode* node : {row.node, row.prompt, row.value})
+      if (gui::CControlContainer* c = ControlOf(node)) c->SetOwner(nullptr);
+    std::unique_ptr<GuiItemNode> gone = RemoveChildNode(*list_, row.node);
+  }
+  rows_.clear();
+  focused_ = 0;
+  BuildRows();
+  Refresh();
+  engine::DebugLog("Setup: rows of form %d built again: %d rows\n", FormIdOf(page_), int(rows_.size()));
+  return true;
 }
 
 void CFormPage::AddListLinks(uint32_t position, const SetupControlRecord& list_question) {
@@ -323,43 +415,36 @@ void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page)
   const board::FavoriteList& favorites = board::Favorites();
   for (size_t f = 0; f < favorites.count(); f++) {
     const board::FavoriteEntry& entry = favorites.at(f);
-    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
-      const engine::forms::ParsedPage* page = engine::forms::Page(p);
-      if (!page || !page->controls || page->record.form_id != entry.form_id ||
-          page->record.hii_handle != favorites_page.record.hii_handle)
-        continue;
-      for (uint32_t i = 0; i < page->record.control_count; i++) {
-        const SetupControlRecord* q = page->controls[i];
-        if (q && q->sequence_number == entry.sequence && q->sub_number == entry.sub_number && HasRow(*q) &&
-            !board::IsListQuestion(*q)) {
-          AddRow(uint16_t(p), i, *q);
-          break;
-        }
+    uint16_t number = 0;
+    const engine::forms::ParsedPage* page = FindPageByFormId(entry.form_id, &number);
+    if (!page || !page->controls || page->record.hii_handle != favorites_page.record.hii_handle) continue;
+    for (uint32_t i = 0; i < page->record.control_count; i++) {
+      const SetupControlRecord* q = page->controls[i];
+      if (q && q->sequence_number == entry.sequence && q->sub_number == entry.sub_number && HasRow(*q) &&
+          !board::IsListQuestion(*q)) {
+        AddRow(number, i, *q);
+        break;
       }
-      break;
     }
   }
 }
 
 void CFormPage::AddBackHeader(uint16_t parent) {
-  auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
-  PageItemNode* row = list_->AddChild(NodeRow(set_key::kBackRow, PageNodeType::ControlRow),
-                                      PageItemRecord{kStaticItemTag, 0, {}, nullptr});
-  gui::CControlContainer* row_control = MakeContainer(PageNodeType::ControlRow, list->content());
-  row->SetWidget(row_control->widget());
+  GuiItemNode* row = AddNode(*list_, set_key::kBackRow, LayoutType::ControlRow, ItemTag::Static, 0);
+  auto* list = static_cast<gui::CVerticalListContainer*>(list_->container.get());
+  MakeContainer(*row, list->content());
   Bind(*row, gui::CControlContainer::kNoOwner);
-  auto* content = static_cast<gui::CControlRowContainer*>(row_control)->content();
-  PageItemNode* arrow = row->AddChild(NodeRow(set_key::kBackArrow, PageNodeType::Label),
-                                      PageItemRecord{kStaticItemTag, 0, {}, nullptr});
-  arrow->SetWidget(MakeContainer(PageNodeType::Label, content)->widget());
+  auto* content = static_cast<gui::CControlRowContainer*>(ControlOf(row))->content();
+  GuiItemNode* arrow = AddNode(*row, set_key::kBackArrow, LayoutType::Caption, ItemTag::Setup, 0);
+  MakeContainer(*arrow, content);
   Bind(*arrow, gui::CControlContainer::kNoOwner);
   ControlOf(arrow)->SetValueType(gui::ValueType::Text);
   ControlOf(arrow)->SetValue(gui::TextValue(kBackArrowText));
   ControlOf(arrow)->Enable(false);
-  back_button_ = row->AddChild(NodeRow(set_key::kBackButton, PageNodeType::Button),
-                               PageItemRecord{kStaticItemTag, item_type::kFormPath, ItemKey{page_}, nullptr});
-  auto* button = static_cast<gui::CPushButtonContainer*>(MakeContainer(PageNodeType::Button, content));
-  back_button_->SetWidget(button->widget());
+  back_button_ = AddNode(*row, set_key::kBackButton, LayoutType::PushButton, ItemTag::Static,
+                         item_type::kFormPath, ItemKey{page_});
+  back_button_->has_callback = true;
+  auto* button = static_cast<gui::CPushButtonContainer*>(MakeContainer(*back_button_, content));
   Bind(*back_button_, OwnerValueOf(0, Part::Back));
   button->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
   button->SetValueType(gui::ValueType::Text);
@@ -373,115 +458,142 @@ void CFormPage::AddBackHeader(uint16_t parent) {
   back_target_ = parent;
 }
 
-gui::CControlContainer* CFormPage::MakeContainer(PageNodeType layout, gui::CWidget* parent) {
-  switch (layout) {
-    case PageNodeType::ControlRow:
-      return new gui::CControlRowContainer(parent, geometry_.scale_x, geometry_.scale_y);
-    case PageNodeType::Button:
-      return new gui::CPushButtonContainer(parent);
-    case PageNodeType::Toggle:
-      return new gui::CToggleSwitchContainer(parent);
-    case PageNodeType::EditBox:
-      return new gui::CEditBoxContainer(parent);
-    case PageNodeType::OneOf:
-      return new gui::COneOfContainer(parent);
-    case PageNodeType::Separator:
-      return new gui::CSeparatorContainer(parent);
-    case PageNodeType::Date:
-      return new gui::CDateContainer(parent);
-    case PageNodeType::Time:
-      return new gui::CTimeContainer(parent);
-    case PageNodeType::Label:
-      return new gui::CCaptionContainer(parent);
+gui::CControlContainer* CFormPage::MakeContainer(GuiItemNode& node, gui::CWidget* parent) {
+  gui::CControlContainer* made = nullptr;
+  switch (node.layout) {
+    case LayoutType::ControlRow:
+      made = new gui::CControlRowContainer(parent, geometry_.scale_x, geometry_.scale_y);
+      break;
+    case LayoutType::PushButton:
+      made = new gui::CPushButtonContainer(parent);
+      break;
+    case LayoutType::ToggleSwitch:
+      made = new gui::CToggleSwitchContainer(parent);
+      break;
+    case LayoutType::EditBox:
+      made = new gui::CEditBoxContainer(parent);
+      break;
+    case LayoutType::OneOf:
+      made = new gui::COneOfContainer(parent);
+      break;
+    case LayoutType::Separator:
+      made = new gui::CSeparatorContainer(parent);
+      break;
+    case LayoutType::Date:
+      made = new gui::CDateContainer(parent);
+      break;
+    case LayoutType::Time:
+      made = new gui::CTimeContainer(parent);
+      break;
+    case LayoutType::Caption:
+      made = new gui::CCaptionContainer(parent);
+      break;
     default:
       return nullptr;
   }
+  node.container = made;
+  return made;
 }
 
-void CFormPage::Bind(PageItemNode& node, uint64_t owner_value) {
+void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
   gui::CControlContainer* control = ControlOf(&node);
   if (!control) return;
   control->SetOwnerValue(owner_value);
-  auto list = std::make_unique<AttributeList>();
-  BuildAttributeList(*list, FormPageAttributeSets(), node.row().key, geometry_);
-  if (!list->empty()) control->ApplyAttributes(list->entries());
-  attributes_.push_back(std::move(list));
-  control->SetOwner(this);
+  std::span<const frontend::AttributeSetRow> sets = FormPageSets();
+  for (size_t i = 0; i < sets.size() && sets[i].key; i++)
+    if (sets[i].key == node.set_key) {
+      BuildAttributeList(node.attributes, sets.subspan(i), geometry_);
+      break;
+    }
+  if (!node.attributes.empty()) control->ApplyAttributes(node.attributes.entries());
+  // A question's row, prompt and value report to the item event handler, which hands them back by their
+  // record; the rest of the page (its header, a date or a time whose editor tells its state) to the page.
+  bool by_record = node.record && node.record->tag == ItemTag::Setup &&
+                   owner_value != gui::CControlContainer::kNoOwner && node.layout != LayoutType::Date &&
+                   node.layout != LayoutType::Time;
+  if (!by_record) return control->SetOwner(this);
+  if (node.record->item_type == item_type::kControlRow)
+    node.record->row_callback = &CFormPage::OnFormRowEvent;
+  control->SetOwnerValue(frontend::OwnerValueOf(*node.record));
+  control->SetOwner(events_);
 }
 
 void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupControlRecord& q) {
-  auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
+  auto* list = static_cast<gui::CVerticalListContainer*>(list_->container.get());
   ItemKey key = KeyOf(page_number, position, q);
   size_t index = rows_.size();
   Row row;
-  row.node =
-      list_->AddChild(NodeRow(RowKeyOf(q), PageNodeType::ControlRow), SetupRecord(item_type::kRow, key));
-  gui::CControlContainer* row_control = MakeContainer(PageNodeType::ControlRow, list->content());
-  row.node->SetWidget(row_control->widget());
-  Bind(*row.node, OwnerValueOf(index, Part::Row));
-  auto* content = static_cast<gui::CControlRowContainer*>(row_control)->content();
+  ControlNodes nodes = AddControlNodes(*list_, key, q);
+  row.node = nodes.row;
+  row.prompt = nodes.prompt;
+  row.value = nodes.value;
 
   bool separator = IsSeparator(q);
   PromptControl prompt = PromptOf(q, separator);
   ReadoutPlan readouts = PlanReadouts(uint16_t(FormIdOf(page_number)), q);
-  if (readouts.count && prompt.look == PromptLook::Caption) prompt.key = set_key::kReadoutPrompt;
-  PageNodeType prompt_layout = prompt.look == PromptLook::Button      ? PageNodeType::Button
-                               : prompt.look == PromptLook::Separator ? PageNodeType::Separator
-                                                                      : PageNodeType::Label;
-  row.prompt = row.node->AddChild(NodeRow(prompt.key, prompt_layout), SetupRecord(item_type::kPrompt, key));
-  row.prompt->SetWidget(MakeContainer(prompt_layout, content)->widget());
-  Bind(*row.prompt, OwnerValueOf(index, Part::Prompt));
-  // A button prompt reads like the other prompts: its text starts at the left.
-  if (prompt_layout == PageNodeType::Button)
-    static_cast<gui::CPushButtonContainer*>(ControlOf(row.prompt))
-        ->label()
-        ->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
-  row.prompt_enabled = prompt.look == PromptLook::Button && PromptIsButton(q);
-  ControlOf(row.prompt)->Enable(row.prompt_enabled);
-
+  if (readouts.count && prompt.look == PromptLook::Caption) row.prompt->set_key = set_key::kReadoutPrompt;
   // The live readouts sit between the prompt and the value, in columns of their own.
   row.readout_plan = readouts;
+  GuiItemNode* after = row.prompt;
   for (uint8_t k = 0; k < readouts.count; k++) {
     uint32_t box_key =
         readouts.types[k] == board::DramTextType::kVoltage ? set_key::kReadoutVoltage : kTimingReadoutKeys[k];
-    PageItemNode* box = row.node->AddChild(NodeRow(box_key, PageNodeType::Label), SetupRecord(0, key));
-    gui::CControlContainer* caption = MakeContainer(PageNodeType::Label, content);
-    caption->widget()->SetNoParentRelayout(true);
-    box->SetWidget(caption->widget());
-    Bind(*box, gui::CControlContainer::kNoOwner);
-    caption->SetValueType(gui::ValueType::Text);
-    caption->Enable(false);
-    row.readouts[k] = box;
+    auto box = std::make_unique<GuiItemNode>();
+    box->record = std::make_unique<GuiItemRecord>();
+    box->record->tag = ItemTag::Setup;
+    box->record->item_type = item_type::kDramReadout;
+    box->record->key = key;
+    box->layout = LayoutType::Caption;
+    box->set_key = box_key;
+    box->Raise(RedrawLevel::All);
+    row.readouts[k] = box.get();
+    InsertChildNodeAfter(*row.node, after, std::move(box));
+    after = row.readouts[k];
   }
-
   ControlType type = TypeOf(q);
   if (type == ControlType::Ref) {
     row.link = q.ref_page;
     // The links of the page, for whoever watches the debug log.
     engine::DebugLog("Setup: row %d of form %d links to page %d\n", int(index), FormIdOf(page_number),
                      int(q.ref_page));
-    PageItemNode* arrow =
-        row.node->AddChild(NodeRow(set_key::kLinkArrow, PageNodeType::Label), SetupRecord(0, key));
-    arrow->SetWidget(MakeContainer(PageNodeType::Label, content)->widget());
-    Bind(*arrow, gui::CControlContainer::kNoOwner);
-    ControlOf(arrow)->SetValueType(gui::ValueType::Text);
-    ControlOf(arrow)->SetValue(gui::TextValue(kLinkArrowText));
-    ControlOf(arrow)->Enable(false);
+    GuiItemNode* arrow = AddNode(*row.node, set_key::kLinkArrow, LayoutType::Caption, ItemTag::Setup, 0, key);
+    // The arrow comes right after the prompt and its readouts.
+    if (arrow->previous() != after) InsertChildNodeAfter(*row.node, after, RemoveChildNode(*row.node, arrow));
   }
-  // A subtitle, a separator, a link and a password show their prompt only; an action has nothing to show.
-  bool has_value = !IsSubtitle(q) && !separator && type != ControlType::Ref &&
-                   type != ControlType::Password && type != ControlType::Action;
-  if (has_value) row.control = MapControlToNode(q);
-  if (has_value && row.control.layout != PageNodeType::None) {
-    row.value =
-        row.node->AddChild(NodeRow(row.control.key, row.control.layout), SetupRecord(item_type::kValue, key));
-    gui::CControlContainer* value = MakeContainer(row.control.layout, content);
-    // The value keeps its column; the prompt is placed by the row.
-    value->widget()->SetNoParentRelayout(true);
-    row.value->SetWidget(value->widget());
-    Bind(*row.value, OwnerValueOf(index, Part::Value));
-    row.value_enabled = ValueEditable(q) && row.control.reports;
-    value->Enable(row.value_enabled);
+
+  // The widgets, in the order of the row's nodes: the row places its prompt, the value keeps its column.
+  MakeContainer(*row.node, list->content());
+  Bind(*row.node, OwnerValueOf(index, Part::Row));
+  auto* content = static_cast<gui::CControlRowContainer*>(ControlOf(row.node))->content();
+  for (GuiItemNode* child = row.node->first_child(); child; child = child->next()) {
+    gui::CControlContainer* control = MakeContainer(*child, content);
+    if (!control) continue;
+    if (child == row.prompt) {
+      Bind(*child, OwnerValueOf(index, Part::Prompt));
+      // A button prompt reads like the other prompts: its text starts at the left.
+      if (child->layout == LayoutType::PushButton)
+        static_cast<gui::CPushButtonContainer*>(control)->label()->SetAlignment(gui::HorizontalAlign::Left,
+                                                                                gui::VerticalAlign::Centre);
+      row.prompt_enabled = prompt.look == PromptLook::Button && PromptIsButton(q);
+      control->Enable(row.prompt_enabled);
+    } else if (child == row.value) {
+      row.control = MapControlToNode(q);
+      // An action's value follows its button; any other value keeps its column.
+      if (type != ControlType::Action) control->widget()->SetNoParentRelayout(true);
+      Bind(*child, OwnerValueOf(index, Part::Value));
+      row.value_enabled = ValueEditable(q) && row.control.reports;
+      control->Enable(row.value_enabled);
+    } else if (child->set_key == set_key::kLinkArrow) {
+      Bind(*child, gui::CControlContainer::kNoOwner);
+      control->SetValueType(gui::ValueType::Text);
+      control->SetValue(gui::TextValue(kLinkArrowText));
+      control->Enable(false);
+    } else {
+      control->widget()->SetNoParentRelayout(true);
+      Bind(*child, gui::CControlContainer::kNoOwner);
+      control->SetValueType(gui::ValueType::Text);
+      control->Enable(false);
+    }
   }
   const engine::forms::ParsedPage* own_page = engine::forms::Page(page_number);
   uint16_t form_id = own_page ? own_page->record.form_id : uint16_t(0);
@@ -489,6 +601,8 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   row.waits_for_pointer = RefreshWaitsForPointer(q, form_id);
   // A date or time row that shows the clock follows it, whether or not its form asks for a refresh.
   if ((type == ControlType::Date || type == ControlType::Time) && !row.period) row.countdown = row.period = 1;
+  row.node->record->refresh_countdown = row.countdown;
+  row.node->record->refresh_period = row.period;
   rows_.push_back(row);
   ApplyAccess(rows_.back(), GetItemAccessState(q), true);
   ShowReadouts(rows_.back());
@@ -523,7 +637,7 @@ void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
   // An open date or time editor works on its own copy: what the clock says meanwhile waits for its close.
   if (row.editing) return;
   // A date shows no seconds: the clock ticking on is no change to it (nor a new day to a time).
-  if ((row.control.layout == PageNodeType::Date || row.control.layout == PageNodeType::Time) &&
+  if ((row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time) &&
       value->valueType() == row.control.type && SameClockHalf(value->value(), bytes, row.control.layout))
     return;
   // The range first: the control reads its value against it. A one-of's options follow its conditions.
@@ -554,30 +668,30 @@ void CFormPage::ApplyAccess(Row& row, AccessState state, bool force) {
   bool hidden = state == AccessState::Suppressed;
   gui::ControlState part =
       state == AccessState::Grayed ? gui::ControlState::Disabled : gui::ControlState::Normal;
-  row.node->record().access = state;
+  row.node->record->access = state;
   gui::ControlState row_state = hidden ? gui::ControlState::Hidden : gui::ControlState::Normal;
   if (gui::CControlContainer* c = ControlOf(row.node); c && (force || c->state() != row_state))
     c->SetState(row_state);
-  for (PageItemNode* node : {row.prompt, row.value}) {
+  for (GuiItemNode* node : {row.prompt, row.value}) {
     if (!node) continue;
-    node->record().access = state;
+    node->record->access = state;
     gui::CControlContainer* c = ControlOf(node);
     if (c && (force || c->state() != part)) c->SetState(part);
   }
 }
 
 void CFormPage::RegisterRowFocus(Row& row) {
-  for (PageItemNode* node : {row.prompt, row.value}) {
+  for (GuiItemNode* node : {row.prompt, row.value}) {
     gui::CControlContainer* c = ControlOf(node);
     if (!c || !c->widget()->enabled()) continue;
-    bool usable = c->state() == gui::ControlState::Normal && row.node->record().access == AccessState::Normal;
+    bool usable = c->state() == gui::ControlState::Normal && row.node->record->access == AccessState::Normal;
     gui_.focus().Add(c->widget(), usable ? gui::FocusState::Enabled : gui::FocusState::Disabled);
   }
 }
 
 void CFormPage::Refresh() {
   for (Row& row : rows_) {
-    const SetupControlRecord* q = FindQuestion(row.node->record().key);
+    const SetupControlRecord* q = FindQuestion(row.node->record->key);
     if (!q) {
       ApplyAccess(row, AccessState::Suppressed);
     } else {
@@ -587,7 +701,7 @@ void CFormPage::Refresh() {
     }
     RegisterRowFocus(row);
   }
-  if (gui::CWidget* list = list_->widget()) list->Relayout();
+  if (gui::CWidget* list = WidgetOf(list_)) list->Relayout();
 }
 
 bool CFormPage::editing() const {
@@ -598,10 +712,10 @@ bool CFormPage::editing() const {
 
 bool CFormPage::FocusRow(size_t index) {
   if (index >= rows_.size()) return false;
-  for (PageItemNode* node : {rows_[index].prompt, rows_[index].value}) {
+  for (GuiItemNode* node : {rows_[index].prompt, rows_[index].value}) {
     gui::CControlContainer* c = ControlOf(node);
     if (!c || !c->widget()->enabled() || !c->widget()->FocusCandidate() ||
-        !rows_[index].node->widget()->visible())
+        !WidgetOf(rows_[index].node)->visible())
       continue;
     gui_.focus().SetFocus(c->widget());
     if (gui_.focus().current() == c->widget()) return true;
@@ -616,13 +730,13 @@ void CFormPage::FocusFirst() {
   // never the help of the page shown before.
   focused_ = 0;
   if (client_) client_->RowFocused(0, help(0));
-  if (back_button_) gui_.focus().SetFocus(back_button_->widget());
+  if (back_button_) gui_.focus().SetFocus(WidgetOf(back_button_));
 }
 
 RowMark CFormPage::row_mark(size_t row) const {
   if (row >= rows_.size()) return {};
   const Row& r = rows_[row];
-  return {r.node->record().key, r.element, r.list_link, r.link};
+  return {r.node->record->key, r.element, r.list_link, r.link};
 }
 
 bool CFormPage::FocusMarkedRow(const RowMark& mark) {
@@ -636,7 +750,7 @@ uint16_t CFormPage::link_target(size_t row) const {
 }
 
 std::u16string CFormPage::help(size_t row) const {
-  const SetupControlRecord* q = row < rows_.size() ? FindQuestion(rows_[row].node->record().key) : nullptr;
+  const SetupControlRecord* q = row < rows_.size() ? FindQuestion(rows_[row].node->record->key) : nullptr;
   if (q && !rows_[row].element_help.empty()) return rows_[row].element_help;
   return q ? HelpText(*q) : std::u16string();
 }
@@ -649,7 +763,7 @@ void CFormPage::Unhandled(gui::ActionCode action) {
 bool CFormPage::LeftForFrame(gui::ActionCode action) {
   gui::CWidget* focused = gui_.focus().current();
   bool inside = false;
-  for (gui::CWidget* w = focused; w && !inside; w = w->parent()) inside = w == root_->widget();
+  for (gui::CWidget* w = focused; w && !inside; w = w->parent()) inside = w == WidgetOf(root_.get());
   bool left = !inside || (has_unhandled_ && unhandled_ == action);
   has_unhandled_ = false;
   return left;
@@ -657,21 +771,21 @@ bool CFormPage::LeftForFrame(gui::ActionCode action) {
 
 void CFormPage::Commit(size_t index, const void* data) {
   Row& row = rows_[index];
-  const SetupControlRecord* q = FindQuestion(row.node->record().key);
+  const SetupControlRecord* q = FindQuestion(row.node->record->key);
   if (!q || !data) return;
   // The controls report a fixed layout per kind: an index or a state (4 bytes), a number (8), a string
   // with its terminator (no more than the question's width and one character are looked at).
   size_t size = kIndexBytes;
-  if (row.control.layout == PageNodeType::Date || row.control.layout == PageNodeType::Time)
+  if (row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time)
     size = sizeof(efi::Time);
-  if (row.control.layout == PageNodeType::EditBox)
+  if (row.control.layout == LayoutType::EditBox)
     size =
         gui::IsInteger(row.control.type) ? kNumberBytes : size_t(engine::forms::GetControlValueWidth(q)) + 2;
   bool refused = false;
   std::span<const uint8_t> reported(static_cast<const uint8_t*>(data), size);
   efi::Status status = row.element != kNoListElement ? CommitOptionListRow(*q, row.element, reported)
                                                      : CommitQuestionValue(*q, reported, &refused);
-  ItemKey key = row.node->record().key;
+  ItemKey key = row.node->record->key;
   // The road of every edit, for whoever watches the debug log.
   if (efi::IsError(status))
     engine::DebugLog("Setup: question %d of form %d refused: %r\n", int(q->question_id), FormIdOf(key.page),
@@ -708,7 +822,7 @@ void CFormPage::Commit(size_t index, const void* data) {
 }
 
 void CFormPage::PressButton(size_t index) {
-  ItemKey key = rows_[index].node->record().key;
+  ItemKey key = rows_[index].node->record->key;
   const SetupControlRecord* q = FindQuestion(key);
   if (!q) return;
   // The driver's callback and the password dialog may run a loop of their own, in which the page can go:
@@ -766,7 +880,7 @@ void CFormPage::PressButton(size_t index) {
 void CFormPage::OpenLink(size_t index) {
   Row& row = rows_[index];
   uint16_t target = row.link;
-  ItemKey key = row.node->record().key;
+  ItemKey key = row.node->record->key;
   const SetupControlRecord* q = FindQuestion(key);
   // A special link runs its function first (it may boot something, or prepare what its page shows); the
   // driver of a link that asks for a callback hears it then, and a refusal keeps this page. Either can run
@@ -846,8 +960,8 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
   // The editor opens inside the control: the row grows to hold it while it is open and shrinks after.
   Row& row = rows_[index];
   gui::CControlContainer* value = ControlOf(row.value);
-  gui::CWidget* row_widget = row.node->widget();
-  bool clock = row.control.layout == PageNodeType::Date || row.control.layout == PageNodeType::Time;
+  gui::CWidget* row_widget = WidgetOf(row.node);
+  bool clock = row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time;
   if (!value || !row_widget || !clock) return;
   int32_t control_top = value->widget()->top();
   row.editing = state == gui::owner_event::kEditorOpened;
@@ -857,9 +971,9 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
   } else {
     value->widget()->SetHeight(geometry_.Y(page_metrics::kControlHeight));
     row_widget->SetHeight(geometry_.Y(page_metrics::kRowHeight));
-    if (const SetupControlRecord* q = FindQuestion(row.node->record().key)) ShowValue(row, *q);
+    if (const SetupControlRecord* q = FindQuestion(row.node->record->key)) ShowValue(row, *q);
   }
-  if (gui::CWidget* list = list_->widget()) list->Relayout();
+  if (gui::CWidget* list = WidgetOf(list_)) list->Relayout();
 }
 
 void CFormPage::Tick() {
@@ -874,10 +988,10 @@ void CFormPage::Tick() {
     if (held && row.waits_for_pointer) continue;
     // A value being edited or chosen is left alone until the user is done with it.
     // A date or time at rest keeps following the clock under the focus; its open editor is left alone.
-    bool clock = row.control.layout == PageNodeType::Date || row.control.layout == PageNodeType::Time;
+    bool clock = row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time;
     gui::CControlContainer* value = ControlOf(row.value);
     if (value && row.value_enabled && (clock ? row.editing : value->focused())) continue;
-    const SetupControlRecord* q = FindQuestion(row.node->record().key);
+    const SetupControlRecord* q = FindQuestion(row.node->record->key);
     if (q && TypeOf(*q) == ControlType::Action) {
       // A polled action is its driver's cue to refresh what the page shows.
       if (IsPolledBoardAction(*q) && (q->flags & engine::control_flag::kCallback)) {
@@ -890,6 +1004,24 @@ void CFormPage::Tick() {
         gone_ = nullptr;
         changed = true;
       }
+      continue;
+    }
+    if (q && IsChoiceOrString(*q)) {
+      // A choice or a string is not read again: a choice whose driver asked for callbacks hears its current
+      // value as a change, and the driver puts what the hardware says now into the cache. Nothing of the
+      // kind while the page is moving (nor under the pointer on the polled form, above).
+      if (client_ && client_->PageMoving()) continue;
+      if (TypeOf(*q) != ControlType::String && (q->flags & engine::control_flag::kCallback)) {
+        bool gone = false;
+        gone_ = &gone;
+        auto* polled = const_cast<SetupControlRecord*>(q);
+        engine::forms::SaveOldCallbackValue(polled);
+        efi::Ignore(engine::forms::InvokeQuestionCallback(polled, polled->question_id,
+                                                          engine::forms::CallbackKind::Changed));
+        if (gone) return;
+        gone_ = nullptr;
+      }
+      changed = true;
       continue;
     }
     if (q && RefreshStoredValue(*q)) changed = true;

@@ -13,13 +13,17 @@
 
 #include "engine/forms/forms.h"
 #include "frontend/geometry.h"
-#include "frontend/page_nodes.h"
-#include "frontend/pages/attribute_sets.h"
 #include "frontend/pages/dram_readouts.h"
-#include "frontend/pages/question_map.h"
+#include "frontend/tree/item_key.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/core/gui_context.h"
+
+namespace frontend {
+class GuiItemNode;
+struct GuiItemRecord;
+class CItemEventHandler;
+}  // namespace frontend
 
 namespace frontend::pages {
 
@@ -33,6 +37,8 @@ class IFormPageClient {
   virtual void QuestionButton(const ItemKey& key) {}
   // A value was stored in the cache (after the page was refreshed).
   virtual void ValueChanged(const ItemKey& key) {}
+  // The page is sliding in or out, or a popup stands over it: its timed refreshes wait.
+  virtual bool PageMoving() const { return false; }
 
  protected:
   ~IFormPageClient() = default;
@@ -74,7 +80,7 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   CFormPage& operator=(const CFormPage&) = delete;
 
   uint16_t page() const { return page_; }
-  size_t row_count() const { return rows_.size(); }
+  size_t row_count() const;
   // The row holding the focus (0 when none does).
   size_t focused_row() const { return focused_; }
   // A date or time editor is open in one of the rows.
@@ -87,10 +93,10 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   // Focuses the row with that mark; false when the page has no such row or it takes no focus (suppressed,
   // grayed out).
   bool FocusMarkedRow(const RowMark& mark);
-  const PageItemNode& root() const { return *root_; }
-  const PageItemNode* row_node(size_t row) const { return row < rows_.size() ? rows_[row].node : nullptr; }
-  const PageItemNode* value_node(size_t row) const { return row < rows_.size() ? rows_[row].value : nullptr; }
-  const PageItemNode* back_button() const { return back_button_; }
+  const GuiItemNode& root() const { return *root_; }
+  const GuiItemNode* row_node(size_t row) const;
+  const GuiItemNode* value_node(size_t row) const;
+  const GuiItemNode* back_button() const { return back_button_; }
   // The link target of a row (engine::forms::kNoPage for other rows).
   uint16_t link_target(size_t row) const;
   std::u16string help(size_t row) const;
@@ -101,31 +107,23 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
 
   // Evaluates every row's conditions and values again and redraws what changed.
   void Refresh();
+  // Builds the rows again when the elements of the page's lists (boot options, the other drivers' form
+  // sets, languages ...) are no longer those its rows stand for; true when it did. The page calls it for
+  // itself only when it is built: whoever shows a kept page again calls it first.
+  bool RebuildDynamicNodes();
 
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
   void Tick() override;
 
+  // What the item event handler does with an event of a setup item: the page that holds the item takes it.
+  static void OnSetupItemEvent(GuiItemRecord& record, uint32_t code, const void* data);
+  // A control row gained (no data) or lost the focus.
+  static void OnFormRowEvent(GuiItemRecord& record, const void* data);
+
  private:
   friend class CFormPageRoot;
-  struct Row {
-    PageItemNode* node = nullptr;
-    PageItemNode* prompt = nullptr;
-    PageItemNode* value = nullptr;
-    ValueControl control;
-    uint16_t link = 0xFFFF;
-    // A list element's own prompt and help (a form set's title, a numbered position); the question's when
-    // empty.
-    std::u16string element_prompt, element_help;
-    uint16_t element = 0xFFFF;    // the position an option-list row edits; 0xFFFF for other rows
-    uint16_t list_link = 0xFFFF;  // the element a link row of a list stands for; 0xFFFF for other rows
-    uint64_t link_driver = 0;     // the package of that element's driver, when it has one of its own
-    ReadoutPlan readout_plan;
-    PageItemNode* readouts[kMostReadouts] = {};
-    uint8_t countdown = 0, period = 0;  // refresh interval in page ticks; 0: never
-    bool value_enabled = false, prompt_enabled = false;
-    bool editing = false;            // a date or time editor is open in the value
-    bool waits_for_pointer = false;  // its refresh waits while a pointer button is held
-  };
+  // A row's nodes and what the page keeps of its question.
+  struct Row;
   void BuildRows();
   void AddBackHeader(uint16_t parent);
   // A row for the question at `position` of page `page_number` (this page's own, or a favourite's).
@@ -135,8 +133,9 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
   // One row per position of the boot or driver order (one row for a delete list).
   void AddOptionListRows(uint32_t position, const engine::SetupControlRecord& list_question);
-  gui::CControlContainer* MakeContainer(PageNodeType layout, gui::CWidget* parent);
-  void Bind(PageItemNode& node, uint64_t owner_value);
+  // The node's control under `parent`, by its layout type; null for a type the page does not show.
+  gui::CControlContainer* MakeContainer(GuiItemNode& node, gui::CWidget* parent);
+  void Bind(GuiItemNode& node, uint64_t owner_value);
   void ShowValue(Row& row, const engine::SetupControlRecord& question);
   void ShowPrompt(Row& row, const engine::SetupControlRecord& question);
   void ShowReadouts(Row& row);
@@ -147,18 +146,23 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void PressButton(size_t row);
   void OpenLink(size_t row);
   void Unhandled(gui::ActionCode action);
-  static gui::CControlContainer* ControlOf(const PageItemNode* node);
+  static gui::CControlContainer* ControlOf(const GuiItemNode* node);
+  // The texts of the elements the page's lists stand for now, each question's ended by an empty text.
+  std::vector<std::u16string> DynamicElements() const;
+  // The page's own owner value of a row's record (kNoOwner for a record of no row of the page).
+  uint64_t OwnerValueOfRecord(const GuiItemRecord& record) const;
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   IFormPageClient* client_;
+  CItemEventHandler* events_ = nullptr;  // where the page's items report
   uint16_t page_;
-  std::unique_ptr<PageItemNode> root_;
-  PageItemNode* list_ = nullptr;
+  std::unique_ptr<GuiItemNode> root_;
+  GuiItemNode* list_ = nullptr;
   std::vector<Row> rows_;
-  PageItemNode* back_button_ = nullptr;  // null without a header
+  GuiItemNode* back_button_ = nullptr;  // null without a header
   uint16_t back_target_ = 0;
-  std::vector<std::unique_ptr<AttributeList>> attributes_;  // the lists the controls were given
+  std::vector<std::u16string> dynamic_;  // the list elements the rows were built for
   size_t focused_ = 0;
   gui::ActionCode unhandled_ = gui::action::kNone;
   bool has_unhandled_ = false;

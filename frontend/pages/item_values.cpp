@@ -258,7 +258,7 @@ std::unique_ptr<gui::Constraints> BuildValueRange(const SetupControlRecord& q) {
     }
     case ControlType::Numeric: {
       ValueControl control = MapControlToNode(q);
-      if (control.layout == PageNodeType::None) return nullptr;
+      if (control.layout == LayoutType::None) return nullptr;
       uint16_t width = engine::forms::GetValueWidth(opcode);
       range->kind = control.kind;
       range->display = NumericDisplay(opcode);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/data/setup_data.h"
-#include "frontend/page_nodes.h"
+#include "frontend/tree/item_key.h"
 #include "gui/toolkit/control/value_types.h"
 #include "platform/uefi/base.h"
 #include "platform/uefi/hii.h"

@@ -59,20 +59,20 @@ ValueControl MapControlToNode(const engine::SetupControlRecord& q) {
   switch (TypeOf(q)) {
     case ControlType::Ref:
     case ControlType::Action:
-      return {PageNodeType::Label, ValueType::Text, ValueKind::TextLength, set_key::kActionValue, true};
+      return {LayoutType::Caption, ValueType::Text, ValueKind::TextLength, set_key::kActionValue, true};
     case ControlType::Text:
-      return {PageNodeType::Label, ValueType::Text, ValueKind{}, set_key::kTextValue, false};
+      return {LayoutType::Caption, ValueType::Text, ValueKind{}, set_key::kTextValue, false};
     case ControlType::OrderedList:  // an order is shown, not edited, on a form page
-      return {PageNodeType::Label, ValueType::Text, ValueKind{}, set_key::kOrderValue, false};
+      return {LayoutType::Caption, ValueType::Text, ValueKind{}, set_key::kOrderValue, false};
     case ControlType::Date:
-      return {PageNodeType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, true};
+      return {LayoutType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, true};
     case ControlType::Time:
-      return {PageNodeType::Time, ValueType::Time, ValueKind::TextLength, set_key::kTime, true};
+      return {LayoutType::Time, ValueType::Time, ValueKind::TextLength, set_key::kTime, true};
     case ControlType::OneOf:
-      return {PageNodeType::OneOf, ValueType::OneOfText, ValueKind::OneOf, set_key::kOneOf, true};
+      return {LayoutType::OneOf, ValueType::OneOfText, ValueKind::OneOf, set_key::kOneOf, true};
     case ControlType::CheckBox:
     case ControlType::BoardCheckBox:
-      return {PageNodeType::Toggle, ValueType::Boolean, ValueKind{}, set_key::kToggle, true};
+      return {LayoutType::ToggleSwitch, ValueType::Boolean, ValueKind{}, set_key::kToggle, true};
     case ControlType::Numeric: {
       std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(&q);
       gui::DisplayFlag display = NumericDisplay(opcode);
@@ -84,12 +84,12 @@ ValueControl MapControlToNode(const engine::SetupControlRecord& q) {
           display == gui::DisplayFlag::Signed
               ? ValueKind(uint32_t(ValueKind::S8Range) + uint32_t(type) - uint32_t(ValueType::S8))
               : ValueKind(uint32_t(ValueKind::U8Range) + uint32_t(type) - uint32_t(ValueType::U8));
-      return {PageNodeType::EditBox, type, kind, set_key::kEntry, true};
+      return {LayoutType::EditBox, type, kind, set_key::kEntry, true};
     }
     case ControlType::Password:
-      return {PageNodeType::EditBox, ValueType::Password, ValueKind::TextLength, set_key::kPassword, true};
+      return {LayoutType::EditBox, ValueType::Password, ValueKind::TextLength, set_key::kPassword, true};
     case ControlType::String:
-      return {PageNodeType::EditBox, ValueType::Text, ValueKind::TextLength, set_key::kEntry, true};
+      return {LayoutType::EditBox, ValueType::Text, ValueKind::TextLength, set_key::kEntry, true};
     default:
       return {};
   }

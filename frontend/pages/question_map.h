@@ -5,16 +5,11 @@
 #include <span>
 
 #include "engine/data/setup_data.h"
-#include "frontend/page_nodes.h"
+#include "frontend/tree/item_tree.h"
+#include "frontend/tree/item_types.h"
 #include "gui/toolkit/control/value_types.h"
 
 namespace frontend::pages {
-
-inline constexpr uint32_t kSetupItemTag = 4096, kStaticItemTag = 4097;
-namespace item_type {
-inline constexpr uint32_t kPrompt = 0x10000, kHelp = 0x10001, kValue = 0x10002, kPage = 0x10010,
-                          kForm = 0x10011, kRow = 0x10012, kFormPath = 0x10018;
-}  // namespace item_type
 
 // Attribute-set keys of a form page's nodes.
 namespace set_key {
@@ -26,6 +21,9 @@ inline constexpr uint32_t kPrompt = 0x10001, kButtonPrompt = 0x10002, kSubtitleP
                           kTextPrompt = 0x10006, kCheckBoxPrompt = 0x10009, kOneOfPrompt = 0x1000B,
                           kTitlePrompt = 0x1000D, kSeparator = 30789,
                           kOrderPrompt = 0x10024;  // the button of an order, as tall as its row
+// The board's form of small print: its subtitles, texts and the texts' values in the small font.
+inline constexpr uint32_t kSmallSubtitlePrompt = 0x1001D, kSmallTextPrompt = 0x1001E,
+                          kSmallTextValue = 0x1001F;
 // Values.
 inline constexpr uint32_t kToggle = 0x10004, kTextValue = 0x10007, kOneOf = 0x1000A, kPassword = 0x1000C,
                           kDate = 0x1000F, kTime = 0x10010, kEntry = 0x10012, kCaptionValue = 0x10001,
@@ -44,7 +42,7 @@ inline constexpr char16_t kSeparatorText[] = u":--:";
 
 // What the value node of a question is.
 struct ValueControl {
-  PageNodeType layout = PageNodeType::None;
+  LayoutType layout = LayoutType::None;
   gui::ValueType type{};
   gui::ValueKind kind{};
   uint32_t key = 0;

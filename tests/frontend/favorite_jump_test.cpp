@@ -9,6 +9,7 @@
 #include "frontend/launch.h"
 #include "frontend/screens/board_screens.h"
 #include "frontend/session.h"
+#include "frontend/tree/item_tree.h"
 #include "platform/uefi/simple_text.h"
 #include "tests/frontend/bench.h"
 #include "tests/host/machine.h"
@@ -70,10 +71,9 @@ TEST(FavoriteJump, F4OnAFavouriteShowsItsQuestionInTheAdvancedMode) {
     map_gone = !session.board_screens()->tree_map_page().shown();
     const frontend::CAdvancedFrame& frame = *session.frame();
     page_shown = frame.shown_page() == wanted.page;
-    const frontend::PageItemNode* row =
+    const frontend::GuiItemNode* row =
         frame.form_page() ? frame.form_page()->row_node(frame.focused_row()) : nullptr;
-    row_focused =
-        row && row->record().key.page == wanted.page && row->record().key.position == wanted.position;
+    row_focused = row && row->record->key.page == wanted.page && row->record->key.position == wanted.position;
     session.gui().application().Quit();
   });
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });

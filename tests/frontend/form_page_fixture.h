@@ -18,10 +18,13 @@
 #include "engine/vars/cache.h"
 #include "frontend/board/favorites.h"
 #include "frontend/pages/form_page.h"
+#include "frontend/pages/form_page_sets.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/pages/question_map.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
+#include "frontend/tree/item_tree.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
@@ -69,7 +72,7 @@ inline uint16_t PageOfForm(uint16_t form) {
 // The row whose question has this prompt.
 inline size_t RowOf(const CFormPage& page, std::u16string_view prompt) {
   for (size_t i = 0; i < page.row_count(); i++)
-    if (const auto* q = frontend::pages::FindQuestion(page.row_node(i)->record().key);
+    if (const auto* q = frontend::pages::FindQuestion(page.row_node(i)->record->key);
         q && frontend::pages::PromptText(*q) == prompt)
       return i;
   ADD_FAILURE() << "no row with that prompt";
@@ -77,7 +80,7 @@ inline size_t RowOf(const CFormPage& page, std::u16string_view prompt) {
 }
 
 inline const engine::SetupControlRecord& QuestionOf(const CFormPage& page, size_t row) {
-  return *frontend::pages::FindQuestion(page.row_node(row)->record().key);
+  return *frontend::pages::FindQuestion(page.row_node(row)->record->key);
 }
 
 // The question's bytes in the variable cache.
@@ -96,12 +99,16 @@ inline uint64_t CachedNumber(const engine::SetupControlRecord& q) {
 }
 
 template <class T>
-inline T* ControlOf(const frontend::PageItemNode* node) {
-  if (!node || !node->widget() || !node->widget()->container()) return nullptr;
-  return static_cast<T*>(node->widget()->container());
+inline T* ControlOf(const frontend::GuiItemNode* node) {
+  return node ? static_cast<T*>(node->container.get()) : nullptr;
+}
+// The widget of a node's control; null when it has none.
+inline gui::CWidget* NodeWidget(const frontend::GuiItemNode* node) {
+  gui::CContainer* container = node ? node->container.get() : nullptr;
+  return container ? container->widget() : nullptr;
 }
 
-inline bool RowShown(const CFormPage& page, size_t row) { return page.row_node(row)->widget()->visible(); }
+inline bool RowShown(const CFormPage& page, size_t row) { return NodeWidget(page.row_node(row))->visible(); }
 
 // A page built on its own in the session's content layer, for looking at.
 inline std::unique_ptr<CFormPage> Build(uint16_t form) {

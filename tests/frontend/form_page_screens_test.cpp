@@ -127,8 +127,8 @@ TEST(FormPage, OnASmallerScreenTheRowsScaleWithIt) {
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kOverclockingForm));
     CFormPage* oc = Shown();
     size_t row = RowOf(*oc, u"CPU Ratio Mode");
-    value_left = oc->value_node(row)->widget()->left();
-    row_height = oc->row_node(row)->widget()->height();
+    value_left = NodeWidget(oc->value_node(row))->left();
+    row_height = NodeWidget(oc->row_node(row))->height();
   });
   bench.m.Schedule(150'000, [&] {
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_800x600.png"));
@@ -159,11 +159,11 @@ TEST(FormPage, AClickOnASwitchOrAnOptionStoresItAndTheHeaderGoesBack) {
   bench.m.Schedule(50'000, [&] {
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kBootForm));
     // The switch is off: a click on the half that reads ON (the left one) turns it on.
-    click(Shown()->value_node(RowOf(*Shown(), u"Fast Boot"))->widget(), 0.25);
+    click(NodeWidget(Shown()->value_node(RowOf(*Shown(), u"Fast Boot"))), 0.25);
   });
   bench.m.Schedule(150'000, [&] {
     fast_boot = CachedNumber(QuestionOf(*Shown(), RowOf(*Shown(), u"Fast Boot")));
-    click(Shown()->value_node(RowOf(*Shown(), u"Num Lock at Boot"))->widget());
+    click(NodeWidget(Shown()->value_node(RowOf(*Shown(), u"Num Lock at Boot"))));
   });
   // The list opens under the box; its second option is one row further down.
   bench.m.Schedule(250'000, [&] {
@@ -182,7 +182,7 @@ TEST(FormPage, AClickOnASwitchOrAnOptionStoresItAndTheHeaderGoesBack) {
   bench.m.Schedule(400'000, [&] {
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kNetworkForm));
     ASSERT_NE(Shown()->back_button(), nullptr);
-    click(Shown()->back_button()->widget());
+    click(NodeWidget(Shown()->back_button()));
   });
   bench.m.Schedule(500'000, [&] {
     back_to = frontend::CurrentSession()->frame()->shown_page();
@@ -322,7 +322,7 @@ TEST(FormPage, TheAdvancedPageLinksTheTopFormOfEachOtherFormSet) {
     std::vector<std::pair<std::u16string, uint16_t>> links;
     for (size_t i = 0; i < advanced->row_count(); i++) {
       if (advanced->link_target(i) == engine::forms::kNoPage) continue;
-      auto* button = ControlOf<gui::CPushButtonContainer>(advanced->row_node(i)->children().front().get());
+      auto* button = ControlOf<gui::CPushButtonContainer>(advanced->row_node(i)->first_child());
       ASSERT_NE(button, nullptr);
       links.emplace_back(button->label()->text(), advanced->link_target(i));
     }
@@ -436,7 +436,7 @@ TEST(FormPage, AFormSetAddedDuringTheSessionAppearsAtTheNextMainPass) {
     size_t links = 0;
     for (size_t i = 0; page && i < page->row_count(); i++) {
       if (page->link_target(i) == engine::forms::kNoPage) continue;
-      auto* button = ControlOf<gui::CPushButtonContainer>(page->row_node(i)->children().front().get());
+      auto* button = ControlOf<gui::CPushButtonContainer>(page->row_node(i)->first_child());
       links += button && button->label()->text() == u"Late Driver";
     }
     return links;
@@ -500,6 +500,55 @@ TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
   };
   EXPECT_EQ(count(0, left), 3u) << log;
   EXPECT_EQ(count(left, log.size()), 0u);
+}
+
+// The Hardware Monitor's CPU Fan Mode, a choice whose driver asked for callbacks, is polled every three
+// ticks: its driver hears the current value as a change in progress, and the value is not read from its
+// store. While a pointer button is held over the page, nothing is sent.
+TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
+  Bench bench;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
+  struct HeldPointer : gui::IPointerProvider {
+    efi::Status Poll(gui::PointerState&) override { return EFI_NOT_READY; }
+    bool ButtonHeld() override { return true; }
+  } held;
+  unsigned fan_mode = 0;
+  testing::internal::CaptureStderr();
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
+    CFormPage* monitor = Shown();
+    const auto& q = QuestionOf(*monitor, RowOf(*monitor, u"CPU Fan Mode"));
+    fan_mode = q.question_id;
+    std::cerr << "-- monitor shown\n";
+    // Performance Mode in the cache only: a read of the store would put Standard Mode back.
+    uint8_t performance = 2;
+    ASSERT_EQ(engine::SetCachedVariableBytesQuiet(q.variable_id, engine::forms::GetQuestionOffset(&q), 1,
+                                                  &performance),
+              EFI_SUCCESS);
+  });
+  bench.m.Schedule(50'000 + 4 * kTickUs, [&] {
+    std::cerr << "-- pointer held\n";
+    frontend::CurrentSession()->gui().application().SetPointerProvider(&held);
+  });
+  bench.m.Schedule(50'000 + 8 * kTickUs, [&] {
+    frontend::CurrentSession()->gui().application().SetPointerProvider(nullptr);
+    CFormPage* monitor = Shown();
+    EXPECT_EQ(CachedNumber(QuestionOf(*monitor, RowOf(*monitor, u"CPU Fan Mode"))), 2u);
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  char changing[80], retrieve[80];
+  std::snprintf(changing, sizeof changing, "callback changing question 0x%x type 0 value 0x2", fan_mode);
+  std::snprintf(retrieve, sizeof retrieve, "callback retrieve question 0x%x", fan_mode);
+  size_t shown = log.find("-- monitor shown"), held_from = log.find("-- pointer held");
+  ASSERT_NE(held_from, std::string::npos);
+  ASSERT_NE(shown, std::string::npos);
+  size_t first = log.find(changing, shown);
+  EXPECT_LT(first, held_from) << log;
+  EXPECT_EQ(log.find(changing, held_from), std::string::npos);
+  EXPECT_EQ(log.find(retrieve, shown), std::string::npos);
 }
 
 }  // namespace
@@ -571,10 +620,11 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   auto texts = [&] {
     std::vector<std::u16string> out;
     for (size_t i = 0; i < page->row_count(); i++)
-      for (const auto& child : page->row_node(i)->children())
-        if (child->row().key >= frontend::pages::set_key::kReadoutChannelA &&
-            child->row().key <= frontend::pages::set_key::kReadoutVoltage)
-          out.push_back(ControlOf<gui::CCaptionContainer>(child.get())->text());
+      for (const frontend::GuiItemNode* child = page->row_node(i)->first_child(); child;
+           child = child->next())
+        if (child->set_key >= frontend::pages::set_key::kReadoutChannelA &&
+            child->set_key <= frontend::pages::set_key::kReadoutVoltage)
+          out.push_back(ControlOf<gui::CCaptionContainer>(child)->text());
     return out;
   };
   bench.m.Schedule(50'000, [&] {

@@ -3,6 +3,12 @@
 // stored.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "frontend/pages/setup_nodes.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_types.h"
+#include "gui/toolkit/containers/control_row_container.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
@@ -22,7 +28,7 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     EXPECT_EQ(version->text(), u"4801");
     size_t rules = 0;
     for (size_t i = 0; i < main->row_count(); i++)
-      if (main->row_node(i)->children().front()->row().type == frontend::PageNodeType::Separator) {
+      if (main->row_node(i)->first_child()->layout == frontend::LayoutType::Separator) {
         rules++;
         EXPECT_EQ(main->value_node(i), nullptr);
       }
@@ -46,7 +52,7 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     auto* box = ControlOf<gui::CEditBoxContainer>(oc->value_node(voltage));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->CommittedText(), u"1200");
-    EXPECT_EQ(oc->row_node(voltage)->record().access, AccessState::Grayed);
+    EXPECT_EQ(oc->row_node(voltage)->record->access, AccessState::Grayed);
     EXPECT_FALSE(RowShown(*oc, RowOf(*oc, u"CPU Ratio")));
     auto* offset = ControlOf<gui::CEditBoxContainer>(oc->value_node(RowOf(*oc, u"CPU Voltage Offset (mV)")));
     ASSERT_NE(offset, nullptr);
@@ -68,7 +74,7 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     auto security = Build(kSecurityForm);
     size_t password = RowOf(*security, u"Administrator Password");
     EXPECT_EQ(security->value_node(password), nullptr);
-    EXPECT_EQ(security->row_node(password)->children().front()->row().type, frontend::PageNodeType::Button);
+    EXPECT_EQ(security->row_node(password)->first_child()->layout, frontend::LayoutType::PushButton);
     auto advanced = Build(kAdvancedForm);
     size_t link = RowOf(*advanced, u"CPU Configuration");
     EXPECT_EQ(advanced->value_node(link), nullptr);
@@ -100,7 +106,7 @@ TEST(FormPage, KeysEditAOneOfANumberACheckboxAndAString) {
     seen.mode = CachedNumber(QuestionOf(*oc, RowOf(*oc, u"CPU Ratio Mode")));
     seen.ratio_shown_after = RowShown(*oc, RowOf(*oc, u"CPU Ratio"));
     seen.voltage_grayed_after =
-        oc->row_node(RowOf(*oc, u"CPU Core Voltage (mV)"))->record().access == AccessState::Grayed;
+        oc->row_node(RowOf(*oc, u"CPU Core Voltage (mV)"))->record->access == AccessState::Grayed;
   });
   // Down to the ratio, then a number typed over the shown one; 99 is past its maximum and refused.
   t = Keys(bench, t + 10'000, {kDown, Char(u'4'), Char(u'0'), kEnter, Char(u'9'), Char(u'9'), kEnter});
@@ -319,14 +325,14 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   bool dialog_opened = false, escaped = false;
   bench.m.Schedule(40'000, [&] {
     ASSERT_EQ(platform::Runtime().GetTime(&before, nullptr), EFI_SUCCESS);
-    rest_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    rest_height = NodeWidget(Shown()->row_node(RowOf(*Shown(), u"System Date")))->height();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_main.png"));
   });
   constexpr std::pair<uint16_t, char16_t> kUp{efi::scan::kUp, 0};
   // The date row has the focus when Main opens: its day goes one up.
   uint64_t t = Keys(bench, 50'000, {kEnter, kUp});
   bench.m.Schedule(t, [&] {
-    open_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    open_height = NodeWidget(Shown()->row_node(RowOf(*Shown(), u"System Date")))->height();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_date_editor.png"));
   });
   // Set, then the time row below: its hour goes one up. Esc in an editor closes it and is not the frame's.
@@ -339,7 +345,7 @@ TEST(FormPage, TheDateAndTimeRowsSetTheClockInTheirOwnEditors) {
   });
   t = Keys(bench, t + 10'000, {kEnter, kUp, kEnter});
   bench.m.Schedule(t + 10'000, [&] {
-    closed_height = Shown()->row_node(RowOf(*Shown(), u"System Date"))->widget()->height();
+    closed_height = NodeWidget(Shown()->row_node(RowOf(*Shown(), u"System Date")))->height();
     ASSERT_EQ(platform::Runtime().GetTime(&after, nullptr), EFI_SUCCESS);
     // The header's clock opens the date and time dialog for both at once.
     const gui::CWidget* clock = frontend::CurrentSession()->frame()->clock()->widget();
@@ -408,7 +414,7 @@ TEST(FormPage, TheOnScreenKeyboardTypesIntoTheBoxThatAskedForIt) {
         engine::SetCachedVariableBytes(stack.variable_id, engine::forms::GetQuestionOffset(&stack), 1, &ipv4),
         EFI_SUCCESS);
     network->Refresh();
-    const gui::CWidget* box = network->value_node(RowOf(*network, u"Host Name"))->widget();
+    const gui::CWidget* box = NodeWidget(network->value_node(RowOf(*network, u"Host Name")));
     press(box->AbsoluteX() + 20, box->AbsoluteY() + box->height() / 2, 0);
   });
   // The first key of the full layout, "1": the keyboard's own place, then its 4-pixel edge.
@@ -573,6 +579,121 @@ TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
     EXPECT_EQ(shown.size(), 66u);
     EXPECT_EQ(shown[64], 0);
     EXPECT_EQ(shown[65], 0);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+// The attribute of `code` in a node's list; empty when it has none.
+std::vector<uint8_t> AttributeOf(const frontend::GuiItemNode* node, uint32_t code) {
+  const gui::AttributeEntry* entry = node ? node->attributes.Find(code) : nullptr;
+  return entry ? std::vector<uint8_t>(entry->value.begin(), entry->value.end()) : std::vector<uint8_t>{};
+}
+
+// On the board's form of small print (10082) subtitles and texts and the texts' values are set in the small
+// font; the same statements on any other form keep the page's own.
+TEST(FormPage, TheSmallPrintFormSetsItsStatementsInTheSmallFont) {
+  constexpr uint16_t kSmallPrintForm = 10082;
+  namespace set_key = frontend::pages::set_key;
+  Bench bench;
+  std::vector<uint8_t> small_font(sizeof(efi::Guid));
+  std::memcpy(small_font.data(), &frontend::pages::kSmallFontGuid, sizeof(efi::Guid));
+  host::Outcome outcome = bench.Session([&] {
+    uint16_t number = PageOfForm(kMainForm);
+    engine::forms::ParsedPage* page = engine::forms::Page(number);
+    for (uint16_t form : {kMainForm, kSmallPrintForm}) {
+      page->record.form_id = form;
+      std::unique_ptr<CFormPage> shown = Build(form);
+      bool small = form == kSmallPrintForm;
+      const frontend::GuiItemNode* subtitle =
+          shown->row_node(RowOf(*shown, u"System Information"))->first_child();
+      const frontend::GuiItemNode* text = shown->row_node(RowOf(*shown, u"BIOS Version"))->first_child();
+      const frontend::GuiItemNode* text_value = shown->value_node(RowOf(*shown, u"BIOS Version"));
+      const frontend::GuiItemNode* separator = shown->row_node(RowOf(*shown, u":--:"))->first_child();
+      ASSERT_NE(text_value, nullptr);
+      EXPECT_EQ(subtitle->set_key, small ? set_key::kSmallSubtitlePrompt : set_key::kTitlePrompt);
+      EXPECT_EQ(text->set_key, small ? set_key::kSmallTextPrompt : set_key::kTextPrompt);
+      EXPECT_EQ(text_value->set_key, small ? set_key::kSmallTextValue : set_key::kTextValue);
+      // The font is the whole GUID of 16 bytes.
+      for (const frontend::GuiItemNode* node : {subtitle, text, text_value})
+        EXPECT_EQ(AttributeOf(node, gui::attribute::kFontGuid), small ? small_font : std::vector<uint8_t>{})
+            << node->set_key;
+      // The separator stays a line.
+      EXPECT_EQ(separator->layout, frontend::LayoutType::Separator);
+      EXPECT_EQ(separator->set_key, set_key::kSeparator);
+      if (small) {
+        frontend::CurrentSession()->gui().application().RunPaintPass();
+        EXPECT_TRUE(bench.m.SavePng("frontend/form_page_small_print.png"));
+      }
+    }
+    page->record.form_id = kMainForm;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+// An action's row has a value beside its button, which takes no focus; the pages are found by form id
+// in the board's form set, or by form id and form set.
+TEST(FormPage, ActionRowsHaveTheirValueAndPagesAreFoundByFormIdInTheirFormSet) {
+  constexpr uint16_t kExitForm = 10018;
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    std::unique_ptr<CFormPage> exit = Build(kExitForm);
+    size_t row = RowOf(*exit, u"Save & Exit Setup");
+    const frontend::GuiItemNode* value = exit->value_node(row);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->layout, frontend::LayoutType::Caption);
+    EXPECT_EQ(value->record->item_type, frontend::item_type::kValue);
+    EXPECT_FALSE(NodeWidget(value)->enabled());
+    EXPECT_EQ(exit->row_node(row)->first_child()->layout, frontend::LayoutType::PushButton);
+
+    uint16_t number = 0;
+    const engine::forms::ParsedPage* found = frontend::pages::FindPageByFormId(kExitForm, &number);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(number, PageOfForm(kExitForm));
+    const engine::forms::ParseTables& tables = engine::forms::Tables();
+    efi::Guid& guid = tables.classes[found->record.formset_index].guid;
+    frontend::pages::FormKey key{kExitForm, guid};
+    EXPECT_EQ(frontend::pages::FindPageByFormIdAndGuid(key), found);
+    guid.data1 ^= 1;  // the same form, published by another driver
+    EXPECT_EQ(frontend::pages::FindPageByFormId(kExitForm), nullptr);
+    EXPECT_EQ(frontend::pages::FindPageByFormIdAndGuid(key), nullptr);
+    key.formset = guid;
+    EXPECT_EQ(frontend::pages::FindPageByFormIdAndGuid(key), found);
+    guid.data1 ^= 1;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+// A question's controls report to the session's item event handler, which hands what they report to the
+// page that holds the item: a toggle's request stores the question's value, and a row that gains the focus
+// becomes the page's focused row.
+TEST(FormPage, ItsQuestionsReportThroughTheItemEventHandler) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    std::unique_ptr<CFormPage> boot = Build(kBootForm);
+    size_t row = RowOf(*boot, u"Fast Boot");
+    const engine::SetupControlRecord& q = QuestionOf(*boot, row);
+    uint64_t before = CachedNumber(q);
+    uint32_t requested = before ? 0 : 1;
+    frontend::CItemEventHandler& events = frontend::CurrentItemEvents();
+    events.OnControlEvent(frontend::OwnerValueOf(*boot->value_node(row)->record), gui::owner_event::kChosen,
+                          &requested);
+    EXPECT_EQ(CachedNumber(QuestionOf(*boot, row)), requested);
+    size_t other = RowOf(*boot, u"Num Lock at Boot");
+    events.OnControlEvent(frontend::OwnerValueOf(*boot->row_node(other)->record),
+                          gui::CControlRowContainer::kFocusEvent, nullptr);
+    EXPECT_EQ(boot->focused_row(), other);
+    // A page that went hears nothing more.
+    uint64_t gone_owner = frontend::OwnerValueOf(*boot->value_node(row)->record);
+    boot.reset();
+    EXPECT_FALSE(events.IsLive(reinterpret_cast<const frontend::GuiItemRecord*>(uintptr_t(gone_owner))));
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
 }

@@ -135,9 +135,9 @@ struct ListRow {
 std::vector<ListRow> RowsOfList(const CFormPage& page, uint16_t qid) {
   std::vector<ListRow> rows;
   for (size_t i = 0; i < page.row_count(); i++) {
-    const auto* q = frontend::pages::FindQuestion(page.row_node(i)->record().key);
+    const auto* q = frontend::pages::FindQuestion(page.row_node(i)->record->key);
     if (!q || q->question_id != qid) continue;
-    auto* button = ControlOf<gui::CPushButtonContainer>(page.row_node(i)->children().front().get());
+    auto* button = ControlOf<gui::CPushButtonContainer>(page.row_node(i)->first_child());
     rows.push_back({i, button ? std::u16string(button->label()->text()) : u"?", page.help(i)});
   }
   return rows;

@@ -26,6 +26,7 @@
 #include "frontend/pages/order_rows.h"
 #include "frontend/screens/change_log.h"
 #include "frontend/session.h"
+#include "frontend/tree/item_tree.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/owner_events.h"
 #include "platform/byte_reader.h"
@@ -88,7 +89,7 @@ uint16_t PageOfForm(uint16_t form) {
 }
 
 const engine::SetupControlRecord* QuestionOf(const CFormPage& page, size_t row) {
-  return frontend::pages::FindQuestion(page.row_node(row)->record().key);
+  return frontend::pages::FindQuestion(page.row_node(row)->record->key);
 }
 
 // The rows of the page that stand for list `kind`, in order.
@@ -114,8 +115,8 @@ const engine::SetupControlRecord* FirstListQuestion(const CFormPage& page, Optio
 }
 
 gui::COneOfContainer* OneOf(const CFormPage& page, size_t row) {
-  const frontend::PageItemNode* node = page.value_node(row);
-  return node && node->widget() ? static_cast<gui::COneOfContainer*>(node->widget()->container()) : nullptr;
+  const frontend::GuiItemNode* node = page.value_node(row);
+  return node ? static_cast<gui::COneOfContainer*>(node->container.get()) : nullptr;
 }
 
 Bytes CachedOrder() {
@@ -262,7 +263,7 @@ TEST(OptionLists, TheDeleteRowRemovesTheChosenOptionAndThePageIsBuiltAfresh) {
     seen.order = CachedOrder();
     EXPECT_EQ(engine::GetCachedVariableBytes(11, 0, sizeof(seen.count), &seen.count, false), EFI_SUCCESS);
     seen.option_gone = boot::FindBootOption(2) == nullptr;
-    session->frame()->ValueChanged(page->row_node(rows[0])->record().key);
+    session->frame()->ValueChanged(page->row_node(rows[0])->record->key);
     session->frame()->OpenLinkedPage(PageOfForm(kBootForm));
     seen.rows_after = ListRows(*session->frame()->form_page(), OptionListRows::BootOrder).size();
     EXPECT_TRUE(bench.m.SavePng("frontend/boot_option_deleted.png"));
@@ -389,8 +390,8 @@ std::vector<size_t> LinkRows(const CFormPage& page, uint16_t target) {
 }
 
 std::u16string PromptOf(const CFormPage& page, size_t row) {
-  const frontend::PageItemNode* prompt = page.row_node(row)->children().front().get();
-  const auto* control = prompt->widget()->container()->AsControl();
+  const frontend::GuiItemNode* prompt = page.row_node(row)->first_child();
+  const auto* control = prompt->control();
   const std::vector<uint8_t>& value = control->value();
   return std::u16string(reinterpret_cast<const char16_t*>(value.data()), value.size() / 2).c_str();
 }
@@ -641,7 +642,7 @@ TEST(OptionLists, BootOverrideFollowsADeletedOption) {
     bench.post.PostMessageBox = efi::kPublished<&NoteMessageBox>;
     EXPECT_EQ(frontend::pages::CommitOptionListRow(*QuestionOf(*page, rows[0]), 0, Index(1)), EFI_SUCCESS);
     bench.post.PostMessageBox = session_box;
-    session->frame()->ValueChanged(page->row_node(rows[0])->record().key);
+    session->frame()->ValueChanged(page->row_node(rows[0])->record->key);
     session->frame()->OpenLinkedPage(PageOfForm(kExitForm));
     after = BootNowNames(*session->frame()->form_page());
     session->gui().application().Quit();
@@ -650,3 +651,33 @@ TEST(OptionLists, BootOverrideFollowsADeletedOption) {
   EXPECT_EQ(before, (std::vector<std::u16string>{u"Alpha", u"Beta", u"Gamma"}));
   EXPECT_EQ(after, (std::vector<std::u16string>{u"Beta", u"Gamma"}));
 }
+
+namespace {
+
+// A page kept while a boot option goes builds its rows again before it is shown, and only then.
+TEST(OptionLists, AKeptPageBuildsItsListRowsAgainWhenItsOptionsChanged) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    auto page =
+        std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0,
+                                    700, 500, PageOfForm(kBootForm), nullptr);
+    EXPECT_FALSE(page->RebuildDynamicNodes());
+    ASSERT_EQ(ListRows(*page, OptionListRows::BootOrder).size(), 3u);
+    std::vector<size_t> rows = ListRows(*page, OptionListRows::BootDelete);
+    ASSERT_EQ(rows.size(), 1u);
+    efi::Function<efi::Status(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*)> session_box =
+        bench.post.PostMessageBox;
+    bench.post.PostMessageBox = efi::kPublished<&NoteMessageBox>;
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(*QuestionOf(*page, rows[0]), 0, Index(2)), EFI_SUCCESS);
+    bench.post.PostMessageBox = session_box;
+    EXPECT_TRUE(page->RebuildDynamicNodes());
+    EXPECT_EQ(ListRows(*page, OptionListRows::BootOrder).size(), 2u);
+    EXPECT_FALSE(page->RebuildDynamicNodes());
+    page.reset();
+    session->gui().application().Quit();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+}  // namespace

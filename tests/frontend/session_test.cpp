@@ -23,6 +23,7 @@
 #include "frontend/session.h"
 #include "frontend/special_items.h"
 #include "frontend/start.h"
+#include "frontend/tree/item_tree.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/uefi/function.h"
@@ -322,7 +323,9 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
     bench.m.PressKey(efi::scan::kUp);
   });
   bench.m.Schedule(210'000, [&] {
-    const gui::CWidget* w = frontend::CurrentSession()->frame()->form_page()->row_node(target)->widget();
+    const gui::CContainer* row =
+        frontend::CurrentSession()->frame()->form_page()->row_node(target)->container.get();
+    const gui::CWidget* w = row ? row->widget() : nullptr;
     click(w->AbsoluteX() + 20, w->AbsoluteY() + w->height() / 2);
   });
   host::Outcome outcome = bench.Session([&] {

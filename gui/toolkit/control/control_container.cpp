@@ -186,8 +186,8 @@ void CControlContainer::ApplyAttributes(std::span<const AttributeEntry> attribut
       case attribute::kHoverFocusedFile:
         SetLookFile(Look::HoverFocused, a.value);
         break;
-      case attribute::kTextAlignment:
-        text_alignment_ = U32(a.value);
+      case attribute::kTextAlignment:  // one byte
+        text_alignment_ = a.value.empty() ? 0 : a.value[0];
         break;
       case attribute::kFocusedText:
         text_colours_[1] = U32(a.value);
