@@ -9,6 +9,7 @@
 #include "engine/vars/cache.h"
 #include "frontend/board/pim_model.h"
 #include "frontend/launch.h"
+#include "frontend/screens/confirm_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_steps.h"
 #include "frontend/screens/modal_dialog.h"
@@ -45,8 +46,13 @@ bool UserDefaultsDone(efi::Status status, ::StringId failure) {
   return false;
 }
 
+// The confirm dialog carries the action in its buttons; Ok carries it out.
+static_assert(uint32_t(ExitAction::SaveAndExit) == uint32_t(ConfirmActionCode::SaveAndExit) &&
+              uint32_t(ExitAction::RestoreUserDefaults) == uint32_t(ConfirmActionCode::RestoreUserDefaults) &&
+              uint32_t(ExitAction::SaveAndReset) == uint32_t(ConfirmActionCode::SaveAndReset) &&
+              uint32_t(ExitAction::ResetWithoutSaving) == uint32_t(ConfirmActionCode::ResetWithoutSaving));
 void Ask(ConfirmMessagePair pair, ExitAction action) {
-  if (GuiMessageBox(pair, kBoxOkCancel) != kBoxConfirmed) return;
+  if (AskConfirmDialog(pair, ConfirmActionCode(action)) != kBoxConfirmed) return;
   bool done = RunExitAction(action);
   engine::DebugLog("Setup: exit action %d done: %d\n", int(action), int(done));
 }
@@ -180,7 +186,9 @@ void ConfirmRestoreUserDefaults() {
 void ConfirmResetWithoutSaving() {
   Ask({sid::kResetWithoutSaving, sid::kResetWithoutSavingQuestion}, ExitAction::ResetWithoutSaving);
 }
-void ShowGeneralHelp() { GuiMessageBox({kHelpTitle, kHelpText}, kBoxOk); }
+void ShowGeneralHelp() {
+  (void)AskConfirmDialog({kHelpTitle, kHelpText}, ConfirmActionCode::GeneralHelp, kBoxOk);
+}
 
 void SaveAndResetHotKey(MainPage page) {
   if (page != MainPage::Other) ShowSaveAndResetDialog();

@@ -63,23 +63,17 @@ std::u16string PackageText(const void* package, uint16_t id) {
 
 std::u16string OwnText(uint16_t id) { return PackageText(nullptr, id); }
 
-CModalDialog::CModalDialog(const DialogContext& context) : context_(context) {
-  if (!context_.gui) return;
-  popup_ = new gui::CPopupContainer(context_.gui->ContentLayer());
-  hold_ = popup_->widget();
-  hold_->SetPosition(0, 0);
-  hold_->SetSize(int32_t(context_.geometry.width), int32_t(context_.geometry.height));
-  hold_->SetEnabled(true);
-  hold_->SetVisible(false);
-}
-
-CModalDialog::~CModalDialog() {
-  Hide();
-  if (hold_) {
-    // The popup's widgets go before the owner they report to.
-    hold_->RemoveFromParent();
-    hold_.Reset();
-  }
+uint16_t KeepOwnString(uint16_t& id, std::u16string_view text) {
+  if (text.empty()) return engine::kNoString;
+  std::u16string copy(text);
+  auto* chars = reinterpret_cast<const efi::Char16*>(copy.c_str());
+  bool complete = false;
+  efi::StringId kept = id ? engine::SetTokenAllLanguages(engine::kOwnPackage, id, chars, &complete) : 0;
+  // An id that the package no longer holds takes no text: a new one does.
+  if (!complete) kept = engine::SetTokenAllLanguages(engine::kOwnPackage, 0, chars, &complete);
+  if (kept == 0 || kept == engine::kNoString) return engine::kNoString;
+  id = kept;
+  return kept;
 }
 
 bool CModalDialog::IsTop() const { return !Stack().empty() && Stack().back() == this; }
@@ -90,6 +84,7 @@ void CModalDialog::Show() {
   // The press that opened the popup does not act in it.
   app.CancelPointerInput();
   TakeFocusChain();
+  FillTree();
   Stack().push_back(this);
   running_ = true;
   hold_->SetVisible(true);
@@ -161,6 +156,7 @@ void CModalDialog::AddFocusable(gui::CControlContainer* control) {
 
 void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
   if (!IsTop() || done_) return;
+  if (tree_) return OnItemEvent(owner_value, code, data);
   uint32_t id = uint32_t(owner_value);
   switch (code) {
     case gui::owner_event::kChosen: {
