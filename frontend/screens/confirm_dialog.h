@@ -9,23 +9,12 @@ namespace frontend {
 
 struct GuiItemRecord;
 
-// What a confirm dialog was opened for, carried by both its buttons.
-enum class ConfirmActionCode : uint32_t {
-  SaveAndExit = 1,
-  ExitWithoutSaving = 2,
-  SaveChanges = 3,
-  LoadPrevious = 4,
-  LoadDefaults = 5,
-  SaveUserDefaults = 6,
-  RestoreUserDefaults = 7,
-  SaveAndReset = 9,
-  ResetWithoutSaving = 10,
-  ClearPassword = 18,
-  RetryPassword = 19,
-  GeneralHelp = 20,
-  NoValidFile = 21,
-  MessageBox = 22,
-};
+// What a confirm dialog was opened for, carried by both its buttons: the code of an exit action
+// (ExitAction, exit_actions.h) or one of these.
+namespace confirm_action {
+inline constexpr uint32_t kClearPassword = 18, kRetryPassword = 19, kGeneralHelp = 20, kNoValidFile = 21,
+                          kMessageBox = 22;
+}  // namespace confirm_action
 
 // The buttons' handlers: Ok or Yes answers the dialog with kBoxConfirmed, Cancel or No with kBoxDeclined.
 void ConfirmActionYes(GuiItemRecord& record, const void* data);
@@ -33,6 +22,6 @@ void ConfirmActionNo(GuiItemRecord& record, const void* data);
 
 // Shows the confirm dialog with `pair` and `action` in its buttons and waits for the answer: kBoxConfirmed
 // for Ok or Yes, kBoxDeclined for Cancel, No, Esc or a session that has no screen.
-uint8_t AskConfirmDialog(ConfirmMessagePair pair, ConfirmActionCode action, uint8_t type = kBoxOkCancel);
+uint8_t AskConfirmDialog(ConfirmMessagePair pair, uint32_t action, uint8_t type = kBoxOkCancel);
 
 }  // namespace frontend

@@ -47,12 +47,8 @@ bool UserDefaultsDone(efi::Status status, ::StringId failure) {
 }
 
 // The confirm dialog carries the action in its buttons; Ok carries it out.
-static_assert(uint32_t(ExitAction::SaveAndExit) == uint32_t(ConfirmActionCode::SaveAndExit) &&
-              uint32_t(ExitAction::RestoreUserDefaults) == uint32_t(ConfirmActionCode::RestoreUserDefaults) &&
-              uint32_t(ExitAction::SaveAndReset) == uint32_t(ConfirmActionCode::SaveAndReset) &&
-              uint32_t(ExitAction::ResetWithoutSaving) == uint32_t(ConfirmActionCode::ResetWithoutSaving));
 void Ask(ConfirmMessagePair pair, ExitAction action) {
-  if (AskConfirmDialog(pair, ConfirmActionCode(action)) != kBoxConfirmed) return;
+  if (AskConfirmDialog(pair, uint32_t(action)) != kBoxConfirmed) return;
   bool done = RunExitAction(action);
   engine::DebugLog("Setup: exit action %d done: %d\n", int(action), int(done));
 }
@@ -187,7 +183,7 @@ void ConfirmResetWithoutSaving() {
   Ask({sid::kResetWithoutSaving, sid::kResetWithoutSavingQuestion}, ExitAction::ResetWithoutSaving);
 }
 void ShowGeneralHelp() {
-  (void)AskConfirmDialog({kHelpTitle, kHelpText}, ConfirmActionCode::GeneralHelp, kBoxOk);
+  (void)AskConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp, kBoxOk);
 }
 
 void SaveAndResetHotKey(MainPage page) {

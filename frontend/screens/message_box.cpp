@@ -74,7 +74,7 @@ MessageRecord& IdTextForm() {
 class CMessageBox : public CModalDialog {
  public:
   // `seconds` > 0: an Ok box that also closes by itself that long after it came up, its button counting down.
-  CMessageBox(const DialogContext& context, ConfirmMessagePair pair, ConfirmActionCode action, uint8_t type,
+  CMessageBox(const DialogContext& context, ConfirmMessagePair pair, uint32_t action, uint8_t type,
               uint32_t seconds = 0)
       : CModalDialog(context, {kConfirmRows, kConfirmSets, ConfirmItemType}) {
     SetKeyboardUse(KeyboardUse::None);
@@ -116,14 +116,14 @@ class CMessageBox : public CModalDialog {
 
  private:
   // The title, the message and Ok / Cancel, both buttons carrying the action.
-  void FillConfirmDialog(ConfirmMessagePair pair, ConfirmActionCode action) {
+  void FillConfirmDialog(ConfirmMessagePair pair, uint32_t action) {
     SetRowString(row::kTitle, pair.title);
     SetRowString(row::kMessage, pair.message);
     SetRowString(row::kOk, own::kOk);
     SetRowString(row::kCancel, own::kCancel);
     for (uint32_t id : {row::kOk, row::kCancel})
       if (GuiItemNode* button = Node(id); button && button->record && button->record->static_payload())
-        button->record->static_payload()->value = uint32_t(action);
+        button->record->static_payload()->value = action;
   }
   void ShowSecondsLeft(uint32_t seconds) {
     if (seconds == shown_seconds_) return;
@@ -142,8 +142,8 @@ class CMessageBox : public CModalDialog {
 
 CMessageBox* BoxOf(GuiItemRecord& record) { return static_cast<CMessageBox*>(CModalDialog::Of(record)); }
 
-uint8_t RunMessageBox(ConfirmMessagePair pair, uint8_t type,
-                      ConfirmActionCode action = ConfirmActionCode::MessageBox, uint32_t seconds = 0) {
+uint8_t RunMessageBox(ConfirmMessagePair pair, uint8_t type, uint32_t action = confirm_action::kMessageBox,
+                      uint32_t seconds = 0) {
   DialogContext context = CurrentDialogContext();
   if (!context.gui) return kBoxDeclined;
   CMessageBox box(context, pair, action, type, seconds);
@@ -170,7 +170,7 @@ void ConfirmActionNo(GuiItemRecord& record, const void*) {
   if (CMessageBox* box = BoxOf(record)) box->Answer(kBoxDeclined);
 }
 
-uint8_t AskConfirmDialog(ConfirmMessagePair pair, ConfirmActionCode action, uint8_t type) {
+uint8_t AskConfirmDialog(ConfirmMessagePair pair, uint32_t action, uint8_t type) {
   return RunMessageBox(pair, type, action);
 }
 
@@ -182,7 +182,7 @@ efi::Status GuiMessageBoxIdText(uint16_t title, const char16_t* message, uint8_t
 
 efi::Status GuiMessageBoxTimed(uint16_t title, const char16_t* message, uint32_t seconds) {
   return Answer(RunMessageBox({title, KeepOwnString(IdTextForm().message, Text(message))}, kBoxOk,
-                              ConfirmActionCode::MessageBox, seconds),
+                              confirm_action::kMessageBox, seconds),
                 nullptr);
 }
 

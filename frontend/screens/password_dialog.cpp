@@ -215,7 +215,7 @@ void PasswordDialogCancel(GuiItemRecord& record, const void*) {
   if (auto* dialog = static_cast<CPasswordDialog*>(CModalDialog::Of(record))) dialog->Answer(false);
 }
 
-bool Confirmed(ConfirmMessagePair pair, ConfirmActionCode action) {
+bool Confirmed(ConfirmMessagePair pair, uint32_t action) {
   return AskConfirmDialog(pair, action) == kBoxConfirmed;
 }
 
@@ -315,17 +315,17 @@ efi::Status ShowPasswordDialog(uint16_t page_number, uint16_t question_id) {
       case PasswordResult::Stored:
         return EFI_SUCCESS;
       case PasswordResult::ClearRequested: {
-        if (!Confirmed({own::kWarningTitle, own::kClearOld}, ConfirmActionCode::ClearPassword)) continue;
+        if (!Confirmed({own::kWarningTitle, own::kClearOld}, confirm_action::kClearPassword)) continue;
         const engine::SetupControlRecord* again = FindPasswordQuestion(page_number, question_id);
         if (!again || efi::IsError(ClearPassword(*again)))
           GuiMessageBox({own::kErrorTitle, own::kNotStored}, kBoxOk);
         return EFI_SUCCESS;
       }
       case PasswordResult::Invalid:
-        if (Confirmed({own::kErrorTitle, own::kInvalidPassword}, ConfirmActionCode::RetryPassword)) continue;
+        if (Confirmed({own::kErrorTitle, own::kInvalidPassword}, confirm_action::kRetryPassword)) continue;
         return EFI_SUCCESS;
       case PasswordResult::WrongCurrent:
-        if (Confirmed({own::kErrorTitle, own::kInvalidCurrent}, ConfirmActionCode::RetryPassword)) continue;
+        if (Confirmed({own::kErrorTitle, own::kInvalidCurrent}, confirm_action::kRetryPassword)) continue;
         return EFI_SUCCESS;
       case PasswordResult::NotStored:
         GuiMessageBox({own::kErrorTitle, own::kNotStored}, kBoxOk);
