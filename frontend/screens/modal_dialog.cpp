@@ -67,13 +67,17 @@ uint16_t KeepOwnString(uint16_t& id, std::u16string_view text) {
   if (text.empty()) return engine::kNoString;
   std::u16string copy(text);
   auto* chars = reinterpret_cast<const efi::Char16*>(copy.c_str());
-  bool complete = false;
-  efi::StringId kept = id ? engine::SetTokenAllLanguages(engine::kOwnPackage, id, chars, &complete) : 0;
-  // An id that the package no longer holds takes no text: a new one does.
-  if (!complete) kept = engine::SetTokenAllLanguages(engine::kOwnPackage, 0, chars, &complete);
-  if (kept == 0 || kept == engine::kNoString) return engine::kNoString;
-  id = kept;
-  return kept;
+  // An id that the package no longer holds (the package was registered again) takes no text: a new one does.
+  if (id && id != engine::kNoString) {
+    if (efi::Char16* held = engine::GetHiiString(engine::kOwnPackage, id)) {
+      engine::FreePool(held);
+      (void)engine::SetTokenAllLanguages(engine::kOwnPackage, id, chars);
+      return id;
+    }
+  }
+  efi::StringId made = engine::SetTokenAllLanguages(engine::kOwnPackage, 0, chars);
+  if (made == 0 || made == engine::kNoString) return engine::kNoString;
+  return id = made;
 }
 
 bool CModalDialog::IsTop() const { return !Stack().empty() && Stack().back() == this; }
