@@ -9,6 +9,7 @@
 #include "engine/vars/cache.h"
 #include "frontend/board/pim_model.h"
 #include "frontend/launch.h"
+#include "frontend/screens/confirm_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_steps.h"
 #include "frontend/screens/modal_dialog.h"
@@ -45,8 +46,9 @@ bool UserDefaultsDone(efi::Status status, ::StringId failure) {
   return false;
 }
 
+// The confirm dialog carries the action in its buttons; Ok carries it out.
 void Ask(ConfirmMessagePair pair, ExitAction action) {
-  if (GuiMessageBox(pair, kBoxOkCancel) != kBoxConfirmed) return;
+  if (AskConfirmDialog(pair, uint32_t(action)) != kBoxConfirmed) return;
   bool done = RunExitAction(action);
   engine::DebugLog("Setup: exit action %d done: %d\n", int(action), int(done));
 }
@@ -180,7 +182,9 @@ void ConfirmRestoreUserDefaults() {
 void ConfirmResetWithoutSaving() {
   Ask({sid::kResetWithoutSaving, sid::kResetWithoutSavingQuestion}, ExitAction::ResetWithoutSaving);
 }
-void ShowGeneralHelp() { GuiMessageBox({kHelpTitle, kHelpText}, kBoxOk); }
+void ShowGeneralHelp() {
+  (void)AskConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp, kBoxOk);
+}
 
 void SaveAndResetHotKey(MainPage page) {
   if (page != MainPage::Other) ShowSaveAndResetDialog();

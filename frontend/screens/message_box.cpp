@@ -1,63 +1,109 @@
-// The message box: the confirm dialog run modally. Each call builds its own box, so a box opened while
-// another runs (a screenshot over a question) answers only itself.
+// The message box: the confirm dialog run modally. Each call builds its own dialog from the table, so a box
+// opened while another runs (a screenshot over a question) answers only itself.
+#include <string>
+
 #include "engine/core/debug_print.h"
 #include "engine/core/format.h"
-#include "frontend/screens/dialog_style.h"
+#include "engine/hii/strings.h"
+#include "frontend/screens/confirm_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
-#include "gui/controls/owner_events.h"
+#include "frontend/screens/popup_sets.h"
+#include "frontend/tree/item_types.h"
 
 namespace frontend {
 namespace {
 
-namespace id {
-inline constexpr uint32_t kOk = 67, kCancel = 68;
+namespace row {
+inline constexpr uint32_t kRoot = 62, kBackdrop = 63, kBand = 64, kTitle = 65, kMessage = 66, kOk = 67,
+                          kCancel = 68;
+}
+namespace set {
+inline constexpr uint32_t kScreen = 4096, kBackdrop = 4097, kBand = 4098, kTitle = 4099, kMessage = 4100,
+                          kOk = 4101, kCancel = 4102;
 }
 namespace own {
 inline constexpr uint16_t kOk = 56, kCancel = 57, kYes = 58, kNo = 59;
 }
+constexpr uint32_t kText = uint32_t(gui::ValueType::Text);
 
-constexpr int32_t kBandTop = 229, kBandHeight = 350;
-constexpr DesignBox kTitleBox{225, 239, 600, 34}, kMessageBox{225, 279, 600, 240};
-constexpr DesignBox kOkBox{520, 534, 130, 35}, kCancelBox{660, 534, 130, 35};
+constexpr LayoutRow kConfirmRows[] = {
+    {nullptr, 0, 0, LayoutType::Popup, 0, row::kRoot, set::kScreen},
+    {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBackdrop, set::kBackdrop},
+    {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBand, set::kBand},
+    {nullptr, 0, kText, LayoutType::Caption, row::kRoot, row::kTitle, set::kTitle},
+    {nullptr, 0, kText, LayoutType::Caption, row::kRoot, row::kMessage, set::kMessage},
+    {ConfirmActionYes, own::kOk, kText, LayoutType::PushButton, row::kRoot, row::kOk, set::kOk},
+    {ConfirmActionNo, own::kCancel, kText, LayoutType::PushButton, row::kRoot, row::kCancel, set::kCancel},
+};
+constexpr int32_t kBandTop = 229, kBandHeight = 350, kTextLeft = 225, kTextWidth = 600;
+constexpr int32_t kButtonTop = 534, kButtonWidth = 130, kButtonHeight = 35;
+constexpr auto kConfirmSets = style::Join(
+    style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop),
+    style::BandSet(set::kBand, kBandTop, kBandHeight),
+    style::TextSet(set::kTitle, kTextLeft, 239, kTextWidth, style::kTitleFont),
+    style::TextSet(set::kMessage, kTextLeft, 279, kTextWidth, style::kTextFont),
+    style::ButtonSet(set::kOk, 520, kButtonTop, kButtonWidth, kButtonHeight),
+    style::ButtonSet(set::kCancel, 660, kButtonTop, kButtonWidth, kButtonHeight), style::Run(kEndOfSets));
 // A box with one button has it where the pair's left one would be, moved towards the middle.
 constexpr int32_t kSingleButtonLeft = 480;
+
+uint32_t ConfirmItemType(uint32_t id) {
+  if (id == row::kRoot) return item_type::kDialogRoot;
+  if (id >= row::kTitle && id <= row::kCancel) return item_type::kDialogText;
+  return 0;
+}
+
 constexpr uint64_t kMsPerSecond = 1000;
 // Room for "Ok (255)" in any language's button text.
 constexpr size_t kCountdownChars = 48;
 
+// The strings under which each entry form keeps the texts it is given: one id per text for the session.
+struct MessageRecord {
+  uint16_t title = 0, message = 0, button = 0;
+};
+MessageRecord& TextsForm() {
+  static MessageRecord record;
+  return record;
+}
+MessageRecord& IdTextForm() {
+  static MessageRecord record;
+  return record;
+}
+
 class CMessageBox : public CModalDialog {
  public:
   // `seconds` > 0: an Ok box that also closes by itself that long after it came up, its button counting down.
-  CMessageBox(const DialogContext& context, std::u16string_view title, std::u16string_view message,
-              uint8_t type, uint32_t seconds = 0)
-      : CModalDialog(context) {
+  CMessageBox(const DialogContext& context, ConfirmMessagePair pair, uint32_t action, uint8_t type,
+              uint32_t seconds = 0)
+      : CModalDialog(context, {kConfirmRows, kConfirmSets, ConfirmItemType}) {
     SetKeyboardUse(KeyboardUse::None);
-    if (!root()) return;
-    AddBackdrop(kBandTop, kBandHeight);
-    AddCaption(kTitleBox, style::kTitleFont, title);
-    AddCaption(kMessageBox, style::kTextFont, message);
+    GuiItemNode* root = tree();
+    if (!root) return;
+    FillConfirmDialog(pair, action);
     if (type == kBoxOk) {
-      DesignBox ok = kOkBox;
-      ok.x = kSingleButtonLeft;
-      ok_ = AddButton(ok, OwnText(own::kOk), id::kOk);
-      if (seconds) {
-        deadline_ms_ = gui().application().clock().NowMs() + uint64_t(seconds) * kMsPerSecond;
-        ShowSecondsLeft(seconds);
+      // One button: Cancel leaves the tree and Ok moves to the middle.
+      if (GuiItemNode* cancel = Node(row::kCancel)) (void)RemoveChildNode(*root, cancel);
+      if (GuiItemNode* ok = Node(row::kOk)) {
+        uint32_t left = ScaleAttributeValue(style::code::kLeft, kSingleButtonLeft, geometry());
+        AppendAttribute(ok->attributes, style::code::kLeft,
+                        {reinterpret_cast<const uint8_t*>(&left), sizeof(left)});
       }
-      return;
+      if (seconds) deadline_ms_ = gui().application().clock().NowMs() + uint64_t(seconds) * kMsPerSecond;
+    } else if (type == kBoxYesNo) {
+      SetRowString(row::kOk, own::kYes);
+      SetRowString(row::kCancel, own::kNo);
     }
-    bool yes_no = type == kBoxYesNo;
-    AddButton(kOkBox, OwnText(yes_no ? own::kYes : own::kOk), id::kOk);
-    AddButton(kCancelBox, OwnText(yes_no ? own::kNo : own::kCancel), id::kCancel);
+    CreateWidgets();
+    if (deadline_ms_) ShowSecondsLeft(seconds);
   }
   uint8_t result() const { return result_; }
-
- protected:
-  void OnChosen(uint32_t button, uint32_t) override {
-    result_ = button == id::kOk ? kBoxConfirmed : kBoxDeclined;
+  void Answer(uint8_t result) {
+    result_ = result;
     End();
   }
+
+ protected:
   void OnPass() override {
     if (!deadline_ms_) return;
     uint64_t now = gui().application().clock().NowMs();
@@ -69,26 +115,38 @@ class CMessageBox : public CModalDialog {
   }
 
  private:
+  // The title, the message and Ok / Cancel, both buttons carrying the action.
+  void FillConfirmDialog(ConfirmMessagePair pair, uint32_t action) {
+    SetRowString(row::kTitle, pair.title);
+    SetRowString(row::kMessage, pair.message);
+    SetRowString(row::kOk, own::kOk);
+    SetRowString(row::kCancel, own::kCancel);
+    for (uint32_t id : {row::kOk, row::kCancel})
+      if (GuiItemNode* button = Node(id); button && button->record && button->record->static_payload())
+        button->record->static_payload()->value = action;
+  }
   void ShowSecondsLeft(uint32_t seconds) {
-    if (!ok_ || seconds == shown_seconds_) return;
+    if (seconds == shown_seconds_) return;
     shown_seconds_ = seconds;
     std::u16string label = OwnText(own::kOk);
     char16_t text[kCountdownChars];
     engine::FormatWideSized(text, sizeof(text), u"%s (%d)", label.c_str(), int(seconds));
-    ok_->SetValue(gui::TextValue(text));
+    SetRowString(row::kOk, KeepOwnString(IdTextForm().button, text));
+    if (shown()) Refresh();
   }
 
   uint8_t result_ = kBoxDeclined;  // Esc, the time-out and a session that quits leave it declined
-  gui::CPushButtonContainer* ok_ = nullptr;
-  uint64_t deadline_ms_ = 0;  // 0: no time-out
+  uint64_t deadline_ms_ = 0;       // 0: no time-out
   uint32_t shown_seconds_ = 0;
 };
 
-uint8_t RunMessageBox(std::u16string_view title, std::u16string_view message, uint8_t type,
+CMessageBox* BoxOf(GuiItemRecord& record) { return static_cast<CMessageBox*>(CModalDialog::Of(record)); }
+
+uint8_t RunMessageBox(ConfirmMessagePair pair, uint8_t type, uint32_t action = confirm_action::kMessageBox,
                       uint32_t seconds = 0) {
   DialogContext context = CurrentDialogContext();
   if (!context.gui) return kBoxDeclined;
-  CMessageBox box(context, title, message, type, seconds);
+  CMessageBox box(context, pair, action, type, seconds);
   box.Run();
   return box.result();
 }
@@ -104,16 +162,28 @@ std::u16string_view Text(const char16_t* text) {
 
 }  // namespace
 
-uint8_t GuiMessageBox(ConfirmMessagePair pair, uint8_t type) {
-  return RunMessageBox(OwnText(pair.title), OwnText(pair.message), type);
+void ConfirmActionYes(GuiItemRecord& record, const void*) {
+  if (CMessageBox* box = BoxOf(record)) box->Answer(kBoxConfirmed);
 }
 
+void ConfirmActionNo(GuiItemRecord& record, const void*) {
+  if (CMessageBox* box = BoxOf(record)) box->Answer(kBoxDeclined);
+}
+
+uint8_t AskConfirmDialog(ConfirmMessagePair pair, uint32_t action, uint8_t type) {
+  return RunMessageBox(pair, type, action);
+}
+
+uint8_t GuiMessageBox(ConfirmMessagePair pair, uint8_t type) { return RunMessageBox(pair, type); }
+
 efi::Status GuiMessageBoxIdText(uint16_t title, const char16_t* message, uint8_t type, uint8_t* out) {
-  return Answer(RunMessageBox(OwnText(title), Text(message), type), out);
+  return Answer(RunMessageBox({title, KeepOwnString(IdTextForm().message, Text(message))}, type), out);
 }
 
 efi::Status GuiMessageBoxTimed(uint16_t title, const char16_t* message, uint32_t seconds) {
-  return Answer(RunMessageBox(OwnText(title), Text(message), kBoxOk, seconds), nullptr);
+  return Answer(RunMessageBox({title, KeepOwnString(IdTextForm().message, Text(message))}, kBoxOk,
+                              confirm_action::kMessageBox, seconds),
+                nullptr);
 }
 
 efi::Status GuiMessageBoxIds(uint16_t title, uint16_t message, uint8_t type, uint8_t* out) {
@@ -121,7 +191,9 @@ efi::Status GuiMessageBoxIds(uint16_t title, uint16_t message, uint8_t type, uin
 }
 
 efi::Status GuiMessageBoxTexts(const char16_t* title, const char16_t* message, uint8_t type, uint8_t* out) {
-  return Answer(RunMessageBox(Text(title), Text(message), type), out);
+  MessageRecord& form = TextsForm();
+  uint16_t title_id = KeepOwnString(form.title, Text(title));
+  return Answer(RunMessageBox({title_id, KeepOwnString(form.message, Text(message))}, type), out);
 }
 
 }  // namespace frontend

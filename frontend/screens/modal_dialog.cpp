@@ -63,23 +63,21 @@ std::u16string PackageText(const void* package, uint16_t id) {
 
 std::u16string OwnText(uint16_t id) { return PackageText(nullptr, id); }
 
-CModalDialog::CModalDialog(const DialogContext& context) : context_(context) {
-  if (!context_.gui) return;
-  popup_ = new gui::CPopupContainer(context_.gui->ContentLayer());
-  hold_ = popup_->widget();
-  hold_->SetPosition(0, 0);
-  hold_->SetSize(int32_t(context_.geometry.width), int32_t(context_.geometry.height));
-  hold_->SetEnabled(true);
-  hold_->SetVisible(false);
-}
-
-CModalDialog::~CModalDialog() {
-  Hide();
-  if (hold_) {
-    // The popup's widgets go before the owner they report to.
-    hold_->RemoveFromParent();
-    hold_.Reset();
+uint16_t KeepOwnString(uint16_t& id, std::u16string_view text) {
+  if (text.empty()) return engine::kNoString;
+  std::u16string copy(text);
+  auto* chars = reinterpret_cast<const efi::Char16*>(copy.c_str());
+  // An id that the package no longer holds (the package was registered again) takes no text: a new one does.
+  if (id && id != engine::kNoString) {
+    if (efi::Char16* held = engine::GetHiiString(engine::kOwnPackage, id)) {
+      engine::FreePool(held);
+      (void)engine::SetTokenAllLanguages(engine::kOwnPackage, id, chars);
+      return id;
+    }
   }
+  efi::StringId made = engine::SetTokenAllLanguages(engine::kOwnPackage, 0, chars);
+  if (made == 0 || made == engine::kNoString) return engine::kNoString;
+  return id = made;
 }
 
 bool CModalDialog::IsTop() const { return !Stack().empty() && Stack().back() == this; }
@@ -90,6 +88,7 @@ void CModalDialog::Show() {
   // The press that opened the popup does not act in it.
   app.CancelPointerInput();
   TakeFocusChain();
+  FillTree();
   Stack().push_back(this);
   running_ = true;
   hold_->SetVisible(true);
@@ -161,6 +160,7 @@ void CModalDialog::AddFocusable(gui::CControlContainer* control) {
 
 void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
   if (!IsTop() || done_) return;
+  if (tree_) return OnItemEvent(owner_value, code, data);
   uint32_t id = uint32_t(owner_value);
   switch (code) {
     case gui::owner_event::kChosen: {

@@ -2,8 +2,14 @@
 // end flag. Popups stack: only the newest hears keys and clicks, and when it ends the one below (or the page)
 // gets its focus chain back as it left it. Nothing here is shared between two openings, so a box opened from
 // inside another never ends or answers the outer one.
+//
+// A popup is its table: layout rows (the popup frame, its dimmed backdrop and band, its captions, buttons and
+// fields) and their attribute sets, built into an item tree and shown through the widget factory. Its rows'
+// handlers are small functions that find their popup through the payload's context.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +21,19 @@
 #include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/frames/popup_container.h"
 #include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/containers/page_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/input/focus_manager.h"
 
 namespace frontend {
+
+class GuiItemNode;
+struct GuiItemRecord;
+struct LayoutRow;
+struct AttributeSetRow;
+struct TreeHost;
+using ItemTypeOf = uint32_t (*)(uint32_t row_id);
 
 // Where popups are drawn: the running session's toolkit context and screen geometry.
 struct DialogContext {
@@ -38,9 +52,19 @@ struct DesignBox {
   int32_t x, y, width, height;
 };
 
+// A popup's table: its layout rows, the attribute sets that follow them and the item type of each row's item.
+struct DialogTable {
+  std::span<const LayoutRow> rows;
+  std::span<const AttributeSetRow> sets;
+  ItemTypeOf item_type_of = nullptr;
+};
+
 class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
  public:
   explicit CModalDialog(const DialogContext& context);
+  // The popup of a table: its tree is built here; the subclass adjusts its nodes and then calls
+  // CreateWidgets.
+  CModalDialog(const DialogContext& context, const DialogTable& table);
   virtual ~CModalDialog();
   CModalDialog(const CModalDialog&) = delete;
   CModalDialog& operator=(const CModalDialog&) = delete;
@@ -60,11 +84,23 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   gui::CWidget* root() const { return popup_ ? popup_->widget() : nullptr; }
   // Where the popup's rows go.
   gui::CWidget* rows() const { return popup_ ? popup_->client() : nullptr; }
+  // The item tree of a popup built from its table (null for one built in code), and its nodes by row id.
+  GuiItemNode* tree() const { return tree_.get(); }
+  GuiItemNode* Node(uint32_t id) const;
+  gui::CControlContainer* ControlOf(uint32_t id) const;
+  // Points a caption's or button's item at a string of the program's own package; the next Refresh shows it.
+  void SetRowString(uint32_t id, uint16_t string_id);
+  // Applies the raised redraw levels of the tree.
+  void Refresh();
+  // The popup whose row this record is (the payload's context).
+  static CModalDialog* Of(const GuiItemRecord& record);
 
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
   void OnAction(gui::ActionCode action) override;
 
  protected:
+  // Creates, binds and places the tree's widgets (a popup built from its table).
+  void CreateWidgets();
   // The dimmed backdrop and the band of every popup of the front end.
   void AddBackdrop(int32_t band_top, int32_t band_height);
   gui::CWidget* AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent = nullptr);
@@ -95,6 +131,8 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   // A character is about to be typed into an edit box; false refuses it.
   virtual void OnEditStarted(uint32_t id) {}
   virtual void OnEscape() { End(); }
+  // A popup built from its table has filled its controls and is about to take input.
+  virtual void OnFilled() {}
   // Called once per pass of the popup's loop.
   virtual void OnPass() {}
   // Boxes with nothing to type into for the on-screen keyboard (a question, a password, a list) put a shown
@@ -110,9 +148,15 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   };
   void TakeFocusChain();
   void GiveFocusChainBack();
+  void OnItemEvent(uint64_t owner_value, uint32_t code, const void* data);
+  // The tree's controls fill in and join the focus chain; the tree's widgets leave the screen.
+  void FillTree();
+  void DetachTree();
 
   DialogContext context_;
-  gui::CPopupContainer* popup_ = nullptr;  // lives as long as its widget, which the content layer holds
+  gui::CPageContainer* popup_ = nullptr;  // lives as long as its widget, which the content layer holds
+  std::unique_ptr<TreeHost> host_;
+  std::unique_ptr<GuiItemNode> tree_;
   gui::CRefPtr<gui::CWidget> hold_;
   std::vector<gui::CWeakPtr<gui::CWidget>> focusables_;
   std::vector<Control> controls_;
@@ -127,5 +171,9 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
 // language; empty when it cannot be read or the id is 0xFFFF.
 std::u16string PackageText(const void* package, uint16_t id);
 std::u16string OwnText(uint16_t id);
+// Writes `text` in every language of the program's own package under `id` (a new id when it is 0 or names
+// no string of the package now) and returns the id that holds it; an empty text, or one that cannot be
+// written, names no string (0xFFFF). A caller keeps one id per text so that its strings do not pile up.
+uint16_t KeepOwnString(uint16_t& id, std::u16string_view text);
 
 }  // namespace frontend

@@ -9,28 +9,109 @@
 #include "engine/save/services.h"
 #include "engine/vars/cache.h"
 #include "engine/vars/password_field.h"
-#include "frontend/screens/dialog_style.h"
+#include "frontend/screens/confirm_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/popup_sets.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/item_types.h"
+#include "gui/controls/entry/edit_box_container.h"
 
 namespace frontend {
 namespace {
 
-namespace id {
-inline constexpr uint32_t kCurrent = 31, kNew = 34, kConfirm = 37, kOk = 38, kCancel = 39;
+namespace row {
+inline constexpr uint32_t kRoot = 24, kBackdrop = 25, kBand = 26, kTitle = 27, kRows = 28, kCurrentRow = 29,
+                          kCurrentCaption = 30, kCurrent = 31, kNewRow = 32, kNewCaption = 33, kNew = 34,
+                          kConfirmRow = 35, kConfirmCaption = 36, kConfirm = 37, kOk = 38, kCancel = 39;
+}
+namespace set {
+inline constexpr uint32_t kScreen = 8192, kBackdrop = 8193, kBand = 8194, kTitle = 8195, kRows = 8196,
+                          kCurrentRow = 8197, kCurrentCaption = 8198, kCurrent = 8199, kNewRow = 8200,
+                          kNewCaption = 8201, kNew = 8208, kConfirmRow = 8209, kConfirmCaption = 8210,
+                          kConfirm = 8211, kOk = 8212, kCancel = 8213;
 }
 namespace own {
 inline constexpr uint16_t kOk = 56, kCancel = 57, kEnterPassword = 19, kCurrent = 67, kNew = 68,
                           kConfirm = 69, kInvalidPassword = 20, kErrorTitle = 71, kWarningTitle = 72,
                           kClearOld = 70, kInvalidCurrent = 520, kNotStored = 523;
 }
-constexpr int32_t kBandTop = 229, kBandHeight = 350;
-constexpr DesignBox kTitleBox{200, 244, 600, 36};
-constexpr int32_t kCaptionLeft = 200, kCaptionWidth = 260, kFieldLeft = 470, kFieldWidth = 280,
-                  kFieldHeight = 30;
-constexpr int32_t kRowTops[] = {310, 360, 410};
-constexpr DesignBox kOkBox{500, 526, 100, 36}, kCancelBox{636, 526, 100, 36};
+// The dialog's own item types.
+inline constexpr uint32_t kPasswordRoot = 0x10140;
+
+void PasswordDialogOk(GuiItemRecord& record, const void* data);
+void PasswordDialogCancel(GuiItemRecord& record, const void* data);
+
+constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kMasked = uint32_t(gui::ValueType::Password);
+constexpr LayoutRow kRows[] = {
+    {nullptr, 0, 0, LayoutType::Popup, 0, row::kRoot, set::kScreen},
+    {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBackdrop, set::kBackdrop},
+    {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBand, set::kBand},
+    {nullptr, own::kEnterPassword, kText, LayoutType::Caption, row::kRoot, row::kTitle, set::kTitle},
+    {nullptr, 0, 0, LayoutType::VerticalList, row::kRoot, row::kRows, set::kRows},
+    {nullptr, 0, 0, LayoutType::ControlRow, row::kRows, row::kCurrentRow, set::kCurrentRow},
+    {nullptr, own::kCurrent, kText, LayoutType::Caption, row::kCurrentRow, row::kCurrentCaption,
+     set::kCurrentCaption},
+    {nullptr, 0, kMasked, LayoutType::EditBox, row::kCurrentRow, row::kCurrent, set::kCurrent},
+    {nullptr, 0, 0, LayoutType::ControlRow, row::kRows, row::kNewRow, set::kNewRow},
+    {nullptr, own::kNew, kText, LayoutType::Caption, row::kNewRow, row::kNewCaption, set::kNewCaption},
+    {nullptr, 0, kMasked, LayoutType::EditBox, row::kNewRow, row::kNew, set::kNew},
+    {nullptr, 0, 0, LayoutType::ControlRow, row::kRows, row::kConfirmRow, set::kConfirmRow},
+    {nullptr, own::kConfirm, kText, LayoutType::Caption, row::kConfirmRow, row::kConfirmCaption,
+     set::kConfirmCaption},
+    {nullptr, 0, kMasked, LayoutType::EditBox, row::kConfirmRow, row::kConfirm, set::kConfirm},
+    {PasswordDialogOk, own::kOk, kText, LayoutType::PushButton, row::kRoot, row::kOk, set::kOk},
+    {PasswordDialogCancel, own::kCancel, kText, LayoutType::PushButton, row::kRoot, row::kCancel,
+     set::kCancel},
+};
 constexpr int32_t kPasswordTitleFont = 25, kPasswordFont = 15;
+// A row of the list: a caption and its field side by side, one row's height apart (the list stacks them).
+constexpr int32_t kRowHeight = 50;
+constexpr std::array<AttributeSetRow, 10> RowSet(uint32_t key, int32_t left, int32_t top, int32_t width) {
+  using namespace style::code;
+  return style::Run(Attr(key, kLeft, uint32_t(left)), Attr(key, kTop, uint32_t(top)),
+                    Attr(key, kWidth, uint32_t(width)), Attr(key, kHeight, kRowHeight), Attr(key, 342, 10),
+                    Attr(key, 343, 10), Attr(key, 344, 10), Attr(key, 345, 10), Attr(key, kBackground, 0),
+                    EndSet(key));
+}
+constexpr auto kSets = style::Join(
+    style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop), style::BandSet(set::kBand, 229, 350),
+    style::TextSet(set::kTitle, 200, 244, 600, kPasswordTitleFont),
+    style::Run(Attr(set::kRows, style::code::kLeft, 200), Attr(set::kRows, style::code::kTop, 300),
+               Attr(set::kRows, style::code::kWidth, 600), Attr(set::kRows, style::code::kHeight, 200),
+               EndSet(set::kRows)),
+    RowSet(set::kCurrentRow, 0, 0, 600), style::TextSet(set::kCurrentCaption, 0, 5, 260, kPasswordFont),
+    style::Placed(270, 0, style::FieldSet(set::kCurrent, 280, 30, 10, kPasswordFont)),
+    RowSet(set::kNewRow, 0, kRowHeight, 600), style::TextSet(set::kNewCaption, 0, 5, 260, kPasswordFont),
+    style::Placed(270, 0, style::FieldSet(set::kNew, 280, 30, 10, kPasswordFont)),
+    RowSet(set::kConfirmRow, 0, 2 * kRowHeight, 600),
+    style::TextSet(set::kConfirmCaption, 0, 5, 260, kPasswordFont),
+    style::Placed(270, 0, style::FieldSet(set::kConfirm, 280, 30, 10, kPasswordFont)),
+    style::ButtonSet(set::kOk, 500, 526, 100, 36), style::ButtonSet(set::kCancel, 636, 526, 100, 36),
+    style::Run(kEndOfSets));
+
+uint32_t ItemType(uint32_t id) {
+  switch (id) {
+    case row::kRoot:
+      return kPasswordRoot;
+    case row::kTitle:
+    case row::kCurrentCaption:
+    case row::kNewCaption:
+    case row::kConfirmCaption:
+    case row::kOk:
+    case row::kCancel:
+      return item_type::kDialogText;
+    case row::kCurrent:
+    case row::kNew:
+    case row::kConfirm:
+      // A field that starts empty and takes at most the question's length: the typed text stays in the
+      // field until the check takes it.
+      return item_type::kEditBoxText;
+    default:
+      return 0;
+  }
+}
+
 // A driver's callback hears the change before it is kept.
 constexpr uint64_t kActionChanging = 0;
 
@@ -83,37 +164,35 @@ efi::Status Store(const engine::SetupControlRecord& q, const Storage& s, std::ve
 class CPasswordDialog : public CModalDialog {
  public:
   CPasswordDialog(const DialogContext& context, bool current_required, uint16_t max_chars)
-      : CModalDialog(context) {
+      : CModalDialog(context, {kRows, kSets, ItemType}) {
     SetKeyboardUse(KeyboardUse::None);
-    if (!root()) return;
-    AddBackdrop(kBandTop, kBandHeight);
-    AddCaption(kTitleBox, kPasswordTitleFont, OwnText(own::kEnterPassword));
-    size_t row = 0;
-    if (current_required) current_ = AddRow(row++, own::kCurrent, id::kCurrent, max_chars);
-    typed_ = AddRow(row++, own::kNew, id::kNew, max_chars);
-    confirm_ = AddRow(row++, own::kConfirm, id::kConfirm, max_chars);
+    GuiItemNode* rows = Node(row::kRows);
+    if (!rows) return;
+    // Without a password set there is no current one to give: its row is not shown.
+    if (!current_required) (void)RemoveChildNode(*rows, Node(row::kCurrentRow));
+    DialogValues& values = CurrentDialogValues();
+    values.edit_text.clear();
+    values.edit_max = max_chars;
+    for (uint32_t id : {row::kCurrent, row::kNew, row::kConfirm})
+      if (GuiItemNode* field = Node(id))
+        field->value_kind = uint32_t(gui::ValueKind::TextLength), field->has_callback = true;
+    CreateWidgets();
+    current_ = Field(row::kCurrent), typed_ = Field(row::kNew), confirm_ = Field(row::kConfirm);
     SetInitialFocus(current_ ? current_ : typed_);
-    AddButton(kOkBox, OwnText(own::kOk), id::kOk);
-    AddButton(kCancelBox, OwnText(own::kCancel), id::kCancel);
   }
   bool confirmed() const { return confirmed_; }
+  void Answer(bool confirmed) {
+    confirmed_ = confirmed;
+    End();
+  }
   // The typed texts, moved out (the boxes wipe their own when they go).
   void Take(std::u16string& current, std::u16string& typed, std::u16string& confirmation) {
     current = Text(current_), typed = Text(typed_), confirmation = Text(confirm_);
   }
 
- protected:
-  void OnChosen(uint32_t control, uint32_t) override {
-    confirmed_ = control == id::kOk;
-    End();
-  }
-
  private:
-  gui::CEditBoxContainer* AddRow(size_t row, uint16_t caption, uint32_t field, uint16_t max_chars) {
-    int32_t top = kRowTops[row];
-    AddCaption({kCaptionLeft, top + 5, kCaptionWidth, kFieldHeight}, kPasswordFont, OwnText(caption));
-    return AddEditBox({kFieldLeft, top, kFieldWidth, kFieldHeight}, kPasswordFont, gui::ValueType::Password,
-                      max_chars, field);
+  gui::CEditBoxContainer* Field(uint32_t id) const {
+    return static_cast<gui::CEditBoxContainer*>(ControlOf(id));
   }
   static std::u16string Text(gui::CEditBoxContainer* box) {
     if (!box) return {};
@@ -128,8 +207,16 @@ class CPasswordDialog : public CModalDialog {
   bool confirmed_ = false;
 };
 
-bool Confirmed(uint16_t title, uint16_t message) {
-  return GuiMessageBox({title, message}, kBoxOkCancel) == kBoxConfirmed;
+void PasswordDialogOk(GuiItemRecord& record, const void*) {
+  if (auto* dialog = static_cast<CPasswordDialog*>(CModalDialog::Of(record))) dialog->Answer(true);
+}
+
+void PasswordDialogCancel(GuiItemRecord& record, const void*) {
+  if (auto* dialog = static_cast<CPasswordDialog*>(CModalDialog::Of(record))) dialog->Answer(false);
+}
+
+bool Confirmed(ConfirmMessagePair pair, uint32_t action) {
+  return AskConfirmDialog(pair, action) == kBoxConfirmed;
 }
 
 }  // namespace
@@ -228,17 +315,17 @@ efi::Status ShowPasswordDialog(uint16_t page_number, uint16_t question_id) {
       case PasswordResult::Stored:
         return EFI_SUCCESS;
       case PasswordResult::ClearRequested: {
-        if (!Confirmed(own::kWarningTitle, own::kClearOld)) continue;
+        if (!Confirmed({own::kWarningTitle, own::kClearOld}, confirm_action::kClearPassword)) continue;
         const engine::SetupControlRecord* again = FindPasswordQuestion(page_number, question_id);
         if (!again || efi::IsError(ClearPassword(*again)))
           GuiMessageBox({own::kErrorTitle, own::kNotStored}, kBoxOk);
         return EFI_SUCCESS;
       }
       case PasswordResult::Invalid:
-        if (Confirmed(own::kErrorTitle, own::kInvalidPassword)) continue;
+        if (Confirmed({own::kErrorTitle, own::kInvalidPassword}, confirm_action::kRetryPassword)) continue;
         return EFI_SUCCESS;
       case PasswordResult::WrongCurrent:
-        if (Confirmed(own::kErrorTitle, own::kInvalidCurrent)) continue;
+        if (Confirmed({own::kErrorTitle, own::kInvalidCurrent}, confirm_action::kRetryPassword)) continue;
         return EFI_SUCCESS;
       case PasswordResult::NotStored:
         GuiMessageBox({own::kErrorTitle, own::kNotStored}, kBoxOk);

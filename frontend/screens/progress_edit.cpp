@@ -1,57 +1,111 @@
 // The progress box (drivers report progress on the setup screen; each call draws and returns) and the edit
-// box (one line of text).
+// box (one line of text), each from its table.
 #include <algorithm>
 #include <memory>
+#include <optional>
 
-#include "frontend/screens/dialog_style.h"
+#include "engine/hii/strings.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/popup_sets.h"
 #include "frontend/session.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/item_types.h"
 #include "gui/controls/display/progress_bar_container.h"
+#include "gui/controls/entry/edit_box_container.h"
 #include "gui/controls/owner_events.h"
 
 namespace frontend {
 namespace {
 
-namespace own {
-inline constexpr uint16_t kOk = 56, kCancel = 57, kEditTitle = 503, kEditPrompt = 504;
+constexpr uint32_t kText = uint32_t(gui::ValueType::Text);
+// The popups' own item types.
+inline constexpr uint32_t kProgressRoot = 0x10120, kEditBoxButton = item_type::kTextButton,
+                          kEditBoxCaption = item_type::kText;
+
+namespace progress {
+namespace row {
+inline constexpr uint32_t kRoot = 69, kBackdrop = 70, kBand = 71, kTitle = 72, kMessage = 73, kLine = 74,
+                          kBar = 75;
 }
-constexpr int32_t kBandTop = 229, kBandHeight = 350;
-constexpr DesignBox kProgressTitle{225, 254, 600, 30}, kProgressText{225, 304, 600, 60},
-    kProgressLine{300, 404, 400, 24}, kProgressBar{300, 450, 400, 30};
+namespace set {
+inline constexpr uint32_t kScreen = 4096, kBackdrop = 4097, kBand = 4098, kTitle = 4099, kMessage = 4100,
+                          kLine = 4101, kBar = 4102;
+}
+// The program's strings that hold the title and the message of the box on screen.
+inline constexpr uint16_t kTitleString = 118, kMessageString = 119;
+
+constexpr LayoutRow kRows[] = {
+    {nullptr, 0, 0, LayoutType::Page, 0, row::kRoot, set::kScreen},
+    {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBackdrop, set::kBackdrop},
+    {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBand, set::kBand},
+    {nullptr, kTitleString, kText, LayoutType::Caption, row::kRoot, row::kTitle, set::kTitle},
+    {nullptr, kMessageString, kText, LayoutType::Caption, row::kRoot, row::kMessage, set::kMessage},
+    {nullptr, 0, kText, LayoutType::Caption, row::kRoot, row::kLine, set::kLine},
+    {nullptr, 0, 0, LayoutType::ProgressBar, row::kRoot, row::kBar, set::kBar},
+};
+constexpr auto kSets = style::Join(
+    style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop), style::BandSet(set::kBand, 229, 350),
+    style::TextSet(set::kTitle, 225, 254, 600, style::kTitleFont),
+    style::TextSet(set::kMessage, 225, 304, 600, style::kTextFont),
+    style::TextSet(set::kLine, 300, 404, 400, style::kTextFont),
+    style::Run(Attr(set::kBar, style::code::kLeft, 300), Attr(set::kBar, style::code::kTop, 450),
+               Attr(set::kBar, style::code::kWidth, 400), Attr(set::kBar, style::code::kHeight, 30),
+               EndSet(set::kBar)),
+    style::Run(kEndOfSets));
+
+uint32_t ItemType(uint32_t id) {
+  switch (id) {
+    case row::kRoot:
+      return kProgressRoot;
+    case row::kTitle:
+    case row::kMessage:
+      return item_type::kDialogText;
+    case row::kLine:
+      return item_type::kProgressMessage;
+    default:
+      return 0;
+  }
+}
+}  // namespace progress
+
 // Shown at most; a box at 100 % keeps moving through its dots instead.
 constexpr uint64_t kMostShownPercent = 99;
 constexpr uint8_t kMostDots = 3;
 
 class CProgressDialog : public CModalDialog {
  public:
-  explicit CProgressDialog(const DialogContext& context) : CModalDialog(context) {
-    if (!root()) return;
-    AddBackdrop(kBandTop, kBandHeight);
-    title_ = AddCaption(kProgressTitle, style::kTitleFont, u"");
-    text_ = AddCaption(kProgressText, style::kTextFont, u"");
-    line_ = AddCaption(kProgressLine, style::kTextFont, u"");
-    bar_ = new gui::CProgressBarContainer(rows());
-    const ScreenGeometry& g = geometry();
-    bar_->widget()->SetPosition(g.X(kProgressBar.x), g.Y(kProgressBar.y));
-    bar_->widget()->SetSize(g.X(kProgressBar.width), g.Y(kProgressBar.height));
+  explicit CProgressDialog(const DialogContext& context)
+      : CModalDialog(context, {progress::kRows, progress::kSets, progress::ItemType}) {
+    CreateWidgets();
   }
+  // The texts go into the box's two strings in every language; the percentage line is the dialog's value.
   void SetTexts(const char16_t* title, const char16_t* message) {
-    if (title) title_->SetValue(gui::TextValue(title));
-    if (message) text_->SetValue(gui::TextValue(message));
+    if (title) Store(progress::kTitleString, title, progress::row::kTitle);
+    if (message) Store(progress::kMessageString, message, progress::row::kMessage);
   }
   void SetPercent(uint64_t percent) {
+    auto* bar = static_cast<gui::CProgressBarContainer*>(ControlOf(progress::row::kBar));
     uint32_t shown = uint32_t(std::min<uint64_t>(percent, 100));
-    bar_->SetProgress(std::vector<uint8_t>{uint8_t(shown), 0, 0, 0}, 0);
+    if (bar) bar->SetProgress(std::vector<uint8_t>{uint8_t(shown), 0, 0, 0}, 0);
   }
-  void SetLine(const std::u16string& line) { line_->SetValue(gui::TextValue(line)); }
+  void SetLine(const std::u16string& line) {
+    CurrentDialogValues().progress_message = line;
+    if (GuiItemNode* node = Node(progress::row::kLine)) node->Raise(RedrawLevel::ValueText);
+  }
+  // Shows what changed (a box that is up).
+  void Update() {
+    if (shown()) Refresh();
+  }
 
  protected:
   void OnEscape() override {}  // the driver ends the box, not a key
 
  private:
-  gui::CCaptionContainer *title_ = nullptr, *text_ = nullptr, *line_ = nullptr;
-  gui::CProgressBarContainer* bar_ = nullptr;
+  void Store(uint16_t id, const char16_t* text, uint32_t row_id) {
+    (void)engine::SetTokenAllLanguages(engine::kOwnPackage, id, reinterpret_cast<const efi::Char16*>(text));
+    if (GuiItemNode* node = Node(row_id)) node->Raise(RedrawLevel::ValueText);
+  }
 };
 
 // The box between the open and the close, and its dots, which carry on from one box to the next.
@@ -121,7 +175,7 @@ efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t*
   }
   // An update without the box pointer changes the texts of an open box and nothing else.
   if (state == kProgressUpdate && !box) {
-    if (p.dialog) p.dialog->SetTexts(title, message);
+    if (p.dialog) p.dialog->SetTexts(title, message), p.dialog->Update();
     return EFI_UNSUPPORTED;
   }
   // Each call stands on its own: an update from a driver that never opened the box puts it up.
@@ -144,6 +198,7 @@ efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t*
     p.dialog->SetPercent(percent);
     p.dialog->SetLine(u"");
   }
+  p.dialog->Update();
   p.dialog->Show();
   if (p.drawing == ProgressDrawing::PaintOnly)
     context.gui->application().RunPaintPass();
@@ -161,45 +216,110 @@ ProgressDrawing SetProgressDrawing(ProgressDrawing drawing) {
 namespace {
 
 namespace edit {
-inline constexpr uint32_t kField = 36870, kOk = 36871, kCancel = 36872;
+namespace row {
+inline constexpr uint32_t kRoot = 36864, kBackdrop = 36865, kBand = 36866, kTitle = 36868, kPrompt = 36869,
+                          kField = 36870, kOk = 36871, kCancel = 36872;
 }
-constexpr int32_t kEditBandHeight = 400;
-constexpr DesignBox kEditTitle{222, 239, 512, 30}, kEditPrompt{222, 275, 512, 60},
-    kEditField{222, 475, 522, 30};
-constexpr DesignBox kEditOk{470, 526, 130, 35}, kEditCancel{610, 526, 130, 35};
-constexpr int32_t kEditFont = 16;
+namespace set {
+inline constexpr uint32_t kScreen = 40960, kBackdrop = 40961, kBand = 40962, kTitle = 40964, kPrompt = 40965,
+                          kField = 40966, kOk = 40967, kCancel = 40968;
+}
+namespace own {
+inline constexpr uint16_t kOk = 56, kCancel = 57, kTitle = 503, kPrompt = 504;
+}
+void EditBoxOk(GuiItemRecord& record, const void* data);
+void EditBoxDone(GuiItemRecord& record, const void* data);
+
+constexpr uint32_t kString = uint32_t(gui::ValueType::String);
+constexpr LayoutRow kRows[] = {
+    {nullptr, 0, 0, LayoutType::Popup, 0, row::kRoot, set::kScreen},
+    {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBackdrop, set::kBackdrop},
+    {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBand, set::kBand},
+    {nullptr, own::kTitle, kText, LayoutType::Caption, row::kRoot, row::kTitle, set::kTitle},
+    {nullptr, own::kPrompt, kText, LayoutType::Caption, row::kRoot, row::kPrompt, set::kPrompt},
+    {EditBoxDone, 0, kString, LayoutType::EditBox, row::kRoot, row::kField, set::kField},
+    {EditBoxOk, own::kOk, kText, LayoutType::PushButton, row::kRoot, row::kOk, set::kOk},
+    {EditBoxDone, own::kCancel, kText, LayoutType::PushButton, row::kRoot, row::kCancel, set::kCancel},
+};
+constexpr auto kSets = style::Join(style::ScreenSet(set::kScreen, 786), style::BackdropSet(set::kBackdrop),
+                                   style::BandSet(set::kBand, 229, 400),
+                                   style::TextSet(set::kTitle, 222, 239, 512, style::kTitleFont),
+                                   style::TextSet(set::kPrompt, 222, 275, 512, style::kTextFont),
+                                   style::Placed(222, 475, style::FieldSet(set::kField, 522, 30, 5, 16)),
+                                   style::ButtonSet(set::kOk, 470, 526, 130, 35),
+                                   style::ButtonSet(set::kCancel, 610, 526, 130, 35), style::Run(kEndOfSets));
+
+uint32_t ItemType(uint32_t id) {
+  switch (id) {
+    case row::kRoot:
+      return item_type::kDialogRoot;
+    case row::kField:
+      return item_type::kEditBoxText;
+    case row::kOk:
+    case row::kCancel:
+      return kEditBoxButton;
+    case row::kTitle:
+    case row::kPrompt:
+      return kEditBoxCaption;
+    default:
+      return 0;
+  }
+}
+}  // namespace edit
+
+// The strings under which the edit box keeps a caller's title and prompt for the session.
+struct EditBoxTexts {
+  uint16_t title = 0, prompt = 0;
+};
+EditBoxTexts& KeptEditTexts() {
+  static EditBoxTexts texts;
+  return texts;
+}
 
 class CEditBoxDialog : public CModalDialog {
  public:
-  CEditBoxDialog(const DialogContext& context, const std::u16string& title, const std::u16string& prompt,
-                 uint16_t max_length)
-      : CModalDialog(context) {
-    if (!root()) return;
-    AddBackdrop(kBandTop, kEditBandHeight);
-    AddCaption(kEditTitle, style::kTitleFont, title);
-    AddCaption(kEditPrompt, style::kTextFont, prompt);
-    field_ = AddEditBox(kEditField, kEditFont, gui::ValueType::String, max_length, edit::kField);
-    SetInitialFocus(field_);
-    AddButton(kEditOk, OwnText(own::kOk), edit::kOk);
-    AddButton(kEditCancel, OwnText(own::kCancel), edit::kCancel);
+  // The texts are the program's strings (the defaults, or what a caller's package gave).
+  CEditBoxDialog(const DialogContext& context, uint16_t title, uint16_t prompt, uint16_t max_length)
+      : CModalDialog(context, {edit::kRows, edit::kSets, edit::ItemType}) {
+    DialogValues& values = CurrentDialogValues();
+    values.edit_text.clear();
+    values.edit_max = max_length;
+    if (GuiItemNode* field = Node(edit::row::kField))
+      field->value_kind = uint32_t(gui::ValueKind::TextLength);
+    SetRowString(edit::row::kTitle, title);
+    SetRowString(edit::row::kPrompt, prompt);
+    CreateWidgets();
+    SetInitialFocus(ControlOf(edit::row::kField));
   }
   // The text given, or nothing after Cancel or Esc.
   const std::optional<std::u16string>& text() const { return text_; }
+  // Ok: the field's text as it stands, as Enter in it would commit it.
+  void TakeTypedText() {
+    auto* field = static_cast<gui::CEditBoxContainer*>(ControlOf(edit::row::kField));
+    if (field) text_ = field->EditText().value_or(field->CommittedText());
+  }
 
  protected:
   void OnCommitted(uint32_t, std::u16string_view text) override {
     text_ = std::u16string(text);
-    End();
-  }
-  void OnChosen(uint32_t control, uint32_t) override {
-    if (control == edit::kOk) text_ = field_->EditText().value_or(field_->CommittedText());
-    End();
+    CurrentDialogValues().edit_text = *text_;
   }
 
  private:
-  gui::CEditBoxContainer* field_ = nullptr;
   std::optional<std::u16string> text_;
 };
+
+namespace edit {
+void EditBoxOk(GuiItemRecord& record, const void*) {
+  if (auto* dialog = static_cast<CEditBoxDialog*>(CModalDialog::Of(record))) {
+    dialog->TakeTypedText();
+    dialog->End();
+  }
+}
+void EditBoxDone(GuiItemRecord& record, const void*) {
+  if (CModalDialog* dialog = CModalDialog::Of(record)) dialog->End();
+}
+}  // namespace edit
 
 }  // namespace
 
@@ -207,12 +327,21 @@ efi::Status ShowEditBoxDialog(efi::HiiHandle package, uint16_t title, uint16_t p
                               size_t max_length) {
   DialogContext context = CurrentDialogContext();
   if (!context.gui || !buffer) return EFI_SUCCESS;
-  std::u16string title_text = package ? PackageText(package, title) : OwnText(own::kEditTitle);
-  std::u16string prompt_text = package ? PackageText(package, prompt) : OwnText(own::kEditPrompt);
+  uint16_t title_id = edit::own::kTitle, prompt_id = edit::own::kPrompt;
+  if (package) {
+    EditBoxTexts& kept = KeptEditTexts();
+    title_id = KeepOwnString(kept.title, PackageText(package, title));
+    prompt_id = KeepOwnString(kept.prompt, PackageText(package, prompt));
+  }
   uint16_t most = uint16_t(std::min<size_t>(max_length, UINT16_MAX));
-  CEditBoxDialog dialog(context, title_text, prompt_text, most);
-  dialog.Run();
-  if (const auto& text = dialog.text()) {
+  std::optional<std::u16string> text;
+  {
+    CEditBoxDialog dialog(context, title_id, prompt_id, most);
+    dialog.Run();
+    text = dialog.text();
+  }
+  CurrentDialogValues().edit_text.clear();
+  if (text) {
     size_t n = std::min(text->size(), max_length);
     std::copy_n(text->begin(), n, buffer);
     buffer[n] = 0;

@@ -55,5 +55,30 @@ TEST_F(PopupTest, HiddenRowsAreSkipped) {
   EXPECT_EQ(Focused(), buttons[0]);
 }
 
+// A popup built from a table holds its fields inside rows and lists: Tab still walks every one of them.
+TEST_F(PopupTest, TabWalksIntoNestedRows) {
+  auto* row = new CWidget(popup->client());
+  row->SetPosition(10, 45);
+  row->SetSize(260, 40);
+  std::vector<CWidget*> nested;
+  for (int i = 0; i < 2; i++) {
+    auto* button = new CPushButtonContainer(row);
+    button->widget()->SetPosition(90 * i, 5);
+    button->widget()->SetSize(80, 30);
+    button->SetState(ControlState::Normal);
+    button->RegisterFocus();
+    nested.push_back(button->widget());
+  }
+  context->focus().SetFocus(buttons[2]);
+  for (CWidget* expected : {nested[0], nested[1], buttons[0]}) {
+    keys.Press(0, u'\t');
+    Settle();
+    EXPECT_EQ(Focused(), expected);
+  }
+  keys.Press(efi::scan::kLeft);
+  Settle();
+  EXPECT_EQ(Focused(), nested[1]);
+}
+
 }  // namespace
 }  // namespace gui::test

@@ -54,7 +54,14 @@ TEST_F(ListTest, ClosingWithoutAChoiceIsUnsupported) {
   const Case cases[] = {
       {"Esc", [](Script& s) { s.Esc(); }},
       {"the Ok button", [](Script& s) { s.Key(0, u'\t'), s.Enter(); }},
-      {"a click on Cancel", [](Script& s) { s.Click(256 + 380 + 60, 632); }},
+      {"a click on Cancel",
+       [this](Script& s) {
+         s.Then([this, &s] {
+           gui::CWidget* cancel = FindText(u"Cancel");
+           ASSERT_NE(cancel, nullptr);
+           s.Click(cancel->AbsoluteX() + 20, cancel->AbsoluteY() + cancel->height() / 2);
+         });
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

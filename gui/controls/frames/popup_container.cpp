@@ -1,5 +1,6 @@
 #include "gui/controls/frames/popup_container.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "gui/toolkit/core/gui_context.h"
@@ -17,18 +18,12 @@ bool Contains(std::span<const uint32_t> codes, uint32_t code) {
   return false;
 }
 
-// The focusable widget inside `w` (itself included) nearest its start or its end.
-CWidget* FocusableIn(CWidget* w, Cycle direction) {
-  if (!w->visible()) return nullptr;
-  if (direction == Cycle::Backward) {
-    for (size_t i = w->children().size(); i-- > 0;)
-      if (CWidget* found = FocusableIn(w->children()[i].get(), direction)) return found;
-  } else {
-    for (auto& child : w->children())
-      if (CWidget* found = FocusableIn(child.get(), direction)) return found;
-  }
-  if (w->container() && w->FocusCandidate() && w->enabled()) return w;
-  return nullptr;
+// The focusable widgets inside `w` (itself included), in the order they are laid down; hidden widgets and
+// what they hold are left out.
+void CollectFocusable(CWidget* w, std::vector<CWidget*>& found) {
+  if (!w->visible()) return;
+  if (w->container() && w->FocusCandidate() && w->enabled()) found.push_back(w);
+  for (auto& child : w->children()) CollectFocusable(child.get(), found);
 }
 }  // namespace
 
@@ -36,8 +31,6 @@ CPopupContainer::CPopupContainer(CWidget* parent) : CPageContainer(parent) {}
 
 // The timer table holds the popup weakly: its entry is free from the moment the popup goes.
 CPopupContainer::~CPopupContainer() = default;
-
-CWidget* CPopupContainer::Rows() const { return client(); }
 
 void CPopupContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
   CPageContainer::ApplyAttributes(attributes);
@@ -51,30 +44,29 @@ void CPopupContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
 }
 
 bool CPopupContainer::CycleFocus(Cycle direction) {
-  CWidget* rows = Rows();
   CGuiContext* context = widget()->context();
-  if (!rows || !context || rows->children().empty()) return false;
-  const auto& children = rows->children();
-  size_t count = children.size();
-  // Start after the row that holds the focus (or held it last).
-  size_t start = direction == Cycle::Forward ? count - 1 : 0;
-  CWidget* current = context->focus().current();
-  for (size_t i = 0; i < count; i++) {
-    CWidget* row = children[i].get();
-    for (CWidget* w = current; w; w = w->parent())
-      if (w == row) start = i;
-  }
-  // One full pass at most: a popup without a focusable row keeps the focus where it is.
-  for (size_t step = 1; step <= count; step++) {
-    size_t i = direction == Cycle::Forward ? (start + step) % count : (start + count - step) % count;
-    if (CWidget* target = FocusableIn(children[i].get(), direction)) {
-      CRefPtr<CContainer> keep(this);
-      context->focus().SetFocus(target);
-      widget()->SetFocusDelegate(target);
-      return true;
+  if (!context) return false;
+  // Every focusable widget of the popup in turn, however deep its rows hold it, wrapping at the ends.
+  std::vector<CWidget*> focusable;
+  for (auto& row : widget()->children()) CollectFocusable(row.get(), focusable);
+  if (focusable.empty()) return false;
+  size_t count = focusable.size();
+  // Start from the widget that holds the focus, or the one that holds a widget that does.
+  size_t at = direction == Cycle::Forward ? count - 1 : 0;
+  for (CWidget* w = context->focus().current(); w; w = w->parent()) {
+    auto found = std::find(focusable.begin(), focusable.end(), w);
+    if (found != focusable.end()) {
+      at = size_t(found - focusable.begin());
+      break;
     }
   }
-  return false;
+  size_t next = direction == Cycle::Forward ? (at + 1) % count : (at + count - 1) % count;
+  CWidget* target = focusable[next];
+  if (target == context->focus().current()) return false;
+  CRefPtr<CContainer> keep(this);
+  context->focus().SetFocus(target);
+  widget()->SetFocusDelegate(target);
+  return true;
 }
 
 void CPopupContainer::OnMessage(uint32_t code) {

@@ -17,15 +17,14 @@ class CPopupContainer : public CPageContainer {
   explicit CPopupContainer(CWidget* parent);
   ~CPopupContainer() override;
 
-  // Gives the focus to the next (or previous) focusable widget among the visible rows, wrapping around;
-  // false when no row holds one.
+  // Gives the focus to the next (or previous) focusable widget of the visible rows, however deep a row holds
+  // it, wrapping around; false when no row holds another one.
   bool CycleFocus(Cycle direction);
 
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
   void OnMessage(uint32_t code) override;
 
  private:
-  CWidget* Rows() const;
   TimerId timer_ = kNoTimer;
 };
 

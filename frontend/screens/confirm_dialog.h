@@ -1,0 +1,27 @@
+// The confirm dialog: a title, a message and two buttons over the dimmed screen. Every message box and every
+// question of the exit actions is this dialog; its buttons carry an action code that says what was asked.
+#pragma once
+#include <cstdint>
+
+#include "frontend/screens/dialogs.h"
+
+namespace frontend {
+
+struct GuiItemRecord;
+
+// What a confirm dialog was opened for, carried by both its buttons: the code of an exit action
+// (ExitAction, exit_actions.h) or one of these.
+namespace confirm_action {
+inline constexpr uint32_t kClearPassword = 18, kRetryPassword = 19, kGeneralHelp = 20, kNoValidFile = 21,
+                          kMessageBox = 22;
+}  // namespace confirm_action
+
+// The buttons' handlers: Ok or Yes answers the dialog with kBoxConfirmed, Cancel or No with kBoxDeclined.
+void ConfirmActionYes(GuiItemRecord& record, const void* data);
+void ConfirmActionNo(GuiItemRecord& record, const void* data);
+
+// Shows the confirm dialog with `pair` and `action` in its buttons and waits for the answer: kBoxConfirmed
+// for Ok or Yes, kBoxDeclined for Cancel, No, Esc or a session that has no screen.
+uint8_t AskConfirmDialog(ConfirmMessagePair pair, uint32_t action, uint8_t type = kBoxOkCancel);
+
+}  // namespace frontend
