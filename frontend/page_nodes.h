@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/tree/item_key.h"
 #include "gui/toolkit/core/ref_counted.h"
 #include "gui/toolkit/core/widget.h"
-#include "frontend/tree/item_key.h"
 #include "platform/uefi/base.h"
 
 namespace frontend {

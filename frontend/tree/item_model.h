@@ -31,13 +31,18 @@ struct DialogValues {
   struct {
     efi::HiiHandle package = nullptr;
     std::vector<efi::StringId> string_ids;
-  } selection;  // the selection list
+  } selection;                     // the selection list
   std::u16string network_text[2];  // the internet update's settings page
   uint16_t network_text_max[2] = {};
   uint16_t network_address[16] = {};
-  std::vector<uint8_t> front_page_order;     // the front page's tile order (FPLayoutOrder)
+  std::vector<uint8_t> front_page_order;    // the front page's tile order (FPLayoutOrder)
   std::vector<uint8_t> pending_boot_order;  // the one-page view's dragged boot order
 };
 DialogValues& CurrentDialogValues();
+// The session's values (null when it ends); outside a session one process-wide set answers.
+void SetCurrentDialogValues(DialogValues* values);
+
+// A string of the program's own package by id (empty for 0, 0xFFFF or a string that is not there).
+std::u16string ProgramString(uint16_t id);
 
 }  // namespace frontend

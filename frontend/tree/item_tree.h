@@ -84,6 +84,9 @@ using RowCallback = void (*)(GuiItemRecord& record, const void* data);
 struct StaticItemPayload {
   static constexpr uint16_t kNoString = 0xFFFF;
   virtual ~StaticItemPayload() = default;
+  // Which derived payload this is (0 for this plain one): the item model and the event handler read a
+  // derived payload only when its kind says so (item_payloads.h).
+  virtual uint32_t kind() const { return 0; }
   uint16_t string_id = kNoString;
   uint32_t value = 0;
   ItemHandler handler = nullptr;
@@ -197,7 +200,8 @@ class GuiItemNode {
 
   friend void AppendChildNode(GuiItemNode& parent, std::unique_ptr<GuiItemNode> node);
   friend std::unique_ptr<GuiItemNode> RemoveChildNode(GuiItemNode& parent, GuiItemNode* node);
-  friend void InsertChildNodeAfter(GuiItemNode& parent, GuiItemNode* after, std::unique_ptr<GuiItemNode> node);
+  friend void InsertChildNodeAfter(GuiItemNode& parent, GuiItemNode* after,
+                                   std::unique_ptr<GuiItemNode> node);
 
  private:
   GuiItemNode* parent_ = nullptr;
@@ -214,7 +218,8 @@ void InsertChildNodeAfter(GuiItemNode& parent, GuiItemNode* after, std::unique_p
 // The caller detaches its widgets first (DetachTreeWidgets) when it had any.
 std::unique_ptr<GuiItemNode> RemoveChildNode(GuiItemNode& parent, GuiItemNode* node);
 
-// The first node in depth-first pre-order below `node` (never `node` itself) whose attribute-set key is `key`.
+// The first node in depth-first pre-order below `node` (never `node` itself) whose attribute-set key is
+// `key`.
 GuiItemNode* FindItemNode(GuiItemNode* node, uint32_t key);
 // The first node in pre-order from `node` (itself included) whose record is `record`.
 GuiItemNode* FindNodeByRecord(const GuiItemRecord* record, GuiItemNode* node);

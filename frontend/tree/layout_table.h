@@ -67,7 +67,14 @@ constexpr AttributeSetRow EndSet(uint32_t key) { return {key, 0, {}}; }
 inline constexpr AttributeSetRow kEndOfSets{0, 0, {}};
 
 // How many bytes of a row's value a code keeps, and how it is scaled; codes that are not listed get no entry.
-enum class AttributeScale : uint8_t { Drop, Horizontal, Vertical, HorizontalUnsigned, VerticalUnsigned, Copy };
+enum class AttributeScale : uint8_t {
+  Drop,
+  Horizontal,
+  Vertical,
+  HorizontalUnsigned,
+  VerticalUnsigned,
+  Copy
+};
 struct AttributeRule {
   uint8_t length;  // 0: the code gets no entry
   AttributeScale scale;
@@ -84,7 +91,8 @@ void BuildAttributeList(AttributeList& list, std::span<const AttributeSetRow> fi
                         const ScreenGeometry& geometry);
 // For `root` and every node below it, in pre-order: redraw level 4, and the node's list rebuilt from the
 // first set whose key is the node's (a node whose key no set has keeps its list).
-void ApplyAttributeSets(GuiItemNode& root, std::span<const AttributeSetRow> sets, const ScreenGeometry& geometry);
+void ApplyAttributeSets(GuiItemNode& root, std::span<const AttributeSetRow> sets,
+                        const ScreenGeometry& geometry);
 
 // The item type a screen gives the item of a row, by the row's id (0 for none).
 using ItemTypeOf = uint32_t (*)(uint32_t row_id);
@@ -94,8 +102,9 @@ using ItemTypeOf = uint32_t (*)(uint32_t row_id);
 // handler gets has-callback; the row whose parent is 0 is the root, the others are appended to their parent
 // in row order. Rows whose parent is not in the table are dropped. Null for a table without a root.
 std::unique_ptr<GuiItemNode> BuildLayoutTree(std::span<const LayoutRow> rows,
-                                             std::span<const AttributeSetRow> sets, const ScreenGeometry& geometry,
-                                             ItemTypeOf item_type_of, void* context = nullptr);
+                                             std::span<const AttributeSetRow> sets,
+                                             const ScreenGeometry& geometry, ItemTypeOf item_type_of,
+                                             void* context = nullptr);
 
 // Deletes the rows with these ids from a table before it is built: each following row moves up one place and
 // the freed last slot is zero-filled; `count` becomes the number of rows before the first empty one.
