@@ -58,6 +58,9 @@ class CAdvancedFrame final : public gui::IKeyListener,
 
   void OnAction(gui::ActionCode action) override;
   void OnLeftRelease(int32_t x, int32_t y) override;
+  // A press while a page slides puts the page in its place and is not taken as a click: what lay under the
+  // pointer was still on its way.
+  void OnLeftPress(int32_t x, int32_t y) override;
   // The pointer over a tool button shows its tooltip (over the FAQ button, the FAQ popup); leaving it, or
   // the frame, hides it.
   void OnMove(int32_t x, int32_t y) override;

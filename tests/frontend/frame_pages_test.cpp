@@ -128,7 +128,8 @@ class FramePageSlide : public ::testing::TestWithParam<SlideCase> {};
 
 TEST_P(FramePageSlide, TheUsersTabChangeSlidesThePageInWhenTheBoardAsks) {
   Bench bench;
-  bool sliding_right = false, sliding_by_code = true, sliding_after = true, placed = false, moved = false;
+  bool sliding_right = false, sliding_by_code = true, sliding_after = true, placed = false, moved = false,
+       pressed_placed = false;
   int32_t rest = 0;
   uint64_t t = kStartUs;
   bench.m.Schedule(t, [&] {
@@ -150,6 +151,12 @@ TEST_P(FramePageSlide, TheUsersTabChangeSlidesThePageInWhenTheBoardAsks) {
     ASSERT_TRUE(Frame().SelectFormTab(kBootForm));
     sliding_by_code = Frame().page_sliding();
   });
+  // A press during a slide puts the page in its place at once.
+  bench.m.Schedule(t += kKeyGapUs, [&] {
+    NextTab();
+    Frame().OnLeftPress(0, 0);
+    pressed_placed = !Frame().page_sliding() && Shown()->root().widget()->left() == rest;
+  });
   host::Outcome outcome = SessionUntil(bench, t += kKeyGapUs, [] {});
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(sliding_right, GetParam().slides);
@@ -157,6 +164,7 @@ TEST_P(FramePageSlide, TheUsersTabChangeSlidesThePageInWhenTheBoardAsks) {
   EXPECT_FALSE(sliding_after);
   EXPECT_TRUE(placed);
   EXPECT_FALSE(sliding_by_code);
+  EXPECT_TRUE(pressed_placed);
 }
 
 // Tabs chosen one after another faster than a page slides: at the end only the last one's page is in sight,
