@@ -143,6 +143,7 @@ TEST_P(FramePageSlide, TheUsersTabChangeSlidesThePageInWhenTheBoardAsks) {
   bench.m.Schedule(t += kKeyGapUs, [&] {
     sliding_right = Frame().page_sliding();
     moved = Shown()->root().widget()->left() > rest;
+    EXPECT_TRUE(bench.m.SavePng(std::string("frontend/frame_slide_") + GetParam().name + ".png"));
   });
   bench.m.Schedule(t += kAfterSlideUs, [&] {
     sliding_after = Frame().page_sliding();
