@@ -539,7 +539,7 @@ void CAdvancedFrame::ForgetPages() {
 void CAdvancedFrame::ForgetPagesOfForm(uint16_t form_id) {
   std::erase_if(kept_, [&](const std::unique_ptr<KeptPage>& k) {
     const engine::forms::ParsedPage* parsed = engine::forms::Page(k->page);
-    return k.get() != shown_ && (!parsed || parsed->record.form_id == form_id);
+    return k.get() != shown_ && (!parsed || form_id == kAnyForm || parsed->record.form_id == form_id);
   });
 }
 
@@ -574,6 +574,9 @@ void CAdvancedFrame::ApplyLanguage() {
   if (index >= languages.count || !languages.records[index].code) return;
   engine::SetCurrentLanguage(languages.records[index].code);
   engine::RefreshVersionStrings();
+  // The pages out of sight hold texts of their build (form paths, list titles): they are built anew, in the
+  // new language, when shown again.
+  ForgetPagesOfForm(kAnyForm);
   auto set_text = [](PageItemNode* node, std::u16string_view text) {
     if (node && node->widget()) static_cast<gui::CTextLabel*>(node->widget()->container())->SetText(text);
   };

@@ -150,8 +150,10 @@ class CAdvancedFrame final : public gui::IKeyListener,
   void HidePage(KeptPage& kept);
   // Shows a kept page again: its values read anew, its focus given back.
   void ShowKeptPage(KeptPage& kept);
-  // Lets every kept page go (the forms changed under them), or only those of one form.
+  // Lets every kept page go (the forms changed under them).
   void ForgetPages();
+  static constexpr uint16_t kAnyForm = 0xFFFF;
+  // Lets the pages out of sight of one form go (kAnyForm: every one).
   void ForgetPagesOfForm(uint16_t form_id);
   // Opens a page in the page area: a link's target, or the parent on the way back. A page that is gone
   // changes nothing.
