@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/core/debug_print.h"
@@ -12,6 +13,7 @@
 #include "frontend/hot_keys.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/drive_dialog_table.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/ventra_tooltip.h"
@@ -121,8 +123,9 @@ void CBoardScreens::ScreenshotHotKey() {
   copy.size = copy.bytes_per_row * copy.height;
   const uint8_t* pixels = cairo_image_surface_get_data(image);
   if (!pixels) return;
-  std::vector<uint8_t> held(pixels, pixels + copy.size);
-  copy.pixels = held.data();
+  capture_pixels_.assign(pixels, pixels + copy.size);
+  copy.pixels = capture_pixels_.data();
+  capture_ = copy;
   capture_busy_ = true;
   char16_t labels[board::kMaxUsbDrives][board::kDriveLabelChars] = {};
   size_t drives = board::ListUsbDrives(labels);
@@ -140,10 +143,27 @@ void CBoardScreens::ScreenshotHotKey() {
     capture_busy_ = false;
     return;
   }
+  OnDriveRequest(chosen);
+}
+
+void CBoardScreens::OnDriveRequest(int32_t request) {
+  constexpr int32_t kFill = -1, kUntakenKey = -2;
+  if (request == kFill) return;
+  if (request == kUntakenKey) {
+    if (gui_.application().LastKey().scan_code == efi::scan::kEsc) CancelCapture();
+    return;
+  }
+  if (request >= 0 && capture_busy_) SaveScreenToDrive(size_t(request));
+  CancelCapture();
+}
+
+void CBoardScreens::CancelCapture() { capture_busy_ = false; }
+
+void CBoardScreens::SaveScreenToDrive(size_t drive) {
+  const board::ScreenCopy& copy = capture_;
   char16_t path[board::kScreenshotPathChars] = {};
   board::ScreenshotFailure failure = board::ScreenshotFailure::kNone;
-  efi::Status status =
-      board::SaveScreenshotToDrive(copy, chosen, path, board::kScreenshotPathChars, &failure);
+  efi::Status status = board::SaveScreenshotToDrive(copy, drive, path, board::kScreenshotPathChars, &failure);
   if (efi::IsError(status)) {
     engine::DebugLog("Setup: screen capture failed (%r)\n", status);
     StringId message = failure == board::ScreenshotFailure::kCannotCreate ? StringId::NtfsNotSupported
@@ -155,7 +175,6 @@ void CBoardScreens::ScreenshotHotKey() {
     std::u16string saved = OwnText(uint16_t(StringId::ImageSavedIn)) + u" " + path;
     efi::Ignore(GuiMessageBoxIdText(uint16_t(StringId::ScreenCaptureDone), saved.c_str(), kBoxOk, nullptr));
   }
-  capture_busy_ = false;
 }
 
 void CBoardScreens::Defer(void (CBoardScreens::*key)()) {
@@ -290,4 +309,26 @@ void CBoardScreens::OnePageViewKey(uint16_t scan) {
   }
 }
 
+namespace drive_dialog {
+namespace {
+CBoardScreens* ScreensOf(GuiItemRecord& record) {
+  StaticItemPayload* payload = record.static_payload();
+  return payload ? static_cast<CBoardScreens*>(payload->context) : nullptr;
+}
+}  // namespace
+
+void DriveDialogKeyHandler(GuiItemRecord& record, const void*) {
+  constexpr int32_t kUntakenKey = -2;
+  if (CBoardScreens* screens = ScreensOf(record)) screens->OnDriveRequest(kUntakenKey);
+}
+void SaveScreenshot(GuiItemRecord& record, const void* data) {
+  int32_t request = 0;
+  if (data) std::memcpy(&request, data, sizeof(request));
+  if (CBoardScreens* screens = ScreensOf(record)) screens->OnDriveRequest(request);
+}
+void CancelDriveDialog(GuiItemRecord& record, const void*) {
+  if (CBoardScreens* screens = ScreensOf(record)) screens->CancelCapture();
+}
+
+}  // namespace drive_dialog
 }  // namespace frontend

@@ -4,7 +4,9 @@
 // While a page covers the frame, the frame hears no keys and no pointer.
 #pragma once
 #include <memory>
+#include <vector>
 
+#include "frontend/board/screenshot_bmp.h"
 #include "frontend/hot_keys.h"
 #include "frontend/screens/one_page_view.h"
 #include "frontend/screens/tree_map_page.h"
@@ -37,6 +39,10 @@ class CBoardScreens final : public gui::IKeyListener, public gui::IPeriodicTimer
   void ScreenshotHotKey();
   void MyFavoriteHotKey();
 
+  // The drive dialog's requests (-1 fill, -2 a key the list did not take, n the drive chosen) and its Cancel.
+  void OnDriveRequest(int32_t request);
+  void CancelCapture();
+
   // A board page covers the Advanced-mode frame.
   bool covering() const { return frame_covered_; }
   COnePageView& one_page_view() { return *one_page_view_; }
@@ -45,6 +51,8 @@ class CBoardScreens final : public gui::IKeyListener, public gui::IPeriodicTimer
 
  private:
   void UpdateCover();
+  // The screen as F12 found it, to the USB drive with that ordinal, and the message that tells how it went.
+  void SaveScreenToDrive(size_t drive);
   void OnePageViewKey(uint16_t scan);
   void LeaveTreeMap();
   // F4 on a favourite: the tree map goes, and the Advanced mode shows the favourite's question.
@@ -61,6 +69,9 @@ class CBoardScreens final : public gui::IKeyListener, public gui::IPeriodicTimer
   void (CBoardScreens::*deferred_)() = nullptr;
   bool frame_covered_ = false;
   bool capture_busy_ = false;
+  // The screen copy of the last F12.
+  std::vector<uint8_t> capture_pixels_;
+  board::ScreenCopy capture_;
 };
 
 }  // namespace frontend

@@ -1,5 +1,6 @@
 #include "frontend/screens/oc_profile_page.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -289,6 +290,13 @@ void COcProfilePage::OnChosen(uint32_t id, uint32_t index) {
 }
 
 void COcProfilePage::OnEscape() { ConfirmLeave(); }
+
+void COcProfilePage::OnListRequest(Control list, int32_t request) {
+  constexpr int32_t kFill = -1, kLeft = -2;
+  if (request == kFill) return;
+  if (request == kLeft) return ConfirmLeave();
+  if (request >= 0) OnChosen(uint32_t(list), uint32_t(request));
+}
 
 void COcProfilePage::OnAction(gui::ActionCode action) {
   if (!IsTop() || ended()) return;

@@ -35,6 +35,13 @@ class COcProfilePage : public CModalDialog {
   void ChooseEntry(size_t index);
   void SaveProfileAs(const char16_t* typed);
   void SaveSettingsAs(const char16_t* typed);
+  // What a list of the page reports: -1 asks for its lines (the page gives them as it lists), -2 the user
+  // left it, any other value the index of the entry chosen.
+  void OnListRequest(Control list, int32_t request);
+  // Asks before the page is left.
+  void ConfirmLeave();
+  // A key that no control of the page took (F2 and Ctrl+F2 save).
+  void OnUnusedKey() { OnAction(gui::action::kNone); }
 
  protected:
   void OnChosen(uint32_t id, uint32_t index) override;
@@ -44,7 +51,6 @@ class COcProfilePage : public CModalDialog {
  private:
   void Build();
   void ListFolder();
-  void ConfirmLeave();
   void AskAndSave(bool settings);
   void LoadFile(const board::FolderEntry& entry);
   // The message for a save's outcome; a drive that takes no file at all also ends the page.

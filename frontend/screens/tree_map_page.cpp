@@ -8,6 +8,12 @@
 #include "frontend/pages/item_values.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/tree_map_table.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/layout_table.h"
+#include "frontend/tree/widget_factory.h"
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/controls/owner_events.h"
 #include "gui/toolkit/text/text_label.h"
 #include "resources/string_ids.h"
 
@@ -29,14 +35,17 @@ struct Box {
 constexpr Box kTabsBox{15, 108, 127, 550}, kTreeBox{143, 108, 469, 516}, kTreeBar{143, 626, 469, 31},
     kFavoritesBox{624, 108, 382, 357}, kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
 constexpr int32_t kRowHeight = 23, kTitleY = 76, kTitleHeight = 28;
-constexpr int32_t kButtonWidth = 126, kButtonGap = 3, kExpandButtonWidth = 160;
+constexpr int32_t kButtonWidth = 126, kButtonGap = 3;
+// The tree bar's picture buttons, in the order of the page's buttons, by their rows.
+constexpr uint32_t kBarRows[] = {tree_map_table::kScrollUp, tree_map_table::kScrollDown,
+                                 tree_map_table::kExpandAll};
 
 constexpr uint16_t kBoardRootForm = 10001, kNeverBuiltForm = 10005, kMyFavoriteForm = 10003;
 constexpr uint32_t kHiddenPageFlag = 0x01;
 constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
 
-// Expanded and folded marks in front of a link.
-constexpr char16_t kOpenMark[] = u"\u25BE ", kShutMark[] = u"\u25B8 ", kLeafMark[] = u"  ";
+// Expanded and folded marks in front of a link, in characters that the program's font has.
+constexpr char16_t kOpenMark[] = u"- ", kShutMark[] = u"+ ", kLeafMark[] = u"  ";
 
 size_t SlotsIn(const Box& box) { return size_t(box.h / kRowHeight); }
 
@@ -107,28 +116,53 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   rows(kTreeBox, tree_slots_);
   rows(kFavoritesBox, favorite_slots_);
   gui::CWidget* tree_bar = panel(kTreeBar, colour::kBand);
-  buttons_[size_t(Button::kExpandAll)] = label(tree_bar, {4, 2, kExpandButtonWidth, kTreeBar.h - 4}, 13,
-                                               colour::kText, Text(StringId::ExpandAll));
+  (void)tree_bar;
   gui::CWidget* bar = panel(kButtonBar, colour::kBackdrop);
   constexpr StringId kButtonTexts[] = {StringId::RecoverDefault, StringId::DeleteAll, StringId::ExitEsc};
   for (size_t i = 0; i < 3; i++) {
     gui::CTextLabel* b = label(bar, {int32_t(i) * (kButtonWidth + kButtonGap), 0, kButtonWidth, kButtonBar.h},
                                14, colour::kText, Text(kButtonTexts[i]));
     b->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-    buttons_[i + 1] = b;
+    buttons_[size_t(Button::kRecoverDefault) + i] = b;
   }
-  buttons_[size_t(Button::kExpandAll)]->SetAlignment(gui::HorizontalAlign::Centre,
-                                                     gui::VerticalAlign::Centre);
   gui::CWidget* note_panel = panel(kNoteBox, colour::kBackdrop);
   note_ = label(note_panel, {8, 4, kNoteBox.w - 16, kNoteBox.h - 8}, 14, colour::kNote,
                 Text(StringId::TreeMapUsage), gui::Lines::Multiple);
   gui::CWidget* legend = panel({0, 708, 1024, 60}, colour::kBand);
   label(legend, {24, 0, 976, 60}, 15, colour::kNote, Text(StringId::TreeMapKeys));
+  BuildTreeBar();
   StartFavoritesSession();
+}
+
+void CTreeMapPage::BuildTreeBar() {
+  // The bar under the tree comes from the page's table through the widget factory; its buttons report to
+  // the session's item event handler, which calls their rows' handlers.
+  table_ = tree_map_table::BuildTreeMapPage(geometry_, this);
+  if (!table_) return;
+  GuiItemNode* bar = FindNodeById(table_.get(), tree_map_table::kTreeBar);
+  if (!bar) return;
+  host_ = std::make_unique<TreeHost>();
+  host_->gui = &gui_;
+  host_->geometry = geometry_;
+  host_->content_layer = root_.get();
+  host_->owner = &CurrentItemEvents();
+  ShowTree(*host_, *bar, root_.get());
+  CurrentItemEvents().RegisterTree(table_.get());
+}
+
+gui::CControlContainer* CTreeMapPage::bar_button(Button button) const {
+  size_t i = size_t(button);
+  if (!table_ || i >= std::size(kBarRows)) return nullptr;
+  GuiItemNode* node = FindNodeById(table_.get(), kBarRows[i]);
+  return node ? node->control() : nullptr;
 }
 
 CTreeMapPage::~CTreeMapPage() {
   Hide();
+  if (table_) {
+    CurrentItemEvents().UnregisterTree(table_.get());
+    DetachTreeWidgets(*table_);
+  }
   if (root_) root_->RemoveFromParent();
 }
 
@@ -181,6 +215,7 @@ void CTreeMapPage::OpenTab(size_t tab) {
   first_tab_ = current_tab_ < SlotsIn(kTabsBox) ? 0 : current_tab_ + 1 - SlotsIn(kTabsBox);
   BuildTree();
   Paint();
+  engine::DebugLog("Setup: tree map tab %d shows %d rows\n", int(tabs_[tab].form_id), int(visible_.size()));
 }
 
 void CTreeMapPage::BuildTree() {
@@ -344,16 +379,52 @@ void CTreeMapPage::ToggleRow() {
   Paint();
 }
 
+void CTreeMapPage::ScrollTree(int32_t pages) {
+  if (visible_.empty()) return;
+  int64_t row = int64_t(tree_row_) + int64_t(pages) * int64_t(SlotsIn(kTreeBox));
+  tree_row_ = size_t(row < 0 ? 0 : row >= int64_t(visible_.size()) ? int64_t(visible_.size()) - 1 : row);
+  Paint();
+  engine::DebugLog("Setup: tree map scrolled to row %d, %d shown first\n", int(tree_row_), int(first_tree_));
+}
+
+void CTreeMapPage::ShowExpandButton() {
+  if (!table_ || !host_) return;
+  // The caption and the button's pictures say what the button does next.
+  if (GuiItemNode* text = FindNodeById(table_.get(), tree_map_table::kExpandAllText); text && text->record) {
+    text->record->static_payload()->string_id =
+        uint16_t(expand_all_ ? StringId::CollapseAll : StringId::ExpandAll);
+    text->Raise(RedrawLevel::ValueText);
+  }
+  if (GuiItemNode* button = FindNodeById(table_.get(), tree_map_table::kExpandAll)) {
+    const uint16_t* images = expand_all_ ? tree_map_table::kCollapseImages : tree_map_table::kExpandImages;
+    tree_map_table::ApplyTreeMapSet(*button, button->set_key, geometry_);
+    constexpr uint32_t kLooks[] = {gui::attribute::kFirstImageId, gui::attribute::kFirstImageId + 3,
+                                   gui::attribute::kFirstImageId + 1};
+    for (size_t i = 0; i < std::size(kLooks); i++)
+      AppendAttribute(button->attributes, kLooks[i],
+                      std::span(reinterpret_cast<const uint8_t*>(&images[i]), sizeof(images[i])));
+    if (gui::CControlContainer* control = button->control())
+      control->ApplyAttributes(button->attributes.entries());
+  }
+  RefreshItemTree(*host_, *table_);
+}
+
 void CTreeMapPage::PressButton(Button button) {
   switch (button) {
-    case Button::kExpandAll:
+    case Button::kScrollUp:
+      return ScrollTree(-1);
+    case Button::kScrollDown:
+      return ScrollTree(1);
+    case Button::kExpandAll: {
       expand_all_ = !expand_all_;
       for (TreeRow& row : tree_) row.open = expand_all_;
       tree_row_ = first_tree_ = 0;
       ComputeVisible();
-      buttons_[size_t(Button::kExpandAll)]->SetText(
-          Text(expand_all_ ? StringId::CollapseAll : StringId::ExpandAll));
+      ShowExpandButton();
+      engine::DebugLog("Setup: tree map %a, %d rows\n", expand_all_ ? "expanded all" : "collapsed all",
+                       int(visible_.size()));
       break;
+    }
     case Button::kRecoverDefault:
       board::RecoverDefaultFavorites();
       ReloadFavorites();
@@ -403,9 +474,39 @@ void CTreeMapPage::Paint() {
             &CTreeMapPage::FavoriteText);
   for (size_t i = 0; i < kButtonCount; i++) {
     bool chosen = column_ == Column::kButtons && i == button_;
+    if (gui::CControlContainer* pictured = bar_button(Button(i))) {
+      pictured->widget()->SetBackground(chosen ? colour::kChosen : 0);
+      continue;
+    }
+    if (!buttons_[i]) continue;
     buttons_[i]->widget()->SetBackground(chosen ? colour::kAccent : colour::kBand);
     buttons_[i]->widget()->SetForeground(chosen ? colour::kBackdrop : colour::kText);
   }
 }
 
+namespace tree_map_table {
+namespace {
+CTreeMapPage* PageOf(GuiItemRecord& record) {
+  StaticItemPayload* payload = record.static_payload();
+  return payload ? static_cast<CTreeMapPage*>(payload->context) : nullptr;
+}
+void Press(GuiItemRecord& record, CTreeMapPage::Button button) {
+  if (CTreeMapPage* page = PageOf(record)) page->PressButton(button);
+}
+}  // namespace
+
+void ScrollTreeMapUp(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kScrollUp); }
+void ScrollTreeMapDown(GuiItemRecord& record, const void*) {
+  Press(record, CTreeMapPage::Button::kScrollDown);
+}
+void ToggleExpandAll(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kExpandAll); }
+void RecoverDefaultFavorites(GuiItemRecord& record, const void*) {
+  Press(record, CTreeMapPage::Button::kRecoverDefault);
+}
+void DeleteAllFavorites(GuiItemRecord& record, const void*) {
+  Press(record, CTreeMapPage::Button::kDeleteAll);
+}
+void ReturnToPreviousPage(GuiItemRecord& record, const void*) { Press(record, CTreeMapPage::Button::kExit); }
+
+}  // namespace tree_map_table
 }  // namespace frontend

@@ -5,6 +5,7 @@
 // Left and Right go from column to column, Up and Down move in one, F3 or Esc leave the page.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,20 +13,26 @@
 #include "frontend/board/favorites.h"
 #include "frontend/geometry.h"
 #include "gui/toolkit/app/listeners.h"
+#include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 
 namespace gui {
 class CTextLabel;
-}
+class CPushButtonContainer;
+}  // namespace gui
 
 namespace frontend {
+
+class GuiItemNode;
+struct TreeHost;
 
 class CTreeMapPage {
  public:
   enum class Column : uint8_t { kTabs, kTree, kFavorites, kButtons };
-  enum class Button : uint8_t { kExpandAll, kRecoverDefault, kDeleteAll, kExit };
-  static constexpr size_t kButtonCount = 4;
+  // In their order on the page: the tree's bar, then the list's.
+  enum class Button : uint8_t { kScrollUp, kScrollDown, kExpandAll, kRecoverDefault, kDeleteAll, kExit };
+  static constexpr size_t kButtonCount = 6;
   // The form whose tree the page opens with: the board's start form.
   static constexpr uint16_t kFirstForm = 10004;
 
@@ -59,6 +66,13 @@ class CTreeMapPage {
   void FocusColumn(Column column);
   void MoveInColumn(int32_t step);
   void Activate();
+  void PressButton(Button button);
+  // The tree by a page of rows up (negative) or down, wherever the focus is.
+  void ScrollTree(int32_t pages);
+  // The first tree row shown.
+  size_t first_tree_row() const { return first_tree_; }
+  // The tree bar's picture buttons.
+  gui::CControlContainer* bar_button(Button button) const;
   // The favourite chosen in the list column, where its question is now; false when the list column is not
   // the one in use or holds nothing.
   bool ChosenFavorite(board::FavoriteQuestion* found) const;
@@ -85,7 +99,8 @@ class CTreeMapPage {
   void ComputeVisible();
   void ReloadFavorites();
   void ToggleRow();
-  void PressButton(Button button);
+  void BuildTreeBar();
+  void ShowExpandButton();
   void Paint();
   void PaintList(std::vector<gui::CTextLabel*>& slots, size_t count, size_t chosen, size_t& first,
                  bool focused, std::u16string (CTreeMapPage::*text)(size_t) const);
@@ -94,13 +109,16 @@ class CTreeMapPage {
   ScreenGeometry geometry_;
   gui::CRefPtr<gui::CWidget> root_;
   std::vector<gui::CTextLabel*> tab_slots_, tree_slots_, favorite_slots_;
+  // The page's table: the tree bar's buttons take their places and pictures from its nodes.
+  std::unique_ptr<GuiItemNode> table_;
+  std::unique_ptr<TreeHost> host_;
   gui::CTextLabel* buttons_[kButtonCount] = {};
   gui::CTextLabel* note_ = nullptr;
   std::vector<Tab> tabs_;
   std::vector<TreeRow> tree_;
   std::vector<size_t> visible_;  // indexes into tree_
   std::vector<Favorite> favorites_;
-  size_t current_tab_ = 0, tree_row_ = 0, favorite_row_ = 0, button_ = 0;
+  size_t current_tab_ = 0, tree_row_ = 0, favorite_row_ = 0, button_ = size_t(Button::kExpandAll);
   size_t first_tab_ = 0, first_tree_ = 0, first_favorite_ = 0;
   Column column_ = Column::kTree;
   bool expand_all_ = false, shown_ = false;

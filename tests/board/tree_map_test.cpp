@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "frontend/board/favorites.h"
+#include "frontend/tree/item_event_handler.h"
+#include "gui/controls/owner_events.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board/fake_pages.h"
 #include "tests/host/machine.h"
@@ -168,6 +170,54 @@ TEST_F(TreeMapPage, ButtonsDeleteRecoverAndExpandAll) {
   Key(gui::action::kDown);  // stays on the last button
   Key(gui::action::kEnter);
   EXPECT_FALSE(page_->shown());
+}
+
+// The tree bar's scroll buttons move the tree a page of rows at a time, from the keys and from the pointer
+// alike; the expand button's pictures follow what it does next.
+TEST_F(TreeMapPage, ScrollButtonsPageThroughALongTree) {
+  std::vector<board_test::FakeControl> many(60, {ControlType::OneOf, 11});
+  page_.reset();
+  pages_.reset();
+  pages_.emplace(std::vector<board_test::FakePage>{{10001, 0, {}}, {10004, 0, many}},
+                 std::vector<efi::Guid>{kBoardFormset});
+  page_ = std::make_unique<Page>(*context_, frontend::MakeGeometry(1024, 768));
+  page_->Show();
+  ASSERT_EQ(page_->tree_row_count(), 60u);
+  gui::CControlContainer* down = page_->bar_button(Page::Button::kScrollDown);
+  gui::CControlContainer* up = page_->bar_button(Page::Button::kScrollUp);
+  // What a button tells its owner when it is clicked.
+  auto Pointer = [](uint64_t owner_value, uint32_t code, const void* data) {
+    frontend::CurrentItemEvents().OnControlEvent(owner_value, code, data);
+  };
+  ASSERT_TRUE(down && up);
+  // The buttons sit where the table puts them, in the tree's bar.
+  EXPECT_EQ(down->widget()->left(), 48);
+  EXPECT_EQ(up->widget()->left(), 9);
+  EXPECT_EQ(down->widget()->width(), 24);
+  // Twenty-two rows show at once: a page down shows row 22 last, a second one row 44.
+  Pointer(down->OwnerValue(), gui::owner_event::kChosen, nullptr);
+  EXPECT_EQ(page_->tree_row(), 22u);
+  EXPECT_EQ(page_->first_tree_row(), 1u);
+  Pointer(down->OwnerValue(), gui::owner_event::kChosen, nullptr);
+  Pointer(down->OwnerValue(), gui::owner_event::kChosen, nullptr);
+  EXPECT_EQ(page_->tree_row(), 59u);  // stops at the last row
+  EXPECT_EQ(page_->first_tree_row(), 38u);
+  // From the keys: the buttons column starts on expand all; Up reaches scroll down, then scroll up.
+  page_->FocusColumn(Page::Column::kButtons);
+  Key(gui::action::kUp);
+  Key(gui::action::kUp);
+  Key(gui::action::kEnter);
+  EXPECT_EQ(page_->tree_row(), 37u);
+  Pointer(up->OwnerValue(), gui::owner_event::kChosen, nullptr);
+  Pointer(up->OwnerValue(), gui::owner_event::kChosen, nullptr);
+  EXPECT_EQ(page_->tree_row(), 0u);
+  EXPECT_EQ(page_->first_tree_row(), 0u);
+  // An owner value that is not one of the page's records does nothing.
+  Pointer(0x1234, gui::owner_event::kChosen, nullptr);
+  EXPECT_EQ(page_->tree_row(), 0u);
+  std::filesystem::create_directories("board");
+  context_->application().RunPass(gui::LoopKind::Main);
+  display_.SavePng("board/tree_map_scrolled.png");
 }
 
 }  // namespace

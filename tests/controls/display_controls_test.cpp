@@ -1,6 +1,7 @@
 // The progress bar's width against its total, and the separator's line.
 #include "gui/controls/display/progress_bar_container.h"
 #include "gui/controls/display/separator_container.h"
+#include "gui/toolkit/core/separator_line.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
 
@@ -36,7 +37,8 @@ TEST_F(DisplayControlsTest, SeparatorDrawsATwoPixelLineAcrossItsMiddle) {
   separator->widget()->SetPosition(0, 100);
   separator->widget()->SetSize(200, 10);
   separator->ApplyAttributes({});
-  EXPECT_EQ(separator->line()->background(), CSeparatorContainer::kDefaultColour);
+  EXPECT_EQ(separator->line()->foreground(), CSeparatorContainer::kDefaultColour);
+  EXPECT_TRUE(separator->line()->container()->IsKind(CSeparatorLine::kKind));
   auto grey = Le(0xFF777777, 4);
   AttributeEntry colour{attribute::kTextColour, grey};
   separator->ApplyAttributes({&colour, 1});

@@ -479,6 +479,42 @@ class TreeMap(unittest.TestCase):
             settled_shot(m, "board_my_favorite.png")
 
 
+# The tree map's bar under the tree: the middles of its scroll-up, scroll-down and expand-all buttons.
+TREE_SCROLL_UP, TREE_SCROLL_DOWN, TREE_EXPAND_ALL = (164, 641), (203, 641), (245, 641)
+
+
+class TreeMapScrollButtons(unittest.TestCase):
+    def test_the_bar_under_the_tree_pages_through_it_and_folds_it_open(self):
+        with Machine() as m:
+            m.wait_log("SetupCore: started")
+            press_at_power_on(m, "delete", SESSION_UP)
+            m.wait_log("Setup: form 10004 shown with ")
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            press_until(m, "f3", "Setup: tree map shown with ")
+            # The Advanced tab, every link folded open: more rows than the tree shows at once.
+            m.keys("left", "down", "down", gap=0.3)
+            m.wait_log("Setup: tree map tab 10010 shows ")
+            # The pointer rests on the button first: the next picture differs by what the click did.
+            m.move(*TREE_EXPAND_ALL)
+            shut = settled_shot(m, "board_tree_map_advanced.png")
+            m.click(*TREE_EXPAND_ALL)
+            rows = int(m.wait_log("Setup: tree map expanded all, ").split()[0])
+            self.assertGreater(rows, 22)
+            top = settled_shot(m, "board_tree_map_expanded.png", unlike=shut)
+            m.click(*TREE_SCROLL_DOWN)
+            self.assertEqual(m.wait_log("Setup: tree map scrolled to row "), "22, 1 shown first")
+            settled_shot(m, "board_tree_map_scrolled.png", unlike=top)
+            m.click(*TREE_SCROLL_UP)
+            self.assertEqual(m.wait_log("Setup: tree map scrolled to row "), "0, 0 shown first")
+            m.click(*TREE_EXPAND_ALL)
+            self.assertEqual(m.wait_log("Setup: tree map collapsed all, "), f"{shut_rows(m)} rows")
+
+
+def shut_rows(m):
+    """The row count the Advanced tab showed when it opened."""
+    return re.search(r"tree map tab 10010 shows (\d+) rows", m.log()).group(1)
+
+
 class TreeMapAcrossAReset(unittest.TestCase):
     def test_a_favourite_is_editable_and_still_there_after_a_reset(self):
         with Machine() as m:

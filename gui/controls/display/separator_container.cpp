@@ -1,14 +1,16 @@
 #include "gui/controls/display/separator_container.h"
 
+#include "gui/toolkit/core/separator_line.h"
 #include "gui/toolkit/core/widget.h"
 
 namespace gui {
 
 CSeparatorContainer::CSeparatorContainer(CWidget* parent) : CControlContainer(parent) {
-  // The line is a widget filled with its colour, owned by the widget tree.
-  CWidget* line = new CWidget(client());
-  line->SetNeedsRender(true);
-  line->SetBackground(kDefaultColour);
+  // The toolkit's line painter, a solid horizontal bar in its widget's foreground colour; the widget tree
+  // holds it.
+  auto* painter = new CSeparatorLine(client(), RuleStyle::Bar, false);
+  CWidget* line = painter->widget();
+  line->SetForeground(kDefaultColour);
   line->SetHeight(kLineHeight);
   line_ = line;
 }
@@ -18,7 +20,7 @@ void CSeparatorContainer::ApplyAttributes(std::span<const AttributeEntry> attrib
   uint32_t colour = TextColour(Look::Normal);
   bool given = false;
   for (const AttributeEntry& a : attributes) given |= a.id == attribute::kTextColour;
-  if (CWidget* line = line_.get()) line->SetBackground(given && colour ? colour : kDefaultColour);
+  if (CWidget* line = line_.get()) line->SetForeground(given && colour ? colour : kDefaultColour);
 }
 
 void CSeparatorContainer::SetState(ControlState state) {
