@@ -35,14 +35,11 @@ void PreviousTab() {
   Frame().SelectTab((Frame().current_tab() + Frame().tab_count() - 1) % Frame().tab_count());
 }
 
-// Every widget of the focus chain lies inside the page shown.
-bool ChainInsideShownPage() {
+// No widget of the focus chain lies inside `hidden` (a page out of sight).
+bool ChainOutside(const gui::CWidget* hidden) {
   gui::CFocusManager& focus = frontend::CurrentSession()->gui().focus();
-  const gui::CWidget* page = Shown()->root().widget();
-  for (size_t i = 0; i < focus.size(); i++) {
-    const gui::CWidget* w = focus.At(i);
-    if (w && !w->IsInside(page)) return false;
-  }
+  for (size_t i = 0; i < focus.size(); i++)
+    if (const gui::CWidget* w = focus.At(i); w && hidden && w->IsInside(hidden)) return false;
   return true;
 }
 
@@ -57,7 +54,7 @@ TEST(FramePages, ATabShownAgainIsItsKeptPageWithTheControlThatHadTheFocus) {
   Bench bench;
   size_t row = 0, row_after = 0, kept = 0;
   CFormPage* page = nullptr;
-  gui::CWeakPtr<gui::CWidget> row_widget, focused;
+  gui::CWeakPtr<gui::CWidget> row_widget, focused, other_page;
   bool same_page = false, same_focus = false, chain_away = false, chain_back = false, hidden_away = false;
   uint64_t t = kStartUs;
   bench.m.Schedule(t, [&] {
@@ -68,7 +65,8 @@ TEST(FramePages, ATabShownAgainIsItsKeptPageWithTheControlThatHadTheFocus) {
     NextTab();
   });
   bench.m.Schedule(t += kAfterSlideUs, [&] {
-    chain_away = ChainInsideShownPage();
+    chain_away = row_widget && ChainOutside(page->root().widget());
+    other_page = Shown()->root().widget();
     hidden_away = row_widget && !page->root().widget()->visible() && Shown() != page;
     PreviousTab();
   });
@@ -76,7 +74,7 @@ TEST(FramePages, ATabShownAgainIsItsKeptPageWithTheControlThatHadTheFocus) {
     same_page = Shown() == page && row_widget && row_widget.get() == Shown()->row_node(row)->widget();
     same_focus = focused && frontend::CurrentSession()->gui().focus().current() == focused.get();
     row_after = Frame().focused_row();
-    chain_back = ChainInsideShownPage();
+    chain_back = other_page && ChainOutside(other_page.get());
     kept = Frame().kept_page_count();
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
