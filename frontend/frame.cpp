@@ -5,15 +5,20 @@
 
 #include "engine/core/debug_print.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/hii/version_strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/board_variables.h"
 #include "frontend/hot_keys.h"
 #include "frontend/item_events.h"
 #include "frontend/page_rows.h"
 #include "frontend/pages/attribute_sets.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/pages/list_links.h"
+#include "frontend/pages/order_rows.h"
+#include "frontend/pages/question_map.h"
 #include "frontend/palette.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
@@ -115,6 +120,38 @@ constexpr PageNodeRow kVersionLineRow{
 
 constexpr PageItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, nullptr}; }
 
+// The board's form whose rows are the user's favourites: built anew when the list changes.
+inline constexpr uint16_t kMyFavoriteForm = 10003;
+
+int FormIdOf(uint16_t page) {
+  const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
+  return parsed ? int(parsed->record.form_id) : -1;
+}
+
+// What decides a page's rows besides its questions: the elements of each list it expands (the links and
+// where they lead, the places of an order). A kept page whose shape changed is built anew when shown again.
+// `announce`: the drivers of announced lists hear first that their list is about to be read (as a build
+// tells them).
+enum class Announce : uint8_t { No, Yes };
+std::vector<uint32_t> PageShape(uint16_t page_number, Announce announce) {
+  std::vector<uint32_t> shape;
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
+  if (!page || !page->controls) return shape;
+  for (uint32_t i = 0; i < page->record.control_count; i++) {
+    const engine::SetupControlRecord* q = page->controls[i];
+    if (!q || !pages::HasRow(*q)) continue;
+    if (announce == Announce::Yes) engine::forms::AnnounceListRows(*q);
+    if (pages::IsListLinkTemplate(*q)) {
+      std::vector<pages::ListLink> links = pages::ListLinksOf(page_number, *q);
+      shape.push_back(uint32_t(links.size()));
+      for (const pages::ListLink& link : links) shape.push_back(link.target);
+    } else if (pages::OptionListRowsOf(*q) != pages::OptionListRows::None) {
+      shape.push_back(pages::OptionListRowCount(*q));
+    }
+  }
+  return shape;
+}
+
 }  // namespace
 
 CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry,
@@ -122,7 +159,8 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
     : gui_(gui),
       geometry_(geometry),
       tabs_(std::move(tabs)),
-      current_(first_tab < tabs_.size() ? first_tab : 0) {
+      current_(first_tab < tabs_.size() ? first_tab : 0),
+      slide_(gui) {
   root_ = std::make_unique<PageItemNode>(kFrameRow, StaticRecord(kFrameRow.key));
   gui::CWidget* frame = BuildWidget(*root_, gui_.ContentLayer(), {});
   PageItemNode* parts[std::size(kFrameRows)] = {};
@@ -171,13 +209,17 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   gui_.application().AddKeyListener(this);
   gui_.application().AddPointerListener(this);
   PaintTabs();
+  // A page sliding in stays inside the page area.
+  page_area_->widget()->SetClipChildren(true);
   if (current_ < tabs_.size()) BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
 CAdvancedFrame::~CAdvancedFrame() {
   gui_.application().RemoveKeyListener(this);
   gui_.application().RemovePointerListener(this);
-  form_page_.reset();
+  slide_.Stop();
+  shown_ = nullptr;
+  kept_.clear();
   monitor_.reset();
   root_.reset();
 }
@@ -262,12 +304,13 @@ void CAdvancedFrame::PaintTabs(bool follow_selected) {
   if (right_arrow_) right_arrow_->SetVisible(first_visible_ + kVisibleTabs < tab_nodes_.size());
 }
 
-void CAdvancedFrame::SelectTab(size_t index) {
+void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
   if (index >= tabs_.size() || index == current_) return;
   // A tab whose form set was withdrawn opens nothing.
   std::u16string title;
   uint16_t parent = 0;
   if (!PageInfo(tabs_[index].page, title, parent)) return;
+  uint64_t started = gui_.application().clock().NowMs();
   current_ = index;
   // A page change ends every press in progress, and lets go of every listener but the dispatcher: the
   // frame, which lives as long as the session, takes the pointer again.
@@ -275,24 +318,37 @@ void CAdvancedFrame::SelectTab(size_t index) {
   app.CancelPointerInput();
   if (!app.HasPointerListener(this)) app.AddPointerListener(this);
   PaintTabs();
+  int before = FormIdOf(shown_page_);
+  gui::CWeakPtr<gui::CWidget> leaving = form_page() ? form_page()->root().widget() : nullptr;
   // Back to the page last shown under the tab, while its form set is still there.
   uint16_t last = tabs_[current_].last_page;
   std::u16string last_title;
   if (last && last != tabs_[current_].page && PageInfo(last, last_title, parent))
-    return BuildPageRows(last, last_title);
-  BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+    BuildPageRows(last, last_title);
+  else
+    BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+  // The user's own change of form slides the new page in, when the board has the page animation on.
+  if (choice == TabChoice::ByUser && before != FormIdOf(shown_page_) && form_page() &&
+      board::PageSlideEnabled()) {
+    slide_.Start(form_page()->root().widget(), leaving.get());
+    engine::DebugLog("Setup: form %d slides in\n", FormIdOf(shown_page_));
+  }
+  // What a tab switch costs, for whoever watches the debug log.
+  engine::DebugLog("Setup: tab switch took %d ms\n", int(gui_.application().clock().NowMs() - started));
 }
 
 void CAdvancedFrame::ReloadPage() {
+  // The favourites' page shows the list as it is now: a kept copy of it goes.
+  ForgetPagesOfForm(kMyFavoriteForm);
   if (current_ < tabs_.size() && shown_page_ == tabs_[current_].page)
-    BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+    BuildPageRows(tabs_[current_].page, tabs_[current_].title, PageBuild::Anew);
 }
 
 bool CAdvancedFrame::ApplyQueuedFormChanges() {
-  if (form_page_ && form_page_->editing()) return false;
-  size_t focused = form_page_ ? form_page_->focused_row() : 0;
+  if (form_page() && form_page()->editing()) return false;
+  size_t focused = form_page() ? form_page()->focused_row() : 0;
   uint16_t shown = shown_page_;
-  form_page_.reset();
+  ForgetPages();
   efi::Status status = engine::forms::ProcessHiiChangeQueue();
   engine::DebugLog("Setup: queued form changes applied: %r\n", status);
   // A removed form set's pages stay numbered but lose their handle; the page shown falls back to its tab's,
@@ -301,7 +357,7 @@ bool CAdvancedFrame::ApplyQueuedFormChanges() {
   uint16_t parent = 0;
   bool on_tab = current_ < tabs_.size() && shown == tabs_[current_].page;
   if (!on_tab && PageInfo(shown, title, parent)) {
-    BuildPageRows(shown, title, true);
+    BuildPageRows(shown, title, PageBuild::Again);
   } else {
     auto live = [&](size_t i) { return PageInfo(tabs_[i].page, title, parent); };
     size_t tab = current_ < tabs_.size() && live(current_) ? current_ : 0;
@@ -312,9 +368,10 @@ bool CAdvancedFrame::ApplyQueuedFormChanges() {
       PaintTabs();
       focused = 0;
     }
-    BuildPageRows(tabs_[current_].page, tabs_[current_].title, tabs_[current_].page == shown);
+    BuildPageRows(tabs_[current_].page, tabs_[current_].title,
+                  tabs_[current_].page == shown ? PageBuild::Again : PageBuild::Anew);
   }
-  if (shown_page_ == shown && focused < form_page_->row_count()) FocusRow(focused);
+  if (shown_page_ == shown && form_page() && focused < form_page()->row_count()) FocusRow(focused);
   return true;
 }
 
@@ -337,7 +394,7 @@ bool CAdvancedFrame::SelectFormTab(uint16_t form_id) {
   for (size_t i = 0; i < tabs_.size(); i++) {
     const engine::forms::ParsedPage* page = engine::forms::Page(tabs_[i].page);
     if (!page || page->record.form_id != form_id) continue;
-    SelectTab(i);
+    SelectTab(i, TabChoice::ByCode);
     return true;
   }
   return false;
@@ -357,18 +414,19 @@ bool CAdvancedFrame::ShowQuestion(uint16_t page, uint32_t position) {
     at = parent;
   }
   if (tab == tabs_.size()) return false;
-  SelectTab(tab);
+  SelectTab(tab, TabChoice::ByCode);
   if (shown_page_ != page) {
     if (page == tabs_[tab].page)
       BuildPageRows(tabs_[tab].page, tabs_[tab].title);
     else
       OpenPage(page);
   }
-  if (!form_page_ || shown_page_ != page) return false;
-  for (size_t row = 0; row < form_page_->row_count(); row++) {
-    ItemKey key = form_page_->row_mark(row).key;
+  pages::CFormPage* form = form_page();
+  if (!form || shown_page_ != page) return false;
+  for (size_t row = 0; row < form->row_count(); row++) {
+    ItemKey key = form->row_mark(row).key;
     if (key.page != page || key.position != position) continue;
-    return form_page_->FocusRow(row);
+    return form->FocusRow(row);
   }
   return false;
 }
@@ -402,26 +460,87 @@ void CAdvancedFrame::OpenPage(uint16_t page) {
   BuildPageRows(page, title);
 }
 
-void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, bool again) {
-  // The old rows leave the screen before their nodes go.
-  form_page_.reset();
+void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, PageBuild build) {
+  slide_.Stop();
+  pages::BackHeader header = current_ < tabs_.size() && page != tabs_[current_].page
+                                 ? pages::BackHeader::Shown
+                                 : pages::BackHeader::None;
   shown_page_ = page;
   if (current_ < tabs_.size()) tabs_[current_].last_page = page;
   static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
+  if (shown_) HidePage(*shown_);
+  shown_ = nullptr;
+  const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
+  int form_id = parsed ? int(parsed->record.form_id) : -1;
+  auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const std::unique_ptr<KeptPage>& k) {
+    return k->page == page && k->header == header;
+  });
+  if (kept != kept_.end() && build == PageBuild::KeptWhenThere &&
+      (*kept)->shape == PageShape(page, Announce::Yes)) {
+    shown_ = kept->get();
+    ShowKeptPage(*shown_);
+    engine::DebugLog("Setup: form %d shown with %d rows\n", form_id, int(shown_->form->row_count()));
+    engine::DebugLog("Setup: form %d focus kept on row %d\n", form_id, int(shown_->form->focused_row()));
+    return;
+  }
+  // The old rows leave the screen before their nodes go.
+  if (kept != kept_.end()) kept_.erase(kept);
   auto mark = std::find_if(focus_marks_.begin(), focus_marks_.end(),
                            [&](const FocusMark& m) { return m.page == page; });
   std::optional<pages::RowMark> last_focused;
   if (mark != focus_marks_.end()) last_focused = mark->row;
-  form_page_ = std::make_unique<pages::CFormPage>(
+  auto made = std::make_unique<KeptPage>();
+  made->page = page;
+  made->header = header;
+  shown_ = made.get();
+  kept_.push_back(std::move(made));
+  shown_->form = std::make_unique<pages::CFormPage>(
       gui_, geometry_, page_area_->widget(), 0, geometry_.Y(kRowTop), page_area_->widget()->width(),
-      page_area_->widget()->height() - geometry_.Y(kRowTop), page, this,
-      current_ < tabs_.size() && page != tabs_[current_].page ? pages::BackHeader::Shown
-                                                              : pages::BackHeader::None);
-  if (!last_focused || !form_page_->FocusMarkedRow(*last_focused)) form_page_->FocusFirst();
+      page_area_->widget()->height() - geometry_.Y(kRowTop), page, this, header);
+  shown_->shape = PageShape(page, Announce::No);
+  pages::CFormPage& form = *shown_->form;
+  if (!last_focused || !form.FocusMarkedRow(*last_focused)) form.FocusFirst();
   // The road through the pages, for whoever watches the debug log.
-  const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
-  engine::DebugLog("Setup: form %d %a with %d rows\n", parsed ? int(parsed->record.form_id) : -1,
-                   again ? "built again" : "shown", int(form_page_->row_count()));
+  engine::DebugLog("Setup: form %d %a with %d rows\n", form_id,
+                   build == PageBuild::Again ? "built again" : "shown", int(form.row_count()));
+}
+
+void CAdvancedFrame::HidePage(KeptPage& kept) {
+  kept.focus.Take(gui_.focus());
+  gui_.application().RemovePeriodicTimer(kept.form.get());
+  if (gui::CWidget* w = kept.form->root().widget()) w->SetVisible(false);
+}
+
+void CAdvancedFrame::ShowKeptPage(KeptPage& kept) {
+  pages::CFormPage& form = *kept.form;
+  if (gui::CWidget* w = form.root().widget()) {
+    w->SetVisible(true);
+    w->BringToFront();
+  }
+  gui_.application().AddPeriodicTimer(&form, pages::CFormPage::kTickMs);
+  kept.focus.GiveBack(gui_.focus());
+  // What changed while the page was away (defaults loaded, a language chosen, conditions) shows now.
+  form.Refresh();
+  gui::CWidget* focused = gui_.focus().current();
+  bool inside = false;
+  for (gui::CWidget* w = focused; w && !inside; w = w->parent()) inside = w == form.root().widget();
+  if (!inside)
+    form.FocusFirst();
+  else
+    RowFocused(form.focused_row(), form.help(form.focused_row()));
+}
+
+void CAdvancedFrame::ForgetPages() {
+  slide_.Stop();
+  shown_ = nullptr;
+  kept_.clear();
+}
+
+void CAdvancedFrame::ForgetPagesOfForm(uint16_t form_id) {
+  std::erase_if(kept_, [&](const std::unique_ptr<KeptPage>& k) {
+    const engine::forms::ParsedPage* parsed = engine::forms::Page(k->page);
+    return k.get() != shown_ && (!parsed || form_id == kAnyForm || parsed->record.form_id == form_id);
+  });
 }
 
 void CAdvancedFrame::QuestionButton(const ItemKey& key) {
@@ -429,7 +548,7 @@ void CAdvancedFrame::QuestionButton(const ItemKey& key) {
   if (!question || ActivateSpecialItem(*question)) return;
   auto type = engine::forms::ControlType(question->control_type & engine::forms::kControlTypeMask);
   if (type == engine::forms::ControlType::Password) efi::Ignore(ShowPasswordDialog(key.page, key.question));
-  if (form_page_) form_page_->Refresh();
+  if (form_page()) form_page()->Refresh();
 }
 
 void CAdvancedFrame::ValueChanged(const ItemKey& key) {
@@ -439,8 +558,10 @@ void CAdvancedFrame::ValueChanged(const ItemKey& key) {
   if (question->variable_id == engine::variable_id::kLanguage) ApplyLanguage();
   // A deleted option changes the lists of every page: back to the tab's own page, built afresh.
   if ((question->variable_id == kBootDeleteListId || question->variable_id == kDriverDeleteListId) &&
-      current_ < tabs_.size())
+      current_ < tabs_.size()) {
+    ForgetPages();
     BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+  }
 }
 
 void CAdvancedFrame::ApplyLanguage() {
@@ -453,6 +574,9 @@ void CAdvancedFrame::ApplyLanguage() {
   if (index >= languages.count || !languages.records[index].code) return;
   engine::SetCurrentLanguage(languages.records[index].code);
   engine::RefreshVersionStrings();
+  // The pages out of sight hold texts of their build (form paths, list titles): they are built anew, in the
+  // new language, when shown again.
+  ForgetPagesOfForm(kAnyForm);
   auto set_text = [](PageItemNode* node, std::u16string_view text) {
     if (node && node->widget()) static_cast<gui::CTextLabel*>(node->widget()->container())->SetText(text);
   };
@@ -470,29 +594,30 @@ void CAdvancedFrame::ApplyLanguage() {
   for (size_t i = 0; i < tabs_.size() && i < tab_nodes_.size(); i++)
     if (PageInfo(tabs_[i].page, title, parent)) set_text(tab_nodes_[i], tabs_[i].title = title);
   if (PageInfo(shown_page_, title, parent)) set_text(page_title_, title);
-  if (form_page_) {
-    form_page_->Refresh();
-    RowFocused(form_page_->focused_row(), form_page_->help(form_page_->focused_row()));
+  if (pages::CFormPage* form = form_page()) {
+    form->Refresh();
+    RowFocused(form->focused_row(), form->help(form->focused_row()));
   }
   engine::DebugLog("Setup: language %a shown\n", languages.records[index].code);
 }
 
 void CAdvancedFrame::ValuesReloaded() {
-  if (form_page_) form_page_->Refresh();
+  if (form_page()) form_page()->Refresh();
 }
 
 void CAdvancedFrame::FocusRow(size_t index) {
-  if (form_page_) form_page_->FocusRow(index);
+  if (form_page()) form_page()->FocusRow(index);
 }
 
 void CAdvancedFrame::RowFocused(size_t row, std::u16string_view help) {
   static_cast<gui::CTextLabel*>(help_text_->widget()->container())->SetText(help);
-  if (!form_page_ || row >= form_page_->row_count()) return;
-  uint16_t page = form_page_->page();
+  pages::CFormPage* form = form_page();
+  if (!form || row >= form->row_count()) return;
+  uint16_t page = form->page();
   auto mark = std::find_if(focus_marks_.begin(), focus_marks_.end(),
                            [&](const FocusMark& m) { return m.page == page; });
-  if (mark == focus_marks_.end()) return focus_marks_.push_back({page, form_page_->row_mark(row)});
-  mark->row = form_page_->row_mark(row);
+  if (mark == focus_marks_.end()) return focus_marks_.push_back({page, form->row_mark(row)});
+  mark->row = form->row_mark(row);
 }
 
 void CAdvancedFrame::OnAction(gui::ActionCode action) {
@@ -500,7 +625,7 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
   // A popup over the frame takes every key itself; then the page's controls take theirs (Up and Down move
   // among the rows).
   if (ModalDialogActive()) return;
-  if (form_page_ && !form_page_->LeftForFrame(action)) return;
+  if (form_page() && !form_page()->LeftForFrame(action)) return;
   switch (action) {
     case gui::action::kLeft:
       if (!tabs_.empty()) SelectTab(current_ == 0 ? tabs_.size() - 1 : current_ - 1);

@@ -11,11 +11,13 @@
 
 #include "frontend/geometry.h"
 #include "frontend/page_nodes.h"
+#include "frontend/page_slide.h"
 #include "frontend/pages/form_page.h"
 #include "frontend/screens/faq_popup.h"
 #include "frontend/screens/hw_monitor_panel.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/input/focus_manager.h"
 
 namespace frontend {
 
@@ -56,12 +58,17 @@ class CAdvancedFrame final : public gui::IKeyListener,
 
   void OnAction(gui::ActionCode action) override;
   void OnLeftRelease(int32_t x, int32_t y) override;
+  // A press while a page slides puts the page in its place and is not taken as a click: what lay under the
+  // pointer was still on its way.
+  void OnLeftPress(int32_t x, int32_t y) override;
   // The pointer over a tool button shows its tooltip (over the FAQ button, the FAQ popup); leaving it, or
   // the frame, hides it.
   void OnMove(int32_t x, int32_t y) override;
   void ForgetHover() override;
-  // Selects a tab; an index past the tabs changes nothing.
-  void SelectTab(size_t index);
+  // Selects a tab; an index past the tabs changes nothing. The user's choice of another form slides its page
+  // in (when the board has the page animation on); a tab chosen by the program shows its page at once.
+  enum class TabChoice : uint8_t { ByUser, ByCode };
+  void SelectTab(size_t index, TabChoice choice = TabChoice::ByUser);
   // Builds the rows of the tab's own page again (its questions changed from elsewhere: My Favorite); a page
   // opened inside the tab stays as it is.
   void ReloadPage();
@@ -82,9 +89,20 @@ class CAdvancedFrame final : public gui::IKeyListener,
   size_t first_shown_tab() const { return first_visible_; }
   uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
   const PageItemNode& root() const { return *root_; }
-  size_t row_count() const { return form_page_ ? form_page_->row_count() : 0; }
-  size_t focused_row() const { return form_page_ ? form_page_->focused_row() : 0; }
-  pages::CFormPage* form_page() const { return form_page_.get(); }
+  size_t row_count() const { return form_page() ? form_page()->row_count() : 0; }
+  size_t focused_row() const { return form_page() ? form_page()->focused_row() : 0; }
+  // The form page shown in the page area.
+  pages::CFormPage* form_page() const { return shown_ ? shown_->form.get() : nullptr; }
+  // How many form pages the frame keeps (every page shown in the session, until the forms change).
+  size_t kept_page_count() const { return kept_.size(); }
+  // The kept page of a page number as a tab shows it, or null.
+  pages::CFormPage* kept_page(uint16_t page) const {
+    for (const auto& kept : kept_)
+      if (kept->page == page && kept->header == pages::BackHeader::None) return kept->form.get();
+    return nullptr;
+  }
+  // The page change slides the new page in (the board's "Setup" byte 450 is 0).
+  bool page_sliding() const { return slide_.running(); }
   void OpenLinkedPage(uint16_t page) override { OpenPage(page); }
   void RowFocused(size_t row, std::u16string_view help) override;
   // A question's button: a special item runs; a password opens its dialog.
@@ -122,9 +140,21 @@ class CAdvancedFrame final : public gui::IKeyListener,
   void PaintTabs(bool follow_selected = true);
   void AddTabArrows(gui::CWidget* bar);
   void ScrollTabs(bool right);
-  // The rows of the current tab's page: one per question, text and subtitle that is not suppressed.
-  // `again`: the page shown is built anew (form changes), not a new page for the user.
-  void BuildPageRows(uint16_t page, std::u16string_view title, bool again = false);
+  // How a page comes into the page area: its kept page when it has one, or built anew (its questions or the
+  // forms changed); `Again` says so in the debug log, it is not a new page for the user.
+  enum class PageBuild : uint8_t { KeptWhenThere, Anew, Again };
+  // Shows a page in the page area: its rows are one per question, text and subtitle that is not suppressed.
+  // The page that was shown is kept, hidden, with the control that had the focus.
+  void BuildPageRows(uint16_t page, std::u16string_view title, PageBuild build = PageBuild::KeptWhenThere);
+  struct KeptPage;
+  void HidePage(KeptPage& kept);
+  // Shows a kept page again: its values read anew, its focus given back.
+  void ShowKeptPage(KeptPage& kept);
+  // Lets every kept page go (the forms changed under them).
+  void ForgetPages();
+  static constexpr uint16_t kAnyForm = 0xFFFF;
+  // Lets the pages out of sight of one form go (kAnyForm: every one).
+  void ForgetPagesOfForm(uint16_t form_id);
   // Opens a page in the page area: a link's target, or the parent on the way back. A page that is gone
   // changes nothing.
   void OpenPage(uint16_t page);
@@ -150,7 +180,16 @@ class CAdvancedFrame final : public gui::IKeyListener,
   PageItemNode* version_line_ = nullptr;
   PageItemNode* page_area_ = nullptr;
   PageItemNode* help_text_ = nullptr;
-  std::unique_ptr<pages::CFormPage> form_page_;
+  // The form pages shown so far, each with its focus chain while it is hidden.
+  struct KeptPage {
+    uint16_t page;
+    pages::BackHeader header;
+    std::unique_ptr<pages::CFormPage> form;
+    gui::CSavedFocusChain focus;
+    std::vector<uint32_t> shape;  // the lists' elements it was built with
+  };
+  std::vector<std::unique_ptr<KeptPage>> kept_;
+  KeptPage* shown_ = nullptr;
   // The row last focused on each page shown in the session: a page shown again (on the way back from a page
   // opened from it, or under its tab) gives the focus back to that row.
   struct FocusMark {
@@ -163,6 +202,7 @@ class CAdvancedFrame final : public gui::IKeyListener,
   size_t first_visible_ = 0;
   gui::CWidget* left_arrow_ = nullptr;  // owned by the tab bar's widget
   gui::CWidget* right_arrow_ = nullptr;
+  CPageSlide slide_;
 };
 
 }  // namespace frontend

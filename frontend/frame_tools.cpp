@@ -131,7 +131,18 @@ void CAdvancedFrame::PressButton(FrameButton button) {
   (void)DispatchHotKey(key);
 }
 
+void CAdvancedFrame::OnLeftPress(int32_t, int32_t) {
+  if (!slide_.running()) return;
+  slide_.Stop();
+  gui::CGuiApplication& app = gui_.application();
+  app.CancelPointerInput();
+  if (!app.HasPointerListener(this)) app.AddPointerListener(this);
+  engine::DebugLog("Setup: a press on a sliding page put it in its place\n");
+}
+
 void CAdvancedFrame::OnMove(int32_t x, int32_t y) {
+  // A pointer that moves puts a sliding page in its place at once, so that a click lands where it is aimed.
+  slide_.Stop();
   size_t over = shown() && !ModalDialogActive() ? ButtonAt(x, y) : kFrameButtonCount;
   if (over == hovered_) return;
   ForgetHover();

@@ -44,6 +44,8 @@ uint8_t SetupByte(const char16_t* name, const efi::Guid& guid, size_t offset, ui
   return v.Holds(offset + 1) ? v.data[offset] : fallback;
 }
 
+bool PageSlideEnabled() { return SetupByte(u"Setup", kSetupVariableGuid, kPageSlideOffset, 1) == 0; }
+
 uint8_t BoardSwitch(size_t index) {
   uint8_t switches[kBoardItemControlSize] = {};
   uint64_t size = sizeof switches;

@@ -27,6 +27,10 @@ void BindVariableFinder(VariableFinder finder);
 // One setup byte, or `fallback` when the variable is missing or too short for it.
 uint8_t SetupByte(const char16_t* name, const efi::Guid& guid, size_t offset, uint8_t fallback);
 
+// The page animation of the frame: on while byte 450 of "Setup" is 0 (off without the byte).
+inline constexpr size_t kPageSlideOffset = 450;
+bool PageSlideEnabled();
+
 // The board's feature switches: "SIBoardItemControl", a plain variable of 29 bytes (no setup variable). Byte
 // 1 lets F8 open the boot menu inside setup; byte 9 leaves some parts out of the setup screens.
 inline constexpr efi::Guid kBoardItemControlGuid = efi::MakeGuid("0024FD50-3BC1-436C-BDDD-2C92515C1285");

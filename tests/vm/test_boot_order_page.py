@@ -8,8 +8,20 @@ from harness import FIRMWARE, Machine
 from test_main_road import FORM_SHOWN, TABS, enter_setup, leave_without_saving, step
 
 
+def pages_at_rest(m, timeout=10):
+    """Waits until every page that the log says slides in is in its place: two equal dumps of a page on its way
+    (the machine draws slower than the page moves) are not a settled screen."""
+    def at_rest():
+        log = m.log()
+        return True if log.count(" slides in\n") <= log.count("Setup: page slide over\n") else None
+
+    m._wait("the page slides to end", at_rest, timeout)
+
+
 def settled_screenshot(m, before, tries=100):
-    """A screenshot once the screen no longer shows `before` and two dumps in a row agree."""
+    """A screenshot once the screen no longer shows `before`, no page is on its way and two dumps in a row
+    agree."""
+    pages_at_rest(m)
     last = before
     for _ in range(tries):
         path = m.screenshot()
