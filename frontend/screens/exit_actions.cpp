@@ -7,6 +7,7 @@
 #include "engine/core/pool.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/dram_timing.h"
 #include "frontend/board/pim_model.h"
 #include "frontend/launch.h"
 #include "frontend/screens/confirm_dialog.h"
@@ -29,6 +30,8 @@ void ValuesReloaded() {
   // A boot order dragged in the one-page view was made against the values that are now gone.
   board::PimBootOrder().Drop();
   if (values_reloaded) values_reloaded();
+  // The overclocking mode is judged against the register settings the reloaded values hold.
+  board::SaveOcmrShadows();
 }
 
 void EndSession() {
@@ -57,7 +60,10 @@ void Ask(ConfirmMessagePair pair, ExitAction action) {
 
 bool SaveSettings() {
   engine::SaveOutcome outcome = engine::SaveAllChanges();
-  if (outcome.status == EFI_SUCCESS) return true;
+  if (outcome.status == EFI_SUCCESS) {
+    board::SaveOcmrShadows();
+    return true;
+  }
   // A no-submit condition has shown its own message; a failed write has not.
   engine::DebugLog("Setup: save not completed: %r, %d values unstored\n", outcome.status,
                    int(outcome.failed));
@@ -105,6 +111,7 @@ void DiscardChanges() {
 }
 
 bool RunExitAction(ExitAction action) {
+  board::CheckOcmrConsistency();
   switch (action) {
     case ExitAction::SaveAndExit:
       if (!SaveSettings()) return false;

@@ -363,8 +363,7 @@ void COnePageView::Show() {
   if (shown_language_ != (language ? language : "")) ShowLanguage();
   board::BuildFanTable();
   RefreshAll();
-  ShowFanProfiles();
-  fan_graph_->Refresh();
+  RefreshFanGraph();
   board::CheckOcmrConsistency();
   Reload();
   // The first time the chart starts level at today's temperature rather than rising from zero.
@@ -606,6 +605,11 @@ void COnePageView::Tick() {
     tuning_sliding_ = false;
     engine::DebugLog("Setup: tuning pictures show profile %d\n", int(tuning_shown_));
   }
+}
+
+void COnePageView::RefreshFanGraph() {
+  ShowFanProfiles();
+  fan_graph_->Refresh();
 }
 
 void COnePageView::ShowFanProfiles() {

@@ -74,6 +74,8 @@ class COnePageView final : public gui::IPeriodicTimer, public gui::IControlOwner
   // After the values were loaded again (defaults, a discard): the boot list, the DRAM profile and the
   // tuning profile as the setup has them now.
   void Reload();
+  // The fans' profiles and curves as the fan table holds them now (the fan page applied or optimised).
+  void RefreshFanGraph();
 
   // The tuning arrows and the DRAM profile choice (the buttons' clicks and the view's keys).
   void NextTuningProfile();

@@ -10,6 +10,7 @@
 #include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/one_page_view.h"
 #include "frontend/screens/ventra_grid.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
@@ -357,6 +358,7 @@ void CVentraPage::LoadEditor(size_t fan, bool raise_to_minimum) {
 void CVentraPage::Show() {
   if (shown_) return;
   board::BuildFanTable();
+  if (one_page_view_) one_page_view_->RefreshFanGraph();
   for (size_t i = 0; i < board::kFanCount; i++) {
     const board::FanCurveSet* live = board::LiveFanRecord(kFanIds[i]);
     fans_[i].mode = live ? live->mode : board::kFanMode0;
@@ -723,6 +725,7 @@ void CVentraPage::ApplyCurrentFan() {
   std::array<uint32_t, 2 * board::kCurvePoints> points = EditedPoints();
   editor->widget()->RequestRender();
   board::ApplyFanMode(kFanIds[fan_], profile_, points.data(), fans_[fan_].mode, editor->fanOff() ? 1 : 0);
+  if (one_page_view_) one_page_view_->RefreshFanGraph();
   engine::DebugLog("Setup: Ventra applied profile %d to fan %d\n", int(profile_), int(kFanIds[fan_]));
   LogCurves();
   Tick();

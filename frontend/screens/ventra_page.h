@@ -34,6 +34,7 @@ class CToggleSwitchContainer;
 namespace frontend {
 
 class CFanGrid;
+class COnePageView;
 
 class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner {
  public:
@@ -50,6 +51,8 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   void Show();
   void Hide();
   bool shown() const { return shown_; }
+  // The view below the page, which shows what the page applies.
+  void SetOnePageView(COnePageView* view) { one_page_view_ = view; }
   // The page's keys while it is shown; false for a key it leaves alone.
   bool OnAction(gui::ActionCode action);
   void Tick() override;
@@ -153,6 +156,7 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   board::FanProfile profile_ = board::FanProfile::kStandard;  // the current fan's
   bool fan_off_ticked_ = false, undo_apply_enabled_ = false, panel_active_ = true;
   bool shown_ = false;
+  COnePageView* one_page_view_ = nullptr;
 };
 
 }  // namespace frontend

@@ -4,6 +4,7 @@
 
 #include "engine/save/exit_commands.h"
 #include "frontend/board/dram_timing.h"
+#include "frontend/screens/exit_actions.h"
 #include "tests/board/board_fixture.h"
 
 namespace {
@@ -109,6 +110,28 @@ TEST_F(Dram, OverclockingModeFollowsTheRegisterSettings) {
   setup.resize(449);  // too short for the mode byte: missing
   EXPECT_EQ(fb::GetOcModeSetting(&value, &count), EFI_NOT_FOUND);
   fb::SetOcModeSetting(1);
+  engine::ResetRequiredFlag() = 0;
+}
+
+// Leaving without saving puts back the stored register settings; the mode chosen before is no customisation.
+TEST_F(Dram, ADiscardedModeIsNotTakenForACustomisedOne) {
+  auto& setup = Cached(u"Setup", 451);
+  auto& ocmr = Cached(u"VARSTORE_OCMR_SETTINGS_NAME", 14);
+  ocmr[13] = 1;
+  fb::CheckOcmrConsistency();
+  fb::SetOcModeSetting(2);
+  ASSERT_EQ(ocmr[8], 1);
+  // Reading the stored values again gives back mode 0 and its register settings.
+  frontend::SetValuesReloadedHandler([] {
+    auto& map = board_test::CachedVariables::Map();
+    map[u"Setup"][449] = 0;
+    map[u"VARSTORE_OCMR_SETTINGS_NAME"][13] = 1;
+    map[u"VARSTORE_OCMR_SETTINGS_NAME"][8] = 0;
+  });
+  frontend::DiscardChanges();
+  frontend::SetValuesReloadedHandler(nullptr);
+  fb::CheckOcmrConsistency();
+  EXPECT_EQ(setup[449], 0);
   engine::ResetRequiredFlag() = 0;
 }
 

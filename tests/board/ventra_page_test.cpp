@@ -200,6 +200,39 @@ TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
   EXPECT_FALSE(screens_->ventra_page().shown());
 }
 
+// The one-page view stays up below the fan page; what the page applies shows there when it is left.
+TEST_F(VentraPage, TheViewBelowShowsTheProfileTheFanPageApplied) {
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  ASSERT_TRUE(view_->shown());
+  ASSERT_EQ(Find(u"Profile: Full Speed"), SIZE_MAX);
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(page().shown());
+  Click(page().profile_button(fb::FanProfile::kFullSpeed));
+  ASSERT_EQ(page().profile(), fb::FanProfile::kFullSpeed);
+  keys_.Press(efi::scan::kEsc);
+  Passes(2);
+  ASSERT_FALSE(page().shown());
+  EXPECT_TRUE(view_->shown());
+  EXPECT_NE(Find(u"Profile: Full Speed"), SIZE_MAX);
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/view_after_fan_page.png");
+  // Optimize All rebuilds the table from what the board's tuning left: here the CPU fan on Silent.
+  auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
+  ventra[fb::ventra::kMode] = fb::ventra::kMode0Template;
+  ventra[fb::ventra::kProfile] = uint8_t(fb::FanProfile::kSilent);
+  ASSERT_EQ(Find(u"Profile: Silent"), SIZE_MAX);
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  Click(page().button(frontend::CVentraPage::Button::kOptimizeAll));
+  keys_.Press(efi::scan::kEsc);
+  Passes(2);
+  ASSERT_FALSE(page().shown());
+  EXPECT_NE(Find(u"Profile: Silent"), SIZE_MAX);
+  EXPECT_EQ(Find(u"Profile: Full Speed"), SIZE_MAX);
+}
+
 TEST_F(VentraPage, ADraggedManualPointIsAppliedToTheChipAndUndoPutsItBack) {
   auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
   keys_.Press(efi::scan::kF6);
