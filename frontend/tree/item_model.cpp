@@ -300,8 +300,10 @@ std::unique_ptr<gui::Constraints> StaticItemRange(GuiItemNode& node) {
       if (!one_of || !list) return nullptr;
       std::vector<std::u16string> texts;
       const bool by_id = list->title_id != 0 || !list->option_ids.empty();
+      // A list titled by id whose options are texts shows those texts: there are no ids to read.
+      const bool options_by_id = !list->option_ids.empty();
       for (size_t i = 0; i < list->count(); i++)
-        texts.push_back(by_id ? ProgramString(list->option_ids[i]) : list->option_texts[i]);
+        texts.push_back(options_by_id ? ProgramString(list->option_ids[i]) : list->option_texts[i]);
       auto range = OneOfRange(std::move(texts));
       range->fixed_text = by_id ? ProgramString(list->title_id) : list->title;
       return range;

@@ -437,5 +437,20 @@ TEST(ItemModel, DateFieldsAndAddressFieldsHaveTheirRanges) {
   }
 }
 
+TEST(ItemModel, AnOptionListTitledByIdKeepsItsOptionTexts) {
+  GuiItemNode node;
+  node.record = std::make_unique<GuiItemRecord>();
+  node.record->item_type = it::kOptionList;
+  node.value_kind = uint32_t(gui::ValueKind::OneOf);
+  auto list = std::make_unique<OptionListPayload>();
+  list->title_id = uint16_t(StringId::SaveAndReset);
+  list->option_texts = {u"first", u"second"};
+  node.record->payload = std::move(list);
+  std::unique_ptr<gui::Constraints> range = BuildValueRange(node);
+  ASSERT_NE(range, nullptr);
+  ASSERT_EQ(range->options.size(), 2u);
+  EXPECT_EQ(range->options[1].text, u"second");
+}
+
 }  // namespace
 }  // namespace frontend
