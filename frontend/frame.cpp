@@ -319,7 +319,7 @@ void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
   if (!app.HasPointerListener(this)) app.AddPointerListener(this);
   PaintTabs();
   int before = FormIdOf(shown_page_);
-  gui::CWeakPtr<gui::CWidget> leaving = form_page() ? form_page()->root().widget() : nullptr;
+  gui::CWeakPtr<gui::CWidget> leaving = form_page() ? form_page()->root_widget() : nullptr;
   // Back to the page last shown under the tab, while its form set is still there.
   uint16_t last = tabs_[current_].last_page;
   std::u16string last_title;
@@ -330,7 +330,7 @@ void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
   // The user's own change of form slides the new page in, when the board has the page animation on.
   if (choice == TabChoice::ByUser && before != FormIdOf(shown_page_) && form_page() &&
       board::PageSlideEnabled()) {
-    slide_.Start(form_page()->root().widget(), leaving.get());
+    slide_.Start(form_page()->root_widget(), leaving.get());
     engine::DebugLog("Setup: form %d slides in\n", FormIdOf(shown_page_));
   }
   // What a tab switch costs, for whoever watches the debug log.
@@ -508,12 +508,12 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
 void CAdvancedFrame::HidePage(KeptPage& kept) {
   kept.focus.Take(gui_.focus());
   gui_.application().RemovePeriodicTimer(kept.form.get());
-  if (gui::CWidget* w = kept.form->root().widget()) w->SetVisible(false);
+  if (gui::CWidget* w = kept.form->root_widget()) w->SetVisible(false);
 }
 
 void CAdvancedFrame::ShowKeptPage(KeptPage& kept) {
   pages::CFormPage& form = *kept.form;
-  if (gui::CWidget* w = form.root().widget()) {
+  if (gui::CWidget* w = form.root_widget()) {
     w->SetVisible(true);
     w->BringToFront();
   }
@@ -523,7 +523,7 @@ void CAdvancedFrame::ShowKeptPage(KeptPage& kept) {
   form.Refresh();
   gui::CWidget* focused = gui_.focus().current();
   bool inside = false;
-  for (gui::CWidget* w = focused; w && !inside; w = w->parent()) inside = w == form.root().widget();
+  for (gui::CWidget* w = focused; w && !inside; w = w->parent()) inside = w == form.root_widget();
   if (!inside)
     form.FocusFirst();
   else

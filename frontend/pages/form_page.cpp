@@ -1030,4 +1030,9 @@ void CFormPage::Tick() {
   if (changed) Refresh();
 }
 
+gui::CWidget* CFormPage::root_widget() const {
+  gui::CContainer* root = root_ ? root_->container.get() : nullptr;
+  return root ? root->widget() : nullptr;
+}
+
 }  // namespace frontend::pages

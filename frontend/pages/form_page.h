@@ -94,6 +94,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   // grayed out).
   bool FocusMarkedRow(const RowMark& mark);
   const GuiItemNode& root() const { return *root_; }
+  // The page's own widget (null once it left the screen).
+  gui::CWidget* root_widget() const;
   const GuiItemNode* row_node(size_t row) const;
   const GuiItemNode* value_node(size_t row) const;
   const GuiItemNode* back_button() const { return back_button_; }

@@ -13,6 +13,12 @@
 
 namespace {
 
+// The widget a node's container made (null without one).
+gui::CWidget* WidgetOf(const frontend::GuiItemNode* node) {
+  gui::CContainer* container = node ? node->container.get() : nullptr;
+  return container ? container->widget() : nullptr;
+}
+
 using namespace form_page_test;
 
 constexpr uint64_t kStartUs = 50'000, kKeyGapUs = 50'000;
@@ -60,18 +66,18 @@ TEST(FramePages, ATabShownAgainIsItsKeptPageWithTheControlThatHadTheFocus) {
   bench.m.Schedule(t, [&] {
     page = Shown();
     row = SecondFocusableRow(*page);
-    row_widget = page->row_node(row)->widget();
+    row_widget = WidgetOf(page->row_node(row));
     focused = frontend::CurrentSession()->gui().focus().current();
     NextTab();
   });
   bench.m.Schedule(t += kAfterSlideUs, [&] {
-    chain_away = row_widget && ChainOutside(page->root().widget());
-    other_page = Shown()->root().widget();
-    hidden_away = row_widget && !page->root().widget()->visible() && Shown() != page;
+    chain_away = row_widget && ChainOutside(page->root_widget());
+    other_page = Shown()->root_widget();
+    hidden_away = row_widget && !page->root_widget()->visible() && Shown() != page;
     PreviousTab();
   });
   host::Outcome outcome = SessionUntil(bench, t += kKeyGapUs, [&] {
-    same_page = Shown() == page && row_widget && row_widget.get() == Shown()->row_node(row)->widget();
+    same_page = Shown() == page && row_widget && row_widget.get() == WidgetOf(Shown()->row_node(row));
     same_focus = focused && frontend::CurrentSession()->gui().focus().current() == focused.get();
     row_after = Frame().focused_row();
     chain_back = other_page && ChainOutside(other_page.get());
@@ -135,17 +141,17 @@ TEST_P(FramePageSlide, TheUsersTabChangeSlidesThePageInWhenTheBoardAsks) {
         frontend::board::FindCachedVariable(u"Setup", frontend::board::kSetupVariableGuid);
     ASSERT_TRUE(setup.Holds(frontend::board::kPageSlideOffset + 1));
     setup.data[frontend::board::kPageSlideOffset] = GetParam().byte_450;
-    rest = Shown()->root().widget()->left();
+    rest = Shown()->root_widget()->left();
     NextTab();
   });
   bench.m.Schedule(t += kKeyGapUs, [&] {
     sliding_right = Frame().page_sliding();
-    moved = Shown()->root().widget()->left() > rest;
+    moved = Shown()->root_widget()->left() > rest;
     EXPECT_TRUE(bench.m.SavePng(std::string("frontend/frame_slide_") + GetParam().name + ".png"));
   });
   bench.m.Schedule(t += kAfterSlideUs, [&] {
     sliding_after = Frame().page_sliding();
-    placed = Shown()->root().widget()->left() == rest;
+    placed = Shown()->root_widget()->left() == rest;
     // The program's own choice of a tab (the tree map, a driver's form) shows it at once.
     ASSERT_TRUE(Frame().SelectFormTab(kBootForm));
     sliding_by_code = Frame().page_sliding();
@@ -154,7 +160,7 @@ TEST_P(FramePageSlide, TheUsersTabChangeSlidesThePageInWhenTheBoardAsks) {
   bench.m.Schedule(t += kKeyGapUs, [&] {
     NextTab();
     Frame().OnLeftPress(0, 0);
-    pressed_placed = !Frame().page_sliding() && Shown()->root().widget()->left() == rest;
+    pressed_placed = !Frame().page_sliding() && Shown()->root_widget()->left() == rest;
   });
   host::Outcome outcome = SessionUntil(bench, t += kKeyGapUs, [] {});
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
@@ -175,17 +181,17 @@ TEST(FramePages, TabsChosenDuringASlideLeaveOnlyTheLastPageInSight) {
   bool placed = false, others_hidden = true, last_shown = false;
   uint64_t t = kStartUs;
   bench.m.Schedule(t, [&] {
-    rest = Shown()->root().widget()->left();
-    roots.emplace_back(Shown()->root().widget());
+    rest = Shown()->root_widget()->left();
+    roots.emplace_back(Shown()->root_widget());
     NextTab();
   });
   for (int i = 0; i < 3; i++)
     bench.m.Schedule(t += kKeyGapUs, [&] {
-      roots.emplace_back(Shown()->root().widget());
+      roots.emplace_back(Shown()->root_widget());
       NextTab();
     });
   host::Outcome outcome = SessionUntil(bench, t += kAfterSlideUs, [&] {
-    gui::CWidget* last = Shown()->root().widget();
+    gui::CWidget* last = Shown()->root_widget();
     EXPECT_TRUE(bench.m.SavePng("frontend/frame_tabs_after_slides.png"));
     placed = last->left() == rest;
     last_shown = last->visible();
