@@ -23,6 +23,8 @@ class CPopupContainer : public CPageContainer {
 
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
   void OnMessage(uint32_t code) override;
+  // A popup's children are its rows, which the arrows and Tab cycle through.
+  CWidget* ChildHost() const override { return Rows(); }
 
  private:
   CWidget* Rows() const;
