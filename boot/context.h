@@ -60,8 +60,6 @@ struct BootContext {
   uint16_t disabled_driver_number = kNoFreeNumber;
 
   // The post interface's records.
-  uint64_t message_column = 0, message_row = 0;
-  uint8_t message_color = 0;
   ProgressBarRecord progress_bar;
 
   // The boot menu.

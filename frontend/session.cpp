@@ -14,6 +14,9 @@
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/start.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/widget_factory.h"
 #include "gui/toolkit/core/root_container.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/system.h"
@@ -118,6 +121,15 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
   app.SetPointerProvider(&pointer_);
   app.SetLoopClient(this);
   gui::SetControlServices(&control_services_);
+  tree_host_ = std::make_unique<TreeHost>();
+  item_events_ = std::make_unique<CItemEventHandler>();
+  dialog_values_ = std::make_unique<DialogValues>();
+  tree_host_->gui = gui_.get();
+  tree_host_->geometry = geometry_;
+  tree_host_->owner = item_events_.get();
+  SetCurrentTreeHost(tree_host_.get());
+  SetCurrentItemEvents(item_events_.get());
+  SetCurrentDialogValues(dialog_values_.get());
   current_session = this;
 }
 
@@ -138,6 +150,9 @@ CFrontEndSession::~CFrontEndSession() {
   app.SetKeyMapper(nullptr);
   app.SetLoopClient(nullptr);
   gui_->ReleaseTrees();
+  SetCurrentDialogValues(nullptr);
+  SetCurrentItemEvents(nullptr);
+  SetCurrentTreeHost(nullptr);
   gui_->fonts().Clear();
   gui_.Reset();
   gui::SetControlServices(nullptr);
@@ -165,6 +180,7 @@ void CFrontEndSession::LoadFonts() {
 
 void CFrontEndSession::BuildRoots() {
   gui_->BuildScreen();
+  tree_host_->content_layer = gui_->ContentLayer();
   gui::CWidget* root = gui_->ScreenRoot();
   root->SetNeedsRender(false);
   auto* tooltip = new gui::CLabelBox(root, geometry_.scale_y);

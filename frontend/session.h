@@ -23,6 +23,10 @@
 
 namespace frontend {
 
+struct TreeHost;
+class CItemEventHandler;
+struct DialogValues;
+
 // The post interface operations that a session serves itself, and the ones it found there before.
 class CPostOperationSwap {
  public:
@@ -87,6 +91,11 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient, public
   CProgramPictures pictures_;
   gui::CRefPtr<gui::CGuiContext> gui_;
   CPostOperationSwap post_operations_;
+  // What every tree of the session is shown through: the factory's host, the owner of every bound control
+  // and the values the static dialogs edit.
+  std::unique_ptr<TreeHost> tree_host_;
+  std::unique_ptr<CItemEventHandler> item_events_;
+  std::unique_ptr<DialogValues> dialog_values_;
   std::unique_ptr<CFrontPage> front_page_;
   std::unique_ptr<CBootPage> boot_page_;
   std::unique_ptr<CAdvancedFrame> frame_;

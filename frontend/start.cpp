@@ -11,6 +11,7 @@
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/hardware_info.h"
 #include "frontend/launch.h"
 #include "frontend/pages/question_map.h"
 #include "frontend/session.h"
@@ -99,6 +100,8 @@ efi::Status GuiStart(StartPlan& plan) {
     status = engine::forms::ProcessHiiChangeQueue();
     engine::DebugLog("Setup: form changes of the session start applied: %r\n", status);
   }
+  // The hardware monitor's lines, the fan table and the storage ports, once per session.
+  board::PrepareHardwareInfo();
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);

@@ -1,6 +1,7 @@
 #include "frontend/static_widget.h"
 
 #include "engine/hii/strings.h"
+#include "frontend/tree/item_model.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/system.h"
 
@@ -41,12 +42,6 @@ gui::CTextLabel* AddLabel(gui::CWidget* parent, const ScreenGeometry& geometry, 
   return label;
 }
 
-std::u16string OwnString(uint16_t id) {
-  efi::Char16* text = engine::GetHiiString(engine::kOwnPackage, id);
-  if (!text) return {};
-  std::u16string copy(reinterpret_cast<const char16_t*>(text));
-  efi::Ignore(platform::Boot().FreePool(text));
-  return copy;
-}
+std::u16string OwnString(uint16_t id) { return ProgramString(id); }
 
 }  // namespace frontend

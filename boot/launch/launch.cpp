@@ -189,11 +189,12 @@ void RestoreConsoleAfterFailedStart() {
   efi::Ignore(out->EnableCursor(out, false));
   efi::Ignore(out->SetAttribute(out, kWhiteOnBlack));
   efi::Ignore(out->ClearScreen(out));
-  BootContext& c = BootCtx();
-  c.message_column = 0;
+  // Messages after a failed start go to the last row.
+  engine::MessageArea& area = screen.message;
+  area.cursor_column = area.left_column;
   uint64_t columns = 0, rows = 0;
   if (out->mode && !efi::IsError(out->QueryMode(out, uint64_t(out->mode->mode), &columns, &rows)) && rows)
-    c.message_row = rows - 1;
+    area.cursor_row = uint16_t(rows - 1);
 }
 
 efi::Status LaunchUefiPath(const efi::DevicePath* given, size_t given_size, const void* data, uint64_t size,

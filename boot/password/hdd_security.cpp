@@ -1,4 +1,5 @@
 #include "boot/password/hdd_security.h"
+#include "boot/post/screen.h"
 
 #include <cstring>
 
@@ -356,15 +357,21 @@ void PromptHddPassword(uint16_t label_id, HddSecurityDevice* record) {
 }
 
 void AskHddPasswords() {
+  // The prompts draw over the power-on screen; it comes back when they are done.
+  uint64_t width = 0, height = 0;
+  if (!GetScreenResolution(&width, &height)) width = height = 0;
+  engine::PoolPtr<efi::BltPixel> screen = CaptureScreen(width, height);
   BuildHddSecurityRecords();
-  if (state.closed) return;  // the drives were closed for the boot: nothing can be unlocked any more
-  for (uint64_t i = 0; i < state.count; i++) {
-    HddSecurityDevice& r = state.records[i];
-    if (!r.locked || r.asked) continue;
-    r.asked = 1;
-    PromptHddPassword(r.prompt_id, &r);
+  if (!state.closed) {  // once the drives were closed for the boot, nothing can be unlocked any more
+    for (uint64_t i = 0; i < state.count; i++) {
+      HddSecurityDevice& r = state.records[i];
+      if (!r.locked || r.asked) continue;
+      r.asked = 1;
+      PromptHddPassword(r.prompt_id, &r);
+    }
+    WriteDriveCount();
   }
-  WriteDriveCount();
+  RestoreScreen(std::move(screen), width, height);
 }
 
 uint64_t ArmHddSecurityNotifyHook(void*, uint64_t) {

@@ -8,6 +8,7 @@
 #include "boot/post/screen.h"
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
+#include "engine/text/screen.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
 #include "textui/post_dialogs.h"
@@ -149,36 +150,6 @@ efi::Status PostLeaveQuietBoot() {
 
 efi::Status PostToBootFlowOperation(efi::PostInterface*) { return PostToBootFlow(); }
 
-efi::SimpleTextOutput* ConOut() { return platform::Sys().table ? platform::Sys().table->con_out : nullptr; }
-
-void ScreenSize(uint64_t* columns, uint64_t* rows) {
-  constexpr uint64_t kDefaultColumns = 80, kDefaultRows = 25;
-  *columns = kDefaultColumns;
-  *rows = kDefaultRows;
-  efi::SimpleTextOutput* out = ConOut();
-  if (out && out->mode) efi::Ignore(out->QueryMode(out, uint64_t(out->mode->mode), columns, rows));
-}
-
-// Writes the text at the message cursor; a new line moves the cursor to the start of the next row.
-efi::Status PrintPostMessage(const efi::Char16* text, bool new_line) {
-  efi::SimpleTextOutput* out = ConOut();
-  if (!out) return EFI_NOT_READY;
-  BootContext& c = BootCtx();
-  uint64_t columns = 0, rows = 0;
-  ScreenSize(&columns, &rows);
-  if (c.message_row >= rows) c.message_row = rows ? rows - 1 : 0;
-  efi::Ignore(out->SetCursorPosition(out, c.message_column, c.message_row));
-  if (c.message_color) efi::Ignore(out->SetAttribute(out, c.message_color));
-  efi::Status status = out->OutputString(out, text ? text : u"");
-  if (new_line) {
-    c.message_column = 0;
-    if (c.message_row + 1 < rows) c.message_row++;
-  } else if (out->mode) {
-    c.message_column = uint64_t(out->mode->cursor_column);
-  }
-  return status;
-}
-
 efi::PostInterface MakeTable() {
   efi::PostInterface t{};
   t.PostToBootFlow = efi::kPublished<&PostToBootFlowOperation>;
@@ -209,32 +180,37 @@ efi::PostInterface table = MakeTable();
 efi::PostInterface* PostInterfaceTable() { return &table; }
 void RestorePostInterface() { table = MakeTable(); }
 
+// The message lines go into the one power-on message area of the text screen buffer: the area that the
+// power-on screen places below its logo, that a new flow resets and that the boot menu moves.
 efi::Status PostPrintLine(const efi::Char16* text) {
   if (!BootCtx().post_drawing_allowed) return EFI_UNSUPPORTED;
-  return PrintPostMessage(text, true);
+  if (NoConsole()) return EFI_NOT_READY;
+  return engine::PrintPostMessage(text, true);
 }
 
 efi::Status PostPrintAtCursor(const efi::Char16* text, uint64_t mode) {
   constexpr uint64_t kContinueAtCursor = 1;
   if (!BootCtx().post_drawing_allowed || mode != kContinueAtCursor) return EFI_UNSUPPORTED;
-  return PrintPostMessage(text, false);
+  if (NoConsole()) return EFI_NOT_READY;
+  return engine::PrintPostMessage(text, false);
 }
 
 efi::Status PostSetCursor(uint64_t column, uint64_t row) {
-  uint64_t columns = 0, rows = 0;
-  ScreenSize(&columns, &rows);
-  if (column >= columns || row >= rows) return EFI_UNSUPPORTED;
-  BootCtx().message_column = column;
-  BootCtx().message_row = row;
+  engine::TextScreenState& screen = engine::TextScreen();
+  if (column >= screen.columns || row >= screen.rows) return EFI_UNSUPPORTED;
+  screen.message.cursor_column = uint16_t(column);
+  screen.message.cursor_row = uint16_t(row);
   return EFI_SUCCESS;
 }
 
 efi::Status PostGetCursor(uint64_t* column, uint64_t* row) {
   if (!column || !row) return EFI_INVALID_PARAMETER;
-  uint64_t columns = 0, rows = 0;
-  ScreenSize(&columns, &rows);
-  *column = columns && BootCtx().message_column >= columns ? columns - 1 : BootCtx().message_column;
-  *row = rows && BootCtx().message_row >= rows ? rows - 1 : BootCtx().message_row;
+  const engine::TextScreenState& screen = engine::TextScreen();
+  auto clamp = [](uint16_t value, uint16_t count) {
+    return uint64_t(count && value >= count ? count - 1 : value);
+  };
+  *column = clamp(screen.message.cursor_column, screen.columns);
+  *row = clamp(screen.message.cursor_row, screen.rows);
   return EFI_SUCCESS;
 }
 
@@ -285,13 +261,13 @@ efi::Status PostProgressBarStep() {
 uint64_t PostQueryStatus() { return uint64_t(GetPostStatus()); }
 
 efi::Status PostSetMessageColor(uint8_t attribute) {
-  BootCtx().message_color = attribute;
+  engine::TextScreen().message.attribute = attribute;
   return EFI_SUCCESS;
 }
 
 efi::Status PostGetMessageColor(uint8_t* attribute) {
   if (!attribute) return EFI_INVALID_PARAMETER;
-  *attribute = BootCtx().message_color;
+  *attribute = engine::TextScreen().message.attribute;
   return EFI_SUCCESS;
 }
 

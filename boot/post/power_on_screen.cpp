@@ -7,10 +7,14 @@
 #include "boot/post/post_interface.h"
 #include "boot/post/screen.h"
 #include "boot/variables.h"
+#include "engine/core/firmware.h"
 #include "engine/core/hooks.h"
+#include "engine/core/pool.h"
 #include "engine/hii/strings.h"
+#include "engine/text/screen.h"
 #include "platform/system.h"
 #include "platform/uefi/device_path.h"
+#include "platform/uefi/firmware_volume.h"
 #include "platform/uefi/graphics_output.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/simple_text.h"
@@ -22,6 +26,9 @@ constexpr uint64_t kPostKeyPeriod100ns = 5'000'000;  // 0.5 s
 constexpr size_t kPasswordRecordSize = 81;
 constexpr size_t kQuietBootByte = 80;
 constexpr uint8_t kLightGrey = 0x07;
+// The small logo at the top left of the text power-on screen, and the size of a text cell in pixels.
+constexpr efi::Guid kSmallLogoFileGuid = efi::MakeGuid("63819805-67BB-46EF-AA8D-1524A19A01E4");
+constexpr uint64_t kCellWidth = 8, kCellHeight = 19;
 
 struct ConsoleWatch {
   uint32_t bit;
@@ -97,6 +104,56 @@ void TakeInstalledHandles(ConsoleWatch& watch) {
   efi::Ignore(platform::Boot().FreePool(handles));
 }
 
+// The text screen and the console's mode: a mode that cannot be queried gives 80 x 24; a mode smaller in
+// both directions becomes the text screen's size (its rows repacked) when `fit` allows it; a larger one is
+// changed for the text screen's own size when `select_larger` is set.
+enum class TextModeFit : uint8_t { Select, RepackOrSelect };
+void FitTextScreenToConsole(efi::SimpleTextOutput* out, TextModeFit fit, bool select_larger) {
+  engine::TextScreenState& text = engine::TextScreen();
+  uint64_t columns = 0, rows = 0;
+  if (!out->mode || efi::IsError(out->QueryMode(out, uint64_t(out->mode->mode), &columns, &rows))) {
+    text.columns = engine::kFallbackTextColumns;
+    text.rows = engine::kFallbackTextRows;
+    return;
+  }
+  if (fit == TextModeFit::RepackOrSelect && columns < text.columns && rows < text.rows) {
+    engine::RepackScreenRows(uint16_t(columns));
+    text.columns = uint16_t(columns);
+    text.rows = uint16_t(rows);
+  } else if (select_larger && columns > text.columns && rows > text.rows) {
+    engine::SelectTextMode();
+  }
+}
+
+// The board's small logo at the top left of the text area (the console centres its cells on the screen);
+// the rows it covers, which the message area starts below. No logo, no rows.
+uint16_t DrawSmallLogo() {
+  efi::GraphicsOutput* gop = LocateGraphicsOutput();
+  uint64_t width = 0, height = 0;
+  if (!gop || !GetScreenResolution(&width, &height)) return 0;
+  const engine::TextScreenState& text = engine::TextScreen();
+  uint64_t area_width = text.columns * kCellWidth, area_height = text.rows * kCellHeight;
+  int64_t x = width > area_width ? int64_t((width - area_width) / 2) : 0;
+  int64_t y = height > area_height ? int64_t((height - area_height) / 2) : 0;
+  void* file = nullptr;
+  size_t size = 0;
+  uint64_t count = 0;
+  efi::Handle* handles = nullptr;
+  if (efi::IsError(platform::Boot().LocateHandleBuffer(
+          efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
+    return 0;
+  efi::Status found = engine::ReadFileRawSection(kSmallLogoFileGuid, &file, &size, count, handles);
+  efi::Ignore(platform::Boot().FreePool(handles));
+  if (efi::IsError(found)) return 0;
+  engine::PoolPtr<uint8_t> owned(static_cast<uint8_t*>(file));
+  uint64_t logo_width = 0, logo_height = 0;
+  efi::Status drawn =
+      DrawLogoImage(file, size, LogoAlignment::LeftTop, x, y, false, &logo_width, &logo_height);
+  InvalidateBgrt();
+  if (efi::IsError(drawn)) return 0;
+  return uint16_t((logo_height + kCellHeight - 1) / kCellHeight);
+}
+
 void StartWhenReady() {
   if ((screen.console_bits & console_bit::kScreenConsoles) == console_bit::kScreenConsoles &&
       platform::Sys().table->con_in && !screen.started_from_notify) {
@@ -164,6 +221,7 @@ void StartPostScreen() {
   c.quiet_boot_active = passwords.size >= kPasswordRecordSize ? passwords.data.get()[kQuietBootByte] : 0;
   (void)engine::RunPostPasswordHook();
   efi::SimpleTextOutput* out = platform::Sys().table->con_out;
+  if (out) FitTextScreenToConsole(out, TextModeFit::RepackOrSelect, !c.quiet_boot_active);
   bool graphics = (screen.console_bits & console_bit::kGraphicsOutput) && LocateGraphicsOutput();
   if (graphics && c.quiet_boot_active) {
     SetPostStatus(PostStatus::QuietLogo);
@@ -186,6 +244,7 @@ void DrawTextPostScreen() {
   if (!out) return;
   if (uint8_t(GetPostStatus()) <= uint8_t(PostStatus::FrontEndRunning)) SetPostStatus(PostStatus::TextScreen);
   SetScreenMode(efi::ScreenMode::kText);
+  FitTextScreenToConsole(out, TextModeFit::Select, true);
   efi::Ignore(out->EnableCursor(out, false));
   efi::Ignore(out->SetAttribute(out, kLightGrey));
   efi::Ignore(out->ClearScreen(out));
@@ -193,7 +252,10 @@ void DrawTextPostScreen() {
     InvalidateBgrt();
     return;
   }
-  BootCtx().message_column = BootCtx().message_row = 0;
+  // The console's clear paints the whole screen, so the logo comes after it.
+  uint16_t logo_rows = DrawSmallLogo();
+  efi::Ignore(out->EnableCursor(out, false));
+  engine::MoveMessageAreaTo(logo_rows);
   engine::RunHook(engine::HookId::TextPostScreen);
 }
 

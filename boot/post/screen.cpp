@@ -1,25 +1,33 @@
 #include "boot/post/screen.h"
 
+#include "boot/context.h"
+#include "boot/image/logo.h"
 #include "boot/post/post_override.h"
+#include "boot/post/power_on_screen.h"
+#include "engine/text/screen.h"
 #include "platform/system.h"
+#include "platform/uefi/device_path.h"
 
 namespace boot {
 
 efi::GraphicsOutput* LocateGraphicsOutput() {
-  efi::GraphicsOutput* gop = nullptr;
-  efi::SystemTable* table = platform::Sys().table;
-  if (table && table->console_out_handle &&
-      !efi::IsError(platform::Boot().HandleProtocol(
-          table->console_out_handle, &efi::kGraphicsOutputProtocolGuid, reinterpret_cast<void**>(&gop))) &&
-      gop) {
-    RememberGraphicsOutput(gop);
-    return gop;
-  }
-  gop = nullptr;
-  if (efi::IsError(platform::Boot().LocateProtocol(&efi::kGraphicsOutputProtocolGuid, nullptr,
-                                                   reinterpret_cast<void**>(&gop))))
+  uint64_t count = 0;
+  efi::Handle* handles = nullptr;
+  if (efi::IsError(platform::Boot().LocateHandleBuffer(
+          efi::LocateSearch::ByProtocol, &efi::kGraphicsOutputProtocolGuid, nullptr, &count, &handles)))
     return nullptr;
-  RememberGraphicsOutput(gop);
+  efi::GraphicsOutput* gop = nullptr;
+  for (uint64_t i = 0; i < count && !gop; i++) {
+    void* path = nullptr;
+    if (efi::IsError(platform::Boot().HandleProtocol(handles[i], &efi::kDevicePathProtocolGuid, &path)) ||
+        !path)
+      continue;
+    void* found = nullptr;
+    if (!efi::IsError(platform::Boot().HandleProtocol(handles[i], &efi::kGraphicsOutputProtocolGuid, &found)))
+      gop = static_cast<efi::GraphicsOutput*>(found);
+  }
+  efi::Ignore(platform::Boot().FreePool(handles));
+  if (gop) RememberGraphicsOutput(gop);
   return gop;
 }
 
@@ -30,10 +38,6 @@ void ClearGopScreen() {
   efi::Ignore(gop->Blt(gop, &black, efi::BltOperation::VideoFill, 0, 0, 0, 0,
                        gop->mode->info->horizontal_resolution, gop->mode->info->vertical_resolution, 0));
 }
-
-}  // namespace boot
-
-namespace boot {
 
 bool GetScreenResolution(uint64_t* width, uint64_t* height) {
   efi::GraphicsOutput* gop = LocateGraphicsOutput();
@@ -64,6 +68,37 @@ efi::Status SetClosestGopMode(uint64_t width, uint64_t height) {
   }
   if (!found) return EFI_NOT_FOUND;
   return gop->SetMode(gop, best);
+}
+
+engine::PoolPtr<efi::BltPixel> CaptureScreen(uint64_t width, uint64_t height) {
+  efi::GraphicsOutput* gop = LocateGraphicsOutput();
+  if (!BootCtx().quiet_boot_active || !gop || !width || !height) return {};
+  engine::PoolPtr<efi::BltPixel> pixels(
+      static_cast<efi::BltPixel*>(engine::PoolAlloc(size_t(width) * size_t(height) * sizeof(efi::BltPixel))));
+  if (!pixels) return {};
+  if (efi::IsError(
+          gop->Blt(gop, pixels.get(), efi::BltOperation::VideoToBltBuffer, 0, 0, 0, 0, width, height, 0)))
+    return {};
+  return pixels;
+}
+
+void RestoreScreen(engine::PoolPtr<efi::BltPixel> pixels, uint64_t width, uint64_t height) {
+  efi::GraphicsOutput* gop = LocateGraphicsOutput();
+  if (pixels) {
+    SetScreenMode(efi::ScreenMode::kGraphics);
+    uint64_t now_width = 0, now_height = 0;
+    if (gop && GetScreenResolution(&now_width, &now_height) && (now_width != width || now_height != height))
+      efi::Ignore(SetClosestGopMode(width, height));
+    if (gop)
+      efi::Ignore(
+          gop->Blt(gop, pixels.get(), efi::BltOperation::BufferToVideo, 0, 0, 0, 0, width, height, 0));
+  }
+  if (platform::Sys().table && platform::Sys().table->con_out && (!BootCtx().quiet_boot_active || !gop)) {
+    engine::ClearScreenBuffer();
+    ClearGopScreen();
+    InvalidateBgrt();
+    DrawTextPostScreen();
+  }
 }
 
 }  // namespace boot

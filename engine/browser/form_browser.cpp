@@ -160,7 +160,7 @@ efi::Status SendForm(efi::HiiHandle* handles, uint64_t count, const efi::Guid* f
     FreePool(kept);
     return EFI_NOT_FOUND;
   }
-  s.send_form = {kept, n, formset_guid, true};
+  s.send_form = {kept, n, formset_guid ? *formset_guid : efi::Guid{}, formset_guid != nullptr, true};
   if (!Ctx().variables.cache) {
     FreeVariableCache();
     efi::Ignore(LoadVariableCache(nullptr));

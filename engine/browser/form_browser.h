@@ -34,7 +34,10 @@ struct BrowserServices {
 struct SendFormList {
   efi::HiiHandle* handles = nullptr;
   size_t count = 0;
-  const efi::Guid* formset_guid = nullptr;
+  // The form set SendForm named (a copy: the caller's GUID need not outlive the call); none when it named
+  // none.
+  efi::Guid formset_guid{};
+  bool has_formset_guid = false;
   bool present = false;
 };
 

@@ -2,6 +2,7 @@
 // so every opcode here has its fixed fields and every scope its END.
 #include <cstring>
 
+#include "engine/browser/form_browser.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
@@ -85,6 +86,7 @@ class FormsetParser {
   efi::Status BuildFormHierarchy(size_t formset_at);
   uint16_t LookupFormPage(uint16_t form_id) const;
   efi::Status ParseForm(size_t at, size_t* consumed);
+  void MarkTopForm(SetupPageRecord& p) const;
   efi::Status MakeRecord(ParsedPage* page, size_t at, ControlType type, size_t* consumed);
   efi::Status MakeConditionRecord(ParsedPage* page, size_t at, ControlType type);
   efi::Status AddConditionChain(ParsedControl* control, const OpenCondition* extra);
@@ -642,6 +644,25 @@ efi::Status FormsetParser::MakeConditionRecord(ParsedPage* page, size_t at, Cont
   return AppendPageControl(page, &r);
 }
 
+// A form without a parent is its form set's top form. In a whole session it is listed under the page the
+// front end keeps for added form sets; in a SendForm session the form sets SendForm shows become top-level
+// pages: the one it named, or every one but driver health and user credentials when it named none.
+void FormsetParser::MarkTopForm(SetupPageRecord& p) const {
+  p.title_string = formset_title_;
+  p.flags |= page_flag::kNotTopLevel;
+  const SendFormList& send_form = SendFormHandles();
+  bool special = driver_health_ || user_credential_;
+  if (!send_form.present) {
+    if (!special) {
+      p.flags |= page_flag::kFormsetTop;
+      p.parent_page = g_added_formset_parent;
+    }
+    return;
+  }
+  bool shown = send_form.has_formset_guid ? formset_guid_ == send_form.formset_guid : !special;
+  if (shown) p.flags &= ~page_flag::kNotTopLevel;
+}
+
 efi::Status FormsetParser::ParseForm(size_t at, size_t* consumed) {
   std::span<const uint8_t> form = At(at);
   uint16_t form_id = Field<uint16_t>(form, kFormId);
@@ -668,15 +689,7 @@ efi::Status FormsetParser::ParseForm(size_t at, size_t* consumed) {
   } else {
     p.title_string = Field<uint16_t>(form, kFormTitle);
   }
-  if (!p.parent_page) {
-    // A top form: listed under the page the front end keeps for added formsets.
-    p.title_string = formset_title_;
-    p.flags |= page_flag::kNotTopLevel;
-    if (!driver_health_ && !user_credential_) {
-      p.flags |= page_flag::kFormsetTop;
-      p.parent_page = g_added_formset_parent;
-    }
-  }
+  if (!p.parent_page) MarkTopForm(p);
 
   page->own_parent = p.parent_page;
   form_locked_ = false;

@@ -6,6 +6,7 @@
 #include "frontend/board/running_firmware.h"
 #include "platform/system.h"
 #include "platform/uefi/board_hardware.h"
+#include "platform/uefi/board_setup.h"
 
 namespace frontend::board {
 namespace {
@@ -244,8 +245,14 @@ bool GetDimmText(uint32_t slot, HwText* out) {
 
 void PrepareHardwareInfo() {
   ResetHardwareInfo();
+  void* board_setup = nullptr;
+  if (efi::IsError(platform::Boot().LocateProtocol(&efi::kBoardSetupInterfaceGuid, nullptr, &board_setup)))
+    return;
   BuildFanTable();
   BuildStoragePortLines();
+  // The base clock and the ratio are read once at the start; the screens read them again when they show them.
+  static_cast<void>(GetHwValue(uint32_t(HwValue::kBaseClock)));
+  static_cast<void>(GetHwValue(uint32_t(HwValue::kRatio)));
 }
 
 void ResetHardwareInfo() {

@@ -1,5 +1,6 @@
 // The storage port lines: which drive sits at which SATA or M.2 port, from the drives' Disk Info, their
 // controllers' place on the PCI bus (as the processor's tables say) and their IDENTIFY data.
+#include "boot/board/platform_members.h"
 #include "engine/core/format.h"
 #include "engine/core/pool.h"
 #include "frontend/board/hardware_info.h"
@@ -192,6 +193,8 @@ void BuildStoragePortLines() {
     if (!behind_chipset && !(node == sata->at)) continue;
     uint8_t sub_class;
     if (behind_chipset) {
+      // A drive on an add-on card in a chipset slot is not one of the board's ports.
+      if (boot::IsAddOnStorageController(static_cast<const efi::DevicePath*>(path))) continue;
       void* location = nullptr;
       if (efi::IsError(
               platform::Boot().LocateProtocol(&efi::kBridgeLocationProtocolGuid, nullptr, &location)) ||

@@ -24,13 +24,32 @@ class CItemEventHandler final : public gui::IControlOwner {
   using SetupItemEvent = void (*)(GuiItemRecord& record, uint32_t code, const void* data);
   void BindSetupItemEvents(SetupItemEvent handler) { setup_events_ = handler; }
 
+  // The owner value of the setup control that got the focus last (owner event 30).
+  uint64_t current_record() const { return current_record_; }
+  // Off while an editor is open: the frame's timed refresh waits for it.
+  bool live_refresh() const { return live_refresh_; }
+
  private:
+  // The registered tree that holds the record, or null.
+  GuiItemNode* TreeOf(const GuiItemRecord* record) const;
+  // Recomputes and shows again the tree the record belongs to.
+  void RefreshTreeOf(const GuiItemRecord& record);
+  void OnRowEvent(GuiItemRecord& record, const void* data);
+  void OnCommitted(GuiItemRecord& record, const void* data);
+  void OnCancelled(GuiItemRecord& record, const void* data);
+  void OnPageTick(GuiItemRecord* record, const void* data);
+  void OnUnhandledKey(GuiItemRecord* record, uint32_t code, const void* data);
+
   std::vector<GuiItemNode*> roots_;
   SetupItemEvent setup_events_ = nullptr;
+  uint64_t current_record_ = 0;
+  bool live_refresh_ = true;
 };
 
-// The session's handler.
+// The session's handler; outside a session one process-wide handler answers.
 CItemEventHandler& CurrentItemEvents();
+// Makes `events` the session's handler (null when the session ends).
+void SetCurrentItemEvents(CItemEventHandler* events);
 // The owner value a control of this record is bound to.
 inline uint64_t OwnerValueOf(const GuiItemRecord& record) {
   return uint64_t(reinterpret_cast<uintptr_t>(&record));

@@ -39,5 +39,10 @@ struct DialogValues {
   std::vector<uint8_t> pending_boot_order;  // the one-page view's dragged boot order
 };
 DialogValues& CurrentDialogValues();
+// The session's values (null when it ends); outside a session one process-wide set answers.
+void SetCurrentDialogValues(DialogValues* values);
+
+// A string of the program's own package by id (empty for 0, 0xFFFF or a string that is not there).
+std::u16string ProgramString(uint16_t id);
 
 }  // namespace frontend

@@ -84,6 +84,9 @@ using RowCallback = void (*)(GuiItemRecord& record, const void* data);
 struct StaticItemPayload {
   static constexpr uint16_t kNoString = 0xFFFF;
   virtual ~StaticItemPayload() = default;
+  // Which derived payload this is (0 for this plain one): the item model and the event handler read a
+  // derived payload only when its kind says so (item_payloads.h).
+  virtual uint32_t kind() const { return 0; }
   uint16_t string_id = kNoString;
   uint32_t value = 0;
   ItemHandler handler = nullptr;

@@ -31,6 +31,8 @@ struct TreeHost {
 
 // The session's host (set while a session runs; the item event handler and the page display use it).
 TreeHost& CurrentTreeHost();
+// Makes `host` the session's (null when the session ends); outside a session an empty host answers.
+void SetCurrentTreeHost(TreeHost* host);
 
 // The container of the layout type's class under `parent`, completed as the factory completes it; null for a
 // layout type without a class. The widget tree holds the only reference. A bare widget (1007) is made

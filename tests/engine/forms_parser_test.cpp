@@ -927,3 +927,57 @@ TEST_F(FormsTest, ASendFormSessionParsesOnlyTheGivenHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flags of each handle's top form, as a SendForm session parses them.
+std::vector<std::pair<efi::HiiHandle, uint32_t>> top_flags;
+
+void KeepTopFlags() {
+  top_flags.clear();
+  engine::BrowserServices services;
+  services.run_session = [](const efi::HiiHandle*, size_t) {
+    EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      const SetupPageRecord& page = engine::forms::Page(p)->record;
+      if (page.parent_page == 0)
+        top_flags.push_back({reinterpret_cast<efi::HiiHandle>(uintptr_t(page.hii_handle)), page.flags});
+    }
+    engine::forms::ReleaseParseTables();
+    return EFI_SUCCESS;
+  };
+  engine::BindBrowserServices(services);
+}
+
+// The form sets that SendForm shows become top-level pages: the one it names by GUID, or every one when it
+// names none; the others stay below the top level. No top form of such a session is an added form set.
+TEST_F(FormsTest, SendFormsFormsetGuidChoosesTheTopLevelPages) {
+  constexpr efi::Guid kOtherFormset = efi::MakeGuid("3D2C1B0A-5F4E-4A7B-9C8D-0E1F2A3B4C5D");
+  Bytes other_formset = FormSet(engine::forms::kPlatformSetupClassGuid);
+  std::memcpy(other_formset.data() + 2, &kOtherFormset, sizeof kOtherFormset);
+  efi::HiiHandle named = AddForms(ConditionForms());
+  efi::HiiHandle other =
+      AddForms(Package({other_formset, VarStore(kStore, 16, "Alt"), Form(5, Numeric(7, kStore, 0)), End()}));
+  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  efi::HiiHandle both[] = {named, other};
+  using engine::page_flag::kFormsetTop;
+  using engine::page_flag::kNotTopLevel;
+
+  KeepTopFlags();
+  EXPECT_EQ(engine::SendForm(both, 2, &kFormsetGuid), EFI_SUCCESS);
+  EXPECT_EQ(top_flags, (std::vector<std::pair<efi::HiiHandle, uint32_t>>{{named, 0}, {other, kNotTopLevel}}));
+
+  KeepTopFlags();
+  EXPECT_EQ(engine::SendForm(both, 2, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(top_flags, (std::vector<std::pair<efi::HiiHandle, uint32_t>>{{named, 0}, {other, 0}}));
+
+  // Outside SendForm a top form is an added form set.
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+    const SetupPageRecord& page = engine::forms::Page(p)->record;
+    if (page.form_id != 5) continue;
+    EXPECT_EQ(page.flags & (kFormsetTop | kNotTopLevel), kFormsetTop | kNotTopLevel);
+  }
+}
+
+}  // namespace

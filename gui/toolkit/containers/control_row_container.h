@@ -20,6 +20,7 @@ class CControlRowContainer : public CControlContainer {
   CControlRowContainer(CWidget* parent, float horizontal_scale = 1.0f, float vertical_scale = 1.0f);
 
   CWidget* content() const { return content_.get(); }
+  CWidget* ChildHost() const override { return content(); }
   CWidget* highlight() const { return highlight_.get(); }
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
   void SetState(ControlState state) override;

@@ -16,6 +16,7 @@ class CFlowContainer : public CControlContainer {
 
   // The widget the children go into.
   CWidget* content() const { return content_.get(); }
+  CWidget* ChildHost() const override { return content(); }
   CFlowLayout* layout() const { return layout_.get(); }
 
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;

@@ -17,6 +17,7 @@ class CHorizontalListContainer : public CControlContainer {
 
   explicit CHorizontalListContainer(CWidget* parent, float scale = 1.0f);
   CWidget* content() const { return content_.get(); }
+  CWidget* ChildHost() const override { return content(); }
   void SetEnds(AtTheEnds ends) { ends_ = ends; }
   void SetOnFocus(OnFocus on_focus) { on_focus_ = on_focus; }
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;

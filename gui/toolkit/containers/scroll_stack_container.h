@@ -31,6 +31,7 @@ class CScrollStackContainer : public CControlContainer {
 
   // The widget the items go into.
   CWidget* content() const { return content_.get(); }
+  CWidget* ChildHost() const override { return content(); }
   CScrollViewContainer* view() const { return view_.get(); }
   CStackLayout* layout() const { return layout_.get(); }
   // Binds the order: the items, in child order, take these ids; ids beyond the last item are left out.

@@ -23,6 +23,7 @@ class CSlidePanelContainer : public CControlContainer {
 
   // The widget the items go into.
   CWidget* content() const { return content_.get(); }
+  CWidget* ChildHost() const override { return content(); }
   PanelState state() const { return state_; }
 
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;

@@ -26,6 +26,7 @@ class CTreeNodeContainer : public CControlContainer {
 
   // The widget the child nodes go into (after the caption).
   CWidget* content() const { return content_.get(); }
+  CWidget* ChildHost() const override { return content(); }
   CTextLabel* caption() const { return caption_.get(); }
   void SetCaption(std::u16string_view text);
   void SetExpandable(bool expandable) { expandable_ = expandable; }

@@ -15,6 +15,7 @@ class CVerticalListContainer : public CControlContainer {
 
   // The widget the rows go into.
   CWidget* content() const { return content_.get(); }
+  CWidget* ChildHost() const override { return content(); }
   CScrollViewContainer* view() const { return view_.get(); }
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
 

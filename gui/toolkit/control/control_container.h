@@ -66,6 +66,9 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
 
   explicit CControlContainer(CWidget* parent);
   CControlContainer* AsControl() override { return this; }
+  // The widget into which the widgets of this control's child items are placed: the control's own widget,
+  // or the content widget of a container that lays its children out inside one.
+  virtual CWidget* ChildHost() const { return widget(); }
 
   // Binding, in the order the widget factory uses.
   void SetOwnerValue(uint64_t value) { owner_value_ = value; }

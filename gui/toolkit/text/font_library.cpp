@@ -122,7 +122,8 @@ CFontFace* CFontLibrary::Find(const FontKey* key) const {
   if (key)
     for (const Entry& e : faces_)
       if (e.key == *key) return e.face.get();
-  return embedded_.get();
+  // The first board face found is the default of every label that names none (or one that is not there).
+  return faces_.empty() ? embedded_.get() : faces_.front().face.get();
 }
 
 }  // namespace gui

@@ -1,6 +1,6 @@
-// Faces made from font bytes in memory. A label names its face by a key
-// (compared by value); an unknown key, or none, falls back to the embedded face, and without any face text
-// simply draws nothing.
+// Faces made from font bytes in memory. A label names its face by a key (compared by value); an unknown key,
+// or none, falls back to the first face added (the board's first font), then to the embedded face, and
+// without any face text simply draws nothing.
 #pragma once
 #include <cairo.h>
 #include <ft2build.h>
@@ -65,7 +65,7 @@ class CFontLibrary {
   // The face every lookup falls back to; false (and no face) when the bytes do not open.
   bool SetEmbedded(std::span<const uint8_t> bytes);
   bool Add(const FontKey& key, std::span<const uint8_t> bytes);
-  // The face of the key, else the embedded face, else null.
+  // The face of the key, else the first face added, else the embedded face, else null.
   CFontFace* Find(const FontKey* key) const;
   void Clear();
   static FT_Library Library();
