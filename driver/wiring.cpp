@@ -36,6 +36,7 @@
 #include "frontend/screens/oc_profile_page.h"
 #include "frontend/session.h"
 #include "frontend/start.h"
+#include "gui/controls/entry/edit_box_container.h"
 #include "platform/uefi/function.h"
 #include "textui/dialog_environment.h"
 #include "update/file_systems.h"
@@ -117,6 +118,16 @@ efi::FileProtocol* OpenUsbRoot(size_t ordinal, char16_t* name, size_t name_chars
   return update::OpenVolumeFile(board_volume_list, volume, update::kOpenRead | efi::file_mode::kWrite);
 }
 
+// What the board's modules reach of the edit box through the board setup interface: which key source an edit
+// runs from (so that a callback tells "+" from "-"), and the edit box itself.
+uint64_t BoardEditSourceFlags() { return gui::EditKeySourceFlags; }
+uint64_t BoardEditBox(uint64_t package, uint64_t title, uint64_t prompt, uint64_t buffer,
+                      uint64_t max_length) {
+  return uint64_t(frontend::ShowEditBoxDialog(
+      reinterpret_cast<efi::HiiHandle>(uintptr_t(package)), uint16_t(title), uint16_t(prompt),
+      reinterpret_cast<char16_t*>(uintptr_t(buffer)), size_t(max_length)));
+}
+
 }  // namespace
 
 void WireSubsystems() {
@@ -124,6 +135,8 @@ void WireSubsystems() {
   frontend::board::BindBoardVolumes({&OpenUsbRoot});
   boot::BoardSetupServices board;
   board.show_profile_screen = &frontend::ShowOcProfileScreen;
+  board.edit_source_flags = &BoardEditSourceFlags;
+  board.show_edit_box = &BoardEditBox;
   boot::BindBoardSetupServices(board);
   engine::StartupServices services;
   services.post_interface = boot::PostInterfaceTable();

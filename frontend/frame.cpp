@@ -73,8 +73,10 @@ constexpr PageNodeRow kTitleRow{key::kTitle, PageNodeType::Label, 24, 0, 360, 60
 constexpr PageNodeRow kTabRow{key::kTab, PageNodeType::Label, 0, 4, kTabWidth, 40, 0, colour::kDimText, 16};
 constexpr PageNodeRow kTabMarkerRow{
     key::kTabMarker, PageNodeType::Panel, 0, 37, kTabWidth, 3, colour::kAccent, 0, 0};
-constexpr PageNodeRow kPageTitleRow{key::kPageTitle, PageNodeType::Label, 20, 12, 660, 32, 0, colour::kText, 20};
-constexpr PageNodeRow kHelpTitleRow{key::kHelpTitle, PageNodeType::Label, 12, 4, 676, 24, 0, colour::kAccent, 15};
+constexpr PageNodeRow kPageTitleRow{
+    key::kPageTitle, PageNodeType::Label, 20, 12, 660, 32, 0, colour::kText, 20};
+constexpr PageNodeRow kHelpTitleRow{
+    key::kHelpTitle, PageNodeType::Label, 12, 4, 676, 24, 0, colour::kAccent, 15};
 // The key legend: one button per hot key, so that the mouse reaches them too.
 struct LegendKey {
   uint16_t scan_code;
@@ -95,16 +97,17 @@ std::u16string OwnText(uint16_t id, std::u16string_view english) {
 }
 // The legend's keys stand one under the other.
 inline constexpr int32_t kLegendInset = 8, kLegendKeyHeight = 26, kLegendGap = 4;
-constexpr PageNodeRow kLegendKeyRow{key::kLegendText, PageNodeType::Label,      kLegendInset,
-                                  kLegendInset,     280 - 2 * kLegendInset, kLegendKeyHeight,
-                                  colour::kTabBar,  colour::kDimText,       14};
+constexpr PageNodeRow kLegendKeyRow{key::kLegendText, PageNodeType::Label,    kLegendInset,
+                                    kLegendInset,     280 - 2 * kLegendInset, kLegendKeyHeight,
+                                    colour::kTabBar,  colour::kDimText,       14};
 
 inline constexpr int32_t kRowTop = 56;
 // The clock in the header's right end.
 inline constexpr uint64_t kClockOwnerValue = 1;
 inline constexpr int32_t kClockWidth = 170, kClockHeight = 48, kClockLeft = 1024 - 24 - kClockWidth,
                          kClockTop = 6;
-constexpr PageNodeRow kHelpTextRow{key::kHelpText, PageNodeType::Label, 12, 28, 676, 48, 0, colour::kDimText, 14};
+constexpr PageNodeRow kHelpTextRow{
+    key::kHelpText, PageNodeType::Label, 12, 28, 676, 48, 0, colour::kDimText, 14};
 // The firmware's version line (the engine's own string, filled with the version numbers) closes the
 // screen, under the bottom bar.
 constexpr PageNodeRow kVersionLineRow{
@@ -233,7 +236,8 @@ void CAdvancedFrame::OnControlEvent(uint64_t, uint32_t code, const void*) {
   if (code == gui::owner_event::kChosen) ShowDateTimeDialog();
 }
 
-gui::CWidget* CAdvancedFrame::BuildWidget(PageItemNode& node, gui::CWidget* parent, std::u16string_view text) {
+gui::CWidget* CAdvancedFrame::BuildWidget(PageItemNode& node, gui::CWidget* parent,
+                                          std::u16string_view text) {
   return BuildStaticWidget(node, parent, text, geometry_);
 }
 

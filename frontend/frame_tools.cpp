@@ -59,14 +59,14 @@ void CAdvancedFrame::BuildButtons(PageItemNode& header, PageItemNode& bottom_bar
     const ButtonLook& look = kButtons[i];
     PageItemNode& bar = look.bottom_bar ? bottom_bar : header;
     PageNodeRow row{kToolButtonKey,
-                  PageNodeType::Label,
-                  look.x,
-                  look.bottom_bar ? kBarTop : kToolTop,
-                  look.width,
-                  look.bottom_bar ? kBarHeight : kToolHeight,
-                  colour::kTabBar,
-                  colour::kDimText,
-                  look.bottom_bar ? kBarTextSize : kToolTextSize};
+                    PageNodeType::Label,
+                    look.x,
+                    look.bottom_bar ? kBarTop : kToolTop,
+                    look.width,
+                    look.bottom_bar ? kBarHeight : kToolHeight,
+                    colour::kTabBar,
+                    colour::kDimText,
+                    look.bottom_bar ? kBarTextSize : kToolTextSize};
     buttons_[i] = bar.AddChild(row, PageItemRecord{kToolButtonKey, 0, ItemKey{}, nullptr});
     BuildStaticWidget(*buttons_[i], bar.widget(), OwnString(uint16_t(look.text)), geometry_);
     static_cast<gui::CTextLabel*>(buttons_[i]->widget()->container())

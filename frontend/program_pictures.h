@@ -1,5 +1,6 @@
-// The pictures of a setup session: those of the board's image package that the program carries itself (its
-// own artwork, compiled in), and the rest from the source given (the board's modules), when there is one.
+// The pictures of a setup session: files, firmware files and the board's image resource from the source
+// given (the board's modules, through the file layer), and for the board's image package the program's own
+// artwork (compiled in) where the board has none.
 #pragma once
 #include "gui/toolkit/image/image_cache.h"
 

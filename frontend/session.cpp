@@ -105,6 +105,19 @@ void CPostOperationSwap::Restore() {
   table_ = nullptr;
 }
 
+namespace {
+
+// The files the program carries in its own data, opened by name through the file layer.
+constexpr std::string_view kEmbeddedFontName = "setup_font.ttf";
+std::span<const gui::EmbeddedFile> EmbeddedFiles() {
+  static gui::EmbeddedFile files[1];
+  resources::EmbeddedBlob font = resources::EmbeddedFont();
+  files[0] = {kEmbeddedFontName, {font.data, font.size}};
+  return files;
+}
+
+}  // namespace
+
 CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer,
                                    const ScreenGeometry& geometry)
     : geometry_(geometry),
@@ -113,6 +126,9 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
       display_(gop),
       keys_(gui::CConsoleKeySource::Open(&platform::Boot(), platform::Sys().table->console_in_handle)),
       pointer_(pointer, geometry.width, geometry.height),
+      files_(&platform::Boot(), platform::Sys().image, EmbeddedFiles()),
+      firmware_pictures_(&platform::Boot(), files_),
+      pictures_(&firmware_pictures_),
       gui_(new gui::CGuiContext(display_, clock_)) {
   gui_->SetImageSource(&pictures_);
   gui::CGuiApplication& app = gui_->application();
@@ -162,8 +178,8 @@ CFrontEndSession::~CFrontEndSession() {
 void CFrontEndSession::LoadFonts() {
   // The face inside the image is there whatever the board's volumes carry; the board's own faces, when its
   // volumes have them, come first for the labels that name them.
-  resources::EmbeddedBlob font = resources::EmbeddedFont();
-  (void)gui_->fonts().SetEmbedded({font.data, font.size});
+  embedded_font_ = files_.ReadAll(kEmbeddedFontName);
+  (void)gui_->fonts().SetEmbedded(embedded_font_);
   for (const efi::Guid& file : kBoardFontFiles) {
     uint64_t count = 0;
     efi::Handle* handles = nullptr;

@@ -4,6 +4,7 @@
 // the next session of the same boot starts from nothing.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "frontend/control_services.h"
 #include "frontend/frame.h"
@@ -17,6 +18,8 @@
 #include "gui/controls/keyboard/soft_keyboard_bridge.h"
 #include "gui/toolkit/app/tsc_clock.h"
 #include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/file/file_access.h"
+#include "gui/toolkit/image/firmware_image_source.h"
 #include "gui/toolkit/input/console_key_source.h"
 #include "gui/toolkit/render/gop_display.h"
 #include "platform/uefi/post_interface.h"
@@ -88,7 +91,12 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient, public
   CFrontEndKeyMapper key_mapper_;
   std::unique_ptr<gui::CConsoleKeySource> keys_;
   CPointerProvider pointer_;
+  // Every file and picture the session reads goes through the file layer: the program's own font as a file,
+  // the file systems' files, the firmware volumes' files and the board's image resource.
+  gui::CFileAccess files_;
+  gui::CFirmwareImageSource firmware_pictures_;
   CProgramPictures pictures_;
+  std::vector<uint8_t> embedded_font_;
   gui::CRefPtr<gui::CGuiContext> gui_;
   CPostOperationSwap post_operations_;
   // What every tree of the session is shown through: the factory's host, the owner of every bound control

@@ -76,7 +76,9 @@ constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
 constexpr uint16_t kMyFavoriteForm = 10003;
 
 // The node rows of a form page: layout types and attribute-set keys; geometry comes from the sets.
-constexpr PageNodeRow Node(uint32_t key, PageNodeType type) { return PageNodeRow{key, type, 0, 0, 0, 0, 0, 0, 0}; }
+constexpr PageNodeRow Node(uint32_t key, PageNodeType type) {
+  return PageNodeRow{key, type, 0, 0, 0, 0, 0, 0, 0};
+}
 constexpr PageNodeRow kNodeRows[] = {
     Node(set_key::kPage, PageNodeType::Page),
     Node(set_key::kList, PageNodeType::VerticalList),
@@ -220,7 +222,7 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
                      IFormPageClient* client, BackHeader header)
     : gui_(gui), geometry_(geometry), client_(client), page_(page_number) {
   root_ = std::make_unique<PageItemNode>(NodeRow(set_key::kPage, PageNodeType::Page),
-                                        SetupRecord(item_type::kPage, ItemKey{page_number}));
+                                         SetupRecord(item_type::kPage, ItemKey{page_number}));
   auto* root = new CFormPageRoot(parent, *this);
   root->widget()->SetPosition(left, top);
   root->widget()->SetSize(width, height);
@@ -342,13 +344,13 @@ void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page)
 void CFormPage::AddBackHeader(uint16_t parent) {
   auto* list = static_cast<gui::CVerticalListContainer*>(list_->widget()->container());
   PageItemNode* row = list_->AddChild(NodeRow(set_key::kBackRow, PageNodeType::ControlRow),
-                                     PageItemRecord{kStaticItemTag, 0, {}, nullptr});
+                                      PageItemRecord{kStaticItemTag, 0, {}, nullptr});
   gui::CControlContainer* row_control = MakeContainer(PageNodeType::ControlRow, list->content());
   row->SetWidget(row_control->widget());
   Bind(*row, gui::CControlContainer::kNoOwner);
   auto* content = static_cast<gui::CControlRowContainer*>(row_control)->content();
   PageItemNode* arrow = row->AddChild(NodeRow(set_key::kBackArrow, PageNodeType::Label),
-                                     PageItemRecord{kStaticItemTag, 0, {}, nullptr});
+                                      PageItemRecord{kStaticItemTag, 0, {}, nullptr});
   arrow->SetWidget(MakeContainer(PageNodeType::Label, content)->widget());
   Bind(*arrow, gui::CControlContainer::kNoOwner);
   ControlOf(arrow)->SetValueType(gui::ValueType::Text);
@@ -412,7 +414,8 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   ItemKey key = KeyOf(page_number, position, q);
   size_t index = rows_.size();
   Row row;
-  row.node = list_->AddChild(NodeRow(RowKeyOf(q), PageNodeType::ControlRow), SetupRecord(item_type::kRow, key));
+  row.node =
+      list_->AddChild(NodeRow(RowKeyOf(q), PageNodeType::ControlRow), SetupRecord(item_type::kRow, key));
   gui::CControlContainer* row_control = MakeContainer(PageNodeType::ControlRow, list->content());
   row.node->SetWidget(row_control->widget());
   Bind(*row.node, OwnerValueOf(index, Part::Row));
@@ -423,8 +426,8 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   ReadoutPlan readouts = PlanReadouts(uint16_t(FormIdOf(page_number)), q);
   if (readouts.count && prompt.look == PromptLook::Caption) prompt.key = set_key::kReadoutPrompt;
   PageNodeType prompt_layout = prompt.look == PromptLook::Button      ? PageNodeType::Button
-                             : prompt.look == PromptLook::Separator ? PageNodeType::Separator
-                                                                    : PageNodeType::Label;
+                               : prompt.look == PromptLook::Separator ? PageNodeType::Separator
+                                                                      : PageNodeType::Label;
   row.prompt = row.node->AddChild(NodeRow(prompt.key, prompt_layout), SetupRecord(item_type::kPrompt, key));
   row.prompt->SetWidget(MakeContainer(prompt_layout, content)->widget());
   Bind(*row.prompt, OwnerValueOf(index, Part::Prompt));

@@ -36,15 +36,15 @@ inline constexpr int32_t kListLeft = 340, kListTop = 130, kOptionWidth = 530, kO
 
 constexpr PageNodeRow kRootRow{key::kRoot, PageNodeType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
 constexpr PageNodeRow kBackRow{key::kBack,      PageNodeType::Label, 40, 80, 48, 48,
-                             colour::kButton, colour::kText,     28};
+                               colour::kButton, colour::kText,       28};
 constexpr PageNodeRow kTitleRow{key::kTitle, PageNodeType::Label, 100, 80, 220, 48, 0, colour::kAccent, 40};
 constexpr PageNodeRow kCaptionRow{key::kCaption,    PageNodeType::Label, 40, 140, 280, 40,
-                                colour::kFocused, colour::kText,     20};
+                                  colour::kFocused, colour::kText,       20};
 constexpr PageNodeRow kListRow{key::kList, PageNodeType::Panel, kListLeft, kListTop, 580, 568, 0, 0, 0};
 constexpr PageNodeRow kOptionRow{key::kOption,    PageNodeType::Label, 0, 0, kOptionWidth, kOptionHeight,
-                               colour::kButton, colour::kText,     20};
+                                 colour::kButton, colour::kText,       20};
 constexpr PageNodeRow kKindRow{key::kKind, PageNodeType::Label, 420, 0, 100, kOptionHeight,
-                             0,          colour::kDimText,  14};
+                               0,          colour::kDimText,    14};
 
 constexpr const char16_t* KindName(BootDeviceKind kind) {
   switch (kind) {

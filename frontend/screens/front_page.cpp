@@ -32,10 +32,12 @@ inline constexpr int32_t kTileWidth = 195, kTileHeight = 122, kTilesLeft = 90, k
                          kTileGapX = 21, kTileGapY = 24, kTilesPerRow = 4;
 
 constexpr PageNodeRow kRootRow{key::kRoot, PageNodeType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
-constexpr PageNodeRow kTitleRow{key::kTitle, PageNodeType::Label, kTilesLeft, 50, 600, 80, 0, colour::kText, 48};
+constexpr PageNodeRow kTitleRow{key::kTitle, PageNodeType::Label, kTilesLeft, 50, 600, 80,
+                                0,           colour::kText,       48};
 constexpr PageNodeRow kTileRow{key::kTile,  PageNodeType::Panel, 0, 0, kTileWidth,
-                             kTileHeight, colour::kTile,     0, 0};
-constexpr PageNodeRow kStripeRow{key::kStripe, PageNodeType::Panel, 0, 0, kTileWidth, 4, colour::kStripe, 0, 0};
+                               kTileHeight, colour::kTile,       0, 0};
+constexpr PageNodeRow kStripeRow{
+    key::kStripe, PageNodeType::Panel, 0, 0, kTileWidth, 4, colour::kStripe, 0, 0};
 constexpr PageNodeRow kTileNameRow{
     key::kTileName, PageNodeType::Label, 0, 30, kTileWidth, 70, 0, colour::kText, 20};
 constexpr PageNodeRow kNoticeRow{

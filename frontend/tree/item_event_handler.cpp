@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "boot/variables.h"
 #include "frontend/hot_keys.h"
@@ -283,9 +284,11 @@ void CItemEventHandler::OnUnhandledKey(GuiItemRecord* record, uint32_t code, con
 }
 
 CItemEventHandler& CurrentItemEvents() {
-  // Outside a session (the host tests' screens) one handler serves.
-  static CItemEventHandler outside;
-  return g_events ? *g_events : outside;
+  // Outside a session (the host tests' screens) one handler serves. It is never destroyed: a tree that a
+  // static owner frees at exit still unregisters from it.
+  alignas(CItemEventHandler) static unsigned char storage[sizeof(CItemEventHandler)];
+  static CItemEventHandler* outside = new (storage) CItemEventHandler;
+  return g_events ? *g_events : *outside;
 }
 
 void SetCurrentItemEvents(CItemEventHandler* events) { g_events = events; }

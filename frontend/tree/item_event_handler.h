@@ -10,6 +10,19 @@
 
 namespace frontend {
 
+// What a static item's report runs (the payload's handler, first and second callbacks; item_payloads.h
+// for the derived payloads):
+// - 9 (activated or committed): the second callback for links, text buttons, form paths, inactive items
+//   and boot options; the first (record, data) for question references and text lists; an option list or a
+//   byte item stores the value, refreshes its tree and runs its changed callback or handler; date, time,
+//   address and text fields store into DialogValues (kept in range) and run the second callback; the boot
+//   order and the front page order store the reported order and run the handler; any other item its handler.
+// - 13 (cancel): the second callback of the frame root and the confirm items; a dialog item ends the modal
+//   loop of the dialog that is up.
+// - 23 (page timer): the page's second callback (the frame root's only while no editor is open).
+// - 26-29 (focus, pointer): the second callback of 0x10027 and 0x10028, the handler of 0x41004.
+// - any other code (a key no control took): the setup hot keys, F12 also over a modal dialog.
+// Setup items hand every code to the bound handler.
 class CItemEventHandler final : public gui::IControlOwner {
  public:
   // A record is only acted on while its node is in a registered tree: a control that reports after its tree

@@ -6,6 +6,7 @@
 #include "boot/variables.h"
 #include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
+#include "frontend/board/dram_timing.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/tree/item_payloads.h"
@@ -107,7 +108,16 @@ void RunRefresh(GuiItemRecord& record, ItemHandler refresh) {
   refresh(record, &scratch);
 }
 
+std::vector<uint8_t> DramReadoutText(const GuiItemRecord& record) {
+  const DramReadoutPayload* p = PayloadOf<DramReadoutPayload>(record);
+  if (!p) return {};
+  board::HwText text;
+  board::GetDramTimingText(p->key, board::DramTextType(p->selector), &text);
+  return gui::TextValue(text.text);
+}
+
 std::vector<uint8_t> SetupItemText(const GuiItemRecord& record) {
+  if (record.item_type == it::kDramReadout) return DramReadoutText(record);
   const SetupControlRecord* q = pages::FindQuestion(record.key);
   if (!q) return {};
   switch (record.item_type) {
@@ -345,6 +355,11 @@ AccessState GetItemAccessState(const GuiItemRecord& record) {
         if (const SetupControlRecord* q = pages::FindQuestion(record.key))
           return pages::GetItemAccessState(*q);
         return AccessState::Normal;
+      case it::kDramReadout: {
+        const DramReadoutPayload* p = PayloadOf<DramReadoutPayload>(record);
+        const SetupControlRecord* q = p ? pages::FindQuestion(p->question) : nullptr;
+        return q ? pages::GetItemAccessState(*q) : AccessState::Normal;
+      }
       default:
         return AccessState::Normal;
     }

@@ -21,6 +21,7 @@ enum class PayloadKind : uint32_t {
   QuestionReference = 5,
   Byte = 6,
   BootOption = 7,
+  DramReadout = 8,
 };
 
 template <PayloadKind K>
@@ -74,6 +75,15 @@ struct BytePayload : KindedPayload<PayloadKind::Byte> {
 // A boot option's button (0x10054).
 struct BootOptionPayload : KindedPayload<PayloadKind::BootOption> {
   uint16_t number = 0;
+};
+
+// A live memory timing or voltage beside a setup question (setup item 0x10005): the question's prompt
+// string id, the form it is shown on, which readout (board::DramTextType) and the question by key.
+struct DramReadoutPayload : KindedPayload<PayloadKind::DramReadout> {
+  uint16_t key = 0;
+  uint16_t form_id = 0;
+  uint8_t selector = 0;
+  ItemKey question;
 };
 
 // The record's payload as `T`, or null when it is none or of another kind.

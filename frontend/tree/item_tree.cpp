@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "frontend/tree/item_event_handler.h"
+
 namespace frontend {
 
 void AttributeList::Append(uint32_t code, std::span<const uint8_t> value) {
@@ -33,6 +35,8 @@ GuiItemNode::~GuiItemNode() {
   // A node that goes takes its widget off the screen, so that no control reports for a freed record.
   if (gui::CContainer* own = container.get(); own && own->widget() && own->widget()->parent())
     own->widget()->RemoveFromParent();
+  // A tree that goes is no longer heard: the handler never looks into a freed tree for a late report.
+  if (!parent_) CurrentItemEvents().UnregisterTree(this);
   // Siblings are freed one after another, not by a recursion as deep as the list is long.
   std::unique_ptr<GuiItemNode> next = std::move(next_);
   while (next) next = std::move(next->next_);

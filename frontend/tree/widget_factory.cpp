@@ -1,5 +1,7 @@
 #include "frontend/tree/widget_factory.h"
 
+#include <vector>
+
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
 #include "frontend/pages/item_values.h"
@@ -193,6 +195,22 @@ void CreateWidgets(TreeHost& host, GuiItemNode& node, gui::CWidget* root_parent)
     CreateWidgets(host, *child, nullptr);
 }
 
+// Moves a node's new widget in front of `after`, the sibling that followed its old one.
+void KeepPlace(GuiItemNode& node, gui::CWidget* after) {
+  gui::CContainer* c = node.container.get();
+  gui::CWidget* widget = c ? c->widget() : nullptr;
+  gui::CWidget* parent = widget ? widget->parent() : nullptr;
+  if (!after || !parent || after->parent() != parent) return;
+  std::vector<gui::CWidget*> order;
+  for (const gui::CRefPtr<gui::CWidget>& child : parent->children()) {
+    if (child.get() == widget) continue;
+    if (child.get() == after) order.push_back(widget);
+    order.push_back(child.get());
+  }
+  parent->ReorderChildren(order);
+  parent->Relayout();
+}
+
 void InitWidgets(TreeHost& host, GuiItemNode& node, BindStage stage) {
   if (node.layout != LayoutType::BareWidget) {
     if (stage == BindStage::Bind)
@@ -239,7 +257,15 @@ void CreateTreeWidgets(TreeHost& host, GuiItemNode& node, gui::CWidget* parent) 
   CreateWidgets(host, node, parent);
 }
 
-void InitTreeWidgets(TreeHost& host, GuiItemNode& node, BindStage stage) { InitWidgets(host, node, stage); }
+void InitTreeWidgets(TreeHost& host, GuiItemNode& node, BindStage stage) {
+  InitWidgets(host, node, stage);
+  // A bound tree is heard by the item event handler until it is detached or freed.
+  if (stage == BindStage::Bind) {
+    GuiItemNode* root = &node;
+    while (root->parent()) root = root->parent();
+    CurrentItemEvents().RegisterTree(root);
+  }
+}
 
 void BindNodeContainer(TreeHost& host, GuiItemNode& node) {
   gui::CControlContainer* c = node.control();
@@ -313,12 +339,16 @@ void RefreshItemTree(TreeHost& host, GuiItemNode& node) {
         if (!host.showing_new_page) host.gui->focus().Clear();
         host.gui->pointer().ForgetHover();
       }
-      // A root goes back where it was: the rebuild keeps the place its widget had.
-      gui::CRefPtr<gui::CWidget> place;
-      if (!node.parent())
-        if (gui::CContainer* c = node.container.get(); c && c->widget()) place = c->widget()->parent();
+      // The rebuilt widget goes back where it was: a root under the same parent, any node before the
+      // sibling that followed it (a list keeps its order).
+      gui::CRefPtr<gui::CWidget> place, after;
+      if (gui::CContainer* c = node.container.get(); c && c->widget()) {
+        place = c->widget()->parent();
+        after = c->widget()->NextSibling();
+      }
       DetachWidgets(node);
-      CreateWidgets(host, node, place.get());
+      CreateWidgets(host, node, node.parent() ? nullptr : place.get());
+      KeepPlace(node, after.get());
       InitWidgets(host, node, BindStage::Bind);
       InitWidgets(host, node, BindStage::Fill);
       return;  // the children were rebuilt with it
@@ -371,9 +401,8 @@ void RaiseEditLevels(GuiItemNode* node) {
 
 void ShowTree(TreeHost& host, GuiItemNode& root, gui::CWidget* parent) {
   CreateWidgets(host, root, parent);
-  InitWidgets(host, root, BindStage::Bind);
-  InitWidgets(host, root, BindStage::Fill);
-  if (!root.parent()) CurrentItemEvents().RegisterTree(&root);
+  InitTreeWidgets(host, root, BindStage::Bind);
+  InitTreeWidgets(host, root, BindStage::Fill);
 }
 
 }  // namespace frontend

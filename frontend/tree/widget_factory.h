@@ -42,7 +42,8 @@ gui::CContainer* CreateContainerForNode(TreeHost& host, GuiItemNode& node, gui::
 // unless `parent` names another widget.
 void CreateTreeWidgets(TreeHost& host, GuiItemNode& node, gui::CWidget* parent = nullptr);
 enum class BindStage : uint8_t { Bind = 1, Fill = 2 };
-// Stage 1 binds every container of the tree to its item, stage 2 fills it (UpdateNodeAll).
+// Stage 1 binds every container of the tree to its item, stage 2 fills it (UpdateNodeAll). Binding registers
+// the whole tree with the item event handler, which hears it until its root is detached or freed.
 void InitTreeWidgets(TreeHost& host, GuiItemNode& node, BindStage stage);
 
 // The per-node steps.
@@ -54,7 +55,7 @@ void UpdateNodeState(GuiItemNode& node);
 
 // Applies and clears the redraw levels of a tree (pre-order; a rebuilt node's children are not visited).
 void RefreshItemTree(TreeHost& host, GuiItemNode& node);
-// Takes a tree's widgets off the screen and forgets every container of the tree.
+// Takes a tree's widgets off the screen and forgets every container of the tree; a root is no longer heard.
 void DetachTreeWidgets(GuiItemNode& node);
 // Forgets the tree's containers without touching the widgets.
 void ClearTreeContainers(GuiItemNode& node);

@@ -1,5 +1,7 @@
 // Pictures, the image button, the slideshow and the gauge: which picture each look shows, who hears a click,
 // how a transition moves its layers and where the needle points.
+#include <cstring>
+
 #include "gui/controls/display/caption_picture_container.h"
 #include "gui/controls/display/gauge_container.h"
 #include "gui/controls/display/image_button_container.h"
@@ -7,6 +9,7 @@
 #include "gui/controls/display/slideshow_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "resources/embedded.h"
 #include "tests/controls/controls_fixture.h"
 
 namespace gui::test {
@@ -94,6 +97,23 @@ TEST_F(PictureTest, CaptionIsCentredUnlessPlaced) {
   placed->SetValue(TextValue(u"FAN"));
   EXPECT_EQ(placed->caption()->widget()->left(), 7);
   EXPECT_EQ(placed->caption()->widget()->top(), -1);
+}
+
+// Attribute 309 names the caption's face: a board font, not the default one.
+TEST_F(PictureTest, CaptionTakesTheFaceItsAttributesName) {
+  resources::EmbeddedBlob font = resources::EmbeddedFont();
+  const efi::Guid first = efi::MakeGuid("10131007-9EDD-469F-A07A-6D875C1FF85F"),
+                  named = efi::MakeGuid("5C617E2E-B148-41C2-A6BA-886BC6A09420");
+  ASSERT_TRUE(context->fonts().Add(first, {font.data, font.size}));
+  ASSERT_TRUE(context->fonts().Add(named, {font.data, font.size}));
+  auto* c = new CCaptionPictureContainer(content());
+  c->widget()->SetSize(80, 60);
+  uint8_t guid[16];
+  std::memcpy(guid, &named, sizeof(guid));
+  AttributeEntry face{attribute::kFontGuid, guid};
+  c->ApplyAttributes({&face, 1});
+  EXPECT_EQ(c->caption()->Face(), context->fonts().Find(&named));
+  EXPECT_NE(c->caption()->Face(), context->fonts().Find(&first));
 }
 
 TEST_F(PictureTest, ImageButtonLooksAndClicks) {

@@ -1,7 +1,10 @@
 // The selection list (what is shown, what is reported), the progress box's line and lifetime, and the edit
 // box's buffer.
+#include "boot/board/board_setup.h"
+#include "driver/wiring.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
+#include "gui/controls/entry/edit_box_container.h"
 #include "platform/uefi/post_interface.h"
 #include "tests/dialogs/fixture.h"
 #include "update/screens/dialog_services.h"
@@ -224,6 +227,21 @@ TEST_F(EditBoxTest, OkAndEnterGiveTheTextCancelAndEscKeepTheBuffer) {
   EXPECT_EQ(Run([](Script& s) { s.Type(u"OC3"), s.Esc(); }), u"kept");
   EXPECT_EQ(Run([](Script& s) { s.Type(u"OC4"), s.Key(0, u'\t'), s.Key(0, u'\t'), s.Enter(); }), u"kept");
   EXPECT_EQ(Run([](Script& s) { s.Type(u"abcdefghij"), s.Enter(); }, 5), u"abcde");
+}
+
+// A board module reaches the edit box and the key source of an edit through the board setup interface.
+TEST_F(EditBoxTest, TheBoardsModulesGetTheEditBoxAndTheKeySource) {
+  driver::WireSubsystems();
+  efi::BoardSetupInterface& board = *boot::BoardSetupTable();
+  char16_t buffer[21] = u"kept";
+  script->Type(u"OC9");
+  script->Enter();
+  EXPECT_EQ(board.ShowBoardEditBox(0, 0, 0, uint64_t(uintptr_t(buffer)), 20), uint64_t(EFI_SUCCESS));
+  EXPECT_EQ(std::u16string(buffer), u"OC9");
+  uint64_t saved = gui::EditKeySourceFlags;
+  gui::EditKeySourceFlags = 0x4;
+  EXPECT_EQ(board.GetEditSourceFlags(), 0x4u);
+  gui::EditKeySourceFlags = saved;
 }
 
 }  // namespace

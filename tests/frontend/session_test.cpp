@@ -123,6 +123,15 @@ struct FakeImages {
     calls += *package == efi::kBoardImagePackageGuid ? "close " : "close-other ";
     return EFI_SUCCESS;
   }
+  // It has no pictures: the session's own artwork stands in. The session asks it for the cursor.
+  static inline int cursor_asked = 0;
+  static efi::Status Get(const efi::Guid* package, uint64_t id, const void**, uint64_t*) {
+    if (*package == efi::kBoardImagePackageGuid && id == efi::kArrowCursorImage) cursor_asked++;
+    return EFI_NOT_FOUND;
+  }
+  static efi::Status GetInSeries(const efi::Guid*, uint64_t, uint64_t, uint64_t, const void**, uint64_t*) {
+    return EFI_NOT_FOUND;
+  }
 };
 
 TEST(FrontEndLaunch, ThePicturePackageIsOpenWhileTheSessionRuns) {
@@ -130,6 +139,8 @@ TEST(FrontEndLaunch, ThePicturePackageIsOpenWhileTheSessionRuns) {
   efi::ImageResourceProtocol images{};
   images.Open = efi::kPublished<&FakeImages::Open>;
   images.Close = efi::kPublished<&FakeImages::Close>;
+  images.GetImage = efi::kPublished<&FakeImages::Get>;
+  images.GetSeriesImage = efi::kPublished<&FakeImages::GetInSeries>;
   bench.m.Install(nullptr, efi::kImageResourceProtocolGuid, &images);
   FakeImages::calls.clear();
   std::string during;
@@ -137,6 +148,7 @@ TEST(FrontEndLaunch, ThePicturePackageIsOpenWhileTheSessionRuns) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(during, "open ");
   EXPECT_EQ(FakeImages::calls, "open close ");
+  EXPECT_GT(FakeImages::cursor_asked, 0);
 }
 
 TEST(FrontEndLaunch, ResetRequestedInSessionResetsAfterTeardown) {

@@ -61,8 +61,11 @@ TEST_F(FileTest, ReadsReportWhatCameAndSeeksStayInside) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->size(), 100u);
   Bytes buffer(10);
+  // A read that would pass the end reads nothing and leaves the position.
   EXPECT_EQ(f->Seek(95, Whence::Start), EFI_SUCCESS);
-  EXPECT_EQ(f->Read(buffer), 5u);
+  EXPECT_EQ(f->Read(buffer), 0u);
+  EXPECT_EQ(f->position(), 95u);
+  EXPECT_EQ(f->Read(std::span(buffer).first(5)), 5u);
   EXPECT_EQ(f->position(), 100u);
   EXPECT_EQ(f->Seek(0, Whence::Start), EFI_SUCCESS);
   EXPECT_EQ(f->Seek(40, Whence::Current), EFI_SUCCESS);
@@ -199,7 +202,8 @@ TEST_F(FileTest, MemoryDisksProvidersAndWholeVolumes) {
   auto range = files.Open("a:" + Hex(memory.data()) + ":20");
   ASSERT_TRUE(range);
   EXPECT_EQ(range->size(), 32u);
-  EXPECT_EQ(range->Read(out), 32u);
+  EXPECT_EQ(range->Read(out), 0u);
+  EXPECT_EQ(range->Read(std::span(out).first(32)), 32u);
   EXPECT_EQ(out[31], 0xA0 + 31);
   auto open_ended = files.Open("a:" + Hex(memory.data() + 8));
   ASSERT_TRUE(open_ended);
@@ -226,7 +230,7 @@ TEST_F(FileTest, MemoryDisksProvidersAndWholeVolumes) {
     ASSERT_EQ(f != nullptr, c.size != 0) << c.path;
     if (!f) continue;
     EXPECT_EQ(f->size(), c.size) << c.path;
-    EXPECT_EQ(f->Read(out), c.size) << c.path;
+    EXPECT_EQ(f->Read(std::span(out).first(c.size)), c.size) << c.path;
     EXPECT_EQ(out[0], c.first) << c.path;
   }
   // The disk's end is the range's end: a read stops there.

@@ -281,5 +281,27 @@ TEST_F(TextTest, HaloAndBlur) {
   EXPECT_LT(soft.width(), sharp.width());  // blurred, hardly a pixel is dark enough to count as ink
 }
 
+// The first board face added is the default of every label that names none or one that is not there; a
+// named face is found by its key.
+TEST(TextFonts, TheFirstBoardFaceIsTheDefault) {
+  std::vector<uint8_t> font = FontBytes();
+  if (font.empty()) GTEST_SKIP() << "no test font";
+  CFontLibrary fonts;
+  ASSERT_TRUE(fonts.SetEmbedded(font));
+  CFontFace* embedded = fonts.Find(nullptr);
+  ASSERT_NE(embedded, nullptr);
+  const efi::Guid first = efi::MakeGuid("10131007-9EDD-469F-A07A-6D875C1FF85F"),
+                  second = efi::MakeGuid("5C617E2E-B148-41C2-A6BA-886BC6A09420"),
+                  missing = efi::MakeGuid("F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1");
+  ASSERT_TRUE(fonts.Add(first, font));
+  ASSERT_TRUE(fonts.Add(second, font));
+  CFontFace* board = fonts.Find(&first);
+  ASSERT_NE(board, nullptr);
+  EXPECT_NE(board, embedded);
+  EXPECT_EQ(fonts.Find(nullptr), board);
+  EXPECT_EQ(fonts.Find(&missing), board);
+  EXPECT_NE(fonts.Find(&second), board);
+}
+
 }  // namespace
 }  // namespace gui::test

@@ -26,6 +26,7 @@ void CCaptionPictureContainer::ApplyAttributes(std::span<const AttributeEntry> a
   if (uint32_t background = Background(Look::Normal)) lw->SetBackground(background);
   double scale = ControlServices().VerticalScale();
   caption_->SetFontSize(int32_t((FontSize() ? double(FontSize()) : kDefaultTextSize) * scale));
+  if (const efi::Guid* face = FontGuid()) caption_->SetFont(*face);
   caption_->SetAlignment(HorizontalAlign::Centre, VerticalAlign::Centre);
   lw->SetAutoSize(false, false, true);
   lw->SetWidth(kCaptionWidth);

@@ -20,8 +20,10 @@ CMemorySource::CMemorySource(std::vector<uint8_t> owned) : owned_(std::move(owne
   size_ = bytes_.size();
 }
 
+// A read that would pass the end reads nothing.
 size_t CMemorySource::Read(std::span<uint8_t> out) {
-  size_t n = size_t(std::min<uint64_t>(out.size(), size_ - position_));
+  if (out.size() > size_ - position_) return 0;
+  size_t n = out.size();
   if (n) std::memcpy(out.data(), bytes_.data() + position_, n);
   position_ += n;
   return n;

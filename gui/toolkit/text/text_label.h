@@ -33,6 +33,8 @@ class CTextLabel : public CContainer {
   void SetFontSize(int32_t pixels);
   int32_t FontSize() const { return font_size_; }
   void SetFont(const FontKey& key);
+  // The face the label draws with: the one its key names, else the session's default; null without one.
+  CFontFace* Face() const;
   void SetWrap(Lines lines, BreakAt break_at);
   WrapMode Wrap() const;
   void SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical);
@@ -61,7 +63,6 @@ class CTextLabel : public CContainer {
   ~CTextLabel() override = default;
 
  private:
-  CFontFace* Face() const;
   void Resize();
   void CutWithEllipsis(CFontFace& face, IGlyphSource& glyphs, StyledText* styled, int32_t width) const;
   static constexpr uint32_t kDefaultHaloColour = 0xFF000000;
