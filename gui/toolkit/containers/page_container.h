@@ -41,10 +41,8 @@ class CPageContainer : public CControlContainer, public ITimerCallback {
 
   bool OnKey(ActionCode action) override;
   void OnMessage(uint32_t code) override;
-  // A page's timer is no input: it reports whether or not the page itself takes input (a page built from a
-  // table is not enabled; its controls are).
-  void OnTimer(int32_t id) override { ReportToOwner(kTimerEvent); }
-  void OnTimerTick() override { ReportToOwner(kTimerEvent); }
+  void OnTimer(int32_t id) override { Report(kTimerEvent); }
+  void OnTimerTick() override { Report(kTimerEvent); }
   void OnAnimationStep(uint32_t id, double eased) override;
   void OnAnimationFinished(uint32_t id) override;
 
