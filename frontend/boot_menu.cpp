@@ -9,6 +9,7 @@
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
 #include "frontend/saved_screen.h"
+#include "frontend/screens/tree_dialog.h"
 #include "platform/system.h"
 
 namespace frontend {
@@ -47,6 +48,39 @@ std::vector<ListItem> BootItemLines(size_t extra) {
   return items;
 }
 
+// The black page behind the list: the screen as the power-on flow left it is not shown through the list's
+// dimmed backdrop.
+constexpr uint32_t kBlankPageSet = 0x1100;
+constexpr LayoutRow kBlankPageRows[] = {{nullptr, 0, 0, LayoutType::Page, 0, 1, kBlankPageSet}};
+constexpr auto kBlankPageSets = [] {
+  SetTable<8> t;
+  AddBox(t, kBlankPageSet, 0, 0, kDesignWidth, kPopupRootHeight);
+  t.Add(Attr(kBlankPageSet, gui::attribute::kBackground, kPopupBackdrop)).Add(EndSet(kBlankPageSet));
+  t.Add(kEndOfSets);
+  return t;
+}();
+uint32_t NoItemType(uint32_t) { return 0; }
+
+// Shows the blank page while it lives (nothing without a session's screen).
+class CBlankPage {
+ public:
+  CBlankPage() {
+    DialogContext context = CurrentDialogContext();
+    if (!context.gui) return;
+    TreeHost host = DialogTreeHost(context);
+    page_ = BuildLayoutTree(kBlankPageRows, kBlankPageSets.sets(), host.geometry, &NoItemType);
+    if (page_) ShowTree(host, *page_);
+  }
+  ~CBlankPage() {
+    if (page_) DetachTreeWidgets(*page_);
+  }
+  CBlankPage(const CBlankPage&) = delete;
+  CBlankPage& operator=(const CBlankPage&) = delete;
+
+ private:
+  std::unique_ptr<GuiItemNode> page_;
+};
+
 }  // namespace
 
 void BindSelectFromList(SelectFromList list) { select_from_list = list; }
@@ -80,7 +114,11 @@ efi::Status BuildBootMenuList() {
   flow.boot_menu_selection = 0;
   engine::DebugLog("Setup: boot menu with %d lines\n", int(count + 1));
   uint16_t chosen = 0;
-  efi::Status status = RunList(kTitle, items, &chosen);
+  efi::Status status;
+  {
+    CBlankPage blank;
+    status = RunList(kTitle, items, &chosen);
+  }
   if (efi::IsError(status) || chosen > count) {
     // Esc (or a list that could not be shown) boots as the boot order says.
     flow.boot_menu_selection = 0;

@@ -1,6 +1,7 @@
 // The boot menu popup of the one-page view: the enabled boot items, and the one chosen boots at once. When
 // the boot comes back, the screen is as it was and the page is shown again.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "boot/options/boot_list.h"
@@ -8,85 +9,142 @@
 #include "frontend/board/board_variables.h"
 #include "frontend/saved_screen.h"
 #include "frontend/screens/date_time_dialog.h"
-#include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
-#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/tree_dialog.h"
+#include "frontend/tree/item_payloads.h"
+#include "frontend/tree/item_types.h"
 #include "platform/system.h"
+#include "resources/string_ids.h"
 
 namespace frontend {
 namespace {
 
-namespace own {
-inline constexpr uint16_t kBootMenu = 502, kCancel = 57;
-}
-namespace id {
-inline constexpr uint32_t kList = 40967, kCancel = 40968;
-}
+using L = LayoutType;
+
 // The items are named, checked and booted in one numbering: the boot order's.
 constexpr boot::ItemOrder kOrder = boot::ItemOrder::BootOrder;
 constexpr size_t kMostItems = 255;
 constexpr char16_t kNoDeviceTitle[] = u"Boot Menu",
                    kNoDeviceText[] = u"The system cannot find any bootable devices.";
 
-constexpr int32_t kBandTop = 229, kBandHeight = 410;
-constexpr DesignBox kTitleBox{256, 239, 512, 30}, kRuleBox{256, 273, 512, 2}, kListBox{256, 281, 512, 300};
-constexpr DesignBox kCancelBox{638, 594, 130, 35};
+void BootDeviceListCallback(GuiItemRecord& record, const void* request);
 
-class CBootMenuPopup : public CModalDialog {
- public:
-  CBootMenuPopup(const DialogContext& context, const std::vector<std::u16string>& names)
-      : CModalDialog(context) {
-    if (!root()) return;
-    AddBackdrop(kBandTop, kBandHeight);
-    AddCaption(kTitleBox, style::kTitleFont, OwnText(own::kBootMenu));
-    AddPanel(kRuleBox, style::kRule);
-    SetInitialFocus(AddOptionList(kListBox, names, id::kList));
-    AddButton(kCancelBox, OwnText(own::kCancel), id::kCancel);
-  }
-  // The line chosen, or -1.
-  int32_t chosen() const { return chosen_; }
+namespace id {
+inline constexpr uint32_t kRoot = 40960, kTitle = 40964, kList = 40967, kCancel = 40968;
+}
+namespace set {
+inline constexpr uint32_t kRoot = 40969, kBackdrop = 40970, kBand = 40971, kColumn = 40972, kTitle = 40973,
+                          kRule = 40974, kList = 40976, kCancel = 40977;
+}
+constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kListLines = uint32_t(gui::ValueType::OneOfText);
 
- protected:
-  void OnChosen(uint32_t control, uint32_t index) override {
-    if (control == id::kList) chosen_ = int32_t(index);
-    End();
-  }
-
- private:
-  int32_t chosen_ = -1;
+constexpr LayoutRow kRows[] = {
+    {nullptr, 0, 0, L::Popup, 0, id::kRoot, set::kRoot},
+    {nullptr, 0, 0, L::Picture, id::kRoot, 40961, set::kBackdrop},
+    {nullptr, 0, 0, L::Picture, id::kRoot, 40962, set::kBand},
+    {nullptr, 0, 0, L::ControlRow, id::kRoot, 40963, set::kColumn},
+    {nullptr, uint32_t(StringId::BootMenu), kText, L::Caption, 40963, id::kTitle, set::kTitle},
+    {nullptr, 0, 0, L::Separator, 40963, 40965, set::kRule},
+    {nullptr, 0, kListLines, L::OptionList, 40963, id::kList, set::kList},
+    {&CloseTreeDialog, uint32_t(StringId::DialogCancel), kText, L::PushButton, id::kRoot, id::kCancel,
+     set::kCancel},
 };
+
+constexpr auto kSets = [] {
+  SetTable<100> t;
+  AddBox(t, set::kRoot, 0, 0, kDesignWidth, kPopupRootHeight);
+  t.Add(EndSet(set::kRoot));
+  AddBackdropAndBand(t, set::kBackdrop, set::kBand, 229, 410);
+  AddBox(t, set::kColumn, 256, 239, 512, 340);
+  t.Add(EndSet(set::kColumn));
+  AddText(t, set::kTitle, 0, 0, 512, 18);
+  t.Add(EndSet(set::kTitle));
+  AddRule(t, set::kRule);
+  t.Add(PopupListLook(set::kList, 300)).Add(EndSet(set::kList));
+  AddPopupButton(t, set::kCancel, 638, 594);
+  t.Add(Attr(set::kCancel, gui::attribute::kDisabledText, kPopupGrey)).Add(EndSet(set::kCancel));
+  t.Add(kEndOfSets);
+  return t;
+}();
+
+uint32_t ItemTypeOf(uint32_t row) {
+  switch (row) {
+    case id::kRoot:
+      return item_type::kDialogRoot;
+    case id::kList:
+      return item_type::kTextList;
+    case id::kTitle:
+    case id::kCancel:
+      return item_type::kDialogText;
+    default:
+      return 0;
+  }
+}
+
+class CBootMenuPopup : public CTreeDialog {
+ public:
+  explicit CBootMenuPopup(const DialogContext& context)
+      : CTreeDialog(context, kRows, kSets.sets(), &ItemTypeOf) {
+    if (!tree()) return;
+    tree()->has_callback = true;
+    ForEachNode(tree(), [](GuiItemNode& node) { node.value_kind = uint32_t(gui::ValueKind::OneOf); });
+    if (GuiItemNode* list = FindNodeById(tree(), id::kList)) MakeTextList(*list, &BootDeviceListCallback);
+  }
+  // The boot list's index of every line shown (the disabled items are left out).
+  std::vector<size_t> items;
+  // The boot list's index of the line chosen.
+  std::optional<size_t> chosen;
+};
+
+void BootDeviceListCallback(GuiItemRecord& record, const void* request) {
+  auto* popup = static_cast<CBootMenuPopup*>(CTreeDialog::Of(record));
+  if (!popup) return;
+  if (!IsFillRequest(request)) {
+    uint32_t line = *static_cast<const uint32_t*>(request);
+    if (line < popup->items.size()) popup->chosen = popup->items[line];
+    return popup->End();
+  }
+  auto* list = PayloadOf<TextListPayload>(record);
+  if (!list) return;
+  list->texts.clear();
+  popup->items.clear();
+  size_t count = std::min<size_t>(boot::CountBootListItems(), kMostItems);
+  for (size_t n = 0; n < count; n++) {
+    if (boot::IsBootListItemDisabled(n, kOrder, false)) continue;
+    const efi::Char16* name = boot::GetBootListItemName(n, kOrder);
+    popup->items.push_back(n);
+    list->texts.emplace_back(name ? name : u"");
+  }
+}
+
+bool AnyEnabledItem() {
+  size_t count = std::min<size_t>(boot::CountBootListItems(), kMostItems);
+  for (size_t n = 0; n < count; n++)
+    if (!boot::IsBootListItemDisabled(n, kOrder, false)) return true;
+  return false;
+}
 
 }  // namespace
 
 void ShowBootMenuPopup() {
   DialogContext context = CurrentDialogContext();
   if (!context.gui) return;
-  size_t count = std::min<size_t>(boot::CountBootListItems(), kMostItems);
-  std::vector<size_t> items;
-  std::vector<std::u16string> names;
-  for (size_t n = 0; n < count; n++) {
-    if (boot::IsBootListItemDisabled(n, kOrder, false)) continue;
-    const efi::Char16* name = boot::GetBootListItemName(n, kOrder);
-    items.push_back(n);
-    names.emplace_back(name ? name : u"");
-  }
-  if (items.empty()) {
+  if (!AnyEnabledItem()) {
     efi::Ignore(GuiMessageBoxTexts(kNoDeviceTitle, kNoDeviceText, kBoxOk, nullptr));
     return;
   }
-  int32_t chosen;
+  std::optional<size_t> chosen;
   {
-    CBootMenuPopup popup(context, names);
-    popup.Run();
-    chosen = popup.chosen();
+    CBootMenuPopup popup(context);
+    popup.RunFocused(set::kList);
+    chosen = popup.chosen;
   }
-  if (chosen < 0 || size_t(chosen) >= items.size()) return;
+  if (!chosen) return;
   // The booted program owns the screen and the pointer while it runs; when the option fails or comes back,
   // the page from which the menu was opened is there again as it was.
   CSavedScreen screen;
   CPointerPause pause;
-  efi::Status status = boot::LaunchBootListItem(items[size_t(chosen)], kOrder);
-  (void)status;
+  efi::Ignore(boot::LaunchBootListItem(*chosen, kOrder));
 }
 
 void BootMenuHotKey(bool on_one_page_view) {

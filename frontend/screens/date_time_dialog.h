@@ -1,5 +1,5 @@
 // The date and time dialog: six number fields that follow the clock until the user types, and Save sets the
-// clock; and the boot menu popup of the one-page view, which boots the device chosen.
+// clock; and the boot menu popup of the one-page view, which boots the device chosen. Both are tables.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +12,7 @@ void ShowDateTimeDialog();
 
 // The dialog's rules for a typed value, on a time record: the year within 1998 to 2097, the month 1 to 12,
 // the day within the month (also after a month or year change), hours 0 to 23, minutes and seconds 0 to 59.
+// The item event handler stores the fields' commits by them.
 enum class DateTimeField : uint8_t { Year, Month, Day, Hour, Minute, Second };
 void ApplyDateTimeField(efi::Time& time, DateTimeField field, uint64_t value);
 uint8_t DaysInMonth(uint16_t year, uint8_t month);

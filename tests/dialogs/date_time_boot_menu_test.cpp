@@ -3,7 +3,12 @@
 #include "boot/context.h"
 #include "boot/options/boot_list.h"
 #include "boot/options/boot_options.h"
+#include "frontend/boot_menu.h"
 #include "frontend/screens/date_time_dialog.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/item_types.h"
+#include "gui/controls/owner_events.h"
 #include "platform/system.h"
 #include "tests/dialogs/fixture.h"
 
@@ -11,6 +16,37 @@ namespace dialogs_test {
 namespace {
 
 using frontend::DateTimeField;
+using L = frontend::LayoutType;
+namespace it = frontend::item_type;
+
+constexpr TableRow kDateTimeTree[] = {
+    {40960, 0, L::Popup, it::kDialogRoot, 40987},
+    {40961, 40960, L::Picture, 0, 40988},
+    {40962, 40960, L::Picture, 0, 40989},
+    {40963, 40960, L::Caption, it::kText, 40990},
+    {40964, 40960, L::Caption, it::kText, 40991},
+    {40965, 40960, L::Page, 0, 40992},
+    {40969, 40965, L::Caption, it::kText, 40996},
+    {40972, 40965, L::Caption, it::kText, 40999},
+    {40966, 40965, L::Caption, it::kText, 40993},
+    {40970, 40965, L::EditBox, it::kMonth, 40997},
+    {40971, 40965, L::Caption, it::kText, 40998},
+    {40973, 40965, L::EditBox, it::kDay, 41000},
+    {40974, 40965, L::Caption, it::kText, 41001},
+    {40967, 40965, L::EditBox, it::kYear, 40994},
+    {40975, 40960, L::Page, 0, 41002},
+    {40976, 40975, L::Caption, it::kText, 41003},
+    {40979, 40975, L::Caption, it::kText, 41006},
+    {40982, 40975, L::Caption, it::kText, 41009},
+    {40977, 40975, L::EditBox, it::kHour, 41004},
+    {40978, 40975, L::Caption, it::kText, 41005},
+    {40980, 40975, L::EditBox, it::kMinute, 41007},
+    {40981, 40975, L::Caption, it::kText, 41008},
+    {40983, 40975, L::EditBox, it::kSecond, 41010},
+    {40984, 40960, L::Page, 0, 41011},
+    {40985, 40984, L::PushButton, it::kTextButton, 41012},
+    {40986, 40984, L::PushButton, it::kTextButton, 41013},
+};
 
 efi::Time At(uint16_t year, uint8_t month, uint8_t day, uint8_t hour = 10, uint8_t minute = 0,
              uint8_t second = 0) {
@@ -69,11 +105,56 @@ class DateTimeTest : public DialogBench {
     m.Advance(ms * 1000);
     clock.now += ms;
   }
-  // Tab from the month field to Save.
+  // From the month field down the rows to Save: Left and Right move within a row, Up and Down between rows.
   void ToSave() {
-    for (int i = 0; i < 6; i++) script->Key(0, u'\t');
+    script->Key(efi::scan::kDown);
+    script->Key(efi::scan::kDown);
   }
 };
+
+// The dialog is its table; a committed field reaches the time being edited through the item event handler,
+// by the rules above, and the fields show it.
+TEST_F(DateTimeTest, TheTableIsShownAndCommittedFieldsGoThroughTheHandler) {
+  struct Case {
+    uint32_t field;
+    uint64_t value;
+    uint8_t month, day, hour;
+  };
+  const Case cases[] = {
+      {it::kMonth, 2, 2, 29, 10},  // from 31 January 2024
+      {it::kHour, 24, 2, 29, 0},
+  };
+  m.SetCalendar(At(2024, 1, 31));
+  script->Then([&] {
+    const frontend::GuiItemNode* root = ExpectTableTree(kDateTimeTree);
+    ASSERT_NE(root, nullptr);
+    // month / day / year at 370, 462 and 554 in the date row, Save and Cancel in the button row.
+    ExpectPlaced(40970, 370, 306 + 34, 70, 46);
+    ExpectPlaced(40967, 554, 306 + 34, 70, 46);
+    ExpectPlaced(40983, 554, 386 + 34, 70, 46);
+    ExpectPlaced(40985, 493, 512 + 10, 130, 35);
+    ExpectPlaced(40986, 633, 512 + 10, 130, 35);
+    const efi::Time& editing = frontend::CurrentDialogValues().editing_time;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.field);
+      const frontend::GuiItemNode* field = nullptr;
+      frontend::ForEachNode(const_cast<frontend::GuiItemNode*>(root), [&](frontend::GuiItemNode& node) {
+        if (node.record && node.record->item_type == c.field) field = &node;
+      });
+      ASSERT_NE(field, nullptr);
+      frontend::CurrentItemEvents().OnControlEvent(frontend::OwnerValueOf(*field->record),
+                                                   gui::owner_event::kChosen, &c.value);
+      EXPECT_EQ(editing.month, c.month);
+      EXPECT_EQ(editing.day, c.day);
+      EXPECT_EQ(editing.hour, c.hour);
+    }
+    EXPECT_TRUE(Shows(u"29"));
+  });
+  script->Esc();
+  frontend::ShowDateTimeDialog();
+  EXPECT_EQ(Clock().month, 1);  // Cancel: the clock as it was
+  EXPECT_TRUE(script->empty());
+}
 
 TEST_F(DateTimeTest, MonthChangeLimitsTheDayAndSaveSetsTheClock) {
   m.SetCalendar(At(2024, 1, 31));
@@ -143,6 +224,17 @@ TEST_F(DateTimeTest, AClockThatRefusesTheTimeSaysSoAndTheDialogStays) {
 namespace dialogs_test {
 namespace {
 
+constexpr TableRow kBootMenuTree[] = {
+    {40960, 0, L::Popup, it::kDialogRoot, 40969},
+    {40961, 40960, L::Picture, 0, 40970},
+    {40962, 40960, L::Picture, 0, 40971},
+    {40963, 40960, L::ControlRow, 0, 40972},
+    {40964, 40963, L::Caption, it::kDialogText, 40973},
+    {40965, 40963, L::Separator, 0, 40974},
+    {40967, 40963, L::OptionList, it::kTextList, 40976},
+    {40968, 40960, L::PushButton, it::kDialogText, 40977},
+};
+
 class BootMenuTest : public DialogBench {
  protected:
   using Bytes = std::vector<uint8_t>;
@@ -191,6 +283,8 @@ TEST_F(BootMenuTest, ListsTheEnabledItemsInBootOrderAndBootsTheOneNamed) {
     EXPECT_TRUE(Shows(u"Charlie"));
     EXPECT_TRUE(Shows(u"Alpha"));
     EXPECT_FALSE(Shows(u"Bravo"));
+    ExpectTableTree(kBootMenuTree);
+    ExpectPlaced(40968, 638, 594, 130, 35);
     Shot("boot_menu");
   });
   script->Key(efi::scan::kDown);
@@ -237,6 +331,39 @@ TEST_F(BootMenuTest, TheHotKeyOpensTheMenuOnlyOnTheOnePageViewWhenTheBoardAllows
   script->Esc();
   frontend::BootMenuHotKey(true);
   EXPECT_TRUE(script->empty());
+}
+
+// The boot menu at power-on comes up over a black page, whatever the power-on screen left, and the page goes
+// with the list.
+class PowerOnMenuTest : public DialogBench {
+ protected:
+  void SetUp() override { boot::ResetBootContext(); }
+  void TearDown() override {
+    frontend::BindSelectFromList(nullptr);
+    boot::ResetBootContext();
+  }
+  // The list: one pass draws the screen, and what lies behind the list is read.
+  static efi::Status List(efi::HiiHandle, uint16_t, uint16_t, textui::ListItem*, uint16_t, uint16_t*) {
+    bench->app().RunPass(gui::LoopKind::Main);
+    behind = bench->display.Pixel(5, 5);
+    return EFI_UNSUPPORTED;
+  }
+  static inline PowerOnMenuTest* bench = nullptr;
+  static inline uint32_t behind = 0;
+};
+
+TEST_F(PowerOnMenuTest, TheListComesUpOverABlackPage) {
+  auto* left = new gui::CWidget(context->ContentLayer());
+  left->SetPosition(0, 0);
+  left->SetSize(int32_t(kWidth), int32_t(kHeight));
+  left->SetBackground(0xFFFFFFFF);
+  app().RunPass(gui::LoopKind::Main);
+  bench = this;
+  frontend::BindSelectFromList(&List);
+  EXPECT_EQ(frontend::BuildBootMenuList(), EFI_UNSUPPORTED);
+  EXPECT_EQ(behind & 0xFFFFFF, 0u);
+  app().RunPass(gui::LoopKind::Main);
+  EXPECT_EQ(display.Pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/save/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/screens/change_log.h"
+#include "frontend/screens/tree_dialog.h"
 #include "gui/toolkit/text/text_label.h"
 #include "refboard/setup_forms/forms_driver.h"
 #include "resources/embedded.h"
@@ -128,6 +129,35 @@ gui::CWidget* Find(gui::CWidget* w, std::u16string_view text) {
 gui::CWidget* DialogBench::FindText(std::u16string_view text) { return Find(context->ContentLayer(), text); }
 
 bool DialogBench::Shows(std::u16string_view text) { return FindText(text) != nullptr; }
+
+const frontend::GuiItemNode* ExpectTableTree(std::span<const TableRow> rows) {
+  frontend::CTreeDialog* dialog = frontend::CTreeDialog::Newest();
+  EXPECT_NE(dialog, nullptr);
+  frontend::GuiItemNode* root = dialog ? dialog->tree() : nullptr;
+  if (!root) return nullptr;
+  size_t nodes = 0;
+  frontend::ForEachNode(root, [&](frontend::GuiItemNode&) { nodes++; });
+  EXPECT_EQ(nodes, rows.size());
+  for (const TableRow& row : rows) {
+    SCOPED_TRACE(row.id);
+    frontend::GuiItemNode* node = frontend::FindNodeById(root, row.id);
+    EXPECT_NE(node, nullptr);
+    if (!node) continue;
+    EXPECT_EQ(node->parent(), row.parent ? frontend::FindNodeById(root, row.parent) : nullptr);
+    EXPECT_EQ(node->layout, row.layout);
+    EXPECT_EQ(node->record ? node->record->item_type : 0xFFFFFFFF, row.item_type);
+    EXPECT_EQ(node->set_key, row.set_key);
+  }
+  return root;
+}
+
+void ExpectPlaced(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  SCOPED_TRACE(id);
+  frontend::CTreeDialog* dialog = frontend::CTreeDialog::Newest();
+  frontend::GuiItemNode* node = dialog ? frontend::FindNodeById(dialog->tree(), id) : nullptr;
+  ASSERT_TRUE(node && node->control());
+  EXPECT_EQ(node->control()->widget()->Bounds(), gui::Rect::At(x, y, width, height));
+}
 
 FormsBench::FormsBench() {
   EXPECT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);

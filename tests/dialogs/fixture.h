@@ -13,6 +13,7 @@
 #include "frontend/key_map.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/tree/item_tree.h"
 #include "tests/host/machine.h"
 #include "tests/toolkit/fixture.h"
 
@@ -66,6 +67,17 @@ class DialogBench : public ::testing::Test {
   std::unique_ptr<Script> script;
   std::vector<uint8_t> strings;
 };
+
+// A row of a popup's table as the tree of the open popup must hold it.
+struct TableRow {
+  uint32_t id, parent;
+  frontend::LayoutType layout;
+  uint32_t item_type, set_key;
+};
+// The newest popup built from a table holds exactly these rows, each under its parent; returns its root.
+const frontend::GuiItemNode* ExpectTableTree(std::span<const TableRow> rows);
+// The control of row `id` of the newest popup lies at this design box (on a 1024 x 768 bench).
+void ExpectPlaced(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
 
 // The bench with the board's forms parsed and their values in the cache, as a session has them.
 class FormsBench : public DialogBench {

@@ -31,6 +31,23 @@ class SaveResetTest : public FormsBench {
   }
 };
 
+using L = frontend::LayoutType;
+// Both dialogs' trees: the popup, its backdrop and band, a column of title, help, rule and list, the buttons.
+constexpr TableRow kSaveResetTree[] = {
+    {40960, 0, L::Popup, 0x10100, 40970},          {40961, 40960, L::Picture, 0, 40971},
+    {40962, 40960, L::Picture, 0, 40972},          {40963, 40960, L::ControlRow, 0, 40973},
+    {40964, 40963, L::Caption, 0x10030, 40974},    {40966, 40963, L::Caption, 0x10030, 40976},
+    {40965, 40963, L::Separator, 0, 40975},        {40967, 40963, L::OptionList, 0x1001E, 40977},
+    {40968, 40960, L::PushButton, 0x10030, 40978}, {40969, 40960, L::PushButton, 0x10030, 40979},
+};
+constexpr TableRow kLastModifiedTree[] = {
+    {40960, 0, L::Popup, 0x10100, 40969},          {40961, 40960, L::Picture, 0, 40970},
+    {40962, 40960, L::Picture, 0, 40971},          {40963, 40960, L::ControlRow, 0, 40972},
+    {40964, 40963, L::Caption, 0x10030, 40973},    {40966, 40963, L::Caption, 0x10030, 40975},
+    {40965, 40963, L::Separator, 0, 40974},        {40967, 40963, L::OptionList, 0x1001E, 40976},
+    {40968, 40960, L::PushButton, 0x10030, 40977},
+};
+
 constexpr char16_t kWait[] = u"Setup Key Wait (seconds)", kUpdate[] = u"Firmware Update at Next Setup Entry";
 
 TEST_F(SaveResetTest, ListsExactlyTheChangesAndOkRecordsThemAndResets) {
@@ -42,6 +59,9 @@ TEST_F(SaveResetTest, ListsExactlyTheChangesAndOkRecordsThemAndResets) {
   script->Then([&] {
     for (const std::u16string& line : lines) EXPECT_TRUE(Shows(line));
     EXPECT_FALSE(Shows(u"[2026/12/29 04:05:06]"));  // the stamp is only recorded
+    ExpectTableTree(kSaveResetTree);
+    ExpectPlaced(40968, 498, 594, 130, 35);
+    ExpectPlaced(40969, 638, 594, 130, 35);
     Shot("save_and_reset");
   });
   script->Enter();  // Ok has the focus
@@ -198,6 +218,8 @@ TEST_F(SaveResetTest, LastModifiedShowsTheStampFirstAndToleratesAnUnterminatedLo
       for (const std::u16string& line : c.shown) EXPECT_TRUE(Shows(line));
       EXPECT_FALSE(Shows(u"Ok"));
       if (c.shown.size() == 2) Shot("last_modified");
+      ExpectTableTree(kLastModifiedTree);
+      ExpectPlaced(40968, 638, 594, 130, 35);
     });
     script->Enter();  // Cancel has the focus
     frontend::ShowLastModifiedDialog();
