@@ -106,9 +106,9 @@ class DateTimeTest : public DialogBench {
     clock.now += ms;
   }
   // From the month field down the rows to Save: Left and Right move within a row, Up and Down between rows.
+  // From the month field over the other five fields to Save: Down walks every field of the popup in turn.
   void ToSave() {
-    script->Key(efi::scan::kDown);
-    script->Key(efi::scan::kDown);
+    for (int field = 0; field < 6; field++) script->Key(efi::scan::kDown);
   }
 };
 

@@ -24,7 +24,7 @@ class CPopupContainer : public CPageContainer {
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
   void OnMessage(uint32_t code) override;
   // A popup's children are its rows, which the arrows and Tab cycle through.
-  CWidget* ChildHost() const override { return Rows(); }
+  CWidget* ChildHost() const override { return client(); }
   // The popup's timer is no input: it reports whether or not the popup itself takes input (a popup built
   // from a table is not enabled; its rows are).
   void OnTimerTick() override { ReportToOwner(kTimerEvent); }
