@@ -181,14 +181,9 @@ void CFrontEndSession::LoadFonts() {
   embedded_font_ = files_.ReadAll(kEmbeddedFontName);
   (void)gui_->fonts().SetEmbedded(embedded_font_);
   for (const efi::Guid& file : kBoardFontFiles) {
-    uint64_t count = 0;
-    efi::Handle* handles = nullptr;
-    if (efi::IsError(platform::Boot().LocateHandleBuffer(
-            efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
-      continue;
     void* bytes = nullptr;
     size_t size = 0;
-    if (efi::IsError(engine::ReadFileRawSection(file, &bytes, &size, size_t(count), handles))) continue;
+    if (efi::IsError(engine::ReadFirmwareFileRawSection(file, &bytes, &size))) continue;
     if (size) (void)gui_->fonts().Add(file, {static_cast<const uint8_t*>(bytes), size});
     efi::Ignore(platform::Boot().FreePool(bytes));
   }

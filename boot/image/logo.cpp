@@ -347,14 +347,9 @@ void DrawBadgingImages(bool* may_change_mode, bool* failed) {
 }  // namespace
 
 void ShowPostScreen() {
-  uint64_t count = 0;
-  efi::Handle* handles = nullptr;
   void* file = nullptr;
   size_t size = 0;
-  bool have_logo =
-      !efi::IsError(platform::Boot().LocateHandleBuffer(
-          efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)) &&
-      !efi::IsError(engine::ReadFileRawSection(kBoardLogoFileGuid, &file, &size, count, handles));
+  bool have_logo = !efi::IsError(engine::ReadFirmwareFileRawSection(kBoardLogoFileGuid, &file, &size));
   engine::PoolPtr<uint8_t> owned(static_cast<uint8_t*>(file));
   bool failed = false, may_change_mode = true;
   logo.draw_state = 1;

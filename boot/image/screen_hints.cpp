@@ -70,16 +70,9 @@ bool HintSwitchedOff() {
 }
 
 engine::PoolPtr<uint8_t> ReadHintPicture(size_t* size) {
-  uint64_t count = 0;
-  efi::Handle* handles = nullptr;
   void* file = nullptr;
   *size = 0;
-  if (efi::IsError(platform::Boot().LocateHandleBuffer(
-          efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
-    return {};
-  // The section reader frees the handle array.
-  if (efi::IsError(engine::ReadFileRawSection(kLargeScreenHintFileGuid, &file, size, count, handles)))
-    return {};
+  if (efi::IsError(engine::ReadFirmwareFileRawSection(kLargeScreenHintFileGuid, &file, size))) return {};
   return engine::PoolPtr<uint8_t>(static_cast<uint8_t*>(file));
 }
 

@@ -137,14 +137,7 @@ uint16_t DrawSmallLogo() {
   int64_t y = height > area_height ? int64_t((height - area_height) / 2) : 0;
   void* file = nullptr;
   size_t size = 0;
-  uint64_t count = 0;
-  efi::Handle* handles = nullptr;
-  if (efi::IsError(platform::Boot().LocateHandleBuffer(
-          efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
-    return 0;
-  efi::Status found = engine::ReadFileRawSection(kSmallLogoFileGuid, &file, &size, count, handles);
-  efi::Ignore(platform::Boot().FreePool(handles));
-  if (efi::IsError(found)) return 0;
+  if (efi::IsError(engine::ReadFirmwareFileRawSection(kSmallLogoFileGuid, &file, &size))) return 0;
   engine::PoolPtr<uint8_t> owned(static_cast<uint8_t*>(file));
   uint64_t logo_width = 0, logo_height = 0;
   efi::Status drawn =

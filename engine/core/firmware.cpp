@@ -37,6 +37,15 @@ efi::Status ReadFileRawSection(const efi::Guid& file, void** buffer, size_t* siz
   return result;
 }
 
+efi::Status ReadFirmwareFileRawSection(const efi::Guid& file, void** buffer, size_t* size) {
+  uint64_t count = 0;
+  efi::Handle* handles = nullptr;
+  if (efi::IsError(platform::Boot().LocateHandleBuffer(
+          efi::LocateSearch::ByProtocol, &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
+    return EFI_NOT_FOUND;
+  return ReadFileRawSection(file, buffer, size, size_t(count), handles);
+}
+
 void* FindConfigurationTable(const efi::Guid& guid) {
   efi::SystemTable* table = platform::Sys().table;
   if (!table || !table->configuration_table) return nullptr;

@@ -15,6 +15,8 @@ namespace engine {
 // array is freed in every case. EFI_BUFFER_TOO_SMALL ends the search at once; none: EFI_NOT_FOUND.
 efi::Status ReadFileRawSection(const efi::Guid& file, void** buffer, size_t* size, size_t handle_count,
                                efi::Handle* handles);
+// The same from every Firmware Volume 2 of the system; EFI_NOT_FOUND when there is none.
+efi::Status ReadFirmwareFileRawSection(const efi::Guid& file, void** buffer, size_t* size);
 void* FindConfigurationTable(const efi::Guid& guid);
 // The first capsule HOB after the given one; EFI_NOT_FOUND at the end of the list.
 efi::Status NextCapsuleHob(const efi::HobHeader** hob);

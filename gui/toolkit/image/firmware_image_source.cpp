@@ -7,16 +7,9 @@
 namespace gui {
 
 std::vector<uint8_t> CFirmwareImageSource::ReadVolumeFile(const efi::Guid& file) {
-  uint64_t count = 0;
-  efi::Handle* handles = nullptr;
-  if (!boot_ ||
-      efi::IsError(boot_->LocateHandleBuffer(efi::LocateSearch::ByProtocol,
-                                             &efi::kFirmwareVolume2ProtocolGuid, nullptr, &count, &handles)))
-    return {};
   void* data = nullptr;
   size_t size = 0;
-  if (efi::IsError(engine::ReadFileRawSection(file, &data, &size, size_t(count), handles)) || !data)
-    return {};
+  if (!boot_ || efi::IsError(engine::ReadFirmwareFileRawSection(file, &data, &size)) || !data) return {};
   std::vector<uint8_t> bytes;
   if (size <= CFileAccess::kLargestWholeFile)
     bytes.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
