@@ -18,24 +18,6 @@ namespace frontend {
 // The front end's text face, as the tables name it.
 inline constexpr efi::Guid kTextFontGuid = efi::MakeGuid("10131007-9EDD-469F-A07A-6D875C1FF85F");
 
-// An attribute-set table written as data from several runs of rows (a screen's own sets and the looks it
-// shares with other popups), joined in order at compile time.
-template <size_t N>
-struct SetTable {
-  std::array<AttributeSetRow, N> rows{};
-  size_t count = 0;
-  constexpr SetTable& Add(const AttributeSetRow& row) {
-    rows[count++] = row;
-    return *this;
-  }
-  template <size_t M>
-  constexpr SetTable& Add(const std::array<AttributeSetRow, M>& run) {
-    for (const AttributeSetRow& row : run) rows[count++] = row;
-    return *this;
-  }
-  constexpr std::span<const AttributeSetRow> sets() const { return {rows.data(), count}; }
-};
-
 // The look that the popups' push buttons share: white text and frame, the accent fill when focused. The
 // focused text is dark: white on the bright accent fill cannot be read.
 inline constexpr uint32_t kPopupWhite = 0xFFFFFFFF, kPopupAccent = 0xFF1CECFE, kPopupAccentFill = 0xCC1CECFE,

@@ -66,6 +66,24 @@ constexpr AttributeSetRow EndSet(uint32_t key) { return {key, 0, {}}; }
 // Ends the table.
 inline constexpr AttributeSetRow kEndOfSets{0, 0, {}};
 
+// An attribute-set table written as data from several runs of rows (a screen's own sets and the looks it
+// shares with other screens), joined in order at compile time.
+template <size_t N>
+struct SetTable {
+  std::array<AttributeSetRow, N> rows{};
+  size_t count = 0;
+  constexpr SetTable& Add(const AttributeSetRow& row) {
+    rows[count++] = row;
+    return *this;
+  }
+  template <size_t M>
+  constexpr SetTable& Add(const std::array<AttributeSetRow, M>& run) {
+    for (const AttributeSetRow& row : run) rows[count++] = row;
+    return *this;
+  }
+  constexpr std::span<const AttributeSetRow> sets() const { return {rows.data(), count}; }
+};
+
 // How many bytes of a row's value a code keeps, and how it is scaled; codes that are not listed get no entry.
 enum class AttributeScale : uint8_t {
   Drop,

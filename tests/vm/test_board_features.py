@@ -542,8 +542,9 @@ class TreeMapAcrossAReset(unittest.TestCase):
             enter_setup(m)
             m.wait_log("Setup: form 10004 shown with ")
             settled_shot(m, "board_my_favorite_reset_from.png")
-            m.keys("left")
-            self.assertEqual(m.wait_log("Setup: form 10003 shown with "), f"{2 + before} rows")
+            # The power-on keys may still be queued: the front end drops those behind the one it reads.
+            press_until(m, "left", "Setup: form 10003 shown with ")
+            self.assertEqual(m.log().rsplit("Setup: form 10003 shown with ", 1)[1].split()[0], str(2 + before))
             m.screenshot(SHOTS / "board_my_favorite_after_reset.png")
             m.shutdown()
             variables = m.variables()
