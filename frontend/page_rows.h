@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/page_nodes.h"
+#include "frontend/tree/item_key.h"
 
 namespace frontend {
 
