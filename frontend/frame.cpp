@@ -109,7 +109,10 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   host_->geometry = geometry_;
   host_->content_layer = gui_.ContentLayer();
   if (!host_->owner) host_->owner = &CurrentItemEvents();
-  tree_ = frame_table::BuildFrameTree(geometry_, this);
+  tree_ = frame_table::BuildFrameTree(geometry_, this,
+                                      board::BoardSwitch(board::kTrimmedScreensSwitch)
+                                          ? frame_table::Logo::LeftOut
+                                          : frame_table::Logo::Shown);
   auto find = [&](uint32_t id) {
     GuiItemNode* found = nullptr;
     ForEachNode(tree_.get(), [&](GuiItemNode& node) {

@@ -1,5 +1,7 @@
 #include "frontend/frame_table.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "engine/hii/version_strings.h"
@@ -23,12 +25,16 @@ using R = board_table::Rows<N>;
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text);
 constexpr uint32_t S(StringId id) { return uint32_t(id); }
 
+// The board's small logo, before the title.
+constexpr uint32_t kSmallLogoImage = 4;
+
 // The clock opens the date and time dialog.
 void OnFrameClock(GuiItemRecord&, const void*) { ShowDateTimeDialog(); }
 
 enum Set : uint32_t {
   kRootSet = 30720,
   kVersionLineSet = 30726,
+  kSmallLogoSet = 30724,
   kHeaderSet = 30727,
   kClockSet = 30729,
   kHotKeysSet = 30733,
@@ -56,6 +62,7 @@ static_assert(kFirstLegendKeySet + kLegendKeyCount == kSecondRuleSet && kSecondR
 constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, L::Picture, 0, kRoot, kRootSet},
     {nullptr, 0, 0, L::Picture, kRoot, kHeader, kHeaderSet},
+    {nullptr, 0, 0, L::Picture, kHeader, kSmallLogo, kSmallLogoSet},
     {nullptr, S(StringId::FrameTitle), kText, L::Caption, kHeader, kTitle, kTitleSet},
     {nullptr, S(StringId::LanguageName), kText, L::Caption, kHeader, kLanguage, kLanguageSet},
     {nullptr, S(StringId::FrameMyFavorite), kText, L::Caption, kHeader, kMyFavorite, kMyFavoriteSet},
@@ -87,7 +94,7 @@ constexpr LayoutRow kRows[] = {
     {nullptr, uint32_t(engine::kVersionLineString), kText, L::Caption, kBottomBar, kVersionLine,
      kVersionLineSet},
 };
-static_assert(std::size(kRows) == 27);
+static_assert(std::size(kRows) == 28);
 
 // A plain panel in one colour.
 constexpr R<5> Panel(uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h, uint32_t ground) {
@@ -123,7 +130,8 @@ constexpr R<6> Rule(uint32_t key, int32_t x) {
 constexpr auto kSets =
     Join(Panel(kRootSet, 0, 0, 1024, 768, colour::kBackdrop), End(kRootSet),  //
          Panel(kHeaderSet, 0, 0, 1024, 60, colour::kBand), End(kHeaderSet),
-         Text(kTitleSet, 24, 0, 360, 60, colour::kText, 24, 0),  //
+         Box(kSmallLogoSet, 19, 15, 67, 14), Picture(kSmallLogoSet, kSmallLogoImage), End(kSmallLogoSet),
+         Text(kTitleSet, 105, 0, 210, 60, colour::kText, 24, 0),  //
          Tool(kLanguageSet, 322, kToolTop, 96, kToolHeight, kToolText),
          Tool(kMyFavoriteSet, 424, kToolTop, 126, kToolHeight, kToolText),
          Tool(kFanPageSet, 556, kToolTop, 140, kToolHeight, kToolText),
@@ -184,8 +192,15 @@ uint32_t ItemTypeOf(uint32_t id) {
 std::span<const LayoutRow> Rows() { return kRows; }
 std::span<const AttributeSetRow> Sets() { return kSets; }
 
-std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void* context) {
-  std::unique_ptr<GuiItemNode> root = BuildLayoutTree(kRows, kSets, geometry, &ItemTypeOf, context);
+std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void* context, Logo logo) {
+  std::array<LayoutRow, std::size(kRows)> rows;
+  std::copy(std::begin(kRows), std::end(kRows), rows.begin());
+  size_t count = rows.size();
+  // A board that trims its screens has no small logo in the header.
+  constexpr uint32_t kLeftOut[] = {kSmallLogo};
+  if (logo == Logo::LeftOut) efi::Ignore(RemoveLayoutRows(rows, count, kLeftOut));
+  std::unique_ptr<GuiItemNode> root =
+      BuildLayoutTree(std::span(rows.data(), count), kSets, geometry, &ItemTypeOf, context);
   // The clock's row handler is what its item calls when it is chosen.
   if (root) BindButtonHandlers(*root);
   return root;

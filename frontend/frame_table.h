@@ -17,6 +17,7 @@ namespace frontend::frame_table {
 enum Row : uint32_t {
   kRoot = 28672,
   kVersionLine = 28678,
+  kSmallLogo = 28676,
   kHeader = 28679,
   kClock = 28681,
   kHotKeys = 28685,
@@ -52,7 +53,10 @@ inline constexpr uint32_t kFrameRootItem = 0x10014;
 std::span<const LayoutRow> Rows();
 std::span<const AttributeSetRow> Sets();
 
-// The frame's tree, its nodes' records static items of the frame's item types.
-std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void* context);
+// The frame's tree, its nodes' records static items of the frame's item types; with the logo left out (the
+// board's switch that trims its screens) the small logo's row is dropped before the build.
+enum class Logo : uint8_t { Shown, LeftOut };
+std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void* context,
+                                            Logo logo = Logo::Shown);
 
 }  // namespace frontend::frame_table

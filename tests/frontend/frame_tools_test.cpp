@@ -184,3 +184,27 @@ TEST(FrameTable, TheFrameOnScreenIsItsTablesTree) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t CountNodes(frontend::GuiItemNode* root) {
+  size_t count = 0;
+  frontend::ForEachNode(root, [&](frontend::GuiItemNode&) { count++; });
+  return count;
+}
+
+// A board that trims its screens drops the small logo's row before the frame is built; every other row stays.
+TEST(FrameTable, TheBoardsTrimSwitchLeavesOutTheSmallLogo) {
+  frontend::ScreenGeometry geometry;
+  auto whole = frontend::frame_table::BuildFrameTree(geometry, nullptr);
+  auto trimmed =
+      frontend::frame_table::BuildFrameTree(geometry, nullptr, frontend::frame_table::Logo::LeftOut);
+  ASSERT_TRUE(whole && trimmed);
+  EXPECT_EQ(CountNodes(whole.get()), frontend::frame_table::Rows().size());
+  EXPECT_EQ(CountNodes(trimmed.get()), frontend::frame_table::Rows().size() - 1);
+  EXPECT_NE(FindRow(*whole, frontend::frame_table::kSmallLogo), nullptr);
+  EXPECT_EQ(FindRow(*trimmed, frontend::frame_table::kSmallLogo), nullptr);
+  EXPECT_NE(FindRow(*trimmed, frontend::frame_table::kTitle), nullptr);
+}
+
+}  // namespace
