@@ -160,11 +160,21 @@ CAdvancedFrame::~CAdvancedFrame() {
   shown_ = nullptr;
   kept_.clear();
   monitor_.reset();
+  if (faq_) DetachTreeWidgets(*faq_);
+  faq_.reset();
   if (tree_) DetachTreeWidgets(*tree_);
   tree_.reset();
 }
 
 bool CAdvancedFrame::shown() const { return WidgetOf(tree_.get())->visible(); }
+
+gui::CContainer* CAdvancedFrame::FindById(GuiItemNode& root, uint32_t id) {
+  gui::CContainer* found = nullptr;
+  ForEachNode(&root, [&](GuiItemNode& node) {
+    if (!found && node.id == id) found = node.container.get();
+  });
+  return found;
+}
 
 gui::CWidget* CAdvancedFrame::WidgetOf(const GuiItemNode* node) {
   gui::CContainer* container = node ? node->container.get() : nullptr;
@@ -545,7 +555,12 @@ void CAdvancedFrame::ApplyLanguage() {
   InvalidateItemTree(*tree_);
   RefreshItemTree(*host_, *tree_);
   monitor_->ShowLanguage();
-  if (faq_.text) faq_.text->SetText(ProgramString(uint16_t(StringId::PimFaqText)));
+  if (faq_) {
+    bool faq_up = faq_shown();
+    InvalidateItemTree(*faq_);
+    RefreshItemTree(*host_, *faq_);
+    WidgetOf(faq_.get())->SetVisible(faq_up);
+  }
   ShowClockLanguage();
   std::u16string title;
   uint16_t parent = 0;

@@ -12,7 +12,6 @@
 #include "frontend/geometry.h"
 #include "frontend/page_slide.h"
 #include "frontend/pages/form_page.h"
-#include "frontend/screens/faq_popup.h"
 #include "frontend/screens/hw_monitor_panel.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
@@ -121,7 +120,7 @@ class CAdvancedFrame final : public gui::IKeyListener,
   void PressButton(FrameButton button);
   gui::CWidget* button_widget(FrameButton button) const;
   CHwMonitorPanel* monitor() const { return monitor_.get(); }
-  bool faq_shown() const { return faq_.popup && faq_.popup->visible(); }
+  bool faq_shown() const;
   // The language question changed (here or on another screen): every text of the frame and the page is read
   // again in the new language.
   void ApplyLanguage();
@@ -138,6 +137,8 @@ class CAdvancedFrame final : public gui::IKeyListener,
   // The text of a caption that the frame computes (a tab's title, the page's title, the help line).
   static void SetCaption(GuiItemNode* node, std::u16string_view text);
   static gui::CWidget* WidgetOf(const GuiItemNode* node);
+  // The container of the first node of a tree with this row id, or null.
+  static gui::CContainer* FindById(GuiItemNode& root, uint32_t id);
   void AddTabs();
   // A tab in its look: lit when it is the selected one.
   void ShowTabLook(GuiItemNode& tab, bool selected);
@@ -183,7 +184,7 @@ class CAdvancedFrame final : public gui::IKeyListener,
   GuiItemNode* buttons_[kFrameButtonCount] = {};
   size_t hovered_ = kFrameButtonCount;  // the button under the pointer
   std::unique_ptr<CHwMonitorPanel> monitor_;
-  FaqPopup faq_;
+  std::unique_ptr<GuiItemNode> faq_;
   GuiItemNode* page_area_ = nullptr;
   GuiItemNode* help_text_ = nullptr;
   // The form pages shown so far, each with its focus chain while it is hidden.

@@ -56,6 +56,11 @@ enum Set : uint32_t {
   kLegendSet = 30783,
   kFirstLegendKeySet = 30784,
   kSecondRuleSet = 30789,
+  kFaqRootSet = 30774,
+  kFaqGroundSet = 30775,
+  kFaqPanelSet = 30776,
+  kFaqEmblemSet = 30777,
+  kFaqTextSet = 30778,
 };
 static_assert(kFirstLegendKeySet + kLegendKeyCount == kSecondRuleSet && kSecondRuleSet < kTabMarkerSet);
 
@@ -163,6 +168,28 @@ constexpr auto kSets =
               Text(kSelectedTabSet, 0, 4, 150, 40, colour::kText, 16, 1)),
          Panel(kTabMarkerSet, 0, 37, 150, 3, colour::kAccent), End(kTabMarkerSet), EndOfSets());
 
+// The FAQ popup: the emblem beside the line that sends the user to the FAQ page, in an accent frame over the
+// FAQ button.
+constexpr LayoutRow kFaqRows[] = {
+    {nullptr, 0, 0, L::Picture, 0, kFaqRoot, kFaqRootSet},
+    {nullptr, 0, 0, L::Picture, kFaqRoot, kFaqGround, kFaqGroundSet},
+    {nullptr, 0, 0, L::Picture, kFaqRoot, kFaqPanel, kFaqPanelSet},
+    {nullptr, 0, 0, L::Picture, kFaqPanel, kFaqEmblem, kFaqEmblemSet},
+    {nullptr, S(StringId::PimFaqText), kText, L::Caption, kFaqPanel, kFaqText, kFaqTextSet},
+};
+constexpr uint32_t kFaqEmblemImage = 2573, kFaqButton = 0xFF1D2630;
+constexpr auto kFaqSets =
+    Join(Panel(kFaqRootSet, 408, 609, 300, 100, colour::kAccent), End(kFaqRootSet),
+         Panel(kFaqGroundSet, 1, 1, 298, 98, kFaqButton), End(kFaqGroundSet),  //
+         Box(kFaqPanelSet, 0, 0, 300, 100), End(kFaqPanelSet), Box(kFaqEmblemSet, 10, 10, 81, 81),
+         Picture(kFaqEmblemSet, kFaqEmblemImage), End(kFaqEmblemSet),
+         Join(Box(kFaqTextSet, 101, 10, 189, 81),
+              R<4>{Attr(kFaqTextSet, code::kTextColour, colour::kText),
+                   Attr(kFaqTextSet, code::kFontSize, 13), Attr(kFaqTextSet, code::kTextAlignment, 0),
+                   Attr(kFaqTextSet, gui::CCaptionContainer::kVerticalAlignment, 1)},
+              End(kFaqTextSet)),
+         EndOfSets());
+
 uint32_t ItemTypeOf(uint32_t id) {
   switch (id) {
     case kRoot:
@@ -177,6 +204,12 @@ uint32_t ItemTypeOf(uint32_t id) {
       return it::kTextItemToo;
     case kTabBar:
       return 0x1000F;
+    case kFaqRoot:
+      return it::kDialogRoot;
+    case kFaqEmblem:
+      return it::kTextButton;
+    case kFaqText:
+      return it::kText;
     case kPageArea:
       return it::kPage;
     default:
@@ -204,6 +237,10 @@ std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void
   // The clock's row handler is what its item calls when it is chosen.
   if (root) BindButtonHandlers(*root);
   return root;
+}
+
+std::unique_ptr<GuiItemNode> BuildFaqPopup(const ScreenGeometry& geometry, void* context) {
+  return BuildLayoutTree(kFaqRows, kFaqSets, geometry, &ItemTypeOf, context);
 }
 
 }  // namespace frontend::frame_table

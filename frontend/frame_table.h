@@ -41,6 +41,12 @@ enum Row : uint32_t {
   kLegend = 28728,
   kFirstLegendKey = 28729,
   kTabMarker = 28734,
+  // The FAQ popup's rows.
+  kFaqRoot = 28719,
+  kFaqGround = 28720,
+  kFaqPanel = 28721,
+  kFaqEmblem = 28722,
+  kFaqText = 28723,
 };
 inline constexpr uint32_t kLegendKeyCount = 5;
 
@@ -58,5 +64,8 @@ std::span<const AttributeSetRow> Sets();
 enum class Logo : uint8_t { Shown, LeftOut };
 std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void* context,
                                             Logo logo = Logo::Shown);
+
+// The FAQ popup's tree (its own table, shown over the frame while the pointer is on its button).
+std::unique_ptr<GuiItemNode> BuildFaqPopup(const ScreenGeometry& geometry, void* context);
 
 }  // namespace frontend::frame_table

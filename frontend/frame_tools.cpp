@@ -4,6 +4,7 @@
 #include "engine/core/debug_print.h"
 #include "engine/hii/strings.h"
 #include "frontend/frame.h"
+#include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
 #include "frontend/palette.h"
 #include "frontend/screens/dialogs.h"
@@ -11,6 +12,7 @@
 #include "frontend/screens/language_choice.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/tree/item_model.h"
+#include "frontend/tree/widget_factory.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
@@ -38,15 +40,20 @@ constexpr ButtonLook kButtons[kFrameButtonCount] = {
     {kNoTooltip, TooltipEdge::kHide, efi::scan::kF7},
     {kNoTooltip, TooltipEdge::kHide, kNoKey},
 };
-inline constexpr uint16_t kFaqEmblem = 2573;
-// The FAQ popup stands over its button, in the band above the bottom bar.
-inline constexpr int32_t kFaqGap = 3, kBottomBarTop = kFrameLegendTop, kFaqLeft = 408;
-
 }  // namespace
 
 void CAdvancedFrame::BindButtons() {
-  faq_ = BuildFaqPopup(WidgetOf(tree_.get()), geometry_, kFaqLeft, kBottomBarTop - kFaqPopupHeight - kFaqGap,
-                       gui_.images().ById(gui::kImagePackageGuid, kFaqEmblem));
+  faq_ = frame_table::BuildFaqPopup(geometry_, this);
+  if (!faq_) return;
+  ShowTree(*host_, *faq_, WidgetOf(tree_.get()));
+  if (auto* text = static_cast<gui::CCaptionContainer*>(FindById(*faq_, frame_table::kFaqText)))
+    text->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+  if (gui::CWidget* popup = WidgetOf(faq_.get())) popup->SetVisible(false);
+}
+
+bool CAdvancedFrame::faq_shown() const {
+  gui::CWidget* popup = WidgetOf(faq_.get());
+  return popup && popup->visible();
 }
 
 gui::CWidget* CAdvancedFrame::button_widget(FrameButton button) const {
@@ -66,9 +73,10 @@ void CAdvancedFrame::LightButton(size_t button, bool lit) {
 }
 
 void CAdvancedFrame::ShowFaq(bool shown) {
-  if (!faq_.popup || faq_.popup->visible() == shown) return;
-  faq_.popup->SetVisible(shown);
-  if (shown) faq_.popup->BringToFront();
+  gui::CWidget* popup = WidgetOf(faq_.get());
+  if (!popup || popup->visible() == shown) return;
+  popup->SetVisible(shown);
+  if (shown) popup->BringToFront();
   engine::DebugLog(shown ? "Setup: frame FAQ shown\n" : "Setup: frame FAQ hidden\n");
 }
 
