@@ -163,7 +163,8 @@ constexpr auto kSets =
          Tool(kFaqSet, 408, kBarTop, 180, kBarHeight, kBarText),
          Text(kVersionLineSet, 0, 34, 1024, 20, colour::kDimText, 12, 1),
          // What the frame adds at run time: the tabs (the selected one lit) and the selected tab's marker.
-         Join(R<1>{Attr(kTabSet, code::kBackground, kClear)}, Text(kTabSet, 0, 4, 150, 40, colour::kDimText, 16, 1)),
+         Join(R<1>{Attr(kTabSet, code::kBackground, kClear)},
+              Text(kTabSet, 0, 4, 150, 40, colour::kDimText, 16, 1)),
          Join(R<1>{Attr(kSelectedTabSet, code::kBackground, colour::kTabSelected)},
               Text(kSelectedTabSet, 0, 4, 150, 40, colour::kText, 16, 1)),
          Panel(kTabMarkerSet, 0, 37, 150, 3, colour::kAccent), End(kTabMarkerSet), EndOfSets());
