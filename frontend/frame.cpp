@@ -184,6 +184,8 @@ gui::CWidget* CAdvancedFrame::WidgetOf(const GuiItemNode* node) {
 void CAdvancedFrame::SetCaption(GuiItemNode* node, std::u16string_view text) {
   gui::CControlContainer* caption = node ? node->control() : nullptr;
   if (!caption) return;
+  // A caption keeps its text for an empty value: an empty text goes to its label itself.
+  if (text.empty()) return static_cast<gui::CCaptionContainer*>(caption)->label()->SetText(text);
   caption->SetValueType(gui::ValueType::Text);
   caption->SetValue(gui::TextValue(text));
 }
@@ -442,6 +444,8 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
   shown_page_ = page;
   if (current_ < tabs_.size()) tabs_[current_].last_page = page;
   SetCaption(page_title_, title);
+  // The help is the focused row's: a page without a row to focus shows none.
+  SetCaption(help_text_, {});
   if (shown_) HidePage(*shown_);
   shown_ = nullptr;
   const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
