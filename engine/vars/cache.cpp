@@ -171,15 +171,6 @@ efi::Status SetVariableById(uint32_t id, const void* data, size_t size) {
   return EFI_SUCCESS;
 }
 
-void* GetVariableValue(uint32_t id, size_t* size) {
-  size_t wanted = 0;
-  if (void* copy = GetCachedVariableCopy(id, &wanted)) {
-    *size = wanted;
-    return copy;
-  }
-  return GetVariableById(id, size);
-}
-
 void FreeVariableCache() {
   VariableCacheState& s = State();
   FreeEntries(s.snapshot, s.snapshot_count);
@@ -435,6 +426,15 @@ void ReloadCachedVariable(uint32_t id) {
   VariableCacheState& s = State();
   if (!s.cache && efi::IsError(LoadVariableCache(nullptr))) return;
   if (s.cache && id < s.cache_count) RefreshCacheEntry(&s.cache[id], id);
+}
+
+void ReloadCachedVariableNamed(const efi::Char16* name, const efi::Guid& guid) {
+  VariableCacheState& s = State();
+  const auto& variables = Tables().variables;
+  for (uint32_t id = 0; s.cache && id < s.cache_count && id < variables.Count(); id++) {
+    const SetupVariableRecord* v = variables.At(id);
+    if (v && v->guid == guid && SameVariableName(v->name, name)) RefreshCacheEntry(&s.cache[id], id);
+  }
 }
 
 efi::Status ReplaceCachedVariable(uint32_t id, const void* data, size_t size) {

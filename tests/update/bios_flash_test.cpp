@@ -12,7 +12,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/context.h"
+#include "engine/data/setup_data.h"
 #include "engine/hii/version_strings.h"
+#include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
 #include "platform/uefi/board_setup.h"
 #include "platform/uefi/component_name.h"
 #include "platform/uefi/device_path.h"
@@ -621,6 +625,26 @@ TEST(FlashSession, LeavingClearsTheRequestAndResetsWithoutSetup) {
     std::u16string line = folder->lines[0];
     EXPECT_EQ(line, u"00/00/0 00:00             10        A.CAP") << std::string(line.begin(), line.end());
   }
+}
+
+// The setup keeps "EnterPimUpdate" among its values (a Tool page question sets it). A save after the utility
+// ran must not write the request back from the session's copy: the utility opens once per request.
+TEST(FlashSession, ASaveAfterTheUtilityDoesNotAskForItAgain) {
+  host::Machine m(host::Options{});
+  ProgramStrings strings(m);
+  update::Resident().Forget();
+  engine::ResetContext();
+  ASSERT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
+  ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  m.SetVariable(u"EnterPimUpdate", update::kEnterPimUpdateGuid, Bytes{1}, 7);
+  ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  FrontEnd front_end;
+  auto folder = std::make_unique<update::FlashFolder>();
+  host::Outcome outcome = m.Run([&] { return update::RunFlashUtility(*folder, front_end); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(engine::SaveAllChanges().status, EFI_SUCCESS);
+  EXPECT_EQ(m.Variable(u"EnterPimUpdate", update::kEnterPimUpdateGuid), Bytes{0});
+  engine::ResetContext();
 }
 
 }  // namespace
