@@ -8,7 +8,10 @@ import hashlib
 import os
 import unittest
 
+from PIL import Image
+
 from harness import FIRMWARE, Machine
+from test_boot_logo import LOGO_BLUE, near
 from test_frontend_more import SECURITY_FORM, to_tab
 from test_main_road import FORM_SHOWN, POPUP_UP, SESSION_UP, START_FORM, press_until
 
@@ -19,6 +22,15 @@ FIELD = 40  # bytes: user's first, then the administrator's
 FULL_SCREEN_LOGO = 2
 # A sealed field: marker, round count (log2), salt, hash.
 MARKER, ROUNDS_LOG2, SALT, HASH = b"\x50\x01", 13, 16, 21
+
+
+BOX_BLUE = (0, 0, 0x98)  # the prompt box's background (attribute 0x1F)
+
+
+def count(shot, colour, tolerance=8):
+    pixels = shot.load()
+    return sum(near(pixels[x, y], colour, tolerance) for x in range(0, shot.size[0], 2)
+               for y in range(0, shot.size[1], 2))
 
 
 def seal(text):
@@ -69,6 +81,20 @@ class PowerOnPasswords(unittest.TestCase):
             press_until(m, "delete", SESSION_UP)
             m.wait_log(FORM_SHOWN.format(START_FORM))
             self.assertEqual(m.log().count("Password: asked"), 1)
+
+    def test_the_logo_comes_back_after_the_password_in_quiet_boot(self):
+        # The prompt is asked before the power-on screen is drawn, so the logo follows it.
+        with Machine(preset=self.preset) as m:
+            m.wait_log("Password: asked")
+            box = Image.open(m.screenshot()).convert("RGB")
+            m.type("user", gap=0.2)
+            m.keys("ret")
+            m.wait_log("Password: accepted")
+            m.wait_log("loader: calling the post-to-boot flow")
+            after = Image.open(m.screenshot()).convert("RGB")
+        self.assertGreater(count(box, BOX_BLUE), 1000, "the prompt's box is on the screen")
+        self.assertGreater(count(after, LOGO_BLUE, 40), 50, "the logo is on the screen again")
+        self.assertEqual(count(after, BOX_BLUE), 0, "nothing of the prompt is left")
 
     def test_three_wrong_passwords_are_refused(self):
         with Machine(preset=self.preset) as m:
