@@ -411,8 +411,12 @@ TEST(CapsuleLookup, FirstPassingBlockWithTheImagesOwnSize) {
 TEST_F(BiosFlash, FlashUpdateBootModeFlashesTheCapsule) {
   InstallResident();
   Bytes file = Wrapped(SignedImage(keys_), 28);
+  // The platform hands the capsule over in whole pages: the block is longer than the image. The image is
+  // taken at its own size; with the block's length the bytes past its signed end would refuse it.
+  Bytes paged = file;
+  paged.resize((file.size() + 4095) / 4096 * 4096, 0);
   HobList list(update::kBootModeFlashUpdate);
-  list.Capsule(file, file.size() + 0);
+  list.Capsule(paged, paged.size());
   list.Close();
   machine_.InstallConfigurationTable(efi::kHobListGuid, list.bytes.data());
   host::Outcome outcome = machine_.Run([&] {
