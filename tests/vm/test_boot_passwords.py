@@ -20,6 +20,7 @@ OLDER_ATTRIBUTES = 7  # non-volatile, boot service, runtime
 FIRMWARE_ONLY = 3  # non-volatile, boot service
 FIELD = 40  # bytes: user's first, then the administrator's
 FULL_SCREEN_LOGO = 2
+TEXT_SCREEN = 0
 # A sealed field: marker, round count (log2), salt, hash.
 MARKER, ROUNDS_LOG2, SALT, HASH = b"\x50\x01", 13, 16, 21
 
@@ -40,8 +41,8 @@ def seal(text):
                                                                        HASH)
 
 
-def record(user, admin):
-    return seal(user) + seal(admin) + bytes([FULL_SCREEN_LOGO])
+def record(user, admin, quiet=FULL_SCREEN_LOGO):
+    return seal(user) + seal(admin) + bytes([quiet])
 
 
 @unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
@@ -82,19 +83,22 @@ class PowerOnPasswords(unittest.TestCase):
             m.wait_log(FORM_SHOWN.format(START_FORM))
             self.assertEqual(m.log().count("Password: asked"), 1)
 
-    def test_the_logo_comes_back_after_the_password_in_quiet_boot(self):
-        # The prompt is asked before the power-on screen is drawn, so the logo follows it.
-        with Machine(preset=self.preset) as m:
-            m.wait_log("Password: asked")
-            box = Image.open(m.screenshot()).convert("RGB")
-            m.type("user", gap=0.2)
-            m.keys("ret")
-            m.wait_log("Password: accepted")
-            m.wait_log("loader: calling the post-to-boot flow")
-            after = Image.open(m.screenshot()).convert("RGB")
-        self.assertGreater(count(box, BOX_BLUE), 1000, "the prompt's box is on the screen")
-        self.assertGreater(count(after, LOGO_BLUE, 40), 50, "the logo is on the screen again")
-        self.assertEqual(count(after, BOX_BLUE), 0, "nothing of the prompt is left")
+    def test_the_power_on_screen_comes_back_after_the_password(self):
+        # The prompt is asked before the power-on screen is drawn, so the screen follows it: the logo in quiet
+        # boot, the text screen with the board's small logo at its top left otherwise.
+        for quiet, where in ((FULL_SCREEN_LOGO, "the logo"), (TEXT_SCREEN, "the text screen's small logo")):
+            with self.subTest(quiet=quiet), Machine(preset={PASSWORDS: (OLDER_ATTRIBUTES, record("user", "admin",
+                                                                                                   quiet))}) as m:
+                m.wait_log("Password: asked")
+                box = Image.open(m.screenshot()).convert("RGB")
+                m.type("user", gap=0.2)
+                m.keys("ret")
+                m.wait_log("Password: accepted")
+                m.wait_log("loader: calling the post-to-boot flow")
+                after = Image.open(m.screenshot()).convert("RGB")
+            self.assertGreater(count(box, BOX_BLUE), 1000, "the prompt's box is on the screen")
+            self.assertGreater(count(after, LOGO_BLUE, 40), 50, f"{where} is on the screen")
+            self.assertEqual(count(after, BOX_BLUE), 0, "nothing of the prompt is left")
 
     def test_three_wrong_passwords_are_refused(self):
         with Machine(preset=self.preset) as m:
