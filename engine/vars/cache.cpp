@@ -16,7 +16,6 @@
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "platform/system.h"
-#include "platform/uefi/device_path.h"
 #include "platform/variable_write.h"
 
 namespace engine {
@@ -653,19 +652,6 @@ efi::Status ApplyDefaultCachesAndOrders() {
   // Legacy BIOS describes; this platform has none, so the legacy order keeps no default.
   RunHook(HookId::DefaultBootOrders);
   return status;
-}
-
-bool IsUsbDevicePath(const void* device_path) {
-  constexpr uint8_t kUsb = 5, kUsbClass = 15, kUsbWwid = 16;
-  for (auto* node = static_cast<const efi::DevicePath*>(device_path); node;) {
-    if (node->type == efi::device_path::kEnd && node->subtype == efi::device_path::kEndEntire) return false;
-    if (node->type == efi::device_path::kMessaging &&
-        (node->subtype == kUsb || node->subtype == kUsbClass || node->subtype == kUsbWwid))
-      return true;
-    if (node->Length() < sizeof(efi::DevicePath)) return false;
-    node = reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<const uint8_t*>(node) + node->Length());
-  }
-  return false;
 }
 
 }  // namespace engine

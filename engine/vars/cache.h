@@ -102,7 +102,6 @@ efi::Status ApplyDefaultCachesAndOrders();
 // After formsets were added at run time: the caches grow to the new variable count; the new ids take what
 // storage holds, and the forms' defaults fill in only what storage did not give.
 efi::Status ResizeVariableCaches(uint32_t old_count);
-bool IsUsbDevicePath(const void* device_path);
 
 // The parsed questions' values in `cache` (one entry per variable id) against their ranges and options: the
 // number of values outside them; with TakeDefault each such value is replaced by its question's standard
