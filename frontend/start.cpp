@@ -100,11 +100,12 @@ efi::Status GuiStart(StartPlan& plan) {
     status = engine::forms::ProcessHiiChangeQueue();
     engine::DebugLog("Setup: form changes of the session start applied: %r\n", status);
   }
-  // The hardware monitor's lines, the fan table and the storage ports, once per session.
-  board::PrepareHardwareInfo();
   if (!session_language[0]) KeepSessionLanguage();
   engine::RunHook(engine::HookId::SetupStart);
   engine::RunHook(engine::HookId::SetupStartLate);
+  // The hardware monitor's lines, the fan table and the storage ports, once per session; after the hooks,
+  // one of which publishes the board setup interface that they need.
+  board::PrepareHardwareInfo();
   // The variable that a save marks when a reset is due starts the session unmarked.
   uint32_t reset_flag_variable = 0;
   if (engine::FindVariableByStoreId(&reset_flag_variable)) {

@@ -178,14 +178,4 @@ size_t TextMaxLineWidth(const efi::Char16* text) {
   return widest;
 }
 
-size_t CountTextLines(const efi::Char16* text) {
-  if (!text) return 0;
-  size_t lines = 1;
-  for (size_t i = 0; text[i]; i++) {
-    if (text[i] == u'\n') lines++;
-    if (text[i] == u'\r' && text[i + 1] != u'\n') lines++;
-  }
-  return lines;
-}
-
 }  // namespace textui

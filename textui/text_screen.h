@@ -50,9 +50,8 @@ struct TextLine {
   size_t start, length;
 };
 size_t WrapText(const efi::Char16* text, size_t width, TextLine* lines, size_t max_lines);
-// Widest line in cells (a wide glyph takes two) and the number of lines of a text split at line ends only.
+// Widest line in cells (a wide glyph takes two) of a text split at line ends only.
 size_t TextMaxLineWidth(const efi::Char16* text);
-size_t CountTextLines(const efi::Char16* text);
 
 namespace glyph {
 inline constexpr efi::Char16 kHorizontal = 0x2500, kVertical = 0x2502, kDownRight = 0x250C,

@@ -1,5 +1,6 @@
 #include "update/flash_session.h"
 
+#include "engine/vars/cache.h"
 #include "platform/system.h"
 #include "update/capsule_lookup.h"
 #include "update/update_texts.h"
@@ -56,8 +57,12 @@ efi::Status WriteEnterPimUpdate(uint8_t value) {
   if (efi::IsError(
           platform::Runtime().GetVariable(u"EnterPimUpdate", &kEnterPimUpdateGuid, &attributes, &size, &old)))
     attributes = kNonVolatileBootService;
-  return platform::Runtime().SetVariable(u"EnterPimUpdate", &kEnterPimUpdateGuid, attributes, sizeof(value),
-                                         &value);
+  efi::Status status = platform::Runtime().SetVariable(u"EnterPimUpdate", &kEnterPimUpdateGuid, attributes,
+                                                       sizeof(value), &value);
+  // The setup keeps the variable among its own values (a question of the Tool page sets it): its copy
+  // follows, or the next save would write the old request back and the utility would open at every start.
+  if (!efi::IsError(status)) engine::ReloadCachedVariableNamed(u"EnterPimUpdate", kEnterPimUpdateGuid);
+  return status;
 }
 
 void FormatFolderEntry(const FolderEntry& entry, char16_t* line, size_t capacity) {

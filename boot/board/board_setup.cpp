@@ -21,7 +21,6 @@ constexpr size_t kMessageTitleAt = 2, kMessagePackageAt = 8, kMessageTextAt = 16
 constexpr uint64_t kOwnPackageHandle = ~uint64_t(0);
 
 BoardSetupServices services;
-bool installed = false;
 
 // The session's cache, or null between sessions.
 const engine::VariableCacheState* SessionCache() {
@@ -130,10 +129,12 @@ efi::Status FindVariableByName(const efi::Char16* name, const efi::Guid* guid, v
 
 uint64_t InstallBoardSetupInterfaceHook(void*, uint64_t) {
   // Installed once on the driver's handle; every session announces it again.
-  if (!installed) {
+  void* found = nullptr;
+  if (efi::IsError(platform::Boot().LocateProtocol(&efi::kBoardSetupInterfaceGuid, nullptr, &found)) ||
+      found != &table) {
     efi::Handle handle = engine::Ctx().startup.image;
-    installed = !efi::IsError(platform::Boot().InstallProtocolInterface(
-        &handle, &efi::kBoardSetupInterfaceGuid, efi::InterfaceType::Native, &table));
+    efi::Ignore(platform::Boot().InstallProtocolInterface(&handle, &efi::kBoardSetupInterfaceGuid,
+                                                          efi::InterfaceType::Native, &table));
   }
   efi::Ignore(engine::SignalProtocolNotify(engine::step::kBoardSetupReady));
   return 0;

@@ -418,7 +418,6 @@ bool IsAddOnStorageController(const efi::DevicePath* path) {
 }
 
 LegacyRegion CurrentLegacyRegion() { return state.region; }
-const uint8_t* SecureVarPresentState() { return state.secure_var_present; }
 
 void ResetPlatformMembers() {
   for (auto& copy : state.cpu_copies) efi::Ignore(engine::FreePoolAndClear(&copy.data));

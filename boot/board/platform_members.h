@@ -42,7 +42,6 @@ struct LegacyRegion {
   uint64_t address = 0, size = 0;
 };
 LegacyRegion CurrentLegacyRegion();
-const uint8_t* SecureVarPresentState();  // 6 bytes
 void ResetPlatformMembers();
 
 }  // namespace boot

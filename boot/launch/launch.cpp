@@ -433,6 +433,4 @@ efi::DevicePath* NextFileSystemPath(int64_t* index, const efi::Char16* file_name
   return found;
 }
 
-efi::Handle LastStartedImage() { return BootCtx().last_started_image; }
-
 }  // namespace boot

@@ -44,6 +44,4 @@ efi::DevicePath* AppendFileNode(const efi::DevicePath* path, const efi::Char16* 
 // null and `*index` = -1 once they are used up. The caller frees the path.
 efi::DevicePath* NextFileSystemPath(int64_t* index, const efi::Char16* file_name);
 
-efi::Handle LastStartedImage();
-
 }  // namespace boot

@@ -293,8 +293,6 @@ efi::Status ApplyOsIndications() {
                        indications.size);
 }
 
-uint64_t ApplyOsIndicationsHook(void*, uint64_t) { return uint64_t(ApplyOsIndications()); }
-
 uint64_t InitPostMessageStateHook(void*, uint64_t) {
   engine::MessageArea& area = engine::TextScreen().message;
   uint8_t attribute = area.attribute;

@@ -104,7 +104,6 @@ void EFIAPI PollPostKeysOnTimer(efi::Event event, void* context);
 
 // Hook 5's member: OsIndications' boot-to-firmware-UI bit selects boot flow 4 once.
 efi::Status ApplyOsIndications();
-uint64_t ApplyOsIndicationsHook(void* object, uint64_t value);
 // Hook 5's member: the POST message area starts at its top left with the 80 x 24 limits, then
 // ApplyOsIndications.
 uint64_t InitPostMessageStateHook(void* object, uint64_t value);

@@ -54,19 +54,6 @@ void* FindConfigurationTable(const efi::Guid& guid) {
   return nullptr;
 }
 
-efi::Status NextCapsuleHob(const efi::HobHeader** hob) {
-  if (!hob || !*hob) return EFI_INVALID_PARAMETER;
-  const efi::HobHeader* h = *hob;
-  for (;;) {
-    if (h->type == efi::hob_type::kEndOfList || h->length < sizeof(efi::HobHeader)) return EFI_NOT_FOUND;
-    h = reinterpret_cast<const efi::HobHeader*>(reinterpret_cast<const uint8_t*>(h) + h->length);
-    if (h->type == efi::hob_type::kCapsule) {
-      *hob = h;
-      return EFI_SUCCESS;
-    }
-  }
-}
-
 efi::Status LocateStatusCodeSink(efi::StatusCodeProtocol** sink) {
   efi::StatusCodeProtocol*& cached = Ctx().status_code_sink;
   efi::Status status = EFI_SUCCESS;

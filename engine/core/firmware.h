@@ -18,8 +18,6 @@ efi::Status ReadFileRawSection(const efi::Guid& file, void** buffer, size_t* siz
 // The same from every Firmware Volume 2 of the system; EFI_NOT_FOUND when there is none.
 efi::Status ReadFirmwareFileRawSection(const efi::Guid& file, void** buffer, size_t* size);
 void* FindConfigurationTable(const efi::Guid& guid);
-// The first capsule HOB after the given one; EFI_NOT_FOUND at the end of the list.
-efi::Status NextCapsuleHob(const efi::HobHeader** hob);
 
 // The Status Code Runtime protocol, located on first use.
 efi::Status LocateStatusCodeSink(efi::StatusCodeProtocol** sink);

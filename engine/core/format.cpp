@@ -239,14 +239,6 @@ int FormatAsciiList(char* out, size_t size, const char* format, va_list argument
   return int(Format(o, format, arguments, Dialect::Debug));
 }
 
-int FormatAscii(char* out, size_t size, const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  int n = FormatAsciiList(out, size, format, arguments);
-  va_end(arguments);
-  return n;
-}
-
 char* FormatRadix(int64_t value, char* digits, unsigned radix, bool is_64bit) {
   if (radix < 2 || radix > 16) radix = 10;
   bool negative = radix == 10 && value < 0;

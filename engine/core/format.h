@@ -26,7 +26,6 @@ efi::Char16* FormatWideAlloc(const efi::Char16* format, ...);
 // The debug log's ASCII print, in the platform's print language: 's' and 'S' are UCS-2 strings and 'a' is
 // ASCII, 'r' prints a status as words ("Not Found"), and 'u' (unsigned decimal) and 'p' (pointer) exist.
 int FormatAsciiList(char* out, size_t size, const char* format, va_list arguments);
-int FormatAscii(char* out, size_t size, const char* format, ...);
 
 // Digits of a value, least significant first, lower case, with '-' last for a negative decimal; returns a
 // pointer to the last character written. The buffer holds at least 66 characters.

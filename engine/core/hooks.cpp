@@ -5,7 +5,6 @@
 namespace engine {
 
 void BindHookTable(const HookTableView& view) { Ctx().hooks = view; }
-const HookTableView& BoundHookTable() { return Ctx().hooks; }
 
 uint64_t HookEmpty(void*, uint64_t) { return 0; }
 uint64_t ReturnZero(void*, uint64_t) { return 0; }

@@ -78,7 +78,6 @@ struct HookTableView {
   std::array<HookFunction, kHookCount + 1> fallbacks{};
 };
 void BindHookTable(const HookTableView& view);
-const HookTableView& BoundHookTable();
 
 // The two shared members that stand where a platform may add one.
 uint64_t HookEmpty(void* object, uint64_t value);

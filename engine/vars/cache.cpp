@@ -16,7 +16,6 @@
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "platform/system.h"
-#include "platform/uefi/device_path.h"
 #include "platform/variable_write.h"
 
 namespace engine {
@@ -169,15 +168,6 @@ efi::Status SetVariableById(uint32_t id, const void* data, size_t size) {
   }
   ReloadCachedVariable(id);
   return EFI_SUCCESS;
-}
-
-void* GetVariableValue(uint32_t id, size_t* size) {
-  size_t wanted = 0;
-  if (void* copy = GetCachedVariableCopy(id, &wanted)) {
-    *size = wanted;
-    return copy;
-  }
-  return GetVariableById(id, size);
 }
 
 void FreeVariableCache() {
@@ -437,6 +427,15 @@ void ReloadCachedVariable(uint32_t id) {
   if (s.cache && id < s.cache_count) RefreshCacheEntry(&s.cache[id], id);
 }
 
+void ReloadCachedVariableNamed(const efi::Char16* name, const efi::Guid& guid) {
+  VariableCacheState& s = State();
+  const auto& variables = Tables().variables;
+  for (uint32_t id = 0; s.cache && id < s.cache_count && id < variables.Count(); id++) {
+    const SetupVariableRecord* v = variables.At(id);
+    if (v && v->guid == guid && SameVariableName(v->name, name)) RefreshCacheEntry(&s.cache[id], id);
+  }
+}
+
 efi::Status ReplaceCachedVariable(uint32_t id, const void* data, size_t size) {
   VariableCacheState& s = State();
   if (!s.cache && efi::IsError(LoadVariableCache(nullptr))) return EFI_NOT_READY;
@@ -653,19 +652,6 @@ efi::Status ApplyDefaultCachesAndOrders() {
   // Legacy BIOS describes; this platform has none, so the legacy order keeps no default.
   RunHook(HookId::DefaultBootOrders);
   return status;
-}
-
-bool IsUsbDevicePath(const void* device_path) {
-  constexpr uint8_t kUsb = 5, kUsbClass = 15, kUsbWwid = 16;
-  for (auto* node = static_cast<const efi::DevicePath*>(device_path); node;) {
-    if (node->type == efi::device_path::kEnd && node->subtype == efi::device_path::kEndEntire) return false;
-    if (node->type == efi::device_path::kMessaging &&
-        (node->subtype == kUsb || node->subtype == kUsbClass || node->subtype == kUsbWwid))
-      return true;
-    if (node->Length() < sizeof(efi::DevicePath)) return false;
-    node = reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<const uint8_t*>(node) + node->Length());
-  }
-  return false;
 }
 
 }  // namespace engine

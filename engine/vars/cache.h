@@ -64,7 +64,6 @@ bool IsNvramVariable(uint32_t id);
 
 void* GetVariableById(uint32_t id, size_t* size);
 efi::Status SetVariableById(uint32_t id, const void* data, size_t size);
-void* GetVariableValue(uint32_t id, size_t* size);
 
 efi::Status ReadAllVariables(VariableCacheEntry** working, uint32_t* count);
 void FreeVariableCache();  // the snapshot
@@ -80,6 +79,9 @@ efi::Status SetCachedVariableBytesQuiet(uint32_t id, uint32_t offset, uint32_t s
 void* GetCachedVariableCopy(uint32_t id, size_t* size);
 void RefreshCacheEntry(VariableCacheEntry* entry, uint32_t id);
 void ReloadCachedVariable(uint32_t id);
+// After a direct write of a variable by name: the session's cached copy of it (when the setup keeps one)
+// takes what storage now holds, so that a later save does not write the old value back. No session, no read.
+void ReloadCachedVariableNamed(const efi::Char16* name, const efi::Guid& guid);
 // Puts a whole new value (of any size) into the working cache; storage is written only by a save.
 efi::Status ReplaceCachedVariable(uint32_t id, const void* data, size_t size);
 efi::Status MapLanguageVariable(uint32_t id, uint32_t offset, uint32_t size, void* buffer);
@@ -100,7 +102,6 @@ efi::Status ApplyDefaultCachesAndOrders();
 // After formsets were added at run time: the caches grow to the new variable count; the new ids take what
 // storage holds, and the forms' defaults fill in only what storage did not give.
 efi::Status ResizeVariableCaches(uint32_t old_count);
-bool IsUsbDevicePath(const void* device_path);
 
 // The parsed questions' values in `cache` (one entry per variable id) against their ranges and options: the
 // number of values outside them; with TakeDefault each such value is replaced by its question's standard

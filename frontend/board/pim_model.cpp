@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "boot/board/hook_members.h"
 #include "boot/options/boot_options.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/board_variables.h"
 #include "frontend/board/dram_timing.h"
 #include "platform/byte_reader.h"
-#include "platform/hardware.h"
 #include "platform/system.h"
 #include "platform/uefi/board_hardware.h"
 #include "platform/uefi/system_table.h"
@@ -150,21 +150,11 @@ bool ApplyDramProfile(uint8_t index) {
 
 bool TuningSkipsFirstProfile() {
   constexpr uint8_t kGenerationMask = 0x0F, kSkippingGenerations[] = {3, 4};
-  constexpr uint32_t kSignatureLeaf = 1, kBaseFamilyShift = 8, kExtFamilyShift = 20, kModelShift = 4,
-                     kExtModelShift = 16, kFamilyMask = 0xF, kExtFamilyMask = 0xFF, kExtendedFamily = 0xF,
-                     kSkippedFamily = 0x17, kSkippedModel = 0x08;
   bool high = false;
   uint8_t generation = ReadOcGeneration(&high) & kGenerationMask;
   for (uint8_t g : kSkippingGenerations)
     if (generation == g) return true;
-  uint32_t eax = platform::Hw().Cpuid(kSignatureLeaf, 0).eax;
-  uint32_t family = eax >> kBaseFamilyShift & kFamilyMask;
-  uint32_t model = eax >> kModelShift & kFamilyMask;
-  if (family == kExtendedFamily) {
-    family += eax >> kExtFamilyShift & kExtFamilyMask;
-    model |= (eax >> kExtModelShift & kFamilyMask) << kModelShift;
-  }
-  return family == kSkippedFamily && model == kSkippedModel;
+  return boot::IsCpuFamily17Model08();
 }
 
 uint8_t NextTuningProfile(uint8_t index, uint8_t count, bool skip_first) {

@@ -1,6 +1,7 @@
 // The storage port lines: which drive sits at which SATA or M.2 port, from the drives' Disk Info, their
 // controllers' place on the PCI bus (as the processor's tables say) and their IDENTIFY data.
 #include "boot/board/platform_members.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/format.h"
 #include "engine/core/pool.h"
 #include "frontend/board/hardware_info.h"
@@ -166,10 +167,13 @@ void BuildStoragePortLines() {
   InitialLines();
   platform::CpuidResult id = platform::Hw().Cpuid(kSignatureLeaf, 0);
   uint32_t signature = id.eax & kSignatureMask;
-  if (id.ebx >> kPackageShift != kBoardPackage) return;
   const ProcessorRow* sata = Find(kSataPath, signature);
   const ProcessorRow* chipset = Find(kChipsetBridge, signature);
-  if (!sata || !chipset) return;
+  if (id.ebx >> kPackageShift != kBoardPackage || !sata || !chipset) {
+    engine::DebugLog("Storage ports: processor %x package %d is not one of the board's; every port N/A\n",
+                     signature, int32_t(id.ebx >> kPackageShift));
+    return;
+  }
   void* io_interface = nullptr;
   if (efi::IsError(
           platform::Boot().LocateProtocol(&efi::kPciRootBridgeIoProtocolGuid, nullptr, &io_interface)))

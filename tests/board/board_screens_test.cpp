@@ -357,7 +357,7 @@ TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProf
   ASSERT_EQ(fb::GetOcModeSetting(&mode, &count), EFI_SUCCESS);
   EXPECT_EQ(mode, 0);
   // A family 17h model 08h processor leaves the first profile out.
-  m.hardware().cpuid[{1, 0}] = {0x00800F82, 0, 0, 0};
+  m.hardware().cpuid[{0x80000001, 0}] = {0x00800F82, 0, 0, 0};
   view_->Show();
   Passes(1);
   EXPECT_EQ(view_->tuning_profile(), 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "boot/options/boot_options.h"
+#include "driver/wiring.h"
 #include "engine/context.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
@@ -14,6 +15,7 @@
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/hardware_info.h"
 #include "frontend/board/oc_profile.h"
 #include "frontend/frame.h"
 #include "frontend/hot_keys.h"
@@ -26,11 +28,14 @@
 #include "frontend/tree/item_tree.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
+#include "platform/system.h"
+#include "platform/uefi/board_hardware.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/image_resource.h"
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/simple_text.h"
+#include "tests/board/storage_fixture.h"
 #include "tests/frontend/bench.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
@@ -150,6 +155,33 @@ TEST(FrontEndLaunch, ThePicturePackageIsOpenWhileTheSessionRuns) {
   EXPECT_EQ(during, "open ");
   EXPECT_EQ(FakeImages::calls, "open close ");
   EXPECT_GT(FakeImages::cursor_asked, 0);
+}
+
+// The board setup interface comes with the session's hooks; the hardware information is prepared after them,
+// so the first session of a boot already has the storage port lines and the fan table interface.
+TEST(FrontEndLaunch, TheFirstSessionPreparesTheHardwareInformation) {
+  Bench bench;
+  driver::WireSubsystems();
+  frontend::board::ResetStorageLines();
+  bench.m.hardware().cpuid[{0x80000001, 0}] = {0x00660F10, 2u << 28, 0, 0};
+  storage_test::RootBridge bridge;
+  bench.m.Install(nullptr, efi::kPciRootBridgeIoProtocolGuid, &bridge.protocol);
+  storage_test::Drive drive("SAMSUNG SSD 860", 976773168, 0);
+  bench.m.Install(bench.m.AddDevice(storage_test::PciPath(0x11, 0)), efi::kDiskInfoProtocolGuid,
+                  &drive.protocol);
+  std::u16string line;
+  bool fan_table = false;
+  // The wired exit asks before it leaves: Enter says yes.
+  bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
+  host::Outcome outcome = bench.Session([&] {
+    line = frontend::board::GetStorageLine(0);
+    void* found = nullptr;
+    fan_table = !efi::IsError(platform::Boot().LocateProtocol(&efi::kFanTableProtocolGuid, nullptr, &found));
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(line, std::u16string(frontend::board::kLabelColour) + u"SATA6G_1: " +
+                      frontend::board::kValueColour + u"SAMSUNG SSD 860 (500.1GB)");
+  EXPECT_TRUE(fan_table);
 }
 
 TEST(FrontEndLaunch, ResetRequestedInSessionResetsAfterTeardown) {

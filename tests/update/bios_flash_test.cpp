@@ -12,7 +12,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/context.h"
+#include "engine/data/setup_data.h"
 #include "engine/hii/version_strings.h"
+#include "engine/save/exit_commands.h"
+#include "engine/vars/cache.h"
 #include "platform/uefi/board_setup.h"
 #include "platform/uefi/component_name.h"
 #include "platform/uefi/device_path.h"
@@ -407,8 +411,12 @@ TEST(CapsuleLookup, FirstPassingBlockWithTheImagesOwnSize) {
 TEST_F(BiosFlash, FlashUpdateBootModeFlashesTheCapsule) {
   InstallResident();
   Bytes file = Wrapped(SignedImage(keys_), 28);
+  // The platform hands the capsule over in whole pages: the block is longer than the image. The image is
+  // taken at its own size; with the block's length the bytes past its signed end would refuse it.
+  Bytes paged = file;
+  paged.resize((file.size() + 4095) / 4096 * 4096, 0);
   HobList list(update::kBootModeFlashUpdate);
-  list.Capsule(file, file.size() + 0);
+  list.Capsule(paged, paged.size());
   list.Close();
   machine_.InstallConfigurationTable(efi::kHobListGuid, list.bytes.data());
   host::Outcome outcome = machine_.Run([&] {
@@ -621,6 +629,26 @@ TEST(FlashSession, LeavingClearsTheRequestAndResetsWithoutSetup) {
     std::u16string line = folder->lines[0];
     EXPECT_EQ(line, u"00/00/0 00:00             10        A.CAP") << std::string(line.begin(), line.end());
   }
+}
+
+// The setup keeps "EnterPimUpdate" among its values (a Tool page question sets it). A save after the utility
+// ran must not write the request back from the session's copy: the utility opens once per request.
+TEST(FlashSession, ASaveAfterTheUtilityDoesNotAskForItAgain) {
+  host::Machine m(host::Options{});
+  ProgramStrings strings(m);
+  update::Resident().Forget();
+  engine::ResetContext();
+  ASSERT_EQ(engine::AdoptSetupDataBlob(host::ReadBuildFile("generated/setup_data.bin")), EFI_SUCCESS);
+  ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  m.SetVariable(u"EnterPimUpdate", update::kEnterPimUpdateGuid, Bytes{1}, 7);
+  ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  FrontEnd front_end;
+  auto folder = std::make_unique<update::FlashFolder>();
+  host::Outcome outcome = m.Run([&] { return update::RunFlashUtility(*folder, front_end); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(engine::SaveAllChanges().status, EFI_SUCCESS);
+  EXPECT_EQ(m.Variable(u"EnterPimUpdate", update::kEnterPimUpdateGuid), Bytes{0});
+  engine::ResetContext();
 }
 
 }  // namespace

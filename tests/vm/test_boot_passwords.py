@@ -8,7 +8,10 @@ import hashlib
 import os
 import unittest
 
+from PIL import Image
+
 from harness import FIRMWARE, Machine
+from test_boot_logo import LOGO_BLUE, near
 from test_frontend_more import SECURITY_FORM, to_tab
 from test_main_road import FORM_SHOWN, POPUP_UP, SESSION_UP, START_FORM, press_until
 
@@ -17,8 +20,18 @@ OLDER_ATTRIBUTES = 7  # non-volatile, boot service, runtime
 FIRMWARE_ONLY = 3  # non-volatile, boot service
 FIELD = 40  # bytes: user's first, then the administrator's
 FULL_SCREEN_LOGO = 2
+TEXT_SCREEN = 0
 # A sealed field: marker, round count (log2), salt, hash.
 MARKER, ROUNDS_LOG2, SALT, HASH = b"\x50\x01", 13, 16, 21
+
+
+BOX_BLUE = (0, 0, 0x98)  # the prompt box's background (attribute 0x1F)
+
+
+def count(shot, colour, tolerance=8):
+    pixels = shot.load()
+    return sum(near(pixels[x, y], colour, tolerance) for x in range(0, shot.size[0], 2)
+               for y in range(0, shot.size[1], 2))
 
 
 def seal(text):
@@ -28,8 +41,8 @@ def seal(text):
                                                                        HASH)
 
 
-def record(user, admin):
-    return seal(user) + seal(admin) + bytes([FULL_SCREEN_LOGO])
+def record(user, admin, quiet=FULL_SCREEN_LOGO):
+    return seal(user) + seal(admin) + bytes([quiet])
 
 
 @unittest.skipUnless((FIRMWARE / "bootapp.efi").exists(), "the board's boot application is not built")
@@ -69,6 +82,23 @@ class PowerOnPasswords(unittest.TestCase):
             press_until(m, "delete", SESSION_UP)
             m.wait_log(FORM_SHOWN.format(START_FORM))
             self.assertEqual(m.log().count("Password: asked"), 1)
+
+    def test_the_power_on_screen_comes_back_after_the_password(self):
+        # The prompt is asked before the power-on screen is drawn, so the screen follows it: the logo in quiet
+        # boot, the text screen with the board's small logo at its top left otherwise.
+        for quiet, where in ((FULL_SCREEN_LOGO, "the logo"), (TEXT_SCREEN, "the text screen's small logo")):
+            with self.subTest(quiet=quiet), Machine(preset={PASSWORDS: (OLDER_ATTRIBUTES, record("user", "admin",
+                                                                                                   quiet))}) as m:
+                m.wait_log("Password: asked")
+                box = Image.open(m.screenshot()).convert("RGB")
+                m.type("user", gap=0.2)
+                m.keys("ret")
+                m.wait_log("Password: accepted")
+                m.wait_log("loader: calling the post-to-boot flow")
+                after = Image.open(m.screenshot()).convert("RGB")
+            self.assertGreater(count(box, BOX_BLUE), 1000, "the prompt's box is on the screen")
+            self.assertGreater(count(after, LOGO_BLUE, 40), 50, f"{where} is on the screen")
+            self.assertEqual(count(after, BOX_BLUE), 0, "nothing of the prompt is left")
 
     def test_three_wrong_passwords_are_refused(self):
         with Machine(preset=self.preset) as m:

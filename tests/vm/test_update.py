@@ -292,6 +292,29 @@ class BootModes(UpdateScenario):
             m.wait_exit()
 
 
+class RunCount(UpdateScenario):
+    def test_a_save_after_the_utility_does_not_open_it_again(self):
+        # The setup keeps the request among its own values; a save must not write it back.
+        path = self.folder / "vars.fd"
+        shutil.copyfile(qemu.VARIABLES_TEMPLATE, path)
+        seed_variables(path, {ENTER_PIM_UPDATE: (NV_BS_RT, b"\x01")})
+        with Machine(variables=path, keep_on_shutdown=True) as m:
+            m.wait_log("PimFlash: choosing in", timeout=UTILITY_TIMEOUT)
+            m.keys("esc")
+            m.wait_log("PimFlash: box PimFlash|Do you want to leave Pim Flash 3?")
+            m.keys("ret")
+            m.wait_log("PimFlash: left")
+            m.keys("f10")
+            m.wait_log("Setup: save and reset lists ")
+            m.wait_log("Setup: popup up")
+            m.keys("ret")
+            m.wait_log("loader: calling the post-to-boot flow")
+            m.wait_log("bootapp: last in the order, shutting down")
+            m.wait_exit()
+        self.assertEqual(m.log().count("PimFlash: started"), 1)
+        self.assertEqual(m.variables()[ENTER_PIM_UPDATE][1], b"\x00")
+
+
 class EraseError(UpdateScenario):
     def test_erase_error_keeps_the_machine_running_and_the_page_usable(self):
         image = IMAGE.read_bytes()

@@ -497,8 +497,6 @@ void RebuildChangedRows(SetupScreen& s) {
 
 }  // namespace
 
-int32_t CurrentTab(const SetupScreen& s) { return s.tab_bar ? s.tab_bar->current : -1; }
-
 bool ScreenEditing(const SetupScreen& s) {
   if (s.focused < 0 || uint32_t(s.focused) >= s.control_count) return false;
   return reinterpret_cast<const UiControl*>(s.controls[s.focused])->active != 0;

@@ -61,8 +61,6 @@ void SetupScreenTick(SetupScreen& screen);
 // Applies form sets that drivers added, removed or replaced meanwhile, when no control is being edited and
 // no driver callback runs; the page shown is built again (the first tab when it went away).
 void ApplyQueuedFormChanges(SetupScreen& screen);
-// The tab of the page shown, or -1.
-int32_t CurrentTab(const SetupScreen& screen);
 // Whether a control of the screen has its popup or edit open.
 bool ScreenEditing(const SetupScreen& screen);
 

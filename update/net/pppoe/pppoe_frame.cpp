@@ -57,17 +57,6 @@ bool FrameBuilder::AppendBe16(uint16_t v) {
   return Append(b);
 }
 
-bool FrameBuilder::AppendBe32(uint32_t v) {
-  uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-  return Append(b);
-}
-
-void FrameBuilder::PatchBe16(size_t payload_offset, uint16_t v) {
-  size_t at = kFrameHeaderBytes + payload_offset;
-  if (at + 2 > size_) return;
-  bytes_[at] = uint8_t(v >> 8), bytes_[at + 1] = uint8_t(v);
-}
-
 std::span<const uint8_t> FrameBuilder::Finish() {
   size_t length = payload_size();
   bytes_[kPayloadLengthOffset] = uint8_t(length >> 8), bytes_[kPayloadLengthOffset + 1] = uint8_t(length);

@@ -65,10 +65,7 @@ class FrameBuilder {
   bool Append(std::span<const uint8_t> bytes);
   bool AppendU8(uint8_t v) { return Append({&v, 1}); }
   bool AppendBe16(uint16_t v);
-  bool AppendBe32(uint32_t v);
   size_t payload_size() const { return size_ - kFrameHeaderBytes; }
-  // Overwrites two bytes of the payload (a length written once it is known).
-  void PatchBe16(size_t payload_offset, uint16_t v);
   // The whole frame, with the payload length filled in.
   std::span<const uint8_t> Finish();
 
