@@ -84,6 +84,14 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
   if (!keys.screenshot) keys.screenshot = &HotKey<&CBoardScreens::ScreenshotHotKey>;
   BindHotKeyScreens(keys);
   one_page_view_->SetClient(this);
+  // F4 on a favourite, or another pointer button: its question in the Advanced mode.
+  tree_map_page_->SetFavoriteOpener(
+      [](void* screens) {
+        auto* self = static_cast<CBoardScreens*>(screens);
+        self->GoToFavorite();
+        self->UpdateCover();
+      },
+      this);
   ventra_page_->SetOnePageView(one_page_view_.get());
   if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kOnePageAtStartOffset, 0))
     Defer(&CBoardScreens::PimModeHotKey);
@@ -252,10 +260,9 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
     return;
   }
   if (tree_map_page_->shown()) {
+    // F4 reaches the favourite chosen itself (SetFavoriteOpener).
     if (scan == efi::scan::kF3)
       LeaveTreeMap();
-    else if (scan == efi::scan::kF4)
-      GoToFavorite();
     else if (tree_map_page_->OnAction(action) && !tree_map_page_->shown())
       LeaveTreeMap();
     UpdateCover();

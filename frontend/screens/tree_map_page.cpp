@@ -5,6 +5,7 @@
 #include "frontend/board/favorites.h"
 #include "frontend/board/tree_map_walk.h"
 #include "frontend/page_rows.h"
+#include "frontend/screens/action_rows.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
@@ -33,7 +34,7 @@ struct Box {
   int32_t x, y, w, h;
 };
 constexpr Box kTabsBox{15, 108, 127, 550}, kTreeBox{143, 108, 469, 516}, kTreeBar{143, 626, 469, 31},
-    kFavoritesBox{624, 108, 382, 357}, kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
+    kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
 constexpr int32_t kRowHeight = 23, kTitleY = 76, kTitleHeight = 28;
 constexpr int32_t kButtonWidth = 126, kButtonGap = 3;
 // The tree bar's picture buttons, in the order of the page's buttons, by their rows.
@@ -114,7 +115,6 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   label(root, {624, kTitleY, 382, kTitleHeight}, 18, colour::kAccent, Text(StringId::MyFavoriteShortcut));
   rows(kTabsBox, tab_slots_);
   rows(kTreeBox, tree_slots_);
-  rows(kFavoritesBox, favorite_slots_);
   gui::CWidget* tree_bar = panel(kTreeBar, colour::kBand);
   (void)tree_bar;
   gui::CWidget* bar = panel(kButtonBar, colour::kBackdrop);
@@ -147,7 +147,21 @@ void CTreeMapPage::BuildTreeBar() {
   host_->content_layer = root_.get();
   host_->owner = &CurrentItemEvents();
   ShowTree(*host_, *bar, root_.get());
+  // The My Favorite list: its box and column from the table, one action item per favourite.
+  if (GuiItemNode* box = FindNodeById(table_.get(), tree_map_table::kFavoriteBox))
+    ShowTree(*host_, *box, root_.get());
   CurrentItemEvents().RegisterTree(table_.get());
+}
+
+GuiItemNode* CTreeMapPage::FavoriteColumn() const {
+  return table_ ? FindNodeById(table_.get(), tree_map_table::kFavorites) : nullptr;
+}
+
+GuiItemNode* CTreeMapPage::FavoriteNode(size_t row) const {
+  GuiItemNode* column = FavoriteColumn();
+  GuiItemNode* node = column ? column->first_child() : nullptr;
+  for (; node && row; row--) node = node->next();
+  return node;
 }
 
 gui::CControlContainer* CTreeMapPage::bar_button(Button button) const {
@@ -245,15 +259,72 @@ void CTreeMapPage::ComputeVisible() {
   if (tree_row_ >= visible_.size()) tree_row_ = visible_.empty() ? 0 : visible_.size() - 1;
 }
 
+namespace {
+// A favourite of the list column: the entry it shows, for taking it off the list.
+struct TreeMapFavorite : ActionRowPayload {
+  board::FavoriteEntry entry{};
+};
+CTreeMapPage* PageOfFavorite(GuiItemRecord& record) {
+  ActionRowPayload* row = ActionRowOf(record);
+  return row ? static_cast<CTreeMapPage*>(row->context) : nullptr;
+}
+void OpenFavorite(GuiItemRecord& record, const void*) {
+  if (CTreeMapPage* page = PageOfFavorite(record)) page->OpenChosenFavorite();
+}
+void RemoveFavorite(GuiItemRecord& record, const void*) {
+  CTreeMapPage* page = PageOfFavorite(record);
+  if (!page) return;
+  // The record goes with its row: the entry is taken before.
+  board::FavoriteEntry entry = static_cast<TreeMapFavorite*>(ActionRowOf(record))->entry;
+  page->RemoveFavoriteEntry(entry);
+}
+}  // namespace
+
 void CTreeMapPage::ReloadFavorites() {
   favorites_.clear();
+  GuiItemNode* column = FavoriteColumn();
+  if (column)
+    while (GuiItemNode* old = column->first_child()) {
+      DetachTreeWidgets(*old);
+      (void)RemoveChildNode(*column, old);
+    }
   const board::FavoriteList& list = board::Favorites();
   for (size_t i = 0; i < list.count(); i++) {
     board::FavoriteQuestion found{};
     // A favourite whose question is gone stays in the list, but shows nowhere.
-    if (board::FindFavoriteQuestion(list.at(i), &found)) favorites_.push_back({found.control, i});
+    if (!board::FindFavoriteQuestion(list.at(i), &found)) continue;
+    favorites_.push_back({found.control, i});
+    if (!column) continue;
+    auto payload = std::make_unique<TreeMapFavorite>();
+    payload->question_string = board::PromptOf(*found.control);
+    payload->question = {found.page, found.control->question_id, found.position};
+    payload->entry = list.at(i);
+    payload->open = &OpenFavorite;
+    payload->right_end = &RemoveFavorite;
+    payload->context = this;
+    std::unique_ptr<GuiItemNode> row = MakeActionRow(std::move(payload), tree_map_table::kFavoriteSet);
+    GuiItemNode* added = row.get();
+    AppendChildNode(*column, std::move(row));
+    tree_map_table::ApplyTreeMapSet(*added, tree_map_table::kFavoriteSet, geometry_);
+    if (column->container && host_) {
+      CreateTreeWidgets(*host_, *added);
+      InitTreeWidgets(*host_, *added, BindStage::Bind);
+      InitTreeWidgets(*host_, *added, BindStage::Fill);
+    }
   }
   if (favorite_row_ >= favorites_.size()) favorite_row_ = favorites_.empty() ? 0 : favorites_.size() - 1;
+}
+
+void CTreeMapPage::OpenChosenFavorite() {
+  if (favorite_opener_) favorite_opener_(favorite_opener_context_);
+}
+
+void CTreeMapPage::RemoveFavoriteEntry(const board::FavoriteEntry& entry) {
+  if (!board::Favorites().Remove(entry)) return;
+  // The focus stays in place, or moves to the item before when the last one went.
+  ReloadFavorites();
+  Paint();
+  engine::DebugLog("Setup: favourite removed, %d in the list\n", int(board::Favorites().count()));
 }
 
 std::u16string CTreeMapPage::TreeRowText(size_t row) const {
@@ -262,11 +333,6 @@ std::u16string CTreeMapPage::TreeRowText(size_t row) const {
   std::u16string text(size_t(r.depth) * 2, u' ');
   text += r.has_children ? (r.open ? kOpenMark : kShutMark) : kLeafMark;
   return text + pages::QuestionString(*r.control, board::PromptOf(*r.control));
-}
-
-std::u16string CTreeMapPage::FavoriteText(size_t row) const {
-  if (row >= favorites_.size()) return u"";
-  return pages::QuestionString(*favorites_[row].control, board::PromptOf(*favorites_[row].control));
 }
 
 bool CTreeMapPage::OnAction(gui::ActionCode action) {
@@ -348,14 +414,8 @@ void CTreeMapPage::Activate() {
       }
       break;
     case Column::kFavorites:
-      if (favorite_row_ < favorites_.size()) {
-        board::FavoriteList& list = board::Favorites();
-        if (list.Remove(list.at(favorites_[favorite_row_].entry))) {
-          // The focus stays in place, or moves to the item before when the last one went.
-          ReloadFavorites();
-          Paint();
-        }
-      }
+      if (favorite_row_ < favorites_.size())
+        RemoveFavoriteEntry(board::Favorites().at(favorites_[favorite_row_].entry));
       break;
     case Column::kButtons:
       PressButton(Button(button_));
@@ -470,8 +530,15 @@ void CTreeMapPage::Paint() {
   }
   PaintList(tree_slots_, visible_.size(), tree_row_, first_tree_, column_ == Column::kTree,
             &CTreeMapPage::TreeRowText);
-  PaintList(favorite_slots_, favorites_.size(), favorite_row_, first_favorite_, column_ == Column::kFavorites,
-            &CTreeMapPage::FavoriteText);
+  // The favourite chosen has the keyboard focus while the list column is the one in use.
+  for (size_t i = 0; GuiItemNode* node = FavoriteNode(i); i++) {
+    gui::CControlContainer* item = node->control();
+    if (!item) continue;
+    if (column_ == Column::kFavorites && i == favorite_row_ && shown_)
+      gui_.focus().SetFocus(item->widget());
+    else
+      gui_.focus().DropFocus(item->widget());
+  }
   for (size_t i = 0; i < kButtonCount; i++) {
     bool chosen = column_ == Column::kButtons && i == button_;
     if (gui::CControlContainer* pictured = bar_button(Button(i))) {

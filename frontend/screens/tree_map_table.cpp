@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "frontend/screens/board_table_parts.h"
+#include "gui/controls/entry/action_item_container.h"
 #include "frontend/tree/item_types.h"
 #include "gui/toolkit/control/value_types.h"
 #include "resources/string_ids.h"
@@ -160,6 +161,17 @@ constexpr auto kSets = [] {
   t.Add(Attr(kTabSet, code::kFocusedText, kAccent)).Add(Attr(kTabSet, code::kHoverText, kAccent));
   t.Add(Attr(kTabSet, code::kFocusPathText, kFocusPathAccent)).Add(EndSet(kTabSet));
   AddPlain(t, kTreePageSet, 5, 2, 459, 512);
+  // A favourite of the list column: white text on a lit ground when focused or under the pointer, the
+  // right-end icon that takes it off the list.
+  t.Add(Attr(kFavoriteSet, code::kWidth, 362)).Add(Attr(kFavoriteSet, code::kHeight, 23));
+  t.Add(Attr(kFavoriteSet, code::kAutoHeight, 0)).Add(Attr(kFavoriteSet, code::kAutoSize, 0));
+  t.Add(Attr(kFavoriteSet, code::kFontSize, 14)).Add(Attr(kFavoriteSet, code::kTextColour, kWhite));
+  t.Add(Attr(kFavoriteSet, code::kFocusedText, kWhite)).Add(Attr(kFavoriteSet, code::kHoverText, kWhite));
+  t.Add(Attr(kFavoriteSet, code::kFocusedBackground, 0x55FFFFFF))
+      .Add(Attr(kFavoriteSet, code::kHoverBackground, 0x33FFFFFF));
+  t.Add(Attr(kFavoriteSet, gui::attribute::kActionIcon, 542))
+      .Add(Attr(kFavoriteSet, gui::attribute::kActionIconInZone, 543));
+  t.Add(EndSet(kFavoriteSet));
   AddTreeRow(t, kLinkSet, true);
   AddTreeRow(t, kLeafSet, false);
   t.Add(kEndOfSets);

@@ -9,6 +9,7 @@
 
 #include "frontend/board/favorites.h"
 #include "frontend/tree/item_event_handler.h"
+#include "gui/controls/entry/action_item_container.h"
 #include "gui/controls/owner_events.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board/fake_pages.h"
@@ -119,6 +120,18 @@ TEST_F(TreeMapPage, EnterAddsOnceAndTakesOffTheList) {
   Key(gui::action::kEnter);  // a second time changes nothing but the flag
   EXPECT_EQ(page_->favorite_count(), 1u);
   EXPECT_EQ(Flag(), (Bytes{0}));
+  // The favourite is an action item of the list column, placed by its set.
+  frontend::GuiItemNode* item = page_->FavoriteNode(0);
+  ASSERT_TRUE(item && item->control());
+  EXPECT_EQ(item->layout, frontend::LayoutType::ActionItem);
+  context_->application().RunPass(gui::LoopKind::Main);
+  gui::CWidget* shown = item->control()->widget();
+  EXPECT_EQ(shown->AbsoluteX(), 629);  // the column at 624 + 5
+  EXPECT_EQ(shown->width(), 362);
+  EXPECT_EQ(shown->height(), 23);
+  // The entry's text fills it: a label no longer sized to its text takes the entry's size.
+  auto* entry = static_cast<gui::CActionItemContainer*>(item->control());
+  EXPECT_EQ(entry->label()->widget()->height(), 23);
   Key(gui::action::kDown);
   Key(gui::action::kDown);
   Key(gui::action::kEnter);
