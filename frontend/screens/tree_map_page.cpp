@@ -34,7 +34,7 @@ struct Box {
   int32_t x, y, w, h;
 };
 constexpr Box kTabsBox{15, 108, 127, 550}, kTreeBox{143, 108, 469, 516}, kTreeBar{143, 626, 469, 31},
-    kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
+    kFavoritesBox{624, 108, 382, 357}, kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
 constexpr int32_t kRowHeight = 23, kTitleY = 76, kTitleHeight = 28;
 constexpr int32_t kButtonWidth = 126, kButtonGap = 3;
 // The tree bar's picture buttons, in the order of the page's buttons, by their rows.
@@ -115,6 +115,8 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   label(root, {624, kTitleY, 382, kTitleHeight}, 18, colour::kAccent, Text(StringId::MyFavoriteShortcut));
   rows(kTabsBox, tab_slots_);
   rows(kTreeBox, tree_slots_);
+  // The ground of the My Favorite list, whose column the table places over it.
+  panel(kFavoritesBox, colour::kPanel);
   gui::CWidget* tree_bar = panel(kTreeBar, colour::kBand);
   (void)tree_bar;
   gui::CWidget* bar = panel(kButtonBar, colour::kBackdrop);

@@ -147,6 +147,35 @@ TEST_F(TreeMapPage, EnterAddsOnceAndTakesOffTheList) {
   EXPECT_FALSE(page_->shown());
 }
 
+// A favourite's own item opens it (F4, another pointer button) and takes it off the list (its right-end
+// icon), through the item event handler as a click does it.
+TEST_F(TreeMapPage, AFavouriteOpensFromItsItemAndLeavesByItsIcon) {
+  page_->Show();
+  Key(gui::action::kEnter);
+  Key(gui::action::kDown);
+  Key(gui::action::kEnter);
+  ASSERT_EQ(page_->favorite_count(), 2u);
+  int opened = 0;
+  page_->SetFavoriteOpener([](void* count) { ++*static_cast<int*>(count); }, &opened);
+  auto entry = [&](size_t row) {
+    frontend::GuiItemNode* node = page_->FavoriteNode(row);
+    return node ? static_cast<gui::CActionItemContainer*>(node->control()) : nullptr;
+  };
+  ASSERT_TRUE(entry(0) && entry(1));
+  entry(1)->Activate();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(page_->favorite_count(), 2u);
+  context_->application().RunPass(gui::LoopKind::Main);
+  gui::CActionItemContainer* first = entry(0);
+  first->OnClick({first->client()->width() - 10, 10});
+  EXPECT_EQ(opened, 1);
+  ASSERT_EQ(fb::Favorites().count(), 1u);
+  EXPECT_EQ(fb::Favorites().at(0), (fb::FavoriteEntry{1, 0, 10004}));
+  ASSERT_EQ(page_->favorite_count(), 1u);
+  EXPECT_EQ(page_->FavoriteNode(1), nullptr);
+  context_->application().RunPass(gui::LoopKind::Main);
+}
+
 // F4 goes to the question of the favourite chosen in the list column, and only from there.
 TEST_F(TreeMapPage, TheChosenFavouriteNamesWhereItsQuestionIs) {
   page_->Show();
