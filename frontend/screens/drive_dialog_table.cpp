@@ -83,10 +83,4 @@ void CompleteDriveDialog(GuiItemNode& root) {
   BindButtonHandlers(root);
 }
 
-std::unique_ptr<GuiItemNode> BuildDriveDialog(const ScreenGeometry& geometry, void* context) {
-  std::unique_ptr<GuiItemNode> root = BuildLayoutTree(kRows, kSets.sets(), geometry, &ItemTypeOf, context);
-  if (root) CompleteDriveDialog(*root);
-  return root;
-}
-
 }  // namespace frontend::drive_dialog

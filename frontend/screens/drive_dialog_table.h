@@ -34,8 +34,4 @@ void CancelDriveDialog(GuiItemRecord& record, const void* data);
 // list, the root's key handler and the list's callback.
 DialogTable DriveDialogTable();
 void CompleteDriveDialog(GuiItemNode& root);
-// The dialog's tree: every node with the set of its row, value kind option list and a full redraw pending;
-// `context` is every item's payload context.
-std::unique_ptr<GuiItemNode> BuildDriveDialog(const ScreenGeometry& geometry, void* context);
-
 }  // namespace frontend::drive_dialog

@@ -150,15 +150,6 @@ void CompleteOcProfileMenu(GuiItemNode& root) {
   BindButtonHandlers(root);
 }
 
-std::unique_ptr<GuiItemNode> BuildOcProfileMenu(const ScreenGeometry& geometry, bool without_logo,
-                                                void* context) {
-  OcProfileRows table = OcProfileTableRows(without_logo);
-  std::unique_ptr<GuiItemNode> root =
-      BuildLayoutTree(table.span(), kSets.sets(), geometry, &ItemTypeOf, context);
-  if (root) CompleteOcProfileMenu(*root);
-  return root;
-}
-
 // The page's items reach the page that built them.
 namespace {
 COcProfilePage* PageOf(GuiItemRecord& record) { return static_cast<COcProfilePage*>(CTreeDialog::Of(record)); }

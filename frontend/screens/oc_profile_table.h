@@ -67,9 +67,4 @@ uint32_t OcProfileItemType(uint32_t row);
 // handler, the lists' callbacks and the button's handler.
 void CompleteOcProfileMenu(GuiItemNode& root);
 
-// The page's tree from its table, the logo's row left out when `without_logo`; every node has value kind
-// option list. `context` is every item's payload context.
-std::unique_ptr<GuiItemNode> BuildOcProfileMenu(const ScreenGeometry& geometry, bool without_logo,
-                                                void* context);
-
 }  // namespace frontend::oc_profile_table
