@@ -18,8 +18,8 @@
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/tree_dialog.h"
-#include "frontend/tree/item_payloads.h"
 #include "frontend/screens/ventra_tooltip.h"
+#include "frontend/tree/item_payloads.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/string_ids.h"
@@ -39,7 +39,6 @@ template <void (CBoardScreens::*key)()>
 void HotKey() {
   if (g_screens) g_screens->Defer(key);
 }
-
 
 // The screenshot's drive dialog: its table shown through the factory, the USB drives as its list's lines.
 class CDriveDialog : public CTreeDialog {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "frontend/geometry.h"
-#include "frontend/tree/item_tree.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/tree/item_tree.h"
 #include "frontend/tree/layout_table.h"
 
 namespace frontend::drive_dialog {

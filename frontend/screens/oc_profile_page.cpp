@@ -6,12 +6,12 @@
 
 #include "engine/core/debug_print.h"
 #include "engine/core/format.h"
+#include "frontend/board/board_variables.h"
 #include "frontend/board/board_volumes.h"
 #include "frontend/board/running_firmware.h"
-#include "frontend/board/board_variables.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/screens/oc_profile_table.h"
 #include "frontend/tree/item_payloads.h"
-#include "frontend/screens/dialogs.h"
 #include "gui/controls/owner_events.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
@@ -282,8 +282,8 @@ void COcProfilePage::OnEscape() {
   // A list hears Esc itself and asks once; Esc elsewhere on the page asks here.
   gui::CWidget* focused = gui().focus().current();
   for (uint32_t row : {table::kDrives, table::kFiles})
-    if (GuiItemNode* list = FindNodeById(tree(), row); list && list->control() &&
-                                                        focused == list->control()->widget())
+    if (GuiItemNode* list = FindNodeById(tree(), row);
+        list && list->control() && focused == list->control()->widget())
       return;
   ConfirmLeave();
 }

@@ -152,7 +152,9 @@ void CompleteOcProfileMenu(GuiItemNode& root) {
 
 // The page's items reach the page that built them.
 namespace {
-COcProfilePage* PageOf(GuiItemRecord& record) { return static_cast<COcProfilePage*>(CTreeDialog::Of(record)); }
+COcProfilePage* PageOf(GuiItemRecord& record) {
+  return static_cast<COcProfilePage*>(CTreeDialog::Of(record));
+}
 int32_t Request(const void* data) {
   int32_t request = 0;
   if (data) std::memcpy(&request, data, sizeof(request));

@@ -5,8 +5,8 @@
 #include "frontend/board/favorites.h"
 #include "frontend/board/tree_map_walk.h"
 #include "frontend/page_rows.h"
-#include "frontend/screens/action_rows.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/screens/action_rows.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/tree_map_table.h"
@@ -36,7 +36,7 @@ struct Box {
 constexpr Box kTabsBox{15, 108, 127, 550}, kTreeBox{143, 108, 469, 516}, kTreeBar{143, 626, 469, 31},
     kFavoritesBox{624, 108, 382, 357}, kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
 constexpr int32_t kRowHeight = 23, kTitleY = 76, kTitleHeight = 28;
-constexpr int32_t kButtonWidth = 126, kButtonGap = 3;
+constexpr int32_t kButtonWidth = 126, kButtonGap = 3, kButtonTextSize = 14, kTwoLineButtonText = 12;
 // The tree bar's picture buttons, in the order of the page's buttons, by their rows.
 constexpr uint32_t kBarRows[] = {tree_map_table::kScrollUp, tree_map_table::kScrollDown,
                                  tree_map_table::kExpandAll};
@@ -123,8 +123,13 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   constexpr StringId kButtonTexts[] = {StringId::RecoverDefault, StringId::DeleteAll, StringId::ExitEsc};
   for (size_t i = 0; i < 3; i++) {
     gui::CTextLabel* b = label(bar, {int32_t(i) * (kButtonWidth + kButtonGap), 0, kButtonWidth, kButtonBar.h},
-                               14, colour::kText, Text(kButtonTexts[i]));
+                               kButtonTextSize, colour::kText, Text(kButtonTexts[i]));
     b->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+    // A text longer than its button (some translations are) goes on two lines of a smaller size.
+    if (b->SingleLineWidth() > b->widget()->width()) {
+      b->SetFontSize(geometry_.Y(kTwoLineButtonText));
+      b->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+    }
     buttons_[size_t(Button::kRecoverDefault) + i] = b;
   }
   gui::CWidget* note_panel = panel(kNoteBox, colour::kBackdrop);

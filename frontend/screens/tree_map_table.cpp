@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "frontend/screens/board_table_parts.h"
-#include "gui/controls/entry/action_item_container.h"
 #include "frontend/tree/item_types.h"
+#include "gui/controls/entry/action_item_container.h"
 #include "gui/toolkit/control/value_types.h"
 #include "resources/string_ids.h"
 

@@ -640,7 +640,8 @@ TEST_F(BoardScreens, TheProfilePageWalksFoldersAndSavesAndLoadsOnlyInsideThem) {
   EXPECT_EQ(page.drive_lines(), (std::vector<std::u16string>{u"fs1:\\"}));
   EXPECT_EQ(page.path(), u"fs1:\\");
   auto path_line = [&] {
-    const frontend::GuiItemNode* line = frontend::FindNodeById(page.tree(), frontend::oc_profile_table::kPath);
+    const frontend::GuiItemNode* line =
+        frontend::FindNodeById(page.tree(), frontend::oc_profile_table::kPath);
     return line ? frontend::OwnText(line->record->static_payload()->string_id) : std::u16string();
   };
   EXPECT_EQ(path_line(), u"File Path: fs1:\\");

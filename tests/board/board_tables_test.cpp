@@ -57,8 +57,7 @@ std::unique_ptr<GuiItemNode> BuildOcProfileMenu(const ScreenGeometry& g, bool wi
 std::vector<Table> Tables() {
   return {
       {"drive dialog", [](const ScreenGeometry& g) { return BuildDriveDialog(g, nullptr); }, 8},
-      {"O.C. profile",
-       [](const ScreenGeometry& g) { return BuildOcProfileMenu(g, false, nullptr); }, 23},
+      {"O.C. profile", [](const ScreenGeometry& g) { return BuildOcProfileMenu(g, false, nullptr); }, 23},
       {"tree map", [](const ScreenGeometry& g) { return tree_map_table::BuildTreeMapPage(g, nullptr); }, 23},
   };
 }
