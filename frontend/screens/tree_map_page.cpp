@@ -11,10 +11,13 @@
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/tree_map_table.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_payloads.h"
+#include "frontend/tree/item_types.h"
 #include "frontend/tree/layout_table.h"
 #include "frontend/tree/widget_factory.h"
 #include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/owner_events.h"
+#include "gui/toolkit/control/value_types.h"
 #include "gui/toolkit/text/text_label.h"
 #include "resources/string_ids.h"
 
@@ -49,6 +52,17 @@ constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6
 constexpr char16_t kOpenMark[] = u"- ", kShutMark[] = u"+ ", kLeafMark[] = u"  ";
 
 size_t SlotsIn(const Box& box) { return size_t(box.h / kRowHeight); }
+
+void OnTreeMapTab(GuiItemRecord& record, const void*) {
+  const FormLinkPayload* link = PayloadOf<FormLinkPayload>(record);
+  if (link && link->context)
+    static_cast<CTreeMapPage*>(link->context)->OpenTabOfForm(uint16_t(link->form_id));
+}
+GuiItemNode* NthChild(GuiItemNode* parent, size_t n) {
+  GuiItemNode* node = parent ? parent->first_child() : nullptr;
+  for (; node && n; n--) node = node->next();
+  return node;
+}
 
 bool IsBoardPage(const engine::forms::ParsedPage& page) {
   const engine::forms::ParseTables& t = engine::forms::Tables();
@@ -113,9 +127,9 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   label(header, {24, 0, 600, 54}, 22, colour::kText, Text(StringId::MyFavoriteShortcut));
   label(root, {14, kTitleY, 500, kTitleHeight}, 18, colour::kAccent, Text(StringId::SetupTreeMap));
   label(root, {624, kTitleY, 382, kTitleHeight}, 18, colour::kAccent, Text(StringId::MyFavoriteShortcut));
-  rows(kTabsBox, tab_slots_);
+  // The grounds of the tab column and of the My Favorite list, whose columns the table places over them.
+  panel(kTabsBox, colour::kPanel);
   rows(kTreeBox, tree_slots_);
-  // The ground of the My Favorite list, whose column the table places over it.
   panel(kFavoritesBox, colour::kPanel);
   gui::CWidget* tree_bar = panel(kTreeBar, colour::kBand);
   (void)tree_bar;
@@ -154,9 +168,10 @@ void CTreeMapPage::BuildTreeBar() {
   host_->content_layer = root_.get();
   host_->owner = &CurrentItemEvents();
   ShowTree(*host_, *bar, root_.get());
-  // The My Favorite list: its box and column from the table, one action item per favourite.
-  if (GuiItemNode* box = FindNodeById(table_.get(), tree_map_table::kFavoriteBox))
-    ShowTree(*host_, *box, root_.get());
+  // The tab column (a button per tab) and the My Favorite list (an action item per favourite): their boxes
+  // and columns from the table.
+  for (uint32_t box : {tree_map_table::kTabBox, tree_map_table::kFavoriteBox})
+    if (GuiItemNode* node = FindNodeById(table_.get(), box)) ShowTree(*host_, *node, root_.get());
   CurrentItemEvents().RegisterTree(table_.get());
 }
 
@@ -164,11 +179,27 @@ GuiItemNode* CTreeMapPage::FavoriteColumn() const {
   return table_ ? FindNodeById(table_.get(), tree_map_table::kFavorites) : nullptr;
 }
 
-GuiItemNode* CTreeMapPage::FavoriteNode(size_t row) const {
-  GuiItemNode* column = FavoriteColumn();
-  GuiItemNode* node = column ? column->first_child() : nullptr;
-  for (; node && row; row--) node = node->next();
-  return node;
+GuiItemNode* CTreeMapPage::FavoriteNode(size_t row) const { return NthChild(FavoriteColumn(), row); }
+
+GuiItemNode* CTreeMapPage::TabNode(size_t tab) const {
+  return NthChild(table_ ? FindNodeById(table_.get(), tree_map_table::kTabs) : nullptr, tab);
+}
+
+void CTreeMapPage::ClearColumn(GuiItemNode& column) {
+  while (GuiItemNode* old = column.first_child()) {
+    DetachTreeWidgets(*old);
+    (void)RemoveChildNode(column, old);
+  }
+}
+
+void CTreeMapPage::AddToColumn(GuiItemNode& column, std::unique_ptr<GuiItemNode> node, uint32_t set) {
+  GuiItemNode* added = node.get();
+  AppendChildNode(column, std::move(node));
+  tree_map_table::ApplyTreeMapSet(*added, set, geometry_);
+  if (!column.container || !host_) return;
+  CreateTreeWidgets(*host_, *added);
+  InitTreeWidgets(*host_, *added, BindStage::Bind);
+  InitTreeWidgets(*host_, *added, BindStage::Fill);
 }
 
 gui::CControlContainer* CTreeMapPage::bar_button(Button button) const {
@@ -203,6 +234,36 @@ void CTreeMapPage::FindTabs() {
     (void)PageInfo(uint16_t(p), tab.title, parent);
     tabs_.push_back(std::move(tab));
   }
+  GuiItemNode* column = table_ ? FindNodeById(table_.get(), tree_map_table::kTabs) : nullptr;
+  if (!column) return;
+  ClearColumn(*column);
+  for (const Tab& tab : tabs_) {
+    // A button that shows its form's title and opens its tree.
+    auto link = std::make_unique<FormLinkPayload>();
+    link->form_id = tab.form_id;
+    link->formset = kBoardFormset;
+    link->second = &OnTreeMapTab;
+    link->context = this;
+    auto record = std::make_unique<GuiItemRecord>();
+    record->item_type = item_type::kFormLink;
+    record->payload = std::move(link);
+    auto node = std::make_unique<GuiItemNode>();
+    node->record = std::move(record);
+    node->layout = LayoutType::PushButton;
+    node->value_type = uint32_t(gui::ValueType::Text);
+    node->has_callback = true;
+    node->redraw = RedrawLevel::All;
+    AddToColumn(*column, std::move(node), tree_map_table::kTabSet);
+  }
+}
+
+void CTreeMapPage::OpenTabOfForm(uint16_t form_id) {
+  for (size_t i = 0; i < tabs_.size(); i++)
+    if (tabs_[i].form_id == form_id) {
+      column_ = Column::kTabs;
+      OpenTab(i);
+      Paint();
+    }
 }
 
 void CTreeMapPage::Show() {
@@ -233,7 +294,6 @@ void CTreeMapPage::Hide() {
 void CTreeMapPage::OpenTab(size_t tab) {
   if (tab >= tabs_.size() || tab == current_tab_) return;
   current_tab_ = tab;
-  first_tab_ = current_tab_ < SlotsIn(kTabsBox) ? 0 : current_tab_ + 1 - SlotsIn(kTabsBox);
   BuildTree();
   Paint();
   engine::DebugLog("Setup: tree map tab %d shows %d rows\n", int(tabs_[tab].form_id), int(visible_.size()));
@@ -290,11 +350,7 @@ void RemoveFavorite(GuiItemRecord& record, const void*) {
 void CTreeMapPage::ReloadFavorites() {
   favorites_.clear();
   GuiItemNode* column = FavoriteColumn();
-  if (column)
-    while (GuiItemNode* old = column->first_child()) {
-      DetachTreeWidgets(*old);
-      (void)RemoveChildNode(*column, old);
-    }
+  if (column) ClearColumn(*column);
   const board::FavoriteList& list = board::Favorites();
   for (size_t i = 0; i < list.count(); i++) {
     board::FavoriteQuestion found{};
@@ -309,15 +365,8 @@ void CTreeMapPage::ReloadFavorites() {
     payload->open = &OpenFavorite;
     payload->right_end = &RemoveFavorite;
     payload->context = this;
-    std::unique_ptr<GuiItemNode> row = MakeActionRow(std::move(payload), tree_map_table::kFavoriteSet);
-    GuiItemNode* added = row.get();
-    AppendChildNode(*column, std::move(row));
-    tree_map_table::ApplyTreeMapSet(*added, tree_map_table::kFavoriteSet, geometry_);
-    if (column->container && host_) {
-      CreateTreeWidgets(*host_, *added);
-      InitTreeWidgets(*host_, *added, BindStage::Bind);
-      InitTreeWidgets(*host_, *added, BindStage::Fill);
-    }
+    AddToColumn(*column, MakeActionRow(std::move(payload), tree_map_table::kFavoriteSet),
+                tree_map_table::kFavoriteSet);
   }
   if (favorite_row_ >= favorites_.size()) favorite_row_ = favorites_.empty() ? 0 : favorites_.size() - 1;
 }
@@ -523,17 +572,17 @@ void CTreeMapPage::PaintList(std::vector<gui::CTextLabel*>& slots, size_t count,
 }
 
 void CTreeMapPage::Paint() {
-  auto tab_text = [](const CTreeMapPage& self, size_t i) { return self.tabs_[i].title; };
-  // The tab column marks the tab whose tree is shown.
-  size_t n = tab_slots_.size();
-  for (size_t i = 0; i < n; i++) {
-    size_t row = first_tab_ + i;
-    std::u16string shown = row < tabs_.size() ? tab_text(*this, row) : u"";
-    if (tab_slots_[i]->text() != shown) tab_slots_[i]->SetText(shown);
-    bool chosen = row == current_tab_ && row < tabs_.size();
-    tab_slots_[i]->widget()->SetBackground(
+  // The tab column marks the tab whose tree is shown; it has the keyboard focus while the column is in use.
+  for (size_t i = 0; GuiItemNode* node = TabNode(i); i++) {
+    gui::CControlContainer* tab = node->control();
+    if (!tab) continue;
+    bool chosen = i == current_tab_;
+    tab->widget()->SetBackground(
         chosen ? (column_ == Column::kTabs ? colour::kChosen : colour::kChosenElsewhere) : 0);
-    tab_slots_[i]->widget()->SetForeground(chosen ? colour::kAccent : colour::kText);
+    if (chosen && column_ == Column::kTabs && shown_)
+      gui_.focus().SetFocus(tab->widget());
+    else
+      gui_.focus().DropFocus(tab->widget());
   }
   PaintList(tree_slots_, visible_.size(), tree_row_, first_tree_, column_ == Column::kTree,
             &CTreeMapPage::TreeRowText);

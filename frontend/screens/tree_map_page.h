@@ -85,6 +85,9 @@ class CTreeMapPage {
   void RemoveFavoriteEntry(const board::FavoriteEntry& entry);
   // The list column's item of the favourite shown in `row`, or null.
   GuiItemNode* FavoriteNode(size_t row) const;
+  // The tab column's button of a tab, or null; a tab's button opens the tree of its form.
+  GuiItemNode* TabNode(size_t tab) const;
+  void OpenTabOfForm(uint16_t form_id);
 
  private:
   struct Tab {
@@ -108,6 +111,10 @@ class CTreeMapPage {
   void ComputeVisible();
   void ReloadFavorites();
   GuiItemNode* FavoriteColumn() const;
+  // Takes every item off a column of the table, and adds one with its set (its widgets too once the
+  // column has its own).
+  void ClearColumn(GuiItemNode& column);
+  void AddToColumn(GuiItemNode& column, std::unique_ptr<GuiItemNode> node, uint32_t set);
   void ToggleRow();
   void BuildTreeBar();
   void ShowExpandButton();
@@ -118,7 +125,7 @@ class CTreeMapPage {
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   gui::CRefPtr<gui::CWidget> root_;
-  std::vector<gui::CTextLabel*> tab_slots_, tree_slots_;
+  std::vector<gui::CTextLabel*> tree_slots_;
   // The page's table: the tree bar's buttons take their places and pictures from its nodes.
   std::unique_ptr<GuiItemNode> table_;
   std::unique_ptr<TreeHost> host_;
@@ -129,7 +136,7 @@ class CTreeMapPage {
   std::vector<size_t> visible_;  // indexes into tree_
   std::vector<Favorite> favorites_;
   size_t current_tab_ = 0, tree_row_ = 0, favorite_row_ = 0, button_ = size_t(Button::kExpandAll);
-  size_t first_tab_ = 0, first_tree_ = 0;
+  size_t first_tree_ = 0;
   Column column_ = Column::kTree;
   bool expand_all_ = false, shown_ = false;
   FavoriteOpener favorite_opener_ = nullptr;
