@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/core/debug_print.h"
@@ -16,7 +17,9 @@
 #include "frontend/screens/drive_dialog_table.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/tree_dialog.h"
 #include "frontend/screens/ventra_tooltip.h"
+#include "frontend/tree/item_payloads.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/string_ids.h"
@@ -37,12 +40,31 @@ void HotKey() {
   if (g_screens) g_screens->Defer(key);
 }
 
+// The screenshot's drive dialog: its table shown through the factory, the USB drives as its list's lines.
+class CDriveDialog : public CTreeDialog {
+ public:
+  CDriveDialog(const DialogContext& context, CBoardScreens& screens, std::vector<std::u16string> drives)
+      : CTreeDialog(context, drive_dialog::DriveDialogTable().rows, drive_dialog::DriveDialogTable().sets,
+                    drive_dialog::DriveDialogTable().item_type_of),
+        drives(std::move(drives)),
+        screens(screens) {
+    if (tree()) drive_dialog::CompleteDriveDialog(*tree());
+  }
+  static CDriveDialog* Of(GuiItemRecord& record) {
+    return static_cast<CDriveDialog*>(CTreeDialog::Of(record));
+  }
+  const std::vector<std::u16string> drives;
+  CBoardScreens& screens;
+  std::optional<size_t> chosen;
+};
+
 }  // namespace
 
 CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geometry,
                              gui::IKeyListener* frame_keys, gui::IPointerListener* frame_pointer,
                              CAdvancedFrame* advanced)
     : gui_(gui),
+      geometry_(geometry),
       frame_keys_(frame_keys),
       frame_pointer_(frame_pointer),
       one_page_view_(std::make_unique<COnePageView>(gui, geometry)),
@@ -61,6 +83,14 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
   if (!keys.screenshot) keys.screenshot = &HotKey<&CBoardScreens::ScreenshotHotKey>;
   BindHotKeyScreens(keys);
   one_page_view_->SetClient(this);
+  // F4 on a favourite, or another pointer button: its question in the Advanced mode.
+  tree_map_page_->SetFavoriteOpener(
+      [](void* screens) {
+        auto* self = static_cast<CBoardScreens*>(screens);
+        self->GoToFavorite();
+        self->UpdateCover();
+      },
+      this);
   ventra_page_->SetOnePageView(one_page_view_.get());
   if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kOnePageAtStartOffset, 0))
     Defer(&CBoardScreens::PimModeHotKey);
@@ -137,24 +167,16 @@ void CBoardScreens::ScreenshotHotKey() {
     capture_busy_ = false;
     return;
   }
-  std::vector<std::u16string> lines(labels, labels + drives);
-  uint16_t chosen = 0;
   engine::DebugLog("Setup: screen capture lists %d drives\n", int(drives));
-  if (efi::IsError(GuiSelectFromTexts(OwnText(uint16_t(StringId::SelectUsbDrive)), u"", lines, &chosen))) {
-    capture_busy_ = false;
-    return;
+  std::optional<size_t> chosen;
+  {
+    CDriveDialog dialog(DialogContext{&gui_, geometry_}, *this,
+                        std::vector<std::u16string>(labels, labels + drives));
+    dialog.RunFocused(0);
+    chosen = dialog.chosen;
   }
-  OnDriveRequest(chosen);
-}
-
-void CBoardScreens::OnDriveRequest(int32_t request) {
-  constexpr int32_t kFill = -1, kUntakenKey = -2;
-  if (request == kFill) return;
-  if (request == kUntakenKey) {
-    if (gui_.application().LastKey().scan_code == efi::scan::kEsc) CancelCapture();
-    return;
-  }
-  if (request >= 0 && capture_busy_) SaveScreenToDrive(size_t(request));
+  // The dialog is gone: the page below is there again when the message about the file comes.
+  if (chosen && capture_busy_) SaveScreenToDrive(*chosen);
   CancelCapture();
 }
 
@@ -237,10 +259,9 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
     return;
   }
   if (tree_map_page_->shown()) {
+    // F4 reaches the favourite chosen itself (SetFavoriteOpener).
     if (scan == efi::scan::kF3)
       LeaveTreeMap();
-    else if (scan == efi::scan::kF4)
-      GoToFavorite();
     else if (tree_map_page_->OnAction(action) && !tree_map_page_->shown())
       LeaveTreeMap();
     UpdateCover();
@@ -311,24 +332,31 @@ void CBoardScreens::OnePageViewKey(uint16_t scan) {
 }
 
 namespace drive_dialog {
-namespace {
-CBoardScreens* ScreensOf(GuiItemRecord& record) {
-  StaticItemPayload* payload = record.static_payload();
-  return payload ? static_cast<CBoardScreens*>(payload->context) : nullptr;
-}
-}  // namespace
 
 void DriveDialogKeyHandler(GuiItemRecord& record, const void*) {
-  constexpr int32_t kUntakenKey = -2;
-  if (CBoardScreens* screens = ScreensOf(record)) screens->OnDriveRequest(kUntakenKey);
+  // A key that no control took: Esc leaves without saving.
+  CDriveDialog* dialog = CDriveDialog::Of(record);
+  if (dialog && dialog->gui().application().LastKey().scan_code == efi::scan::kEsc) dialog->End();
 }
 void SaveScreenshot(GuiItemRecord& record, const void* data) {
-  int32_t request = 0;
+  CDriveDialog* dialog = CDriveDialog::Of(record);
+  if (!dialog) return;
+  constexpr int32_t kUntakenKey = -2;
+  int32_t request = -1;
   if (data) std::memcpy(&request, data, sizeof(request));
-  if (CBoardScreens* screens = ScreensOf(record)) screens->OnDriveRequest(request);
+  if (IsFillRequest(data)) {
+    if (auto* list = PayloadOf<TextListPayload>(record)) list->texts = dialog->drives;
+    return;
+  }
+  if (request == kUntakenKey) {
+    if (dialog->gui().application().LastKey().scan_code == efi::scan::kEsc) dialog->End();
+    return;
+  }
+  if (request >= 0 && size_t(request) < dialog->drives.size()) dialog->chosen = size_t(request);
+  dialog->End();
 }
 void CancelDriveDialog(GuiItemRecord& record, const void*) {
-  if (CBoardScreens* screens = ScreensOf(record)) screens->CancelCapture();
+  if (CDriveDialog* dialog = CDriveDialog::Of(record)) dialog->End();
 }
 
 }  // namespace drive_dialog

@@ -39,8 +39,7 @@ class CBoardScreens final : public gui::IKeyListener, public gui::IPeriodicTimer
   void ScreenshotHotKey();
   void MyFavoriteHotKey();
 
-  // The drive dialog's requests (-1 fill, -2 a key the list did not take, n the drive chosen) and its Cancel.
-  void OnDriveRequest(int32_t request);
+  // F12 may be pressed again.
   void CancelCapture();
 
   // A board page covers the Advanced-mode frame.
@@ -59,6 +58,7 @@ class CBoardScreens final : public gui::IKeyListener, public gui::IPeriodicTimer
   void GoToFavorite();
 
   gui::CGuiContext& gui_;
+  ScreenGeometry geometry_;
   gui::IKeyListener* frame_keys_;
   gui::IPointerListener* frame_pointer_;
   std::unique_ptr<COnePageView> one_page_view_;

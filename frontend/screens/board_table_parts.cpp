@@ -11,18 +11,4 @@ void BindButtonHandlers(GuiItemNode& root) {
   });
 }
 
-void BindCallbackList(GuiItemNode& list, ItemHandler callback) {
-  if (!list.record) return;
-  auto payload = std::make_unique<TextListPayload>();
-  if (const StaticItemPayload* old = list.record->static_payload()) {
-    payload->string_id = old->string_id;
-    payload->handler = old->handler;
-    payload->context = old->context;
-  }
-  payload->first = callback;
-  payload->refresh = callback;
-  list.record->payload = std::move(payload);
-  list.has_callback = true;
-}
-
 }  // namespace frontend::board_table

@@ -1,12 +1,13 @@
 // What the board pages' layout tables share: the attribute codes their sets use under the names the
 // controls give them, the packages their pictures and fonts come from, and the pieces of sets that recur
-// (a box, a picture, the framed button's looks), joined into one table at compile time.
+// (a picture, a text box, the framed button), written into each page's one SetTable at compile time.
 #pragma once
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/screens/tree_dialog.h"
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/layout_table.h"
 #include "gui/controls/choice/option_list_container.h"
@@ -46,73 +47,42 @@ inline constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kAccent = 0x
 // The dimmed backdrop over the screen below.
 inline constexpr uint32_t kBackdropAlpha = 70;
 
+// Runs of rows that the board pages' sets share, written into the page's SetTable (the set is not ended, so
+// that a table may add to it). Boxes and 130 x 35 buttons come from the popups' own runs (tree_dialog.h).
 template <size_t N>
-using Rows = std::array<AttributeSetRow, N>;
-
-template <size_t... N>
-constexpr auto Join(const Rows<N>&... parts) {
-  Rows<(N + ... + 0)> all{};
-  size_t at = 0;
-  ((std::copy(parts.begin(), parts.end(), all.begin() + at), at += N), ...);
-  return all;
-}
-
-constexpr Rows<1> One(uint32_t key, uint32_t code, uint32_t value) { return {Attr(key, code, value)}; }
-constexpr Rows<2> At(uint32_t key, int32_t x, int32_t y) {
-  return {AttrSigned(key, code::kLeft, x), AttrSigned(key, code::kTop, y)};
-}
-constexpr Rows<4> Box(uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h) {
-  return {AttrSigned(key, code::kLeft, x), AttrSigned(key, code::kTop, y), Attr(key, code::kWidth, w),
-          Attr(key, code::kHeight, h)};
+constexpr void AddAt(SetTable<N>& t, uint32_t key, int32_t x, int32_t y) {
+  t.Add(AttrSigned(key, code::kLeft, x)).Add(AttrSigned(key, code::kTop, y));
 }
 // A box whose height follows its text.
-constexpr Rows<4> TextBox(uint32_t key, int32_t x, int32_t y, uint32_t w) {
-  return {AttrSigned(key, code::kLeft, x), AttrSigned(key, code::kTop, y), Attr(key, code::kWidth, w),
-          Attr(key, code::kAutoHeight, 1)};
+template <size_t N>
+constexpr void AddTextBox(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, uint32_t w) {
+  AddAt(t, key, x, y);
+  t.Add(Attr(key, code::kWidth, w)).Add(Attr(key, code::kAutoHeight, 1));
 }
-constexpr Rows<2> Picture(uint32_t key, uint32_t image) {
-  return {AttrGuid(key, code::kFirstImageGuid, kImagePackage), Attr(key, code::kImageNormal, image)};
+template <size_t N>
+constexpr void AddPicture(SetTable<N>& t, uint32_t key, uint32_t image) {
+  t.Add(AttrGuid(key, code::kFirstImageGuid, kImagePackage)).Add(Attr(key, code::kImageNormal, image));
 }
-constexpr Rows<2> Font(uint32_t key, uint32_t size) {
-  return {Attr(key, code::kFontSize, size), AttrGuid(key, code::kFontGuid, kTextFont)};
+template <size_t N>
+constexpr void AddFont(SetTable<N>& t, uint32_t key, uint32_t size) {
+  t.Add(Attr(key, code::kFontSize, size)).Add(AttrGuid(key, code::kFontGuid, kTextFont));
 }
 // A screen-sized black layer that dims what lies below it.
-constexpr Rows<6> DimmedScreen(uint32_t key) {
-  return Join(Box(key, 0, 0, 1024, 768),
-              Rows<2>{Attr(key, code::kBackground, kBlack), Attr(key, code::kAlpha, kBackdropAlpha)});
+template <size_t N>
+constexpr void AddDimmedScreen(SetTable<N>& t, uint32_t key) {
+  AddBox(t, key, 0, 0, kDesignWidth, kDesignHeight);
+  t.Add(Attr(key, code::kBackground, kBlack)).Add(Attr(key, code::kAlpha, kBackdropAlpha));
 }
-// The framed text button of the board pages: centred caption, white text turning accent under the pointer,
-// a thin frame that glows when focused.
-constexpr Rows<22> FramedButton(uint32_t key, uint32_t font_size) {
-  return Join(Font(key, font_size), Rows<20>{Attr(key, code::kCaptionAlign, 1),
-                                             Attr(key, code::kCaptionVerticalAlign, 1),
-                                             Attr(key, code::kTextColour, kWhite),
-                                             Attr(key, code::kHoverText, kAccent),
-                                             Attr(key, code::kFocusedText, kWhite),
-                                             Attr(key, code::kHoverFocusedText, kWhite),
-                                             Attr(key, code::kDisabledText, kDisabledGrey),
-                                             Attr(key, code::kFill, 1),
-                                             Attr(key, code::kBorder, 1),
-                                             Attr(key, code::kShadow, 1),
-                                             Attr(key, code::kBorderNormal, kWhite),
-                                             Attr(key, code::kBorderFocused, kAccentGlass),
-                                             Attr(key, code::kBorderDisabled, kDisabledGrey),
-                                             Attr(key, code::kBorderHover, kAccentGlass),
-                                             Attr(key, code::kBorderHoverFocused, kAccentGlass),
-                                             Attr(key, code::kFillNormal, kClear),
-                                             Attr(key, code::kFillFocused, kAccentGlass),
-                                             Attr(key, code::kFillDisabled, kClear),
-                                             Attr(key, code::kFillHover, kClear),
-                                             Attr(key, code::kFillHoverFocused, kAccentGlass)});
+// The framed text button of the board pages: the popups' button look in the board's font of `font_size`,
+// greyed when disabled.
+template <size_t N>
+constexpr void AddFramedButton(SetTable<N>& t, uint32_t key, uint32_t font_size) {
+  AddFont(t, key, font_size);
+  t.Add(PopupButtonLook(key)).Add(Attr(key, code::kDisabledText, kDisabledGrey));
 }
-constexpr Rows<1> End(uint32_t key) { return {EndSet(key)}; }
-constexpr Rows<1> EndOfSets() { return {kEndOfSets}; }
 
 // Where the item event handler looks for what a built tree's items do: a button's (0x10015) row handler is
 // its second callback.
 void BindButtonHandlers(GuiItemNode& root);
-// Makes a list item's payload a text list that `callback` fills (asked with -1 before the list is read)
-// and that reports the choice and a dismissal to it; the list reports its events.
-void BindCallbackList(GuiItemNode& list, ItemHandler callback);
 
 }  // namespace frontend::board_table

@@ -36,40 +36,22 @@ constexpr LayoutRow kRows[] = {
 };
 
 // The popup reaches 18 units below the screen, as the dialog always has.
-constexpr auto kSets =
-    Join(Box(kRootSet, 0, 0, 1024, 786), End(kRootSet),  //
-         DimmedScreen(kScreenSet), End(kScreenSet),      //
-         Box(kBandSet, 0, 229, 1024, 410), One(kBandSet, code::kBackground, kBand), End(kBandSet),
-         Box(kBodySet, 256, 239, 512, 340), End(kBodySet),
-         Rows<6>{AttrSigned(kPromptSet, code::kLeft, 0), AttrSigned(kPromptSet, code::kTop, 0),
-                 Attr(kPromptSet, code::kWidth, 512), Attr(kPromptSet, code::kAutoHeight, 1),
-                 Attr(kPromptSet, code::kFontSize, 18), Attr(kPromptSet, code::kTextColour, kWhite)},
-         End(kPromptSet),
-         Rows<3>{Attr(kRuleSet, code::kTextColour, kSeparatorGrey), Attr(kRuleSet, code::kWidth, 512),
-                 Attr(kRuleSet, code::kHeight, 10)},
-         End(kRuleSet), Box(kDrivesSet, 0, 0, 512, 300),
-         Rows<20>{AttrSigned(kDrivesSet, code::kHorizontalMargin, 0),
-                  Attr(kDrivesSet, code::kListLastParameter, 0),
-                  Attr(kDrivesSet, code::kRowSpacing, 300),
-                  Attr(kDrivesSet, code::kTextColour, kWhite),
-                  Attr(kDrivesSet, code::kBackground, 0),
-                  Attr(kDrivesSet, code::kHoverText, kAccent),
-                  Attr(kDrivesSet, code::kFocusedText, kAccent),
-                  Attr(kDrivesSet, code::kFirstItemColour, kWhite),
-                  Attr(kDrivesSet, code::kFirstItemColour + 1, 0),
-                  Attr(kDrivesSet, code::kFirstItemColour + 2, kWhite),
-                  Attr(kDrivesSet, code::kFirstItemColour + 3, 0x991CECFE),
-                  Attr(kDrivesSet, code::kFirstItemColour + 4, kWhite),
-                  Attr(kDrivesSet, code::kFirstItemColour + 5, 0x661CECFE),
-                  Attr(kDrivesSet, code::kFontSize, 14),
-                  Attr(kDrivesSet, code::kCaptionAlign, 0),
-                  AttrGuid(kDrivesSet, code::kFontGuid, kTextFont),
-                  Attr(kDrivesSet, code::kCaptionLeft, 0),
-                  Attr(kDrivesSet, code::kFill, 0),
-                  Attr(kDrivesSet, code::kBorder, 0),
-                  Attr(kDrivesSet, code::kShadow, 0)},
-         End(kDrivesSet), Box(kCancelSet, 638, 594, 130, 35), FramedButton(kCancelSet, 14), End(kCancelSet),
-         EndOfSets());
+constexpr auto kSets = [] {
+  SetTable<96> t;
+  AddBox(t, kRootSet, 0, 0, kDesignWidth, kPopupRootHeight);
+  t.Add(EndSet(kRootSet));
+  AddBackdropAndBand(t, kScreenSet, kBandSet, 229, 410);
+  AddBox(t, kBodySet, 256, 239, 512, 340);
+  t.Add(EndSet(kBodySet));
+  AddText(t, kPromptSet, 0, 0, 512, 18);
+  t.Add(EndSet(kPromptSet));
+  AddRule(t, kRuleSet);
+  t.Add(PopupListLook(kDrivesSet, 300)).Add(EndSet(kDrivesSet));
+  AddPopupButton(t, kCancelSet, 638, 594);
+  t.Add(Attr(kCancelSet, code::kDisabledText, kDisabledGrey)).Add(EndSet(kCancelSet));
+  t.Add(kEndOfSets);
+  return t;
+}();
 
 uint32_t ItemTypeOf(uint32_t row) {
   switch (row) {
@@ -88,19 +70,17 @@ uint32_t ItemTypeOf(uint32_t row) {
 
 }  // namespace
 
-std::unique_ptr<GuiItemNode> BuildDriveDialog(const ScreenGeometry& geometry, void* context) {
-  std::unique_ptr<GuiItemNode> root = BuildLayoutTree(kRows, kSets, geometry, &ItemTypeOf, context);
-  if (!root) return nullptr;
-  ForEachNode(root.get(), [](GuiItemNode& node) { node.value_kind = uint32_t(gui::ValueKind::OneOf); });
+DialogTable DriveDialogTable() { return {kRows, kSets.sets(), &ItemTypeOf}; }
+
+void CompleteDriveDialog(GuiItemNode& root) {
+  ForEachNode(&root, [](GuiItemNode& node) { node.value_kind = uint32_t(gui::ValueKind::OneOf); });
   // The root hears the keys that no control took; the list asks its callback for its lines and reports the
-  // choice to it.
-  root->has_callback = true;
-  // The item event handler gives the root's keys and its cancel to the second callback.
-  if (StaticItemPayload* payload = root->record ? root->record->static_payload() : nullptr)
+  // choice to it. The item event handler gives the root's keys and its cancel to the second callback.
+  root.has_callback = true;
+  if (StaticItemPayload* payload = root.record ? root.record->static_payload() : nullptr)
     payload->handler = payload->second = &DriveDialogKeyHandler;
-  if (GuiItemNode* list = FindNodeById(root.get(), kDrives)) BindCallbackList(*list, &SaveScreenshot);
-  BindButtonHandlers(*root);
-  return root;
+  if (GuiItemNode* list = FindNodeById(&root, kDrives)) MakeTextList(*list, &SaveScreenshot);
+  BindButtonHandlers(root);
 }
 
 }  // namespace frontend::drive_dialog

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "frontend/geometry.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/tree/item_tree.h"
+#include "frontend/tree/layout_table.h"
 
 namespace frontend::drive_dialog {
 
@@ -28,8 +30,8 @@ void DriveDialogKeyHandler(GuiItemRecord& record, const void* data);
 void SaveScreenshot(GuiItemRecord& record, const void* data);
 void CancelDriveDialog(GuiItemRecord& record, const void* data);
 
-// The dialog's tree: every node with the set of its row, value kind option list and a full redraw pending;
-// `context` is every item's payload context.
-std::unique_ptr<GuiItemNode> BuildDriveDialog(const ScreenGeometry& geometry, void* context);
-
+// The dialog's table, and what the built tree needs beyond the build rule: every node with value kind option
+// list, the root's key handler and the list's callback.
+DialogTable DriveDialogTable();
+void CompleteDriveDialog(GuiItemNode& root);
 }  // namespace frontend::drive_dialog

@@ -6,11 +6,12 @@
 
 #include "engine/core/debug_print.h"
 #include "engine/core/format.h"
+#include "frontend/board/board_variables.h"
 #include "frontend/board/board_volumes.h"
 #include "frontend/board/running_firmware.h"
-#include "frontend/screens/attribute_list.h"
-#include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/oc_profile_table.h"
+#include "frontend/tree/item_payloads.h"
 #include "gui/controls/owner_events.h"
 #include "platform/system.h"
 #include "platform/uefi/simple_text.h"
@@ -19,16 +20,6 @@
 namespace frontend {
 namespace {
 
-// The page's places on the 1024 x 768 design.
-constexpr DesignBox kIntro = {47, 70, 930, 22}, kFlash = {47, 110, 300, 22}, kModel = {105, 135, 250, 22},
-                    kVersion = {365, 135, 250, 22}, kDate = {818, 135, 200, 22}, kPath = {47, 175, 930, 22},
-                    kDriveTitle = {80, 206, 200, 22}, kFolderTitle = {315, 206, 200, 22},
-                    kDrives = {90, 230, 180, 300}, kFiles = {320, 230, 660, 300},
-                    kHelpBox = {40, 585, 940, 105}, kHelpTitle = {75, 594, 400, 22},
-                    kHelpText = {75, 619, 900, 66}, kExit = {860, 30, 120, 35},
-                    kListFrame = {80, 226, 910, 310};
-constexpr uint32_t kTextFont = 14, kHelpTitleFont = 15;
-constexpr uint32_t kPageBackground = 0xFF1E1F20, kHelpFill = 0xFF2B2C2D, kListFill = 0xFF252627;
 // The running firmware's identity in the page's header: the constants' ASCII characters as they stand.
 template <size_t N>
 std::u16string IdentityText(const char (&text)[N]) {
@@ -40,69 +31,81 @@ constexpr uint32_t kControlMask = efi::shift_state::kRightControl | efi::shift_s
 
 std::u16string Own(StringId id) { return OwnText(uint16_t(id)); }
 
-void SetLines(gui::COptionListContainer* list, const std::vector<std::u16string>& lines) {
-  auto constraints = std::make_unique<gui::Constraints>();
-  constraints->kind = gui::ValueKind::OneOf;
-  for (const std::u16string& line : lines) constraints->options.push_back({line});
-  list->SetConstraints(std::move(constraints));
-  list->SetValue(std::vector<uint8_t>(sizeof(uint16_t), 0));
-}
+// The header lines that the page computes, each kept under one string of the program's package for the
+// rest of the boot and written anew in every language whenever the page shows another text.
+uint16_t g_model_line = 0, g_version_line = 0, g_date_line = 0, g_path_line = 0;
+
+namespace table = oc_profile_table;
+
+bool WithoutLogo() { return board::BoardSwitch(board::kTrimmedScreensSwitch) != 0; }
 
 COcProfilePage* g_open_page = nullptr;
 
 }  // namespace
 
 COcProfilePage::COcProfilePage(const DialogContext& context, const board::ProfileCallback& callback)
-    : CModalDialog(context), callback_(callback) {
-  if (root()) Build();
+    : CTreeDialog(context, table::OcProfileTableRows(WithoutLogo()).span(), table::OcProfileSets(),
+                  &table::OcProfileItemType),
+      callback_(callback) {
+  if (!tree()) return;
+  table::CompleteOcProfileMenu(*tree());
+  const struct {
+    uint32_t row;
+    uint16_t* id;
+    std::u16string text;
+  } lines[] = {
+      {table::kModel, &g_model_line, Own(StringId::OcModel) + IdentityText(board::kRunningModel)},
+      {table::kVersion, &g_version_line,
+       Own(StringId::OcVersion) + IdentityText(board::kRunningVersionMajor) +
+           IdentityText(board::kRunningVersionMinor)},
+      {table::kDate, &g_date_line, Own(StringId::OcDate) + IdentityText(board::kRunningDate)},
+  };
+  for (const auto& line : lines)
+    if (GuiItemNode* node = FindNodeById(tree(), line.row); node && node->record)
+      node->record->static_payload()->string_id = KeepOwnString(*line.id, line.text);
 }
 
 COcProfilePage::~COcProfilePage() { CloseRoot(); }
-
-void COcProfilePage::Build() {
-  AddPanel({0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, kPageBackground)->SetAcceptsPointer(true);
-  AddPanel(kListFrame, kListFill);
-  AddPanel(kHelpBox, kHelpFill);
-  AddCaption(kIntro, kTextFont, Own(StringId::OcIntro));
-  AddCaption(kFlash, kTextFont, Own(StringId::OcFlash));
-  AddCaption(kModel, kTextFont, Own(StringId::OcModel) + IdentityText(board::kRunningModel));
-  AddCaption(kVersion, kTextFont,
-             Own(StringId::OcVersion) + IdentityText(board::kRunningVersionMajor) +
-                 IdentityText(board::kRunningVersionMinor));
-  AddCaption(kDate, kTextFont, Own(StringId::OcDate) + IdentityText(board::kRunningDate));
-  path_line_ = AddCaption(kPath, kTextFont, Own(StringId::OcFilePath));
-  AddCaption(kDriveTitle, kTextFont, Own(StringId::OcDrive));
-  AddCaption(kFolderTitle, kTextFont, Own(StringId::OcFolder));
-  AddCaption(kHelpTitle, kHelpTitleFont, Own(StringId::OcHelp));
-  AddCaption(kHelpText, kTextFont, Own(StringId::OcKeyHelp));
-  drives_ = AddOptionList(kDrives, {}, uint32_t(Control::kDrives));
-  files_ = AddOptionList(kFiles, {}, uint32_t(Control::kFiles));
-  // The lists lie on the page's own panel: no box of their own.
-  for (gui::COptionListContainer* list : {drives_, files_})
-    AttributeList{{gui::attribute::kFill, 0}, {gui::attribute::kBorder, 0}, {gui::attribute::kShadow, 0}}
-        .ApplyTo(*list);
-  AddButton(kExit, Own(StringId::OcExit), uint32_t(Control::kExit));
-  SetInitialFocus(files_);
-}
 
 void COcProfilePage::CloseRoot() {
   if (root_) efi::Ignore(root_->Close(root_));
   root_ = nullptr;
 }
 
+void COcProfilePage::ShowLines(uint32_t row) {
+  GuiItemNode* node = tree() ? FindNodeById(tree(), row) : nullptr;
+  if (!node) return;
+  if (row == table::kPath) {
+    if (node->record)
+      node->record->static_payload()->string_id =
+          KeepOwnString(g_path_line, Own(StringId::OcFilePath) + folder_.Path());
+    node->Raise(RedrawLevel::ValueText);
+  } else {
+    // A list takes its new lines with its value range.
+    node->Raise(RedrawLevel::All);
+  }
+  if (running_) Redraw();
+}
+
+void COcProfilePage::RunPage() {
+  running_ = true;
+  RunFocused(table::SetKeyOf(table::kFiles));
+}
+
 bool COcProfilePage::Open() {
   if (!root()) return false;
-  char16_t labels[board::kMaxUsbDrives][board::kDriveLabelChars] = {};
-  size_t count = board::ListUsbDrives(labels);
+  // The list names each drive by its volume's own name ("fs3:\"), as the path line does.
   drive_lines_.clear();
-  for (size_t i = 0; i < count; i++) {
-    // The list names each drive by its volume ("fs0:\"), without its size.
-    std::u16string label = labels[i];
-    size_t space = label.find(u' ');
-    drive_lines_.push_back(space == std::u16string::npos ? label : label.substr(0, space));
+  const board::BoardVolumes& volumes = board::Volumes();
+  for (size_t i = 0; volumes.open_usb_root && i < board::kMaxUsbDrives; i++) {
+    char16_t name[kDriveNameChars] = {};
+    efi::FileProtocol* drive = volumes.open_usb_root(i, name, kDriveNameChars);
+    if (!drive) break;
+    efi::Ignore(drive->Close(drive));
+    drive_lines_.emplace_back(name);
   }
   if (drive_lines_.empty()) return false;
-  SetLines(drives_, drive_lines_);
+  ShowLines(table::kDrives);
   ChooseDrive(0);
   return root_ != nullptr;
 }
@@ -146,8 +149,8 @@ void COcProfilePage::ListFolder() {
   entries_ = std::move(entries);
   file_lines_.clear();
   for (const board::FolderEntry& e : entries_) file_lines_.push_back(board::FolderLine(e));
-  SetLines(files_, file_lines_);
-  path_line_->SetValue(gui::TextValue(Own(StringId::OcFilePath) + folder_.Path()));
+  ShowLines(table::kFiles);
+  ShowLines(table::kPath);
   engine::DebugLog("Setup: O.C. profile lists %d entries of %s\n", int32_t(entries_.size()),
                    folder_.Path().c_str());
 }
@@ -275,27 +278,29 @@ void COcProfilePage::ConfirmLeave() {
   if (answer == kBoxConfirmed) End();
 }
 
-void COcProfilePage::OnChosen(uint32_t id, uint32_t index) {
-  switch (Control(id)) {
-    case Control::kDrives:
-      ChooseDrive(index);
-      break;
-    case Control::kFiles:
-      ChooseEntry(index);
-      break;
-    case Control::kExit:
-      ConfirmLeave();
-      break;
-  }
+void COcProfilePage::OnEscape() {
+  // A list hears Esc itself and asks once; Esc elsewhere on the page asks here.
+  gui::CWidget* focused = gui().focus().current();
+  for (uint32_t row : {table::kDrives, table::kFiles})
+    if (GuiItemNode* list = FindNodeById(tree(), row);
+        list && list->control() && focused == list->control()->widget())
+      return;
+  ConfirmLeave();
 }
 
-void COcProfilePage::OnEscape() { ConfirmLeave(); }
-
-void COcProfilePage::OnListRequest(Control list, int32_t request) {
+void COcProfilePage::OnListRequest(GuiItemRecord& list, Control list_id, int32_t request) {
   constexpr int32_t kFill = -1, kLeft = -2;
-  if (request == kFill) return;
+  if (request == kFill) {
+    if (auto* payload = PayloadOf<TextListPayload>(list))
+      payload->texts = list_id == Control::kDrives ? drive_lines_ : file_lines_;
+    return;
+  }
   if (request == kLeft) return ConfirmLeave();
-  if (request >= 0) OnChosen(uint32_t(list), uint32_t(request));
+  if (request < 0) return;
+  if (list_id == Control::kDrives)
+    ChooseDrive(size_t(request));
+  else
+    ChooseEntry(size_t(request));
 }
 
 void COcProfilePage::OnAction(gui::ActionCode action) {
@@ -320,7 +325,7 @@ efi::Status ShowOcProfileScreen(void* callback) {
   }
   g_open_page = &page;
   engine::DebugLog("Setup: O.C. profile page shown\n");
-  page.Run();
+  page.RunPage();
   g_open_page = nullptr;
   engine::DebugLog("Setup: O.C. profile page left\n");
   return EFI_SUCCESS;

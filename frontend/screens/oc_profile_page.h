@@ -11,11 +11,11 @@
 
 #include "frontend/board/oc_profile.h"
 #include "frontend/board/profile_folder.h"
-#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/tree_dialog.h"
 
 namespace frontend {
 
-class COcProfilePage : public CModalDialog {
+class COcProfilePage : public CTreeDialog {
  public:
   enum class Control : uint32_t { kDrives = 1, kFiles, kExit };
 
@@ -35,22 +35,24 @@ class COcProfilePage : public CModalDialog {
   void ChooseEntry(size_t index);
   void SaveProfileAs(const char16_t* typed);
   void SaveSettingsAs(const char16_t* typed);
-  // What a list of the page reports: -1 asks for its lines (the page gives them as it lists), -2 the user
-  // left it, any other value the index of the entry chosen.
-  void OnListRequest(Control list, int32_t request);
+  // What a list of the page reports: -1 asks for its lines (the list's record takes them), -2 the user left
+  // it, any other value the index of the entry chosen.
+  void OnListRequest(GuiItemRecord& list, Control list_id, int32_t request);
   // Asks before the page is left.
   void ConfirmLeave();
   // A key that no control of the page took (F2 and Ctrl+F2 save).
   void OnUnusedKey() { OnAction(gui::action::kNone); }
+  // Shows the page and runs it until the user leaves.
+  void RunPage();
 
  protected:
-  void OnChosen(uint32_t id, uint32_t index) override;
   void OnEscape() override;
   void OnAction(gui::ActionCode action) override;
 
  private:
-  void Build();
   void ListFolder();
+  // The lists' lines and the path line as they are now, through the tree's refresh.
+  void ShowLines(uint32_t row);
   void AskAndSave(bool settings);
   void LoadFile(const board::FolderEntry& entry);
   // The message for a save's outcome; a drive that takes no file at all also ends the page.
@@ -69,9 +71,7 @@ class COcProfilePage : public CModalDialog {
   size_t drive_ = 0;
   std::vector<std::u16string> drive_lines_, file_lines_;
   std::vector<board::FolderEntry> entries_;  // the listing shown: a choice takes its entry from here
-  gui::COptionListContainer* drives_ = nullptr;
-  gui::COptionListContainer* files_ = nullptr;
-  gui::CCaptionContainer* path_line_ = nullptr;
+  bool running_ = false;
 };
 
 // The board setup interface's profile operation: opens the page with the module's callback and returns once

@@ -5,6 +5,7 @@
 
 #include "frontend/screens/board_table_parts.h"
 #include "frontend/screens/oc_profile_page.h"
+#include "frontend/screens/tree_dialog.h"
 #include "frontend/tree/item_types.h"
 #include "gui/toolkit/control/value_types.h"
 #include "resources/string_ids.h"
@@ -16,8 +17,7 @@ using namespace board_table;
 using L = LayoutType;
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kChoice = uint32_t(gui::ValueType::OneOfText);
 constexpr uint32_t S(StringId id) { return uint32_t(id); }
-// Each row's set key is its id moved up by 0x800.
-constexpr uint32_t K(RowId id) { return uint32_t(id) + 0x800; }
+constexpr uint32_t K(RowId id) { return SetKeyOf(id); }
 
 constexpr LayoutRow kRows[kRowCount] = {
     {nullptr, 0, 0, L::Page, 0, kRoot, K(kRoot)},
@@ -46,39 +46,63 @@ constexpr LayoutRow kRows[kRowCount] = {
 };
 
 // A header caption: white text of the board's font in the given size, as tall as its text.
-constexpr Rows<8> Line(uint32_t key, int32_t x, int32_t y, uint32_t size = 14) {
-  return Join(TextBox(key, x, y, 1024), Font(key, size), One(key, code::kTextColour, kWhite), End(key));
+template <size_t N>
+constexpr void AddLine(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, uint32_t size = 14) {
+  AddTextBox(t, key, x, y, 1024);
+  AddFont(t, key, size);
+  t.Add(Attr(key, code::kTextColour, kWhite)).Add(EndSet(key));
 }
 // A list of the page: one line per entry in the list font, lit under the pointer and the focus, unframed.
-constexpr Rows<19> List(uint32_t key, uint32_t w) {
-  return Join(Box(key, 0, 0, w, 300),
-              Rows<14>{Attr(key, code::kFitContent, 1), AttrSigned(key, code::kHorizontalMargin, 0),
-                       Attr(key, code::kListLastParameter, 0), Attr(key, code::kRowSpacing, 240),
-                       Attr(key, code::kTextColour, kWhite), Attr(key, code::kHoverText, kAccent),
-                       Attr(key, code::kFocusedText, kAccent), Attr(key, code::kFontSize, 14),
-                       Attr(key, code::kCaptionAlign, 0), AttrGuid(key, code::kFontGuid, kListFont),
-                       Attr(key, code::kCaptionLeft, 0), Attr(key, code::kFill, 0),
-                       Attr(key, code::kBorder, 0), Attr(key, code::kShadow, 0)},
-              End(key));
+template <size_t N>
+constexpr void AddList(SetTable<N>& t, uint32_t key, uint32_t w) {
+  AddBox(t, key, 0, 0, w, 300);
+  t.Add(Attr(key, code::kFitContent, 1)).Add(AttrSigned(key, code::kHorizontalMargin, 0));
+  t.Add(Attr(key, code::kListLastParameter, 0)).Add(Attr(key, code::kRowSpacing, 240));
+  t.Add(Attr(key, code::kTextColour, kWhite)).Add(Attr(key, code::kHoverText, kAccent));
+  t.Add(Attr(key, code::kFocusedText, kAccent)).Add(Attr(key, code::kFontSize, 14));
+  t.Add(Attr(key, code::kCaptionAlign, 0)).Add(AttrGuid(key, code::kFontGuid, kListFont));
+  t.Add(Attr(key, code::kCaptionLeft, 0)).Add(Attr(key, code::kFill, 0));
+  t.Add(Attr(key, code::kBorder, 0)).Add(Attr(key, code::kShadow, 0)).Add(EndSet(key));
+}
+// A box with nothing more, or with one picture of the program's package.
+template <size_t N>
+constexpr void AddPlain(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                        uint32_t image = 0) {
+  AddBox(t, key, x, y, w, h);
+  if (image) AddPicture(t, key, image);
+  t.Add(EndSet(key));
 }
 
-constexpr auto kSets =
-    Join(Box(K(kRoot), 0, 0, 1024, 768), One(K(kRoot), code::kPageNavigation, 5), End(K(kRoot)),
-         Box(K(kBackdrop), 0, 0, 1024, 768), Picture(K(kBackdrop), 2050), End(K(kBackdrop)),
-         Box(K(kLogo), 19, 15, 67, 14), Picture(K(kLogo), 4), End(K(kLogo)),  //
-         Box(K(kLogoText), 105, 14, 360, 19), Picture(K(kLogoText), 5), End(K(kLogoText)),
-         Line(K(kIntro), 47, 70),  //
-         Box(K(kFlashMark), 47, 108, 17, 17), Picture(K(kFlashMark), 2051), End(K(kFlashMark)),
-         Line(K(kFlash), 69, 110), Line(K(kModel), 105, 135), Line(K(kVersion), 365, 135),
-         Line(K(kDate), 818, 135), Line(K(kPath), 47, 175), Line(K(kDriveTitle), 80, 206),
-         Line(K(kFolderTitle), 315, 206), Box(K(kDriveBox), 90, 230, 230, 180), End(K(kDriveBox)),  //
-         Box(K(kFileBox), 320, 230, 230, 660), End(K(kFileBox)),                                    //
-         List(K(kDrives), 180), List(K(kFiles), 660),                                               //
-         Box(K(kHelpBox), 40, 585, 940, 105), End(K(kHelpBox)),                                     //
-         Box(K(kHelpMark), 4, 5, 26, 26), Picture(K(kHelpMark), 6), End(K(kHelpMark)),
-         Line(K(kHelpTitle), 35, 9, 15), Line(K(kKeyHelp), 35, 34),  //
-         Box(K(kExitBox), 860, 30, 120, 35), End(K(kExitBox)),       //
-         Box(K(kExit), 0, 0, 120, 35), FramedButton(K(kExit), 16), End(K(kExit)), EndOfSets());
+constexpr auto kSets = [] {
+  SetTable<256> t;
+  AddBox(t, K(kRoot), 0, 0, 1024, 768);
+  t.Add(Attr(K(kRoot), code::kPageNavigation, 5)).Add(EndSet(K(kRoot)));
+  AddPlain(t, K(kBackdrop), 0, 0, 1024, 768, 2050);
+  AddPlain(t, K(kLogo), 19, 15, 67, 14, 4);
+  AddPlain(t, K(kLogoText), 105, 14, 360, 19, 5);
+  AddLine(t, K(kIntro), 47, 70);
+  AddPlain(t, K(kFlashMark), 47, 108, 17, 17, 2051);
+  AddLine(t, K(kFlash), 69, 110);
+  AddLine(t, K(kModel), 105, 135);
+  AddLine(t, K(kVersion), 365, 135);
+  AddLine(t, K(kDate), 818, 135);
+  AddLine(t, K(kPath), 47, 175);
+  AddLine(t, K(kDriveTitle), 80, 206);
+  AddLine(t, K(kFolderTitle), 315, 206);
+  AddPlain(t, K(kDriveBox), 90, 230, 230, 180);
+  AddPlain(t, K(kFileBox), 320, 230, 230, 660);
+  AddList(t, K(kDrives), 180);
+  AddList(t, K(kFiles), 660);
+  AddPlain(t, K(kHelpBox), 40, 585, 940, 105);
+  AddPlain(t, K(kHelpMark), 4, 5, 26, 26, 6);
+  AddLine(t, K(kHelpTitle), 35, 9, 15);
+  AddLine(t, K(kKeyHelp), 35, 34);
+  AddPlain(t, K(kExitBox), 860, 30, 120, 35);
+  AddBox(t, K(kExit), 0, 0, 120, 35);
+  AddFramedButton(t, K(kExit), 16);
+  t.Add(EndSet(K(kExit))).Add(kEndOfSets);
+  return t;
+}();
 
 uint32_t ItemTypeOf(uint32_t row) {
   switch (row) {
@@ -98,38 +122,38 @@ uint32_t ItemTypeOf(uint32_t row) {
 
 }  // namespace
 
-std::unique_ptr<GuiItemNode> BuildOcProfileMenu(const ScreenGeometry& geometry, bool without_logo,
-                                                void* context) {
-  std::array<LayoutRow, kRowCount> rows;
-  std::copy(std::begin(kRows), std::end(kRows), rows.begin());
-  size_t count = rows.size();
+OcProfileRows OcProfileTableRows(bool without_logo) {
+  OcProfileRows table;
+  std::copy(std::begin(kRows), std::end(kRows), table.rows.begin());
+  table.count = table.rows.size();
   if (without_logo) {
     constexpr uint32_t kDropped[] = {kLogo};
-    efi::Ignore(RemoveLayoutRows(rows, count, kDropped));
+    efi::Ignore(RemoveLayoutRows(table.rows, table.count, kDropped));
   }
-  std::unique_ptr<GuiItemNode> root =
-      BuildLayoutTree(std::span(rows.data(), count), kSets, geometry, &ItemTypeOf, context);
-  if (!root) return nullptr;
-  ForEachNode(root.get(), [](GuiItemNode& node) { node.value_kind = uint32_t(gui::ValueKind::OneOf); });
-  root->has_callback = true;
+  return table;
+}
+std::span<const AttributeSetRow> OcProfileSets() { return kSets.sets(); }
+uint32_t OcProfileItemType(uint32_t row) { return ItemTypeOf(row); }
+
+void CompleteOcProfileMenu(GuiItemNode& root) {
+  ForEachNode(&root, [](GuiItemNode& node) { node.value_kind = uint32_t(gui::ValueKind::OneOf); });
+  root.has_callback = true;
   // The item event handler gives the root's keys and its cancel to the second callback.
-  if (StaticItemPayload* payload = root->record ? root->record->static_payload() : nullptr)
+  if (StaticItemPayload* payload = root.record ? root.record->static_payload() : nullptr)
     payload->handler = payload->second = &OcProfileKeyHandler;
   const struct {
     RowId id;
     ItemHandler callback;
   } lists[] = {{kDrives, &OcProfileDriveCallback}, {kFiles, &OcProfileFileCallback}};
   for (const auto& l : lists)
-    if (GuiItemNode* list = FindNodeById(root.get(), l.id)) BindCallbackList(*list, l.callback);
-  BindButtonHandlers(*root);
-  return root;
+    if (GuiItemNode* list = FindNodeById(&root, l.id)) MakeTextList(*list, l.callback);
+  BindButtonHandlers(root);
 }
 
 // The page's items reach the page that built them.
 namespace {
 COcProfilePage* PageOf(GuiItemRecord& record) {
-  StaticItemPayload* payload = record.static_payload();
-  return payload ? static_cast<COcProfilePage*>(payload->context) : nullptr;
+  return static_cast<COcProfilePage*>(CTreeDialog::Of(record));
 }
 int32_t Request(const void* data) {
   int32_t request = 0;
@@ -143,11 +167,11 @@ void OcProfileKeyHandler(GuiItemRecord& record, const void*) {
 }
 void OcProfileDriveCallback(GuiItemRecord& record, const void* data) {
   if (COcProfilePage* page = PageOf(record))
-    page->OnListRequest(COcProfilePage::Control::kDrives, Request(data));
+    page->OnListRequest(record, COcProfilePage::Control::kDrives, IsFillRequest(data) ? -1 : Request(data));
 }
 void OcProfileFileCallback(GuiItemRecord& record, const void* data) {
   if (COcProfilePage* page = PageOf(record))
-    page->OnListRequest(COcProfilePage::Control::kFiles, Request(data));
+    page->OnListRequest(record, COcProfilePage::Control::kFiles, IsFillRequest(data) ? -1 : Request(data));
 }
 void OcProfileExitButton(GuiItemRecord& record, const void*) {
   if (COcProfilePage* page = PageOf(record)) page->ConfirmLeave();

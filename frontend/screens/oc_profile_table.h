@@ -2,12 +2,14 @@
 // and folder lists, the key help and the Exit button. A board whose item control asks for no logo loses the
 // logo's row before the page is built.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 
 #include "frontend/geometry.h"
 #include "frontend/tree/item_tree.h"
+#include "frontend/tree/layout_table.h"
 
 namespace frontend::oc_profile_table {
 
@@ -37,6 +39,8 @@ enum RowId : uint32_t {
   kExit = 0xAB016,
 };
 inline constexpr size_t kRowCount = 23;
+// Each row's set key is its id moved up by 0x800.
+constexpr uint32_t SetKeyOf(RowId id) { return uint32_t(id) + 0x800; }
 // The page's own item type: its root, which hears the keys that no control took.
 inline constexpr uint32_t kRootItem = 0x41007;
 
@@ -50,9 +54,17 @@ void OcProfileExitButton(GuiItemRecord& record, const void* data);
 // Byte 9 of the board's item control: nonzero drops the logo row.
 inline constexpr size_t kNoLogoByte = 9;
 
-// The page's tree from its table, the logo's row left out when `without_logo`; every node has value kind
-// option list. `context` is every item's payload context.
-std::unique_ptr<GuiItemNode> BuildOcProfileMenu(const ScreenGeometry& geometry, bool without_logo,
-                                                void* context);
+// The page's rows, the logo's row left out when `without_logo`; its sets and the item type of each row.
+struct OcProfileRows {
+  std::array<LayoutRow, kRowCount> rows{};
+  size_t count = 0;
+  std::span<const LayoutRow> span() const { return {rows.data(), count}; }
+};
+OcProfileRows OcProfileTableRows(bool without_logo);
+std::span<const AttributeSetRow> OcProfileSets();
+uint32_t OcProfileItemType(uint32_t row);
+// What the built tree needs beyond the build rule: every node with value kind option list, the root's key
+// handler, the lists' callbacks and the button's handler.
+void CompleteOcProfileMenu(GuiItemNode& root);
 
 }  // namespace frontend::oc_profile_table

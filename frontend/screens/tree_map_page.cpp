@@ -6,14 +6,18 @@
 #include "frontend/board/tree_map_walk.h"
 #include "frontend/page_rows.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/screens/action_rows.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/tree_map_table.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_payloads.h"
+#include "frontend/tree/item_types.h"
 #include "frontend/tree/layout_table.h"
 #include "frontend/tree/widget_factory.h"
 #include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/owner_events.h"
+#include "gui/toolkit/control/value_types.h"
 #include "gui/toolkit/text/text_label.h"
 #include "resources/string_ids.h"
 
@@ -35,7 +39,7 @@ struct Box {
 constexpr Box kTabsBox{15, 108, 127, 550}, kTreeBox{143, 108, 469, 516}, kTreeBar{143, 626, 469, 31},
     kFavoritesBox{624, 108, 382, 357}, kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
 constexpr int32_t kRowHeight = 23, kTitleY = 76, kTitleHeight = 28;
-constexpr int32_t kButtonWidth = 126, kButtonGap = 3;
+constexpr int32_t kButtonWidth = 126, kButtonGap = 3, kButtonTextSize = 14, kTwoLineButtonText = 12;
 // The tree bar's picture buttons, in the order of the page's buttons, by their rows.
 constexpr uint32_t kBarRows[] = {tree_map_table::kScrollUp, tree_map_table::kScrollDown,
                                  tree_map_table::kExpandAll};
@@ -48,6 +52,17 @@ constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6
 constexpr char16_t kOpenMark[] = u"- ", kShutMark[] = u"+ ", kLeafMark[] = u"  ";
 
 size_t SlotsIn(const Box& box) { return size_t(box.h / kRowHeight); }
+
+void OnTreeMapTab(GuiItemRecord& record, const void*) {
+  const FormLinkPayload* link = PayloadOf<FormLinkPayload>(record);
+  if (link && link->context)
+    static_cast<CTreeMapPage*>(link->context)->OpenTabOfForm(uint16_t(link->form_id));
+}
+GuiItemNode* NthChild(GuiItemNode* parent, size_t n) {
+  GuiItemNode* node = parent ? parent->first_child() : nullptr;
+  for (; node && n; n--) node = node->next();
+  return node;
+}
 
 bool IsBoardPage(const engine::forms::ParsedPage& page) {
   const engine::forms::ParseTables& t = engine::forms::Tables();
@@ -112,17 +127,23 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   label(header, {24, 0, 600, 54}, 22, colour::kText, Text(StringId::MyFavoriteShortcut));
   label(root, {14, kTitleY, 500, kTitleHeight}, 18, colour::kAccent, Text(StringId::SetupTreeMap));
   label(root, {624, kTitleY, 382, kTitleHeight}, 18, colour::kAccent, Text(StringId::MyFavoriteShortcut));
-  rows(kTabsBox, tab_slots_);
+  // The grounds of the tab column and of the My Favorite list, whose columns the table places over them.
+  panel(kTabsBox, colour::kPanel);
   rows(kTreeBox, tree_slots_);
-  rows(kFavoritesBox, favorite_slots_);
+  panel(kFavoritesBox, colour::kPanel);
   gui::CWidget* tree_bar = panel(kTreeBar, colour::kBand);
   (void)tree_bar;
   gui::CWidget* bar = panel(kButtonBar, colour::kBackdrop);
   constexpr StringId kButtonTexts[] = {StringId::RecoverDefault, StringId::DeleteAll, StringId::ExitEsc};
   for (size_t i = 0; i < 3; i++) {
     gui::CTextLabel* b = label(bar, {int32_t(i) * (kButtonWidth + kButtonGap), 0, kButtonWidth, kButtonBar.h},
-                               14, colour::kText, Text(kButtonTexts[i]));
+                               kButtonTextSize, colour::kText, Text(kButtonTexts[i]));
     b->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+    // A text longer than its button (some translations are) goes on two lines of a smaller size.
+    if (b->SingleLineWidth() > b->widget()->width()) {
+      b->SetFontSize(geometry_.Y(kTwoLineButtonText));
+      b->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+    }
     buttons_[size_t(Button::kRecoverDefault) + i] = b;
   }
   gui::CWidget* note_panel = panel(kNoteBox, colour::kBackdrop);
@@ -147,7 +168,38 @@ void CTreeMapPage::BuildTreeBar() {
   host_->content_layer = root_.get();
   host_->owner = &CurrentItemEvents();
   ShowTree(*host_, *bar, root_.get());
+  // The tab column (a button per tab) and the My Favorite list (an action item per favourite): their boxes
+  // and columns from the table.
+  for (uint32_t box : {tree_map_table::kTabBox, tree_map_table::kFavoriteBox})
+    if (GuiItemNode* node = FindNodeById(table_.get(), box)) ShowTree(*host_, *node, root_.get());
   CurrentItemEvents().RegisterTree(table_.get());
+}
+
+GuiItemNode* CTreeMapPage::FavoriteColumn() const {
+  return table_ ? FindNodeById(table_.get(), tree_map_table::kFavorites) : nullptr;
+}
+
+GuiItemNode* CTreeMapPage::FavoriteNode(size_t row) const { return NthChild(FavoriteColumn(), row); }
+
+GuiItemNode* CTreeMapPage::TabNode(size_t tab) const {
+  return NthChild(table_ ? FindNodeById(table_.get(), tree_map_table::kTabs) : nullptr, tab);
+}
+
+void CTreeMapPage::ClearColumn(GuiItemNode& column) {
+  while (GuiItemNode* old = column.first_child()) {
+    DetachTreeWidgets(*old);
+    (void)RemoveChildNode(column, old);
+  }
+}
+
+void CTreeMapPage::AddToColumn(GuiItemNode& column, std::unique_ptr<GuiItemNode> node, uint32_t set) {
+  GuiItemNode* added = node.get();
+  AppendChildNode(column, std::move(node));
+  tree_map_table::ApplyTreeMapSet(*added, set, geometry_);
+  if (!column.container || !host_) return;
+  CreateTreeWidgets(*host_, *added);
+  InitTreeWidgets(*host_, *added, BindStage::Bind);
+  InitTreeWidgets(*host_, *added, BindStage::Fill);
 }
 
 gui::CControlContainer* CTreeMapPage::bar_button(Button button) const {
@@ -182,6 +234,36 @@ void CTreeMapPage::FindTabs() {
     (void)PageInfo(uint16_t(p), tab.title, parent);
     tabs_.push_back(std::move(tab));
   }
+  GuiItemNode* column = table_ ? FindNodeById(table_.get(), tree_map_table::kTabs) : nullptr;
+  if (!column) return;
+  ClearColumn(*column);
+  for (const Tab& tab : tabs_) {
+    // A button that shows its form's title and opens its tree.
+    auto link = std::make_unique<FormLinkPayload>();
+    link->form_id = tab.form_id;
+    link->formset = kBoardFormset;
+    link->second = &OnTreeMapTab;
+    link->context = this;
+    auto record = std::make_unique<GuiItemRecord>();
+    record->item_type = item_type::kFormLink;
+    record->payload = std::move(link);
+    auto node = std::make_unique<GuiItemNode>();
+    node->record = std::move(record);
+    node->layout = LayoutType::PushButton;
+    node->value_type = uint32_t(gui::ValueType::Text);
+    node->has_callback = true;
+    node->redraw = RedrawLevel::All;
+    AddToColumn(*column, std::move(node), tree_map_table::kTabSet);
+  }
+}
+
+void CTreeMapPage::OpenTabOfForm(uint16_t form_id) {
+  for (size_t i = 0; i < tabs_.size(); i++)
+    if (tabs_[i].form_id == form_id) {
+      column_ = Column::kTabs;
+      OpenTab(i);
+      Paint();
+    }
 }
 
 void CTreeMapPage::Show() {
@@ -212,7 +294,6 @@ void CTreeMapPage::Hide() {
 void CTreeMapPage::OpenTab(size_t tab) {
   if (tab >= tabs_.size() || tab == current_tab_) return;
   current_tab_ = tab;
-  first_tab_ = current_tab_ < SlotsIn(kTabsBox) ? 0 : current_tab_ + 1 - SlotsIn(kTabsBox);
   BuildTree();
   Paint();
   engine::DebugLog("Setup: tree map tab %d shows %d rows\n", int(tabs_[tab].form_id), int(visible_.size()));
@@ -245,15 +326,61 @@ void CTreeMapPage::ComputeVisible() {
   if (tree_row_ >= visible_.size()) tree_row_ = visible_.empty() ? 0 : visible_.size() - 1;
 }
 
+namespace {
+// A favourite of the list column: the entry it shows, for taking it off the list.
+struct TreeMapFavorite : ActionRowPayload {
+  board::FavoriteEntry entry{};
+};
+CTreeMapPage* PageOfFavorite(GuiItemRecord& record) {
+  ActionRowPayload* row = ActionRowOf(record);
+  return row ? static_cast<CTreeMapPage*>(row->context) : nullptr;
+}
+void OpenFavorite(GuiItemRecord& record, const void*) {
+  if (CTreeMapPage* page = PageOfFavorite(record)) page->OpenChosenFavorite();
+}
+void RemoveFavorite(GuiItemRecord& record, const void*) {
+  CTreeMapPage* page = PageOfFavorite(record);
+  if (!page) return;
+  // The record goes with its row: the entry is taken before.
+  board::FavoriteEntry entry = static_cast<TreeMapFavorite*>(ActionRowOf(record))->entry;
+  page->RemoveFavoriteEntry(entry);
+}
+}  // namespace
+
 void CTreeMapPage::ReloadFavorites() {
   favorites_.clear();
+  GuiItemNode* column = FavoriteColumn();
+  if (column) ClearColumn(*column);
   const board::FavoriteList& list = board::Favorites();
   for (size_t i = 0; i < list.count(); i++) {
     board::FavoriteQuestion found{};
     // A favourite whose question is gone stays in the list, but shows nowhere.
-    if (board::FindFavoriteQuestion(list.at(i), &found)) favorites_.push_back({found.control, i});
+    if (!board::FindFavoriteQuestion(list.at(i), &found)) continue;
+    favorites_.push_back({found.control, i});
+    if (!column) continue;
+    auto payload = std::make_unique<TreeMapFavorite>();
+    payload->question_string = board::PromptOf(*found.control);
+    payload->question = {found.page, found.control->question_id, found.position};
+    payload->entry = list.at(i);
+    payload->open = &OpenFavorite;
+    payload->right_end = &RemoveFavorite;
+    payload->context = this;
+    AddToColumn(*column, MakeActionRow(std::move(payload), tree_map_table::kFavoriteSet),
+                tree_map_table::kFavoriteSet);
   }
   if (favorite_row_ >= favorites_.size()) favorite_row_ = favorites_.empty() ? 0 : favorites_.size() - 1;
+}
+
+void CTreeMapPage::OpenChosenFavorite() {
+  if (favorite_opener_) favorite_opener_(favorite_opener_context_);
+}
+
+void CTreeMapPage::RemoveFavoriteEntry(const board::FavoriteEntry& entry) {
+  if (!board::Favorites().Remove(entry)) return;
+  // The focus stays in place, or moves to the item before when the last one went.
+  ReloadFavorites();
+  Paint();
+  engine::DebugLog("Setup: favourite removed, %d in the list\n", int(board::Favorites().count()));
 }
 
 std::u16string CTreeMapPage::TreeRowText(size_t row) const {
@@ -262,11 +389,6 @@ std::u16string CTreeMapPage::TreeRowText(size_t row) const {
   std::u16string text(size_t(r.depth) * 2, u' ');
   text += r.has_children ? (r.open ? kOpenMark : kShutMark) : kLeafMark;
   return text + pages::QuestionString(*r.control, board::PromptOf(*r.control));
-}
-
-std::u16string CTreeMapPage::FavoriteText(size_t row) const {
-  if (row >= favorites_.size()) return u"";
-  return pages::QuestionString(*favorites_[row].control, board::PromptOf(*favorites_[row].control));
 }
 
 bool CTreeMapPage::OnAction(gui::ActionCode action) {
@@ -348,14 +470,8 @@ void CTreeMapPage::Activate() {
       }
       break;
     case Column::kFavorites:
-      if (favorite_row_ < favorites_.size()) {
-        board::FavoriteList& list = board::Favorites();
-        if (list.Remove(list.at(favorites_[favorite_row_].entry))) {
-          // The focus stays in place, or moves to the item before when the last one went.
-          ReloadFavorites();
-          Paint();
-        }
-      }
+      if (favorite_row_ < favorites_.size())
+        RemoveFavoriteEntry(board::Favorites().at(favorites_[favorite_row_].entry));
       break;
     case Column::kButtons:
       PressButton(Button(button_));
@@ -456,22 +572,29 @@ void CTreeMapPage::PaintList(std::vector<gui::CTextLabel*>& slots, size_t count,
 }
 
 void CTreeMapPage::Paint() {
-  auto tab_text = [](const CTreeMapPage& self, size_t i) { return self.tabs_[i].title; };
-  // The tab column marks the tab whose tree is shown.
-  size_t n = tab_slots_.size();
-  for (size_t i = 0; i < n; i++) {
-    size_t row = first_tab_ + i;
-    std::u16string shown = row < tabs_.size() ? tab_text(*this, row) : u"";
-    if (tab_slots_[i]->text() != shown) tab_slots_[i]->SetText(shown);
-    bool chosen = row == current_tab_ && row < tabs_.size();
-    tab_slots_[i]->widget()->SetBackground(
+  // The tab column marks the tab whose tree is shown; it has the keyboard focus while the column is in use.
+  for (size_t i = 0; GuiItemNode* node = TabNode(i); i++) {
+    gui::CControlContainer* tab = node->control();
+    if (!tab) continue;
+    bool chosen = i == current_tab_;
+    tab->widget()->SetBackground(
         chosen ? (column_ == Column::kTabs ? colour::kChosen : colour::kChosenElsewhere) : 0);
-    tab_slots_[i]->widget()->SetForeground(chosen ? colour::kAccent : colour::kText);
+    if (chosen && column_ == Column::kTabs && shown_)
+      gui_.focus().SetFocus(tab->widget());
+    else
+      gui_.focus().DropFocus(tab->widget());
   }
   PaintList(tree_slots_, visible_.size(), tree_row_, first_tree_, column_ == Column::kTree,
             &CTreeMapPage::TreeRowText);
-  PaintList(favorite_slots_, favorites_.size(), favorite_row_, first_favorite_, column_ == Column::kFavorites,
-            &CTreeMapPage::FavoriteText);
+  // The favourite chosen has the keyboard focus while the list column is the one in use.
+  for (size_t i = 0; GuiItemNode* node = FavoriteNode(i); i++) {
+    gui::CControlContainer* item = node->control();
+    if (!item) continue;
+    if (column_ == Column::kFavorites && i == favorite_row_ && shown_)
+      gui_.focus().SetFocus(item->widget());
+    else
+      gui_.focus().DropFocus(item->widget());
+  }
   for (size_t i = 0; i < kButtonCount; i++) {
     bool chosen = column_ == Column::kButtons && i == button_;
     if (gui::CControlContainer* pictured = bar_button(Button(i))) {

@@ -57,7 +57,6 @@ class CTreeMapPage {
   std::u16string TreeRowText(size_t row) const;
   size_t tree_row() const { return tree_row_; }
   size_t favorite_count() const { return favorites_.size(); }
-  std::u16string FavoriteText(size_t row) const;
   bool expanded_all() const { return expand_all_; }
   const gui::CWidget* root() const { return root_.get(); }
 
@@ -76,6 +75,19 @@ class CTreeMapPage {
   // The favourite chosen in the list column, where its question is now; false when the list column is not
   // the one in use or holds nothing.
   bool ChosenFavorite(board::FavoriteQuestion* found) const;
+  // What opening a favourite does (F4 or another pointer button on it): the page's owner shows its question.
+  using FavoriteOpener = void (*)(void* context);
+  void SetFavoriteOpener(FavoriteOpener opener, void* context) {
+    favorite_opener_ = opener, favorite_opener_context_ = context;
+  }
+  void OpenChosenFavorite();
+  // Takes a favourite off the list and its item off the list column.
+  void RemoveFavoriteEntry(const board::FavoriteEntry& entry);
+  // The list column's item of the favourite shown in `row`, or null.
+  GuiItemNode* FavoriteNode(size_t row) const;
+  // The tab column's button of a tab, or null; a tab's button opens the tree of its form.
+  GuiItemNode* TabNode(size_t tab) const;
+  void OpenTabOfForm(uint16_t form_id);
 
  private:
   struct Tab {
@@ -98,6 +110,11 @@ class CTreeMapPage {
   void BuildTree();
   void ComputeVisible();
   void ReloadFavorites();
+  GuiItemNode* FavoriteColumn() const;
+  // Takes every item off a column of the table, and adds one with its set (its widgets too once the
+  // column has its own).
+  void ClearColumn(GuiItemNode& column);
+  void AddToColumn(GuiItemNode& column, std::unique_ptr<GuiItemNode> node, uint32_t set);
   void ToggleRow();
   void BuildTreeBar();
   void ShowExpandButton();
@@ -108,7 +125,7 @@ class CTreeMapPage {
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   gui::CRefPtr<gui::CWidget> root_;
-  std::vector<gui::CTextLabel*> tab_slots_, tree_slots_, favorite_slots_;
+  std::vector<gui::CTextLabel*> tree_slots_;
   // The page's table: the tree bar's buttons take their places and pictures from its nodes.
   std::unique_ptr<GuiItemNode> table_;
   std::unique_ptr<TreeHost> host_;
@@ -119,9 +136,11 @@ class CTreeMapPage {
   std::vector<size_t> visible_;  // indexes into tree_
   std::vector<Favorite> favorites_;
   size_t current_tab_ = 0, tree_row_ = 0, favorite_row_ = 0, button_ = size_t(Button::kExpandAll);
-  size_t first_tab_ = 0, first_tree_ = 0, first_favorite_ = 0;
+  size_t first_tree_ = 0;
   Column column_ = Column::kTree;
   bool expand_all_ = false, shown_ = false;
+  FavoriteOpener favorite_opener_ = nullptr;
+  void* favorite_opener_context_ = nullptr;
 };
 
 // The session's favourites: the default list first when this boot wants one, then the stored list; the

@@ -4,6 +4,7 @@
 
 #include "frontend/screens/board_table_parts.h"
 #include "frontend/tree/item_types.h"
+#include "gui/controls/entry/action_item_container.h"
 #include "gui/toolkit/control/value_types.h"
 #include "resources/string_ids.h"
 
@@ -72,73 +73,110 @@ constexpr LayoutRow kRows[] = {
 static_assert(std::size(kRows) == 23);
 
 // A white title of the default font in bold size 18, as wide and tall as its text.
-constexpr Rows<8> Title(uint32_t key, int32_t x, int32_t y) {
-  return Join(At(key, x, y),
-              Rows<4>{Attr(key, code::kAutoWidth, 1), Attr(key, code::kAutoHeight, 1),
-                      Attr(key, code::kFontSize, 18), Attr(key, code::kTextColour, kWhite)},
-              Rows<1>{AttrGuid(key, code::kFontGuid, kTextFont)}, End(key));
+template <size_t N>
+constexpr void AddTitle(SetTable<N>& t, uint32_t key, int32_t x, int32_t y) {
+  AddAt(t, key, x, y);
+  t.Add(Attr(key, code::kAutoWidth, 1)).Add(Attr(key, code::kAutoHeight, 1));
+  t.Add(Attr(key, code::kFontSize, 18)).Add(Attr(key, code::kTextColour, kWhite));
+  t.Add(AttrGuid(key, code::kFontGuid, kTextFont)).Add(EndSet(key));
 }
 // A small picture button of the tree's bar: its picture for the normal, hover and focused looks.
-constexpr Rows<8> IconButton(uint32_t key, int32_t x, uint16_t normal, uint16_t hover, uint16_t focused) {
-  return Join(Box(key, x, 3, 24, 24), Picture(key, normal),
-              Rows<2>{Attr(key, code::kImageHover, hover), Attr(key, code::kImageFocused, focused)});
+template <size_t N>
+constexpr void AddIconButton(SetTable<N>& t, uint32_t key, uint32_t x, const uint16_t (&images)[3]) {
+  AddBox(t, key, x, 3, 24, 24);
+  AddPicture(t, key, images[0]);
+  t.Add(Attr(key, code::kImageHover, images[1])).Add(Attr(key, code::kImageFocused, images[2]));
 }
 // The row of a tree question: 445 wide, no margins, the fold marks, white text of size 14.
-constexpr Rows<15> TreeRow(uint32_t key, bool expandable) {
-  return Join(
-      Rows<14>{Attr(key, code::kWidth, 445), Attr(key, code::kAutoHeight, 1),
-               Attr(key, code::kFirstLayoutParameter + 2, 0), Attr(key, code::kFirstLayoutParameter + 3, 0),
-               Attr(key, code::kFirstLayoutParameter + 4, 0), Attr(key, code::kFirstLayoutParameter + 5, 0),
-               Attr(key, gui::CTreeNodeContainer::kExpandedIcon, 512),
-               Attr(key, gui::CTreeNodeContainer::kCollapsedIcon, 513),
-               Attr(key, gui::CTreeNodeContainer::kSpareIcon, 514),
-               Attr(key, gui::CTreeNodeContainer::kHoverIcon, 540),
-               Attr(key, gui::CTreeNodeContainer::kHoverZoneIcon, 541), Attr(key, code::kFontSize, 14),
-               Attr(key, code::kTextColour, kWhite),
-               Attr(key, gui::CTreeNodeContainer::kExpandableAttribute, expandable ? 1 : 0)},
-      End(key));
+template <size_t N>
+constexpr void AddTreeRow(SetTable<N>& t, uint32_t key, bool expandable) {
+  t.Add(Attr(key, code::kWidth, 445)).Add(Attr(key, code::kAutoHeight, 1));
+  for (uint32_t margin = 2; margin <= 5; margin++) t.Add(Attr(key, code::kFirstLayoutParameter + margin, 0));
+  t.Add(Attr(key, gui::CTreeNodeContainer::kExpandedIcon, 512))
+      .Add(Attr(key, gui::CTreeNodeContainer::kCollapsedIcon, 513))
+      .Add(Attr(key, gui::CTreeNodeContainer::kSpareIcon, 514))
+      .Add(Attr(key, gui::CTreeNodeContainer::kHoverIcon, 540))
+      .Add(Attr(key, gui::CTreeNodeContainer::kHoverZoneIcon, 541));
+  t.Add(Attr(key, code::kFontSize, 14)).Add(Attr(key, code::kTextColour, kWhite));
+  t.Add(Attr(key, gui::CTreeNodeContainer::kExpandableAttribute, expandable ? 1 : 0)).Add(EndSet(key));
+}
+// A box with nothing more, or with one picture of the program's package.
+template <size_t N>
+constexpr void AddPlain(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                        uint32_t image = 0) {
+  AddBox(t, key, x, y, w, h);
+  if (image) AddPicture(t, key, image);
+  t.Add(EndSet(key));
+}
+template <size_t N>
+constexpr void AddListButton(SetTable<N>& t, uint32_t key, uint32_t x) {
+  AddBox(t, key, x, 0, 126, 35);
+  AddFramedButton(t, key, 14);
+  t.Add(EndSet(key));
 }
 
-constexpr auto kSets = Join(
-    Box(kRootSet, 0, 0, 1024, 768), One(kRootSet, code::kPageNavigation, 8), End(kRootSet),
-    DimmedScreen(kBackdropSet), End(kBackdropSet),  //
-    Box(kFrameSet, 0, 54, 1024, 649), Picture(kFrameSet, 1288), End(kFrameSet),
-    Box(kArtworkSet, 0, 0, 1024, 768), Picture(kArtworkSet, 515), End(kArtworkSet),
-    Title(kTreeTitleSet, 14, 82), Title(kFavoriteTitleSet, 624, 82),  //
-    Box(kTabBoxSet, 15, 108, 127, 550), End(kTabBoxSet),              //
-    Box(kTabsSet, 2, 2, 123, 546), One(kTabsSet, code::kTrackFocusPath, 1), End(kTabsSet),
-    Box(kTreeAreaSet, 143, 108, 469, 516), End(kTreeAreaSet),  //
-    Box(kTreeBarSet, 143, 626, 469, 31), End(kTreeBarSet),     //
-    IconButton(kScrollUpSet, 9, 531, 532, 533), End(kScrollUpSet),
-    IconButton(kScrollDownSet, 48, 528, 529, 530), End(kScrollDownSet),
-    Rows<3>{Attr(kExpandAllSet, code::kCaptionAlign, 1), Attr(kExpandAllSet, code::kCaptionVerticalAlign, 1),
-            Attr(kExpandAllSet, code::kTextColour, kWhite)},
-    IconButton(kExpandAllSet, 90, kExpandImages[0], kExpandImages[1], kExpandImages[2]), End(kExpandAllSet),
-    Join(TextBox(kExpandAllTextSet, 118, 3, 220),
-         Rows<4>{Attr(kExpandAllTextSet, code::kFontSize, 12),
-                 Attr(kExpandAllTextSet, code::kTextColour, kWhite),
-                 Attr(kExpandAllTextSet, code::kCaptionVerticalAlign, 1),
-                 Attr(kExpandAllTextSet, code::kCaptionAlign, 0)},
-         End(kExpandAllTextSet)),
-    Box(kFavoriteBoxSet, 624, 108, 382, 357), End(kFavoriteBoxSet),  //
-    Box(kFavoritesSet, 5, 2, 372, 353), End(kFavoritesSet),          //
-    Box(kFavoriteBarSet, 624, 466, 382, 32), End(kFavoriteBarSet),   //
-    Box(kButtonBarSet, 623, 624, 384, 34), End(kButtonBarSet),       //
-    Box(kRecoverDefaultSet, 0, 0, 126, 35), FramedButton(kRecoverDefaultSet, 14), End(kRecoverDefaultSet),
-    Box(kDeleteAllSet, 129, 0, 126, 35), FramedButton(kDeleteAllSet, 14), End(kDeleteAllSet),
-    Box(kExitSet, 258, 0, 126, 35), FramedButton(kExitSet, 14), End(kExitSet),  //
-    Box(kNoteMarkSet, 623, 515, 26, 26), Picture(kNoteMarkSet, 6), End(kNoteMarkSet),
-    Join(TextBox(kUsageNoteSet, 657, 516, 349), Font(kUsageNoteSet, 14),
-         One(kUsageNoteSet, code::kTextColour, kNoteGrey), End(kUsageNoteSet)),
-    // What the page adds at run time.
-    Join(Rows<4>{Attr(kTabSet, code::kWidth, 123), Attr(kTabSet, code::kHeight, 23),
-                 Attr(kTabSet, code::kAutoHeight, 0), Attr(kTabSet, code::kAutoSize, 0)},
-         Rows<5>{Attr(kTabSet, code::kFontSize, 14), Attr(kTabSet, code::kTextColour, kWhite),
-                 Attr(kTabSet, code::kFocusedText, kAccent), Attr(kTabSet, code::kHoverText, kAccent),
-                 Attr(kTabSet, code::kFocusPathText, kFocusPathAccent)},
-         End(kTabSet)),
-    Box(kTreePageSet, 5, 2, 459, 512), End(kTreePageSet),  //
-    TreeRow(kLinkSet, true), TreeRow(kLeafSet, false), EndOfSets());
+constexpr auto kSets = [] {
+  SetTable<320> t;
+  AddBox(t, kRootSet, 0, 0, 1024, 768);
+  t.Add(Attr(kRootSet, code::kPageNavigation, 8)).Add(EndSet(kRootSet));
+  AddDimmedScreen(t, kBackdropSet);
+  t.Add(EndSet(kBackdropSet));
+  AddPlain(t, kFrameSet, 0, 54, 1024, 649, 1288);
+  AddPlain(t, kArtworkSet, 0, 0, 1024, 768, 515);
+  AddTitle(t, kTreeTitleSet, 14, 82);
+  AddTitle(t, kFavoriteTitleSet, 624, 82);
+  AddPlain(t, kTabBoxSet, 15, 108, 127, 550);
+  AddBox(t, kTabsSet, 2, 2, 123, 546);
+  t.Add(Attr(kTabsSet, code::kTrackFocusPath, 1)).Add(EndSet(kTabsSet));
+  AddPlain(t, kTreeAreaSet, 143, 108, 469, 516);
+  AddPlain(t, kTreeBarSet, 143, 626, 469, 31);
+  AddIconButton(t, kScrollUpSet, 9, kScrollUpImages);
+  t.Add(EndSet(kScrollUpSet));
+  AddIconButton(t, kScrollDownSet, 48, kScrollDownImages);
+  t.Add(EndSet(kScrollDownSet));
+  t.Add(Attr(kExpandAllSet, code::kCaptionAlign, 1)).Add(Attr(kExpandAllSet, code::kCaptionVerticalAlign, 1));
+  t.Add(Attr(kExpandAllSet, code::kTextColour, kWhite));
+  AddIconButton(t, kExpandAllSet, 90, kExpandImages);
+  t.Add(EndSet(kExpandAllSet));
+  AddTextBox(t, kExpandAllTextSet, 118, 3, 220);
+  t.Add(Attr(kExpandAllTextSet, code::kFontSize, 12)).Add(Attr(kExpandAllTextSet, code::kTextColour, kWhite));
+  t.Add(Attr(kExpandAllTextSet, code::kCaptionVerticalAlign, 1))
+      .Add(Attr(kExpandAllTextSet, code::kCaptionAlign, 0))
+      .Add(EndSet(kExpandAllTextSet));
+  AddPlain(t, kFavoriteBoxSet, 624, 108, 382, 357);
+  AddPlain(t, kFavoritesSet, 5, 2, 372, 353);
+  AddPlain(t, kFavoriteBarSet, 624, 466, 382, 32);
+  AddPlain(t, kButtonBarSet, 623, 624, 384, 34);
+  AddListButton(t, kRecoverDefaultSet, 0);
+  AddListButton(t, kDeleteAllSet, 129);
+  AddListButton(t, kExitSet, 258);
+  AddPlain(t, kNoteMarkSet, 623, 515, 26, 26, 6);
+  AddTextBox(t, kUsageNoteSet, 657, 516, 349);
+  AddFont(t, kUsageNoteSet, 14);
+  t.Add(Attr(kUsageNoteSet, code::kTextColour, kNoteGrey)).Add(EndSet(kUsageNoteSet));
+  // What the page adds at run time.
+  t.Add(Attr(kTabSet, code::kWidth, 123)).Add(Attr(kTabSet, code::kHeight, 23));
+  t.Add(Attr(kTabSet, code::kAutoHeight, 0)).Add(Attr(kTabSet, code::kAutoSize, 0));
+  t.Add(Attr(kTabSet, code::kFontSize, 14)).Add(Attr(kTabSet, code::kTextColour, kWhite));
+  t.Add(Attr(kTabSet, code::kFocusedText, kAccent)).Add(Attr(kTabSet, code::kHoverText, kAccent));
+  t.Add(Attr(kTabSet, code::kFocusPathText, kFocusPathAccent)).Add(EndSet(kTabSet));
+  AddPlain(t, kTreePageSet, 5, 2, 459, 512);
+  // A favourite of the list column: white text on a lit ground when focused or under the pointer, the
+  // right-end icon that takes it off the list.
+  t.Add(Attr(kFavoriteSet, code::kWidth, 362)).Add(Attr(kFavoriteSet, code::kHeight, 23));
+  t.Add(Attr(kFavoriteSet, code::kAutoHeight, 0)).Add(Attr(kFavoriteSet, code::kAutoSize, 0));
+  t.Add(Attr(kFavoriteSet, code::kFontSize, 14)).Add(Attr(kFavoriteSet, code::kTextColour, kWhite));
+  t.Add(Attr(kFavoriteSet, code::kFocusedText, kWhite)).Add(Attr(kFavoriteSet, code::kHoverText, kWhite));
+  t.Add(Attr(kFavoriteSet, code::kFocusedBackground, 0x55FFFFFF))
+      .Add(Attr(kFavoriteSet, code::kHoverBackground, 0x33FFFFFF));
+  t.Add(Attr(kFavoriteSet, gui::attribute::kActionIcon, 542))
+      .Add(Attr(kFavoriteSet, gui::attribute::kActionIconInZone, 543));
+  t.Add(EndSet(kFavoriteSet));
+  AddTreeRow(t, kLinkSet, true);
+  AddTreeRow(t, kLeafSet, false);
+  t.Add(kEndOfSets);
+  return t;
+}();
 
 uint32_t ItemTypeOf(uint32_t row) {
   switch (row) {
@@ -165,7 +203,7 @@ void Nothing(GuiItemRecord&, const void*) {}
 }  // namespace
 
 std::unique_ptr<GuiItemNode> BuildTreeMapPage(const ScreenGeometry& geometry, void* context) {
-  std::unique_ptr<GuiItemNode> root = BuildLayoutTree(kRows, kSets, geometry, &ItemTypeOf, context);
+  std::unique_ptr<GuiItemNode> root = BuildLayoutTree(kRows, kSets.sets(), geometry, &ItemTypeOf, context);
   if (!root) return nullptr;
   // The root reports its events, to no effect: they stop there.
   root->has_callback = true;
@@ -177,7 +215,7 @@ std::unique_ptr<GuiItemNode> BuildTreeMapPage(const ScreenGeometry& geometry, vo
 
 void ApplyTreeMapSet(GuiItemNode& node, uint32_t key, const ScreenGeometry& geometry) {
   node.set_key = key;
-  ApplyAttributeSets(node, kSets, geometry);
+  ApplyAttributeSets(node, kSets.sets(), geometry);
 }
 
 }  // namespace frontend::tree_map_table

@@ -33,12 +33,20 @@ enum RowId : uint32_t {
   kExit = 36891,
   kNoteMark = 36899,
 };
-// The sets of what the page adds at run time: a tab, a tree page, a link that folds open, a leaf.
-enum SetKey : uint32_t { kTabSet = 38920, kTreePageSet = 38922, kLinkSet = 38942, kLeafSet = 38943 };
+// The sets of what the page adds at run time: a tab, a tree page, a favourite, a link that folds open, a
+// leaf.
+enum SetKey : uint32_t {
+  kTabSet = 38920,
+  kTreePageSet = 38922,
+  kFavoriteSet = 38925,
+  kLinkSet = 38942,
+  kLeafSet = 38943
+};
 // The page's own item type: its root.
 inline constexpr uint32_t kRootItem = 0x1001C;
 // The expand button's pictures (normal, hover, focused): what it offers next.
 inline constexpr uint16_t kExpandImages[3] = {522, 523, 524}, kCollapseImages[3] = {525, 526, 527};
+inline constexpr uint16_t kScrollUpImages[3] = {531, 532, 533}, kScrollDownImages[3] = {528, 529, 530};
 
 // The row handlers (the page defines them).
 void ScrollTreeMapUp(GuiItemRecord& record, const void* data);

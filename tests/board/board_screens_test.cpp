@@ -23,6 +23,7 @@
 #include "frontend/screens/hw_monitor_panel.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/oc_profile_page.h"
+#include "frontend/screens/oc_profile_table.h"
 #include "gui/controls/display/slideshow_container.h"
 #include "gui/controls/display/spinner_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
@@ -635,11 +636,19 @@ TEST_F(BoardScreens, TheProfilePageWalksFoldersAndSavesAndLoadsOnlyInsideThem) {
   fb::ProfileCallback module{&PlayProfileModule};
   frontend::COcProfilePage page(frontend::CurrentDialogContext(), module);
   ASSERT_TRUE(page.Open());
-  EXPECT_EQ(page.drive_lines(), (std::vector<std::u16string>{u"fs0:\\"}));
+  // The drive list and the path line both name the drive by its volume's own name.
+  EXPECT_EQ(page.drive_lines(), (std::vector<std::u16string>{u"fs1:\\"}));
   EXPECT_EQ(page.path(), u"fs1:\\");
+  auto path_line = [&] {
+    const frontend::GuiItemNode* line =
+        frontend::FindNodeById(page.tree(), frontend::oc_profile_table::kPath);
+    return line ? frontend::OwnText(line->record->static_payload()->string_id) : std::u16string();
+  };
+  EXPECT_EQ(path_line(), u"File Path: fs1:\\");
   ASSERT_EQ(page.file_lines().size(), 1u);  // the folder; oc.txt is no profile
   page.ChooseEntry(0);
   EXPECT_EQ(page.path(), u"fs1:\\PROFILES\\");
+  EXPECT_EQ(path_line(), u"File Path: fs1:\\PROFILES\\");
   auto line_of = [&](std::u16string_view name) {
     for (size_t i = 0; i < page.file_lines().size(); i++)
       if (page.file_lines()[i].ends_with(name)) return i;

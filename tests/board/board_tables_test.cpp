@@ -39,11 +39,25 @@ int32_t Value(const GuiItemNode& node, uint32_t code) {
   return v;
 }
 
+// The two dialogs' trees as their screens build them: the build rule, then what the screen completes.
+std::unique_ptr<GuiItemNode> BuildDriveDialog(const ScreenGeometry& g, void*) {
+  DialogTable table = drive_dialog::DriveDialogTable();
+  auto root = BuildLayoutTree(table.rows, table.sets, g, table.item_type_of);
+  if (root) drive_dialog::CompleteDriveDialog(*root);
+  return root;
+}
+std::unique_ptr<GuiItemNode> BuildOcProfileMenu(const ScreenGeometry& g, bool without_logo, void*) {
+  oc_profile_table::OcProfileRows rows = oc_profile_table::OcProfileTableRows(without_logo);
+  auto root = BuildLayoutTree(rows.span(), oc_profile_table::OcProfileSets(), g,
+                              &oc_profile_table::OcProfileItemType);
+  if (root) oc_profile_table::CompleteOcProfileMenu(*root);
+  return root;
+}
+
 std::vector<Table> Tables() {
   return {
-      {"drive dialog", [](const ScreenGeometry& g) { return drive_dialog::BuildDriveDialog(g, nullptr); }, 8},
-      {"O.C. profile",
-       [](const ScreenGeometry& g) { return oc_profile_table::BuildOcProfileMenu(g, false, nullptr); }, 23},
+      {"drive dialog", [](const ScreenGeometry& g) { return BuildDriveDialog(g, nullptr); }, 8},
+      {"O.C. profile", [](const ScreenGeometry& g) { return BuildOcProfileMenu(g, false, nullptr); }, 23},
       {"tree map", [](const ScreenGeometry& g) { return tree_map_table::BuildTreeMapPage(g, nullptr); }, 23},
   };
 }
@@ -111,8 +125,8 @@ TEST(BoardTables, TreeMapRowsTakeTheSetsOfWhatIsAddedLater) {
 }
 
 TEST(BoardTables, OcProfileDropsTheLogoRowAndBindsItsLists) {
-  auto with = oc_profile_table::BuildOcProfileMenu(MakeGeometry(1024, 768), false, nullptr);
-  auto without = oc_profile_table::BuildOcProfileMenu(MakeGeometry(1024, 768), true, nullptr);
+  auto with = BuildOcProfileMenu(MakeGeometry(1024, 768), false, nullptr);
+  auto without = BuildOcProfileMenu(MakeGeometry(1024, 768), true, nullptr);
   ASSERT_TRUE(with && without);
   EXPECT_TRUE(FindNodeById(with.get(), oc_profile_table::kLogo));
   EXPECT_FALSE(FindNodeById(without.get(), oc_profile_table::kLogo));
@@ -138,7 +152,7 @@ TEST(BoardTables, OcProfileDropsTheLogoRowAndBindsItsLists) {
 }
 
 TEST(BoardTables, DriveDialogListsTheDrivesUnderItsPrompt) {
-  auto root = drive_dialog::BuildDriveDialog(MakeGeometry(1024, 768), nullptr);
+  auto root = BuildDriveDialog(MakeGeometry(1024, 768), nullptr);
   ASSERT_TRUE(root);
   EXPECT_EQ(root->layout, LayoutType::Popup);
   EXPECT_EQ(Value(*root, gui::attribute::kHeight), 786);

@@ -9,6 +9,7 @@
 
 #include "frontend/board/favorites.h"
 #include "frontend/tree/item_event_handler.h"
+#include "gui/controls/entry/action_item_container.h"
 #include "gui/controls/owner_events.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board/fake_pages.h"
@@ -119,6 +120,18 @@ TEST_F(TreeMapPage, EnterAddsOnceAndTakesOffTheList) {
   Key(gui::action::kEnter);  // a second time changes nothing but the flag
   EXPECT_EQ(page_->favorite_count(), 1u);
   EXPECT_EQ(Flag(), (Bytes{0}));
+  // The favourite is an action item of the list column, placed by its set.
+  frontend::GuiItemNode* item = page_->FavoriteNode(0);
+  ASSERT_TRUE(item && item->control());
+  EXPECT_EQ(item->layout, frontend::LayoutType::ActionItem);
+  context_->application().RunPass(gui::LoopKind::Main);
+  gui::CWidget* shown = item->control()->widget();
+  EXPECT_EQ(shown->AbsoluteX(), 629);  // the column at 624 + 5
+  EXPECT_EQ(shown->width(), 362);
+  EXPECT_EQ(shown->height(), 23);
+  // The entry's text fills it: a label no longer sized to its text takes the entry's size.
+  auto* entry = static_cast<gui::CActionItemContainer*>(item->control());
+  EXPECT_EQ(entry->label()->widget()->height(), 23);
   Key(gui::action::kDown);
   Key(gui::action::kDown);
   Key(gui::action::kEnter);
@@ -132,6 +145,35 @@ TEST_F(TreeMapPage, EnterAddsOnceAndTakesOffTheList) {
   EXPECT_EQ(fb::Favorites().at(0), (fb::FavoriteEntry{0, 0, 10004}));
   Key(gui::action::kEscape);
   EXPECT_FALSE(page_->shown());
+}
+
+// A favourite's own item opens it (F4, another pointer button) and takes it off the list (its right-end
+// icon), through the item event handler as a click does it.
+TEST_F(TreeMapPage, AFavouriteOpensFromItsItemAndLeavesByItsIcon) {
+  page_->Show();
+  Key(gui::action::kEnter);
+  Key(gui::action::kDown);
+  Key(gui::action::kEnter);
+  ASSERT_EQ(page_->favorite_count(), 2u);
+  int opened = 0;
+  page_->SetFavoriteOpener([](void* count) { ++*static_cast<int*>(count); }, &opened);
+  auto entry = [&](size_t row) {
+    frontend::GuiItemNode* node = page_->FavoriteNode(row);
+    return node ? static_cast<gui::CActionItemContainer*>(node->control()) : nullptr;
+  };
+  ASSERT_TRUE(entry(0) && entry(1));
+  entry(1)->Activate();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(page_->favorite_count(), 2u);
+  context_->application().RunPass(gui::LoopKind::Main);
+  gui::CActionItemContainer* first = entry(0);
+  first->OnClick({first->client()->width() - 10, 10});
+  EXPECT_EQ(opened, 1);
+  ASSERT_EQ(fb::Favorites().count(), 1u);
+  EXPECT_EQ(fb::Favorites().at(0), (fb::FavoriteEntry{1, 0, 10004}));
+  ASSERT_EQ(page_->favorite_count(), 1u);
+  EXPECT_EQ(page_->FavoriteNode(1), nullptr);
+  context_->application().RunPass(gui::LoopKind::Main);
 }
 
 // F4 goes to the question of the favourite chosen in the list column, and only from there.

@@ -120,6 +120,8 @@ void CActionItemContainer::ApplyAttributes(std::span<const AttributeEntry> attri
   if (!Background(Look::Normal)) SetBackgroundColour(Look::Normal, widget()->background());
   label_background_ = label_->widget()->background();
   if (host) host_alpha_ = host->alpha();
+  // A label that no longer sizes itself to its text fills the entry.
+  lw->SetSize(widget()->width(), widget()->height());
   UpdateStateLook();
 }
 
