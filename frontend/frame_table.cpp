@@ -20,8 +20,6 @@ using namespace board_table;
 using L = LayoutType;
 namespace colour = palette;
 namespace it = item_type;
-template <size_t N>
-using R = board_table::Rows<N>;
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text);
 constexpr uint32_t S(StringId id) { return uint32_t(id); }
 
@@ -101,73 +99,84 @@ constexpr LayoutRow kRows[] = {
 };
 static_assert(std::size(kRows) == 28);
 
-// A plain panel in one colour.
-constexpr R<5> Panel(uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h, uint32_t ground) {
-  return Join(Box(key, x, y, w, h), One(key, code::kBackground, ground));
+// A plain panel in one colour (the set is ended).
+template <size_t N>
+constexpr void AddPanel(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                        uint32_t ground) {
+  AddBox(t, key, x, y, w, h);
+  t.Add(Attr(key, code::kBackground, ground)).Add(EndSet(key));
 }
 // A line of text in one colour and size, aligned in its box (0 left, 1 centre; always centred vertically).
-constexpr R<9> Text(uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h, uint32_t ink, uint32_t size,
-                    uint32_t align) {
-  return Join(
-      Box(key, x, y, w, h),
-      R<4>{Attr(key, code::kTextColour, ink), Attr(key, code::kFontSize, size),
-           Attr(key, code::kTextAlignment, align), Attr(key, gui::CCaptionContainer::kVerticalAlignment, 1)},
-      End(key));
+template <size_t N>
+constexpr void AddLine(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                       uint32_t ink, uint32_t size, uint32_t align) {
+  AddBox(t, key, x, y, w, h);
+  t.Add(Attr(key, code::kTextColour, ink))
+      .Add(Attr(key, code::kFontSize, size))
+      .Add(Attr(key, code::kTextAlignment, align))
+      .Add(Attr(key, gui::CCaptionContainer::kVerticalAlignment, 1))
+      .Add(EndSet(key));
 }
 // A tool button: dim text on the bar's colour, centred.
-constexpr R<10> Tool(uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h, uint32_t size) {
-  return Join(R<1>{Attr(key, code::kBackground, colour::kTabBar)},
-              Text(key, x, y, w, h, colour::kDimText, size, 1));
+template <size_t N>
+constexpr void AddTool(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                       uint32_t size) {
+  t.Add(Attr(key, code::kBackground, colour::kTabBar));
+  AddLine(t, key, x, y, w, h, colour::kDimText, size, 1);
 }
-constexpr int32_t kToolTop = 14, kToolHeight = 32, kToolText = 13, kBarTop = 4, kBarHeight = 28,
-                  kBarText = 14;
-constexpr int32_t kLegendInset = 8, kLegendKeyHeight = 26, kLegendGap = 4, kLegendWidth = 280;
-constexpr R<10> LegendKey(uint32_t i) {
-  return Tool(kFirstLegendKeySet + i, kLegendInset,
-              kLegendInset + int32_t(i) * (kLegendKeyHeight + kLegendGap), kLegendWidth - 2 * kLegendInset,
-              kLegendKeyHeight, 14);
-}
-// The rule between two buttons of the bottom bar.
-constexpr R<6> Rule(uint32_t key, int32_t x) {
-  return Join(Panel(key, x, 10, 2, 16, colour::kTabBar), End(key));
+constexpr uint32_t kToolTop = 14, kToolHeight = 32, kToolText = 13, kBarTop = 4, kBarHeight = 28,
+                   kBarText = 14;
+constexpr uint32_t kLegendInset = 8, kLegendKeyHeight = 26, kLegendGap = 4, kLegendWidth = 280;
+template <size_t N>
+constexpr void AddLegendKey(SetTable<N>& t, uint32_t i) {
+  AddTool(t, kFirstLegendKeySet + i, kLegendInset, kLegendInset + i * (kLegendKeyHeight + kLegendGap),
+          kLegendWidth - 2 * kLegendInset, kLegendKeyHeight, 14);
 }
 
-constexpr auto kSets =
-    Join(Panel(kRootSet, 0, 0, 1024, 768, colour::kBackdrop), End(kRootSet),  //
-         Panel(kHeaderSet, 0, 0, 1024, 60, colour::kBand), End(kHeaderSet),
-         Box(kSmallLogoSet, 19, 15, 67, 14), Picture(kSmallLogoSet, kSmallLogoImage), End(kSmallLogoSet),
-         Text(kTitleSet, 105, 0, 210, 60, colour::kText, 24, 0),  //
-         Tool(kLanguageSet, 322, kToolTop, 96, kToolHeight, kToolText),
-         Tool(kMyFavoriteSet, 424, kToolTop, 126, kToolHeight, kToolText),
-         Tool(kFanPageSet, 556, kToolTop, 140, kToolHeight, kToolText),
-         Tool(kHotKeysSet, 702, kToolTop, 120, kToolHeight, kToolText),
-         Join(Box(kClockSet, 1024 - 24 - 170, 6, 170, 48),
-              R<3>{Attr(kClockSet, code::kTextColour, colour::kText),
-                   Attr(kClockSet, code::kHoverText, colour::kAccent),
-                   Attr(kClockSet, code::kFocusedText, colour::kAccent)},
-              End(kClockSet)),
-         Panel(kTabBarSet, 0, 60, 1024, 44, colour::kTabBar), End(kTabBarSet),
-         Panel(kPageAreaSet, 16, 116, 700, 500, colour::kPanel), End(kPageAreaSet),
-         Text(kPageTitleSet, 20, 12, 660, 32, colour::kText, 20, 0),
-         Panel(kHelpPaneSet, 16, 624, 700, 80, colour::kHelpPanel), End(kHelpPaneSet),
-         Text(kHelpTitleSet, 12, 4, 676, 24, colour::kAccent, 15, 0),
-         Join(Box(kHelpTextSet, 12, 28, 676, 48),
-              R<2>{Attr(kHelpTextSet, code::kTextColour, colour::kDimText),
-                   Attr(kHelpTextSet, code::kFontSize, 14)},
-              End(kHelpTextSet)),
-         Panel(kLegendSet, 728, 538, kLegendWidth, 162, colour::kHelpPanel), End(kLegendSet),  //
-         LegendKey(0), LegendKey(1), LegendKey(2), LegendKey(3), LegendKey(4),
-         Panel(kBottomBarSet, 0, 712, 1024, 56, colour::kBand), End(kBottomBarSet),
-         Tool(kLastModifiedSet, 24, kBarTop, 180, kBarHeight, kBarText), Rule(kFirstRuleSet, 210),
-         Tool(kPimModeSet, 216, kBarTop, 180, kBarHeight, kBarText), Rule(kSecondRuleSet, 402),
-         Tool(kFaqSet, 408, kBarTop, 180, kBarHeight, kBarText),
-         Text(kVersionLineSet, 0, 34, 1024, 20, colour::kDimText, 12, 1),
-         // What the frame adds at run time: the tabs (the selected one lit) and the selected tab's marker.
-         Join(R<1>{Attr(kTabSet, code::kBackground, kClear)},
-              Text(kTabSet, 0, 4, 150, 40, colour::kDimText, 16, 1)),
-         Join(R<1>{Attr(kSelectedTabSet, code::kBackground, colour::kTabSelected)},
-              Text(kSelectedTabSet, 0, 4, 150, 40, colour::kText, 16, 1)),
-         Panel(kTabMarkerSet, 0, 37, 150, 3, colour::kAccent), End(kTabMarkerSet), EndOfSets());
+constexpr auto kSets = [] {
+  SetTable<320> t;
+  AddPanel(t, kRootSet, 0, 0, 1024, 768, colour::kBackdrop);
+  AddPanel(t, kHeaderSet, 0, 0, 1024, 60, colour::kBand);
+  AddBox(t, kSmallLogoSet, 19, 15, 67, 14);
+  AddPicture(t, kSmallLogoSet, kSmallLogoImage);
+  t.Add(EndSet(kSmallLogoSet));
+  AddLine(t, kTitleSet, 105, 0, 210, 60, colour::kText, 24, 0);
+  AddTool(t, kLanguageSet, 322, kToolTop, 96, kToolHeight, kToolText);
+  AddTool(t, kMyFavoriteSet, 424, kToolTop, 126, kToolHeight, kToolText);
+  AddTool(t, kFanPageSet, 556, kToolTop, 140, kToolHeight, kToolText);
+  AddTool(t, kHotKeysSet, 702, kToolTop, 120, kToolHeight, kToolText);
+  AddBox(t, kClockSet, 1024 - 24 - 170, 6, 170, 48);
+  t.Add(Attr(kClockSet, code::kTextColour, colour::kText))
+      .Add(Attr(kClockSet, code::kHoverText, colour::kAccent))
+      .Add(Attr(kClockSet, code::kFocusedText, colour::kAccent))
+      .Add(EndSet(kClockSet));
+  AddPanel(t, kTabBarSet, 0, 60, 1024, 44, colour::kTabBar);
+  AddPanel(t, kPageAreaSet, 16, 116, 700, 500, colour::kPanel);
+  AddLine(t, kPageTitleSet, 20, 12, 660, 32, colour::kText, 20, 0);
+  AddPanel(t, kHelpPaneSet, 16, 624, 700, 80, colour::kHelpPanel);
+  AddLine(t, kHelpTitleSet, 12, 4, 676, 24, colour::kAccent, 15, 0);
+  AddBox(t, kHelpTextSet, 12, 28, 676, 48);
+  t.Add(Attr(kHelpTextSet, code::kTextColour, colour::kDimText))
+      .Add(Attr(kHelpTextSet, code::kFontSize, 14))
+      .Add(EndSet(kHelpTextSet));
+  AddPanel(t, kLegendSet, 728, 538, kLegendWidth, 162, colour::kHelpPanel);
+  for (uint32_t i = 0; i < 5; i++) AddLegendKey(t, i);
+  AddPanel(t, kBottomBarSet, 0, 712, 1024, 56, colour::kBand);
+  AddTool(t, kLastModifiedSet, 24, kBarTop, 180, kBarHeight, kBarText);
+  AddPanel(t, kFirstRuleSet, 210, 10, 2, 16, colour::kTabBar);
+  AddTool(t, kPimModeSet, 216, kBarTop, 180, kBarHeight, kBarText);
+  AddPanel(t, kSecondRuleSet, 402, 10, 2, 16, colour::kTabBar);
+  AddTool(t, kFaqSet, 408, kBarTop, 180, kBarHeight, kBarText);
+  AddLine(t, kVersionLineSet, 0, 34, 1024, 20, colour::kDimText, 12, 1);
+  // What the frame adds at run time: the tabs (the selected one lit) and the selected tab's marker.
+  t.Add(Attr(kTabSet, code::kBackground, kClear));
+  AddLine(t, kTabSet, 0, 4, 150, 40, colour::kDimText, 16, 1);
+  t.Add(Attr(kSelectedTabSet, code::kBackground, colour::kTabSelected));
+  AddLine(t, kSelectedTabSet, 0, 4, 150, 40, colour::kText, 16, 1);
+  AddPanel(t, kTabMarkerSet, 0, 37, 150, 3, colour::kAccent);
+  t.Add(kEndOfSets);
+  return t;
+}();
 
 // The FAQ popup: the emblem beside the line that sends the user to the FAQ page, in an accent frame over the
 // FAQ button.
@@ -179,17 +188,19 @@ constexpr LayoutRow kFaqRows[] = {
     {nullptr, S(StringId::PimFaqText), kText, L::Caption, kFaqPanel, kFaqText, kFaqTextSet},
 };
 constexpr uint32_t kFaqEmblemImage = 2573, kFaqButton = 0xFF1D2630;
-constexpr auto kFaqSets =
-    Join(Panel(kFaqRootSet, 408, 609, 300, 100, colour::kAccent), End(kFaqRootSet),
-         Panel(kFaqGroundSet, 1, 1, 298, 98, kFaqButton), End(kFaqGroundSet),  //
-         Box(kFaqPanelSet, 0, 0, 300, 100), End(kFaqPanelSet), Box(kFaqEmblemSet, 10, 10, 81, 81),
-         Picture(kFaqEmblemSet, kFaqEmblemImage), End(kFaqEmblemSet),
-         Join(Box(kFaqTextSet, 101, 10, 189, 81),
-              R<4>{Attr(kFaqTextSet, code::kTextColour, colour::kText),
-                   Attr(kFaqTextSet, code::kFontSize, 13), Attr(kFaqTextSet, code::kTextAlignment, 0),
-                   Attr(kFaqTextSet, gui::CCaptionContainer::kVerticalAlignment, 1)},
-              End(kFaqTextSet)),
-         EndOfSets());
+constexpr auto kFaqSets = [] {
+  SetTable<40> t;
+  AddPanel(t, kFaqRootSet, 408, 609, 300, 100, colour::kAccent);
+  AddPanel(t, kFaqGroundSet, 1, 1, 298, 98, kFaqButton);
+  AddBox(t, kFaqPanelSet, 0, 0, 300, 100);
+  t.Add(EndSet(kFaqPanelSet));
+  AddBox(t, kFaqEmblemSet, 10, 10, 81, 81);
+  AddPicture(t, kFaqEmblemSet, kFaqEmblemImage);
+  t.Add(EndSet(kFaqEmblemSet));
+  AddLine(t, kFaqTextSet, 101, 10, 189, 81, colour::kText, 13, 0);
+  t.Add(kEndOfSets);
+  return t;
+}();
 
 uint32_t ItemTypeOf(uint32_t id) {
   switch (id) {
@@ -224,7 +235,7 @@ uint32_t ItemTypeOf(uint32_t id) {
 }  // namespace
 
 std::span<const LayoutRow> Rows() { return kRows; }
-std::span<const AttributeSetRow> Sets() { return kSets; }
+std::span<const AttributeSetRow> Sets() { return kSets.sets(); }
 
 std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void* context, Logo logo) {
   std::array<LayoutRow, std::size(kRows)> rows;
@@ -234,14 +245,14 @@ std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void
   constexpr uint32_t kLeftOut[] = {kSmallLogo};
   if (logo == Logo::LeftOut) efi::Ignore(RemoveLayoutRows(rows, count, kLeftOut));
   std::unique_ptr<GuiItemNode> root =
-      BuildLayoutTree(std::span(rows.data(), count), kSets, geometry, &ItemTypeOf, context);
+      BuildLayoutTree(std::span(rows.data(), count), kSets.sets(), geometry, &ItemTypeOf, context);
   // The clock's row handler is what its item calls when it is chosen.
   if (root) BindButtonHandlers(*root);
   return root;
 }
 
 std::unique_ptr<GuiItemNode> BuildFaqPopup(const ScreenGeometry& geometry, void* context) {
-  return BuildLayoutTree(kFaqRows, kFaqSets, geometry, &ItemTypeOf, context);
+  return BuildLayoutTree(kFaqRows, kFaqSets.sets(), geometry, &ItemTypeOf, context);
 }
 
 }  // namespace frontend::frame_table
