@@ -289,7 +289,8 @@ constexpr void WriteSets(SetWriter& w) {
   w.End();
   // Fans.
   w.Set(47177).At(0, 437, 726, 246).End();
-  w.Set(47178).At(18, 9).Caption(163, kCyan, kTitle).End();
+  // As wide as the room up to the graph's title: a longer language's title stays on one line.
+  w.Set(47178).At(18, 9).Caption(340, kCyan, kTitle).End();
   w.Set(47179).At(18, 36, 358, 195).A(kRowSpacing, 0).A(kRowAlign, 0).End();
   w.Set(47180).At(0, 0).A(attr::kWidth, 358).A(attr::kAutoHeight, 1).A(kRowAlign, 5).End();
   w.Set(47181).Box(175, 44).A(kRowColumns, 2).End();

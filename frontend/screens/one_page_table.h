@@ -22,11 +22,12 @@ namespace row {
 inline constexpr uint32_t kRoot = 45056, kLayer = 45057, kLogo = 45060, kBottomTrace = 45062,
                           kTopTrace = 45063, kClock = 45066, kLanguage = 45074, kCpuChart = 45091,
                           kCpuTemperature = 45092, kStoragePorts = 45116, kMprsCaption = 45112,
-                          kDramProfile = 45113, kDramProfileText = 45114, kFanGraph = 45143, kTuningPanel = 45148, kBootPanel = 45168,
-                          kVentraControl = 45144, kTuningBadge = 45155, kTuningPicture = 45151,
-                          kTuningName = 45165, kTuningPrevious = 45166, kTuningNext = 45167,
-                          kSwitchAll = 45171, kBootList = 45172, kBootMenu = 45175, kDefault = 45178,
-                          kSaveExit = 45179, kAdvancedMode = 45180, kSearchFaq = 45181;
+                          kDramProfile = 45113, kDramProfileText = 45114, kFanGraph = 45143,
+                          kTuningPanel = 45148, kBootPanel = 45168, kVentraControl = 45144,
+                          kTuningBadge = 45155, kTuningPicture = 45151, kTuningName = 45165,
+                          kTuningPrevious = 45166, kTuningNext = 45167, kSwitchAll = 45171, kBootList = 45172,
+                          kBootMenu = 45175, kDefault = 45178, kSaveExit = 45179, kAdvancedMode = 45180,
+                          kSearchFaq = 45181;
 // The FAQ popup of the view's "Search on FAQ" button.
 inline constexpr uint32_t kFaqRoot = 45182, kFaqText = 45186;
 }  // namespace row

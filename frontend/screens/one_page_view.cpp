@@ -27,6 +27,7 @@
 #include "gui/controls/graph/curve_chart_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
+#include "gui/toolkit/input/focus_manager.h"
 #include "gui/toolkit/text/label_box.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
@@ -150,11 +151,23 @@ void COnePageView::Refresh(bool new_page) {
   // only while it is enabled.
   if (gui::CControlContainer* page = tree_ ? tree_->control() : nullptr) page->Enable(true);
   // A refreshed control shows itself again (its access state): what the view keeps hidden stays so.
+  // The view takes its keys as a whole (the board's screens hand them to it): none of its controls holds
+  // the focus, so that no key reaches the hot-key table a second time through a focused control.
+  gui::CFocusManager& focus = gui_.focus();
+  for (GuiItemNode* t : {tree_.get(), faq_tree_.get()})
+    ForEachNode(t, [&focus](GuiItemNode& node) {
+      gui::CControlContainer* c = node.control();
+      if (!c) return;
+      c->widget()->SetFocusCandidate(false);
+      focus.DropFocus(c->widget());
+      focus.Add(c->widget(), gui::FocusState::Disabled);
+    });
   auto keep = [](gui::CContainer* c, bool visible) {
     if (c && c->widget()->visible() != visible) c->widget()->SetVisible(visible);
   };
   keep(faq_tree_ ? faq_tree_->container.get() : nullptr, faq_visible_);
-  for (gui::CSlideShowContainer* picture : {tuning_badge(), tuning_picture()}) keep(picture, tuning_count_ != 0);
+  for (gui::CSlideShowContainer* picture : {tuning_badge(), tuning_picture()})
+    keep(picture, tuning_count_ != 0);
 }
 
 void COnePageView::ShowLanguageChoice() {
@@ -197,8 +210,9 @@ gui::CSlideShowContainer* COnePageView::tuning_badge() const {
   return As<gui::CSlideShowContainer>(NodeOf(row::kTuningBadge), LayoutType::SlideShow);
 }
 gui::CSpinnerContainer* COnePageView::decoration(size_t corner) const {
-  return corner < std::size(kTraceRows) ? As<gui::CSpinnerContainer>(NodeOf(kTraceRows[corner]), LayoutType::Spinner)
-                                        : nullptr;
+  return corner < std::size(kTraceRows)
+             ? As<gui::CSpinnerContainer>(NodeOf(kTraceRows[corner]), LayoutType::Spinner)
+             : nullptr;
 }
 gui::CClockContainer* COnePageView::clock() const {
   return As<gui::CClockContainer>(NodeOf(row::kClock), LayoutType::Clock);
@@ -228,7 +242,8 @@ void COnePageView::CompleteControls() {
     }
   for (uint32_t id : {45058u, 45059u, row::kLogo, 45061u})
     if (gui::CContainer* picture = ContainerOf(id)) picture->widget()->SetAcceptsPointer(false);
-  if (gui::CSlideShowContainer* badge = tuning_badge()) badge->SetTransitionMode(gui::TransitionMode::Uncover);
+  if (gui::CSlideShowContainer* badge = tuning_badge())
+    badge->SetTransitionMode(gui::TransitionMode::Uncover);
   for (uint32_t id : {row::kCpuChart, row::kFanGraph})
     if (auto* chart = As<gui::CCurveChartContainer>(NodeOf(id), LayoutType::CurveChart)) {
       const std::array<uint8_t, 16> parameters = ChartParameters(id);
@@ -290,6 +305,13 @@ void COnePageView::Show() {
 
 void COnePageView::Hide() {
   if (!shown_) return;
+  // A control of the view that a click or a popup's return left focused lets go: the key that hides the
+  // view must not reach it after this (and through it the hot-key table a second time).
+  for (gui::CWidget* w = gui_.focus().current(); w; w = w->parent())
+    if (w == root_.get()) {
+      gui_.focus().DropFocus(gui_.focus().current());
+      break;
+    }
   RunDecorations(false);
   UpdateFanSpinners(false);
   ShowFaq(false);
@@ -355,7 +377,8 @@ void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
   auto* order = static_cast<const gui::StackOrder*>(data);
   boot_shown_.assign(order->ids, order->ids + order->count);
   if (board::PimBootOrder().Hold(boot_shown_))
-    engine::DebugLog("Setup: boot priority dragged, first %d\n", boot_shown_.empty() ? -1 : int(boot_shown_[0]));
+    engine::DebugLog("Setup: boot priority dragged, first %d\n",
+                     boot_shown_.empty() ? -1 : int(boot_shown_[0]));
 }
 
 void COnePageView::SwitchAllBootPriority() {
@@ -448,6 +471,8 @@ void COnePageView::RefreshDramProfileText(bool force_disabled) {
   if (payload) {
     payload->option_ids.assign(dram_.strings, dram_.strings + dram_.count);
     payload->current = dram_.current;
+    // The choice shows the current option's text.
+    payload->title_id = dram_.strings[dram_.current];
     node->Raise(RedrawLevel::All);
   }
   // Beside the choice, the name of the profile in use; "Disabled" is said once, by the choice itself.
@@ -509,7 +534,8 @@ void COnePageView::RefreshFanGraph() {
   board::FanCurveSet pixels = *live;
   for (board::FanCurve& curve : pixels.curves) {
     board::CurvePixels p = board::ToFanCurvePixels(curve, board::kFanGraphWidth, board::kFanGraphHeight);
-    for (size_t i = 0; i < board::kCurvePoints; i++) curve.t[i] = uint32_t(p.x[i]), curve.d[i] = uint32_t(p.y[i]);
+    for (size_t i = 0; i < board::kCurvePoints; i++)
+      curve.t[i] = uint32_t(p.x[i]), curve.d[i] = uint32_t(p.y[i]);
   }
   std::array<uint8_t, sizeof(board::FanCurveSet)> bytes;
   std::memcpy(bytes.data(), &pixels, bytes.size());
@@ -583,9 +609,7 @@ void COnePageView::ShowFaq(bool shown) {
   engine::DebugLog(shown ? "Setup: one-page view FAQ shown\n" : "Setup: one-page view FAQ hidden\n");
 }
 
-bool COnePageView::faq_shown() const {
-  return faq_visible_;
-}
+bool COnePageView::faq_shown() const { return faq_visible_; }
 
 void COnePageView::OnLanguageButton(ViewButtonEvent event) {
   if (event == ViewButtonEvent::Entered) {

@@ -163,7 +163,7 @@ class COnePageView final : public gui::IControlOwner {
   static constexpr uint8_t kNoneShown = 0xFF;
   uint8_t tuning_shown_ = kNoneShown;
   bool tuning_sliding_ = false;
-  bool faq_opened_ = false;     // clicked once: from then on it follows the pointer
+  bool faq_opened_ = false;  // clicked once: from then on it follows the pointer
   bool faq_visible_ = false;
   std::string shown_language_;  // the language code of the view's texts
   bool boot_expanded_ = false;

@@ -25,9 +25,10 @@
 #include "frontend/screens/oc_profile_page.h"
 #include "frontend/screens/one_page_table.h"
 #include "frontend/tree/item_payloads.h"
+#include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/display/slideshow_container.h"
-#include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/display/spinner_container.h"
+#include "gui/controls/entry/push_button_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/board_hardware.h"
@@ -91,13 +92,18 @@ TEST_F(BoardScreens, TheBootMenuButtonOpensTheMenuWhileTheKeyWaitsForTheSwitch) 
   ok.machine = &m;
   context_->application().SetKeySource(&ok);
   gui::CWidget* button = view_->ContainerOf(frontend::one_page::row::kBootMenu)->widget();
-  const int32_t bx = button->AbsoluteX() + button->width() / 2, by = button->AbsoluteY() + button->height() / 2;
+  const int32_t bx = button->AbsoluteX() + button->width() / 2,
+                by = button->AbsoluteY() + button->height() / 2;
   pointer_.Left(bx, by);
   pointer_.Move(bx, by);
   Passes(3);
   context_->application().SetKeySource(&keys_);
   EXPECT_TRUE(ok.pressed);
   EXPECT_TRUE(view_->shown());
+  // F7 after the popup leaves the view once: the key reaches no control of the view on its way.
+  keys_.Press(efi::scan::kF7);
+  Passes(3);
+  EXPECT_FALSE(view_->shown());
 }
 
 // A language chosen on the advanced pages while the view was away is the view's when it comes back.
@@ -329,12 +335,10 @@ class ViewChoices : public BoardScreens {
     with_monitor_ = false;
     BoardScreens::SetUp();
   }
-  // The option the M.P.R.S. choice shows.
+  // What the M.P.R.S. choice shows.
   std::u16string DramChoice() {
-    frontend::GuiItemNode* node = frontend::FindNodeById(view_->tree(), frontend::one_page::row::kDramProfile);
-    auto* list = node ? frontend::PayloadOf<frontend::OptionListPayload>(*node->record) : nullptr;
-    if (!list || list->current >= list->option_ids.size()) return {};
-    return frontend::OwnString(list->option_ids[list->current]);
+    gui::COneOfContainer* choice = view_->dram_choice();
+    return choice ? choice->text() : std::u16string();
   }
 };
 
