@@ -269,7 +269,8 @@ constexpr void WriteSets(SetWriter& w) {
       .A(attr::kCaptionVerticalAlign, 1)
       .A(attr::kCaptionAlign, 0);
   w.End();
-  w.Set(47162).At(0, 0, 93, 25).A(attr::kHorizontalMargin, 2).A(attr::kVerticalMargin, 5);
+  // Wide enough for "Disabled" in every language, the profile's name beside it.
+  w.Set(47162).At(0, 0, 140, 25).A(attr::kHorizontalMargin, 2).A(attr::kVerticalMargin, 5);
   w.A(gui::attribute::kOneOfVerticalAlign, 0).A(gui::attribute::kLabelLeft, 5).Text(kWhite, 14);
   w.A(attr::kFocusedText, kWhite).A(attr::kHoverText, kCyan).A(attr::kHoverFocusedText, kWhite);
   w.A(attr::kDisabledText, kGrey).A(1010, kWhite).A(1011, 0).A(1014, kCyan).A(1012, kCyan).A(1016, kWhite);
@@ -281,7 +282,7 @@ constexpr void WriteSets(SetWriter& w) {
       .Guid(attr::kFocusedFile, kDropArrowLitFile);
   w.Guid(attr::kHoverFile, kDropArrowLitFile).Guid(325, kDropArrowHoverFocusedFile);
   w.A(gui::attribute::kDropHeight, 10).A(gui::attribute::kDropWidth, 17).A(attr::kEnabled, 1).End();
-  w.Set(47163).At(98, 0, 260, 28).A(attr::kVerticalMargin, 0xFFFFFFFC).Text(kWhite, kLine);
+  w.Set(47163).At(145, 0, 213, 28).A(attr::kVerticalMargin, 0xFFFFFFFC).Text(kWhite, kLine);
   w.A(attr::kAutoHeight, 0)
       .A(attr::kCaptionFits, 0)
       .A(attr::kCaptionVerticalAlign, 1)
@@ -330,7 +331,8 @@ constexpr void WriteSets(SetWriter& w) {
   w.Set(47212).At(0, 230, 297, 311).End();
   w.Set(47213).At(9, 8).Caption(176, kCyan, kTitle).End();
   w.Set(47214).At(9, 31).Caption(176, kDim, kLine).End();
-  w.Set(47215).At(192, 15, 89, 33).Text(kWhite, 14).A(attr::kCaptionVerticalAlign, 1);
+  // Room for the longer languages' caption inside its frame.
+  w.Set(47215).At(176, 15, 105, 33).Text(kWhite, 14).A(attr::kCaptionVerticalAlign, 1);
   w.A(attr::kCaptionAlign, 1).A(attr::kHoverText, kCyan).A(attr::kFocusedText, kWhite);
   w.A(attr::kHoverFocusedText, kWhite);
   FramedButton(w);
