@@ -6,6 +6,7 @@
 #include "frontend/board/hardware_info.h"
 #include "frontend/screens/one_page_table.h"
 #include "frontend/static_widget.h"
+#include "frontend/tree/item_model.h"
 #include "frontend/tree/widget_factory.h"
 
 namespace frontend::one_page {
@@ -38,8 +39,26 @@ void FillItem(StringId id, HwItem item, StringId prefix = StringId(0)) {
   SetOwnText(id, shown.c_str());
 }
 
+// Recomputes the texts of a panel's nodes: a node whose text changed keeps the new one and is raised to draw
+// it, the others are left as they are.
 void Raise(GuiItemNode& root, uint32_t key) {
-  if (GuiItemNode* node = FindItemNode(&root, key)) InvalidateItemTree(*node);
+  ForEachNode(FindItemNode(&root, key), [](GuiItemNode& node) {
+    if (!node.value_type || !node.record) return;
+    std::vector<uint8_t> text = GetItemText(*node.record);
+    if (text.empty() || text == node.record->text) return;
+    node.record->text = std::move(text);
+    node.Raise(RedrawLevel::ValueText);
+  });
+}
+
+// The reading of an information row into its string; a fan's raw speed is kept.
+void ReadRow(size_t position, std::array<int64_t, kPimFans>& fan_speeds) {
+  const PimInfoRow& row = kPimInfo[position];
+  board::HwText text;
+  int64_t reading = 0;
+  if (!board::GetHwInfoItemText(row.item, &text, &reading)) return;
+  SetOwnText(row.value, text.text);
+  if (position < kPimFans) fan_speeds[position] = reading;
 }
 
 }  // namespace
@@ -66,13 +85,7 @@ void FillPimInformation(bool storage_shown) {
 
 bool CPimInformation::Step(GuiItemNode& root) {
   if (position_ >= kPimInfoRows) position_ = 0;
-  const PimInfoRow& row = kPimInfo[position_];
-  board::HwText text;
-  int64_t reading = 0;
-  if (board::GetHwInfoItemText(row.item, &text, &reading)) {
-    SetOwnText(row.value, text.text);
-    if (position_ < kPimFans) fan_speeds_[position_] = reading;
-  }
+  ReadRow(position_, fan_speeds_);
   Raise(root, key::kFanList);
   Raise(root, key::kCpuPanel);
   Raise(root, key::kVoltagePanel);
@@ -80,6 +93,11 @@ bool CPimInformation::Step(GuiItemNode& root) {
   FillItem(StringId::PimCpuTemperatureValue, HwItem::kCpuTemperature);
   Raise(root, key::kCpuTemperature);
   return true;
+}
+
+void CPimInformation::ReadAll() {
+  for (size_t i = 0; i < kPimInfoRows; i++) ReadRow(i, fan_speeds_);
+  FillItem(StringId::PimCpuTemperatureValue, HwItem::kCpuTemperature);
 }
 
 }  // namespace frontend::one_page

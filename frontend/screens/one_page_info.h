@@ -1,15 +1,18 @@
 // The one-page view's readings: the texts written at its start (the BIOS line, the processor, its speed, the
 // memory, the DIMMs and the storage ports) and the rotating step that reads one of the fans, the voltage and
 // the board temperature again at a time, and the CPU temperature after each round. Every text goes into the
-// view's own strings in every language; the nodes that show them are raised so that the next refresh draws
-// them again.
+// view's own strings in every language; the nodes whose text changed are raised so that the next refresh
+// draws them again (a text that stays is not drawn again).
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/tree/item_tree.h"
 #include "resources/string_ids.h"
+
+namespace frontend {
+class GuiItemNode;
+}
 
 namespace frontend::one_page {
 
@@ -30,6 +33,8 @@ class CPimInformation {
   // the last reading of a round, the CPU temperature as well. True when the round ended: the chart takes a
   // sample and the fans turn by their speeds.
   bool Step(GuiItemNode& root);
+  // Every reading at once (the view coming up): the rotating ones and the CPU temperature.
+  void ReadAll();
   // The last raw reading of a fan (0 before the first).
   int64_t fan_speed(size_t fan) const { return fan < kPimFans ? fan_speeds_[fan] : 0; }
   size_t position() const { return position_; }

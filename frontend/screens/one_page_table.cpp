@@ -193,11 +193,9 @@ class SetWriter {
 constexpr uint32_t kWhite = 0xFFFFFFFF, kCyan = 0xFF1CECFE, kDim = 0xFF9FA0A0, kGrey = 0xFF727271,
                    kCyanGlow = 0xCC1CECFE, kTitle = 16, kLine = 12;
 
-// The charts: the CPU temperature's running graph, 0 to 100 degrees over its height; the fan profile's
-// curves, which the view hands the chart when it is shown.
-constexpr uint8_t kGraphMode = 0, kCurveMode = 1, kFullScaleDegrees = 100;
-constexpr std::array<uint8_t, 16> kCpuChartParameters = {kGraphMode, 0, 0, 0, 0, 0, kFullScaleDegrees};
-constexpr std::array<uint8_t, 16> kFanChartParameters = {kCurveMode};
+// The charts' configuration and the fan curve are the view's to hand them (ChartParameters): the rows hold
+// their places, empty.
+constexpr uint32_t kNoChartData = 0;
 
 // A framed button with a cyan border and fill under the pointer (the fan page's and "Switch all").
 constexpr void FramedButton(SetWriter& w) {
@@ -247,7 +245,7 @@ constexpr void WriteSets(SetWriter& w) {
   w.Set(47137).At(258, 0, 200, 127).A(kRowSpacing, 10).A(kRowAlign, 5).End();
   w.Set(47138).Caption(200, kCyan, kTitle).End();
   w.Set(47139).Box(200, 80).Image(1793).A(gui::attribute::kCurveColour, kCyan);
-  w.Bytes(gui::attribute::kChartParameters, kCpuChartParameters).End();
+  w.A(gui::attribute::kChartParameters, kNoChartData).End();
   w.Set(47140).At(100, 50).Caption(90, kWhite, kTitle).A(attr::kCaptionVerticalAlign, 1);
   w.A(attr::kCaptionAlign, 2).End();
   w.Set(47141).At(508, 0, 218, 127).A(kRowSpacing, 10).A(kRowAlign, 1).End();
@@ -271,7 +269,8 @@ constexpr void WriteSets(SetWriter& w) {
       .A(attr::kCaptionVerticalAlign, 1)
       .A(attr::kCaptionAlign, 0);
   w.End();
-  w.Set(47162).At(0, 0, 93, 25).A(attr::kHorizontalMargin, 2).A(attr::kVerticalMargin, 5);
+  // Wide enough for "Disabled" in every language, the profile's name beside it.
+  w.Set(47162).At(0, 0, 140, 25).A(attr::kHorizontalMargin, 2).A(attr::kVerticalMargin, 5);
   w.A(gui::attribute::kOneOfVerticalAlign, 0).A(gui::attribute::kLabelLeft, 5).Text(kWhite, 14);
   w.A(attr::kFocusedText, kWhite).A(attr::kHoverText, kCyan).A(attr::kHoverFocusedText, kWhite);
   w.A(attr::kDisabledText, kGrey).A(1010, kWhite).A(1011, 0).A(1014, kCyan).A(1012, kCyan).A(1016, kWhite);
@@ -283,7 +282,7 @@ constexpr void WriteSets(SetWriter& w) {
       .Guid(attr::kFocusedFile, kDropArrowLitFile);
   w.Guid(attr::kHoverFile, kDropArrowLitFile).Guid(325, kDropArrowHoverFocusedFile);
   w.A(gui::attribute::kDropHeight, 10).A(gui::attribute::kDropWidth, 17).A(attr::kEnabled, 1).End();
-  w.Set(47163).At(98, 0, 260, 28).A(attr::kVerticalMargin, 0xFFFFFFFC).Text(kWhite, kLine);
+  w.Set(47163).At(145, 0, 213, 28).A(attr::kVerticalMargin, 0xFFFFFFFC).Text(kWhite, kLine);
   w.A(attr::kAutoHeight, 0)
       .A(attr::kCaptionFits, 0)
       .A(attr::kCaptionVerticalAlign, 1)
@@ -291,7 +290,8 @@ constexpr void WriteSets(SetWriter& w) {
   w.End();
   // Fans.
   w.Set(47177).At(0, 437, 726, 246).End();
-  w.Set(47178).At(18, 9).Caption(163, kCyan, kTitle).End();
+  // As wide as the room up to the graph's title: a longer language's title stays on one line.
+  w.Set(47178).At(18, 9).Caption(340, kCyan, kTitle).End();
   w.Set(47179).At(18, 36, 358, 195).A(kRowSpacing, 0).A(kRowAlign, 0).End();
   w.Set(47180).At(0, 0).A(attr::kWidth, 358).A(attr::kAutoHeight, 1).A(kRowAlign, 5).End();
   w.Set(47181).Box(175, 44).A(kRowColumns, 2).End();
@@ -301,11 +301,12 @@ constexpr void WriteSets(SetWriter& w) {
   w.Set(47185).At(371, 9).Caption(97, kCyan, kTitle).End();
   w.Set(47186).At(371, 29, 270, 169).Image(1794).End();
   w.Set(47187).At(371, 29, 270, 169).A(gui::attribute::kOriginX, 17).A(gui::attribute::kOriginY, 13);
-  w.Bytes(gui::attribute::kChartParameters, kFanChartParameters);
+  w.A(gui::attribute::kChartParameters, kNoChartData).A(gui::attribute::kFanCurves, kNoChartData);
   w.A(gui::attribute::kCurveColour, kCyan).End();
+  // It tells the view when the pointer comes and goes: its tooltip says what the fan page is for.
   w.Set(47188).At(386, 201, 135, 33).Text(kWhite, 14).A(attr::kCaptionVerticalAlign, 1);
   w.A(attr::kCaptionAlign, 1).A(attr::kHoverText, kCyan).A(attr::kFocusedText, kWhite);
-  w.A(attr::kHoverFocusedText, kWhite);
+  w.A(attr::kHoverFocusedText, kWhite).A(attr::kReportHover, 1);
   FramedButton(w);
   w.End();
   // The tuning profile.
@@ -330,7 +331,8 @@ constexpr void WriteSets(SetWriter& w) {
   w.Set(47212).At(0, 230, 297, 311).End();
   w.Set(47213).At(9, 8).Caption(176, kCyan, kTitle).End();
   w.Set(47214).At(9, 31).Caption(176, kDim, kLine).End();
-  w.Set(47215).At(192, 15, 89, 33).Text(kWhite, 14).A(attr::kCaptionVerticalAlign, 1);
+  // Room for the longer languages' caption inside its frame.
+  w.Set(47215).At(176, 15, 105, 33).Text(kWhite, 14).A(attr::kCaptionVerticalAlign, 1);
   w.A(attr::kCaptionAlign, 1).A(attr::kHoverText, kCyan).A(attr::kFocusedText, kWhite);
   w.A(attr::kHoverFocusedText, kWhite);
   FramedButton(w);
@@ -385,8 +387,8 @@ constexpr std::array<AttributeSetRow, kSetRows> kSets = [] {
 constexpr uint32_t kFaqGround = 0xFFC5C6C8;
 
 constexpr void WriteFaqSets(SetWriter& w) {
-  // Under the view's FAQ button in its header, right-aligned with it.
-  w.Set(47244).At(676, 54, 300, 100).End();
+  // Over the view's "Search on FAQ" button at the end of the bottom bar, right-aligned with it.
+  w.Set(47244).At(688, 604, 300, 100).End();
   // Opaque: the popup lies over the tuning panel's texts, which must not show through it.
   w.Set(47245).At(0, 0, 300, 100).A(attr::kBackground, kFaqGround).End();
   w.Set(47246).At(0, 0, 300, 100).A(attr::kTrackFocusPath, 1).End();
@@ -412,6 +414,15 @@ std::span<const LayoutRow> PimRows() { return kRows; }
 std::span<const AttributeSetRow> PimSets() { return kSets; }
 std::span<const LayoutRow> PimFaqRows() { return kFaqRows; }
 std::span<const AttributeSetRow> PimFaqSets() { return kFaqSets; }
+
+std::array<uint8_t, gui::CCurveChartContainer::kParameterBytes> ChartParameters(uint32_t row_id) {
+  // The CPU temperature's running graph, 0 to 100 degrees over its height; the fan profile's curve.
+  constexpr uint8_t kGraphMode = 0, kCurveMode = 1, kFullScaleDegrees = 100;
+  std::array<uint8_t, gui::CCurveChartContainer::kParameterBytes> parameters{};
+  parameters[0] = row_id == row::kFanGraph ? kCurveMode : kGraphMode;
+  if (row_id == row::kCpuChart) parameters[gui::CCurveChartContainer::kFullScaleOffset] = kFullScaleDegrees;
+  return parameters;
+}
 
 uint32_t PimItemType(uint32_t row_id) {
   switch (row_id) {

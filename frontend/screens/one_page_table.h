@@ -3,6 +3,7 @@
 // the boot priority items under the boot list (one per usable BootOrder entry). Geometry is in design units
 // of 1024 x 768; the attribute lists are scaled to the screen when the tree is built.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,10 +23,11 @@ inline constexpr uint32_t kRoot = 45056, kLayer = 45057, kLogo = 45060, kBottomT
                           kTopTrace = 45063, kClock = 45066, kLanguage = 45074, kCpuChart = 45091,
                           kCpuTemperature = 45092, kStoragePorts = 45116, kMprsCaption = 45112,
                           kDramProfile = 45113, kDramProfileText = 45114, kFanGraph = 45143,
-                          kVentraControl = 45144, kTuningBadge = 45155, kTuningPicture = 45151,
-                          kTuningName = 45165, kTuningPrevious = 45166, kTuningNext = 45167,
-                          kSwitchAll = 45171, kBootList = 45172, kBootMenu = 45175, kDefault = 45178,
-                          kSaveExit = 45179, kAdvancedMode = 45180, kSearchFaq = 45181;
+                          kTuningPanel = 45148, kBootPanel = 45168, kVentraControl = 45144,
+                          kTuningBadge = 45155, kTuningPicture = 45151, kTuningName = 45165,
+                          kTuningPrevious = 45166, kTuningNext = 45167, kSwitchAll = 45171, kBootList = 45172,
+                          kBootMenu = 45175, kDefault = 45178, kSaveExit = 45179, kAdvancedMode = 45180,
+                          kSearchFaq = 45181;
 // The FAQ popup of the view's "Search on FAQ" button.
 inline constexpr uint32_t kFaqRoot = 45182, kFaqText = 45186;
 }  // namespace row
@@ -77,6 +79,9 @@ std::span<const LayoutRow> PimRows();
 std::span<const AttributeSetRow> PimSets();
 std::span<const LayoutRow> PimFaqRows();
 std::span<const AttributeSetRow> PimFaqSets();
+// The configuration the view hands a chart of its table (the CPU temperature's graph, the fan profile's
+// curve) once the chart exists: the rows name it by a value too short to hold it.
+std::array<uint8_t, 16> ChartParameters(uint32_t row_id);
 // The item type of a row of the view (or of its FAQ popup).
 uint32_t PimItemType(uint32_t row_id);
 

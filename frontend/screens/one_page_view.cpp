@@ -2,26 +2,33 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
 
-#include "boot/options/boot_options.h"
 #include "engine/core/debug_print.h"
 #include "engine/hii/strings.h"
 #include "frontend/board/board_variables.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/fan_model.h"
+#include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
-#include "frontend/screens/boot_page.h"
 #include "frontend/screens/date_time_dialog.h"
-#include "frontend/screens/hw_reading.h"
-#include "frontend/screens/one_page_style.h"
+#include "frontend/screens/language_choice.h"
 #include "frontend/screens/one_page_table.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/static_widget.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/widget_factory.h"
+#include "gui/controls/choice/one_of_container.h"
+#include "gui/controls/display/clock_container.h"
 #include "gui/controls/display/slideshow_container.h"
+#include "gui/controls/display/spinner_container.h"
+#include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/graph/curve_chart_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
+#include "gui/toolkit/input/focus_manager.h"
+#include "gui/toolkit/text/label_box.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/string_ids.h"
@@ -30,12 +37,10 @@ namespace frontend {
 namespace {
 
 using namespace one_page;
-using board::HwItem;
 constexpr size_t kHideStorageOffset = 249;
 constexpr uint8_t kHideStorage = 1;
-constexpr int32_t kTitleSize = 15, kValueSize = 13, kBigSize = 24, kLineHeight = 22;
 
-// The tuning profiles by setting: name, the name's colour, its gauge and its badge.
+// The tuning profiles by setting: name, the name's colour, its large picture and its small one.
 struct TuningLook {
   StringId name;
   uint32_t colour;
@@ -45,41 +50,31 @@ constexpr TuningLook kTuning[board::kOcModeCount] = {{StringId::PimPowerSaving, 
                                                      {StringId::PimNormal, 0xFFFFFFFF, 1797, 1801},
                                                      {StringId::PimVornOptimal, 0xFFFF0037, 1798, 1802},
                                                      {StringId::PimCustomized, 0xFF1CECFE, 1799, 1803}};
-constexpr uint16_t kPreviousArrow = 1289, kNextArrow = 1297, kStillFan = 1837, kGroundPicture = 16384,
-                   kFramePicture = 1792;
-constexpr StringId kDramOptionNames[] = {StringId::PimProfile1, StringId::PimProfile2, StringId::PimDisabled};
+// The looks whose text colour the profile's colour becomes: normal, focused, hover, hover and focused.
+constexpr uint32_t kNameLooks[] = {gui::attribute::kTextColour, gui::attribute::kFocusedText,
+                                   gui::attribute::kHoverText, gui::attribute::kHoverFocusedText};
 
-// The tuning pictures: the badge is uncovered from the left, the gauge slides in from the right.
-constexpr int32_t kBadgeX = 46, kBadgeY = 105, kBadgeSide = 50, kGaugeX = 120, kGaugeY = 90, kGaugeWidth = 90,
-                  kGaugeHeight = 80;
+// A fan that stands still shows its still picture; a turning one its spinner's frames, ten of them below
+// this speed.
+constexpr uint16_t kStillFan = 1837;
+constexpr int64_t kTenFrameSpeed = 1000;
 
-// The boot priority list: the pictures by device kind, and the rows' size.
-uint16_t KindPicture(BootDeviceKind kind) {
-  switch (kind) {
-    case BootDeviceKind::Floppy:
-      return 1818;
-    case BootDeviceKind::Optical:
-      return 1806;
-    case BootDeviceKind::Usb:
-      return 1812;
-    case BootDeviceKind::HardDisk:
-      break;
-  }
-  return 1809;
-}
-constexpr int32_t kBootRowHeight = 30, kBootRowGap = 3, kBootListWidth = 232, kBootListHeight = 198;
-// The right column: the tuning panel over the boot priority panel; "Switch all" gives the boot priority
-// panel the whole column.
-constexpr int32_t kRightColumnX = 752, kRightColumnWidth = 256, kTuningPanelY = 82, kBootPanelY = 330,
-                  kBootPanelHeight = 262, kTuningPanelRoom = kBootPanelY - kTuningPanelY;
+// The corners' trace loops: 28 frames each, played one frame per tick of their spinners.
+constexpr uint32_t kTraceRows[] = {row::kBottomTrace, row::kTopTrace};
+constexpr uint16_t kTraceFirst[] = {2385, 2415}, kTraceFrames = 28;
 
 // The CPU temperature chart: one sample per pixel, 0 to 100 degrees over its height.
-constexpr int32_t kChartWidth = 126, kChartHeight = 56;
 constexpr uint16_t kChartFullScale = 100;
-// The button that opens the fan page, under the fan rows.
-constexpr int32_t kFanPageX = 12, kFanPageY = 112, kFanPageWidth = 180, kFanPageHeight = 28;
-// Each step turns a running fan by this much.
-constexpr int32_t kFanTurn = 30, kFullTurn = 360, kFanSide = 26;
+
+// "Switch all": the tuning panel and the boot priority panel, collapsed and expanded (design units).
+constexpr int32_t kTuningPanelHeight = 228, kBootPanelY = 230, kBootPanelHeight = 311, kBootListHeight = 245,
+                  kExpandedPanelHeight = 541, kExpandedListHeight = 473;
+
+// The language button's tooltip, under the pointer.
+constexpr int32_t kTooltipWidth = 200, kTooltipHeight = 25, kTooltipBelow = 32;
+
+// The owner value by which the boot priority list tells the view of a drag.
+constexpr uint64_t kBootListOwner = 1;
 
 uint16_t CpuDegrees() {
   return uint16_t(
@@ -90,291 +85,219 @@ std::array<uint8_t, 4> Le32(uint32_t v) {
   return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
 }
 
+// A node's control as the class its layout type makes (widget_factory.h); null for a node of another type.
+template <class T>
+T* As(const GuiItemNode* node, LayoutType layout) {
+  return node && node->layout == layout ? static_cast<T*>(node->container.get()) : nullptr;
+}
+
 }  // namespace
 
 COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry)
-    : gui_(gui), geometry_(geometry), shown_none_(T(StringId::PimNotAvailable)) {
+    : gui_(gui), geometry_(geometry) {
   root_ = new gui::CWidget(gui_.ContentLayer());
-  gui::CWidget* root = root_.get();
-  root->SetPosition(0, 0);
-  root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
-  root->SetBackground(colour::kBackdrop);
-  root->SetVisible(false);
-  // Under everything the screen's ground, then the layer that frames the panels; without the pictures the
-  // backdrop colour shows.
-  Picture(root, 0, 0, kDesignWidth, kDesignHeight, kGroundPicture)->SetAcceptsPointer(false);
-  Picture(root, 0, 0, kDesignWidth, kDesignHeight, kFramePicture)->SetAcceptsPointer(false);
-
-  BuildHeaderAndCorners(root);
-
-  gui::CWidget* info = Panel(root, 16, 82, 330, 140, colour::kPanel);
-  Label(info, 12, 6, 300, 26, kTitleSize, colour::kAccent, StringId::PimInformation);
-  AddValue(info, 12, 34, 310, kLineHeight, kValueSize, uint32_t(HwItem::kBiosLine));
-  AddValue(info, 12, 56, 310, 2 * kLineHeight, kValueSize, uint32_t(HwItem::kProcessorName));
-  AddValue(info, 12, 92, 310, kLineHeight, kValueSize, uint32_t(HwItem::kProcessorClock),
-           uint16_t(StringId::PimSpeed));
-  AddValue(info, 12, 114, 310, kLineHeight, kValueSize, uint32_t(HwItem::kMemorySummary),
-           uint16_t(StringId::PimMemory));
-
-  BuildCpuPanel(root);
-
-  gui::CWidget* volts = Panel(root, 520, 82, 220, 140, colour::kPanel);
-  Label(volts, 12, 6, 204, 24, kTitleSize, colour::kAccent, StringId::PimCpuVoltage);
-  rotating_.push_back(AddValue(volts, 12, 30, 204, 34, kBigSize, uint32_t(HwItem::kCpuVoltage)));
-  Label(volts, 12, 70, 204, 24, kTitleSize, colour::kAccent, StringId::PimBoardTemperature);
-  rotating_.push_back(AddValue(volts, 12, 96, 204, 34, kBigSize, uint32_t(HwItem::kBoardTemperature)));
-
-  gui::CWidget* dram = Panel(root, 16, 234, 356, 196, colour::kPanel);
-  Label(dram, 12, 6, 330, 26, kTitleSize, colour::kAccent, StringId::PimDramStatus);
-  for (uint32_t slot = 0; slot < board::kDimmSlotCount; slot++) {
-    board::HwText text;
-    board::GetDimmText(slot, &text);
-    size_t v = AddValue(dram, 12, 36 + int32_t(slot) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
-    SetValue(values_[v], text.text);
-  }
-  Label(dram, 12, 154, 84, 28, kTitleSize, colour::kAccent, StringId::PimMprs);
-  dram_button_ = Button(dram, 96, 154, 96, 28, uint64_t(ViewControl::kDramProfile));
-  dram_name_ = AddValue(dram, 202, 154, 144, 28, kValueSize - 1, kStatic);
-
-  gui::CWidget* sata = Panel(root, 384, 234, 356, 196, colour::kPanel);
-  Label(sata, 12, 6, 330, 26, kTitleSize, colour::kAccent, StringId::PimSataInformation);
-  // The board may hide its storage ports from the view ("Setup" byte 249).
-  if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kHideStorageOffset, 0) != kHideStorage)
-    for (uint32_t line = 0; line < board::kStorageLineCount; line++) {
-      size_t v = AddValue(sata, 12, 36 + int32_t(line) * kLineHeight, 336, kLineHeight, kValueSize, kStatic);
-      SetValue(values_[v], board::GetStorageLine(line));
-    }
-
-  gui::CWidget* fans = Panel(root, 16, 442, 724, 150, colour::kPanel);
-  Label(fans, 12, 6, 300, 26, kTitleSize, colour::kAccent, StringId::PimFanProfile);
-  const StringId fan_names[board::kFanCount] = {StringId::PimCpuFan, StringId::PimChassisFan};
-  const HwItem fan_items[board::kFanCount] = {HwItem::kCpuFanSpeed, HwItem::kChassisFanSpeed};
-  for (size_t i = 0; i < board::kFanCount; i++) {
-    int32_t y = 40 + int32_t(i) * 34;
-    fan_icons_[i] = Picture(fans, 12, y, kFanSide, kFanSide, kStillFan);
-    fan_icons_[i]->SetPivot(geometry_.X(kFanSide) / 2, geometry_.Y(kFanSide) / 2);
-    Label(fans, 48, y, 120, kFanSide, 14, colour::kDimText, fan_names[i]);
-    rotating_.insert(rotating_.begin() + ptrdiff_t(i),
-                     AddValue(fans, 170, y, 200, kFanSide, 14, uint32_t(fan_items[i])));
-    fan_profiles_[i] =
-        AddValue(fans, 290, y, 170, kFanSide, 14, kStatic, uint16_t(StringId::PimProfileLabel));
-  }
-  Label(fans, 476, 6, 236, 20, 12, colour::kDimText, StringId::PimFanCurves);
-  fan_page_ =
-      Button(fans, kFanPageX, kFanPageY, kFanPageWidth, kFanPageHeight, uint64_t(ViewControl::kFanPage));
-  fan_page_->SetCaption(T(StringId::PimVentraControl), geometry_.Y(kValueSize), colour::kText);
-  button_texts_.emplace_back(fan_page_, StringId::PimVentraControl);
-  fan_graph_ = new CFanGraph(fans);
-  fan_graph_->widget()->SetPosition(geometry_.X(476), geometry_.Y(28));
-  fan_graph_->widget()->SetSize(geometry_.X(236), geometry_.Y(112));
-
-  BuildTuningPanel(root);
-  BuildBootPanel(root);
-
-  BuildButtonBar(root);
-  // Last, so that it lies over every panel.
-  BuildFaqPopup(root);
+  root_->SetPosition(0, 0);
+  root_->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
+  root_->SetVisible(false);
+  // What the board keeps off the view, and the texts its start fills in.
+  PimBoardChoices board;
+  board.trimmed = board::BoardSwitch(board::kTrimmedScreensSwitch) != 0;
+  board.hide_storage =
+      board::SetupByte(u"Setup", board::kSetupVariableGuid, kHideStorageOffset, 0) == kHideStorage;
+  FillPimInformation(!board.hide_storage);
+  board::CheckOcmrConsistency();
+  UpdateTuningProfileIndex();
+  tree_ = BuildPimModeTree(geometry_, board, this);
+  faq_tree_ = BuildPimFaqPopup(geometry_, this);
+  TreeHost host = ViewTreeHost(true);
+  if (tree_) ShowTree(host, *tree_, root_.get());
+  // The popup lies over every panel and shows only when its button asks for it.
+  if (faq_tree_) ShowTree(host, *faq_tree_, root_.get());
+  CompleteControls();
   ShowLanguage();
-}
-
-// The bottom bar: a button per function key of the view; a click does what the key does.
-struct BarButton {
-  StringId caption;
-  uint16_t scan;
-  int32_t width;
-};
-constexpr BarButton kBarButtons[] = {{StringId::PimBootMenu, efi::scan::kF8, 140},
-                                     {StringId::PimDefault, efi::scan::kF5, 120},
-                                     {StringId::PimSaveExit, efi::scan::kF10, 150},
-                                     {StringId::PimAdvancedMode, efi::scan::kF7, 170}};
-constexpr uint64_t kBarButtonBase = 0x100;
-constexpr int32_t kBarGap = 10;
-
-void COnePageView::BuildButtonBar(gui::CWidget* root) {
-  gui::CWidget* bar = Panel(root, 0, 708, 1024, 60, colour::kBand);
-  int32_t x = 16;
-  for (size_t i = 0; i < std::size(kBarButtons); i++) {
-    const BarButton& b = kBarButtons[i];
-    CViewButton* button = Button(bar, x, 14, b.width, 32, kBarButtonBase + i);
-    button->SetCaption(T(b.caption), geometry_.Y(kValueSize + 1), colour::kText);
-    button_texts_.emplace_back(button, b.caption);
-    x += b.width + kBarGap;
-  }
-  gui::CTextLabel* hint = Label(bar, x + 8, 10, 1008 - x - 8, 40, 12, colour::kDimText, StringId::PimKeyHint);
-  hint->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-}
-
-void COnePageView::BuildCpuPanel(gui::CWidget* root) {
-  gui::CWidget* cpu = Panel(root, 358, 82, 150, 140, colour::kPanel);
-  Label(cpu, 12, 6, 136, 26, kTitleSize, colour::kAccent, StringId::PimCpuTemperature);
-  cpu_temperature_ = AddValue(cpu, 12, 32, 136, 34, kBigSize, uint32_t(HwItem::kCpuTemperature));
-  chart_ = new gui::CCurveChartContainer(cpu);
-  int32_t w = geometry_.X(kChartWidth);
-  std::array<uint8_t, gui::CCurveChartContainer::kParameterBytes> parameters{};  // graph mode
-  parameters[gui::CCurveChartContainer::kFullScaleOffset] = uint8_t(kChartFullScale);
-  auto width = Le32(uint32_t(w)), height = Le32(uint32_t(geometry_.Y(kChartHeight))),
-       line = Le32(colour::kAccent);
-  gui::AttributeEntry attributes[] = {{gui::attribute::kWidth, width},
-                                      {gui::attribute::kHeight, height},
-                                      {gui::attribute::kChartParameters, parameters},
-                                      {gui::attribute::kCurveColour, line}};
-  chart_->ApplyAttributes(attributes);
-  chart_->widget()->SetPosition(geometry_.X(12), geometry_.Y(74));
-  chart_->widget()->SetSize(w, geometry_.Y(kChartHeight));
-  chart_->widget()->SetBackground(colour::kBackdrop);
-}
-
-void COnePageView::BuildTuningPanel(gui::CWidget* root) {
-  gui::CWidget* tuning = Panel(root, 752, 82, 256, 236, colour::kPanel);
-  tuning_panel_ = tuning;
-  Label(tuning, 12, 6, 240, 26, kTitleSize, colour::kAccent, StringId::PimSystemTuning);
-  gui::CTextLabel* note = Label(tuning, 12, 30, 232, 54, 12, colour::kDimText, StringId::PimTuningNote);
-  note->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  tuning_small_ = Slideshow(tuning, kBadgeX, kBadgeY, kBadgeSide, kBadgeSide);
-  tuning_small_->SetTransitionMode(gui::TransitionMode::Uncover);
-  tuning_large_ = Slideshow(tuning, kGaugeX, kGaugeY, kGaugeWidth, kGaugeHeight);
-  Button(tuning, 20, 190, 25, 25, uint64_t(ViewControl::kTuningPrevious))
-      ->SetPicture(pictures_.Get(kPreviousArrow));
-  tuning_name_ = Button(tuning, 53, 186, 150, 32, uint64_t(ViewControl::kTuningName));
-  Button(tuning, 211, 190, 25, 25, uint64_t(ViewControl::kTuningNext))->SetPicture(pictures_.Get(kNextArrow));
-}
-
-void COnePageView::BuildBootPanel(gui::CWidget* root) {
-  gui::CWidget* boot =
-      Panel(root, kRightColumnX, kBootPanelY, kRightColumnWidth, kBootPanelHeight, colour::kPanel);
-  CViewButton* switch_all = Button(boot, 168, 6, 76, 24, uint64_t(ViewControl::kSwitchAll));
-  switch_all->SetCaption(T(StringId::PimSwitchAll), geometry_.Y(kValueSize - 1), colour::kText);
-  button_texts_.emplace_back(switch_all, StringId::PimSwitchAll);
-  Label(boot, 12, 6, 232, 24, kTitleSize, colour::kAccent, StringId::PimBootPriority);
-  Label(boot, 12, 30, 232, 20, 12, colour::kDimText, StringId::PimBootHint);
-  boot_panel_ = boot;
-}
-
-void COnePageView::NewBootList() {
-  // A fresh column each time: the items are new, and so is the column's memory of the last drag.
-  if (boot_list_) boot_list_->widget()->RemoveFromParent();
-  boot_list_ = new gui::CScrollStackContainer(boot_panel_, geometry_.scale_x, geometry_.scale_y);
-  boot_list_->widget()->SetPosition(geometry_.X(12), geometry_.Y(56));
-  boot_list_->widget()->SetSize(geometry_.X(kBootListWidth),
-                                geometry_.Y(kBootListHeight + (boot_expanded_ ? kTuningPanelRoom : 0)));
-  auto vertical = Le32(uint32_t(gui::StackDirection::Vertical)), gap = Le32(uint32_t(kBootRowGap));
-  gui::AttributeEntry attributes[] = {{gui::attribute::kFirstLayoutParameter, vertical},
-                                      {gui::attribute::kLastLayoutParameter, gap}};
-  boot_list_->ApplyAttributes(attributes);
-  boot_list_->SetOwner(this);
-  boot_list_->SetOwnerValue(uint64_t(ViewControl::kBootList));
-}
-
-gui::CWidget* COnePageView::Picture(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
-                                    uint16_t id) {
-  auto* widget = new gui::CWidget(parent);
-  widget->SetPosition(geometry_.X(x), geometry_.Y(y));
-  widget->SetSize(geometry_.X(w), geometry_.Y(h));
-  gui::CImage* image = pictures_.Get(id);
-  widget->SetImage(image);
-  widget->SetDrawImage(image != nullptr);
-  return widget;
-}
-
-CViewButton* COnePageView::Button(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
-                                  uint64_t value) {
-  auto* button = new CViewButton(parent);
-  button->widget()->SetPosition(geometry_.X(x), geometry_.Y(y));
-  button->widget()->SetSize(geometry_.X(w), geometry_.Y(h));
-  button->widget()->SetBackground(colour::kButton);
-  button->SetOwner(this);
-  button->SetOwnerValue(value);
-  return button;
+  Refresh();
 }
 
 COnePageView::~COnePageView() {
   Hide();
-  if (faq_tree_) CurrentItemEvents().UnregisterTree(faq_tree_.get());
+  for (GuiItemNode* t : {tree_.get(), faq_tree_.get()})
+    if (t) {
+      CurrentItemEvents().UnregisterTree(t);
+      DetachTreeWidgets(*t);
+    }
   if (root_) root_->RemoveFromParent();
 }
 
-gui::CWidget* COnePageView::Panel(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
-                                  uint32_t background) {
-  auto* widget = new gui::CWidget(parent);
-  widget->SetPosition(geometry_.X(x), geometry_.Y(y));
-  widget->SetSize(geometry_.X(w), geometry_.Y(h));
-  widget->SetBackground(background);
-  return widget;
+TreeHost COnePageView::ViewTreeHost(bool new_page) const {
+  TreeHost host = CurrentTreeHost();
+  host.gui = &gui_;
+  host.geometry = geometry_;
+  host.content_layer = root_.get();
+  host.owner = &CurrentItemEvents();
+  host.showing_new_page = new_page;
+  return host;
 }
 
-gui::CTextLabel* COnePageView::Label(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
-                                     int32_t size, uint32_t foreground, std::u16string_view text) {
-  gui::CTextLabel* label = AddLabel(parent, geometry_, x, y, w, h, size, foreground, text);
-  label->SetWrap(gui::Lines::Single, gui::BreakAt::Words);
-  return label;
+void COnePageView::Refresh(bool new_page) {
+  TreeHost host = ViewTreeHost(new_page);
+  bool rebuilt = false;
+  if (GuiItemNode* list = tree_ ? FindItemNode(tree_.get(), key::kBootList) : nullptr)
+    rebuilt = list->redraw == RedrawLevel::Rebuild;
+  if (tree_) RefreshItemTree(host, *tree_);
+  if (faq_tree_) RefreshItemTree(host, *faq_tree_);
+  if (rebuilt) CompleteBootItems();
+  ShowLanguageChoice();
+  // The root's page timer steps the readings: a page is no control the user works, but its timer reports
+  // only while it is enabled.
+  if (gui::CControlContainer* page = tree_ ? tree_->control() : nullptr) page->Enable(true);
+  // A refreshed control shows itself again (its access state): what the view keeps hidden stays so.
+  // The view takes its keys as a whole (the board's screens hand them to it): none of its controls holds
+  // the focus, so that no key reaches the hot-key table a second time through a focused control.
+  gui::CFocusManager& focus = gui_.focus();
+  for (GuiItemNode* t : {tree_.get(), faq_tree_.get()})
+    ForEachNode(t, [&focus](GuiItemNode& node) {
+      gui::CControlContainer* c = node.control();
+      if (!c) return;
+      c->widget()->SetFocusCandidate(false);
+      focus.DropFocus(c->widget());
+      focus.Add(c->widget(), gui::FocusState::Disabled);
+    });
+  auto keep = [](gui::CContainer* c, bool visible) {
+    if (c && c->widget()->visible() != visible) c->widget()->SetVisible(visible);
+  };
+  keep(faq_tree_ ? faq_tree_->container.get() : nullptr, faq_visible_);
+  for (gui::CSlideShowContainer* picture : {tuning_badge(), tuning_picture()})
+    keep(picture, tuning_count_ != 0);
 }
 
-gui::CTextLabel* COnePageView::Label(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
-                                     int32_t size, uint32_t foreground, StringId text) {
-  gui::CTextLabel* label = Label(parent, x, y, w, h, size, foreground, T(text));
-  texts_.push_back({label, text});
-  return label;
+void COnePageView::ShowLanguageChoice() {
+  const gui::ControlState state =
+      engine::Languages().count > 1 ? gui::ControlState::Normal : gui::ControlState::Disabled;
+  if (gui::CPushButtonContainer* button = language_button(); button && button->state() != state)
+    button->SetState(state);
 }
 
-size_t COnePageView::AddValue(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h, int32_t size,
-                              uint32_t item, uint16_t prefix_id) {
-  std::u16string none = T(StringId::PimNotAvailable);
-  std::u16string prefix = prefix_id ? T(StringId(prefix_id)) + u" " : std::u16string();
-  gui::CTextLabel* label = Label(parent, x, y, w, h, size, colour::kText, prefix + none);
-  if (h > 2 * geometry_.Y(size)) label->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  values_.push_back({label, item, prefix, prefix + none, 0, prefix_id});
-  return values_.size() - 1;
+GuiItemNode* COnePageView::NodeOf(uint32_t row_id) const {
+  for (GuiItemNode* t : {tree_.get(), faq_tree_.get()})
+    if (GuiItemNode* node = FindNodeById(t, row_id)) return node;
+  return nullptr;
 }
 
-gui::CSlideShowContainer* COnePageView::Slideshow(gui::CWidget* parent, int32_t x, int32_t y, int32_t w,
-                                                  int32_t h) {
-  auto* show = new gui::CSlideShowContainer(parent);
-  show->widget()->SetPosition(geometry_.X(x), geometry_.Y(y));
-  show->widget()->SetSize(geometry_.X(w), geometry_.Y(h));
-  show->ApplyAttributes({});
-  show->SetOwner(this);
-  show->SetOwnerValue(uint64_t(ViewControl::kTuningName));
-  return show;
+gui::CContainer* COnePageView::ContainerOf(uint32_t row_id) const {
+  GuiItemNode* node = NodeOf(row_id);
+  return node ? node->container.get() : nullptr;
 }
 
-void COnePageView::SetValue(Value& value, const char16_t* text) {
-  if (ShowHwReading(*value.label, value.prefix, text, colour::kText)) value.text = value.label->text();
+gui::CPushButtonContainer* COnePageView::language_button() const {
+  return As<gui::CPushButtonContainer>(NodeOf(row::kLanguage), LayoutType::PushButton);
+}
+gui::CPushButtonContainer* COnePageView::faq_button() const {
+  return As<gui::CPushButtonContainer>(NodeOf(row::kSearchFaq), LayoutType::PushButton);
+}
+gui::CPushButtonContainer* COnePageView::fan_page_button() const {
+  return As<gui::CPushButtonContainer>(NodeOf(row::kVentraControl), LayoutType::PushButton);
+}
+gui::CPushButtonContainer* COnePageView::tuning_name() const {
+  return As<gui::CPushButtonContainer>(NodeOf(row::kTuningName), LayoutType::PushButton);
+}
+gui::COneOfContainer* COnePageView::dram_choice() const {
+  return As<gui::COneOfContainer>(NodeOf(row::kDramProfile), LayoutType::OneOf);
+}
+gui::CSlideShowContainer* COnePageView::tuning_picture() const {
+  return As<gui::CSlideShowContainer>(NodeOf(row::kTuningPicture), LayoutType::SlideShow);
+}
+gui::CSlideShowContainer* COnePageView::tuning_badge() const {
+  return As<gui::CSlideShowContainer>(NodeOf(row::kTuningBadge), LayoutType::SlideShow);
+}
+gui::CSpinnerContainer* COnePageView::decoration(size_t corner) const {
+  return corner < std::size(kTraceRows)
+             ? As<gui::CSpinnerContainer>(NodeOf(kTraceRows[corner]), LayoutType::Spinner)
+             : nullptr;
+}
+gui::CClockContainer* COnePageView::clock() const {
+  return As<gui::CClockContainer>(NodeOf(row::kClock), LayoutType::Clock);
+}
+gui::CCurveChartContainer* COnePageView::cpu_chart() const {
+  return As<gui::CCurveChartContainer>(NodeOf(row::kCpuChart), LayoutType::CurveChart);
+}
+gui::CCurveChartContainer* COnePageView::fan_graph() const {
+  return As<gui::CCurveChartContainer>(NodeOf(row::kFanGraph), LayoutType::CurveChart);
+}
+gui::CWidget* COnePageView::boot_panel() const {
+  gui::CContainer* panel = ContainerOf(row::kBootPanel);
+  return panel ? panel->widget() : nullptr;
+}
+gui::CScrollStackContainer* COnePageView::boot_list() const {
+  return As<gui::CScrollStackContainer>(NodeOf(row::kBootList), LayoutType::ScrollStack);
 }
 
-void COnePageView::RefreshItem(size_t index) {
-  Value& value = values_[index];
-  if (value.item == kStatic) return;
-  board::HwText text;
-  int64_t reading = 0;
-  if (board::GetHwInfoItemText(value.item, &text, &reading)) {
-    value.reading = reading;
-    SetValue(value, text.text);
-  }
+// What the factory leaves to the view: the corners' loops and the fans drawn upright, the small tuning
+// picture uncovered rather than slid in, and the pictures that only decorate let the pointer through.
+void COnePageView::CompleteControls() {
+  for (size_t i = 0; i < std::size(kTraceRows); i++)
+    if (gui::CSpinnerContainer* loop = decoration(i)) {
+      loop->widget()->SetAcceptsPointer(false);
+      loop->SetTurningImage(kTraceFirst[i]);
+      loop->SetTurning(gui::Turning::Off);
+    }
+  for (uint32_t id : {45058u, 45059u, row::kLogo, 45061u})
+    if (gui::CContainer* picture = ContainerOf(id)) picture->widget()->SetAcceptsPointer(false);
+  if (gui::CSlideShowContainer* badge = tuning_badge())
+    badge->SetTransitionMode(gui::TransitionMode::Uncover);
+  for (uint32_t id : {row::kCpuChart, row::kFanGraph})
+    if (auto* chart = As<gui::CCurveChartContainer>(NodeOf(id), LayoutType::CurveChart)) {
+      const std::array<uint8_t, 16> parameters = ChartParameters(id);
+      const gui::AttributeEntry configuration[] = {{gui::attribute::kChartParameters, parameters}};
+      chart->ApplyAttributes(configuration);
+    }
+  UpdateFanSpinners(false);
+  RunDecorations(false);
 }
 
-void COnePageView::RefreshAll() {
-  for (size_t i = 0; i < values_.size(); i++) RefreshItem(i);
+// The boot priority items the factory made again: each description that is too long for its row ends in an
+// ellipsis, and the list reports its drags to the view.
+void COnePageView::CompleteBootItems() {
+  gui::CScrollStackContainer* list = boot_list();
+  GuiItemNode* node = tree_ ? FindItemNode(tree_.get(), key::kBootList) : nullptr;
+  if (!list || !node) return;
+  for (GuiItemNode* item = node->first_child(); item; item = item->next())
+    if (auto* button = As<gui::CPushButtonContainer>(item, LayoutType::PushButton))
+      button->label()->SetOverflow(gui::Overflow::Ellipsis);
+  list->SetOwner(this);
+  list->SetOwnerValue(kBootListOwner);
+  list->BindOrder(boot_shown_);
+  list->Relayout();
+  // The column's content is as tall as its items at once, not once its extent is next measured: the items
+  // that lie below the visible part must not be pulled up into it by the drag's bounds meanwhile.
+  list->OnHeightChanged();
 }
 
 void COnePageView::Show() {
-  if (shown_) return;
+  if (shown_ || !tree_) return;
   // The language may have changed on the advanced pages since the view was last up.
   const char* language = engine::CurrentLanguage();
   if (shown_language_ != (language ? language : "")) ShowLanguage();
-  board::BuildFanTable();
-  RefreshAll();
-  RefreshFanGraph();
   board::CheckOcmrConsistency();
-  Reload();
+  info_.ReadAll();
+  RebuildBootList();
+  RefreshDramProfileText(false);
+  UpdateTuningProfileIndex();
+  InvalidateItemTree(*tree_);
+  Refresh(true);
+  board::BuildFanTable();
+  RefreshFanGraph();
+  info_.Restart();
+  UpdateFanSpinners(true);
+  ShowTuningProfile();
   // The first time the chart starts level at today's temperature rather than rising from zero.
-  uint16_t degrees = CpuDegrees();
-  size_t samples = chart_started_ ? 1 : size_t(geometry_.X(kChartWidth));
-  for (size_t i = 0; i < samples; i++) chart_->PushSample(degrees);
-  chart_started_ = true;
+  if (gui::CCurveChartContainer* chart = cpu_chart()) {
+    uint16_t degrees = CpuDegrees();
+    size_t samples = chart_started_ ? 1 : size_t(chart->widget()->width());
+    for (size_t i = 0; i < samples; i++) chart->PushSample(degrees);
+    chart_started_ = true;
+  }
   root_->SetVisible(true);
   root_->BringToFront();
-  position_ = 0;
-  gui_.application().AddPeriodicTimer(this, kStepMs);
   RunDecorations(true);
   shown_ = true;
   engine::DebugLog("Setup: one-page view shown with %d boot entries\n", int(boot_shown_.size()));
@@ -382,10 +305,18 @@ void COnePageView::Show() {
 
 void COnePageView::Hide() {
   if (!shown_) return;
-  gui_.application().RemovePeriodicTimer(this);
+  // A control of the view that a click or a popup's return left focused lets go: the key that hides the
+  // view must not reach it after this (and through it the hot-key table a second time).
+  for (gui::CWidget* w = gui_.focus().current(); w; w = w->parent())
+    if (w == root_.get()) {
+      gui_.focus().DropFocus(gui_.focus().current());
+      break;
+    }
   RunDecorations(false);
+  UpdateFanSpinners(false);
   ShowFaq(false);
   HideTooltip();
+  HideVentraTooltip(gui_);
   CommitChoices();
   root_->SetVisible(false);
   shown_ = false;
@@ -394,14 +325,9 @@ void COnePageView::Hide() {
 
 void COnePageView::Reload() {
   RebuildBootList();
-  ShowDramProfile(false);
-  uint8_t mode = 0, count = 0;
-  if (!efi::IsError(board::GetOcModeSetting(&mode, &count)) && count) {
-    tuning_count_ = count < board::kOcModeCount ? count : board::kOcModeCount;
-    tuning_selected_ = mode < tuning_count_ ? mode : uint8_t(tuning_count_ - 1);
-  } else {
-    tuning_count_ = 0, tuning_selected_ = 0;
-  }
+  RefreshDramProfileText(false);
+  UpdateTuningProfileIndex();
+  Refresh(true);
   ShowTuningProfile();
 }
 
@@ -412,9 +338,25 @@ void COnePageView::CommitChoices() {
     board::SetOcModeSetting(tuning_selected_);
 }
 
+void COnePageView::Step() {
+  if (!shown_ || !tree_) return;
+  if (info_.Step(*tree_)) {
+    UpdateFanSpinners(true);
+    if (gui::CCurveChartContainer* chart = cpu_chart()) chart->PushSample(CpuDegrees());
+  }
+  Refresh();
+  if (tuning_sliding_) {
+    gui::CSlideShowContainer *small = tuning_badge(), *large = tuning_picture();
+    if ((!small || !small->running()) && (!large || !large->running())) {
+      tuning_sliding_ = false;
+      engine::DebugLog("Setup: tuning pictures show profile %d\n", int(tuning_shown_));
+    }
+  }
+}
+
 void COnePageView::RebuildBootList() {
-  NewBootList();
-  gui::CWidget* content = boot_list_->content();
+  if (!tree_) return;
+  FreeBootPriorityItems(*tree_);
   boot_shown_.clear();
   // The held order, when the user dragged before, is what the list shows; otherwise the cached BootOrder.
   uint16_t order[board::kMaxBootPriorityEntries], listed[board::kMaxBootPriorityEntries];
@@ -426,91 +368,45 @@ void COnePageView::RebuildBootList() {
     std::span<const uint16_t> dragged = held.order();
     std::copy(dragged.begin(), dragged.end(), listed);
   }
-  for (size_t i = 0; i < shown; i++) {
-    const boot::BootOptionEntry* entry = boot::FindBootOption(listed[i]);
-    std::u16string text = entry && entry->description
-                              ? std::u16string(reinterpret_cast<const char16_t*>(entry->description))
-                              : T(StringId::PimBootOption);
-    auto* item = new CBootPriorityItem(
-        content, listed[i], pictures_.Get(KindPicture(GetBootDeviceKind(listed[i]))), text,
-        geometry_.X(kBootListWidth), geometry_.Y(kBootRowHeight), geometry_.Y(kValueSize));
-    item->RegisterFocus();
-    boot_shown_.push_back(listed[i]);
-  }
-  boot_list_->BindOrder(boot_shown_);
-  boot_list_->Relayout();
-  // The column's content is as tall as its items at once, not once its extent is next measured: the items
-  // that lie below the visible part must not be pulled up into it by the drag's bounds meanwhile.
-  boot_list_->OnHeightChanged();
+  boot_shown_.assign(listed, listed + shown);
+  BuildPimBootList(*tree_, boot_shown_, geometry_, this);
 }
 
 void COnePageView::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
-  if (owner_value >= kBarButtonBase && owner_value < kBarButtonBase + std::size(kBarButtons)) {
-    if (code == kViewButtonClicked && client_)
-      client_->OnViewKey(kBarButtons[owner_value - kBarButtonBase].scan);
-    return;
-  }
-  switch (ViewControl(owner_value)) {
-    case ViewControl::kClock:
-      if (code == gui::owner_event::kChosen) ShowDateTimeDialog();
-      return;
-    case ViewControl::kLanguage:
-      if (code == kViewButtonEntered) {
-        ShowTooltip(T(StringId::PimLanguageTooltip));
-        engine::DebugLog("Setup: one-page view language button lit\n");
-      } else if (code == kViewButtonLeft || code == gui::owner_event::kChosen) {
-        HideTooltip();
-      }
-      if (code == gui::owner_event::kChosen) ChooseLanguage();
-      return;
-    case ViewControl::kFaq:
-      if (code == kViewButtonEntered) engine::DebugLog("Setup: one-page view FAQ button lit\n");
-      // Clicked once, the popup follows the pointer over the button.
-      if (code == gui::owner_event::kChosen) faq_opened_ = true;
-      if (code == gui::owner_event::kChosen || code == kViewButtonEntered)
-        ShowFaq(faq_opened_);
-      else if (code == kViewButtonLeft)
-        ShowFaq(false);
-      return;
-    case ViewControl::kBootList: {
-      if (code != gui::CScrollStackContainer::kReordered || !data) return;
-      auto* order = static_cast<const gui::StackOrder*>(data);
-      boot_shown_.assign(order->ids, order->ids + order->count);
-      if (board::PimBootOrder().Hold(boot_shown_))
-        engine::DebugLog("Setup: boot priority dragged, first %d\n",
-                         boot_shown_.empty() ? -1 : int(boot_shown_[0]));
-      return;
-    }
-    case ViewControl::kDramProfile:
-      if (code == kViewButtonClicked) ChooseNextDramProfile();
-      return;
-    case ViewControl::kFanPage:
-      // It says what it is for while the pointer is over it; a click does what F6 does.
-      if (code == kViewButtonEntered) ShowVentraTooltip(gui_, geometry_);
-      if (code == kViewButtonLeft || code == kViewButtonClicked) HideVentraTooltip(gui_);
-      if (code == kViewButtonClicked && client_) client_->OnViewKey(efi::scan::kF6);
-      return;
-    case ViewControl::kSwitchAll:
-      if (code == kViewButtonClicked) SwitchAllBootPriority();
-      return;
-    case ViewControl::kTuningPrevious:
-      if (code == kViewButtonClicked) PreviousTuningProfile();
-      return;
-    case ViewControl::kTuningNext:
-    case ViewControl::kTuningName:
-      if (code == kViewButtonClicked) NextTuningProfile();
-      return;
-  }
+  if (owner_value != kBootListOwner || code != gui::CScrollStackContainer::kReordered || !data) return;
+  auto* order = static_cast<const gui::StackOrder*>(data);
+  boot_shown_.assign(order->ids, order->ids + order->count);
+  if (board::PimBootOrder().Hold(boot_shown_))
+    engine::DebugLog("Setup: boot priority dragged, first %d\n",
+                     boot_shown_.empty() ? -1 : int(boot_shown_[0]));
 }
 
 void COnePageView::SwitchAllBootPriority() {
   boot_expanded_ = !boot_expanded_;
-  tuning_panel_->SetVisible(!boot_expanded_);
-  boot_panel_->SetTop(geometry_.Y(boot_expanded_ ? kTuningPanelY : kBootPanelY));
-  boot_panel_->SetHeight(geometry_.Y(kBootPanelHeight + (boot_expanded_ ? kTuningPanelRoom : 0)));
-  boot_list_->widget()->SetHeight(geometry_.Y(kBootListHeight + (boot_expanded_ ? kTuningPanelRoom : 0)));
-  boot_list_->Relayout();
-  boot_list_->OnHeightChanged();
+  gui::CContainer* tuning = ContainerOf(row::kTuningPanel);
+  gui::CWidget* panel = boot_panel();
+  gui::CScrollStackContainer* list = boot_list();
+  if (!tuning || !panel || !list) return;
+  gui::CWidget* t = tuning->widget();
+  t->SetAcceptsPointer(!boot_expanded_);
+  t->SetNoParentRelayout(boot_expanded_);
+  t->SetVisible(!boot_expanded_);
+  t->SetHeight(boot_expanded_ ? 0 : geometry_.Y(kTuningPanelHeight));
+  panel->SetPosition(0, boot_expanded_ ? 0 : geometry_.Y(kBootPanelY));
+  panel->SetHeight(geometry_.Y(boot_expanded_ ? kExpandedPanelHeight : kBootPanelHeight));
+  list->widget()->SetHeight(geometry_.Y(boot_expanded_ ? kExpandedListHeight : kBootListHeight));
+  list->Relayout();
+  list->OnHeightChanged();
+}
+
+void COnePageView::UpdateTuningProfileIndex() {
+  uint8_t mode = 0, count = 0;
+  if (!efi::IsError(board::GetOcModeSetting(&mode, &count)) && count) {
+    tuning_count_ = count < board::kOcModeCount ? count : board::kOcModeCount;
+    tuning_selected_ = mode < tuning_count_ ? mode : uint8_t(tuning_count_ - 1);
+  } else {
+    tuning_count_ = 0, tuning_selected_ = 0;
+  }
 }
 
 void COnePageView::NextTuningProfile() {
@@ -528,100 +424,251 @@ void COnePageView::PreviousTuningProfile() {
 }
 
 void COnePageView::ShowTuningProfile() {
+  gui::CSlideShowContainer *small = tuning_badge(), *large = tuning_picture();
+  gui::CPushButtonContainer* name = tuning_name();
+  if (!small || !large || !name) return;
   if (!tuning_count_) {
-    tuning_name_->SetCaption(T(StringId::PimNotAvailable), geometry_.Y(kValueSize + 1), colour::kDimText);
-    tuning_small_->widget()->SetVisible(false);
-    tuning_large_->widget()->SetVisible(false);
+    SetOwnText(StringId::PimTuningName, OwnString(uint16_t(StringId::PimNotAvailable)).c_str());
     tuning_shown_ = kNoneShown;
-    return;
-  }
-  const TuningLook& look = kTuning[tuning_selected_];
-  std::u16string name = T(look.name);
-  if (tuning_name_->caption() != name)
-    tuning_name_->SetCaption(name, geometry_.Y(kValueSize + 1), look.colour);
-  tuning_small_->widget()->SetVisible(true);
-  tuning_large_->widget()->SetVisible(true);
-  if (tuning_shown_ == tuning_selected_) return;
-  if (tuning_shown_ == kNoneShown) {
-    // The first profile shown appears at once.
-    tuning_small_->SetNextImage(look.badge);
-    tuning_large_->SetNextImage(look.picture);
   } else {
-    // Each outgoing layer holds the picture being replaced while the new one comes in.
-    const TuningLook& old = kTuning[tuning_shown_];
-    tuning_small_->SetOutgoingImage(old.badge);
-    tuning_large_->SetOutgoingImage(old.picture);
-    tuning_small_->SetNextImage(look.badge);
-    tuning_large_->SetNextImage(look.picture);
-    tuning_small_->SetTransitionMode(gui::TransitionMode::Uncover);
-    tuning_small_->StartTransition();
-    tuning_large_->StartTransition();
-    tuning_sliding_ = true;
-    // The new pictures are laid out and take their first step now, not a pass late.
-    if (gui_.application().FlushPendingLayout())
-      engine::DebugLog("Setup: tuning pictures laid out for profile %d\n", int(tuning_selected_));
+    const TuningLook& look = kTuning[tuning_selected_];
+    SetOwnText(StringId::PimTuningName, OwnString(uint16_t(look.name)).c_str());
+    // The profile's colour in all four looks of the name.
+    AttributeList colours;
+    for (uint32_t code : kNameLooks) colours.Append(code, Le32(look.colour));
+    name->ApplyAttributes(colours.entries());
+    if (tuning_shown_ == kNoneShown) {
+      // The first profile shown appears at once.
+      small->SetNextImage(look.badge);
+      large->SetNextImage(look.picture);
+      tuning_shown_ = tuning_selected_;
+    } else if (tuning_shown_ != tuning_selected_) {
+      // Each outgoing layer holds the picture being replaced while the new one comes in.
+      const TuningLook& old = kTuning[tuning_shown_];
+      small->SetOutgoingImage(old.badge);
+      large->SetOutgoingImage(old.picture);
+      small->SetNextImage(look.badge);
+      large->SetNextImage(look.picture);
+      small->SetTransitionMode(gui::TransitionMode::Uncover);
+      small->StartTransition();
+      large->StartTransition();
+      tuning_sliding_ = true;
+      tuning_shown_ = tuning_selected_;
+      // The new pictures are laid out and take their first step now, not a pass late.
+      if (gui_.application().FlushPendingLayout())
+        engine::DebugLog("Setup: tuning pictures laid out for profile %d\n", int(tuning_selected_));
+    }
   }
-  tuning_shown_ = tuning_selected_;
+  if (GuiItemNode* node = FindItemNode(tree_.get(), key::kTuningName)) node->Raise(RedrawLevel::ValueText);
+  Refresh();
 }
 
-void COnePageView::ShowDramProfile(bool force_disabled) {
+void COnePageView::RefreshDramProfileText(bool force_disabled) {
+  GuiItemNode* node = FindItemNode(tree_.get(), key::kDramProfile);
+  auto* payload = node && node->record ? PayloadOf<OptionListPayload>(*node->record) : nullptr;
   const char16_t* name = u"";
   dram_ = board::ReadDramProfile(force_disabled, &name);
-  uint16_t shown = dram_.strings[dram_.current];
-  StringId caption = shown == board::kProfile1String   ? kDramOptionNames[0]
-                     : shown == board::kProfile2String ? kDramOptionNames[1]
-                                                       : kDramOptionNames[2];
-  dram_button_->SetCaption(T(caption), geometry_.Y(kValueSize), colour::kText);
-  // Beside the choice, the timings of the profile in use; "Disabled" is said once, by the choice itself.
-  SetValue(values_[dram_name_], dram_.current == dram_.disabled ? u"" : name);
+  if (payload) {
+    payload->option_ids.assign(dram_.strings, dram_.strings + dram_.count);
+    payload->current = dram_.current;
+    // The choice shows the current option's text.
+    payload->title_id = dram_.strings[dram_.current];
+    node->Raise(RedrawLevel::All);
+  }
+  // Beside the choice, the name of the profile in use; "Disabled" is said once, by the choice itself.
+  SetOwnText(StringId::PimDramProfileName, dram_.current == dram_.disabled ? u" " : name);
+  if (GuiItemNode* text = FindItemNode(tree_.get(), key::kDramProfileText)) text->Raise(RedrawLevel::All);
 }
 
 void COnePageView::ChooseNextDramProfile() {
   if (dram_.count < 2) return;
   uint8_t next = uint8_t((dram_.current + 1) % dram_.count);
   if (!board::ApplyDramProfile(next)) return;
-  ShowDramProfile(false);
+  RefreshDramProfileText(false);
+  Refresh();
   engine::DebugLog("Setup: DRAM profile option %d applied\n", int(next));
 }
 
-void COnePageView::TurnFans() {
-  for (size_t i = 0; i < board::kFanCount; i++) {
-    if (values_[rotating_[i]].reading > 0)
-      fan_icons_[i]->SetAngle((fan_angle_ + int32_t(i) * kFanTurn / 2) % kFullTurn);
-  }
-  fan_angle_ = (fan_angle_ + kFanTurn) % kFullTurn;
+void COnePageView::DramProfileChosen() {
+  GuiItemNode* node = FindItemNode(tree_.get(), key::kDramProfile);
+  auto* payload = node && node->record ? PayloadOf<OptionListPayload>(*node->record) : nullptr;
+  if (!payload || payload->current == dram_.current || payload->current >= dram_.count) return;
+  uint8_t chosen = uint8_t(payload->current);
+  if (!board::ApplyDramProfile(chosen)) return;
+  RefreshDramProfileText(false);
+  Refresh();
+  engine::DebugLog("Setup: DRAM profile option %d applied\n", int(chosen));
 }
 
-void COnePageView::Tick() {
-  // One rotating reading per step; after each round the CPU temperature and a chart sample as well.
-  if (position_ >= kRotatingReadings || position_ >= rotating_.size()) position_ = 0;
-  RefreshItem(rotating_[position_]);
-  TurnFans();
-  if (++position_ == kRotatingReadings) {
-    RefreshItem(cpu_temperature_);
-    chart_->PushSample(CpuDegrees());
-  }
-  if (tuning_sliding_ && !tuning_small_->running() && !tuning_large_->running()) {
-    tuning_sliding_ = false;
-    engine::DebugLog("Setup: tuning pictures show profile %d\n", int(tuning_shown_));
+void COnePageView::UpdateFanSpinners(bool animate) {
+  GuiItemNode* list = tree_ ? FindItemNode(tree_.get(), key::kFanList) : nullptr;
+  if (!list) return;
+  for (GuiItemNode* fan = list->first_child(); fan; fan = fan->next()) {
+    if (fan->set_key != key::kFanRow) continue;
+    GuiItemNode* reading = FindItemNode(fan, key::kFanReading);
+    auto* spinner = As<gui::CSpinnerContainer>(FindItemNode(fan, key::kFanSpinner), LayoutType::Spinner);
+    if (!reading || !reading->record || !reading->record->payload || !spinner) continue;
+    int64_t speed = 0;
+    bool found = false;
+    for (size_t i = 0; i < kPimFans; i++)
+      if (uint16_t(kPimInfo[i].value) == reading->record->payload->string_id)
+        speed = info_.fan_speed(i), found = true;
+    if (!found) continue;
+    if (speed != 0 && animate) {
+      spinner->SetStillImage(0);
+      spinner->SetSpeed(speed < kTenFrameSpeed ? gui::SpinnerSpeed::FastTenFrames : gui::SpinnerSpeed::Fast);
+      spinner->SetRunning(gui::Running::Yes);
+    } else {
+      spinner->SetStillImage(speed == 0 ? kStillFan : 0);
+      spinner->SetRunning(gui::Running::No);
+      spinner->widget()->RequestRender();
+    }
   }
 }
 
 void COnePageView::RefreshFanGraph() {
-  ShowFanProfiles();
-  fan_graph_->Refresh();
+  gui::CCurveChartContainer* chart = fan_graph();
+  board::FanCurveSet* live = board::LiveFanRecords();
+  if (!chart || !live) return;
+  // The first live record, its curves in the pixels of the graph's box.
+  board::FanCurveSet pixels = *live;
+  for (board::FanCurve& curve : pixels.curves) {
+    board::CurvePixels p = board::ToFanCurvePixels(curve, board::kFanGraphWidth, board::kFanGraphHeight);
+    for (size_t i = 0; i < board::kCurvePoints; i++)
+      curve.t[i] = uint32_t(p.x[i]), curve.d[i] = uint32_t(p.y[i]);
+  }
+  std::array<uint8_t, sizeof(board::FanCurveSet)> bytes;
+  std::memcpy(bytes.data(), &pixels, bytes.size());
+  const gui::AttributeEntry curves[] = {{gui::attribute::kFanCurves, bytes}};
+  chart->ApplyAttributes(curves);
+  chart->widget()->RequestRender();
 }
 
-void COnePageView::ShowFanProfiles() {
-  static constexpr StringId kProfileNames[board::kFanProfileCount] = {
-      StringId::PimFanStandard, StringId::PimFanSilent, StringId::PimFanTurbo, StringId::PimFanManual,
-      StringId::PimFanFullSpeed};
-  const uint32_t fan_ids[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
-  for (size_t i = 0; i < board::kFanCount; i++) {
-    const board::FanCurveSet* record = board::LiveFanRecord(fan_ids[i]);
-    if (record && record->profile < board::kFanProfileCount)
-      SetValue(values_[fan_profiles_[i]], T(kProfileNames[record->profile]).c_str());
+void COnePageView::RunDecorations(bool running) {
+  // Without the loops' frames a spinner would draw its busy ring: the corners stay plain then.
+  gui::CImage* frame = gui_.images().ById(gui::kImagePackageGuid, kTraceFirst[0]);
+  bool pictures = frame && frame != gui_.images().fallback();
+  running = running && pictures;
+  for (size_t i = 0; i < std::size(kTraceRows); i++) {
+    gui::CSpinnerContainer* loop = decoration(i);
+    if (!loop) continue;
+    loop->widget()->SetVisible(pictures);
+    loop->SetTurningImage(kTraceFirst[i]);
+    loop->SetTickCallback(nullptr);
+    loop->SetSpeed(gui::SpinnerSpeed::Medium);
+    loop->SetRunning(running ? gui::Running::Yes : gui::Running::No);
   }
+  // One loop's ticks set the frames of both, so that they play in step.
+  gui::CSpinnerContainer *first = decoration(0), *second = decoration(1);
+  if (running && first)
+    first->SetTickCallback([first, second](uint64_t ticks) {
+      uint16_t at = uint16_t(ticks % kTraceFrames);
+      first->SetTurningImage(uint16_t(kTraceFirst[0] + at));
+      if (second) {
+        second->SetTurningImage(uint16_t(kTraceFirst[1] + at));
+        second->widget()->RequestRender();
+      }
+    });
+}
+
+void COnePageView::ChooseLanguage() {
+  if (engine::Languages().count < 2) return;
+  bool chosen = ChooseSetupLanguage(OwnString(uint16_t(StringId::PimLanguageTooltip)));
+  if (!chosen) return;
+  ShowLanguage();
+  engine::DebugLog("Setup: one-page view in language %a\n", engine::CurrentLanguage());
+  if (client_) client_->OnViewLanguageChanged();
+}
+
+void COnePageView::ShowLanguage() {
+  const char* language = engine::CurrentLanguage();
+  shown_language_ = language ? language : "";
+  // The texts the start wrote and the readings are written again in every language; the fixed ones are the
+  // package's own. The clock names its weekdays in the language shown.
+  if (gui::CClockContainer* c = clock()) {
+    std::array<std::u16string, gui::CClockContainer::kDaysInWeek> names;
+    for (size_t i = 0; i < names.size(); i++)
+      names[i] = OwnString(uint16_t(uint16_t(StringId::WeekdaySunday) + i));
+    c->SetWeekdayNames(std::move(names));
+  }
+  if (shown_) {
+    RefreshDramProfileText(false);
+    ShowTuningProfile();
+  }
+  for (GuiItemNode* t : {tree_.get(), faq_tree_.get()})
+    if (t) InvalidateItemTree(*t);
+  Refresh();
+}
+
+void COnePageView::ShowFaq(bool shown) {
+  gui::CContainer* popup = faq_tree_ ? faq_tree_->container.get() : nullptr;
+  if (!popup || faq_visible_ == shown) return;
+  faq_visible_ = shown;
+  popup->widget()->SetVisible(shown);
+  if (shown) popup->widget()->BringToFront();
+  engine::DebugLog(shown ? "Setup: one-page view FAQ shown\n" : "Setup: one-page view FAQ hidden\n");
+}
+
+bool COnePageView::faq_shown() const { return faq_visible_; }
+
+void COnePageView::OnLanguageButton(ViewButtonEvent event) {
+  if (event == ViewButtonEvent::Entered) {
+    ShowTooltip(OwnString(uint16_t(StringId::PimLanguageTooltip)));
+    engine::DebugLog("Setup: one-page view language button lit\n");
+    return;
+  }
+  HideTooltip();
+  if (event == ViewButtonEvent::Clicked) ChooseLanguage();
+}
+
+void COnePageView::OnFaqButton(ViewButtonEvent event) {
+  switch (event) {
+    case ViewButtonEvent::Entered:
+      engine::DebugLog("Setup: one-page view FAQ button lit\n");
+      // Clicked once, the popup follows the pointer over the button.
+      ShowFaq(faq_opened_);
+      return;
+    case ViewButtonEvent::Clicked:
+      faq_opened_ = true;
+      ShowFaq(true);
+      return;
+    case ViewButtonEvent::Left:
+      ShowFaq(false);
+      return;
+  }
+}
+
+void COnePageView::OnVentraButton(ViewButtonEvent event) {
+  // It says what it is for while the pointer is over it; a click does what F6 does.
+  if (event == ViewButtonEvent::Entered) {
+    ShowVentraTooltip(gui_, geometry_);
+    return;
+  }
+  HideVentraTooltip(gui_);
+  if (event == ViewButtonEvent::Clicked) PressKey(efi::scan::kF6);
+}
+
+void COnePageView::ShowTooltip(std::u16string_view text) {
+  gui::CWidget* tip = gui_.compositor().tooltip();
+  gui::CWidget* screen = gui_.compositor().root();
+  if (!tip || !screen) return;
+  int32_t x = gui_.application().PointerX(), y = gui_.application().PointerY();
+  int32_t w = geometry_.X(kTooltipWidth), h = geometry_.Y(kTooltipHeight), below = geometry_.Y(kTooltipBelow);
+  // Kept on the screen: moved left of the pointer near the right edge.
+  x = std::clamp(x, 0, std::max(0, screen->width() - w));
+  tip->SetPosition(x, y + below);
+  tip->SetSize(w, h);
+  tip->SetVisible(true);
+  tip->BringToFront();
+  if (tip->container() && tip->container()->IsKind(gui::CLabelBox::kKind))
+    static_cast<gui::CLabelBox*>(tip->container())->SetText(text);
+}
+
+void COnePageView::HideTooltip() {
+  gui::CWidget* tip = gui_.compositor().tooltip();
+  if (!tip || !tip->visible()) return;
+  tip->SetVisible(false);
+  tip->SendToBack();
 }
 
 }  // namespace frontend
@@ -632,6 +679,14 @@ namespace {
 
 COnePageView* ViewOf(GuiItemRecord& record) {
   return record.payload ? static_cast<COnePageView*>(record.payload->context) : nullptr;
+}
+
+// A tool button's report: null for a click, else whether the pointer came (0) or went.
+ViewButtonEvent ButtonEventOf(const void* data) {
+  if (!data) return ViewButtonEvent::Clicked;
+  uint32_t code;
+  std::memcpy(&code, data, sizeof(code));
+  return code == 0 ? ViewButtonEvent::Entered : ViewButtonEvent::Left;
 }
 
 }  // namespace
@@ -648,14 +703,14 @@ void PreviousTuningProfile(GuiItemRecord& record, const void*) {
   if (COnePageView* view = ViewOf(record)) view->PreviousTuningProfile();
 }
 void OnDramProfileChosen(GuiItemRecord& record, const void*) {
-  if (COnePageView* view = ViewOf(record)) view->ChooseNextDramProfile();
+  if (COnePageView* view = ViewOf(record)) view->DramProfileChosen();
 }
 void SwitchAllBootPriority(GuiItemRecord& record, const void*) {
   if (COnePageView* view = ViewOf(record)) view->SwitchAllBootPriority();
 }
 void OnBootPriorityList(GuiItemRecord&, const void*) {}
 void StepPimInformation(GuiItemRecord& record, const void*) {
-  if (COnePageView* view = ViewOf(record)) view->Tick();
+  if (COnePageView* view = ViewOf(record)) view->Step();
 }
 void OnPimDefaultButton(GuiItemRecord& record, const void*) {
   if (COnePageView* view = ViewOf(record)) view->PressKey(efi::scan::kF5);
@@ -667,13 +722,13 @@ void LeavePimMode(GuiItemRecord& record, const void*) {
   if (COnePageView* view = ViewOf(record)) view->PressKey(efi::scan::kF7);
 }
 void OnPimLanguageButton(GuiItemRecord& record, const void* data) {
-  if (COnePageView* view = ViewOf(record); view && !data) view->ChooseLanguage();
+  if (COnePageView* view = ViewOf(record)) view->OnLanguageButton(ButtonEventOf(data));
 }
 void OnPimVentraButton(GuiItemRecord& record, const void* data) {
-  if (COnePageView* view = ViewOf(record); view && !data) view->PressKey(efi::scan::kF6);
+  if (COnePageView* view = ViewOf(record)) view->OnVentraButton(ButtonEventOf(data));
 }
 void OnPimFaqButton(GuiItemRecord& record, const void* data) {
-  if (COnePageView* view = ViewOf(record); view && !data) view->ShowFaq(true);
+  if (COnePageView* view = ViewOf(record)) view->OnFaqButton(ButtonEventOf(data));
 }
 
 }  // namespace frontend::one_page

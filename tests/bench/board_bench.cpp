@@ -60,8 +60,11 @@ int main() {
     gui::CGuiApplication& app = context->application();
     view.Show();
     auto step = [&] {
-      clock.now += frontend::COnePageView::kStepMs;
-      app.RunPass(gui::LoopKind::Main);
+      // The view's page timer steps once in so many ticks of the loop's timers.
+      for (uint32_t tick = 0; tick < frontend::COnePageView::kStepTicks; tick++) {
+        clock.now += gui::kTimerTickMs;
+        app.RunPass(gui::LoopKind::Main);
+      }
     };
     for (int i = 0; i < 16; i++) step();
     board::MonitorChip& chip = board::TheMonitorChip();
@@ -105,10 +108,11 @@ int main() {
       (unsigned long long)blocks_after);
   // While the readings stay, only what moves is sent: the two turning fans and the corners' trace loops every
   // step (their boxes) and the temperature chart once a round.
-  constexpr uint64_t kSteps = kHourMs / frontend::COnePageView::kStepMs, kFanBox = 40 * 40, kChart = 126 * 56,
+  constexpr uint64_t kSteps = kHourMs / frontend::COnePageView::kStepMs, kFanBox = 31 * 31, kChart = 200 * 80,
                      kTraces = 2 * 370 * 80;
-  constexpr uint64_t kMoving =
-      kSteps * (2 * kFanBox + kTraces) + kSteps / frontend::COnePageView::kRotatingReadings * kChart;
+  // (The fans and traces move in every pass of the loop, ten to a step.)
+  constexpr uint64_t kMoving = kSteps * frontend::COnePageView::kStepTicks * (2 * kFanBox + kTraces) +
+                               kSteps / frontend::COnePageView::kRotatingReadings * kChart;
   std::printf("idle: at most %llu pixels may move (fans, traces and chart)\n", (unsigned long long)kMoving);
   return worst < 3.0 && idle_pixels <= kMoving && pool_after == pool_before ? 0 : 1;
 }

@@ -18,6 +18,9 @@
 #include "frontend/program_pictures.h"
 #include "frontend/screens/board_screens.h"
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/static_widget.h"
+#include "frontend/tree/item_tree.h"
+#include "gui/toolkit/text/text_layout.h"
 #include "refboard/common/modules.h"
 #include "tests/board/board_fixture.h"
 #include "tests/host/hii/hii.h"
@@ -86,13 +89,23 @@ class BoardScreens : public board_test::BoardTest {
   }
   // One refresh step later.
   void Step() {
-    clock_.now += frontend::COnePageView::kStepMs;
-    Passes(1);
+    for (uint32_t tick = 0; tick < frontend::COnePageView::kStepTicks; tick++) {
+      clock_.now += gui::kTimerTickMs;
+      Passes(1);
+    }
   }
+  // The first row of the view whose control shows `text` (its own string, colour escapes left out), in the
+  // tree's order; SIZE_MAX when none does.
   size_t Find(const std::u16string& text) {
-    for (size_t i = 0; i < view_->value_count(); i++)
-      if (view_->ValueText(i) == text) return i;
-    return SIZE_MAX;
+    size_t index = 0, found = SIZE_MAX;
+    frontend::ForEachNode(view_->tree(), [&](frontend::GuiItemNode& node) {
+      if (found == SIZE_MAX && node.value_type && node.container.get() && node.record &&
+          node.record->payload && node.record->payload->string_id != frontend::StaticItemPayload::kNoString &&
+          gui::StripColourEscapes(frontend::OwnString(node.record->payload->string_id)).plain == text)
+        found = index;
+      index++;
+    });
+    return found;
   }
 
   bool with_monitor_ = true;

@@ -24,8 +24,12 @@
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/oc_profile_page.h"
 #include "frontend/screens/oc_profile_table.h"
+#include "frontend/screens/one_page_table.h"
+#include "frontend/tree/item_payloads.h"
+#include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/display/slideshow_container.h"
 #include "gui/controls/display/spinner_container.h"
+#include "gui/controls/entry/push_button_container.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/board_hardware.h"
@@ -88,13 +92,19 @@ TEST_F(BoardScreens, TheBootMenuButtonOpensTheMenuWhileTheKeyWaitsForTheSwitch) 
   } ok;
   ok.machine = &m;
   context_->application().SetKeySource(&ok);
-  constexpr int32_t kBootMenuButtonX = 86, kButtonBarY = 738;
-  pointer_.Left(kBootMenuButtonX, kButtonBarY);
-  pointer_.Move(kBootMenuButtonX, kButtonBarY);
+  gui::CWidget* button = view_->ContainerOf(frontend::one_page::row::kBootMenu)->widget();
+  const int32_t bx = button->AbsoluteX() + button->width() / 2,
+                by = button->AbsoluteY() + button->height() / 2;
+  pointer_.Left(bx, by);
+  pointer_.Move(bx, by);
   Passes(3);
   context_->application().SetKeySource(&keys_);
   EXPECT_TRUE(ok.pressed);
   EXPECT_TRUE(view_->shown());
+  // F7 after the popup leaves the view once: the key reaches no control of the view on its way.
+  keys_.Press(efi::scan::kF7);
+  Passes(3);
+  EXPECT_FALSE(view_->shown());
 }
 
 // A language chosen on the advanced pages while the view was away is the view's when it comes back.
@@ -135,33 +145,40 @@ TEST_F(BoardScreens, TheRefreshRepaintsOnlyWhatChangedAndIdleGrowsNothing) {
   view_->Show();
   Passes(2);
   for (uint32_t i = 0; i < 2 * frontend::COnePageView::kRotatingReadings; i++) Step();
-  // While the readings stay, a step draws only what moves: the two turning fans (their turned square's box,
-  // edges included), the two corners' trace loops and, once a round, the temperature chart's new sample.
-  constexpr size_t kFanBox = 40 * 40, kChart = 126 * 56, kTraces = 2 * 370 * 80,
+  // While the readings stay, a pass draws only what moves: the two turning fans (their spinners' boxes), the
+  // two corners' trace loops and, once a round, the temperature chart's new sample.
+  constexpr size_t kFanBox = 31 * 31, kChart = 200 * 80, kTraces = 2 * 370 * 80,
                    kMoving = 2 * kFanBox + kChart + kTraces;
   size_t pool = m.PoolInUse();
   size_t most = 0;
   // An hour of unchanged readings: no memory is kept.
-  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++) {
-    display_.blits.clear();
-    Step();
-    most = std::max<size_t>(most, display_.BlittedPixels());
-  }
+  // The most a pass of the loop sends, over one step of the view's page timer.
+  // The thread's own processor time of the slowest pass: a loaded host that takes the processor away is no
+  // slow step.
+  double slowest_ms = 0;
+  auto step_measured = [&] {
+    size_t pass_most = 0;
+    for (uint32_t tick = 0; tick < frontend::COnePageView::kStepTicks; tick++) {
+      display_.blits.clear();
+      clock_.now += gui::kTimerTickMs;
+      double start = ThreadMilliseconds();
+      Passes(1);
+      slowest_ms = std::max(slowest_ms, ThreadMilliseconds() - start);
+      pass_most = std::max<size_t>(pass_most, display_.BlittedPixels());
+    }
+    return pass_most;
+  };
+  for (uint32_t i = 0; i < 3600'000 / frontend::COnePageView::kStepMs; i++)
+    most = std::max(most, step_measured());
   EXPECT_LE(most, kMoving);
   EXPECT_GT(most, 0u);  // the fans do turn
   EXPECT_EQ(m.PoolInUse(), pool);
   // One reading changes: only its label is drawn again besides what moves, fast.
   board::TheMonitorChip().cpu_mv = 1351;
-  double slowest_ms = 0;
+  slowest_ms = 0;
   size_t changed = 0;
-  for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++) {
-    display_.blits.clear();
-    // The thread's own processor time: a loaded host that takes the processor away is no slow step.
-    double start = ThreadMilliseconds();
-    Step();
-    slowest_ms = std::max(slowest_ms, ThreadMilliseconds() - start);
-    changed = std::max<size_t>(changed, display_.BlittedPixels());
-  }
+  for (uint32_t i = 0; i < frontend::COnePageView::kRotatingReadings; i++)
+    changed = std::max(changed, step_measured());
   EXPECT_GT(changed, 0u);
   EXPECT_LT(changed, kMoving + 200u * 40u);  // the voltage label's box, not the screen
   EXPECT_LT(slowest_ms, 3.0 * 4);            // the sanitizers' build; the optimised benchmark holds 3 ms
@@ -203,24 +220,31 @@ TEST_F(BoardScreens, ABootOptionTooLongForItsRowEndsInAnEllipsisInsideTheRow) {
   display_.SavePng("board/one_page_boot_long_name.png");
   // The text drawn ends inside its label (the label counts a font size of room past the last advance), and
   // what ends it is the ellipsis: the last inked columns hold dots on the baseline, not a letter's height.
-  gui::CTextLabel* label = nullptr;
-  for (const gui::CRefPtr<gui::CWidget>& child : item->children())
-    if (child->container() && child->container()->IsKind(gui::CTextLabel::kKind))
-      label = static_cast<gui::CTextLabel*>(child->container());
+  // Each item is a push button of the list's table: its caption's label.
+  ASSERT_TRUE(item->container());
+  gui::CTextLabel* label = static_cast<gui::CPushButtonContainer*>(item->container())->label();
   ASSERT_TRUE(label);
   std::optional<gui::Rect> drawn = label->DrawnArea();
   ASSERT_TRUE(drawn && !drawn->empty());
   EXPECT_LE(drawn->right, label->widget()->width() + label->FontSize()) << drawn->right;
+  // The row lies on its picture: the text's ink is what differs from the same row drawn without a text.
   gui::CWidget* text = label->widget();
-  const int32_t lx = text->AbsoluteX(), ly = text->AbsoluteY();
-  const uint32_t ground = display_.Pixel(lx + text->width() - 1, ly + 1);
+  // (The label's box, taken before it shrinks with its text.)
+  const int32_t lx = text->AbsoluteX(), ly = text->AbsoluteY(), lw = text->width(), lh = text->height();
+  std::vector<uint32_t> with_text;
+  for (int32_t y = 0; y < lh; y++)
+    for (int32_t x = 0; x < lw; x++) with_text.push_back(display_.Pixel(lx + x, ly + y));
+  label->SetText(u"");
+  clock_.now += gui::kTimerTickMs;
+  Passes(2);
   auto inked = [&](int32_t x) {
     int32_t top = -1, bottom = -1;
-    for (int32_t y = 0; y < text->height(); y++)
-      if (display_.Pixel(lx + x, ly + y) != ground) bottom = y, top = top < 0 ? y : top;
+    for (int32_t y = 0; y < lh; y++)
+      if (display_.Pixel(lx + x, ly + y) != with_text[size_t(y * lw + x)])
+        bottom = y, top = top < 0 ? y : top;
     return top < 0 ? 0 : bottom - top + 1;
   };
-  int32_t last = text->width() - 1;
+  int32_t last = lw - 1;
   while (last > 0 && inked(last) == 0) last--;
   ASSERT_GT(last, 0);
   const int32_t dot = 4;
@@ -312,6 +336,11 @@ class ViewChoices : public BoardScreens {
     with_monitor_ = false;
     BoardScreens::SetUp();
   }
+  // What the M.P.R.S. choice shows.
+  std::u16string DramChoice() {
+    gui::COneOfContainer* choice = view_->dram_choice();
+    return choice ? choice->text() : std::u16string();
+  }
 };
 
 TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProfile) {
@@ -319,7 +348,7 @@ TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProf
   view_->Show();
   Passes(1);
   EXPECT_EQ(view_->dram_profile().count, 1);
-  EXPECT_EQ(view_->dram_button()->caption(), u"Disabled");
+  EXPECT_EQ(DramChoice(), u"Disabled");
   EXPECT_EQ(Find(u"Disabled"), SIZE_MAX);
   view_->Hide();
   FakeDramProfiles dram;
@@ -330,14 +359,14 @@ TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProf
   Passes(2);
   EXPECT_EQ(view_->dram_profile().count, 3);
   EXPECT_EQ(view_->dram_profile().current, 2);  // none in use: "Disabled"
-  EXPECT_EQ(view_->dram_button()->caption(), u"Disabled");
+  EXPECT_EQ(DramChoice(), u"Disabled");
   EXPECT_EQ(Find(u"Disabled"), SIZE_MAX);
   keys_.Press(0, u'+');
   Passes(2);
   EXPECT_EQ(FakeDramProfiles::applied, 0);
   EXPECT_EQ(view_->dram_profile().current, 0);
   EXPECT_NE(Find(u"DDR4-3200 16-18-18-38"), SIZE_MAX);
-  EXPECT_EQ(view_->dram_button()->caption(), u"Profile#1");
+  EXPECT_EQ(DramChoice(), u"Profile#1");
   // The arrows cycle the first three profiles; "Customized" is out of their reach.
   EXPECT_EQ(view_->tuning_profile(), 1);
   const uint16_t scans[] = {efi::scan::kRight, efi::scan::kRight, efi::scan::kRight, efi::scan::kLeft};
@@ -349,9 +378,11 @@ TEST_F(ViewChoices, TheDramProfileAndTheTuningArrowsChooseAndLeavingKeepsTheProf
   }
   display_.SavePng("board/one_page_tuning.png");
   // Leaving by the "Advanced Mode(F7)" button stores the profile.
-  constexpr int32_t kAdvancedModeButtonX = 540, kButtonBarY = 738;
-  pointer_.Left(kAdvancedModeButtonX, kButtonBarY);
-  pointer_.Move(kAdvancedModeButtonX, kButtonBarY);
+  gui::CWidget* advanced = view_->ContainerOf(frontend::one_page::row::kAdvancedMode)->widget();
+  const int32_t ax = advanced->AbsoluteX() + advanced->width() / 2,
+                ay = advanced->AbsoluteY() + advanced->height() / 2;
+  pointer_.Left(ax, ay);
+  pointer_.Move(ax, ay);
   Passes(3);
   EXPECT_FALSE(view_->shown());
   uint8_t mode = 0, count = 0;
@@ -383,32 +414,30 @@ TEST_F(BoardScreens, HeaderButtonsTuningPicturesAndLanguage) {
     gui::CWidget* w = c->widget();
     return std::pair{w->AbsoluteX() + w->width() / 2, w->AbsoluteY() + w->height() / 2};
   };
-  frontend::CViewImageButton* language = view_->language_button();
-  frontend::CViewImageButton* faq = view_->faq_button();
+  gui::CPushButtonContainer* language = view_->language_button();
+  gui::CPushButtonContainer* faq = view_->faq_button();
+  ASSERT_TRUE(language && faq);
   // One platform language: nothing to choose.
   EXPECT_EQ(language->state(), gui::ControlState::Disabled);
-  EXPECT_EQ(language->shownId(), 775);
-  EXPECT_EQ(faq->shownId(), 777);
   auto [fx, fy] = middle(faq);
+  const int32_t away = fy - 300;
   pointer_.Move(fx, fy);
   Passes(3);
-  EXPECT_EQ(faq->shownId(), 778);
+  EXPECT_TRUE(m.LogContains("Setup: one-page view FAQ button lit"));
   EXPECT_FALSE(view_->faq_shown());  // not before a click
   pointer_.Left(fx, fy);
   pointer_.Move(fx, fy);
   Passes(3);
   EXPECT_TRUE(view_->faq_shown());
-  EXPECT_EQ(faq->shownId(), 780);  // pressed while its popup shows
   std::filesystem::create_directories("board");
   display_.SavePng("board/one_page_faq.png");
-  pointer_.Move(fx, 300);
+  pointer_.Move(fx, away);
   Passes(3);
   EXPECT_FALSE(view_->faq_shown());
-  EXPECT_EQ(faq->shownId(), 777);
   pointer_.Move(fx, fy);
   Passes(3);
   EXPECT_TRUE(view_->faq_shown());
-  pointer_.Move(fx, 300);
+  pointer_.Move(fx, away);
   Passes(3);
 
   // The first profile shows at once; the next one slides in over 400 ms and both layers end at home.

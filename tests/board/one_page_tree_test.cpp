@@ -66,11 +66,14 @@ TEST_F(BoardScreens, TheInformationStepReadsOneValueAtATimeAndTheTemperatureAfte
   for (StringId shown : {StringId::PimCpuFanSpeed, StringId::PimChassisFanSpeed, StringId::PimCpuVoltageValue,
                          StringId::PimBoardTemperatureValue, StringId::PimCpuTemperatureValue})
     EXPECT_NE(frontend::OwnString(uint16_t(shown)), none) << int(shown);
-  // The panels that show readings are raised to draw their texts again.
-  EXPECT_GE(uint8_t(FindItemNode(root.get(), key::kVoltagePanel)->redraw),
-            uint8_t(frontend::RedrawLevel::All));
-  EXPECT_GE(uint8_t(FindItemNode(root.get(), key::kCpuTemperature)->redraw),
-            uint8_t(frontend::RedrawLevel::ValueText));
+  // The captions whose readings changed are raised to draw their texts again; the panel itself, and a
+  // reading that stays, are not.
+  EXPECT_EQ(FindItemNode(root.get(), key::kVoltagePanel)->redraw, frontend::RedrawLevel::None);
+  EXPECT_EQ(frontend::FindNodeById(root.get(), 45096)->redraw, frontend::RedrawLevel::ValueText);
+  EXPECT_EQ(FindItemNode(root.get(), key::kCpuTemperature)->redraw, frontend::RedrawLevel::ValueText);
+  frontend::ForEachNode(root.get(), [](GuiItemNode& node) { node.redraw = frontend::RedrawLevel::None; });
+  for (size_t i = 0; i < kPimInfoRows; i++) info.Step(*root);
+  EXPECT_EQ(frontend::FindNodeById(root.get(), 45096)->redraw, frontend::RedrawLevel::None);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // in which Tab walks the page.
 #include <gtest/gtest.h>
 
+#include "gui/controls/graph/curve_chart_container.h"
+
 #include <filesystem>
 #include <tuple>
 
@@ -200,12 +202,17 @@ TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
   EXPECT_FALSE(screens_->ventra_page().shown());
 }
 
-// The one-page view stays up below the fan page; what the page applies shows there when it is left.
+// The one-page view stays up below the fan page; the curve of what the page applies shows in its fan profile
+// graph when it is left.
 TEST_F(VentraPage, TheViewBelowShowsTheProfileTheFanPageApplied) {
   keys_.Press(efi::scan::kF7);
   Passes(2);
   ASSERT_TRUE(view_->shown());
-  ASSERT_EQ(Find(u"Profile: Full Speed"), SIZE_MAX);
+  gui::CCurveChartContainer* graph = view_->fan_graph();
+  ASSERT_TRUE(graph);
+  auto profile = [&] { return graph->curves().word(gui::FanCurveSet::kProfile); };
+  ASSERT_FALSE(graph->drawn().empty());
+  ASSERT_EQ(profile(), uint32_t(fb::FanProfile::kStandard));
   keys_.Press(efi::scan::kF6);
   Passes(2);
   ASSERT_TRUE(page().shown());
@@ -215,22 +222,20 @@ TEST_F(VentraPage, TheViewBelowShowsTheProfileTheFanPageApplied) {
   Passes(2);
   ASSERT_FALSE(page().shown());
   EXPECT_TRUE(view_->shown());
-  EXPECT_NE(Find(u"Profile: Full Speed"), SIZE_MAX);
+  EXPECT_EQ(profile(), uint32_t(fb::FanProfile::kFullSpeed));
   std::filesystem::create_directories("board");
   display_.SavePng("board/view_after_fan_page.png");
   // Optimize All rebuilds the table from what the board's tuning left: here the CPU fan on Silent.
   auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
   ventra[fb::ventra::kMode] = fb::ventra::kMode0Template;
   ventra[fb::ventra::kProfile] = uint8_t(fb::FanProfile::kSilent);
-  ASSERT_EQ(Find(u"Profile: Silent"), SIZE_MAX);
   keys_.Press(efi::scan::kF6);
   Passes(2);
   Click(page().button(frontend::CVentraPage::Button::kOptimizeAll));
   keys_.Press(efi::scan::kEsc);
   Passes(2);
   ASSERT_FALSE(page().shown());
-  EXPECT_NE(Find(u"Profile: Silent"), SIZE_MAX);
-  EXPECT_EQ(Find(u"Profile: Full Speed"), SIZE_MAX);
+  EXPECT_EQ(profile(), uint32_t(fb::FanProfile::kSilent));
 }
 
 TEST_F(VentraPage, ADraggedManualPointIsAppliedToTheChipAndUndoPutsItBack) {

@@ -49,8 +49,8 @@ def press_until(m, key, line, tries=10):
     raise AssertionError(f"{key} never gave {line!r}")
 
 
-# The one-page view's bottom bar: its first button, "Boot Menu(F8)"; where a popup's band lies.
-BOOT_MENU_BUTTON = (86, 738)
+# The one-page view's "Boot Menu(F8)" button under its boot priority list; where a popup's band lies.
+BOOT_MENU_BUTTON = (875, 654)
 POPUP_BAND = (300, 240, 720, 320)
 
 
@@ -305,7 +305,7 @@ class FanPageKeys(unittest.TestCase):
 
 
 # The one-page view's boot priority column: its first two rows' middles, and the box of its first rows.
-BOOT_ROW_0, BOOT_ROW_1 = (880, 401), (880, 434)
+BOOT_ROW_0, BOOT_ROW_1 = (875, 401), (875, 465)
 BOOT_LIST_BOX = (770, 385, 1010, 450)
 
 
@@ -556,16 +556,16 @@ class TreeMapAcrossAReset(unittest.TestCase):
         self.assertEqual(variables[("PlatformLang", "8be4df61-93ca-11d2-aa0d-00e098032b8c")][1][:2], b"fr")
 
 
-# The one-page view's header: the tool buttons' middles and a spot of their fill right of the caption; a
-# spot inside the FAQ popup (over the tuning panel when it is hidden); the tuning pictures' boxes; the title.
-LANGUAGE_BUTTON, FAQ_BUTTON, CLOCK = (698, 35), (886, 35), (499, 35)
-FAQ_FILL = (964, 35)
-FAQ_POPUP_SPOT = (964, 146)
-NORMAL_FILL, LIT_FILL, PRESSED_FILL = (0x1D, 0x26, 0x30), (0x26, 0x3A, 0x4E), (0x14, 0x29, 0x3C)
+# The one-page view: its header's language button and clock, the "Search on FAQ" button at the end of the
+# bottom bar and the box it lies in; a spot inside the FAQ popup over it; the tuning pictures' box; the panel
+# titles.
+LANGUAGE_BUTTON, FAQ_BUTTON, CLOCK = (330, 65), (913, 721), (103, 61)
+FAQ_BOX = (840, 708, 988, 734)
+FAQ_POPUP_SPOT = (970, 697)
 POPUP_FILL = (0xC5, 0xC6, 0xC8)
-TUNING_BOX = (798, 172, 962, 252)
-TITLE_BOX = (24, 30, 384, 62)
-AWAY = (520, 650)
+TUNING_BOX = (738, 165, 917, 245)
+TITLE_BOX = (16, 88, 726, 108)
+AWAY = (600, 692)
 
 
 def pixel(path, place):
@@ -627,8 +627,8 @@ class OnePageHeader(unittest.TestCase):
     def test_the_buttons_light_the_faq_pops_up_the_pictures_slide_and_the_language_changes(self):
         with setup_pointer_away() as m:
             press_until(m, "f7", "Setup: one-page view shown")
-            first = screen_when(m, FAQ_FILL, NORMAL_FILL, "board_one_page_header.png")
-            self.assertTrue(near(pixel(first, FAQ_FILL), NORMAL_FILL), pixel(first, FAQ_FILL))
+            first = screen_until(m, "board_one_page_header.png",
+                                 lambda shot: not near(pixel(shot, FAQ_POPUP_SPOT), POPUP_FILL))
             # The view's own clock opens the date and time dialog; Esc closes it and nothing more: the view
             # behind does not take the same Esc and ask to leave setup.
             click_until(m, CLOCK, "Setup: date and time dialog")
@@ -637,21 +637,21 @@ class OnePageHeader(unittest.TestCase):
             step(m, "esc", "Setup: date and time dialog closed")
             closed_at = len(m.log())
             m.move(*AWAY)
-            # Under the pointer the button shows its lit picture; the popup waits for a click.
+            # Under the pointer the button lights; the popup waits for a click.
             m.move(*FAQ_BUTTON)
             m.wait_log("Setup: one-page view FAQ button lit")
             self.assertNotIn(POPUP_UP, m.log()[closed_at:])
-            lit = screen_when(m, FAQ_FILL, LIT_FILL, "board_one_page_faq_lit.png")
-            self.assertTrue(near(pixel(lit, FAQ_FILL), LIT_FILL), pixel(lit, FAQ_FILL))
+            lit = screen_until(m, "board_one_page_faq_lit.png", lambda shot: box_differs(first, shot, FAQ_BOX))
+            self.assertTrue(box_differs(first, lit, FAQ_BOX))
             self.assertFalse(near(pixel(lit, FAQ_POPUP_SPOT), POPUP_FILL), pixel(lit, FAQ_POPUP_SPOT))
-            # Clicked, the popup opens and the button stays pressed while it shows; away, both go.
+            # Clicked, the popup opens over the button; away, it goes.
             click_until(m, FAQ_BUTTON, "Setup: one-page view FAQ shown")
             popup = screen_when(m, FAQ_POPUP_SPOT, POPUP_FILL, "board_one_page_faq.png")
             self.assertTrue(near(pixel(popup, FAQ_POPUP_SPOT), POPUP_FILL), pixel(popup, FAQ_POPUP_SPOT))
-            self.assertTrue(near(pixel(popup, FAQ_FILL), PRESSED_FILL), pixel(popup, FAQ_FILL))
             m.move(*AWAY)
             m.wait_log("Setup: one-page view FAQ hidden")
-            gone = screen_when(m, FAQ_FILL, NORMAL_FILL, "board_one_page_faq_gone.png")
+            gone = screen_until(m, "board_one_page_faq_gone.png",
+                                lambda shot: not near(pixel(shot, FAQ_POPUP_SPOT), POPUP_FILL))
             self.assertFalse(near(pixel(gone, FAQ_POPUP_SPOT), POPUP_FILL), pixel(gone, FAQ_POPUP_SPOT))
             # The next tuning profile's badge and gauge come in through the two slideshows.
             before = m.screenshot(SHOTS / "board_one_page_tuning_before.png")
@@ -662,7 +662,7 @@ class OnePageHeader(unittest.TestCase):
             # the second one turns every text.
             m.move(*LANGUAGE_BUTTON)
             m.wait_log("Setup: one-page view language button lit")
-            screen_when(m, FAQ_FILL, NORMAL_FILL, "board_one_page_language_tooltip.png")
+            m.screenshot(SHOTS / "board_one_page_language_tooltip.png")
             click_until(m, LANGUAGE_BUTTON, "Setup: popup up")
             m.screenshot(SHOTS / "board_one_page_languages.png")
             m.keys("down", "ret", gap=0.5)
@@ -678,7 +678,7 @@ class OnePageHeader(unittest.TestCase):
 
 # The buttons that open the fan page: the Advanced frame's in its header, the one-page view's under the fan
 # rows. The tooltip hangs 32 pixels under the pointer; a spot inside its white box.
-FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (626, 30), (118, 568)
+FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (626, 30), (453, 654)
 TOOLTIP_BELOW, TOOLTIP_SPOT = 32, (3, 3)
 WHITE = (0xFF, 0xFF, 0xFF)
 

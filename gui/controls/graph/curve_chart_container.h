@@ -28,6 +28,8 @@ class CCurveChartContainer : public CControlContainer {
   void PushSample(uint16_t sample);
   const std::vector<uint16_t>& samples() const { return samples_; }
   ChartMode mode() const { return mode_; }
+  // The fan record whose active curve it draws (curve mode).
+  const FanCurveSet& curves() const { return curves_; }
   // The points of the line drawn last (curve mode: eight; graph mode: one per sample).
   const std::vector<std::pair<int32_t, int32_t>>& drawn() const { return drawn_; }
 
