@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/debug_print.h"
+#include "engine/hii/strings.h"
 #include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/frame.h"
@@ -43,9 +44,11 @@ constexpr StringId kProfileNames[board::kFanProfileCount] = {StringId::FanStanda
 // The band lies between the frame's tab bar and its key legend, and the page's parts keep their places
 // inside it: they sit as far below the band's design top as the tab bar reaches past it.
 constexpr int32_t kDesignBandTop = 94, kSheetTop = kFrameTabBarBottom - kDesignBandTop;
+// The fan list reaches left of its design place (133, 128 wide) up to the divider: a fan's name in a longer
+// language ("VENTILATEUR CHA1") reads whole, so that the two fans are told apart.
 constexpr DesignBox kBand = {0, kFrameTabBarBottom, 1024, kFrameLegendTop - kFrameTabBarBottom},
                     kTitle = {130, 100, 400, 24}, kHelp = {130, 125, 761, 66},
-                    kOptimize = {133, 239, 128, 30}, kRule = {133, 274, 128, 1},
+                    kOptimize = {83, 239, 178, 30}, kRule = {83, 274, 178, 1},
                     kDivider = {269, 230, 2, 390}, kModeRow = {331, 197, 496, 37},
                     kModeSwitch = {303, 8, 188, 25}, kGrid = {304, 233, 546, 289},
                     kEditor = {325, 244, 515, 266}, kFanOffBox = {765, 595, 18, 18},
@@ -143,6 +146,8 @@ gui::CPushButtonContainer* CVentraPage::AddButton(gui::CWidget* parent, int32_t 
 }
 
 void CVentraPage::Build() {
+  const char* language = engine::CurrentLanguage();
+  built_language_ = language ? language : "";
   root_ = new gui::CWidget(gui_.ContentLayer());
   gui::CWidget* root = root_.get();
   root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
@@ -357,6 +362,9 @@ void CVentraPage::LoadEditor(size_t fan, bool raise_to_minimum) {
 
 void CVentraPage::Show() {
   if (shown_) return;
+  // The texts are those of the language the page was built in: one chosen since then builds it anew.
+  const char* language = engine::CurrentLanguage();
+  if (built_language_ != (language ? language : "")) Rebuild();
   board::BuildFanTable();
   if (one_page_view_) one_page_view_->RefreshFanGraph();
   for (size_t i = 0; i < board::kFanCount; i++) {
@@ -377,6 +385,16 @@ void CVentraPage::Show() {
   SelectFan(0);
   engine::DebugLog("Setup: Ventra page shown\n");
   LogCurves();
+}
+
+void CVentraPage::Rebuild() {
+  if (root_) root_->RemoveFromParent();
+  root_ = nullptr;
+  for (Fan& fan : fans_) fan = Fan{};
+  shown_rpm_.clear();
+  shown_degrees_.clear();
+  panel_active_ = true;
+  Build();
 }
 
 void CVentraPage::Hide() {
@@ -725,7 +743,7 @@ void CVentraPage::ApplyCurrentFan() {
   std::array<uint32_t, 2 * board::kCurvePoints> points = EditedPoints();
   editor->widget()->RequestRender();
   board::ApplyFanMode(kFanIds[fan_], profile_, points.data(), fans_[fan_].mode, editor->fanOff() ? 1 : 0);
-  if (one_page_view_) one_page_view_->RefreshFanGraph();
+  RefreshViewBelow();
   engine::DebugLog("Setup: Ventra applied profile %d to fan %d\n", int(profile_), int(kFanIds[fan_]));
   LogCurves();
   Tick();
@@ -763,8 +781,18 @@ void CVentraPage::OptimizeAll() {
     LoadEditor(i, true);
     if (live->fan_off) fans_[i].editor->SetFanOff(true);
   }
+  RefreshViewBelow();
   engine::DebugLog("Setup: Ventra optimized all fans\n");
   SelectFan(fan_);
+}
+
+void CVentraPage::RefreshViewBelow() {
+  if (!one_page_view_) return;
+  one_page_view_->RefreshFanGraph();
+  const board::FanCurveSet* cpu = board::LiveFanRecord(kFanIds[0]);
+  const board::FanCurveSet* chassis = board::LiveFanRecord(kFanIds[1]);
+  engine::DebugLog("Setup: Ventra refreshed the one-page view, profiles %d/%d\n", cpu ? int(cpu->profile) : -1,
+                   chassis ? int(chassis->profile) : -1);
 }
 
 void CVentraPage::Tick() {

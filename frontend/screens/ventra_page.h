@@ -98,6 +98,8 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   };
 
   void Build();
+  // Drops the page's widgets and builds them again (in the language now chosen).
+  void Rebuild();
   gui::CPushButtonContainer* AddButton(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
                                        std::u16string_view text, uint32_t font, uint64_t owner_value);
   void AddEditor(size_t fan);
@@ -129,6 +131,8 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   void ApplyChanges();
   void Undo();
   void OptimizeAll();
+  // The view below shows the fans' profiles and curves as they are now.
+  void RefreshViewBelow();
   void LogCurves() const;
 
   gui::CGuiContext& gui_;
@@ -156,6 +160,7 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   board::FanProfile profile_ = board::FanProfile::kStandard;  // the current fan's
   bool fan_off_ticked_ = false, undo_apply_enabled_ = false, panel_active_ = true;
   bool shown_ = false;
+  std::string built_language_;
   COnePageView* one_page_view_ = nullptr;
 };
 
