@@ -12,6 +12,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,11 @@ class CToggleSwitchContainer;
 
 namespace frontend {
 
-class CFanGrid;
 class COnePageView;
+class GuiItemNode;
+struct TreeHost;
 
-class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner {
+class CVentraPage final : public gui::IPeriodicTimer {
  public:
   static constexpr uint32_t kSpeedRefreshMs = 1000;
   // The dials' full scales: revolutions per minute and degrees.
@@ -56,7 +58,16 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   // The page's keys while it is shown; false for a key it leaves alone.
   bool OnAction(gui::ActionCode action);
   void Tick() override;
-  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
+
+  // What the page's items report, through their rows' handlers: a fan button activated (no data) or its
+  // focus gained or lost, the curve changed by the pointer, the pointer over a curve point or off it, a
+  // button, a profile button, the mode switch's new value.
+  void OnFanItem(size_t fan, const void* data);
+  void OnCurveItem(size_t fan);
+  void OnPointItem(size_t index, const void* data);
+  void OnButtonItem(Button which);
+  void OnProfileItem(board::FanProfile profile);
+  void OnModeItem(bool on);
 
   // What the page shows, for tests and the scenarios' log.
   size_t fan() const { return fan_; }
@@ -87,22 +98,23 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   std::array<uint32_t, 2 * board::kCurvePoints> EditedPoints() const;
 
  private:
-  // Owner value 0 means "no owner" to the controls: the kinds start at 1.
-  enum class Control : uint32_t { kButton = 1, kFan, kProfile, kCurve, kModeSwitch, kPoint };
-  static uint64_t OwnerValue(Control kind, uint32_t index) { return uint64_t(kind) << 32 | index; }
-
   struct Fan {
     gui::CPushButtonContainer* button = nullptr;
     gui::CFanCurveContainer* editor = nullptr;
+    GuiItemNode* curve = nullptr;
     uint32_t mode = board::kFanMode0;
   };
 
+  // Builds the page's tree from its table, with a button and a curve editor per fan, and shows it.
   void Build();
-  // Drops the page's widgets and builds them again (in the language now chosen).
-  void Rebuild();
-  gui::CPushButtonContainer* AddButton(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
-                                       std::u16string_view text, uint32_t font, uint64_t owner_value);
-  void AddEditor(size_t fan);
+  // What the sets do not say (the dials' scales, the curve editors' pixel boxes), and the controls found.
+  void Complete();
+  void DropTree();
+  gui::CControlContainer* Control(uint32_t row_id) const;
+  gui::CWidget* root() const;
+  void SetGridResting(bool resting);
+  // After a refresh of the whole tree: the page's own states and looks again.
+  void RestoreStates();
   // The editor takes the fan's live record (raised to its minimums when asked) as pixels.
   void LoadEditor(size_t fan, bool raise_to_minimum);
   void SelectFan(size_t fan);
@@ -122,7 +134,6 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   // The control's name in the log.
   std::string FocusName(gui::CControlContainer* control) const;
   void SetPanelActive(bool active);
-  void OnPointEvent(uint32_t index, uint32_t code);
 
   void PressProfile(board::FanProfile profile);
   void SwitchMode(bool on);
@@ -137,7 +148,8 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
-  gui::CRefPtr<gui::CWidget> root_;
+  std::unique_ptr<TreeHost> host_;
+  std::unique_ptr<GuiItemNode> tree_;
   Fan fans_[board::kFanCount];
   gui::CPushButtonContainer* profile_buttons_[board::kFanProfileCount] = {};
   gui::CPushButtonContainer* optimize_ = nullptr;
@@ -148,11 +160,8 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   gui::CCaptionContainer* fan_off_caption_ = nullptr;
   gui::CToggleSwitchContainer* mode_switch_ = nullptr;
   gui::CWidget* mode_row_ = nullptr;
-  CFanGrid* grid_ = nullptr;
   gui::CGaugeContainer* speed_gauge_ = nullptr;
   gui::CGaugeContainer* temperature_gauge_ = nullptr;
-  gui::CCaptionContainer* speed_reading_ = nullptr;
-  gui::CCaptionContainer* temperature_reading_ = nullptr;
   std::u16string shown_rpm_, shown_degrees_;
   // The focus chain of the screen below, given back when the page is left.
   gui::CSavedFocusChain saved_chain_;
@@ -160,7 +169,6 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   board::FanProfile profile_ = board::FanProfile::kStandard;  // the current fan's
   bool fan_off_ticked_ = false, undo_apply_enabled_ = false, panel_active_ = true;
   bool shown_ = false;
-  std::string built_language_;
   COnePageView* one_page_view_ = nullptr;
 };
 

@@ -235,8 +235,9 @@ class FanPageUnderView(unittest.TestCase):
             press_until(m, "f6", "Setup: Ventra page shown")
             for name in ("Silent", "Turbo", "Full Speed"):
                 focus(m, "right", name)
-            press_once(m, "ret", "Setup: Ventra applied profile 4 to fan 14")
-            m.wait_log("Setup: Ventra refreshed the one-page view, profiles 4/")
+            # Applied at once, and the view below refreshed with it.
+            press_once(m, "ret", "Setup: Ventra refreshed the one-page view, profiles 4/")
+            m.wait_log("Setup: Ventra applied profile 4 to fan 14")
             settled_shot(m, "board_ventra_full_speed.png")
             step(m, "esc", "Setup: Ventra page left")
             # The view shows the profile's name and its curve, as the page applied it.
