@@ -322,12 +322,17 @@ void CVentraPage::Show() {
   saved_chain_.Take(focus);
   board::BuildFanTable();
   RefreshViewBelow();
-  // The page is built anew from its table at each opening, in the language chosen now.
-  for (Fan& fan : fans_) fan = Fan{};
-  shown_rpm_.clear();
-  shown_degrees_.clear();
-  panel_active_ = true;
-  Build();
+  // The page is built from its table when it first opens, and again when another language was chosen
+  // since; otherwise it comes back as it was left, its curves and readings loaded anew.
+  const char* language = engine::CurrentLanguage();
+  if (!tree_ || built_language_ != (language ? language : "")) {
+    for (Fan& fan : fans_) fan = Fan{};
+    panel_active_ = true;
+    built_language_ = language ? language : "";
+    shown_rpm_.clear();
+    shown_degrees_.clear();
+    Build();
+  }
   if (!root()) {
     saved_chain_.GiveBack(focus);
     return;

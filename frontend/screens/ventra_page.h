@@ -169,6 +169,8 @@ class CVentraPage final : public gui::IPeriodicTimer {
   board::FanProfile profile_ = board::FanProfile::kStandard;  // the current fan's
   bool fan_off_ticked_ = false, undo_apply_enabled_ = false, panel_active_ = true;
   bool shown_ = false;
+  // The language the page's tree was built in.
+  std::string built_language_;
   COnePageView* one_page_view_ = nullptr;
 };
 

@@ -129,7 +129,9 @@ constexpr auto Dial(uint32_t key, int32_t x, int32_t y) {
 constexpr auto kSets = [] {
   SetTable<520> t;
   t.Add(Panel(43008, 0, 0, 1024, 768));
-  t.Add(DimmedScreen(43009)).Add(End(43009));
+  // The screen below stays in sight, dimmed (black at 70 of 255 as the fill's own alpha: the whole layer is
+  // not blended again).
+  t.Add(Box(43009, 0, 0, 1024, 768)).Add(One(43009, code::kBackground, style::kBackdrop)).Add(End(43009));
   t.Add(Box(43010, 0, kFrameTabBarBottom, 1024, kFrameLegendTop - kFrameTabBarBottom))
       .Add(One(43010, code::kBackground, palette::kPanel))
       .Add(End(43010));

@@ -217,9 +217,11 @@ class FanCurve(unittest.TestCase):
             click_until(m, CHASSIS_FAN_BUTTON, "Setup: Ventra fan 15 chosen")
             self.assertEqual(int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0]), rpm)
             settled_shot(m, "board_ventra_after_reset.png")
-# The one-page view's fan panel: the CPU fan's profile value, and the graph of the fans' curves.
+# The one-page view's fan panel: the CPU fan's profile value, and the graph of the fans' curves; its
+# Information panel, which the fan page covers and which stays as it was.
 VIEW_CPU_PROFILE = (306, 482, 476, 508)
 VIEW_FAN_GRAPH = (492, 470, 728, 582)
+VIEW_INFORMATION = (20, 90, 340, 220)
 
 
 class FanPageUnderView(unittest.TestCase):
@@ -240,10 +242,12 @@ class FanPageUnderView(unittest.TestCase):
             m.wait_log("Setup: Ventra applied profile 4 to fan 14")
             settled_shot(m, "board_ventra_full_speed.png")
             step(m, "esc", "Setup: Ventra page left")
-            # The view shows the profile's name and its curve, as the page applied it.
+            # The view is in sight again, and shows the profile's name and its curve as the page applied them.
             after = screen_until(m, "board_view_after_fan_page.png",
-                                 lambda shot: box_differs(view, shot, VIEW_CPU_PROFILE)
+                                 lambda shot: not box_differs(view, shot, VIEW_INFORMATION)
+                                 and box_differs(view, shot, VIEW_CPU_PROFILE)
                                  and box_differs(view, shot, VIEW_FAN_GRAPH))
+            self.assertFalse(box_differs(view, after, VIEW_INFORMATION), "the fan page is still up")
             self.assertTrue(box_differs(view, after, VIEW_CPU_PROFILE), "the profile's name stayed")
             self.assertTrue(box_differs(view, after, VIEW_FAN_GRAPH), "the fan graph stayed")
 
