@@ -6,9 +6,9 @@
 #include "engine/hii/strings.h"
 #include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
+#include "frontend/screens/board_table_parts.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/one_page_view.h"
-#include "frontend/screens/board_table_parts.h"
 #include "frontend/screens/ventra_table.h"
 #include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_payloads.h"
@@ -179,9 +179,9 @@ void CVentraPage::Build() {
     auto curve = item(LayoutType::FanCurve, ventra::kFanCurveItem, ventra::kCurveSet, uint32_t(i),
                       &ventra::OnCurveChanged);
     for (size_t p = 0; p < board::kCurvePoints; p++)
-      AppendChildNode(*curve, item(LayoutType::PushButton, item_type::kTextItemToo,
-                                   ventra::kFirstPointSet + uint32_t(p),
-                                   uint32_t(i * board::kCurvePoints + p), &ventra::OnCurvePoint));
+      AppendChildNode(
+          *curve, item(LayoutType::PushButton, item_type::kTextItemToo, ventra::kFirstPointSet + uint32_t(p),
+                       uint32_t(i * board::kCurvePoints + p), &ventra::OnCurvePoint));
     AppendChildNode(*area, std::move(curve));
   }
   if (list) ApplyAttributeSets(*list, ventra::FanSets(), geometry_);
@@ -416,7 +416,8 @@ void CVentraPage::OnPointItem(size_t index, const void* data) {
   std::memcpy(&left, data, sizeof(left));
   // The pointer came over a point (0) or left it (1).
   if (left == 0)
-    editor->ShowPointTooltip(editor->pointLayout()->point(i), gui::CFanCurveContainer::TooltipAnchor::Pointer);
+    editor->ShowPointTooltip(editor->pointLayout()->point(i),
+                             gui::CFanCurveContainer::TooltipAnchor::Pointer);
   else
     editor->HidePointTooltip();
 }
@@ -764,8 +765,8 @@ void CVentraPage::RefreshViewBelow() {
   one_page_view_->RefreshFanGraph();
   const board::FanCurveSet* cpu = board::LiveFanRecord(kFanIds[0]);
   const board::FanCurveSet* chassis = board::LiveFanRecord(kFanIds[1]);
-  engine::DebugLog("Setup: Ventra refreshed the one-page view, profiles %d/%d\n", cpu ? int(cpu->profile) : -1,
-                   chassis ? int(chassis->profile) : -1);
+  engine::DebugLog("Setup: Ventra refreshed the one-page view, profiles %d/%d\n",
+                   cpu ? int(cpu->profile) : -1, chassis ? int(chassis->profile) : -1);
 }
 
 void CVentraPage::Tick() {

@@ -9,6 +9,11 @@
 // Tab, Down and Right go to the next control that can be pressed now, Shift+Tab, Up and Left to the one
 // before, both round the ends, and Enter presses the focused one. While a fan button has the focus the
 // right-hand panel rests, as it does with the pointer. F6 or Esc leave the page.
+//
+// The page is its layout table (ventra_table.h) built into an item tree, with a button and a curve editor
+// per fan added to it, and shown through the widget factory; its controls report to the item event handler,
+// whose rows' handlers call the page. The readings, the dials and the mode switch reach the screen through
+// their nodes' redraw levels. What the fan model computes (the curves as pixels, the points) the page sets.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -27,7 +27,8 @@ constexpr LayoutRow R(uint32_t id, uint32_t parent, LayoutType layout, uint32_t 
 }
 
 // The readings beside the curve: live strings of the program's package, rewritten as they change.
-constexpr uint32_t kSpeedText = S(StringId::FanSpeedReading), kDegreesText = S(StringId::CpuTemperatureReading);
+constexpr uint32_t kSpeedText = S(StringId::FanSpeedReading),
+                   kDegreesText = S(StringId::CpuTemperatureReading);
 
 constexpr LayoutRow kRows[] = {
     R(kRoot, 0, L::Page, 43008),
@@ -83,7 +84,8 @@ constexpr uint32_t kPassKeysUp = uint32_t(gui::PageNavigation::AllUpward);
 constexpr uint32_t kGreyText = style::kGreyText;
 // The dials' arcs: from bottom left round to bottom right.
 constexpr uint32_t kDialStart = 120, kDialEnd = 420;
-constexpr uint32_t kLeft = uint32_t(gui::HorizontalAlign::Left), kCentre = uint32_t(gui::HorizontalAlign::Centre),
+constexpr uint32_t kLeft = uint32_t(gui::HorizontalAlign::Left),
+                   kCentre = uint32_t(gui::HorizontalAlign::Centre),
                    kRight = uint32_t(gui::HorizontalAlign::Right), kTop = uint32_t(gui::VerticalAlign::Top);
 
 // The look of the page's push buttons: white text and frame, the accent fill when focused.
@@ -122,8 +124,8 @@ constexpr auto Panel(uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h)
   return Join(Box(key, x, y, w, h), One(key, code::kPageNavigation, kPassKeysUp), End(key));
 }
 constexpr auto Dial(uint32_t key, int32_t x, int32_t y) {
-  return Join(Box(key, x, y, 150, 130), One(key, a::kStartAngle, kDialStart), One(key, a::kEndAngle, kDialEnd),
-              End(key));
+  return Join(Box(key, x, y, 150, 130), One(key, a::kStartAngle, kDialStart),
+              One(key, a::kEndAngle, kDialEnd), End(key));
 }
 
 constexpr auto kSets = [] {
@@ -159,7 +161,8 @@ constexpr auto kSets = [] {
   t.Add(Panel(43022, 285, Y(555), 739, 149));
   t.Add(Panel(43023, 4, 4, 700, 85));
   constexpr int32_t kProfileX[] = {0, 83, 168, 253, 338};
-  for (size_t i = 0; i < std::size(kProfileX); i++) t.Add(Button(43025 + uint32_t(i), kProfileX[i], 11, 80, 47, 14));
+  for (size_t i = 0; i < std::size(kProfileX); i++)
+    t.Add(Button(43025 + uint32_t(i), kProfileX[i], 11, 80, 47, 14));
   // Fan off: a small box, filled while ticked.
   t.Add(Button(43030, 476, 36, 18, 18, 14));
   t.Add(Caption(43031, 504, 34, 220, 22, 14, style::kWhite, kLeft));
@@ -201,13 +204,13 @@ constexpr auto kFanSets = [] {
       .Add(One(kCurveSet, code::kVerticalMargin, 0))
       .Add(End(kCurveSet));
   for (uint32_t key = kFirstPointSet; key < kFirstPointSet + 5; key++)
-    t.Add(board_table::Rows<13>{Attr(key, code::kFill, 1), Attr(key, code::kBorder, 1), Attr(key, a::kReportHover, 1),
-                   Attr(key, code::kFillNormal, kPointFill), Attr(key, code::kFillFocused, style::kAccent),
-                   Attr(key, code::kFillDisabled, style::kDisabled), Attr(key, code::kFillHover, kPointHover),
-                   Attr(key, code::kFillHoverFocused, kPointHover),
-                   Attr(key, code::kBorderNormal, kPointBorder), Attr(key, code::kBorderFocused, style::kWhite),
-                   Attr(key, code::kBorderHover, kPointBorder),
-                   Attr(key, code::kBorderHoverFocused, style::kWhite), EndSet(key)});
+    t.Add(board_table::Rows<13>{
+        Attr(key, code::kFill, 1), Attr(key, code::kBorder, 1), Attr(key, a::kReportHover, 1),
+        Attr(key, code::kFillNormal, kPointFill), Attr(key, code::kFillFocused, style::kAccent),
+        Attr(key, code::kFillDisabled, style::kDisabled), Attr(key, code::kFillHover, kPointHover),
+        Attr(key, code::kFillHoverFocused, kPointHover), Attr(key, code::kBorderNormal, kPointBorder),
+        Attr(key, code::kBorderFocused, style::kWhite), Attr(key, code::kBorderHover, kPointBorder),
+        Attr(key, code::kBorderHoverFocused, style::kWhite), EndSet(key)});
   t.Add(kEndOfSets);
   return t;
 }();

@@ -166,16 +166,18 @@ class VentraPage : public BoardScreens {
 // are told apart, and no profile or action caption runs past its button, in English and in French.
 TEST_F(VentraPage, ComesUpInTheChosenLanguageWithEveryButtonReadingWhole) {
   using Button = frontend::CVentraPage::Button;
-  auto text = [](gui::CControlContainer* c) { return static_cast<gui::CPushButtonContainer*>(c)->label()->text(); };
+  auto text = [](gui::CControlContainer* c) {
+    return static_cast<gui::CPushButtonContainer*>(c)->label()->text();
+  };
   std::filesystem::create_directories("board");
   for (const char* language : {"fr-FR", "en-US"}) {
     engine::SetCurrentLanguage(language);
     keys_.Press(efi::scan::kF6);
     Passes(2);
     ASSERT_TRUE(page().shown()) << language;
-    std::vector<gui::CControlContainer*> buttons = {page().button(Button::kOptimizeAll), page().fan_button(0),
-                                                    page().fan_button(1),           page().button(Button::kUndo),
-                                                    page().button(Button::kApply),  page().button(Button::kExit)};
+    std::vector<gui::CControlContainer*> buttons = {
+        page().button(Button::kOptimizeAll), page().fan_button(0),          page().fan_button(1),
+        page().button(Button::kUndo),        page().button(Button::kApply), page().button(Button::kExit)};
     for (fb::FanProfile p : {fb::FanProfile::kStandard, fb::FanProfile::kSilent, fb::FanProfile::kTurbo,
                              fb::FanProfile::kFullSpeed, fb::FanProfile::kManual})
       buttons.push_back(page().profile_button(p));
