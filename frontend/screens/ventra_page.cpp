@@ -109,7 +109,6 @@ CVentraPage::CVentraPage(gui::CGuiContext& gui, const ScreenGeometry& geometry)
   host_->gui = &gui_;
   host_->geometry = geometry_;
   host_->content_layer = gui_.ContentLayer();
-  host_->owner = &CurrentItemEvents();
 }
 
 CVentraPage::~CVentraPage() {
@@ -131,6 +130,8 @@ gui::CControlContainer* CVentraPage::Control(uint32_t id) const {
 
 void CVentraPage::Build() {
   DropTree();
+  // The controls report to the handler that hears the tree: the session's while one runs.
+  host_->owner = &CurrentItemEvents();
   tree_ = BuildLayoutTree(ventra::Rows(), ventra::Sets(), geometry_, &ventra::ItemTypeOf, this);
   if (!tree_) return;
   tree_->has_callback = true;
