@@ -3,15 +3,17 @@
 #include <algorithm>
 
 #include "engine/core/debug_print.h"
+#include "engine/hii/strings.h"
 #include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
-#include "frontend/frame.h"
-#include "frontend/palette.h"
-#include "frontend/screens/attribute_list.h"
+#include "frontend/screens/board_table_parts.h"
 #include "frontend/screens/dialog_style.h"
-#include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/one_page_view.h"
-#include "frontend/screens/ventra_grid.h"
+#include "frontend/screens/ventra_table.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_payloads.h"
+#include "frontend/tree/item_types.h"
+#include "frontend/tree/widget_factory.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/display/gauge_container.h"
@@ -39,36 +41,24 @@ constexpr StringId kProfileNames[board::kFanProfileCount] = {StringId::FanStanda
                                                              StringId::FanTurbo, StringId::FanFullSpeed,
                                                              StringId::FanManual};
 
-// The page's places on the 1024 x 768 design.
-// The band lies between the frame's tab bar and its key legend, and the page's parts keep their places
-// inside it: they sit as far below the band's design top as the tab bar reaches past it.
-constexpr int32_t kDesignBandTop = 94, kSheetTop = kFrameTabBarBottom - kDesignBandTop;
-constexpr DesignBox kBand = {0, kFrameTabBarBottom, 1024, kFrameLegendTop - kFrameTabBarBottom},
-                    kTitle = {130, 100, 400, 24}, kHelp = {130, 125, 761, 66},
-                    kOptimize = {133, 239, 128, 30}, kRule = {133, 274, 128, 1},
-                    kDivider = {269, 230, 2, 390}, kModeRow = {331, 197, 496, 37},
-                    kModeSwitch = {303, 8, 188, 25}, kGrid = {304, 233, 546, 289},
-                    kEditor = {325, 244, 515, 266}, kFanOffBox = {765, 595, 18, 18},
-                    kFanOffCaption = {793, 593, 220, 22}, kSpeedCaption = {856, 218, 160, 20},
-                    kSpeedDial = {863, 238, 150, 130}, kSpeedReading = {856, 368, 160, 24},
-                    kTemperatureCaption = {856, 400, 160, 20}, kTemperatureDial = {863, 420, 150, 130},
-                    kTemperatureReading = {856, 550, 160, 24};
-constexpr int32_t kFanListTop = 284, kFanButtonHeight = 29, kProfileLeft = 289, kProfileTop = 570,
-                  kProfileWidth = 80, kProfileHeight = 47, kActionTop = 659, kActionWidth = 130,
-                  kActionHeight = 35;
-constexpr int32_t kProfileX[board::kFanProfileCount] = {0, 83, 168, 253, 338};
-constexpr int32_t kUndoX = 303, kApplyX = 627, kExitX = 765;
-constexpr uint32_t kTitleFont = 18, kHelpFont = 16, kFanFont = 18, kProfileFont = 14, kCaptionFont = 14,
-                   kReadingFont = 16;
-// The curve's draggable points: round, white, light blue while the pointer is on them.
-constexpr int32_t kPointSize = 21, kPointRadius = 10;
-constexpr uint32_t kPointFill = 0xFFFFFFFF, kPointHover = 0xFFBBEBFF, kPointBorder = 0xFF1CECFE;
-constexpr uint32_t kDialFace = 0xFFE6E8EA, kDialRim = 0xFF727271;
-// The dials' arcs: from bottom left round to bottom right, a tick every tenth of the scale.
-constexpr uint32_t kDialStart = 120, kDialEnd = 420;
-// The speed dial counts hundreds of revolutions, so that its numbers fit round the face.
+// The curve editor's box and its points are pixels of the fan curve rule, at every screen size.
+constexpr int32_t kEditorWidth = 515, kEditorHeight = 266, kPointSize = 21, kPointRadius = 10;
+// The speed dial counts hundreds of revolutions, so that its numbers fit round the face; eleven numbers
+// crowd a dial this small, every other one is enough.
 constexpr int64_t kRpmPerUnit = 100;
 constexpr uint32_t kDialNumberEvery = 2;
+// Fan off is a small box, filled while ticked.
+constexpr AttributeSetRow kTickedLook[] = {Attr(1, gui::attribute::kFirstFillColour, style::kAccentFill),
+                                           Attr(1, gui::attribute::kFirstFillColour + 2, style::kDisabled),
+                                           EndSet(1)};
+constexpr AttributeSetRow kUntickedLook[] = {Attr(1, gui::attribute::kFirstFillColour, style::kClearFill),
+                                             Attr(1, gui::attribute::kFirstFillColour + 2, style::kClearFill),
+                                             EndSet(1)};
+
+CVentraPage* PageOf(const GuiItemRecord& record) {
+  return record.payload ? static_cast<CVentraPage*>(record.payload->context) : nullptr;
+}
+uint32_t ValueOf(const GuiItemRecord& record) { return record.payload ? record.payload->value : 0; }
 
 FanProfile ProfileOfWord(uint32_t word) {
   return word < board::kFanProfileCount ? FanProfile(word) : FanProfile::kStandard;
@@ -115,182 +105,153 @@ board::CurvePixels PixelsOfPoints(const std::array<int32_t, 2 * board::kCurvePoi
 
 CVentraPage::CVentraPage(gui::CGuiContext& gui, const ScreenGeometry& geometry)
     : gui_(gui), geometry_(geometry) {
-  Build();
+  host_ = std::make_unique<TreeHost>();
+  host_->gui = &gui_;
+  host_->geometry = geometry_;
+  host_->content_layer = gui_.ContentLayer();
 }
 
 CVentraPage::~CVentraPage() {
   Hide();
-  if (root_) root_->RemoveFromParent();
+  DropTree();
 }
 
-gui::CPushButtonContainer* CVentraPage::AddButton(gui::CWidget* parent, int32_t x, int32_t y, int32_t w,
-                                                  int32_t h, std::u16string_view text, uint32_t font,
-                                                  uint64_t owner_value) {
-  auto* button = new gui::CPushButtonContainer(parent);
-  AttributeList look{{a::kFontSize, uint32_t(geometry_.Y(int32_t(font)))}};
-  style::AddButtonLook(look);
-  button->SetValueType(gui::ValueType::Text);
-  look.ApplyTo(*button);
-  button->widget()->SetPosition(geometry_.X(x), geometry_.Y(y));
-  button->widget()->SetSize(geometry_.X(w), geometry_.Y(h));
-  button->SetValue(gui::TextValue(text));
-  button->label()->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-  button->SetOwnerValue(owner_value);
-  button->SetOwner(this);
-  button->widget()->SetEnabled(true);
-  button->SetState(gui::ControlState::Normal);
-  return button;
+void CVentraPage::DropTree() {
+  if (!tree_) return;
+  CurrentItemEvents().UnregisterTree(tree_.get());
+  DetachTreeWidgets(*tree_);
+  tree_.reset();
+}
+
+gui::CControlContainer* CVentraPage::Control(uint32_t id) const {
+  GuiItemNode* node = tree_ ? FindNodeById(tree_.get(), id) : nullptr;
+  return node ? node->control() : nullptr;
 }
 
 void CVentraPage::Build() {
-  root_ = new gui::CWidget(gui_.ContentLayer());
-  gui::CWidget* root = root_.get();
-  root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
-  root->SetVisible(false);
-  auto place = [&](gui::CWidget* w, const DesignBox& box) {
-    w->SetPosition(geometry_.X(box.x), geometry_.Y(box.y));
-    w->SetSize(geometry_.X(box.width), geometry_.Y(box.height));
-  };
-  auto panel = [&](gui::CWidget* parent, const DesignBox& box, uint32_t colour) {
-    auto* p = new gui::CWidget(parent);
-    place(p, box);
-    p->SetBackground(colour);
-    return p;
-  };
-  auto caption = [&](const DesignBox& box, uint32_t font, StringId text, gui::HorizontalAlign align) {
-    auto* c = new gui::CCaptionContainer(root);
-    c->SetValueType(gui::ValueType::Text);
-    AttributeList{{a::kFontSize, uint32_t(geometry_.Y(int32_t(font)))},
-                  {a::kTextColour, style::kWhite},
-                  {a::kDisabledText, style::kDisabled}}
-        .ApplyTo(*c);
-    place(c->widget(), box);
-    c->SetValue(gui::TextValue(OwnText(uint16_t(text))));
-    c->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-    c->label()->SetAlignment(align, gui::VerticalAlign::Top);
-    return c;
-  };
-  // The screen below stays in sight, dimmed, above and below the page's band.
-  panel(root, {0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, style::kBackdrop)
-      ->SetAcceptsPointer(true);
-  panel(root, kBand, palette::kPanel);
-  // The page's parts, on a sheet moved down with the band.
-  auto* sheet = new gui::CWidget(root);
-  sheet->SetPosition(0, geometry_.Y(kSheetTop));
-  sheet->SetSize(geometry_.X(kDesignWidth), geometry_.Y(int32_t(kDesignHeight) - kSheetTop));
-  root = sheet;
-  caption(kTitle, kTitleFont, StringId::VentraControl, gui::HorizontalAlign::Left);
-  caption(kHelp, kHelpFont, StringId::VentraHelp, gui::HorizontalAlign::Left);
-
-  optimize_ = AddButton(root, kOptimize.x, kOptimize.y, kOptimize.width, kOptimize.height,
-                        OwnText(uint16_t(StringId::FanOptimizeAll)), kFanFont,
-                        OwnerValue(Control::kButton, uint32_t(Button::kOptimizeAll)));
-  panel(root, kRule, style::kRule);
-  for (size_t i = 0; i < board::kFanCount; i++)
-    fans_[i].button = AddButton(root, kOptimize.x, kFanListTop + int32_t(i) * kFanButtonHeight,
-                                kOptimize.width, kFanButtonHeight, OwnText(uint16_t(kFanNames[i])), kFanFont,
-                                OwnerValue(Control::kFan, uint32_t(i)));
-  panel(root, kDivider, style::kDisabled);
-
-  mode_row_ = new gui::CWidget(root);
-  place(mode_row_, kModeRow);
-  mode_switch_ = new gui::CToggleSwitchContainer(mode_row_);
-  mode_switch_->SetValueType(gui::ValueType::Boolean);
-  // Sized first: the captions are laid out over the halves when the attributes arrive.
-  place(mode_switch_->widget(), kModeSwitch);
-  AttributeList{{a::kTextColour, style::kWhite},
-                {a::kFocusedText, style::kWhite},
-                {a::kHoverText, style::kAccent},
-                {a::kDisabledText, style::kDisabled},
-                {a::kCaptionMode, uint32_t(gui::Captions::PwmDc)}}
-      .ApplyTo(*mode_switch_);
-  mode_switch_->SetOwnerValue(OwnerValue(Control::kModeSwitch, 0));
-  mode_switch_->SetOwner(this);
-  mode_switch_->widget()->SetEnabled(true);
-
-  grid_ = new CFanGrid(root, OwnText(uint16_t(StringId::FanGridTemperature)),
-                       OwnText(uint16_t(StringId::FanGridDuty)));
-  place(grid_->widget(), kGrid);
-  for (size_t i = 0; i < board::kFanCount; i++) AddEditor(i);
-
+  DropTree();
+  // The controls report to the handler that hears the tree: the session's while one runs.
+  host_->owner = &CurrentItemEvents();
+  tree_ = BuildLayoutTree(ventra::Rows(), ventra::Sets(), geometry_, &ventra::ItemTypeOf, this);
+  if (!tree_) return;
+  tree_->has_callback = true;
+  board_table::BindButtonHandlers(*tree_);
   for (size_t i = 0; i < board::kFanProfileCount; i++)
-    profile_buttons_[i] = AddButton(root, kProfileLeft + kProfileX[i], kProfileTop, kProfileWidth,
-                                    kProfileHeight, OwnText(uint16_t(kProfileNames[i])), kProfileFont,
-                                    OwnerValue(Control::kProfile, uint32_t(kButtonProfiles[i])));
-  // Fan off: a small box that is filled while ticked.
-  fan_off_ = AddButton(root, kFanOffBox.x, kFanOffBox.y, kFanOffBox.width, kFanOffBox.height, u"",
-                       kCaptionFont, OwnerValue(Control::kButton, uint32_t(Button::kFanOff)));
-  fan_off_caption_ = caption(kFanOffCaption, kCaptionFont, StringId::FanOff, gui::HorizontalAlign::Left);
-  undo_ =
-      AddButton(root, kUndoX, kActionTop, kActionWidth, kActionHeight, OwnText(uint16_t(StringId::FanUndo)),
-                kCaptionFont, OwnerValue(Control::kButton, uint32_t(Button::kUndo)));
-  apply_ =
-      AddButton(root, kApplyX, kActionTop, kActionWidth, kActionHeight, OwnText(uint16_t(StringId::FanApply)),
-                kCaptionFont, OwnerValue(Control::kButton, uint32_t(Button::kApply)));
-  exit_ =
-      AddButton(root, kExitX, kActionTop, kActionWidth, kActionHeight, OwnText(uint16_t(StringId::ExitEsc)),
-                kCaptionFont, OwnerValue(Control::kButton, uint32_t(Button::kExit)));
+    if (GuiItemNode* node = FindNodeById(tree_.get(), ventra::kProfileRows[i]))
+      node->record->payload->value = uint32_t(kButtonProfiles[i]);
+  // The mode switch holds its value in its payload; the dials theirs.
+  if (GuiItemNode* node = FindNodeById(tree_.get(), ventra::kModeSwitch)) {
+    auto value = std::make_unique<BytePayload>();
+    value->handler = &ventra::OnModeSwitch;
+    value->context = this;
+    node->record->payload = std::move(value);
+  }
+  for (uint32_t id : {ventra::kSpeedDial, ventra::kTemperatureDial})
+    if (GuiItemNode* node = FindNodeById(tree_.get(), id)) {
+      auto value = std::make_unique<TextListPayload>();
+      value->context = this;
+      node->record->payload = std::move(value);
+    }
+  // Per fan: its button in the list, its curve editor with five points in the curve area.
+  GuiItemNode* list = FindNodeById(tree_.get(), ventra::kFanList);
+  GuiItemNode* area = FindNodeById(tree_.get(), ventra::kCurveArea);
+  auto item = [this](LayoutType layout, uint32_t type, uint32_t set, uint32_t value, ItemHandler handler,
+                     uint16_t string = StaticItemPayload::kNoString) {
+    auto node = std::make_unique<GuiItemNode>();
+    node->layout = layout;
+    node->set_key = set;
+    node->has_callback = true;
+    node->redraw = RedrawLevel::All;
+    node->record = std::make_unique<GuiItemRecord>();
+    node->record->item_type = type;
+    node->record->payload = std::make_unique<StaticItemPayload>();
+    StaticItemPayload& payload = *node->record->payload;
+    payload.string_id = string;
+    payload.value = value;
+    payload.handler = payload.second = handler;
+    payload.context = this;
+    return node;
+  };
+  for (size_t i = 0; i < board::kFanCount && list && area; i++) {
+    auto button = item(LayoutType::PushButton, item_type::kTextItem, ventra::kFanButtonSets[i], uint32_t(i),
+                       &ventra::OnFanButton, uint16_t(kFanNames[i]));
+    button->value_type = uint32_t(gui::ValueType::Text);
+    AppendChildNode(*list, std::move(button));
+    auto curve = item(LayoutType::FanCurve, ventra::kFanCurveItem, ventra::kCurveSet, uint32_t(i),
+                      &ventra::OnCurveChanged);
+    for (size_t p = 0; p < board::kCurvePoints; p++)
+      AppendChildNode(
+          *curve, item(LayoutType::PushButton, item_type::kTextItemToo, ventra::kFirstPointSet + uint32_t(p),
+                       uint32_t(i * board::kCurvePoints + p), &ventra::OnCurvePoint));
+    AppendChildNode(*area, std::move(curve));
+  }
+  if (list) ApplyAttributeSets(*list, ventra::FanSets(), geometry_);
+  if (area) ApplyAttributeSets(*area, ventra::FanSets(), geometry_);
+  ShowTree(*host_, *tree_);
+  Complete();
+}
 
-  auto dial = [&](const DesignBox& box, double full_scale) {
-    auto* face = new CDialFace(root, kDialFace, kDialRim);
-    place(face->widget(), box);
-    auto* gauge = new gui::CGaugeContainer(face->widget());
-    gauge->SetValueType(gui::ValueType::U16);
-    AttributeList{{a::kStartAngle, kDialStart}, {a::kEndAngle, kDialEnd}}.ApplyTo(*gauge);
+void CVentraPage::Complete() {
+  // What the sets do not say: the backdrop takes the pointer from the screen below, the dials' scales, the
+  // curve editors' boxes and their points, which are pixels of the fan curve rule.
+  if (gui::CControlContainer* backdrop = Control(ventra::kBackdrop))
+    backdrop->widget()->SetAcceptsPointer(true);
+  auto dial = [this](uint32_t id, double full_scale) {
+    auto* gauge = static_cast<gui::CGaugeContainer*>(Control(id));
+    if (!gauge) return gauge;
     gauge->SetFullScale(full_scale);
-    // Eleven numbers crowd a dial this small: every other one is enough.
     gauge->SetNumberEvery(kDialNumberEvery);
-    gauge->widget()->SetSize(geometry_.X(box.width), geometry_.Y(box.height));
     // The reading is written under the dial with its unit.
     gauge->valueLabel()->widget()->SetVisible(false);
     return gauge;
   };
-  speed_gauge_ = dial(kSpeedDial, kSpeedScale / kRpmPerUnit);
-  caption(kSpeedCaption, kCaptionFont, StringId::FanSpeedDial, gui::HorizontalAlign::Centre);
-  speed_reading_ = caption(kSpeedReading, kReadingFont, StringId::FanSpeedDial, gui::HorizontalAlign::Centre);
-  temperature_gauge_ = dial(kTemperatureDial, kTemperatureScale);
-  caption(kTemperatureCaption, kCaptionFont, StringId::CpuTemperatureDial, gui::HorizontalAlign::Centre);
-  temperature_reading_ =
-      caption(kTemperatureReading, kReadingFont, StringId::CpuTemperatureDial, gui::HorizontalAlign::Centre);
+  speed_gauge_ = dial(ventra::kSpeedDial, kSpeedScale / kRpmPerUnit);
+  temperature_gauge_ = dial(ventra::kTemperatureDial, kTemperatureScale);
+  optimize_ = static_cast<gui::CPushButtonContainer*>(Control(ventra::kOptimizeAll));
+  undo_ = static_cast<gui::CPushButtonContainer*>(Control(ventra::kUndo));
+  apply_ = static_cast<gui::CPushButtonContainer*>(Control(ventra::kApply));
+  exit_ = static_cast<gui::CPushButtonContainer*>(Control(ventra::kExit));
+  fan_off_ = static_cast<gui::CPushButtonContainer*>(Control(ventra::kFanOff));
+  fan_off_caption_ = static_cast<gui::CCaptionContainer*>(Control(ventra::kFanOffCaption));
+  mode_switch_ = static_cast<gui::CToggleSwitchContainer*>(Control(ventra::kModeSwitch));
+  gui::CControlContainer* row = Control(ventra::kModeRow);
+  mode_row_ = row ? row->widget() : nullptr;
+  for (size_t i = 0; i < board::kFanProfileCount; i++)
+    profile_buttons_[i] = static_cast<gui::CPushButtonContainer*>(Control(ventra::kProfileRows[i]));
+  GuiItemNode* list = FindNodeById(tree_.get(), ventra::kFanList);
+  GuiItemNode* area = FindNodeById(tree_.get(), ventra::kCurveArea);
+  GuiItemNode* button = list ? list->first_child() : nullptr;
+  GuiItemNode* curve = area ? area->first_child() : nullptr;
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    fans_[i].button = button ? static_cast<gui::CPushButtonContainer*>(button->control()) : nullptr;
+    fans_[i].editor = curve ? static_cast<gui::CFanCurveContainer*>(curve->control()) : nullptr;
+    fans_[i].curve = curve;
+    if (gui::CFanCurveContainer* editor = fans_[i].editor) {
+      editor->widget()->SetSize(kEditorWidth, kEditorHeight);
+      editor->SetBoxColours(0, 0);
+      // The editor reports the pointer's release over it, though the factory makes no input control of it.
+      editor->widget()->SetEnabled(true);
+      for (GuiItemNode* p = curve->first_child(); p; p = p->next())
+        if (gui::CControlContainer* point = p->control()) {
+          point->SetCornerRadius(kPointRadius);
+          point->SetInset(0);
+          point->widget()->SetSize(kPointSize, kPointSize);
+        }
+      editor->widget()->SetVisible(false);
+    }
+    button = button ? button->next() : nullptr;
+    curve = curve ? curve->next() : nullptr;
+  }
 }
 
-void CVentraPage::AddEditor(size_t fan) {
-  auto* editor = new gui::CFanCurveContainer(grid_->widget()->parent());
-  editor->widget()->SetPosition(geometry_.X(kEditor.x), geometry_.Y(kEditor.y));
-  editor->widget()->SetSize(kEditor.width, kEditor.height);
-  // The curve's origin is the points' centre: a point's top-left corner is its value.
-  const uint32_t origin = uint32_t(kPointSize / 2);
-  AttributeList{{a::kOriginX, origin}, {a::kOriginY, origin}}.ApplyTo(*editor);
-  editor->SetMargins(0, 0);
-  editor->SetBoxColours(0, 0);
-  editor->SetOwnerValue(OwnerValue(Control::kCurve, uint32_t(fan)));
-  editor->SetOwner(this);
-  for (size_t i = 0; i < board::kCurvePoints; i++) {
-    auto* point = new gui::CPushButtonContainer(editor->pointLayer());
-    point->SetValueType(gui::ValueType::Text);
-    AttributeList{{a::kFill, 1},
-                  {a::kBorder, 1},
-                  {gui::attribute::kReportHover, 1},
-                  {a::kFirstFillColour + 0, kPointFill},
-                  {a::kFirstFillColour + 1, style::kAccent},
-                  {a::kFirstFillColour + 2, style::kDisabled},
-                  {a::kFirstFillColour + 3, kPointHover},
-                  {a::kFirstFillColour + 4, kPointHover},
-                  {a::kFirstBorderColour + 0, kPointBorder},
-                  {a::kFirstBorderColour + 1, style::kWhite},
-                  {a::kFirstBorderColour + 3, kPointBorder},
-                  {a::kFirstBorderColour + 4, style::kWhite}}
-        .ApplyTo(*point);
-    point->SetOwnerValue(OwnerValue(Control::kPoint, uint32_t(fan * board::kCurvePoints + i)));
-    point->SetOwner(this);
-    point->SetCornerRadius(kPointRadius);
-    point->SetInset(0);
-    point->widget()->SetSize(kPointSize, kPointSize);
-    point->SetValue(gui::TextValue(u""));
-    point->widget()->SetEnabled(true);
-  }
-  editor->widget()->SetVisible(false);
-  fans_[fan].editor = editor;
+void CVentraPage::SetGridResting(bool resting) {
+  if (gui::CControlContainer* grid = Control(ventra::kGrid)) grid->widget()->SetVisible(!resting);
+  if (gui::CControlContainer* grid = Control(ventra::kGridResting)) grid->widget()->SetVisible(resting);
+}
+
+gui::CWidget* CVentraPage::root() const {
+  gui::CControlContainer* root = tree_ ? tree_->control() : nullptr;
+  return root ? root->widget() : nullptr;
 }
 
 gui::CControlContainer* CVentraPage::button(Button which) const {
@@ -357,19 +318,35 @@ void CVentraPage::LoadEditor(size_t fan, bool raise_to_minimum) {
 
 void CVentraPage::Show() {
   if (shown_) return;
+  // The screen below keeps its focus chain for when the page is left; the page's keys come through OnAction.
+  gui::CFocusManager& focus = gui_.focus();
+  saved_chain_.Take(focus);
   board::BuildFanTable();
-  if (one_page_view_) one_page_view_->RefreshFanGraph();
+  RefreshViewBelow();
+  // The page is built from its table when it first opens, and again when another language was chosen
+  // since; otherwise it comes back as it was left, its curves and readings loaded anew.
+  const char* language = engine::CurrentLanguage();
+  if (!tree_ || built_language_ != (language ? language : "")) {
+    for (Fan& fan : fans_) fan = Fan{};
+    panel_active_ = true;
+    built_language_ = language ? language : "";
+    shown_rpm_.clear();
+    shown_degrees_.clear();
+    Build();
+  }
+  if (!root()) {
+    saved_chain_.GiveBack(focus);
+    return;
+  }
   for (size_t i = 0; i < board::kFanCount; i++) {
     const board::FanCurveSet* live = board::LiveFanRecord(kFanIds[i]);
     fans_[i].mode = live ? live->mode : board::kFanMode0;
     LoadEditor(i, false);
     if (live && live->fan_off) fans_[i].editor->SetFanOff(true);
   }
-  // The screen below keeps its focus chain for when the page is left; the page's keys come through OnAction.
-  gui::CFocusManager& focus = gui_.focus();
-  saved_chain_.Take(focus);
-  root_->SetVisible(true);
-  root_->BringToFront();
+  SetGridResting(false);
+  root()->SetVisible(true);
+  root()->BringToFront();
   shown_ = true;
   gui_.application().AddPeriodicTimer(this, kSpeedRefreshMs);
   for (gui::CControlContainer* control : ChainControls())
@@ -384,7 +361,8 @@ void CVentraPage::Hide() {
   gui_.application().RemovePeriodicTimer(this);
   gui_.application().CancelPointerInput();
   fans_[fan_].editor->HidePointTooltip();
-  root_->SetVisible(false);
+  // The tree stays until the page opens again.
+  if (gui::CWidget* r = root()) r->SetVisible(false);
   shown_ = false;
   saved_chain_.GiveBack(gui_.focus());
   engine::DebugLog("Setup: Ventra page left\n");
@@ -418,52 +396,75 @@ bool CVentraPage::OnAction(gui::ActionCode action) {
   return true;
 }
 
-void CVentraPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
+void CVentraPage::OnFanItem(size_t fan, const void* data) {
+  if (!shown_ || fan >= board::kFanCount) return;
+  if (!data) return SelectFan(fan);
+  // The focus came to a fan button (1) or left it (0): on a fan button the right-hand panel rests.
+  uint32_t gained = 0;
+  std::memcpy(&gained, data, sizeof(gained));
+  SetPanelActive(gained == 0);
+}
+
+void CVentraPage::OnCurveItem(size_t fan) {
+  if (shown_ && fan == fan_) UpdateUndoApply();
+}
+
+void CVentraPage::OnPointItem(size_t index, const void* data) {
+  size_t fan = index / board::kCurvePoints, i = index % board::kCurvePoints;
+  if (!shown_ || fan != fan_ || !data) return;
+  gui::CFanCurveContainer* editor = fans_[fan].editor;
+  uint32_t left = 0;
+  std::memcpy(&left, data, sizeof(left));
+  // The pointer came over a point (0) or left it (1).
+  if (left == 0)
+    editor->ShowPointTooltip(editor->pointLayout()->point(i),
+                             gui::CFanCurveContainer::TooltipAnchor::Pointer);
+  else
+    editor->HidePointTooltip();
+}
+
+void CVentraPage::OnButtonItem(Button which) {
   if (!shown_) return;
-  auto kind = Control(owner_value >> 32);
-  auto index = uint32_t(owner_value);
-  if (kind == Control::kPoint) return OnPointEvent(index, code);
-  // The pointer moves the focus too: on a fan button the right-hand panel rests.
-  if (code == gui::owner_event::kFocusGained) return SetPanelActive(kind != Control::kFan);
-  if (kind == Control::kModeSwitch) {
-    // The switch asks for its other value; it changes only when the page binds it.
-    if (code != gui::owner_event::kChosen) return;
-    SwitchMode(!mode_switch_->on());
-    return;
+  fans_[fan_].editor->HidePointTooltip();
+  switch (which) {
+    case Button::kOptimizeAll:
+      return OptimizeAll();
+    case Button::kUndo:
+      return Undo();
+    case Button::kApply:
+      return ApplyChanges();
+    case Button::kExit:
+      return Hide();
+    case Button::kFanOff:
+      return ToggleFanOff();
   }
-  if (code != gui::owner_event::kChosen) return;
-  switch (kind) {
-    case Control::kFan:
-      if (index < board::kFanCount) SelectFan(index);
-      break;
-    case Control::kProfile:
-      if (index < board::kFanProfileCount) PressProfile(FanProfile(index));
-      break;
-    case Control::kCurve:
-      if (index == fan_) UpdateUndoApply();
-      break;
-    case Control::kButton:
-      switch (Button(index)) {
-        case Button::kOptimizeAll:
-          OptimizeAll();
-          break;
-        case Button::kUndo:
-          Undo();
-          break;
-        case Button::kApply:
-          ApplyChanges();
-          break;
-        case Button::kExit:
-          Hide();
-          break;
-        case Button::kFanOff:
-          ToggleFanOff();
-          break;
-      }
-      break;
-    default:
-      break;
+}
+
+void CVentraPage::OnProfileItem(FanProfile profile) {
+  if (!shown_ || uint32_t(profile) >= board::kFanProfileCount) return;
+  fans_[fan_].editor->HidePointTooltip();
+  PressProfile(profile);
+}
+
+void CVentraPage::OnModeItem(bool on) {
+  if (!shown_) return;
+  fans_[fan_].editor->HidePointTooltip();
+  // The refresh that brought the switch its value gave every control its plain state: the page's come back.
+  RestoreStates();
+  SwitchMode(on);
+}
+
+void CVentraPage::RestoreStates() {
+  for (size_t i = 0; i < board::kFanCount; i++) {
+    gui::CFanCurveContainer* editor = fans_[i].editor;
+    editor->SetProfile(editor->profile());
+    editor->widget()->SetVisible(i == fan_);
   }
+  bool active = panel_active_;
+  panel_active_ = !active;
+  SetPanelActive(active);
+  SetUpModeSwitch();
+  MarkSelected();
 }
 
 void CVentraPage::SelectFan(size_t fan) {
@@ -486,7 +487,16 @@ void CVentraPage::SetUpModeSwitch() {
   uint32_t mode = fans_[fan_].mode;
   bool shown = mode != board::kFanModeFixed;
   mode_row_->SetVisible(shown);
-  if (shown) mode_switch_->SetValue({uint8_t(mode == board::kFanMode0 ? 1 : 0)});
+  if (!shown) return;
+  // The switch's value is its item's: it reaches the switch through the node's redraw level.
+  GuiItemNode* node = FindNodeById(tree_.get(), ventra::kModeSwitch);
+  auto* value = node ? PayloadOf<BytePayload>(*node->record) : nullptr;
+  if (!value) return;
+  value->byte_value = mode == board::kFanMode0 ? 1 : 0;
+  node->Raise(RedrawLevel::ValueText);
+  RefreshItemTree(*host_, *node);
+  // The refresh gave the switch its plain state.
+  SetEnabled(mode_switch_, panel_active_);
 }
 
 void CVentraPage::UpdateFanOffOption() {
@@ -499,9 +509,9 @@ void CVentraPage::UpdateFanOffOption() {
   fan_off_caption_->SetState(enabled ? gui::ControlState::Normal : gui::ControlState::Disabled);
   fan_off_caption_->UpdateStateLook();
   // Ticked shows as a filled box.
-  AttributeList{{a::kFirstFillColour + 0, fan_off_ticked_ ? style::kAccentFill : style::kClearFill},
-                {a::kFirstFillColour + 2, fan_off_ticked_ ? style::kDisabled : style::kClearFill}}
-      .ApplyTo(*fan_off_);
+  AttributeList look;
+  BuildAttributeList(look, fan_off_ticked_ ? std::span(kTickedLook) : std::span(kUntickedLook), geometry_);
+  fan_off_->ApplyAttributes(look.entries());
   fan_off_->UpdateStateLook();
 }
 
@@ -605,6 +615,12 @@ void CVentraPage::FocusControl(gui::CControlContainer* control) {
   for (const Fan& f : fans_) on_fan = on_fan || f.button == control;
   SetPanelActive(!on_fan);
   gui_.focus().SetFocus(control->widget());
+  // A focused curve point shows its values under it.
+  gui::CFanCurveContainer* editor = fans_[fan_].editor;
+  if (control->widget()->parent() == editor->pointLayer())
+    editor->ShowPointTooltip(control->widget(), gui::CFanCurveContainer::TooltipAnchor::Point);
+  else
+    editor->HidePointTooltip();
   if (focused() == control) engine::DebugLog("Setup: Ventra focus %a\n", FocusName(control).c_str());
 }
 
@@ -644,30 +660,7 @@ void CVentraPage::SetPanelActive(bool active) {
   SetEnabled(undo_, active && undo_apply_enabled_);
   SetEnabled(apply_, active && undo_apply_enabled_);
   UpdateFanOffOption();
-  grid_->SetResting(!active);
-}
-
-void CVentraPage::OnPointEvent(uint32_t index, uint32_t code) {
-  size_t fan = index / board::kCurvePoints, i = index % board::kCurvePoints;
-  if (fan != fan_) return;
-  gui::CFanCurveContainer* editor = fans_[fan].editor;
-  gui::CWidget* point = editor->pointLayout()->point(i);
-  using Anchor = gui::CFanCurveContainer::TooltipAnchor;
-  switch (code) {
-    case gui::owner_event::kPointerIntoButton:
-      editor->ShowPointTooltip(point, Anchor::Pointer);
-      break;
-    case gui::owner_event::kFocusGained:
-      SetPanelActive(true);
-      editor->ShowPointTooltip(point, Anchor::Point);
-      break;
-    case gui::owner_event::kPointerOutOfButton:
-    case gui::owner_event::kFocusLost:
-      editor->HidePointTooltip();
-      break;
-    default:
-      break;
-  }
+  SetGridResting(!active);
 }
 
 void CVentraPage::PressProfile(FanProfile profile) {
@@ -725,7 +718,7 @@ void CVentraPage::ApplyCurrentFan() {
   std::array<uint32_t, 2 * board::kCurvePoints> points = EditedPoints();
   editor->widget()->RequestRender();
   board::ApplyFanMode(kFanIds[fan_], profile_, points.data(), fans_[fan_].mode, editor->fanOff() ? 1 : 0);
-  if (one_page_view_) one_page_view_->RefreshFanGraph();
+  RefreshViewBelow();
   engine::DebugLog("Setup: Ventra applied profile %d to fan %d\n", int(profile_), int(kFanIds[fan_]));
   LogCurves();
   Tick();
@@ -763,8 +756,18 @@ void CVentraPage::OptimizeAll() {
     LoadEditor(i, true);
     if (live->fan_off) fans_[i].editor->SetFanOff(true);
   }
+  RefreshViewBelow();
   engine::DebugLog("Setup: Ventra optimized all fans\n");
   SelectFan(fan_);
+}
+
+void CVentraPage::RefreshViewBelow() {
+  if (!one_page_view_) return;
+  one_page_view_->RefreshFanGraph();
+  const board::FanCurveSet* cpu = board::LiveFanRecord(kFanIds[0]);
+  const board::FanCurveSet* chassis = board::LiveFanRecord(kFanIds[1]);
+  engine::DebugLog("Setup: Ventra refreshed the one-page view, profiles %d/%d\n",
+                   cpu ? int(cpu->profile) : -1, chassis ? int(chassis->profile) : -1);
 }
 
 void CVentraPage::Tick() {
@@ -783,22 +786,73 @@ void CVentraPage::Tick() {
   };
   uint16_t speed = clamp(rpm / kRpmPerUnit, kSpeedScale / kRpmPerUnit),
            degrees = clamp(celsius, kTemperatureScale);
-  auto show = [](gui::CGaugeContainer* gauge, uint16_t value) {
+  // A reading reaches the screen through its node's redraw level: the dials' values in their payloads,
+  // the texts in the program's strings.
+  auto show = [this](uint32_t id, gui::CGaugeContainer* gauge, uint16_t value) {
+    GuiItemNode* node = tree_ ? FindNodeById(tree_.get(), id) : nullptr;
+    auto* dial = node ? PayloadOf<TextListPayload>(*node->record) : nullptr;
+    if (!dial || !gauge) return;
     const std::vector<uint8_t>& now = gauge->value();
-    if (now.size() != sizeof(uint16_t) || platform::ByteReader(now).U16() != value)
-      gauge->SetValue({uint8_t(value), uint8_t(value >> 8)});
+    if (now.size() == sizeof(uint16_t) && platform::ByteReader(now).U16() == value) return;
+    dial->current = value;
+    node->Raise(RedrawLevel::ValueText);
+    RefreshItemTree(*host_, *node);
   };
-  show(speed_gauge_, speed);
-  show(temperature_gauge_, degrees);
+  show(ventra::kSpeedDial, speed_gauge_, speed);
+  show(ventra::kTemperatureDial, temperature_gauge_, degrees);
+  auto write = [this](uint32_t id, StringId string, const std::u16string& text) {
+    (void)engine::SetTokenAllLanguages(engine::kOwnPackage, efi::StringId(string),
+                                       reinterpret_cast<const efi::Char16*>(text.c_str()));
+    if (GuiItemNode* node = tree_ ? FindNodeById(tree_.get(), id) : nullptr) {
+      node->Raise(RedrawLevel::ValueText);
+      RefreshItemTree(*host_, *node);
+    }
+  };
   // The texts change only with the reading: an unchanged one repaints nothing.
   std::u16string rpm_text = rpm > 0 ? gui::SignedToDecimal(rpm) + u" RPM" : u"N/A";
   std::u16string degrees_text = gui::SignedToDecimal(celsius) + u"\u00B0C";
   if (rpm_text != shown_rpm_) {
-    speed_reading_->SetValue(gui::TextValue(shown_rpm_ = rpm_text));
+    write(ventra::kSpeedReading, StringId::FanSpeedReading, shown_rpm_ = rpm_text);
     engine::DebugLog("Setup: Ventra fan %d reads %d RPM\n", int(kFanIds[fan_]), int(rpm));
   }
   if (degrees_text != shown_degrees_)
-    temperature_reading_->SetValue(gui::TextValue(shown_degrees_ = degrees_text));
+    write(ventra::kTemperatureReading, StringId::CpuTemperatureReading, shown_degrees_ = degrees_text);
 }
 
 }  // namespace frontend
+
+namespace frontend::ventra {
+
+void OnOptimizeAll(GuiItemRecord& record, const void*) {
+  if (CVentraPage* page = PageOf(record)) page->OnButtonItem(CVentraPage::Button::kOptimizeAll);
+}
+void OnModeSwitch(GuiItemRecord& record, const void*) {
+  const BytePayload* value = PayloadOf<BytePayload>(record);
+  if (CVentraPage* page = PageOf(record); page && value) page->OnModeItem(value->byte_value != 0);
+}
+void OnProfileButton(GuiItemRecord& record, const void*) {
+  if (CVentraPage* page = PageOf(record)) page->OnProfileItem(board::FanProfile(ValueOf(record)));
+}
+void OnFanOff(GuiItemRecord& record, const void*) {
+  if (CVentraPage* page = PageOf(record)) page->OnButtonItem(CVentraPage::Button::kFanOff);
+}
+void OnUndo(GuiItemRecord& record, const void*) {
+  if (CVentraPage* page = PageOf(record)) page->OnButtonItem(CVentraPage::Button::kUndo);
+}
+void OnApply(GuiItemRecord& record, const void*) {
+  if (CVentraPage* page = PageOf(record)) page->OnButtonItem(CVentraPage::Button::kApply);
+}
+void OnExit(GuiItemRecord& record, const void*) {
+  if (CVentraPage* page = PageOf(record)) page->OnButtonItem(CVentraPage::Button::kExit);
+}
+void OnFanButton(GuiItemRecord& record, const void* data) {
+  if (CVentraPage* page = PageOf(record)) page->OnFanItem(ValueOf(record), data);
+}
+void OnCurveChanged(GuiItemRecord& record, const void*) {
+  if (CVentraPage* page = PageOf(record)) page->OnCurveItem(ValueOf(record));
+}
+void OnCurvePoint(GuiItemRecord& record, const void* data) {
+  if (CVentraPage* page = PageOf(record)) page->OnPointItem(ValueOf(record), data);
+}
+
+}  // namespace frontend::ventra

@@ -9,9 +9,15 @@
 // Tab, Down and Right go to the next control that can be pressed now, Shift+Tab, Up and Left to the one
 // before, both round the ends, and Enter presses the focused one. While a fan button has the focus the
 // right-hand panel rests, as it does with the pointer. F6 or Esc leave the page.
+//
+// The page is its layout table (ventra_table.h) built into an item tree, with a button and a curve editor
+// per fan added to it, and shown through the widget factory; its controls report to the item event handler,
+// whose rows' handlers call the page. The readings, the dials and the mode switch reach the screen through
+// their nodes' redraw levels. What the fan model computes (the curves as pixels, the points) the page sets.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,10 +39,11 @@ class CToggleSwitchContainer;
 
 namespace frontend {
 
-class CFanGrid;
 class COnePageView;
+class GuiItemNode;
+struct TreeHost;
 
-class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner {
+class CVentraPage final : public gui::IPeriodicTimer {
  public:
   static constexpr uint32_t kSpeedRefreshMs = 1000;
   // The dials' full scales: revolutions per minute and degrees.
@@ -56,7 +63,16 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   // The page's keys while it is shown; false for a key it leaves alone.
   bool OnAction(gui::ActionCode action);
   void Tick() override;
-  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
+
+  // What the page's items report, through their rows' handlers: a fan button activated (no data) or its
+  // focus gained or lost, the curve changed by the pointer, the pointer over a curve point or off it, a
+  // button, a profile button, the mode switch's new value.
+  void OnFanItem(size_t fan, const void* data);
+  void OnCurveItem(size_t fan);
+  void OnPointItem(size_t index, const void* data);
+  void OnButtonItem(Button which);
+  void OnProfileItem(board::FanProfile profile);
+  void OnModeItem(bool on);
 
   // What the page shows, for tests and the scenarios' log.
   size_t fan() const { return fan_; }
@@ -87,20 +103,23 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   std::array<uint32_t, 2 * board::kCurvePoints> EditedPoints() const;
 
  private:
-  // Owner value 0 means "no owner" to the controls: the kinds start at 1.
-  enum class Control : uint32_t { kButton = 1, kFan, kProfile, kCurve, kModeSwitch, kPoint };
-  static uint64_t OwnerValue(Control kind, uint32_t index) { return uint64_t(kind) << 32 | index; }
-
   struct Fan {
     gui::CPushButtonContainer* button = nullptr;
     gui::CFanCurveContainer* editor = nullptr;
+    GuiItemNode* curve = nullptr;
     uint32_t mode = board::kFanMode0;
   };
 
+  // Builds the page's tree from its table, with a button and a curve editor per fan, and shows it.
   void Build();
-  gui::CPushButtonContainer* AddButton(gui::CWidget* parent, int32_t x, int32_t y, int32_t w, int32_t h,
-                                       std::u16string_view text, uint32_t font, uint64_t owner_value);
-  void AddEditor(size_t fan);
+  // What the sets do not say (the dials' scales, the curve editors' pixel boxes), and the controls found.
+  void Complete();
+  void DropTree();
+  gui::CControlContainer* Control(uint32_t row_id) const;
+  gui::CWidget* root() const;
+  void SetGridResting(bool resting);
+  // After a refresh of the whole tree: the page's own states and looks again.
+  void RestoreStates();
   // The editor takes the fan's live record (raised to its minimums when asked) as pixels.
   void LoadEditor(size_t fan, bool raise_to_minimum);
   void SelectFan(size_t fan);
@@ -120,7 +139,6 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   // The control's name in the log.
   std::string FocusName(gui::CControlContainer* control) const;
   void SetPanelActive(bool active);
-  void OnPointEvent(uint32_t index, uint32_t code);
 
   void PressProfile(board::FanProfile profile);
   void SwitchMode(bool on);
@@ -129,11 +147,14 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   void ApplyChanges();
   void Undo();
   void OptimizeAll();
+  // The view below shows the fans' profiles and curves as they are now.
+  void RefreshViewBelow();
   void LogCurves() const;
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
-  gui::CRefPtr<gui::CWidget> root_;
+  std::unique_ptr<TreeHost> host_;
+  std::unique_ptr<GuiItemNode> tree_;
   Fan fans_[board::kFanCount];
   gui::CPushButtonContainer* profile_buttons_[board::kFanProfileCount] = {};
   gui::CPushButtonContainer* optimize_ = nullptr;
@@ -144,11 +165,8 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   gui::CCaptionContainer* fan_off_caption_ = nullptr;
   gui::CToggleSwitchContainer* mode_switch_ = nullptr;
   gui::CWidget* mode_row_ = nullptr;
-  CFanGrid* grid_ = nullptr;
   gui::CGaugeContainer* speed_gauge_ = nullptr;
   gui::CGaugeContainer* temperature_gauge_ = nullptr;
-  gui::CCaptionContainer* speed_reading_ = nullptr;
-  gui::CCaptionContainer* temperature_reading_ = nullptr;
   std::u16string shown_rpm_, shown_degrees_;
   // The focus chain of the screen below, given back when the page is left.
   gui::CSavedFocusChain saved_chain_;
@@ -156,6 +174,8 @@ class CVentraPage final : public gui::IPeriodicTimer, public gui::IControlOwner 
   board::FanProfile profile_ = board::FanProfile::kStandard;  // the current fan's
   bool fan_off_ticked_ = false, undo_apply_enabled_ = false, panel_active_ = true;
   bool shown_ = false;
+  // The language the page's tree was built in.
+  std::string built_language_;
   COnePageView* one_page_view_ = nullptr;
 };
 

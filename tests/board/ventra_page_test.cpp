@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "engine/hii/strings.h"
 #include "frontend/screens/ventra_page.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "gui/toolkit/render/compositor.h"
@@ -163,6 +164,48 @@ class VentraPage : public BoardScreens {
   board_test::RecordingMonitor monitor_;
 };
 
+// The page comes up in the language chosen since it was built, and every button reads whole: the two fans
+// are told apart, and no profile or action caption runs past its button, in English and in French.
+TEST_F(VentraPage, ComesUpInTheChosenLanguageWithEveryButtonReadingWhole) {
+  using Button = frontend::CVentraPage::Button;
+  auto text = [](gui::CControlContainer* c) {
+    return static_cast<gui::CPushButtonContainer*>(c)->label()->text();
+  };
+  std::filesystem::create_directories("board");
+  for (const char* language : {"fr-FR", "en-US"}) {
+    engine::SetCurrentLanguage(language);
+    keys_.Press(efi::scan::kF6);
+    Passes(2);
+    ASSERT_TRUE(page().shown()) << language;
+    std::vector<gui::CControlContainer*> buttons = {
+        page().button(Button::kOptimizeAll), page().fan_button(0),          page().fan_button(1),
+        page().button(Button::kUndo),        page().button(Button::kApply), page().button(Button::kExit)};
+    for (fb::FanProfile p : {fb::FanProfile::kStandard, fb::FanProfile::kSilent, fb::FanProfile::kTurbo,
+                             fb::FanProfile::kFullSpeed, fb::FanProfile::kManual})
+      buttons.push_back(page().profile_button(p));
+    for (gui::CControlContainer* c : buttons) {
+      auto* button = static_cast<gui::CPushButtonContainer*>(c);
+      const std::u16string caption = text(c);
+      EXPECT_FALSE(caption.empty()) << language;
+      // Clear of the button's frame on both sides.
+      constexpr int32_t kClearOfFrame = 2;
+      EXPECT_LE(button->label()->SingleLineWidth() + 2 * kClearOfFrame, button->widget()->width())
+          << language << ": " << std::string(caption.begin(), caption.end());
+    }
+    EXPECT_NE(text(page().fan_button(0)), text(page().fan_button(1))) << language;
+    if (std::string_view(language) == "fr-FR") {
+      EXPECT_EQ(text(page().button(Button::kApply)), u"Appliquer");
+      EXPECT_EQ(text(page().profile_button(fb::FanProfile::kSilent)), u"Silencieux");
+    } else {
+      EXPECT_EQ(text(page().button(Button::kApply)), u"Apply");
+    }
+    display_.SavePng(std::string("board/ventra_page_") + language + ".png");
+    keys_.Press(efi::scan::kEsc);
+    Passes(2);
+    ASSERT_FALSE(page().shown());
+  }
+}
+
 TEST_F(VentraPage, FullSpeedOnTheChassisFanIsFiveWritesAndStaysInVentra) {
   auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
   ventra[fb::ventra::kFanStride + fb::ventra::kProfile] = 1;  // Silent
@@ -225,12 +268,15 @@ TEST_F(VentraPage, TheViewBelowShowsTheProfileTheFanPageApplied) {
   EXPECT_EQ(profile(), uint32_t(fb::FanProfile::kFullSpeed));
   std::filesystem::create_directories("board");
   display_.SavePng("board/view_after_fan_page.png");
-  // Optimize All rebuilds the table from what the board's tuning left: here the CPU fan on Silent.
+  // Optimize All rebuilds the table from what the board's tuning left while the page was up: here the CPU
+  // fan on Silent.
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(page().shown());
   auto& ventra = board_test::CachedVariables::Map()[u"Ventra"];
   ventra[fb::ventra::kMode] = fb::ventra::kMode0Template;
   ventra[fb::ventra::kProfile] = uint8_t(fb::FanProfile::kSilent);
-  keys_.Press(efi::scan::kF6);
-  Passes(2);
+  ASSERT_NE(profile(), uint32_t(fb::FanProfile::kSilent));
   Click(page().button(frontend::CVentraPage::Button::kOptimizeAll));
   keys_.Press(efi::scan::kEsc);
   Passes(2);

@@ -219,6 +219,41 @@ class FanCurve(unittest.TestCase):
             click_until(m, CHASSIS_FAN_BUTTON, "Setup: Ventra fan 15 chosen")
             self.assertEqual(int(m.wait_log("Setup: Ventra fan 15 reads ").split()[0]), rpm)
             settled_shot(m, "board_ventra_after_reset.png")
+# The one-page view's fan panel: the CPU fan's profile value, and the graph of the fans' curves; its
+# Information panel, which the fan page covers and which stays as it was.
+VIEW_CPU_PROFILE = (306, 482, 476, 508)
+VIEW_FAN_GRAPH = (492, 470, 728, 582)
+VIEW_INFORMATION = (20, 90, 340, 220)
+
+
+class FanPageUnderView(unittest.TestCase):
+    def test_the_view_below_shows_the_profile_and_curve_the_fan_page_applied(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine() as m:
+            enter_setup(m)
+            press_until(m, "f7", "Setup: one-page view shown")
+            entered = m.screenshot()
+            view = screen_until(m, "board_view_before_fan_page.png",
+                                lambda shot: box_differs(entered, shot, VIEW_FAN_GRAPH))
+            # The fan page over the view opens on the CPU fan, its profile's button focused: on to Full Speed.
+            press_until(m, "f6", "Setup: Ventra page shown")
+            for name in ("Silent", "Turbo", "Full Speed"):
+                focus(m, "right", name)
+            # Applied at once, and the view below refreshed with it.
+            press_once(m, "ret", "Setup: Ventra refreshed the one-page view, profiles 4/")
+            m.wait_log("Setup: Ventra applied profile 4 to fan 14")
+            settled_shot(m, "board_ventra_full_speed.png")
+            step(m, "esc", "Setup: Ventra page left")
+            # The view is in sight again, and shows the profile's name and its curve as the page applied them.
+            after = screen_until(m, "board_view_after_fan_page.png",
+                                 lambda shot: not box_differs(view, shot, VIEW_INFORMATION)
+                                 and box_differs(view, shot, VIEW_CPU_PROFILE)
+                                 and box_differs(view, shot, VIEW_FAN_GRAPH))
+            self.assertFalse(box_differs(view, after, VIEW_INFORMATION), "the fan page is still up")
+            self.assertTrue(box_differs(view, after, VIEW_CPU_PROFILE), "the profile's name stayed")
+            self.assertTrue(box_differs(view, after, VIEW_FAN_GRAPH), "the fan graph stayed")
+
+
 # The Advanced frame's tab bar ends at 104, the selected tab's marker just above; the fan page's band, of the
 # panel colour, starts there.
 TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 102, 110, (0x15, 0x1B, 0x22)

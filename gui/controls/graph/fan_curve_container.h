@@ -48,6 +48,8 @@ class CFanCurveContainer : public CControlContainer {
   // The lines drawn last: the committed curve, then the live one (Manual) or the profile's curve.
   const std::vector<std::vector<std::pair<int32_t, int32_t>>>& drawn() const { return drawn_; }
 
+  // The points made for the editor's children go on the point layer.
+  CWidget* ChildHost() const override { return layer_.get(); }
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
   void Draw(cairo_t* canvas) override;
   void OnRelease(const PointerArgs& at) override;
