@@ -89,7 +89,7 @@ constexpr uint32_t kLeft = uint32_t(gui::HorizontalAlign::Left),
                    kRight = uint32_t(gui::HorizontalAlign::Right), kTop = uint32_t(gui::VerticalAlign::Top);
 
 // The look of the page's push buttons: white text and frame, the accent fill when focused.
-constexpr board_table::Rows<17> ButtonLook(uint32_t key) {
+constexpr std::array<AttributeSetRow, 17> ButtonLook(uint32_t key) {
   return {Attr(key, code::kTextColour, style::kWhite),
           Attr(key, code::kHoverText, style::kAccent),
           Attr(key, code::kFocusedText, style::kOnAccent),
@@ -109,78 +109,102 @@ constexpr board_table::Rows<17> ButtonLook(uint32_t key) {
           Attr(key, code::kFillHoverFocused, style::kAccentFill)};
 }
 // A text button: its box, text size, a centred caption and the button look.
-constexpr auto Button(uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h, uint32_t font) {
-  return Join(Box(key, x, y, w, h), One(key, code::kFontSize, font), One(key, a::kCaptionAlign, kCentre),
-              One(key, a::kCaptionVerticalAlign, kCentre), ButtonLook(key), End(key));
+template <size_t N>
+constexpr void AddButton(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h,
+                         uint32_t font) {
+  AddBox(t, key, x, y, w, h);
+  t.Add(Attr(key, code::kFontSize, font))
+      .Add(Attr(key, a::kCaptionAlign, kCentre))
+      .Add(Attr(key, a::kCaptionVerticalAlign, kCentre))
+      .Add(ButtonLook(key))
+      .Add(EndSet(key));
 }
 // A caption: its box, text size and colour, its alignment.
-constexpr auto Caption(uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h, uint32_t font,
-                       uint32_t colour, uint32_t align) {
-  return Join(Box(key, x, y, w, h), One(key, code::kFontSize, font), One(key, code::kTextColour, colour),
-              One(key, code::kDisabledText, style::kDisabled), One(key, a::kTextAlignment, align),
-              One(key, gui::CCaptionContainer::kVerticalAlignment, kTop), End(key));
+template <size_t N>
+constexpr void AddCaption(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h,
+                          uint32_t font, uint32_t colour, uint32_t align) {
+  AddBox(t, key, x, y, w, h);
+  t.Add(Attr(key, code::kFontSize, font))
+      .Add(Attr(key, code::kTextColour, colour))
+      .Add(Attr(key, code::kDisabledText, style::kDisabled))
+      .Add(Attr(key, a::kTextAlignment, align))
+      .Add(Attr(key, gui::CCaptionContainer::kVerticalAlignment, kTop))
+      .Add(EndSet(key));
 }
-constexpr auto Panel(uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h) {
-  return Join(Box(key, x, y, w, h), One(key, code::kPageNavigation, kPassKeysUp), End(key));
+template <size_t N>
+constexpr void AddPanel(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h) {
+  AddBox(t, key, x, y, w, h);
+  t.Add(Attr(key, code::kPageNavigation, kPassKeysUp)).Add(EndSet(key));
 }
-constexpr auto Dial(uint32_t key, int32_t x, int32_t y) {
-  return Join(Box(key, x, y, 150, 130), One(key, a::kStartAngle, kDialStart),
-              One(key, a::kEndAngle, kDialEnd), End(key));
+template <size_t N>
+constexpr void AddDial(SetTable<N>& t, uint32_t key, int32_t x, int32_t y) {
+  AddBox(t, key, x, y, 150, 130);
+  t.Add(Attr(key, a::kStartAngle, kDialStart)).Add(Attr(key, a::kEndAngle, kDialEnd)).Add(EndSet(key));
 }
 
 constexpr auto kSets = [] {
   SetTable<520> t;
-  t.Add(Panel(43008, 0, 0, 1024, 768));
+  AddPanel(t, 43008, 0, 0, 1024, 768);
   // The screen below stays in sight, dimmed (black at 70 of 255 as the fill's own alpha: the whole layer is
   // not blended again).
-  t.Add(Box(43009, 0, 0, 1024, 768)).Add(One(43009, code::kBackground, style::kBackdrop)).Add(End(43009));
-  t.Add(Box(43010, 0, kFrameTabBarBottom, 1024, kFrameLegendTop - kFrameTabBarBottom))
-      .Add(One(43010, code::kBackground, palette::kPanel))
-      .Add(End(43010));
-  t.Add(Box(43011, 304, Y(233), 546, 289)).Add(Picture(43011, kGridPicture)).Add(End(43011));
-  t.Add(Box(43012, 304, Y(233), 546, 289)).Add(Picture(43012, kRestingGridPicture)).Add(End(43012));
-  t.Add(Caption(43083, 130, Y(100), 400, 24, 18, style::kWhite, kLeft));
-  t.Add(Caption(43084, 130, Y(125), 761, 66, 16, style::kWhite, kLeft));
+  AddBox(t, 43009, 0, 0, 1024, 768);
+  t.Add(Attr(43009, code::kBackground, style::kBackdrop)).Add(EndSet(43009));
+  AddBox(t, 43010, 0, kFrameTabBarBottom, 1024, kFrameLegendTop - kFrameTabBarBottom);
+  t.Add(Attr(43010, code::kBackground, palette::kPanel)).Add(EndSet(43010));
+  AddBox(t, 43011, 304, Y(233), 546, 289);
+  AddPicture(t, 43011, kGridPicture);
+  t.Add(EndSet(43011));
+  AddBox(t, 43012, 304, Y(233), 546, 289);
+  AddPicture(t, 43012, kRestingGridPicture);
+  t.Add(EndSet(43012));
+  AddCaption(t, 43083, 130, Y(100), 400, 24, 18, style::kWhite, kLeft);
+  AddCaption(t, 43084, 130, Y(125), 761, 66, 16, style::kWhite, kLeft);
   // The fan list reaches left of its design place (133, 128 wide) up to the divider: a fan's name in a
   // longer language ("VENTILATEUR CHA1") reads whole, so that the two fans are told apart.
-  t.Add(Panel(43013, 83, Y(239), 178, 332));
-  t.Add(Button(43015, 0, 0, 178, 30, 18));
-  t.Add(Box(43016, 0, 30, 178, 10)).Add(One(43016, code::kTextColour, style::kRule)).Add(End(43016));
+  AddPanel(t, 43013, 83, Y(239), 178, 332);
+  AddButton(t, 43015, 0, 0, 178, 30, 18);
+  AddBox(t, 43016, 0, 30, 178, 10);
+  t.Add(Attr(43016, code::kTextColour, style::kRule)).Add(EndSet(43016));
   // The fans' list: a panel whose buttons lie one under the other (a list would walk them by itself).
-  t.Add(Panel(43014, 0, 45, 178, 332));
-  t.Add(Box(43018, 269, Y(230), 2, 390)).Add(One(43018, code::kBackground, style::kDisabled)).Add(End(43018));
-  t.Add(Panel(43019, 331, Y(197), 496, 37));
-  t.Add(Box(43020, 303, 8, 188, 25))
-      .Add(One(43020, code::kTextColour, style::kWhite))
-      .Add(One(43020, code::kFocusedText, style::kWhite))
-      .Add(One(43020, code::kHoverText, style::kAccent))
-      .Add(One(43020, code::kDisabledText, style::kDisabled))
-      .Add(One(43020, a::kCaptionMode, uint32_t(gui::Captions::PwmDc)))
-      .Add(End(43020));
-  t.Add(Panel(43021, 325, Y(244), 515, 266));
-  t.Add(Panel(43022, 285, Y(555), 739, 149));
-  t.Add(Panel(43023, 4, 4, 700, 85));
+  AddPanel(t, 43014, 0, 45, 178, 332);
+  AddBox(t, 43018, 269, Y(230), 2, 390);
+  t.Add(Attr(43018, code::kBackground, style::kDisabled)).Add(EndSet(43018));
+  AddPanel(t, 43019, 331, Y(197), 496, 37);
+  AddBox(t, 43020, 303, 8, 188, 25);
+  t.Add(Attr(43020, code::kTextColour, style::kWhite))
+      .Add(Attr(43020, code::kFocusedText, style::kWhite))
+      .Add(Attr(43020, code::kHoverText, style::kAccent))
+      .Add(Attr(43020, code::kDisabledText, style::kDisabled))
+      .Add(Attr(43020, a::kCaptionMode, uint32_t(gui::Captions::PwmDc)))
+      .Add(EndSet(43020));
+  AddPanel(t, 43021, 325, Y(244), 515, 266);
+  AddPanel(t, 43022, 285, Y(555), 739, 149);
+  AddPanel(t, 43023, 4, 4, 700, 85);
   constexpr int32_t kProfileX[] = {0, 83, 168, 253, 338};
   for (size_t i = 0; i < std::size(kProfileX); i++)
-    t.Add(Button(43025 + uint32_t(i), kProfileX[i], 11, 80, 47, 14));
+    AddButton(t, 43025 + uint32_t(i), kProfileX[i], 11, 80, 47, 14);
   // Fan off: a small box, filled while ticked.
-  t.Add(Button(43030, 476, 36, 18, 18, 14));
-  t.Add(Caption(43031, 504, 34, 220, 22, 14, style::kWhite, kLeft));
-  t.Add(Panel(43032, 4, 85, 711, 64));
-  t.Add(Button(43033, 14, 19, 130, 35, 14));
-  t.Add(Button(43080, 338, 19, 130, 35, 14));
-  t.Add(Button(43082, 476, 19, 130, 35, 14));
+  AddButton(t, 43030, 476, 36, 18, 18, 14);
+  AddCaption(t, 43031, 504, 34, 220, 22, 14, style::kWhite, kLeft);
+  AddPanel(t, 43032, 4, 85, 711, 64);
+  AddButton(t, 43033, 14, 19, 130, 35, 14);
+  AddButton(t, 43080, 338, 19, 130, 35, 14);
+  AddButton(t, 43082, 476, 19, 130, 35, 14);
   // The grid's axis names: duty above its numbers on the left, degrees at the right end of the box's foot.
-  t.Add(Caption(43090, 304 + 31, Y(233), 247, 16, 12, kGreyText, kLeft));
-  t.Add(Caption(43091, 304 + 31 + 247, Y(233 + 284), 247, 16, 12, kGreyText, kRight));
-  t.Add(Caption(43092, 856, Y(218), 160, 20, 14, style::kWhite, kCentre));
-  t.Add(Box(43093, 863, Y(238), 150, 130)).Add(Picture(43093, kDialFacePicture)).Add(End(43093));
-  t.Add(Dial(43094, 863, Y(238)));
-  t.Add(Caption(43095, 856, Y(368), 160, 24, 16, style::kWhite, kCentre));
-  t.Add(Caption(43096, 856, Y(400), 160, 20, 14, style::kWhite, kCentre));
-  t.Add(Box(43097, 863, Y(420), 150, 130)).Add(Picture(43097, kDialFacePicture)).Add(End(43097));
-  t.Add(Dial(43098, 863, Y(420)));
-  t.Add(Caption(43099, 856, Y(550), 160, 24, 16, style::kWhite, kCentre));
+  AddCaption(t, 43090, 304 + 31, Y(233), 247, 16, 12, kGreyText, kLeft);
+  AddCaption(t, 43091, 304 + 31 + 247, Y(233 + 284), 247, 16, 12, kGreyText, kRight);
+  AddCaption(t, 43092, 856, Y(218), 160, 20, 14, style::kWhite, kCentre);
+  AddBox(t, 43093, 863, Y(238), 150, 130);
+  AddPicture(t, 43093, kDialFacePicture);
+  t.Add(EndSet(43093));
+  AddDial(t, 43094, 863, Y(238));
+  AddCaption(t, 43095, 856, Y(368), 160, 24, 16, style::kWhite, kCentre);
+  AddCaption(t, 43096, 856, Y(400), 160, 20, 14, style::kWhite, kCentre);
+  AddBox(t, 43097, 863, Y(420), 150, 130);
+  AddPicture(t, 43097, kDialFacePicture);
+  t.Add(EndSet(43097));
+  AddDial(t, 43098, 863, Y(420));
+  AddCaption(t, 43099, 856, Y(550), 160, 24, 16, style::kWhite, kCentre);
   t.Add(kEndOfSets);
   return t;
 }();
@@ -194,17 +218,18 @@ constexpr auto kFanSets = [] {
   SetTable<160> t;
   for (size_t i = 0; i < std::size(kFanButtonSets); i++) {
     const uint32_t key = kFanButtonSets[i];
-    t.Add(Box(key, 0, int32_t(29 * i), 178, 29)).Add(One(key, code::kFontSize, 18));
-    t.Add(One(key, a::kCaptionAlign, kCentre)).Add(One(key, a::kCaptionVerticalAlign, kCentre));
-    t.Add(ButtonLook(key)).Add(End(key));
+    AddBox(t, key, 0, int32_t(29 * i), 178, 29);
+    t.Add(Attr(key, code::kFontSize, 18));
+    t.Add(Attr(key, a::kCaptionAlign, kCentre)).Add(Attr(key, a::kCaptionVerticalAlign, kCentre));
+    t.Add(ButtonLook(key)).Add(EndSet(key));
   }
-  t.Add(One(kCurveSet, a::kOriginX, kPointHalf))
-      .Add(One(kCurveSet, a::kOriginY, kPointHalf))
-      .Add(One(kCurveSet, code::kHorizontalMargin, 0))
-      .Add(One(kCurveSet, code::kVerticalMargin, 0))
-      .Add(End(kCurveSet));
+  t.Add(Attr(kCurveSet, a::kOriginX, kPointHalf))
+      .Add(Attr(kCurveSet, a::kOriginY, kPointHalf))
+      .Add(Attr(kCurveSet, code::kHorizontalMargin, 0))
+      .Add(Attr(kCurveSet, code::kVerticalMargin, 0))
+      .Add(EndSet(kCurveSet));
   for (uint32_t key = kFirstPointSet; key < kFirstPointSet + 5; key++)
-    t.Add(board_table::Rows<13>{
+    t.Add(std::array<AttributeSetRow, 13>{
         Attr(key, code::kFill, 1), Attr(key, code::kBorder, 1), Attr(key, a::kReportHover, 1),
         Attr(key, code::kFillNormal, kPointFill), Attr(key, code::kFillFocused, style::kAccent),
         Attr(key, code::kFillDisabled, style::kDisabled), Attr(key, code::kFillHover, kPointHover),
