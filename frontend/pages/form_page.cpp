@@ -257,6 +257,7 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
                      int32_t left, int32_t top, int32_t width, int32_t height, uint16_t page_number,
                      IFormPageClient* client, BackHeader header)
     : gui_(gui), geometry_(geometry), client_(client), page_(page_number) {
+  const uint64_t started = gui_.application().clock().NowMs();
   const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
   root_ = std::make_unique<GuiItemNode>();
   root_->record = std::make_unique<GuiItemRecord>();
@@ -287,8 +288,8 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   BuildRows();
   Refresh();
   gui_.application().AddPeriodicTimer(this, kTickMs);
-  engine::DebugLog("Setup: form %d built with %d rows\n", page ? int(page->record.form_id) : -1,
-                   int(rows_.size()));
+  engine::DebugLog("Setup: form %d built with %d rows in %d ms\n", page ? int(page->record.form_id) : -1,
+                   int(rows_.size()), int(gui_.application().clock().NowMs() - started));
 }
 
 CFormPage::~CFormPage() {

@@ -40,8 +40,11 @@ std::vector<uint8_t> U64Value(uint64_t value) {
   return bytes;
 }
 
-// A text buffer of a dialog: the characters as UCS-2 with a terminator.
-std::vector<uint8_t> DialogText(const std::u16string& text) { return gui::TextValue(text); }
+// A text buffer of a dialog: its characters as UCS-2 with a terminator, no more than the buffer's maximum
+// (the control edits within that length; a longer text was never the buffer's).
+std::vector<uint8_t> DialogText(const std::u16string& text, uint16_t most) {
+  return gui::TextValue(std::u16string_view(text).substr(0, most));
+}
 
 // The network page's address fields whose first octet is a class A to C address.
 bool IsFirstOctet(uint32_t type) { return type == 0x1003B || type == 0x10043 || type == 0x10047; }
@@ -167,7 +170,7 @@ std::vector<uint8_t> StaticItemText(GuiItemRecord& record) {
       return U16Value(list->current);
     }
     case it::kEditBoxText:
-      return DialogText(dialog.edit_text);
+      return DialogText(dialog.edit_text, dialog.edit_max);
     case it::kYear:
       return U16Value(dialog.editing_time.year);
     case it::kMonth:
@@ -183,9 +186,9 @@ std::vector<uint8_t> StaticItemText(GuiItemRecord& record) {
     case it::kFrontPageOrder:
       return dialog.front_page_order;
     case it::kNetworkText:
-      return DialogText(dialog.network_text[0]);
+      return DialogText(dialog.network_text[0], dialog.network_text_max[0]);
     case it::kNetworkTextToo:
-      return DialogText(dialog.network_text[1]);
+      return DialogText(dialog.network_text[1], dialog.network_text_max[1]);
     case it::kBootOrder:
       return BootOrderValue();
     case it::kBootOption:
@@ -202,7 +205,7 @@ std::vector<uint8_t> StaticItemText(GuiItemRecord& record) {
     case it::kDisabledButton:
       return {};
     case it::kProgressMessage:
-      return DialogText(dialog.progress_message);
+      return gui::TextValue(dialog.progress_message);
     case it::kQuestionReference:
       return QuestionReferenceText(record);
     case it::kOptionList: {
@@ -354,9 +357,10 @@ AccessState GetItemAccessState(const GuiItemRecord& record) {
       case it::kValue:
       case it::kControlRow:
       case it::kQuestionPrompt:
+        // An item whose question went with a rebuilt table is not shown until its page is built anew.
         if (const SetupControlRecord* q = pages::FindQuestion(record.key))
           return pages::GetItemAccessState(*q);
-        return AccessState::Normal;
+        return AccessState::Suppressed;
       case it::kDramReadout: {
         const DramReadoutPayload* p = PayloadOf<DramReadoutPayload>(record);
         const SetupControlRecord* q = p ? pages::FindQuestion(p->question) : nullptr;

@@ -437,6 +437,24 @@ TEST(ItemModel, DateFieldsAndAddressFieldsHaveTheirRanges) {
   }
 }
 
+TEST(ItemModel, ADialogTextIsNoLongerThanItsBuffer) {
+  DialogValues& values = CurrentDialogValues();
+  DialogValues kept = values;
+  values.edit_text = u"123456";
+  values.edit_max = 4;
+  values.network_text[0] = u"account";
+  values.network_text_max[0] = 7;
+  values.network_text[1] = u"secret";
+  values.network_text_max[1] = 2;
+  for (auto [type, shown] : {std::pair{it::kEditBoxText, u"1234"}, {it::kNetworkText, u"account"},
+                             {it::kNetworkTextToo, u"se"}}) {
+    GuiItemRecord record;
+    record.item_type = type;
+    EXPECT_EQ(GetItemText(record), gui::TextValue(shown)) << type;
+  }
+  values = kept;
+}
+
 TEST(ItemModel, AnOptionListTitledByIdKeepsItsOptionTexts) {
   GuiItemNode node;
   node.record = std::make_unique<GuiItemRecord>();
