@@ -636,6 +636,13 @@ void CFormPage::ApplyAccess(Row& row, AccessState state, bool force) {
   RefreshItemTree(*host_, *row.node);
 }
 
+void CFormPage::RaiseFilledValues(Row& row) {
+  // A row of a list shows its element's value, which only the page knows.
+  if (row.element != kNoListElement) return;
+  RaiseOneOfLevels(row.node);
+  RaiseEditLevels(row.node);
+}
+
 void CFormPage::RegisterRowFocus(Row& row) {
   for (GuiItemNode* node : {row.prompt, row.value}) {
     gui::CControlContainer* c = ControlOf(node);
@@ -748,8 +755,12 @@ void CFormPage::Commit(size_t index, const void* data) {
                      status);
   else
     engine::DebugLog("Setup: question %d of form %d stored\n", int(q->question_id), FormIdOf(key.page));
-  // Whatever happened, the control shows what the cache holds now.
-  if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
+  // Whatever happened, the control shows what the cache holds now: a choice and an entry are filled anew
+  // through their redraw levels, any other value is emptied for the refresh to fill.
+  RaiseFilledValues(row);
+  if (gui::CControlContainer* value = ControlOf(row.value); value && row.value->redraw == RedrawLevel::None)
+    value->SetValue({});
+  RefreshItemTree(*host_, *row.node);
   Refresh();
   if (!efi::IsError(status)) {
     // Read before the client hears of the change, which may rebuild what the record points into.
@@ -977,6 +988,9 @@ void CFormPage::Tick() {
         if (gone) return;
         gone_ = nullptr;
       }
+      // What the driver put into the cache: a choice's options and value are filled anew.
+      RaiseFilledValues(row);
+      RefreshItemTree(*host_, *row.node);
       changed = true;
       continue;
     }

@@ -141,6 +141,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void ShowPrompt(Row& row, const engine::SetupControlRecord& question);
   void ShowReadouts(Row& row);
   void ApplyAccess(Row& row, AccessState state, bool force = false);
+  // A choice or an entry of the row (not of a list's row) gets the level that fills it anew.
+  void RaiseFilledValues(Row& row);
   void RegisterRowFocus(Row& row);
   void Commit(size_t row, const void* data);
   void EditorState(size_t row, uint32_t state);
