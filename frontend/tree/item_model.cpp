@@ -8,6 +8,7 @@
 #include "engine/hii/strings.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/pages/setup_nodes.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
@@ -58,20 +59,12 @@ std::u16string TakeString(efi::Char16* text) {
   return copy;
 }
 
-// The title of the page of a form link: the page of that form id in the form set.
+// The title of the page of a form link: the page of that form id in that form set.
 std::u16string FormLinkTitle(const FormLinkPayload& link) {
-  uint16_t first = engine::forms::FindPageByFormsetGuid(link.formset);
-  if (first == engine::forms::kNoPage) return {};
-  const engine::forms::ParsedPage* top = engine::forms::Page(first);
-  if (!top) return {};
-  for (uint32_t i = 0; i < engine::forms::PageCount(); i++) {
-    const engine::forms::ParsedPage* page = engine::forms::Page(i);
-    if (!page || page->record.hii_handle != top->record.hii_handle || page->record.form_id != link.form_id)
-      continue;
-    return TakeString(engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(page->record.hii_handle),
-                                           page->record.title_string));
-  }
-  return {};
+  const engine::forms::ParsedPage* page = pages::FindPageByFormIdAndGuid({link.form_id, link.formset});
+  if (!page) return {};
+  return TakeString(engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(page->record.hii_handle),
+                                         page->record.title_string));
 }
 
 std::vector<uint8_t> BootOrderValue() {
@@ -152,8 +145,10 @@ std::vector<uint8_t> StaticItemText(GuiItemRecord& record) {
       if (!payload || payload->string_id == StaticItemPayload::kNoString) return {};
       return gui::TextValue(ProgramString(payload->string_id));
     case it::kFormLink: {
+      // A link to a form that is not there shows nothing.
       const FormLinkPayload* link = PayloadOf<FormLinkPayload>(record);
-      return link ? gui::TextValue(FormLinkTitle(*link)) : std::vector<uint8_t>{};
+      std::u16string title = link ? FormLinkTitle(*link) : std::u16string();
+      return title.empty() ? std::vector<uint8_t>{} : gui::TextValue(title);
     }
     case it::kFormPath: {
       const FormPathPayload* path = PayloadOf<FormPathPayload>(record);

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/pool.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/session.h"
 #include "frontend/tree/item_event_handler.h"
@@ -391,6 +393,38 @@ TEST(ItemModel, SetupItemsAnswerThroughTheirQuestion) {
       std::u16string shown = pages::BuildBreadcrumb(uint16_t(p));
       EXPECT_NE(shown.find(u'\\'), std::u16string::npos);
       EXPECT_EQ(GetItemText(path), gui::TextValue(shown));
+      break;
+    }
+    // A form link shows the title of its form in its form set; a form set that has no such form, nothing.
+    const engine::forms::ParseTables& tables = engine::forms::Tables();
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(p);
+      if (!page || !engine::PageHasHandle(page->record) || page->record.formset_index >= tables.class_count)
+        continue;
+      // A form id that a page without a form set entry also has matches that page in any form set.
+      bool shared = false;
+      for (uint32_t o = 1; o < engine::forms::PageCount(); o++) {
+        const engine::forms::ParsedPage* other = engine::forms::Page(o);
+        shared |= other && engine::PageHasHandle(other->record) && other->record.form_id == page->record.form_id &&
+                  other->record.formset_index >= tables.class_count;
+      }
+      if (shared) continue;
+      GuiItemRecord link;
+      link.item_type = it::kFormLink;
+      auto payload = std::make_unique<FormLinkPayload>();
+      payload->form_id = page->record.form_id;
+      payload->formset = tables.classes[page->record.formset_index].guid;
+      FormLinkPayload* target = payload.get();
+      link.payload = std::move(payload);
+      std::vector<uint8_t> title = GetItemText(link);
+      EXPECT_GT(title.size(), 2u);
+      efi::Char16* own = engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(page->record.hii_handle),
+                                              page->record.title_string);
+      ASSERT_NE(own, nullptr);
+      EXPECT_EQ(title, gui::TextValue(reinterpret_cast<const char16_t*>(own)));
+      engine::FreePool(own);
+      target->formset = efi::MakeGuid("00000000-0000-0000-0000-000000000001");
+      EXPECT_TRUE(GetItemText(link).empty());
       break;
     }
     GuiItemRecord own;
