@@ -159,7 +159,7 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   ScreenGeometry geometry_;
   IFormPageClient* client_;
   CItemEventHandler* events_ = nullptr;  // where the page's items report
-  std::unique_ptr<TreeHost> host_;        // what the factory makes the page's controls with
+  std::unique_ptr<TreeHost> host_;       // what the factory makes the page's controls with
   uint16_t page_;
   std::unique_ptr<GuiItemNode> root_;
   GuiItemNode* list_ = nullptr;

@@ -405,7 +405,8 @@ TEST(ItemModel, SetupItemsAnswerThroughTheirQuestion) {
       bool shared = false;
       for (uint32_t o = 1; o < engine::forms::PageCount(); o++) {
         const engine::forms::ParsedPage* other = engine::forms::Page(o);
-        shared |= other && engine::PageHasHandle(other->record) && other->record.form_id == page->record.form_id &&
+        shared |= other && engine::PageHasHandle(other->record) &&
+                  other->record.form_id == page->record.form_id &&
                   other->record.formset_index >= tables.class_count;
       }
       if (shared) continue;
@@ -480,8 +481,8 @@ TEST(ItemModel, ADialogTextIsNoLongerThanItsBuffer) {
   values.network_text_max[0] = 7;
   values.network_text[1] = u"secret";
   values.network_text_max[1] = 2;
-  for (auto [type, shown] : {std::pair{it::kEditBoxText, u"1234"}, {it::kNetworkText, u"account"},
-                             {it::kNetworkTextToo, u"se"}}) {
+  for (auto [type, shown] :
+       {std::pair{it::kEditBoxText, u"1234"}, {it::kNetworkText, u"account"}, {it::kNetworkTextToo, u"se"}}) {
     GuiItemRecord record;
     record.item_type = type;
     EXPECT_EQ(GetItemText(record), gui::TextValue(shown)) << type;
