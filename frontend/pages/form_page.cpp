@@ -277,6 +277,7 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   list_->record->page_number = root_->record->page_number;
   list_->record->form_id = root_->record->form_id;
   CreateTreeWidgets(*host_, *list_);
+  list_->redraw = RedrawLevel::None;
   if (gui::CWidget* list = WidgetOf(list_)) list->SetSize(width, height);
   if (header == BackHeader::Shown && page && page->record.parent_page)
     AddBackHeader(page->record.parent_page);
@@ -437,6 +438,7 @@ void CFormPage::AddBackHeader(uint16_t parent) {
                          item_type::kFormPath, ItemKey{page_});
   back_button_->has_callback = true;
   CreateTreeWidgets(*host_, *row);
+  ForEachNode(row, [](GuiItemNode& n) { n.redraw = RedrawLevel::None; });
   Bind(*row, gui::CControlContainer::kNoOwner);
   Bind(*arrow, gui::CControlContainer::kNoOwner);
   ControlOf(arrow)->SetValueType(gui::ValueType::Text);
