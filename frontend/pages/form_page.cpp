@@ -23,17 +23,11 @@
 #include "frontend/special_items.h"
 #include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_tree.h"
-#include "gui/controls/choice/one_of_container.h"
-#include "gui/controls/choice/toggle_switch_container.h"
-#include "gui/controls/display/caption_container.h"
-#include "gui/controls/display/separator_container.h"
-#include "gui/controls/entry/date_container.h"
-#include "gui/controls/entry/edit_box_container.h"
+#include "frontend/tree/widget_factory.h"
+#include "gui/controls/entry/date_time_container.h"
 #include "gui/controls/entry/push_button_container.h"
-#include "gui/controls/entry/time_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/containers/control_row_container.h"
-#include "gui/toolkit/containers/vertical_list_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
@@ -257,6 +251,7 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
                      int32_t left, int32_t top, int32_t width, int32_t height, uint16_t page_number,
                      IFormPageClient* client, BackHeader header)
     : gui_(gui), geometry_(geometry), client_(client), page_(page_number) {
+  const uint64_t started = gui_.application().clock().NowMs();
   const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
   root_ = std::make_unique<GuiItemNode>();
   root_->record = std::make_unique<GuiItemRecord>();
@@ -267,6 +262,12 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   root_->record->form_id = page ? page->record.form_id : uint16_t(0);
   root_->layout = LayoutType::Page;
   root_->set_key = set_key::kPage;
+  events_ = &CurrentItemEvents();
+  host_ = std::make_unique<TreeHost>();
+  host_->gui = &gui_;
+  host_->geometry = geometry_;
+  host_->owner = events_;
+  // The root hears what no control of the page took; everything below it comes from the factory.
   auto* root = new CFormPageRoot(parent, *this);
   root->widget()->SetPosition(left, top);
   root->widget()->SetSize(width, height);
@@ -275,20 +276,21 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
                   ItemKey{page_number});
   list_->record->page_number = root_->record->page_number;
   list_->record->form_id = root_->record->form_id;
-  auto* list = new gui::CVerticalListContainer(root->widget(), geometry_.scale_y);
-  list->widget()->SetSize(width, height);
-  list_->container = list;
+  CreateTreeWidgets(*host_, *list_);
+  list_->redraw = RedrawLevel::None;
+  if (gui::CWidget* list = WidgetOf(list_)) list->SetSize(width, height);
   if (header == BackHeader::Shown && page && page->record.parent_page)
     AddBackHeader(page->record.parent_page);
-  events_ = &CurrentItemEvents();
   events_->BindSetupItemEvents(&CFormPage::OnSetupItemEvent);
   events_->RegisterTree(root_.get());
   LivePages().push_back(this);
   BuildRows();
   Refresh();
-  gui_.application().AddPeriodicTimer(this, kTickMs);
-  engine::DebugLog("Setup: form %d built with %d rows\n", page ? int(page->record.form_id) : -1,
-                   int(rows_.size()));
+  // The page timer: the periodic refresh of the rows whose questions ask for one.
+  host_->tick = this;
+  gui_.application().AddPeriodicTimer(host_->tick, kTickMs);
+  engine::DebugLog("Setup: form %d built with %d rows in %d ms\n", page ? int(page->record.form_id) : -1,
+                   int(rows_.size()), int(gui_.application().clock().NowMs() - started));
 }
 
 CFormPage::~CFormPage() {
@@ -431,20 +433,18 @@ void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page)
 
 void CFormPage::AddBackHeader(uint16_t parent) {
   GuiItemNode* row = AddNode(*list_, set_key::kBackRow, LayoutType::ControlRow, ItemTag::Static, 0);
-  auto* list = static_cast<gui::CVerticalListContainer*>(list_->container.get());
-  MakeContainer(*row, list->content());
-  Bind(*row, gui::CControlContainer::kNoOwner);
-  auto* content = static_cast<gui::CControlRowContainer*>(ControlOf(row))->content();
   GuiItemNode* arrow = AddNode(*row, set_key::kBackArrow, LayoutType::Caption, ItemTag::Setup, 0);
-  MakeContainer(*arrow, content);
+  back_button_ = AddNode(*row, set_key::kBackButton, LayoutType::PushButton, ItemTag::Static,
+                         item_type::kFormPath, ItemKey{page_});
+  back_button_->has_callback = true;
+  CreateTreeWidgets(*host_, *row);
+  ForEachNode(row, [](GuiItemNode& n) { n.redraw = RedrawLevel::None; });
+  Bind(*row, gui::CControlContainer::kNoOwner);
   Bind(*arrow, gui::CControlContainer::kNoOwner);
   ControlOf(arrow)->SetValueType(gui::ValueType::Text);
   ControlOf(arrow)->SetValue(gui::TextValue(kBackArrowText));
   ControlOf(arrow)->Enable(false);
-  back_button_ = AddNode(*row, set_key::kBackButton, LayoutType::PushButton, ItemTag::Static,
-                         item_type::kFormPath, ItemKey{page_});
-  back_button_->has_callback = true;
-  auto* button = static_cast<gui::CPushButtonContainer*>(MakeContainer(*back_button_, content));
+  auto* button = static_cast<gui::CPushButtonContainer*>(ControlOf(back_button_));
   Bind(*back_button_, OwnerValueOf(0, Part::Back));
   button->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
   button->SetValueType(gui::ValueType::Text);
@@ -456,43 +456,6 @@ void CFormPage::AddBackHeader(uint16_t parent) {
   button->SetState(gui::ControlState::Normal);
   gui_.focus().Add(button->widget(), gui::FocusState::Enabled);
   back_target_ = parent;
-}
-
-gui::CControlContainer* CFormPage::MakeContainer(GuiItemNode& node, gui::CWidget* parent) {
-  gui::CControlContainer* made = nullptr;
-  switch (node.layout) {
-    case LayoutType::ControlRow:
-      made = new gui::CControlRowContainer(parent, geometry_.scale_x, geometry_.scale_y);
-      break;
-    case LayoutType::PushButton:
-      made = new gui::CPushButtonContainer(parent);
-      break;
-    case LayoutType::ToggleSwitch:
-      made = new gui::CToggleSwitchContainer(parent);
-      break;
-    case LayoutType::EditBox:
-      made = new gui::CEditBoxContainer(parent);
-      break;
-    case LayoutType::OneOf:
-      made = new gui::COneOfContainer(parent);
-      break;
-    case LayoutType::Separator:
-      made = new gui::CSeparatorContainer(parent);
-      break;
-    case LayoutType::Date:
-      made = new gui::CDateContainer(parent);
-      break;
-    case LayoutType::Time:
-      made = new gui::CTimeContainer(parent);
-      break;
-    case LayoutType::Caption:
-      made = new gui::CCaptionContainer(parent);
-      break;
-    default:
-      return nullptr;
-  }
-  node.container = made;
-  return made;
 }
 
 void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
@@ -519,7 +482,6 @@ void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
 }
 
 void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupControlRecord& q) {
-  auto* list = static_cast<gui::CVerticalListContainer*>(list_->container.get());
   ItemKey key = KeyOf(page_number, position, q);
   size_t index = rows_.size();
   Row row;
@@ -562,11 +524,12 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   }
 
   // The widgets, in the order of the row's nodes: the row places its prompt, the value keeps its column.
-  MakeContainer(*row.node, list->content());
+  CreateTreeWidgets(*host_, *row.node);
+  // What the row shows is filled below; its levels only carry what changes from here on.
+  ForEachNode(row.node, [](GuiItemNode& n) { n.redraw = RedrawLevel::None; });
   Bind(*row.node, OwnerValueOf(index, Part::Row));
-  auto* content = static_cast<gui::CControlRowContainer*>(ControlOf(row.node))->content();
   for (GuiItemNode* child = row.node->first_child(); child; child = child->next()) {
-    gui::CControlContainer* control = MakeContainer(*child, content);
+    gui::CControlContainer* control = ControlOf(child);
     if (!control) continue;
     if (child == row.prompt) {
       Bind(*child, OwnerValueOf(index, Part::Prompt));
@@ -664,20 +627,22 @@ void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
 }
 
 void CFormPage::ApplyAccess(Row& row, AccessState state, bool force) {
-  // A hidden row hides itself; a grayed one grays its prompt and value.
-  bool hidden = state == AccessState::Suppressed;
-  gui::ControlState part =
-      state == AccessState::Grayed ? gui::ControlState::Disabled : gui::ControlState::Normal;
-  row.node->record->access = state;
-  gui::ControlState row_state = hidden ? gui::ControlState::Hidden : gui::ControlState::Normal;
-  if (gui::CControlContainer* c = ControlOf(row.node); c && (force || c->state() != row_state))
-    c->SetState(row_state);
-  for (GuiItemNode* node : {row.prompt, row.value}) {
-    if (!node) continue;
+  // A changed state reaches the controls through the redraw levels: the row and each of its parts whose
+  // state differs get level 1, and the refresh gives them the state their item has now (a hidden row hides
+  // with its parts, a grayed one grays them).
+  for (GuiItemNode* node : {row.node, row.prompt, row.value}) {
+    if (!node || (!force && node->record->access == state)) continue;
     node->record->access = state;
-    gui::CControlContainer* c = ControlOf(node);
-    if (c && (force || c->state() != part)) c->SetState(part);
+    node->Raise(RedrawLevel::State);
   }
+  RefreshItemTree(*host_, *row.node);
+}
+
+void CFormPage::RaiseFilledValues(Row& row) {
+  // A row of a list shows its element's value, which only the page knows.
+  if (row.element != kNoListElement) return;
+  RaiseOneOfLevels(row.node);
+  RaiseEditLevels(row.node);
 }
 
 void CFormPage::RegisterRowFocus(Row& row) {
@@ -792,8 +757,12 @@ void CFormPage::Commit(size_t index, const void* data) {
                      status);
   else
     engine::DebugLog("Setup: question %d of form %d stored\n", int(q->question_id), FormIdOf(key.page));
-  // Whatever happened, the control shows what the cache holds now.
-  if (gui::CControlContainer* value = ControlOf(row.value)) value->SetValue({});
+  // Whatever happened, the control shows what the cache holds now: a choice and an entry are filled anew
+  // through their redraw levels, any other value is emptied for the refresh to fill.
+  RaiseFilledValues(row);
+  if (gui::CControlContainer* value = ControlOf(row.value); value && row.value->redraw == RedrawLevel::None)
+    value->SetValue({});
+  RefreshItemTree(*host_, *row.node);
   Refresh();
   if (!efi::IsError(status)) {
     // Read before the client hears of the change, which may rebuild what the record points into.
@@ -1021,6 +990,9 @@ void CFormPage::Tick() {
         if (gone) return;
         gone_ = nullptr;
       }
+      // What the driver put into the cache: a choice's options and value are filled anew.
+      RaiseFilledValues(row);
+      RefreshItemTree(*host_, *row.node);
       changed = true;
       continue;
     }

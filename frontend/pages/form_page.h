@@ -23,6 +23,7 @@ namespace frontend {
 class GuiItemNode;
 struct GuiItemRecord;
 class CItemEventHandler;
+struct TreeHost;
 }  // namespace frontend
 
 namespace frontend::pages {
@@ -135,13 +136,13 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
   // One row per position of the boot or driver order (one row for a delete list).
   void AddOptionListRows(uint32_t position, const engine::SetupControlRecord& list_question);
-  // The node's control under `parent`, by its layout type; null for a type the page does not show.
-  gui::CControlContainer* MakeContainer(GuiItemNode& node, gui::CWidget* parent);
   void Bind(GuiItemNode& node, uint64_t owner_value);
   void ShowValue(Row& row, const engine::SetupControlRecord& question);
   void ShowPrompt(Row& row, const engine::SetupControlRecord& question);
   void ShowReadouts(Row& row);
   void ApplyAccess(Row& row, AccessState state, bool force = false);
+  // A choice or an entry of the row (not of a list's row) gets the level that fills it anew.
+  void RaiseFilledValues(Row& row);
   void RegisterRowFocus(Row& row);
   void Commit(size_t row, const void* data);
   void EditorState(size_t row, uint32_t state);
@@ -158,6 +159,7 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   ScreenGeometry geometry_;
   IFormPageClient* client_;
   CItemEventHandler* events_ = nullptr;  // where the page's items report
+  std::unique_ptr<TreeHost> host_;       // what the factory makes the page's controls with
   uint16_t page_;
   std::unique_ptr<GuiItemNode> root_;
   GuiItemNode* list_ = nullptr;

@@ -8,6 +8,7 @@
 #include "frontend/hot_keys.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/front_page.h"
 #include "frontend/tree/item_model.h"
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
@@ -70,10 +71,13 @@ std::u16string ReportedText(const void* data, size_t most) {
 
 bool IsTimeField(uint32_t type) { return type >= it::kYear && type <= it::kSecond; }
 
-// Copies a reported order into `order`, which holds the order's size (given on first use).
+// Copies a reported order (a ReportedOrder) into `order`, which holds the order's size (given on first use):
+// a longer report fills what the order holds, a shorter one only its own bytes.
 void StoreOrder(std::vector<uint8_t>& order, size_t first_size, const void* data) {
   if (order.empty()) order.assign(first_size, 0);
-  if (data && !order.empty()) std::memcpy(order.data(), data, order.size());
+  const auto* reported = static_cast<const ReportedOrder*>(data);
+  if (!reported || !reported->bytes) return;
+  std::memcpy(order.data(), reported->bytes, std::min<size_t>(reported->size, order.size()));
 }
 
 size_t BootOrderSize() { return boot::ReadBootOrder().count * sizeof(uint16_t); }
@@ -231,7 +235,7 @@ void CItemEventHandler::OnCommitted(GuiItemRecord& record, const void* data) {
       StoreOrder(dialog.pending_boot_order, BootOrderSize(), data);
       return Call(payload->handler, record);
     case it::kFrontPageOrder:
-      StoreOrder(dialog.front_page_order, dialog.front_page_order.size(), data);
+      StoreOrder(dialog.front_page_order, kFrontTileCount * sizeof(uint16_t), data);
       return Call(payload->handler, record);
     default:
       return Call(payload->handler, record);

@@ -8,6 +8,7 @@
 #include "engine/hii/strings.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/pages/setup_nodes.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
@@ -40,8 +41,11 @@ std::vector<uint8_t> U64Value(uint64_t value) {
   return bytes;
 }
 
-// A text buffer of a dialog: the characters as UCS-2 with a terminator.
-std::vector<uint8_t> DialogText(const std::u16string& text) { return gui::TextValue(text); }
+// A text buffer of a dialog: its characters as UCS-2 with a terminator, no more than the buffer's maximum
+// (the control edits within that length; a longer text was never the buffer's).
+std::vector<uint8_t> DialogText(const std::u16string& text, uint16_t most) {
+  return gui::TextValue(std::u16string_view(text).substr(0, most));
+}
 
 // The network page's address fields whose first octet is a class A to C address.
 bool IsFirstOctet(uint32_t type) { return type == 0x1003B || type == 0x10043 || type == 0x10047; }
@@ -55,20 +59,12 @@ std::u16string TakeString(efi::Char16* text) {
   return copy;
 }
 
-// The title of the page of a form link: the page of that form id in the form set.
+// The title of the page of a form link: the page of that form id in that form set.
 std::u16string FormLinkTitle(const FormLinkPayload& link) {
-  uint16_t first = engine::forms::FindPageByFormsetGuid(link.formset);
-  if (first == engine::forms::kNoPage) return {};
-  const engine::forms::ParsedPage* top = engine::forms::Page(first);
-  if (!top) return {};
-  for (uint32_t i = 0; i < engine::forms::PageCount(); i++) {
-    const engine::forms::ParsedPage* page = engine::forms::Page(i);
-    if (!page || page->record.hii_handle != top->record.hii_handle || page->record.form_id != link.form_id)
-      continue;
-    return TakeString(engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(page->record.hii_handle),
-                                           page->record.title_string));
-  }
-  return {};
+  const engine::forms::ParsedPage* page = pages::FindPageByFormIdAndGuid({link.form_id, link.formset});
+  if (!page) return {};
+  return TakeString(engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(page->record.hii_handle),
+                                         page->record.title_string));
 }
 
 std::vector<uint8_t> BootOrderValue() {
@@ -149,8 +145,10 @@ std::vector<uint8_t> StaticItemText(GuiItemRecord& record) {
       if (!payload || payload->string_id == StaticItemPayload::kNoString) return {};
       return gui::TextValue(ProgramString(payload->string_id));
     case it::kFormLink: {
+      // A link to a form that is not there shows nothing.
       const FormLinkPayload* link = PayloadOf<FormLinkPayload>(record);
-      return link ? gui::TextValue(FormLinkTitle(*link)) : std::vector<uint8_t>{};
+      std::u16string title = link ? FormLinkTitle(*link) : std::u16string();
+      return title.empty() ? std::vector<uint8_t>{} : gui::TextValue(title);
     }
     case it::kFormPath: {
       const FormPathPayload* path = PayloadOf<FormPathPayload>(record);
@@ -167,7 +165,7 @@ std::vector<uint8_t> StaticItemText(GuiItemRecord& record) {
       return U16Value(list->current);
     }
     case it::kEditBoxText:
-      return DialogText(dialog.edit_text);
+      return DialogText(dialog.edit_text, dialog.edit_max);
     case it::kYear:
       return U16Value(dialog.editing_time.year);
     case it::kMonth:
@@ -183,9 +181,9 @@ std::vector<uint8_t> StaticItemText(GuiItemRecord& record) {
     case it::kFrontPageOrder:
       return dialog.front_page_order;
     case it::kNetworkText:
-      return DialogText(dialog.network_text[0]);
+      return DialogText(dialog.network_text[0], dialog.network_text_max[0]);
     case it::kNetworkTextToo:
-      return DialogText(dialog.network_text[1]);
+      return DialogText(dialog.network_text[1], dialog.network_text_max[1]);
     case it::kBootOrder:
       return BootOrderValue();
     case it::kBootOption:
@@ -202,7 +200,7 @@ std::vector<uint8_t> StaticItemText(GuiItemRecord& record) {
     case it::kDisabledButton:
       return {};
     case it::kProgressMessage:
-      return DialogText(dialog.progress_message);
+      return gui::TextValue(dialog.progress_message);
     case it::kQuestionReference:
       return QuestionReferenceText(record);
     case it::kOptionList: {
@@ -354,9 +352,10 @@ AccessState GetItemAccessState(const GuiItemRecord& record) {
       case it::kValue:
       case it::kControlRow:
       case it::kQuestionPrompt:
+        // An item whose question went with a rebuilt table is not shown until its page is built anew.
         if (const SetupControlRecord* q = pages::FindQuestion(record.key))
           return pages::GetItemAccessState(*q);
-        return AccessState::Normal;
+        return AccessState::Suppressed;
       case it::kDramReadout: {
         const DramReadoutPayload* p = PayloadOf<DramReadoutPayload>(record);
         const SetupControlRecord* q = p ? pages::FindQuestion(p->question) : nullptr;

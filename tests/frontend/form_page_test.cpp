@@ -15,6 +15,31 @@ namespace {
 
 using namespace form_page_test;
 
+// A built page's nodes carry no pending redraw level: a level names only what changed since the controls
+// were filled, and a change of a condition reaches the controls through it and is cleared.
+TEST(FormPage, ALevelCarriesOnlyWhatChangedAndIsClearedOnceShown) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    auto oc = Build(kOverclockingForm);
+    auto pending = [&] {
+      size_t count = 0;
+      frontend::ForEachNode(const_cast<frontend::GuiItemNode*>(&oc->root()), [&](frontend::GuiItemNode& n) {
+        if (n.redraw != frontend::RedrawLevel::None) count++;
+      });
+      return count;
+    };
+    EXPECT_EQ(pending(), 0u);
+    size_t voltage = RowOf(*oc, u"CPU Core Voltage (mV)");
+    auto* box = ControlOf<gui::CEditBoxContainer>(oc->value_node(voltage));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->state(), gui::ControlState::Disabled);
+    oc->Refresh();
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(box->state(), gui::ControlState::Disabled);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
 TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
   Bench bench;
   host::Outcome outcome = bench.Session([&] {

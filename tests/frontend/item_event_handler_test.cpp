@@ -142,6 +142,41 @@ TEST(ItemEvents, DialogFieldsTakeWhatFitsThem) {
   EXPECT_EQ(handled.size(), 1u);
 }
 
+TEST(ItemEvents, AReportedOrderFillsOnlyWhatTheOrderHolds) {
+  CItemEventHandler handler;
+  DialogValues& values = CurrentDialogValues();
+  struct Case {
+    std::vector<uint8_t> kept;      // the order as it was before the report
+    std::vector<uint8_t> reported;  // what the control reports
+    std::vector<uint8_t> after;
+  };
+  const Case cases[] = {
+      // A longer report fills the order and stops at its end; a shorter one leaves the rest as it was.
+      {{1, 0, 2, 0}, {3, 0, 4, 0, 5, 0, 6, 0}, {3, 0, 4, 0}},
+      {{1, 0, 2, 0, 3, 0}, {9, 0}, {9, 0, 2, 0, 3, 0}},
+      {{1, 0}, {}, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    Tree tree(it::kFrontPageOrder, Plain());
+    handler.RegisterTree(&tree.root);
+    values.front_page_order = c.kept;
+    ReportedOrder order{202, uint32_t(c.reported.size()), c.reported.data()};
+    tree.Report(handler, &order);
+    EXPECT_EQ(values.front_page_order, c.after) << c.reported.size();
+    EXPECT_EQ(handled.size(), 1u);
+    handler.UnregisterTree(&tree.root);
+  }
+  // The front page's order is made on first use, two bytes for each of its tiles.
+  Tree tree(it::kFrontPageOrder, Plain());
+  handler.RegisterTree(&tree.root);
+  values.front_page_order.clear();
+  const std::vector<uint8_t> five = {4, 0, 3, 0, 2, 0, 1, 0, 0, 0, 7, 0};
+  ReportedOrder order{202, uint32_t(five.size()), five.data()};
+  tree.Report(handler, &order);
+  EXPECT_EQ(values.front_page_order, std::vector<uint8_t>(five.begin(), five.begin() + 10));
+  handler.UnregisterTree(&tree.root);
+}
+
 TEST(ItemEvents, SetupItemsGoToTheBoundHandler) {
   static std::vector<uint32_t> codes;
   codes.clear();

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/pool.h"
 #include "engine/forms/forms.h"
+#include "engine/hii/strings.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/session.h"
 #include "frontend/tree/item_event_handler.h"
@@ -393,6 +395,39 @@ TEST(ItemModel, SetupItemsAnswerThroughTheirQuestion) {
       EXPECT_EQ(GetItemText(path), gui::TextValue(shown));
       break;
     }
+    // A form link shows the title of its form in its form set; a form set that has no such form, nothing.
+    const engine::forms::ParseTables& tables = engine::forms::Tables();
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(p);
+      if (!page || !engine::PageHasHandle(page->record) || page->record.formset_index >= tables.class_count)
+        continue;
+      // A form id that a page without a form set entry also has matches that page in any form set.
+      bool shared = false;
+      for (uint32_t o = 1; o < engine::forms::PageCount(); o++) {
+        const engine::forms::ParsedPage* other = engine::forms::Page(o);
+        shared |= other && engine::PageHasHandle(other->record) &&
+                  other->record.form_id == page->record.form_id &&
+                  other->record.formset_index >= tables.class_count;
+      }
+      if (shared) continue;
+      GuiItemRecord link;
+      link.item_type = it::kFormLink;
+      auto payload = std::make_unique<FormLinkPayload>();
+      payload->form_id = page->record.form_id;
+      payload->formset = tables.classes[page->record.formset_index].guid;
+      FormLinkPayload* target = payload.get();
+      link.payload = std::move(payload);
+      std::vector<uint8_t> title = GetItemText(link);
+      EXPECT_GT(title.size(), 2u);
+      efi::Char16* own = engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(page->record.hii_handle),
+                                              page->record.title_string);
+      ASSERT_NE(own, nullptr);
+      EXPECT_EQ(title, gui::TextValue(reinterpret_cast<const char16_t*>(own)));
+      engine::FreePool(own);
+      target->formset = efi::MakeGuid("00000000-0000-0000-0000-000000000001");
+      EXPECT_TRUE(GetItemText(link).empty());
+      break;
+    }
     GuiItemRecord own;
     own.item_type = it::kText;
     own.payload = std::make_unique<StaticItemPayload>();
@@ -435,6 +470,24 @@ TEST(ItemModel, DateFieldsAndAddressFieldsHaveTheirRanges) {
     EXPECT_EQ(range->max, c.max) << c.type << " " << c.year;
     EXPECT_EQ(range->step, 1u);
   }
+}
+
+TEST(ItemModel, ADialogTextIsNoLongerThanItsBuffer) {
+  DialogValues& values = CurrentDialogValues();
+  DialogValues kept = values;
+  values.edit_text = u"123456";
+  values.edit_max = 4;
+  values.network_text[0] = u"account";
+  values.network_text_max[0] = 7;
+  values.network_text[1] = u"secret";
+  values.network_text_max[1] = 2;
+  for (auto [type, shown] :
+       {std::pair{it::kEditBoxText, u"1234"}, {it::kNetworkText, u"account"}, {it::kNetworkTextToo, u"se"}}) {
+    GuiItemRecord record;
+    record.item_type = type;
+    EXPECT_EQ(GetItemText(record), gui::TextValue(shown)) << type;
+  }
+  values = kept;
 }
 
 TEST(ItemModel, AnOptionListTitledByIdKeepsItsOptionTexts) {
