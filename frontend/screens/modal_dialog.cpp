@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "frontend/hot_keys.h"
-#include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
@@ -33,7 +34,26 @@ InstalledContext& Installed() {
   return installed;
 }
 
-void Apply(gui::CControlContainer& control, const AttributeList& list) { list.ApplyTo(control); }
+// The attributes of a control placed in code, each a 32-bit value.
+class Looks {
+ public:
+  Looks(std::initializer_list<std::pair<uint32_t, uint32_t>> items) : items_(items) {}
+  void Add(uint32_t code, uint32_t value) { items_.emplace_back(code, value); }
+  std::vector<gui::AttributeEntry> Entries() const {
+    std::vector<gui::AttributeEntry> entries;
+    for (const auto& item : items_)
+      entries.push_back({item.first, {reinterpret_cast<const uint8_t*>(&item.second), sizeof(uint32_t)}});
+    return entries;
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, uint32_t>> items_;
+};
+
+void Apply(gui::CControlContainer& control, const Looks& looks) {
+  std::vector<gui::AttributeEntry> entries = looks.Entries();
+  control.ApplyAttributes(entries);
+}
 
 }  // namespace
 
@@ -80,6 +100,8 @@ uint16_t KeepOwnString(uint16_t& id, std::u16string_view text) {
   return id = made;
 }
 
+CModalDialog* CModalDialog::Newest() { return Stack().empty() ? nullptr : Stack().back(); }
+
 bool CModalDialog::IsTop() const { return !Stack().empty() && Stack().back() == this; }
 
 void CModalDialog::Show() {
@@ -88,13 +110,14 @@ void CModalDialog::Show() {
   // The press that opened the popup does not act in it.
   app.CancelPointerInput();
   TakeFocusChain();
-  FillTree();
+  // The popup is the newest one before its rows fill: their callbacks find it.
   Stack().push_back(this);
+  done_ = false;
+  FillTree();
   running_ = true;
   hold_->SetVisible(true);
   hold_->BringToFront();
   app.AddKeyListener(this);
-  done_ = false;
   if (gui::CSoftKeyboardBridge* keyboard = gui::SoftKeyboard()) {
     if (keyboard_ == KeyboardUse::None)
       keyboard->HideForPage();
@@ -159,8 +182,8 @@ void CModalDialog::AddFocusable(gui::CControlContainer* control) {
 }
 
 void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
-  if (!IsTop() || done_) return;
-  if (tree_) return OnItemEvent(owner_value, code, data);
+  // The controls of a table's rows report to the item event handler, not here.
+  if (!IsTop() || done_ || tree_) return;
   uint32_t id = uint32_t(owner_value);
   switch (code) {
     case gui::owner_event::kChosen: {
@@ -237,8 +260,8 @@ gui::CPushButtonContainer* CModalDialog::AddButton(const DesignBox& box, std::u1
                                                    uint32_t id, gui::CWidget* parent) {
   auto* button = new gui::CPushButtonContainer(parent ? parent : popup_->client());
   const ScreenGeometry& g = context_.geometry;
-  AttributeList look{{gui::attribute::kFontSize, uint32_t(g.Y(style::kButtonFont))}};
-  style::AddButtonLook(look);
+  Looks look{{gui::attribute::kFontSize, uint32_t(g.Y(style::kButtonFont))}};
+  for (const style::LookRow& row : style::kButtonLook) look.Add(row.code, row.value);
   button->SetValueType(gui::ValueType::Text);
   Apply(*button, look);
   button->widget()->SetPosition(g.X(box.x), g.Y(box.y));
@@ -260,10 +283,10 @@ gui::COptionListContainer* CModalDialog::AddOptionList(const DesignBox& box,
   auto* list = new gui::COptionListContainer(parent ? parent : popup_->client());
   const ScreenGeometry& g = context_.geometry;
   namespace a = gui::attribute;
-  AttributeList look{{a::kFontSize, uint32_t(g.Y(style::kListFont))},
-                     {a::kTextColour, style::kWhite},
-                     {a::kHoverText, style::kAccent},
-                     {a::kFocusedText, style::kAccent}};
+  Looks look{{a::kFontSize, uint32_t(g.Y(style::kListFont))},
+             {a::kTextColour, style::kWhite},
+             {a::kHoverText, style::kAccent},
+             {a::kFocusedText, style::kAccent}};
   for (uint32_t i = 0; i < 6; i++) look.Add(a::kFirstItemColour + i, style::kListLooks[i]);
   Apply(*list, look);
   list->widget()->SetPosition(g.X(box.x), g.Y(box.y));
@@ -289,22 +312,22 @@ gui::CEditBoxContainer* CModalDialog::AddEditBox(const DesignBox& box, uint32_t 
   auto* edit = new gui::CEditBoxContainer(parent ? parent : popup_->client());
   const ScreenGeometry& g = context_.geometry;
   namespace a = gui::attribute;
-  AttributeList look{{a::kFontSize, uint32_t(g.Y(int32_t(font_size)))},
-                     {a::kTextColour, style::kWhite},
-                     {a::kFocusedText, style::kWhite},
-                     {a::kDisabledText, style::kDisabled},
-                     {a::kBorder, 1},
-                     {a::kEditVerticalAlign, uint32_t(gui::VerticalAlign::Centre)},
-                     {a::kEditTextLeft, uint32_t(g.X(style::kFieldTextLeft))},
-                     {a::kFirstBorderColour + 0, style::kFieldBorder},
-                     {a::kFirstBorderColour + 1, style::kAccent},
-                     {a::kFirstBorderColour + 2, style::kDisabled},
-                     {a::kFirstBorderColour + 3, style::kAccent},
-                     {a::kFirstBorderColour + 4, style::kAccent},
-                     {a::kFirstFillColour + 0, style::kFieldFill},
-                     {a::kFirstFillColour + 1, style::kFieldFocusedFill},
-                     {a::kFirstFillColour + 3, style::kFieldFill},
-                     {a::kFirstFillColour + 4, style::kFieldFocusedFill}};
+  Looks look{{a::kFontSize, uint32_t(g.Y(int32_t(font_size)))},
+             {a::kTextColour, style::kWhite},
+             {a::kFocusedText, style::kWhite},
+             {a::kDisabledText, style::kDisabled},
+             {a::kBorder, 1},
+             {a::kEditVerticalAlign, uint32_t(gui::VerticalAlign::Centre)},
+             {a::kEditTextLeft, uint32_t(g.X(style::kFieldTextLeft))},
+             {a::kFirstBorderColour + 0, style::kFieldBorder},
+             {a::kFirstBorderColour + 1, style::kAccent},
+             {a::kFirstBorderColour + 2, style::kDisabled},
+             {a::kFirstBorderColour + 3, style::kAccent},
+             {a::kFirstBorderColour + 4, style::kAccent},
+             {a::kFirstFillColour + 0, style::kFieldFill},
+             {a::kFirstFillColour + 1, style::kFieldFocusedFill},
+             {a::kFirstFillColour + 3, style::kFieldFill},
+             {a::kFirstFillColour + 4, style::kFieldFocusedFill}};
   edit->SetValueType(type);
   Apply(*edit, look);
   edit->widget()->SetPosition(g.X(box.x), g.Y(box.y));
