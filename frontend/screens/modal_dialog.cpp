@@ -172,10 +172,6 @@ void CModalDialog::TakeFocusChain() {
 
 void CModalDialog::GiveFocusChainBack() { saved_chain_.GiveBack(context_.gui->focus()); }
 
-gui::CWidget* CModalDialog::FocusedWidget() const {
-  return context_.gui ? context_.gui->focus().current() : nullptr;
-}
-
 void CModalDialog::AddFocusable(gui::CControlContainer* control) {
   focusables_.emplace_back(control->widget());
   if (running_ && IsTop()) context_.gui->focus().Add(control->widget(), gui::FocusState::Enabled);
@@ -187,29 +183,13 @@ void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const voi
   uint32_t id = uint32_t(owner_value);
   switch (code) {
     case gui::owner_event::kChosen: {
-      // A list reports the chosen index, an edit box its committed text, a button its press.
-      ControlKind kind = ControlKind::Button;
+      // A list reports the chosen index, a button its press.
+      uint32_t index = 0;
       for (const Control& c : controls_)
-        if (c.id == id) kind = c.kind;
-      if (kind == ControlKind::Edit) {
-        OnCommitted(id,
-                    data ? std::u16string_view(static_cast<const char16_t*>(data)) : std::u16string_view());
-      } else if (kind == ControlKind::Number) {
-        uint64_t value = 0;
-        if (data) std::memcpy(&value, data, sizeof(value));
-        OnNumberCommitted(id, value);
-      } else if (kind == ControlKind::List) {
-        uint32_t index = 0;
-        if (data) std::memcpy(&index, data, sizeof(index));
-        OnChosen(id, index);
-      } else {
-        OnChosen(id, 0);
-      }
+        if (c.id == id && c.kind == ControlKind::List && data) std::memcpy(&index, data, sizeof(index));
+      OnChosen(id, index);
       break;
     }
-    case gui::owner_event::kEditStarted:
-      OnEditStarted(id);
-      break;
     default:
       break;
   }
@@ -224,12 +204,6 @@ void CModalDialog::OnAction(gui::ActionCode action) {
     gui::KeyRecord copy = key;
     (void)DispatchHotKey(copy);
   }
-}
-
-void CModalDialog::AddBackdrop(int32_t band_top, int32_t band_height) {
-  gui::CWidget* dim = AddPanel({0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, style::kBackdrop);
-  dim->SetAcceptsPointer(true);
-  AddPanel({0, band_top, int32_t(kDesignWidth), band_height}, style::kBand);
 }
 
 gui::CWidget* CModalDialog::AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent) {
@@ -304,61 +278,6 @@ gui::COptionListContainer* CModalDialog::AddOptionList(const DesignBox& box,
   controls_.push_back({id, ControlKind::List});
   AddFocusable(list);
   return list;
-}
-
-gui::CEditBoxContainer* CModalDialog::AddEditBox(const DesignBox& box, uint32_t font_size,
-                                                 gui::ValueType type, uint16_t max_length, uint32_t id,
-                                                 gui::CWidget* parent) {
-  auto* edit = new gui::CEditBoxContainer(parent ? parent : popup_->client());
-  const ScreenGeometry& g = context_.geometry;
-  namespace a = gui::attribute;
-  Looks look{{a::kFontSize, uint32_t(g.Y(int32_t(font_size)))},
-             {a::kTextColour, style::kWhite},
-             {a::kFocusedText, style::kWhite},
-             {a::kDisabledText, style::kDisabled},
-             {a::kBorder, 1},
-             {a::kEditVerticalAlign, uint32_t(gui::VerticalAlign::Centre)},
-             {a::kEditTextLeft, uint32_t(g.X(style::kFieldTextLeft))},
-             {a::kFirstBorderColour + 0, style::kFieldBorder},
-             {a::kFirstBorderColour + 1, style::kAccent},
-             {a::kFirstBorderColour + 2, style::kDisabled},
-             {a::kFirstBorderColour + 3, style::kAccent},
-             {a::kFirstBorderColour + 4, style::kAccent},
-             {a::kFirstFillColour + 0, style::kFieldFill},
-             {a::kFirstFillColour + 1, style::kFieldFocusedFill},
-             {a::kFirstFillColour + 3, style::kFieldFill},
-             {a::kFirstFillColour + 4, style::kFieldFocusedFill}};
-  edit->SetValueType(type);
-  Apply(*edit, look);
-  edit->widget()->SetPosition(g.X(box.x), g.Y(box.y));
-  edit->widget()->SetSize(g.X(box.width), g.Y(box.height));
-  auto constraints = std::make_unique<gui::Constraints>();
-  constraints->kind = gui::ValueKind::TextLength;
-  constraints->max_length = max_length;
-  edit->SetConstraints(std::move(constraints));
-  edit->SetValue(gui::TextValue(u""));
-  edit->SetOwnerValue(id);
-  edit->SetOwner(this);
-  edit->widget()->SetEnabled(true);
-  edit->SetState(gui::ControlState::Normal);
-  controls_.push_back({id, ControlKind::Edit});
-  AddFocusable(edit);
-  return edit;
-}
-
-gui::CEditBoxContainer* CModalDialog::AddNumberBox(const DesignBox& box, uint32_t font_size, uint64_t min,
-                                                   uint64_t max, uint32_t id, gui::CWidget* parent) {
-  gui::CEditBoxContainer* field = AddEditBox(box, font_size, gui::ValueType::U16, 0, id, parent);
-  for (Control& c : controls_)
-    if (c.id == id) c.kind = ControlKind::Number;
-  auto constraints = std::make_unique<gui::Constraints>();
-  constraints->kind = gui::ValueKind::U16Range;
-  constraints->min = int64_t(min), constraints->max = max, constraints->step = 1;
-  constraints->display = gui::DisplayFlag::Unsigned;
-  field->SetConstraints(std::move(constraints));
-  // The first digit typed replaces the number shown.
-  Apply(*field, {{gui::attribute::kAutoCommit, 1}});
-  return field;
 }
 
 }  // namespace frontend

@@ -19,7 +19,6 @@
 #include "frontend/geometry.h"
 #include "gui/controls/choice/option_list_container.h"
 #include "gui/controls/display/caption_container.h"
-#include "gui/controls/entry/edit_box_container.h"
 #include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/frames/popup_container.h"
 #include "gui/toolkit/app/listeners.h"
@@ -112,8 +111,6 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
  protected:
   // Creates, binds and places the tree's widgets (a popup built from its table).
   void CreateWidgets();
-  // The dimmed backdrop and the band of every popup of the front end.
-  void AddBackdrop(int32_t band_top, int32_t band_height);
   gui::CWidget* AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent = nullptr);
   gui::CCaptionContainer* AddCaption(const DesignBox& box, uint32_t font_size, std::u16string_view text,
                                      gui::CWidget* parent = nullptr);
@@ -122,27 +119,16 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
                                        gui::CWidget* parent = nullptr);
   gui::COptionListContainer* AddOptionList(const DesignBox& box, const std::vector<std::u16string>& lines,
                                            uint32_t id, gui::CWidget* parent = nullptr);
-  gui::CEditBoxContainer* AddEditBox(const DesignBox& box, uint32_t font_size, gui::ValueType type,
-                                     uint16_t max_length, uint32_t id, gui::CWidget* parent = nullptr);
-  // A number field of the given range (committed values arrive in OnNumberCommitted).
-  gui::CEditBoxContainer* AddNumberBox(const DesignBox& box, uint32_t font_size, uint64_t min, uint64_t max,
-                                       uint32_t id, gui::CWidget* parent = nullptr);
   // Registers a control in the popup's focus chain (in the order of the calls).
   void AddFocusable(gui::CControlContainer* control);
   void SetInitialFocus(gui::CControlContainer* control) {
     initial_focus_ = control ? control->widget() : nullptr;
   }
-  gui::CWidget* FocusedWidget() const;
 
   // What the controls of a popup placed in code (AddButton and the rest) report, by the id given them; a
   // popup of a table hears its rows through their handlers instead.
   // A button was pressed or a list line chosen (`index`, 0 for a button).
   virtual void OnChosen(uint32_t id, uint32_t index) {}
-  // An edit box committed its text, a number field its value.
-  virtual void OnCommitted(uint32_t id, std::u16string_view text) {}
-  virtual void OnNumberCommitted(uint32_t id, uint64_t value) {}
-  // A character is about to be typed into an edit box; false refuses it.
-  virtual void OnEditStarted(uint32_t id) {}
   virtual void OnEscape() { End(); }
   // A popup built from its table has filled its controls and is about to take input.
   virtual void OnFilled() {}
@@ -154,7 +140,7 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   void SetKeyboardUse(KeyboardUse use) { keyboard_ = use; }
 
  private:
-  enum class ControlKind { Button, List, Edit, Number };
+  enum class ControlKind { Button, List };
   struct Control {
     uint32_t id;
     ControlKind kind;
