@@ -132,12 +132,17 @@ constexpr uint32_t kLatestPictureX = 404, kLatestPictureY = 15, kLatestPictureWi
 using Sets = frontend::SetTable<1200>;
 
 // A page of the dialog: the box over the band, its title, its prompt and its rule.
-constexpr void PageFrame(Sets& t, uint32_t page, uint32_t title, uint32_t prompt, uint32_t separator,
-                         uint32_t separator_height) {
+// A page of the dialog: the box that tracks its focus path.
+constexpr void PageArea(Sets& t, uint32_t page) {
   Place(t, KeyOf(page), kPageX, kPageY, kPageWidth, kPageHeight);
   t.Add(Attr(KeyOf(page), kTrackFocusPath, 1));
   t.Add(Attr(KeyOf(page), kNavigation, kNavigateBox));
   t.Add(EndSet(KeyOf(page)));
+}
+
+constexpr void PageFrame(Sets& t, uint32_t page, uint32_t title, uint32_t prompt, uint32_t separator,
+                         uint32_t separator_height) {
+  PageArea(t, page);
   Caption(t, KeyOf(title), kTextX, kTitleY, kPageWidth - 2 * kTextX, kTitleSize, kAccent);
   Caption(t, KeyOf(prompt), kTextX, kPromptY, kPageWidth - 2 * kTextX, kTitleSize, kWhite);
   Place(t, KeyOf(separator), kTextX, kSeparatorY, kSeparatorWidth, separator_height);
@@ -239,10 +244,7 @@ constexpr Sets MakeNetworkSets() {
   Button(t, kLatestOk, kBottomLeft);
   Button(t, kLatestCancel, kBottomRight);
 
-  Place(t, KeyOf(kResultPage), kPageX, kPageY, kPageWidth, kPageHeight);
-  t.Add(Attr(KeyOf(kResultPage), kTrackFocusPath, 1));
-  t.Add(Attr(KeyOf(kResultPage), kNavigation, kNavigateBox));
-  t.Add(EndSet(KeyOf(kResultPage)));
+  PageArea(t, kResultPage);
   Caption(t, KeyOf(kResultFirst), kTextX, kTitleY, kPageWidth - 2 * kTextX, kTitleSize, kAccent);
   Caption(t, KeyOf(kResultSecond), kTextX, kPromptY, kPageWidth - 2 * kTextX, kTitleSize, kWhite);
   Button(t, kResultOk, kBottomRight);
