@@ -11,10 +11,10 @@
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/board_variables.h"
+#include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
 #include "frontend/item_events.h"
 #include "frontend/page_rows.h"
-#include "frontend/pages/attribute_sets.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/pages/list_links.h"
 #include "frontend/pages/order_rows.h"
@@ -26,10 +26,14 @@
 #include "frontend/screens/password_dialog.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/special_items.h"
-#include "frontend/static_widget.h"
 #include "frontend/tab_arrow.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/widget_factory.h"
+#include "gui/controls/display/caption_container.h"
 #include "gui/controls/display/clock_container.h"
 #include "gui/controls/owner_events.h"
+#include "gui/toolkit/control/value_types.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/string_ids.h"
@@ -41,14 +45,7 @@ constexpr uint32_t kBootDeleteListId = 9, kDriverDeleteListId = 25;
 
 namespace colour = palette;
 
-namespace key {
-inline constexpr uint32_t kFrame = 0x5000, kHeader = 0x5001, kTitle = 0x5002, kTabBar = 0x5003, kTab = 0x5004,
-                          kPageArea = 0x5005, kPageTitle = 0x5006, kHelpPane = 0x5007, kHelpTitle = 0x5008,
-                          kLegend = 0x5009, kLegendText = 0x500A, kTabMarker = 0x500B, kHelpText = 0x500F,
-                          kVersionLine = 0x5011, kBottomBar = 0x5012;
-}
-
-inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16;
+inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16, kTabTop = 4, kTabHeight = 40;
 // As many tabs as fit in the bar; more scroll so that the selected one stays in view.
 inline constexpr size_t kVisibleTabs = size_t((1024 - 2 * kTabLeft + kTabGap) / (kTabWidth + kTabGap));
 // The arrows that tell of tabs out of view sit at the bar's ends; once the bar has scrolled, the tabs move
@@ -58,67 +55,13 @@ static_assert(kScrolledTabLeft + int32_t(kVisibleTabs) * (kTabWidth + kTabGap) -
                   1024 - kTabArrowMargin - kTabArrowWidth,
               "the scrolled tabs leave room for the right arrow");
 
-// The right column: the hardware monitor, and the key legend under it.
-inline constexpr int32_t kMonitorLeft = 728, kMonitorTop = 116, kLegendTop = 538, kLegendHeight = 162;
-
-constexpr PageNodeRow kFrameRow{key::kFrame, PageNodeType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
-constexpr PageNodeRow kFrameRows[] = {
-    {key::kHeader, PageNodeType::Panel, 0, 0, 1024, 60, colour::kBand, 0, 0},
-    {key::kTabBar, PageNodeType::HorizontalList, 0, 60, 1024, 44, colour::kTabBar, 0, 0},
-    {key::kPageArea, PageNodeType::Panel, 16, 116, 700, 500, colour::kPanel, 0, 0},
-    // The help line under the page area.
-    {key::kHelpPane, PageNodeType::Panel, 16, 624, 700, 80, colour::kHelpPanel, 0, 0},
-    // The key legend, on the right under the hardware monitor.
-    {key::kLegend, PageNodeType::Panel, 728, kLegendTop, 280, kLegendHeight, colour::kHelpPanel, 0, 0},
-    {key::kBottomBar, PageNodeType::Panel, 0, 712, 1024, 56, colour::kBand, 0, 0},
-};
-static_assert(kFrameRows[1].y + kFrameRows[1].height == kFrameTabBarBottom);
-static_assert(kFrameRows[5].y == kFrameLegendTop);
-constexpr PageNodeRow kTitleRow{key::kTitle, PageNodeType::Label, 24, 0, 360, 60, 0, colour::kText, 24};
-constexpr PageNodeRow kTabRow{key::kTab, PageNodeType::Label, 0, 4, kTabWidth, 40, 0, colour::kDimText, 16};
-constexpr PageNodeRow kTabMarkerRow{
-    key::kTabMarker, PageNodeType::Panel, 0, 37, kTabWidth, 3, colour::kAccent, 0, 0};
-constexpr PageNodeRow kPageTitleRow{
-    key::kPageTitle, PageNodeType::Label, 20, 12, 660, 32, 0, colour::kText, 20};
-constexpr PageNodeRow kHelpTitleRow{
-    key::kHelpTitle, PageNodeType::Label, 12, 4, 676, 24, 0, colour::kAccent, 15};
-// The key legend: one button per hot key, so that the mouse reaches them too.
-struct LegendKey {
-  uint16_t scan_code;
-  uint16_t string_id;    // of the own package
-  const char16_t* text;  // when the own package has no such string
-};
-constexpr LegendKey kLegendKeys[] = {
-    {efi::scan::kF1, 532, u"F1  Help"},     {efi::scan::kF2, 533, u"F2  Previous Values"},
-    {efi::scan::kF5, 534, u"F5  Defaults"}, {efi::scan::kF10, 535, u"F10  Save & Reset"},
-    {efi::scan::kEsc, 536, u"Esc  Exit"},
-};
-inline constexpr uint16_t kFrameTitleString = 530, kHelpTitleString = 531;
-
-// The own string in the session's language, else the English text.
-std::u16string OwnText(uint16_t id, std::u16string_view english) {
-  std::u16string text = OwnString(id);
-  return text.empty() ? std::u16string(english) : text;
-}
-// The legend's keys stand one under the other.
-inline constexpr int32_t kLegendInset = 8, kLegendKeyHeight = 26, kLegendGap = 4;
-constexpr PageNodeRow kLegendKeyRow{key::kLegendText, PageNodeType::Label,    kLegendInset,
-                                    kLegendInset,     280 - 2 * kLegendInset, kLegendKeyHeight,
-                                    colour::kTabBar,  colour::kDimText,       14};
-
+// The keys of the legend, in its order: a click on one does what the key does.
+constexpr uint16_t kLegendKeys[frame_table::kLegendKeyCount] = {
+    efi::scan::kF1, efi::scan::kF2, efi::scan::kF5, efi::scan::kF10, efi::scan::kEsc};
+// The page's rows start under its title.
 inline constexpr int32_t kRowTop = 56;
-// The clock in the header's right end.
-inline constexpr uint64_t kClockOwnerValue = 1;
-inline constexpr int32_t kClockWidth = 170, kClockHeight = 48, kClockLeft = 1024 - 24 - kClockWidth,
-                         kClockTop = 6;
-constexpr PageNodeRow kHelpTextRow{
-    key::kHelpText, PageNodeType::Label, 12, 28, 676, 48, 0, colour::kDimText, 14};
-// The firmware's version line (the engine's own string, filled with the version numbers) closes the
-// screen, under the bottom bar.
-constexpr PageNodeRow kVersionLineRow{
-    key::kVersionLine, PageNodeType::Label, 0, 34, 1024, 20, 0, colour::kDimText, 12};
-
-constexpr PageItemRecord StaticRecord(uint32_t tag) { return {tag, 0, ItemKey{}, nullptr}; }
+// The hardware monitor stands in the right column, over the key legend.
+inline constexpr int32_t kMonitorLeft = 728, kMonitorTop = 116;
 
 // The board's form whose rows are the user's favourites: built anew when the list changes.
 inline constexpr uint16_t kMyFavoriteForm = 10003;
@@ -161,56 +104,52 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
       tabs_(std::move(tabs)),
       current_(first_tab < tabs_.size() ? first_tab : 0),
       slide_(gui) {
-  root_ = std::make_unique<PageItemNode>(kFrameRow, StaticRecord(kFrameRow.key));
-  gui::CWidget* frame = BuildWidget(*root_, gui_.ContentLayer(), {});
-  PageItemNode* parts[std::size(kFrameRows)] = {};
-  gui::CWidget* widgets[std::size(kFrameRows)] = {};
-  for (size_t i = 0; i < std::size(kFrameRows); i++) {
-    parts[i] = root_->AddChild(kFrameRows[i], StaticRecord(kFrameRows[i].key));
-    widgets[i] = BuildWidget(*parts[i], frame, {});
+  host_ = std::make_unique<TreeHost>(CurrentTreeHost());
+  host_->gui = &gui_;
+  host_->geometry = geometry_;
+  host_->content_layer = gui_.ContentLayer();
+  if (!host_->owner) host_->owner = &CurrentItemEvents();
+  tree_ = frame_table::BuildFrameTree(geometry_, this,
+                                      board::BoardSwitch(board::kTrimmedScreensSwitch)
+                                          ? frame_table::Logo::LeftOut
+                                          : frame_table::Logo::Shown);
+  auto find = [&](uint32_t id) {
+    GuiItemNode* found = nullptr;
+    ForEachNode(tree_.get(), [&](GuiItemNode& node) {
+      if (!found && node.id == id) found = &node;
+    });
+    return found;
+  };
+  tab_bar_ = find(frame_table::kTabBar);
+  page_area_ = find(frame_table::kPageArea);
+  page_title_ = find(frame_table::kPageTitle);
+  help_text_ = find(frame_table::kHelpText);
+  clock_ = find(frame_table::kClock);
+  constexpr uint32_t kButtonRows[kFrameButtonCount] = {
+      frame_table::kLanguage,     frame_table::kMyFavorite, frame_table::kFanPage, frame_table::kHotKeys,
+      frame_table::kLastModified, frame_table::kPimMode,    frame_table::kFaq};
+  for (size_t i = 0; i < kFrameButtonCount; i++) buttons_[i] = find(kButtonRows[i]);
+  for (uint32_t i = 0; i < frame_table::kLegendKeyCount; i++)
+    legend_keys_.push_back(find(frame_table::kFirstLegendKey + i));
+  AddTabs();
+  ShowTree(*host_, *tree_, gui_.ContentLayer());
+  gui::CWidget* frame = WidgetOf(tree_.get());
+  // The help line breaks between words and starts at the top of its box.
+  if (auto* help = static_cast<gui::CCaptionContainer*>(help_text_->container.get())) {
+    help->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+    help->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
   }
-  frame_title_ = parts[0]->AddChild(kTitleRow, StaticRecord(kTitleRow.key));
-  BuildWidget(*frame_title_, widgets[0], OwnText(kFrameTitleString, u"Setup Utility"));
-  BuildButtons(*parts[0], *parts[5]);
-  AddClock(widgets[0]);
-  for (size_t i = 0; i < tabs_.size(); i++) {
-    PageItemNode* tab =
-        parts[1]->AddChild(kTabRow, PageItemRecord{kTabRow.key, 0, ItemKey{tabs_[i].page}, nullptr});
-    BuildWidget(*tab, widgets[1], tabs_[i].title);
-    BuildWidget(*tab->AddChild(kTabMarkerRow, StaticRecord(kTabMarkerRow.key)), tab->widget(), {});
-    tab_nodes_.push_back(tab);
-  }
-  AddTabArrows(widgets[1]);
-  page_title_ = parts[2]->AddChild(kPageTitleRow, StaticRecord(kPageTitleRow.key));
-  BuildWidget(*page_title_, widgets[2], {});
-  page_area_ = parts[2];
-  help_text_ = parts[3]->AddChild(kHelpTextRow, StaticRecord(kHelpTextRow.key));
-  BuildWidget(*help_text_, widgets[3], {});
-  auto* help = static_cast<gui::CTextLabel*>(help_text_->widget()->container());
-  help->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  help->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
-  help_title_ = parts[3]->AddChild(kHelpTitleRow, StaticRecord(kHelpTitleRow.key));
-  BuildWidget(*help_title_, widgets[3], OwnText(kHelpTitleString, u"Help"));
-  version_line_ = parts[5]->AddChild(kVersionLineRow, StaticRecord(kVersionLineRow.key));
-  static_cast<gui::CTextLabel*>(
-      BuildWidget(*version_line_, widgets[5], OwnString(engine::kVersionLineString))->container())
-      ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-  for (size_t i = 0; i < std::size(kLegendKeys); i++) {
-    PageItemNode* node = parts[4]->AddChild(kLegendKeyRow, StaticRecord(kLegendKeyRow.key));
-    gui::CWidget* button =
-        BuildWidget(*node, widgets[4], OwnText(kLegendKeys[i].string_id, kLegendKeys[i].text));
-    button->SetTop(geometry_.Y(kLegendInset + int32_t(i) * (kLegendKeyHeight + kLegendGap)));
-    static_cast<gui::CTextLabel*>(button->container())
-        ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-    legend_keys_.push_back(node);
-  }
+  for (size_t i = 0; i < tab_nodes_.size(); i++) SetCaption(tab_nodes_[i], tabs_[i].title);
+  BindButtons();
+  ShowClockLanguage();
+  AddTabArrows(WidgetOf(tab_bar_));
   monitor_ = std::make_unique<CHwMonitorPanel>(gui_, geometry_, frame, kMonitorLeft, kMonitorTop);
   monitor_->Run(true);
   gui_.application().AddKeyListener(this);
   gui_.application().AddPointerListener(this);
   PaintTabs();
   // A page sliding in stays inside the page area.
-  page_area_->widget()->SetClipChildren(true);
+  WidgetOf(page_area_)->SetClipChildren(true);
   if (current_ < tabs_.size()) BuildPageRows(tabs_[current_].page, tabs_[current_].title);
 }
 
@@ -221,30 +160,79 @@ CAdvancedFrame::~CAdvancedFrame() {
   shown_ = nullptr;
   kept_.clear();
   monitor_.reset();
-  root_.reset();
+  if (faq_) DetachTreeWidgets(*faq_);
+  faq_.reset();
+  if (tree_) DetachTreeWidgets(*tree_);
+  tree_.reset();
 }
 
-void CAdvancedFrame::AddClock(gui::CWidget* header) {
-  auto* clock = new gui::CClockContainer(header);
-  clock->widget()->SetPosition(geometry_.X(kClockLeft), geometry_.Y(kClockTop));
-  clock->widget()->SetSize(geometry_.X(kClockWidth), geometry_.Y(kClockHeight));
-  pages::AttributeList looks;
-  looks.Append(gui::attribute::kTextColour, colour::kText);
-  looks.Append(gui::attribute::kHoverText, colour::kAccent);
-  looks.Append(gui::attribute::kFocusedText, colour::kAccent);
-  clock->ApplyAttributes(looks.entries());
-  clock->SetOwnerValue(kClockOwnerValue);
-  clock->SetOwner(this);
-  clock_ = clock->widget();
-  ShowClockLanguage();
+bool CAdvancedFrame::shown() const { return WidgetOf(tree_.get())->visible(); }
+
+gui::CContainer* CAdvancedFrame::FindById(GuiItemNode& root, uint32_t id) {
+  gui::CContainer* found = nullptr;
+  ForEachNode(&root, [&](GuiItemNode& node) {
+    if (!found && node.id == id) found = node.container.get();
+  });
+  return found;
+}
+
+gui::CWidget* CAdvancedFrame::WidgetOf(const GuiItemNode* node) {
+  gui::CContainer* container = node ? node->container.get() : nullptr;
+  return container ? container->widget() : nullptr;
+}
+
+void CAdvancedFrame::SetCaption(GuiItemNode* node, std::u16string_view text) {
+  gui::CControlContainer* caption = node ? node->control() : nullptr;
+  if (!caption) return;
+  // A caption keeps its text for an empty value: an empty text goes to its label itself.
+  if (text.empty()) return static_cast<gui::CCaptionContainer*>(caption)->label()->SetText(text);
+  caption->SetValueType(gui::ValueType::Text);
+  caption->SetValue(gui::TextValue(text));
+}
+
+void CAdvancedFrame::AddTabs() {
+  // A tab per top-level form, each with the marker that shows under the selected one; their titles are the
+  // forms' own.
+  for (size_t i = 0; i < tabs_.size(); i++) {
+    auto make = [](LayoutType layout, uint32_t set_key, uint32_t id) {
+      auto node = std::make_unique<GuiItemNode>();
+      node->record = std::make_unique<GuiItemRecord>();
+      node->record->payload = std::make_unique<StaticItemPayload>();
+      node->layout = layout;
+      node->set_key = set_key;
+      node->id = id;
+      return node;
+    };
+    auto tab = make(LayoutType::Caption, frame_table::kTabSet, frame_table::kTab);
+    tab->value_type = uint32_t(gui::ValueType::Text);
+    tab->record->key = ItemKey{tabs_[i].page};
+    AppendChildNode(*tab, make(LayoutType::Picture, frame_table::kTabMarkerSet, frame_table::kTabMarker));
+    tab_nodes_.push_back(tab.get());
+    AppendChildNode(*tab_bar_, std::move(tab));
+  }
+  tab_lit_.assign(tabs_.size(), false);
+  ApplyAttributeSets(*tab_bar_, frame_table::Sets(), geometry_);
+}
+
+void CAdvancedFrame::ShowTabLook(GuiItemNode& tab, bool selected) {
+  gui::CControlContainer* caption = tab.control();
+  if (!caption) return;
+  const auto sets = frame_table::Sets();
+  const uint32_t key = selected ? frame_table::kSelectedTabSet : frame_table::kTabSet;
+  for (size_t i = 0; i < sets.size() && sets[i].key; i++) {
+    if (sets[i].key != key) continue;
+    BuildAttributeList(tab.attributes, sets.subspan(i), geometry_);
+    break;
+  }
+  caption->ApplyAttributes(tab.attributes.entries());
 }
 
 void CAdvancedFrame::ShowClockLanguage() {
-  auto* clock = clock_ ? static_cast<gui::CClockContainer*>(clock_->container()) : nullptr;
+  auto* clock = static_cast<gui::CClockContainer*>(clock_ ? clock_->container.get() : nullptr);
   if (!clock) return;
   std::array<std::u16string, gui::CClockContainer::kDaysInWeek> names;
   for (size_t i = 0; i < names.size(); i++)
-    names[i] = OwnString(uint16_t(StringId::WeekdaySunday) + uint16_t(i));
+    names[i] = ProgramString(uint16_t(StringId::WeekdaySunday) + uint16_t(i));
   clock->SetWeekdayNames(std::move(names));
 }
 
@@ -252,8 +240,8 @@ void CAdvancedFrame::AddTabArrows(gui::CWidget* bar) {
   auto make = [&](CTabArrow::Points points, int32_t left) {
     auto* arrow = new CTabArrow(bar, points);
     gui::CWidget* w = arrow->widget();
-    w->SetPosition(geometry_.X(left), geometry_.Y(kTabRow.y));
-    w->SetSize(geometry_.X(kTabArrowWidth), geometry_.Y(kTabRow.height));
+    w->SetPosition(geometry_.X(left), geometry_.Y(kTabTop));
+    w->SetSize(geometry_.X(kTabArrowWidth), geometry_.Y(kTabHeight));
     w->SetForeground(colour::kDimText);
     w->SetVisible(false);
     return w;
@@ -270,18 +258,7 @@ void CAdvancedFrame::ScrollTabs(bool right) {
   PaintTabs(false);
 }
 
-gui::CControlContainer* CAdvancedFrame::clock() const {
-  return clock_ && clock_->container() ? clock_->container()->AsControl() : nullptr;
-}
-
-void CAdvancedFrame::OnControlEvent(uint64_t, uint32_t code, const void*) {
-  if (code == gui::owner_event::kChosen) ShowDateTimeDialog();
-}
-
-gui::CWidget* CAdvancedFrame::BuildWidget(PageItemNode& node, gui::CWidget* parent,
-                                          std::u16string_view text) {
-  return BuildStaticWidget(node, parent, text, geometry_);
-}
+gui::CControlContainer* CAdvancedFrame::clock() const { return clock_ ? clock_->control() : nullptr; }
 
 void CAdvancedFrame::PaintTabs(bool follow_selected) {
   if (follow_selected && current_ < first_visible_) first_visible_ = current_;
@@ -290,15 +267,14 @@ void CAdvancedFrame::PaintTabs(bool follow_selected) {
   int32_t left = first_visible_ > 0 ? kScrolledTabLeft : kTabLeft;
   for (size_t i = 0; i < tab_nodes_.size(); i++) {
     bool selected = i == current_;
-    gui::CWidget* tab = tab_nodes_[i]->widget();
+    gui::CWidget* tab = WidgetOf(tab_nodes_[i]);
+    if (!tab) continue;
+    if (tab_lit_[i] != selected) ShowTabLook(*tab_nodes_[i], selected);
+    tab_lit_[i] = selected;
     bool shown = i >= first_visible_ && i < first_visible_ + kVisibleTabs;
     tab->SetVisible(shown);
     if (shown) tab->SetLeft(geometry_.X(left + int32_t(i - first_visible_) * (kTabWidth + kTabGap)));
-    tab->SetBackground(selected ? colour::kTabSelected : 0);
-    tab->SetForeground(selected ? colour::kText : colour::kDimText);
-    tab_nodes_[i]->children().front()->widget()->SetVisible(selected);
-    if (auto* label = static_cast<gui::CTextLabel*>(tab->container()))
-      label->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
+    if (gui::CWidget* marker = WidgetOf(tab_nodes_[i]->first_child())) marker->SetVisible(selected);
   }
   if (left_arrow_) left_arrow_->SetVisible(first_visible_ > 0);
   if (right_arrow_) right_arrow_->SetVisible(first_visible_ + kVisibleTabs < tab_nodes_.size());
@@ -433,7 +409,7 @@ bool CAdvancedFrame::ShowQuestion(uint16_t page, uint32_t position) {
 
 void CAdvancedFrame::Show(bool shown) {
   if (!shown) ForgetHover();
-  root_->widget()->SetVisible(shown);
+  WidgetOf(tree_.get())->SetVisible(shown);
   monitor_->Run(shown);
   if (shown) gui_.application().CancelPointerInput();
   if (shown && !gui_.application().HasPointerListener(this)) gui_.application().AddPointerListener(this);
@@ -467,7 +443,9 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
                                  : pages::BackHeader::None;
   shown_page_ = page;
   if (current_ < tabs_.size()) tabs_[current_].last_page = page;
-  static_cast<gui::CTextLabel*>(page_title_->widget()->container())->SetText(title);
+  SetCaption(page_title_, title);
+  // The help is the focused row's: a page without a row to focus shows none.
+  SetCaption(help_text_, {});
   if (shown_) HidePage(*shown_);
   shown_ = nullptr;
   const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
@@ -495,8 +473,8 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
   shown_ = made.get();
   kept_.push_back(std::move(made));
   shown_->form = std::make_unique<pages::CFormPage>(
-      gui_, geometry_, page_area_->widget(), 0, geometry_.Y(kRowTop), page_area_->widget()->width(),
-      page_area_->widget()->height() - geometry_.Y(kRowTop), page, this, header);
+      gui_, geometry_, WidgetOf(page_area_), 0, geometry_.Y(kRowTop), WidgetOf(page_area_)->width(),
+      WidgetOf(page_area_)->height() - geometry_.Y(kRowTop), page, this, header);
   shown_->shape = PageShape(page, Announce::No);
   pages::CFormPage& form = *shown_->form;
   if (!last_focused || !form.FocusMarkedRow(*last_focused)) form.FocusFirst();
@@ -577,23 +555,23 @@ void CAdvancedFrame::ApplyLanguage() {
   // The pages out of sight hold texts of their build (form paths, list titles): they are built anew, in the
   // new language, when shown again.
   ForgetPagesOfForm(kAnyForm);
-  auto set_text = [](PageItemNode* node, std::u16string_view text) {
-    if (node && node->widget()) static_cast<gui::CTextLabel*>(node->widget()->container())->SetText(text);
-  };
-  set_text(frame_title_, OwnText(kFrameTitleString, u"Setup Utility"));
-  set_text(help_title_, OwnText(kHelpTitleString, u"Help"));
-  set_text(version_line_, OwnString(engine::kVersionLineString));
-  ShowButtonTexts();
+  // The frame's own texts are read again through its tree; what it computes is set anew.
+  InvalidateItemTree(*tree_);
+  RefreshItemTree(*host_, *tree_);
   monitor_->ShowLanguage();
-  if (faq_.text) faq_.text->SetText(OwnString(uint16_t(StringId::PimFaqText)));
+  if (faq_) {
+    bool faq_up = faq_shown();
+    InvalidateItemTree(*faq_);
+    RefreshItemTree(*host_, *faq_);
+    WidgetOf(faq_.get())->SetVisible(faq_up);
+  }
   ShowClockLanguage();
-  for (size_t i = 0; i < legend_keys_.size(); i++)
-    set_text(legend_keys_[i], OwnText(kLegendKeys[i].string_id, kLegendKeys[i].text));
   std::u16string title;
   uint16_t parent = 0;
   for (size_t i = 0; i < tabs_.size() && i < tab_nodes_.size(); i++)
-    if (PageInfo(tabs_[i].page, title, parent)) set_text(tab_nodes_[i], tabs_[i].title = title);
-  if (PageInfo(shown_page_, title, parent)) set_text(page_title_, title);
+    if (PageInfo(tabs_[i].page, title, parent)) SetCaption(tab_nodes_[i], tabs_[i].title = title);
+  PaintTabs(false);
+  if (PageInfo(shown_page_, title, parent)) SetCaption(page_title_, title);
   if (pages::CFormPage* form = form_page()) {
     form->Refresh();
     RowFocused(form->focused_row(), form->help(form->focused_row()));
@@ -610,7 +588,7 @@ void CAdvancedFrame::FocusRow(size_t index) {
 }
 
 void CAdvancedFrame::RowFocused(size_t row, std::u16string_view help) {
-  static_cast<gui::CTextLabel*>(help_text_->widget()->container())->SetText(help);
+  SetCaption(help_text_, help);
   pages::CFormPage* form = form_page();
   if (!form || row >= form->row_count()) return;
   uint16_t page = form->page();
@@ -652,17 +630,18 @@ void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   if (button != size_t(FrameButton::kFaq)) ShowFaq(false);
   if (button < kFrameButtonCount) return PressButton(FrameButton(button));
   for (size_t i = 0; i < legend_keys_.size(); i++) {
-    if (!legend_keys_[i]->widget()->PointInside(x, y)) continue;
-    if (kLegendKeys[i].scan_code == efi::scan::kEsc) return LeavePage();
+    if (!WidgetOf(legend_keys_[i]) || !WidgetOf(legend_keys_[i])->PointInside(x, y)) continue;
+    if (kLegendKeys[i] == efi::scan::kEsc) return LeavePage();
     gui::KeyRecord key;
-    key.scan_code = kLegendKeys[i].scan_code;
+    key.scan_code = kLegendKeys[i];
     (void)DispatchHotKey(key);
     return;
   }
   for (gui::CWidget* arrow : {left_arrow_, right_arrow_})
     if (arrow && arrow->visible() && arrow->PointInside(x, y)) return ScrollTabs(arrow == right_arrow_);
   for (size_t i = 0; i < tab_nodes_.size(); i++)
-    if (tab_nodes_[i]->widget()->visible() && tab_nodes_[i]->widget()->PointInside(x, y)) return SelectTab(i);
+    if (gui::CWidget* tab = WidgetOf(tab_nodes_[i]); tab && tab->visible() && tab->PointInside(x, y))
+      return SelectTab(i);
 }
 
 }  // namespace frontend

@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "frontend/geometry.h"
-#include "frontend/page_nodes.h"
 #include "frontend/page_slide.h"
 #include "frontend/pages/form_page.h"
-#include "frontend/screens/faq_popup.h"
 #include "frontend/screens/hw_monitor_panel.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/input/focus_manager.h"
 
 namespace frontend {
+
+class GuiItemNode;
+struct TreeHost;
 
 // Where the frame's tab bar ends and its key legend begins (design pixels): a full-screen page over the frame
 // keeps its band between the two, so that the tabs and the keys stay whole in sight.
@@ -47,8 +48,7 @@ struct FrameTab {
 
 class CAdvancedFrame final : public gui::IKeyListener,
                              public gui::IPointerListener,
-                             public pages::IFormPageClient,
-                             public gui::IControlOwner {
+                             public pages::IFormPageClient {
  public:
   CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs,
                  size_t first_tab);
@@ -83,12 +83,12 @@ class CAdvancedFrame final : public gui::IKeyListener,
   bool ShowQuestion(uint16_t page, uint32_t position);
   // The frame on screen or not: hidden, it takes no keys and no clicks.
   void Show(bool shown);
-  bool shown() const { return root_->widget()->visible(); }
+  bool shown() const;
   size_t current_tab() const { return current_; }
   size_t tab_count() const { return tabs_.size(); }
   size_t first_shown_tab() const { return first_visible_; }
   uint16_t tab_page(size_t index) const { return index < tabs_.size() ? tabs_[index].page : 0; }
-  const PageItemNode& root() const { return *root_; }
+  const GuiItemNode& root() const { return *tree_; }
   size_t row_count() const { return form_page() ? form_page()->row_count() : 0; }
   size_t focused_row() const { return form_page() ? form_page()->focused_row() : 0; }
   // The form page shown in the page area.
@@ -114,28 +114,34 @@ class CAdvancedFrame final : public gui::IKeyListener,
   // What a driver's form-exit request does to the page shown: a page opened inside a tab goes back to its
   // parent (EFI_UNSUPPORTED); a tab's own page asks whether to leave setup without saving (EFI_SUCCESS).
   efi::Status LeaveCurrentForm();
-  // The header's clock: a click opens the date and time dialog.
-  void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
+  // The header's clock: a click opens the date and time dialog (its row's handler).
   gui::CControlContainer* clock() const;
   // What a click on the button does: the same as its hot key where it has one.
   void PressButton(FrameButton button);
   gui::CWidget* button_widget(FrameButton button) const;
   CHwMonitorPanel* monitor() const { return monitor_.get(); }
-  bool faq_shown() const { return faq_.popup && faq_.popup->visible(); }
+  bool faq_shown() const;
   // The language question changed (here or on another screen): every text of the frame and the page is read
   // again in the new language.
   void ApplyLanguage();
 
  private:
-  void AddClock(gui::CWidget* header);
-  void BuildButtons(PageItemNode& header, PageItemNode& bottom_bar);
+  void BindButtons();
   // The button under (x, y), or kFrameButtonCount.
   size_t ButtonAt(int32_t x, int32_t y) const;
-  void ShowButtonTexts();
+  // A button's text in its hover look or its own.
+  void LightButton(size_t button, bool lit);
   void ShowFaq(bool shown);
   // The clock's weekday in the session's language.
   void ShowClockLanguage();
-  gui::CWidget* BuildWidget(PageItemNode& node, gui::CWidget* parent, std::u16string_view text);
+  // The text of a caption that the frame computes (a tab's title, the page's title, the help line).
+  static void SetCaption(GuiItemNode* node, std::u16string_view text);
+  static gui::CWidget* WidgetOf(const GuiItemNode* node);
+  // The container of the first node of a tree with this row id, or null.
+  static gui::CContainer* FindById(GuiItemNode& root, uint32_t id);
+  void AddTabs();
+  // A tab in its look: lit when it is the selected one.
+  void ShowTabLook(GuiItemNode& tab, bool selected);
   // Places the tabs in view; with `follow_selected` the bar first scrolls so that the selected one shows.
   void PaintTabs(bool follow_selected = true);
   void AddTabArrows(gui::CWidget* bar);
@@ -166,20 +172,21 @@ class CAdvancedFrame final : public gui::IKeyListener,
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   std::vector<FrameTab> tabs_;
-  std::unique_ptr<PageItemNode> root_;
-  std::vector<PageItemNode*> tab_nodes_;
-  std::vector<PageItemNode*> legend_keys_;
-  gui::CWeakPtr<gui::CWidget> clock_;
-  PageItemNode* page_title_ = nullptr;
-  PageItemNode* frame_title_ = nullptr;
-  PageItemNode* help_title_ = nullptr;
-  PageItemNode* buttons_[kFrameButtonCount] = {};
+  // The frame's tree, built from its table; the tabs hang under its tab bar.
+  std::unique_ptr<GuiItemNode> tree_;
+  std::unique_ptr<TreeHost> host_;
+  std::vector<GuiItemNode*> tab_nodes_;
+  std::vector<bool> tab_lit_;
+  std::vector<GuiItemNode*> legend_keys_;
+  GuiItemNode* clock_ = nullptr;
+  GuiItemNode* tab_bar_ = nullptr;
+  GuiItemNode* page_title_ = nullptr;
+  GuiItemNode* buttons_[kFrameButtonCount] = {};
   size_t hovered_ = kFrameButtonCount;  // the button under the pointer
   std::unique_ptr<CHwMonitorPanel> monitor_;
-  FaqPopup faq_;
-  PageItemNode* version_line_ = nullptr;
-  PageItemNode* page_area_ = nullptr;
-  PageItemNode* help_text_ = nullptr;
+  std::unique_ptr<GuiItemNode> faq_;
+  GuiItemNode* page_area_ = nullptr;
+  GuiItemNode* help_text_ = nullptr;
   // The form pages shown so far, each with its focus chain while it is hidden.
   struct KeptPage {
     uint16_t page;

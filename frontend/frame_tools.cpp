@@ -4,13 +4,16 @@
 #include "engine/core/debug_print.h"
 #include "engine/hii/strings.h"
 #include "frontend/frame.h"
+#include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
 #include "frontend/palette.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/language_choice.h"
 #include "frontend/screens/ventra_tooltip.h"
-#include "frontend/static_widget.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/widget_factory.h"
+#include "gui/controls/display/caption_container.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/string_ids.h"
@@ -20,93 +23,60 @@ namespace {
 
 namespace colour = palette;
 
-inline constexpr uint32_t kToolButtonKey = 0x5010;
 inline constexpr uint16_t kNoTooltip = 0, kNoKey = 0;
 
 struct ButtonLook {
-  StringId text;
   uint16_t tooltip;    // own string under the pointer, or kNoTooltip
   TooltipEdge edge;    // what the tooltip does at the screen's right edge
   uint16_t scan_code;  // the key the button stands for, or kNoKey
-  bool bottom_bar;     // in the bottom bar, else in the header's tool row
-  int32_t x, width;    // design pixels in its bar
 };
-// The tool row fills the header between the title and the clock; the bottom bar's buttons start at the
-// left, each set off by a rule.
+// The buttons' places and texts are the frame table's; here is what they do.
 constexpr ButtonLook kButtons[kFrameButtonCount] = {
-    {StringId::LanguageName, uint16_t(StringId::PimLanguageTooltip), TooltipEdge::kHide, kNoKey, false, 322,
-     96},
-    {StringId::FrameMyFavorite, uint16_t(StringId::MyFavoriteTooltip), TooltipEdge::kHide, efi::scan::kF3,
-     false, 424, 126},
-    {StringId::PimVentraControl, uint16_t(StringId::PimVentraTooltip), TooltipEdge::kHide, efi::scan::kF6,
-     false, 556, 140},
-    {StringId::FrameHotKeys, uint16_t(StringId::HotKeysTooltip), TooltipEdge::kSlide, efi::scan::kF1, false,
-     702, 120},
-    {StringId::LastModified, kNoTooltip, TooltipEdge::kHide, kNoKey, true, 24, 180},
-    {StringId::FramePimMode, kNoTooltip, TooltipEdge::kHide, efi::scan::kF7, true, 216, 180},
-    {StringId::PimSearchFaq, kNoTooltip, TooltipEdge::kHide, kNoKey, true, 408, 180},
+    {uint16_t(StringId::PimLanguageTooltip), TooltipEdge::kHide, kNoKey},
+    {uint16_t(StringId::MyFavoriteTooltip), TooltipEdge::kHide, efi::scan::kF3},
+    {uint16_t(StringId::PimVentraTooltip), TooltipEdge::kHide, efi::scan::kF6},
+    {uint16_t(StringId::HotKeysTooltip), TooltipEdge::kSlide, efi::scan::kF1},
+    {kNoTooltip, TooltipEdge::kHide, kNoKey},
+    {kNoTooltip, TooltipEdge::kHide, efi::scan::kF7},
+    {kNoTooltip, TooltipEdge::kHide, kNoKey},
 };
-inline constexpr int32_t kToolTop = 14, kToolHeight = 32, kToolTextSize = 13, kBarTop = 4, kBarHeight = 28,
-                         kBarTextSize = 14, kRuleWidth = 2, kRuleInset = 6;
-inline constexpr uint16_t kFaqEmblem = 2573;
-// The FAQ popup stands over its button, in the band above the bottom bar.
-inline constexpr int32_t kFaqGap = 3, kBottomBarTop = kFrameLegendTop;
-
 }  // namespace
 
-void CAdvancedFrame::BuildButtons(PageItemNode& header, PageItemNode& bottom_bar) {
-  for (size_t i = 0; i < kFrameButtonCount; i++) {
-    const ButtonLook& look = kButtons[i];
-    PageItemNode& bar = look.bottom_bar ? bottom_bar : header;
-    PageNodeRow row{kToolButtonKey,
-                    PageNodeType::Label,
-                    look.x,
-                    look.bottom_bar ? kBarTop : kToolTop,
-                    look.width,
-                    look.bottom_bar ? kBarHeight : kToolHeight,
-                    colour::kTabBar,
-                    colour::kDimText,
-                    look.bottom_bar ? kBarTextSize : kToolTextSize};
-    buttons_[i] = bar.AddChild(row, PageItemRecord{kToolButtonKey, 0, ItemKey{}, nullptr});
-    BuildStaticWidget(*buttons_[i], bar.widget(), OwnString(uint16_t(look.text)), geometry_);
-    static_cast<gui::CTextLabel*>(buttons_[i]->widget()->container())
-        ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-    // The bottom bar's buttons are parted by a rule.
-    if (look.bottom_bar && i + 1 < kFrameButtonCount) {
-      auto* rule = new gui::CWidget(bottom_bar.widget());
-      rule->SetPosition(geometry_.X(look.x + look.width + (kButtons[i + 1].x - look.x - look.width) / 2),
-                        geometry_.Y(kBarTop + kRuleInset));
-      rule->SetSize(geometry_.X(kRuleWidth), geometry_.Y(kBarHeight - 2 * kRuleInset));
-      rule->SetBackground(colour::kTabBar);
-    }
-  }
-  const ButtonLook& faq = kButtons[size_t(FrameButton::kFaq)];
-  faq_ = BuildFaqPopup(root_->widget(), geometry_, faq.x, kBottomBarTop - kFaqPopupHeight - kFaqGap,
-                       gui_.images().ById(gui::kImagePackageGuid, kFaqEmblem));
+void CAdvancedFrame::BindButtons() {
+  faq_ = frame_table::BuildFaqPopup(geometry_, this);
+  if (!faq_) return;
+  ShowTree(*host_, *faq_, WidgetOf(tree_.get()));
+  if (auto* text = static_cast<gui::CCaptionContainer*>(FindById(*faq_, frame_table::kFaqText)))
+    text->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
+  if (gui::CWidget* popup = WidgetOf(faq_.get())) popup->SetVisible(false);
+}
+
+bool CAdvancedFrame::faq_shown() const {
+  gui::CWidget* popup = WidgetOf(faq_.get());
+  return popup && popup->visible();
 }
 
 gui::CWidget* CAdvancedFrame::button_widget(FrameButton button) const {
-  PageItemNode* node = buttons_[size_t(button)];
-  return node ? node->widget() : nullptr;
+  return WidgetOf(buttons_[size_t(button)]);
 }
 
 size_t CAdvancedFrame::ButtonAt(int32_t x, int32_t y) const {
   for (size_t i = 0; i < kFrameButtonCount; i++)
-    if (buttons_[i] && buttons_[i]->widget()->PointInside(x, y)) return i;
+    if (gui::CWidget* w = WidgetOf(buttons_[i]); w && w->PointInside(x, y)) return i;
   return kFrameButtonCount;
 }
 
-void CAdvancedFrame::ShowButtonTexts() {
-  for (size_t i = 0; i < kFrameButtonCount; i++)
-    if (buttons_[i] && buttons_[i]->widget())
-      static_cast<gui::CTextLabel*>(buttons_[i]->widget()->container())
-          ->SetText(OwnString(uint16_t(kButtons[i].text)));
+void CAdvancedFrame::LightButton(size_t button, bool lit) {
+  auto* caption =
+      static_cast<gui::CCaptionContainer*>(buttons_[button] ? buttons_[button]->container.get() : nullptr);
+  if (caption) caption->label()->widget()->SetForeground(lit ? colour::kAccent : colour::kDimText);
 }
 
 void CAdvancedFrame::ShowFaq(bool shown) {
-  if (!faq_.popup || faq_.popup->visible() == shown) return;
-  faq_.popup->SetVisible(shown);
-  if (shown) faq_.popup->BringToFront();
+  gui::CWidget* popup = WidgetOf(faq_.get());
+  if (!popup || popup->visible() == shown) return;
+  popup->SetVisible(shown);
+  if (shown) popup->BringToFront();
   engine::DebugLog(shown ? "Setup: frame FAQ shown\n" : "Setup: frame FAQ hidden\n");
 }
 
@@ -116,7 +86,7 @@ void CAdvancedFrame::PressButton(FrameButton button) {
   engine::DebugLog("Setup: frame button %d pressed\n", int(button));
   switch (button) {
     case FrameButton::kLanguage:
-      if (ChooseSetupLanguage(OwnString(uint16_t(StringId::PimLanguageTooltip)))) ApplyLanguage();
+      if (ChooseSetupLanguage(ProgramString(uint16_t(StringId::PimLanguageTooltip)))) ApplyLanguage();
       return;
     case FrameButton::kLastModified:
       engine::DebugLog("Setup: last modified shown\n");
@@ -148,7 +118,7 @@ void CAdvancedFrame::OnMove(int32_t x, int32_t y) {
   ForgetHover();
   if (over == kFrameButtonCount) return;
   hovered_ = over;
-  buttons_[over]->widget()->SetForeground(colour::kAccent);
+  LightButton(over, true);
   const ButtonLook& look = kButtons[over];
   if (FrameButton(over) == FrameButton::kFanPage)
     ShowVentraTooltip(gui_, geometry_);
@@ -162,7 +132,7 @@ void CAdvancedFrame::ForgetHover() {
   if (hovered_ == kFrameButtonCount) return;
   size_t was = hovered_;
   hovered_ = kFrameButtonCount;
-  buttons_[was]->widget()->SetForeground(colour::kDimText);
+  LightButton(was, false);
   if (FrameButton(was) == FrameButton::kFanPage)
     HideVentraTooltip(gui_);
   else if (kButtons[was].tooltip != kNoTooltip)

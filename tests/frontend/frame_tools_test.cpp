@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "frontend/frame.h"
+#include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/session.h"
-#include "frontend/static_widget.h"
+#include "frontend/tree/item_model.h"
+#include "gui/controls/display/caption_container.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "resources/string_ids.h"
@@ -114,11 +116,95 @@ TEST(FrameTools, TooltipsAndTheFaqPopupFollowThePointer) {
   ASSERT_EQ(texts.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); i++) {
     EXPECT_TRUE(shown[i]) << i;
-    EXPECT_EQ(texts[i], frontend::OwnString(uint16_t(cases[i].text))) << i;
+    EXPECT_EQ(texts[i], frontend::ProgramString(uint16_t(cases[i].text))) << i;
   }
   EXPECT_TRUE(hidden);
   EXPECT_TRUE(faq_hovered);
   EXPECT_TRUE(faq_left);
+}
+
+}  // namespace
+
+namespace {
+
+using frontend::GuiItemNode;
+namespace ft = frontend::frame_table;
+
+const GuiItemNode* FindRow(const GuiItemNode& root, uint32_t id) {
+  const GuiItemNode* found = nullptr;
+  frontend::ForEachNode(const_cast<GuiItemNode*>(&root), [&](GuiItemNode& node) {
+    if (!found && node.id == id) found = &node;
+  });
+  return found;
+}
+
+gui::CWidget* WidgetOf(const GuiItemNode* node) {
+  gui::CContainer* container = node ? node->container.get() : nullptr;
+  return container ? container->widget() : nullptr;
+}
+
+// The frame on screen is its table's tree: every row a node under its parent's, drawn by the factory in the
+// row's class with the geometry of its set; the tabs and the page hang under its nodes, and its texts follow
+// the language through the tree.
+TEST(FrameTable, TheFrameOnScreenIsItsTablesTree) {
+  Bench bench;
+  bool checked = false;
+  std::u16string title_before, title_after;
+  bench.m.Schedule(60'000, [&] {
+    frontend::CAdvancedFrame& frame = *Frame();
+    const GuiItemNode& root = frame.root();
+    for (const frontend::LayoutRow& row : ft::Rows()) {
+      const GuiItemNode* node = FindRow(root, row.id);
+      ASSERT_NE(node, nullptr) << row.id;
+      if (row.parent) {
+        EXPECT_EQ(node->parent()->id, row.parent) << row.id;
+      }
+      EXPECT_EQ(node->layout, row.layout) << row.id;
+      EXPECT_NE(WidgetOf(node), nullptr) << row.id;
+    }
+    // The page area's set places it; the form page shown lies in its widget.
+    gui::CWidget* area = WidgetOf(FindRow(root, ft::kPageArea));
+    const frontend::ScreenGeometry& geometry = frontend::CurrentSession()->geometry();
+    EXPECT_EQ(area->AbsoluteX(), geometry.X(16));
+    EXPECT_EQ(area->AbsoluteY(), geometry.Y(116));
+    EXPECT_EQ(area->width(), geometry.X(700));
+    ASSERT_NE(frame.form_page(), nullptr);
+    EXPECT_TRUE(frame.form_page()->root_widget()->IsInside(area));
+    // One tab node per tab under the tab bar, the clock the factory's.
+    EXPECT_EQ(FindRow(root, ft::kTabBar)->child_count(), frame.tab_count());
+    EXPECT_EQ(frame.clock(), FindRow(root, ft::kClock)->control());
+    auto* title = static_cast<gui::CCaptionContainer*>(FindRow(root, ft::kTitle)->container.get());
+    title_before = title->text();
+    checked = true;
+  });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(title_before, frontend::ProgramString(uint16_t(StringId::FrameTitle)));
+}
+
+}  // namespace
+
+namespace {
+
+size_t CountNodes(frontend::GuiItemNode* root) {
+  size_t count = 0;
+  frontend::ForEachNode(root, [&](frontend::GuiItemNode&) { count++; });
+  return count;
+}
+
+// A board that trims its screens drops the small logo's row before the frame is built; every other row stays.
+TEST(FrameTable, TheBoardsTrimSwitchLeavesOutTheSmallLogo) {
+  frontend::ScreenGeometry geometry;
+  auto whole = frontend::frame_table::BuildFrameTree(geometry, nullptr);
+  auto trimmed =
+      frontend::frame_table::BuildFrameTree(geometry, nullptr, frontend::frame_table::Logo::LeftOut);
+  ASSERT_TRUE(whole && trimmed);
+  EXPECT_EQ(CountNodes(whole.get()), frontend::frame_table::Rows().size());
+  EXPECT_EQ(CountNodes(trimmed.get()), frontend::frame_table::Rows().size() - 1);
+  EXPECT_NE(FindRow(*whole, frontend::frame_table::kSmallLogo), nullptr);
+  EXPECT_EQ(FindRow(*trimmed, frontend::frame_table::kSmallLogo), nullptr);
+  EXPECT_NE(FindRow(*trimmed, frontend::frame_table::kTitle), nullptr);
 }
 
 }  // namespace

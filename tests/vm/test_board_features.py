@@ -35,11 +35,13 @@ def settled_shot(m, name, unlike=None, tries=20):
 
 
 def press_until(m, key, line, tries=10):
-    """Presses a key until the log shows its effect: the session may still be building its screens."""
+    """Presses a key until the log shows its effect: the session may still be building its screens. A key
+    is pressed again only after its effect had time to show on a loaded machine: a second press of a key that
+    toggles a screen would close it again."""
     for _ in range(tries):
         seen = m.log().count(line)
         m.keys(key)
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             if m.log().count(line) > seen:
                 return
@@ -79,7 +81,7 @@ class BoardFeatures(unittest.TestCase):
                                 lambda shot: box_differs(view, shot, POPUP_BAND))
             m.keys("esc")
             screen_until(m, "board_one_page_after_menu.png", lambda shot: box_differs(menu, shot, POPUP_BAND))
-            press_until(m, "f7", "Setup: one-page view left")
+            press_once(m, "f7", "Setup: one-page view left")
             back = settled_shot(m, "board_advanced_again.png", view)
             # The fan page: back along the focus chain to CHA1 FAN, Enter; from Standard over Silent and Turbo
             # to Full Speed, applied.

@@ -4,6 +4,7 @@ Modified log shows what the last save recorded, and load defaults gives the defa
 
 Each step waits for the debug-log line that proves it, never for a fixed time."""
 import re
+import time
 import unittest
 
 from harness import FIRMWARE, Machine, MachineError
@@ -271,8 +272,7 @@ class StockFormSets(unittest.TestCase):
             self.open_ipv4(m)
             m.screenshot()
             before = len(m.log())
-            m.keys("ret")
-            self.assertIn(" stored", m.wait_log("Setup: question "))
+            self.assertIn(" stored", step(m, "ret", "Setup: question "))
             self.assertIn("answered the change with Unsupported", m.log()[before:])
             m.screenshot()
             self.assertNotIn("Setup: refusal of question ", m.log())
@@ -315,8 +315,23 @@ class StockFormSets(unittest.TestCase):
     def open_form_set(self, m, title):
         rows = to_advanced_form_sets(m)
         self.assertIn(title, rows)
-        m.keys(*(["down"] * rows[title]), gap=0.3)
+        focus_row(m, ADVANCED_FORM, rows[title])
         step(m, "ret", " shown with ")
+
+
+def focus_row(m, form, row, tries=40):
+    """Down until the focus is on `row` of `form`, one key at a time: a key that comes while the page is
+    busy is dropped with the keys queued behind it."""
+    focus = re.compile(rf"Setup: focus on row (\d+) of form {form}\n")
+    for _ in range(tries):
+        rows = focus.findall(m.log())
+        if rows and int(rows[-1]) == row:
+            return
+        m.keys("down")
+        deadline = time.monotonic() + 5
+        while len(focus.findall(m.log())) == len(rows) and time.monotonic() < deadline:
+            time.sleep(0.05)
+    raise AssertionError(f"the focus never reached row {row} of form {form}")
 
 
 def shown_after(log, since):

@@ -175,7 +175,8 @@ class MainRoad(unittest.TestCase):
             click_until(m, ADVANCED_TAB, FORM_SHOWN.format(10010))
             click_until(m, NETWORK_LINK, FORM_SHOWN.format(10104))
             # A click anywhere on the switch turns it.
-            m.click(*PXE_SWITCH)
+            # A press on a page that is still sliding in only puts it in place: click until the switch turns.
+            self.assertIn(" stored", click_until(m, PXE_SWITCH, "Setup: question "))
             m.screenshot()
             m.click(*LEGEND_F10)
             self.assertTrue(m.wait_log("Setup: save and reset lists ").startswith("1 changes"))

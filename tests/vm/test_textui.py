@@ -176,7 +176,9 @@ class TextSetup(ScreenSteps, unittest.TestCase):
             # The Exit page's Boot Override links follow the order as the session holds it.
             self.go_to_tab(m, "Exit")
             rows = self.wait_screen(m, "the Boot Override links", lambda rows: row_with(rows, "Board first"))
-            links = [re.sub(r" \(\d+MB\)$", "", row.strip()) for row in rows if "Board " in row]
+            # The links that name a board disk; a row the serial console shows half rewritten names two.
+            links = [re.sub(r" \(\d+MB\)$", "", row.strip()) for row in rows
+                     if row.strip().startswith(BOOT_LINK + "Board ")]
             self.assertEqual(links, [BOOT_LINK + "Board second", BOOT_LINK + "Board first"], rows)
             print("Exit page:\n" + "\n".join(rows))
             self.save_and_reset(m)

@@ -1,0 +1,71 @@
+// The advanced-mode frame as a layout table: the header with its title, tool buttons and clock, the tab bar,
+// the page area with its title, the help pane, the key legend, and the bottom bar with its buttons over the
+// version line. The frame's tree is built from it by the one build rule and drawn by the widget factory; what
+// the frame computes (the tabs, the page in the area, the help text) hangs under its nodes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "frontend/geometry.h"
+#include "frontend/tree/item_tree.h"
+#include "frontend/tree/layout_table.h"
+
+namespace frontend::frame_table {
+
+// Row ids of the frame's nodes.
+enum Row : uint32_t {
+  kRoot = 28672,
+  kVersionLine = 28678,
+  kSmallLogo = 28676,
+  kHeader = 28679,
+  kClock = 28681,
+  kHotKeys = 28685,
+  kMyFavorite = 28687,
+  kLanguage = 28690,
+  kFanPage = 28691,
+  kTabBar = 28696,
+  kTab = 28697,
+  kPageArea = 28698,
+  kHelpText = 28703,
+  kBottomBar = 28712,
+  kLastModified = 28715,
+  kRule = 28716,
+  kPimMode = 28717,
+  kFaq = 28718,
+  // The frame's own parts beside them: its title, the page's title, the help pane and the key legend.
+  kTitle = 28724,
+  kPageTitle = 28725,
+  kHelpPane = 28726,
+  kHelpTitle = 28727,
+  kLegend = 28728,
+  kFirstLegendKey = 28729,
+  kTabMarker = 28734,
+  // The FAQ popup's rows.
+  kFaqRoot = 28719,
+  kFaqGround = 28720,
+  kFaqPanel = 28721,
+  kFaqEmblem = 28722,
+  kFaqText = 28723,
+};
+inline constexpr uint32_t kLegendKeyCount = 5;
+
+// Attribute-set keys of the nodes the frame adds at run time: a tab, the selected tab, its marker.
+inline constexpr uint32_t kTabSet = 30745, kSelectedTabSet = 30746, kTabMarkerSet = 30790;
+// The frame root's item (it reports the frame's back event).
+inline constexpr uint32_t kFrameRootItem = 0x10014;
+
+// The frame's rows and its attribute sets (the run-time nodes' sets among them).
+std::span<const LayoutRow> Rows();
+std::span<const AttributeSetRow> Sets();
+
+// The frame's tree, its nodes' records static items of the frame's item types; with the logo left out (the
+// board's switch that trims its screens) the small logo's row is dropped before the build.
+enum class Logo : uint8_t { Shown, LeftOut };
+std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void* context,
+                                            Logo logo = Logo::Shown);
+
+// The FAQ popup's tree (its own table, shown over the frame while the pointer is on its button).
+std::unique_ptr<GuiItemNode> BuildFaqPopup(const ScreenGeometry& geometry, void* context);
+
+}  // namespace frontend::frame_table
