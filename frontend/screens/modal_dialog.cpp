@@ -105,6 +105,8 @@ CModalDialog* CModalDialog::Newest() { return Stack().empty() ? nullptr : Stack(
 bool CModalDialog::IsTop() const { return !Stack().empty() && Stack().back() == this; }
 
 void CModalDialog::Show() {
+  // A popup of a table that did not make its widgets yet makes them now, its nodes as the subclass left them.
+  if (tree_ && !hold_) CreateWidgets();
   if (!context_.gui || !hold_ || running_) return;
   gui::CGuiApplication& app = context_.gui->application();
   // The press that opened the popup does not act in it.
@@ -145,6 +147,7 @@ void CModalDialog::Hide() {
 }
 
 void CModalDialog::Run() {
+  if (tree_ && !hold_) CreateWidgets();
   if (!context_.gui || !hold_) return;
   Show();
   gui::CGuiApplication& app = context_.gui->application();

@@ -109,7 +109,8 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   void OnAction(gui::ActionCode action) override;
 
  protected:
-  // Creates, binds and places the tree's widgets (a popup built from its table).
+  // Creates, binds and places the tree's widgets (a popup built from its table); Run and Show do it for a
+  // subclass that did not.
   void CreateWidgets();
   gui::CWidget* AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent = nullptr);
   gui::CCaptionContainer* AddCaption(const DesignBox& box, uint32_t font_size, std::u16string_view text,

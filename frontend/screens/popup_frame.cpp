@@ -97,6 +97,7 @@ void CModalDialog::Redraw() {
 }
 
 void CModalDialog::RunFocused(uint32_t focus_key) {
+  if (tree_ && !hold_) CreateWidgets();
   if (GuiItemNode* focus = focus_key && tree_ ? FindItemNode(tree_.get(), focus_key) : nullptr)
     SetInitialFocus(focus->control());
   Run();

@@ -178,3 +178,13 @@ constexpr void AddPopupButton(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t
 inline constexpr uint32_t kPopupRootHeight = 786;
 
 }  // namespace frontend::style
+
+namespace frontend {
+// The popups' runs by their short names, for the tables that write popups of their own.
+using style::AddBackdropAndBand;
+using style::AddBox;
+using style::AddPopupButton;
+using style::AddRule;
+using style::AddText;
+using style::kPopupRootHeight;
+}  // namespace frontend
