@@ -9,7 +9,9 @@
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
 #include "frontend/saved_screen.h"
-#include "frontend/screens/tree_dialog.h"
+#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/popup_sets.h"
+#include "frontend/tree/widget_factory.h"
 #include "platform/system.h"
 
 namespace frontend {
@@ -54,8 +56,8 @@ constexpr uint32_t kBlankPageSet = 0x1100;
 constexpr LayoutRow kBlankPageRows[] = {{nullptr, 0, 0, LayoutType::Page, 0, 1, kBlankPageSet}};
 constexpr auto kBlankPageSets = [] {
   SetTable<8> t;
-  AddBox(t, kBlankPageSet, 0, 0, kDesignWidth, kPopupRootHeight);
-  t.Add(Attr(kBlankPageSet, gui::attribute::kBackground, kPopupBackdrop)).Add(EndSet(kBlankPageSet));
+  style::AddBox(t, kBlankPageSet, 0, 0, kDesignWidth, style::kPopupRootHeight);
+  t.Add(Attr(kBlankPageSet, gui::attribute::kBackground, style::kBackdropColour)).Add(EndSet(kBlankPageSet));
   t.Add(kEndOfSets);
   return t;
 }();

@@ -10,7 +10,8 @@
 #include "frontend/saved_screen.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
-#include "frontend/screens/tree_dialog.h"
+#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/popup_sets.h"
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
 #include "platform/system.h"
@@ -46,23 +47,23 @@ constexpr LayoutRow kRows[] = {
     {nullptr, uint32_t(StringId::BootMenu), kText, L::Caption, 40963, id::kTitle, set::kTitle},
     {nullptr, 0, 0, L::Separator, 40963, 40965, set::kRule},
     {nullptr, 0, kListLines, L::OptionList, 40963, id::kList, set::kList},
-    {&CloseTreeDialog, uint32_t(StringId::DialogCancel), kText, L::PushButton, id::kRoot, id::kCancel,
+    {&CloseDialog, uint32_t(StringId::DialogCancel), kText, L::PushButton, id::kRoot, id::kCancel,
      set::kCancel},
 };
 
 constexpr auto kSets = [] {
   SetTable<100> t;
-  AddBox(t, set::kRoot, 0, 0, kDesignWidth, kPopupRootHeight);
+  style::AddBox(t, set::kRoot, 0, 0, kDesignWidth, style::kPopupRootHeight);
   t.Add(EndSet(set::kRoot));
-  AddBackdropAndBand(t, set::kBackdrop, set::kBand, 229, 410);
-  AddBox(t, set::kColumn, 256, 239, 512, 340);
+  style::AddBackdropAndBand(t, set::kBackdrop, set::kBand, 229, 410);
+  style::AddBox(t, set::kColumn, 256, 239, 512, 340);
   t.Add(EndSet(set::kColumn));
-  AddText(t, set::kTitle, 0, 0, 512, 18);
+  style::AddText(t, set::kTitle, 0, 0, 512, 18);
   t.Add(EndSet(set::kTitle));
-  AddRule(t, set::kRule);
-  t.Add(PopupListLook(set::kList, 300)).Add(EndSet(set::kList));
-  AddPopupButton(t, set::kCancel, 638, 594);
-  t.Add(Attr(set::kCancel, gui::attribute::kDisabledText, kPopupGrey)).Add(EndSet(set::kCancel));
+  style::AddRule(t, set::kRule);
+  t.Add(style::ListLook(set::kList, 300)).Add(EndSet(set::kList));
+  style::AddPopupButton(t, set::kCancel, 638, 594);
+  t.Add(Attr(set::kCancel, gui::attribute::kDisabledText, style::kDisabled)).Add(EndSet(set::kCancel));
   t.Add(kEndOfSets);
   return t;
 }();
@@ -81,14 +82,15 @@ uint32_t ItemTypeOf(uint32_t row) {
   }
 }
 
-class CBootMenuPopup : public CTreeDialog {
+class CBootMenuPopup : public CModalDialog {
  public:
   explicit CBootMenuPopup(const DialogContext& context)
-      : CTreeDialog(context, kRows, kSets.sets(), &ItemTypeOf) {
+      : CModalDialog(context, {kRows, kSets.sets(), &ItemTypeOf}) {
     if (!tree()) return;
     tree()->has_callback = true;
     ForEachNode(tree(), [](GuiItemNode& node) { node.value_kind = uint32_t(gui::ValueKind::OneOf); });
     if (GuiItemNode* list = FindNodeById(tree(), id::kList)) MakeTextList(*list, &BootDeviceListCallback);
+    CreateWidgets();
   }
   // The boot list's index of every line shown (the disabled items are left out).
   std::vector<size_t> items;
@@ -97,7 +99,7 @@ class CBootMenuPopup : public CTreeDialog {
 };
 
 void BootDeviceListCallback(GuiItemRecord& record, const void* request) {
-  auto* popup = static_cast<CBootMenuPopup*>(CTreeDialog::Of(record));
+  auto* popup = static_cast<CBootMenuPopup*>(CModalDialog::Of(record));
   if (!popup) return;
   if (!IsFillRequest(request)) {
     uint32_t line = *static_cast<const uint32_t*>(request);

@@ -5,7 +5,8 @@
 
 #include "engine/core/debug_print.h"
 #include "frontend/screens/dialogs.h"
-#include "frontend/screens/tree_dialog.h"
+#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/popup_sets.h"
 #include "frontend/tree/item_model.h"
 #include "frontend/tree/item_types.h"
 #include "platform/system.h"
@@ -72,14 +73,14 @@ constexpr LayoutRow kRows[] = {
     {&DateTimeFieldChanged, 0, kNumber, L::EditBox, id::kTimeRow, id::kSecond, set::kSecond},
     {nullptr, 0, 0, L::Page, id::kRoot, id::kButtonRow, set::kButtonRow},
     {&SaveDateTime, Own(StringId::DateTimeSave), kText, L::PushButton, id::kButtonRow, id::kSave, set::kSave},
-    {&CloseTreeDialog, Own(StringId::DateTimeCancel), kText, L::PushButton, id::kButtonRow, id::kCancel,
+    {&CloseDialog, Own(StringId::DateTimeCancel), kText, L::PushButton, id::kButtonRow, id::kCancel,
      set::kCancel},
 };
 
 template <size_t N>
 constexpr void AddRow(SetTable<N>& t, uint32_t key, uint32_t y, uint32_t navigation) {
   constexpr uint32_t kNavigation = 353;
-  AddBox(t, key, 0, y, 1024, 80);
+  style::AddBox(t, key, 0, y, 1024, 80);
   t.Add(Attr(key, kNavigation, navigation)).Add(EndSet(key));
 }
 // A number field: a framed box whose frame takes the accent while focused; a typed digit replaces the value.
@@ -88,28 +89,28 @@ constexpr void AddField(SetTable<N>& t, uint32_t key, uint32_t x) {
   constexpr uint32_t kEditTextLeft = 333, kAutoCommit = 355;
   t.Add(Attr(key, a::kLeft, x)).Add(Attr(key, a::kTop, 34));
   t.Add(Attr(key, a::kHorizontalMargin, 5)).Add(Attr(key, a::kVerticalMargin, 10));
-  t.Add(Attr(key, a::kFontSize, 18)).Add(AttrGuid(key, a::kFontGuid, kTextFontGuid));
+  t.Add(Attr(key, a::kFontSize, 18)).Add(AttrGuid(key, a::kFontGuid, style::kTextFace));
   t.Add(Attr(key, a::kWidth, 70)).Add(Attr(key, a::kHeight, 46)).Add(Attr(key, kEditTextLeft, 5));
-  t.Add(Attr(key, a::kTextColour, kPopupWhite)).Add(Attr(key, a::kFocusedText, kPopupAccent));
-  t.Add(Attr(key, a::kDisabledText, kPopupGrey)).Add(Attr(key, a::kBorder, 1));
-  t.Add(Attr(key, a::kFirstBorderColour + 0, kPopupWhite))
-      .Add(Attr(key, a::kFirstBorderColour + 1, kPopupAccentFill));
-  t.Add(Attr(key, a::kFirstBorderColour + 2, kPopupGrey))
-      .Add(Attr(key, a::kFirstBorderColour + 3, kPopupAccentFill));
-  t.Add(Attr(key, a::kFirstBorderColour + 4, kPopupAccentFill))
+  t.Add(Attr(key, a::kTextColour, style::kWhite)).Add(Attr(key, a::kFocusedText, style::kAccent));
+  t.Add(Attr(key, a::kDisabledText, style::kDisabled)).Add(Attr(key, a::kBorder, 1));
+  t.Add(Attr(key, a::kFirstBorderColour + 0, style::kWhite))
+      .Add(Attr(key, a::kFirstBorderColour + 1, style::kAccentFill));
+  t.Add(Attr(key, a::kFirstBorderColour + 2, style::kDisabled))
+      .Add(Attr(key, a::kFirstBorderColour + 3, style::kAccentFill));
+  t.Add(Attr(key, a::kFirstBorderColour + 4, style::kAccentFill))
       .Add(Attr(key, kAutoCommit, 1))
       .Add(EndSet(key));
 }
 template <size_t N>
 constexpr void AddSeparator(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y) {
   constexpr uint32_t kSeparatorFont = 24;
-  AddText(t, key, x, y, 22, kSeparatorFont);
+  style::AddText(t, key, x, y, 22, kSeparatorFont);
   t.Add(Attr(key, a::kTextAlignment, 1)).Add(EndSet(key));
 }
 template <size_t N>
 constexpr void AddLabel(SetTable<N>& t, uint32_t key, uint32_t x) {
   constexpr uint32_t kLabelFont = 10;
-  AddText(t, key, x, 17, 512, kLabelFont);
+  style::AddText(t, key, x, 17, 512, kLabelFont);
   t.Add(EndSet(key));
 }
 constexpr uint32_t kColumns[3] = {370, 462, 554}, kSeparators[2] = {440, 532};
@@ -117,12 +118,12 @@ constexpr uint32_t kColumns[3] = {370, 462, 554}, kSeparators[2] = {440, 532};
 constexpr auto kSets = [] {
   constexpr uint32_t kPopupTimer = 354, kEverySecond = 10;
   SetTable<320> t;
-  AddBox(t, set::kRoot, 0, 0, kDesignWidth, kPopupRootHeight);
+  style::AddBox(t, set::kRoot, 0, 0, kDesignWidth, style::kPopupRootHeight);
   t.Add(Attr(set::kRoot, kPopupTimer, kEverySecond)).Add(EndSet(set::kRoot));
-  AddBackdropAndBand(t, set::kBackdrop, set::kBand, 216, 351);
-  AddText(t, set::kTitle, 254, 224, 512, 18);
+  style::AddBackdropAndBand(t, set::kBackdrop, set::kBand, 216, 351);
+  style::AddText(t, set::kTitle, 254, 224, 512, 18);
   t.Add(EndSet(set::kTitle));
-  AddText(t, set::kHelp, 254, 251, 512, 14);
+  style::AddText(t, set::kHelp, 254, 251, 512, 14);
   t.Add(EndSet(set::kHelp));
   AddRow(t, set::kDateRow, 306, 3);
   const uint32_t date_labels[3] = {set::kMonthLabel, set::kDayLabel, set::kYearLabel};
@@ -139,9 +140,9 @@ constexpr auto kSets = [] {
   AddSeparator(t, set::kFirstColon, kSeparators[0], 40);
   AddSeparator(t, set::kSecondColon, kSeparators[1], 40);
   AddRow(t, set::kButtonRow, 512, 4);
-  AddPopupButton(t, set::kSave, 493, 10);
+  style::AddPopupButton(t, set::kSave, 493, 10);
   t.Add(EndSet(set::kSave));
-  AddPopupButton(t, set::kCancel, 633, 10);
+  style::AddPopupButton(t, set::kCancel, 633, 10);
   t.Add(EndSet(set::kCancel));
   t.Add(kEndOfSets);
   return t;
@@ -177,10 +178,10 @@ uint32_t ItemTypeOf(uint32_t row) {
   }
 }
 
-class CDateTimeDialog : public CTreeDialog {
+class CDateTimeDialog : public CModalDialog {
  public:
   explicit CDateTimeDialog(const DialogContext& context)
-      : CTreeDialog(context, kRows, kSets.sets(), &ItemTypeOf) {
+      : CModalDialog(context, {kRows, kSets.sets(), &ItemTypeOf}) {
     if (!tree()) return;
     tree()->has_callback = true;
     ForEachNode(tree(), [](GuiItemNode& node) {
@@ -189,13 +190,14 @@ class CDateTimeDialog : public CTreeDialog {
       if (payload && payload->handler) payload->second = std::exchange(payload->handler, nullptr);
       if (node.layout == LayoutType::EditBox) node.value_kind = kDateTimeFieldKind;
     });
+    CreateWidgets();
   }
   // The fields follow the clock until a field is being edited.
   bool live = true;
 };
 
 CDateTimeDialog* DialogOf(const GuiItemRecord& record) {
-  return static_cast<CDateTimeDialog*>(CTreeDialog::Of(record));
+  return static_cast<CDateTimeDialog*>(CModalDialog::Of(record));
 }
 
 void ReadClock() {

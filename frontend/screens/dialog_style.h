@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gui/toolkit/control/control_container.h"
+
 namespace frontend {
 class AttributeList;
 }  // namespace frontend
@@ -24,7 +26,39 @@ inline constexpr uint32_t kListLooks[6] = {kWhite, 0, kWhite, 0x991CECFE, kWhite
 inline constexpr int32_t kFieldTextLeft = 5;
 inline constexpr int32_t kTitleFont = 18, kTextFont = 14, kButtonFont = 14, kListFont = 14;
 
-// The popups' push buttons: white text and frame, the accent fill when focused.
+// The one look of the front end's push buttons, face aside: centred white text and frame, the accent fill
+// when focused. Focused text is dark on the bright fill, where white would be hard to read. The tables take
+// it as a run of a set (ButtonLook of popup_sets.h), a button placed in code through AddButtonLook. A fill
+// of 1 (no alpha) is no fill: the frame alone shows the button until it is focused.
+struct LookRow {
+  uint32_t code, value;
+};
+inline constexpr uint32_t kCaptionVerticalAlign = 328, kNoFill = 1;
+inline constexpr LookRow kButtonLook[] = {
+    {gui::attribute::kTextAlignment, 1},
+    {kCaptionVerticalAlign, 1},
+    {gui::attribute::kTextColour, kWhite},
+    {gui::attribute::kHoverText, kAccent},
+    {gui::attribute::kFocusedText, kOnAccent},
+    {gui::attribute::kHoverFocusedText, kOnAccent},
+    {gui::attribute::kDisabledText, kDisabled},
+    {gui::attribute::kFill, 1},
+    {gui::attribute::kBorder, 1},
+    {gui::attribute::kShadow, 1},
+    {gui::attribute::kFirstBorderColour + 0, kWhite},
+    {gui::attribute::kFirstBorderColour + 1, kAccentFill},
+    {gui::attribute::kFirstBorderColour + 2, kDisabled},
+    {gui::attribute::kFirstBorderColour + 3, kAccentFill},
+    {gui::attribute::kFirstBorderColour + 4, kAccentFill},
+    {gui::attribute::kFirstFillColour + 0, kNoFill},
+    {gui::attribute::kFirstFillColour + 1, kAccentFill},
+    {gui::attribute::kFirstFillColour + 2, kNoFill},
+    {gui::attribute::kFirstFillColour + 3, kNoFill},
+    {gui::attribute::kFirstFillColour + 4, kAccentFill},
+};
+inline constexpr size_t kButtonLookRows = sizeof(kButtonLook) / sizeof(kButtonLook[0]);
+
+// The button look for a button placed in code.
 void AddButtonLook(AttributeList& list);
 
 }  // namespace frontend::style

@@ -38,13 +38,13 @@ constexpr LayoutRow kConfirmRows[] = {
 };
 constexpr int32_t kBandTop = 229, kBandHeight = 350, kTextLeft = 225, kTextWidth = 600;
 constexpr int32_t kButtonTop = 534, kButtonWidth = 130, kButtonHeight = 35;
-constexpr auto kConfirmSets = style::Join(
-    style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop),
-    style::BandSet(set::kBand, kBandTop, kBandHeight),
-    style::TextSet(set::kTitle, kTextLeft, 239, kTextWidth, style::kTitleFont),
-    style::TextSet(set::kMessage, kTextLeft, 279, kTextWidth, style::kTextFont),
-    style::ButtonSet(set::kOk, 520, kButtonTop, kButtonWidth, kButtonHeight),
-    style::ButtonSet(set::kCancel, 660, kButtonTop, kButtonWidth, kButtonHeight), style::Run(kEndOfSets));
+constexpr auto kConfirmSets =
+    style::TableOf(style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop),
+                   style::BandSet(set::kBand, kBandTop, kBandHeight),
+                   style::TextSet(set::kTitle, kTextLeft, 239, kTextWidth, style::kTitleFont),
+                   style::TextSet(set::kMessage, kTextLeft, 279, kTextWidth, style::kTextFont),
+                   style::ButtonSet(set::kOk, 520, kButtonTop, kButtonWidth, kButtonHeight),
+                   style::ButtonSet(set::kCancel, 660, kButtonTop, kButtonWidth, kButtonHeight));
 // A box with one button has it where the pair's left one would be, moved towards the middle.
 constexpr int32_t kSingleButtonLeft = 480;
 
@@ -76,7 +76,7 @@ class CMessageBox : public CModalDialog {
   // `seconds` > 0: an Ok box that also closes by itself that long after it came up, its button counting down.
   CMessageBox(const DialogContext& context, ConfirmMessagePair pair, uint32_t action, uint8_t type,
               uint32_t seconds = 0)
-      : CModalDialog(context, {kConfirmRows, kConfirmSets, ConfirmItemType}) {
+      : CModalDialog(context, {kConfirmRows, kConfirmSets.sets(), ConfirmItemType}) {
     SetKeyboardUse(KeyboardUse::None);
     GuiItemNode* root = tree();
     if (!root) return;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "frontend/hot_keys.h"
-#include "frontend/screens/attribute_list.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
@@ -33,7 +34,26 @@ InstalledContext& Installed() {
   return installed;
 }
 
-void Apply(gui::CControlContainer& control, const AttributeList& list) { list.ApplyTo(control); }
+// The attributes of a control placed in code, each a 32-bit value.
+class Looks {
+ public:
+  Looks(std::initializer_list<std::pair<uint32_t, uint32_t>> items) : items_(items) {}
+  void Add(uint32_t code, uint32_t value) { items_.emplace_back(code, value); }
+  std::vector<gui::AttributeEntry> Entries() const {
+    std::vector<gui::AttributeEntry> entries;
+    for (const auto& item : items_)
+      entries.push_back({item.first, {reinterpret_cast<const uint8_t*>(&item.second), sizeof(uint32_t)}});
+    return entries;
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, uint32_t>> items_;
+};
+
+void Apply(gui::CControlContainer& control, const Looks& looks) {
+  std::vector<gui::AttributeEntry> entries = looks.Entries();
+  control.ApplyAttributes(entries);
+}
 
 }  // namespace
 
@@ -80,21 +100,26 @@ uint16_t KeepOwnString(uint16_t& id, std::u16string_view text) {
   return id = made;
 }
 
+CModalDialog* CModalDialog::Newest() { return Stack().empty() ? nullptr : Stack().back(); }
+
 bool CModalDialog::IsTop() const { return !Stack().empty() && Stack().back() == this; }
 
 void CModalDialog::Show() {
+  // A popup of a table that did not make its widgets yet makes them now, its nodes as the subclass left them.
+  if (tree_ && !hold_) CreateWidgets();
   if (!context_.gui || !hold_ || running_) return;
   gui::CGuiApplication& app = context_.gui->application();
   // The press that opened the popup does not act in it.
   app.CancelPointerInput();
   TakeFocusChain();
-  FillTree();
+  // The popup is the newest one before its rows fill: their callbacks find it.
   Stack().push_back(this);
+  done_ = false;
+  FillTree();
   running_ = true;
   hold_->SetVisible(true);
   hold_->BringToFront();
   app.AddKeyListener(this);
-  done_ = false;
   if (gui::CSoftKeyboardBridge* keyboard = gui::SoftKeyboard()) {
     if (keyboard_ == KeyboardUse::None)
       keyboard->HideForPage();
@@ -122,6 +147,7 @@ void CModalDialog::Hide() {
 }
 
 void CModalDialog::Run() {
+  if (tree_ && !hold_) CreateWidgets();
   if (!context_.gui || !hold_) return;
   Show();
   gui::CGuiApplication& app = context_.gui->application();
@@ -149,44 +175,24 @@ void CModalDialog::TakeFocusChain() {
 
 void CModalDialog::GiveFocusChainBack() { saved_chain_.GiveBack(context_.gui->focus()); }
 
-gui::CWidget* CModalDialog::FocusedWidget() const {
-  return context_.gui ? context_.gui->focus().current() : nullptr;
-}
-
 void CModalDialog::AddFocusable(gui::CControlContainer* control) {
   focusables_.emplace_back(control->widget());
   if (running_ && IsTop()) context_.gui->focus().Add(control->widget(), gui::FocusState::Enabled);
 }
 
 void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
-  if (!IsTop() || done_) return;
-  if (tree_) return OnItemEvent(owner_value, code, data);
+  // The controls of a table's rows report to the item event handler, not here.
+  if (!IsTop() || done_ || tree_) return;
   uint32_t id = uint32_t(owner_value);
   switch (code) {
     case gui::owner_event::kChosen: {
-      // A list reports the chosen index, an edit box its committed text, a button its press.
-      ControlKind kind = ControlKind::Button;
+      // A list reports the chosen index, a button its press.
+      uint32_t index = 0;
       for (const Control& c : controls_)
-        if (c.id == id) kind = c.kind;
-      if (kind == ControlKind::Edit) {
-        OnCommitted(id,
-                    data ? std::u16string_view(static_cast<const char16_t*>(data)) : std::u16string_view());
-      } else if (kind == ControlKind::Number) {
-        uint64_t value = 0;
-        if (data) std::memcpy(&value, data, sizeof(value));
-        OnNumberCommitted(id, value);
-      } else if (kind == ControlKind::List) {
-        uint32_t index = 0;
-        if (data) std::memcpy(&index, data, sizeof(index));
-        OnChosen(id, index);
-      } else {
-        OnChosen(id, 0);
-      }
+        if (c.id == id && c.kind == ControlKind::List && data) std::memcpy(&index, data, sizeof(index));
+      OnChosen(id, index);
       break;
     }
-    case gui::owner_event::kEditStarted:
-      OnEditStarted(id);
-      break;
     default:
       break;
   }
@@ -201,12 +207,6 @@ void CModalDialog::OnAction(gui::ActionCode action) {
     gui::KeyRecord copy = key;
     (void)DispatchHotKey(copy);
   }
-}
-
-void CModalDialog::AddBackdrop(int32_t band_top, int32_t band_height) {
-  gui::CWidget* dim = AddPanel({0, 0, int32_t(kDesignWidth), int32_t(kDesignHeight)}, style::kBackdrop);
-  dim->SetAcceptsPointer(true);
-  AddPanel({0, band_top, int32_t(kDesignWidth), band_height}, style::kBand);
 }
 
 gui::CWidget* CModalDialog::AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent) {
@@ -237,8 +237,8 @@ gui::CPushButtonContainer* CModalDialog::AddButton(const DesignBox& box, std::u1
                                                    uint32_t id, gui::CWidget* parent) {
   auto* button = new gui::CPushButtonContainer(parent ? parent : popup_->client());
   const ScreenGeometry& g = context_.geometry;
-  AttributeList look{{gui::attribute::kFontSize, uint32_t(g.Y(style::kButtonFont))}};
-  style::AddButtonLook(look);
+  Looks look{{gui::attribute::kFontSize, uint32_t(g.Y(style::kButtonFont))}};
+  for (const style::LookRow& row : style::kButtonLook) look.Add(row.code, row.value);
   button->SetValueType(gui::ValueType::Text);
   Apply(*button, look);
   button->widget()->SetPosition(g.X(box.x), g.Y(box.y));
@@ -260,10 +260,10 @@ gui::COptionListContainer* CModalDialog::AddOptionList(const DesignBox& box,
   auto* list = new gui::COptionListContainer(parent ? parent : popup_->client());
   const ScreenGeometry& g = context_.geometry;
   namespace a = gui::attribute;
-  AttributeList look{{a::kFontSize, uint32_t(g.Y(style::kListFont))},
-                     {a::kTextColour, style::kWhite},
-                     {a::kHoverText, style::kAccent},
-                     {a::kFocusedText, style::kAccent}};
+  Looks look{{a::kFontSize, uint32_t(g.Y(style::kListFont))},
+             {a::kTextColour, style::kWhite},
+             {a::kHoverText, style::kAccent},
+             {a::kFocusedText, style::kAccent}};
   for (uint32_t i = 0; i < 6; i++) look.Add(a::kFirstItemColour + i, style::kListLooks[i]);
   Apply(*list, look);
   list->widget()->SetPosition(g.X(box.x), g.Y(box.y));
@@ -281,61 +281,6 @@ gui::COptionListContainer* CModalDialog::AddOptionList(const DesignBox& box,
   controls_.push_back({id, ControlKind::List});
   AddFocusable(list);
   return list;
-}
-
-gui::CEditBoxContainer* CModalDialog::AddEditBox(const DesignBox& box, uint32_t font_size,
-                                                 gui::ValueType type, uint16_t max_length, uint32_t id,
-                                                 gui::CWidget* parent) {
-  auto* edit = new gui::CEditBoxContainer(parent ? parent : popup_->client());
-  const ScreenGeometry& g = context_.geometry;
-  namespace a = gui::attribute;
-  AttributeList look{{a::kFontSize, uint32_t(g.Y(int32_t(font_size)))},
-                     {a::kTextColour, style::kWhite},
-                     {a::kFocusedText, style::kWhite},
-                     {a::kDisabledText, style::kDisabled},
-                     {a::kBorder, 1},
-                     {a::kEditVerticalAlign, uint32_t(gui::VerticalAlign::Centre)},
-                     {a::kEditTextLeft, uint32_t(g.X(style::kFieldTextLeft))},
-                     {a::kFirstBorderColour + 0, style::kFieldBorder},
-                     {a::kFirstBorderColour + 1, style::kAccent},
-                     {a::kFirstBorderColour + 2, style::kDisabled},
-                     {a::kFirstBorderColour + 3, style::kAccent},
-                     {a::kFirstBorderColour + 4, style::kAccent},
-                     {a::kFirstFillColour + 0, style::kFieldFill},
-                     {a::kFirstFillColour + 1, style::kFieldFocusedFill},
-                     {a::kFirstFillColour + 3, style::kFieldFill},
-                     {a::kFirstFillColour + 4, style::kFieldFocusedFill}};
-  edit->SetValueType(type);
-  Apply(*edit, look);
-  edit->widget()->SetPosition(g.X(box.x), g.Y(box.y));
-  edit->widget()->SetSize(g.X(box.width), g.Y(box.height));
-  auto constraints = std::make_unique<gui::Constraints>();
-  constraints->kind = gui::ValueKind::TextLength;
-  constraints->max_length = max_length;
-  edit->SetConstraints(std::move(constraints));
-  edit->SetValue(gui::TextValue(u""));
-  edit->SetOwnerValue(id);
-  edit->SetOwner(this);
-  edit->widget()->SetEnabled(true);
-  edit->SetState(gui::ControlState::Normal);
-  controls_.push_back({id, ControlKind::Edit});
-  AddFocusable(edit);
-  return edit;
-}
-
-gui::CEditBoxContainer* CModalDialog::AddNumberBox(const DesignBox& box, uint32_t font_size, uint64_t min,
-                                                   uint64_t max, uint32_t id, gui::CWidget* parent) {
-  gui::CEditBoxContainer* field = AddEditBox(box, font_size, gui::ValueType::U16, 0, id, parent);
-  for (Control& c : controls_)
-    if (c.id == id) c.kind = ControlKind::Number;
-  auto constraints = std::make_unique<gui::Constraints>();
-  constraints->kind = gui::ValueKind::U16Range;
-  constraints->min = int64_t(min), constraints->max = max, constraints->step = 1;
-  constraints->display = gui::DisplayFlag::Unsigned;
-  field->SetConstraints(std::move(constraints));
-  // The first digit typed replaces the number shown.
-  Apply(*field, {{gui::attribute::kAutoCommit, 1}});
-  return field;
 }
 
 }  // namespace frontend

@@ -4,8 +4,10 @@
 // inside another never ends or answers the outer one.
 //
 // A popup is its table: layout rows (the popup frame, its dimmed backdrop and band, its captions, buttons and
-// fields) and their attribute sets, built into an item tree and shown through the widget factory. Its rows'
-// handlers are small functions that find their popup through the payload's context.
+// fields) and their attribute sets (popup_sets.h), built into an item tree by the one build rule and shown
+// through the widget factory on the popup layer. Its controls report to the item event handler, which hands
+// a static item's report to its payload's handler; those are small functions that find their popup through
+// the payload's context (Of).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,7 +19,6 @@
 #include "frontend/geometry.h"
 #include "gui/controls/choice/option_list_container.h"
 #include "gui/controls/display/caption_container.h"
-#include "gui/controls/entry/edit_box_container.h"
 #include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/frames/popup_container.h"
 #include "gui/toolkit/app/listeners.h"
@@ -34,6 +35,7 @@ struct LayoutRow;
 struct AttributeSetRow;
 struct TreeHost;
 using ItemTypeOf = uint32_t (*)(uint32_t row_id);
+using ItemHandler = void (*)(GuiItemRecord& record, const void* data);
 
 // Where popups are drawn: the running session's toolkit context and screen geometry.
 struct DialogContext {
@@ -92,17 +94,24 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   void SetRowString(uint32_t id, uint16_t string_id);
   // Applies the raised redraw levels of the tree.
   void Refresh();
-  // The popup whose row this record is (the payload's context).
+  // Every item text recomputed and what changed redrawn.
+  void Redraw();
+  // Shows the popup with the focus on the node whose attribute-set key is `focus_key` (0: the control the
+  // subclass named, else the first that takes it) and runs it until a handler or Esc ends it.
+  void RunFocused(uint32_t focus_key);
+  // The popup whose row this record is (the payload's context), while that popup is the newest one up (or
+  // being filled to come up); null for a record of any other tree, or of a popup covered by another.
   static CModalDialog* Of(const GuiItemRecord& record);
+  // The newest popup up, or null.
+  static CModalDialog* Newest();
 
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
   void OnAction(gui::ActionCode action) override;
 
  protected:
-  // Creates, binds and places the tree's widgets (a popup built from its table).
+  // Creates, binds and places the tree's widgets (a popup built from its table); Run and Show do it for a
+  // subclass that did not.
   void CreateWidgets();
-  // The dimmed backdrop and the band of every popup of the front end.
-  void AddBackdrop(int32_t band_top, int32_t band_height);
   gui::CWidget* AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent = nullptr);
   gui::CCaptionContainer* AddCaption(const DesignBox& box, uint32_t font_size, std::u16string_view text,
                                      gui::CWidget* parent = nullptr);
@@ -111,25 +120,16 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
                                        gui::CWidget* parent = nullptr);
   gui::COptionListContainer* AddOptionList(const DesignBox& box, const std::vector<std::u16string>& lines,
                                            uint32_t id, gui::CWidget* parent = nullptr);
-  gui::CEditBoxContainer* AddEditBox(const DesignBox& box, uint32_t font_size, gui::ValueType type,
-                                     uint16_t max_length, uint32_t id, gui::CWidget* parent = nullptr);
-  // A number field of the given range (committed values arrive in OnNumberCommitted).
-  gui::CEditBoxContainer* AddNumberBox(const DesignBox& box, uint32_t font_size, uint64_t min, uint64_t max,
-                                       uint32_t id, gui::CWidget* parent = nullptr);
   // Registers a control in the popup's focus chain (in the order of the calls).
   void AddFocusable(gui::CControlContainer* control);
   void SetInitialFocus(gui::CControlContainer* control) {
     initial_focus_ = control ? control->widget() : nullptr;
   }
-  gui::CWidget* FocusedWidget() const;
 
+  // What the controls of a popup placed in code (AddButton and the rest) report, by the id given them; a
+  // popup of a table hears its rows through their handlers instead.
   // A button was pressed or a list line chosen (`index`, 0 for a button).
   virtual void OnChosen(uint32_t id, uint32_t index) {}
-  // An edit box committed its text, a number field its value.
-  virtual void OnCommitted(uint32_t id, std::u16string_view text) {}
-  virtual void OnNumberCommitted(uint32_t id, uint64_t value) {}
-  // A character is about to be typed into an edit box; false refuses it.
-  virtual void OnEditStarted(uint32_t id) {}
   virtual void OnEscape() { End(); }
   // A popup built from its table has filled its controls and is about to take input.
   virtual void OnFilled() {}
@@ -141,14 +141,13 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   void SetKeyboardUse(KeyboardUse use) { keyboard_ = use; }
 
  private:
-  enum class ControlKind { Button, List, Edit, Number };
+  enum class ControlKind { Button, List };
   struct Control {
     uint32_t id;
     ControlKind kind;
   };
   void TakeFocusChain();
   void GiveFocusChainBack();
-  void OnItemEvent(uint64_t owner_value, uint32_t code, const void* data);
   // The tree's controls fill in and join the focus chain; the tree's widgets leave the screen.
   void FillTree();
   void DetachTree();
@@ -166,6 +165,21 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   bool done_ = false, running_ = false;
   KeyboardUse keyboard_ = KeyboardUse::Kept;
 };
+
+// The session's tree host, drawing through `context` on `layer` (the content layer when null), its controls
+// reporting to the item event handler.
+TreeHost DialogTreeHost(const DialogContext& context, gui::CWidget* layer = nullptr);
+
+// True when a text list's callback is asked to fill its lines (a scratch value of -1) rather than told of a
+// line chosen (its index, a u32).
+inline bool IsFillRequest(const void* data) { return !data || *static_cast<const int32_t*>(data) == -1; }
+
+// Gives a list node a text-list payload (keeping its string, handler and context) whose lines `fill` makes;
+// the list reports its choices.
+void MakeTextList(GuiItemNode& node, ItemHandler fill);
+
+// The Cancel rows' handler: the popup ends and what is below it is there again.
+void CloseDialog(GuiItemRecord& record, const void* data);
 
 // Reads a string of a package (null handle or the own-package marker: the program's own) in the current
 // language; empty when it cannot be read or the id is 0xFFFF.

@@ -41,6 +41,7 @@ inline constexpr uint32_t kPasswordRoot = 0x10140;
 
 void PasswordDialogOk(GuiItemRecord& record, const void* data);
 void PasswordDialogCancel(GuiItemRecord& record, const void* data);
+void PasswordFieldCommitted(GuiItemRecord& record, const void* data);
 
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kMasked = uint32_t(gui::ValueType::Password);
 constexpr LayoutRow kRows[] = {
@@ -74,7 +75,7 @@ constexpr std::array<AttributeSetRow, 10> RowSet(uint32_t key, int32_t left, int
                     Attr(key, 343, 10), Attr(key, 344, 10), Attr(key, 345, 10), Attr(key, kBackground, 0),
                     EndSet(key));
 }
-constexpr auto kSets = style::Join(
+constexpr auto kSets = style::TableOf(
     style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop), style::BandSet(set::kBand, 229, 350),
     style::TextSet(set::kTitle, 200, 244, 600, kPasswordTitleFont),
     style::Run(Attr(set::kRows, style::code::kLeft, 200), Attr(set::kRows, style::code::kTop, 300),
@@ -87,8 +88,7 @@ constexpr auto kSets = style::Join(
     RowSet(set::kConfirmRow, 0, 2 * kRowHeight, 600),
     style::TextSet(set::kConfirmCaption, 0, 5, 260, kPasswordFont),
     style::Placed(270, 0, style::FieldSet(set::kConfirm, 280, 30, 10, kPasswordFont)),
-    style::ButtonSet(set::kOk, 500, 526, 100, 36), style::ButtonSet(set::kCancel, 636, 526, 100, 36),
-    style::Run(kEndOfSets));
+    style::ButtonSet(set::kOk, 500, 526, 100, 36), style::ButtonSet(set::kCancel, 636, 526, 100, 36));
 
 uint32_t ItemType(uint32_t id) {
   switch (id) {
@@ -164,7 +164,7 @@ efi::Status Store(const engine::SetupControlRecord& q, const Storage& s, std::ve
 class CPasswordDialog : public CModalDialog {
  public:
   CPasswordDialog(const DialogContext& context, bool current_required, uint16_t max_chars)
-      : CModalDialog(context, {kRows, kSets, ItemType}) {
+      : CModalDialog(context, {kRows, kSets.sets(), ItemType}) {
     SetKeyboardUse(KeyboardUse::None);
     GuiItemNode* rows = Node(row::kRows);
     if (!rows) return;
@@ -173,9 +173,13 @@ class CPasswordDialog : public CModalDialog {
     DialogValues& values = CurrentDialogValues();
     values.edit_text.clear();
     values.edit_max = max_chars;
-    for (uint32_t id : {row::kCurrent, row::kNew, row::kConfirm})
-      if (GuiItemNode* field = Node(id))
-        field->value_kind = uint32_t(gui::ValueKind::TextLength), field->has_callback = true;
+    for (uint32_t id : {row::kCurrent, row::kNew, row::kConfirm}) {
+      GuiItemNode* field = Node(id);
+      if (!field) continue;
+      field->value_kind = uint32_t(gui::ValueKind::TextLength), field->has_callback = true;
+      if (StaticItemPayload* payload = field->record ? field->record->static_payload() : nullptr)
+        payload->second = &PasswordFieldCommitted;
+    }
     CreateWidgets();
     current_ = Field(row::kCurrent), typed_ = Field(row::kNew), confirm_ = Field(row::kConfirm);
     SetInitialFocus(current_ ? current_ : typed_);
@@ -214,6 +218,10 @@ void PasswordDialogOk(GuiItemRecord& record, const void*) {
 void PasswordDialogCancel(GuiItemRecord& record, const void*) {
   if (auto* dialog = static_cast<CPasswordDialog*>(CModalDialog::Of(record))) dialog->Answer(false);
 }
+
+// A field that commits (Enter in it) hands its text to the dialog values like every text field: a password
+// stays in its box until the check takes it, so that copy is wiped at once.
+void PasswordFieldCommitted(GuiItemRecord&, const void*) { WipeText(CurrentDialogValues().edit_text); }
 
 bool Confirmed(ConfirmMessagePair pair, uint32_t action) {
   return AskConfirmDialog(pair, action) == kBoxConfirmed;

@@ -1,14 +1,36 @@
-// The popup frame of a table: the tree built by the one build rule, its widgets made by the factory under
-// the content layer, and its rows' events handed to their handlers.
-#include <cstring>
+// The popup frame of a table: the tree built by the one build rule, its widgets made by the factory on the
+// popup layer, and its controls reporting to the item event handler, which hands each row's report to its
+// handler.
+#include <algorithm>
+#include <vector>
 
 #include "frontend/screens/modal_dialog.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_tree.h"
 #include "frontend/tree/layout_table.h"
 #include "frontend/tree/widget_factory.h"
-#include "gui/controls/owner_events.h"
 
 namespace frontend {
+namespace {
+
+// The popups of tables that exist now: a record's context names one of them only while it is here.
+std::vector<CModalDialog*>& Built() {
+  static std::vector<CModalDialog*> built;
+  return built;
+}
+
+}  // namespace
+
+TreeHost DialogTreeHost(const DialogContext& context, gui::CWidget* layer) {
+  TreeHost host = CurrentTreeHost();
+  host.gui = context.gui;
+  host.geometry = context.geometry;
+  host.content_layer = layer ? layer : context.gui ? context.gui->ContentLayer() : nullptr;
+  host.owner = &CurrentItemEvents();
+  host.showing_new_page = false;
+  return host;
+}
 
 CModalDialog::CModalDialog(const DialogContext& context) : context_(context) {
   if (!context_.gui) return;
@@ -22,9 +44,9 @@ CModalDialog::CModalDialog(const DialogContext& context) : context_(context) {
 
 CModalDialog::~CModalDialog() {
   Hide();
+  // The popup's widgets go before the popup whose rows they report.
+  DetachTree();
   if (hold_) {
-    // The popup's widgets go before the owner they report to.
-    DetachTree();
     hold_->RemoveFromParent();
     hold_.Reset();
   }
@@ -35,16 +57,12 @@ CModalDialog::CModalDialog(const DialogContext& context, const DialogTable& tabl
   tree_ = BuildLayoutTree(table.rows, table.sets, context_.geometry, table.item_type_of, this);
   // The popup's root hears its events too (the dialog root's item).
   if (tree_) tree_->has_callback = true;
+  Built().push_back(this);
 }
 
 void CModalDialog::CreateWidgets() {
   if (!context_.gui || !tree_ || hold_) return;
-  host_ = std::make_unique<TreeHost>();
-  host_->gui = context_.gui;
-  host_->geometry = context_.geometry;
-  host_->content_layer = context_.gui->ContentLayer();
-  // The popup hears its own controls: only the newest popup acts on what it is told.
-  host_->owner = this;
+  host_ = std::make_unique<TreeHost>(DialogTreeHost(context_));
   CreateTreeWidgets(*host_, *tree_);
   // The frame is a page (a popup keeps the focus inside itself); without one there is nothing to show.
   if (tree_->layout != LayoutType::Popup && tree_->layout != LayoutType::Page) return;
@@ -72,9 +90,28 @@ void CModalDialog::Refresh() {
   if (tree_ && hold_) RefreshItemTree(*host_, *tree_);
 }
 
+void CModalDialog::Redraw() {
+  if (!tree_ || !hold_ || !shown()) return;
+  InvalidateItemTree(*tree_);
+  RefreshItemTree(*host_, *tree_);
+}
+
+void CModalDialog::RunFocused(uint32_t focus_key) {
+  if (tree_ && !hold_) CreateWidgets();
+  if (GuiItemNode* focus = focus_key && tree_ ? FindItemNode(tree_.get(), focus_key) : nullptr)
+    SetInitialFocus(focus->control());
+  Run();
+}
+
 CModalDialog* CModalDialog::Of(const GuiItemRecord& record) {
-  StaticItemPayload* payload = record.static_payload();
-  return payload ? static_cast<CModalDialog*>(payload->context) : nullptr;
+  void* context = record.payload ? record.payload->context : nullptr;
+  if (!context) return nullptr;
+  for (CModalDialog* dialog : Built()) {
+    if (dialog != context) continue;
+    // Only the newest popup acts on what its rows report, and only until it has ended.
+    return dialog->IsTop() && !dialog->ended() ? dialog : nullptr;
+  }
+  return nullptr;
 }
 
 void CModalDialog::FillTree() {
@@ -93,31 +130,30 @@ void CModalDialog::FillTree() {
 }
 
 void CModalDialog::DetachTree() {
+  std::erase(Built(), this);
   if (tree_) DetachTreeWidgets(*tree_);
 }
 
 GuiItemNode* CModalDialog::Node(uint32_t id) const { return tree_ ? FindNodeById(tree_.get(), id) : nullptr; }
 
-// A row's item reports: its handler acts (the edit box's in its second callback); rows without one are the
-// subclass's (a list line chosen, a text committed).
-void CModalDialog::OnItemEvent(uint64_t owner_value, uint32_t code, const void* data) {
-  GuiItemNode* node =
-      FindNodeByRecord(reinterpret_cast<const GuiItemRecord*>(uintptr_t(owner_value)), tree_.get());
-  if (!node || !node->record) return;
-  GuiItemRecord& record = *node->record;
-  StaticItemPayload* payload = record.static_payload();
-  if (code == gui::owner_event::kEditStarted) return OnEditStarted(node->id);
-  if (code != gui::owner_event::kChosen) return;
-  ItemHandler handler = payload ? (payload->second ? payload->second : payload->handler) : nullptr;
-  if (node->layout == LayoutType::EditBox) {
-    OnCommitted(node->id,
-                data ? std::u16string_view(static_cast<const char16_t*>(data)) : std::u16string_view());
-  } else if (node->layout == LayoutType::OptionList) {
-    uint32_t index = 0;
-    if (data) std::memcpy(&index, data, sizeof(index));
-    OnChosen(node->id, index);
+void MakeTextList(GuiItemNode& node, ItemHandler fill) {
+  if (!node.record) return;
+  auto list = std::make_unique<TextListPayload>();
+  if (StaticItemPayload* row = node.record->static_payload()) {
+    list->string_id = row->string_id;
+    list->value = row->value;
+    list->handler = row->handler;
+    list->context = row->context;
   }
-  if (handler && !done_) handler(record, data);
+  // One callback both fills the lines and hears the line chosen.
+  list->refresh = fill;
+  list->first = fill;
+  node.record->payload = std::move(list);
+  node.has_callback = true;
+}
+
+void CloseDialog(GuiItemRecord& record, const void*) {
+  if (CModalDialog* dialog = CModalDialog::Of(record)) dialog->End();
 }
 
 }  // namespace frontend

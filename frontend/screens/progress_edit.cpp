@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/hii/strings.h"
 #include "frontend/screens/dialogs.h"
@@ -44,15 +45,14 @@ constexpr LayoutRow kRows[] = {
     {nullptr, 0, kText, LayoutType::Caption, row::kRoot, row::kLine, set::kLine},
     {nullptr, 0, 0, LayoutType::ProgressBar, row::kRoot, row::kBar, set::kBar},
 };
-constexpr auto kSets = style::Join(
+constexpr auto kSets = style::TableOf(
     style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop), style::BandSet(set::kBand, 229, 350),
     style::TextSet(set::kTitle, 225, 254, 600, style::kTitleFont),
     style::TextSet(set::kMessage, 225, 304, 600, style::kTextFont),
     style::TextSet(set::kLine, 300, 404, 400, style::kTextFont),
     style::Run(Attr(set::kBar, style::code::kLeft, 300), Attr(set::kBar, style::code::kTop, 450),
                Attr(set::kBar, style::code::kWidth, 400), Attr(set::kBar, style::code::kHeight, 30),
-               EndSet(set::kBar)),
-    style::Run(kEndOfSets));
+               EndSet(set::kBar)));
 
 uint32_t ItemType(uint32_t id) {
   switch (id) {
@@ -76,7 +76,7 @@ constexpr uint8_t kMostDots = 3;
 class CProgressDialog : public CModalDialog {
  public:
   explicit CProgressDialog(const DialogContext& context)
-      : CModalDialog(context, {progress::kRows, progress::kSets, progress::ItemType}) {
+      : CModalDialog(context, {progress::kRows, progress::kSets.sets(), progress::ItemType}) {
     CreateWidgets();
   }
   // The texts go into the box's two strings in every language; the percentage line is the dialog's value.
@@ -229,6 +229,7 @@ inline constexpr uint16_t kOk = 56, kCancel = 57, kTitle = 503, kPrompt = 504;
 }
 void EditBoxOk(GuiItemRecord& record, const void* data);
 void EditBoxDone(GuiItemRecord& record, const void* data);
+void EditBoxCommitted(GuiItemRecord& record, const void* data);
 
 constexpr uint32_t kString = uint32_t(gui::ValueType::String);
 constexpr LayoutRow kRows[] = {
@@ -237,17 +238,16 @@ constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBand, set::kBand},
     {nullptr, own::kTitle, kText, LayoutType::Caption, row::kRoot, row::kTitle, set::kTitle},
     {nullptr, own::kPrompt, kText, LayoutType::Caption, row::kRoot, row::kPrompt, set::kPrompt},
-    {EditBoxDone, 0, kString, LayoutType::EditBox, row::kRoot, row::kField, set::kField},
+    {EditBoxCommitted, 0, kString, LayoutType::EditBox, row::kRoot, row::kField, set::kField},
     {EditBoxOk, own::kOk, kText, LayoutType::PushButton, row::kRoot, row::kOk, set::kOk},
     {EditBoxDone, own::kCancel, kText, LayoutType::PushButton, row::kRoot, row::kCancel, set::kCancel},
 };
-constexpr auto kSets = style::Join(style::ScreenSet(set::kScreen, 786), style::BackdropSet(set::kBackdrop),
-                                   style::BandSet(set::kBand, 229, 400),
-                                   style::TextSet(set::kTitle, 222, 239, 512, style::kTitleFont),
-                                   style::TextSet(set::kPrompt, 222, 275, 512, style::kTextFont),
-                                   style::Placed(222, 475, style::FieldSet(set::kField, 522, 30, 5, 16)),
-                                   style::ButtonSet(set::kOk, 470, 526, 130, 35),
-                                   style::ButtonSet(set::kCancel, 610, 526, 130, 35), style::Run(kEndOfSets));
+constexpr auto kSets = style::TableOf(
+    style::ScreenSet(set::kScreen, 786), style::BackdropSet(set::kBackdrop),
+    style::BandSet(set::kBand, 229, 400), style::TextSet(set::kTitle, 222, 239, 512, style::kTitleFont),
+    style::TextSet(set::kPrompt, 222, 275, 512, style::kTextFont),
+    style::Placed(222, 475, style::FieldSet(set::kField, 522, 30, 5, 16)),
+    style::ButtonSet(set::kOk, 470, 526, 130, 35), style::ButtonSet(set::kCancel, 610, 526, 130, 35));
 
 uint32_t ItemType(uint32_t id) {
   switch (id) {
@@ -280,12 +280,18 @@ class CEditBoxDialog : public CModalDialog {
  public:
   // The texts are the program's strings (the defaults, or what a caller's package gave).
   CEditBoxDialog(const DialogContext& context, uint16_t title, uint16_t prompt, uint16_t max_length)
-      : CModalDialog(context, {edit::kRows, edit::kSets, edit::ItemType}) {
+      : CModalDialog(context, {edit::kRows, edit::kSets.sets(), edit::ItemType}) {
     DialogValues& values = CurrentDialogValues();
     values.edit_text.clear();
     values.edit_max = max_length;
     if (GuiItemNode* field = Node(edit::row::kField))
       field->value_kind = uint32_t(gui::ValueKind::TextLength);
+    // The text buttons' presses and the field's committed text (through the dialog values) reach the rows'
+    // second callbacks.
+    ForEachNode(tree(), [](GuiItemNode& node) {
+      StaticItemPayload* payload = node.record ? node.record->static_payload() : nullptr;
+      if (payload && payload->handler) payload->second = std::exchange(payload->handler, nullptr);
+    });
     SetRowString(edit::row::kTitle, title);
     SetRowString(edit::row::kPrompt, prompt);
     CreateWidgets();
@@ -298,12 +304,8 @@ class CEditBoxDialog : public CModalDialog {
     auto* field = static_cast<gui::CEditBoxContainer*>(ControlOf(edit::row::kField));
     if (field) text_ = field->EditText().value_or(field->CommittedText());
   }
-
- protected:
-  void OnCommitted(uint32_t, std::u16string_view text) override {
-    text_ = std::u16string(text);
-    CurrentDialogValues().edit_text = *text_;
-  }
+  // Enter in the field: the text it committed.
+  void TakeCommittedText() { text_ = CurrentDialogValues().edit_text; }
 
  private:
   std::optional<std::u16string> text_;
@@ -318,6 +320,12 @@ void EditBoxOk(GuiItemRecord& record, const void*) {
 }
 void EditBoxDone(GuiItemRecord& record, const void*) {
   if (CModalDialog* dialog = CModalDialog::Of(record)) dialog->End();
+}
+void EditBoxCommitted(GuiItemRecord& record, const void*) {
+  if (auto* dialog = static_cast<CEditBoxDialog*>(CModalDialog::Of(record))) {
+    dialog->TakeCommittedText();
+    dialog->End();
+  }
 }
 }  // namespace edit
 

@@ -4,7 +4,8 @@
 #include "frontend/screens/change_log.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/exit_steps.h"
-#include "frontend/screens/tree_dialog.h"
+#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/popup_sets.h"
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
 #include "resources/string_ids.h"
@@ -40,7 +41,7 @@ constexpr LayoutRow kSaveResetRows[] = {
     {nullptr, 0, 0, L::Separator, 40963, 40965, save_set::kRule},
     {nullptr, 0, kListLines, L::OptionList, 40963, 40967, save_set::kList},
     {&SaveAndResetOk, Own(StringId::DialogOk), kText, L::PushButton, 40960, 40968, save_set::kOk},
-    {&CloseTreeDialog, Own(StringId::DialogCancel), kText, L::PushButton, 40960, 40969, save_set::kCancel},
+    {&CloseDialog, Own(StringId::DialogCancel), kText, L::PushButton, 40960, 40969, save_set::kCancel},
 };
 
 namespace last_set {
@@ -56,7 +57,7 @@ constexpr LayoutRow kLastModifiedRows[] = {
     {nullptr, Own(StringId::LastModifiedHelp), kText, L::Caption, 40963, 40966, last_set::kHelp},
     {nullptr, 0, 0, L::Separator, 40963, 40965, last_set::kRule},
     {nullptr, 0, kListLines, L::OptionList, 40963, 40967, last_set::kList},
-    {&CloseTreeDialog, Own(StringId::DialogCancel), kText, L::PushButton, 40960, 40968, last_set::kCancel},
+    {&CloseDialog, Own(StringId::DialogCancel), kText, L::PushButton, 40960, 40968, last_set::kCancel},
 };
 
 // The sets that both tables share but for their keys.
@@ -65,21 +66,21 @@ struct ChangeListKeys {
 };
 template <size_t N>
 constexpr void AddChangeListSets(SetTable<N>& t, const ChangeListKeys& k) {
-  AddBox(t, k.root, 0, 0, kDesignWidth, kPopupRootHeight);
+  style::AddBox(t, k.root, 0, 0, kDesignWidth, style::kPopupRootHeight);
   t.Add(EndSet(k.root));
-  AddBackdropAndBand(t, k.backdrop, k.band, 229, 410);
-  AddBox(t, k.column, 256, 239, 512, 360);
+  style::AddBackdropAndBand(t, k.backdrop, k.band, 229, 410);
+  style::AddBox(t, k.column, 256, 239, 512, 360);
   t.Add(EndSet(k.column));
-  AddText(t, k.title, 0, 0, 512, 18);
+  style::AddText(t, k.title, 0, 0, 512, 18);
   t.Add(EndSet(k.title));
-  AddText(t, k.help, 0, 0, 512, 14);
+  style::AddText(t, k.help, 0, 0, 512, 14);
   t.Add(EndSet(k.help));
-  AddRule(t, k.rule);
-  t.Add(PopupListLook(k.list, 240)).Add(EndSet(k.list));
+  style::AddRule(t, k.rule);
+  t.Add(style::ListLook(k.list, 240)).Add(EndSet(k.list));
 }
 template <size_t N>
 constexpr void AddButtonSet(SetTable<N>& t, uint32_t key, uint32_t x) {
-  AddPopupButton(t, key, x, 594);
+  style::AddPopupButton(t, key, x, 594);
   t.Add(EndSet(key));
 }
 
@@ -119,21 +120,22 @@ uint32_t ChangeListItemType(uint32_t row) {
 }
 
 // The dialog of one opening, with the change log its list was filled from.
-class CChangeListDialog : public CTreeDialog {
+class CChangeListDialog : public CModalDialog {
  public:
   CChangeListDialog(const DialogContext& context, std::span<const LayoutRow> rows,
                     std::span<const AttributeSetRow> sets, ItemHandler fill)
-      : CTreeDialog(context, rows, sets, &ChangeListItemType) {
+      : CModalDialog(context, {rows, sets, &ChangeListItemType}) {
     if (!tree()) return;
     tree()->has_callback = true;
     ForEachNode(tree(), [](GuiItemNode& node) { node.value_kind = uint32_t(gui::ValueKind::OneOf); });
     if (GuiItemNode* list = FindNodeById(tree(), id::kList)) MakeTextList(*list, fill);
+    CreateWidgets();
   }
   ChangeLog log;
 };
 
 CChangeListDialog* DialogOf(const GuiItemRecord& record) {
-  return static_cast<CChangeListDialog*>(CTreeDialog::Of(record));
+  return static_cast<CChangeListDialog*>(CModalDialog::Of(record));
 }
 
 // Shows `lines`, or the no-change text when there is none; at most kMostListedLines.

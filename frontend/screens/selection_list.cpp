@@ -1,6 +1,7 @@
 // The selection list: a title, a subtitle and the caller's items, of which one is picked. It serves the post
 // interface's select-from-list operation during a setup session. The list is its table; the options it shows
 // are the dialog values' string ids.
+#include <cstring>
 #include <vector>
 
 #include "engine/hii/strings.h"
@@ -38,6 +39,7 @@ constexpr uint16_t kUnselectableString = 1;
 
 void SelectionListOk(GuiItemRecord& record, const void* data);
 void SelectionListCancel(GuiItemRecord& record, const void* data);
+void SelectionListChosen(GuiItemRecord& record, const void* data);
 
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kOneOf = uint32_t(gui::ValueType::OneOfText);
 constexpr LayoutRow kRows[] = {
@@ -58,7 +60,7 @@ constexpr int32_t kColumnWidth = 512;
 constexpr uint32_t C = set::kColumn, L = set::kList;
 using style::code::kAutoHeight, style::code::kBackground, style::code::kHeight, style::code::kLeft,
     style::code::kTop, style::code::kWidth;
-constexpr auto kSets = style::Join(
+constexpr auto kSets = style::TableOf(
     style::ScreenSet(set::kScreen, 786), style::BackdropSet(set::kBackdrop),
     // The band holds one column: the title, the subtitle, a rule, the list and the buttons under it.
     style::Run(Attr(C, kLeft, 0), Attr(C, kTop, 229), Attr(C, kWidth, kDesignWidth), Attr(C, kHeight, 440),
@@ -90,8 +92,7 @@ constexpr auto kSets = style::Join(
     style::Run(Attr(set::kButtonPage, kLeft, 0), Attr(set::kButtonPage, kTop, 300),
                Attr(set::kButtonPage, kWidth, kColumnWidth), Attr(set::kButtonPage, kHeight, 60),
                Attr(set::kButtonPage, style::code::kNavigation, 6), EndSet(set::kButtonPage)),
-    style::ButtonSet(set::kOk, 240, 15, 130, 35), style::ButtonSet(set::kCancel, 380, 15, 130, 35),
-    style::Run(kEndOfSets));
+    style::ButtonSet(set::kOk, 240, 15, 130, 35), style::ButtonSet(set::kCancel, 380, 15, 130, 35));
 
 uint32_t ItemType(uint32_t id) {
   switch (id) {
@@ -126,13 +127,18 @@ class CSelectionList : public CModalDialog {
   // program's strings.
   CSelectionList(const DialogContext& context, efi::HiiHandle package, std::vector<efi::StringId> options,
                  uint16_t title, uint16_t subtitle, uint16_t initial = 0)
-      : CModalDialog(context, {kRows, kSets, ItemType}), initial_(initial) {
+      : CModalDialog(context, {kRows, kSets.sets(), ItemType}), initial_(initial) {
     SetKeyboardUse(KeyboardUse::None);
     auto& selection = CurrentDialogValues().selection;
     lines_ = uint16_t(options.size());
     selection.package = package ? package : engine::kOwnPackage;
     selection.string_ids = std::move(options);
-    if (GuiItemNode* list = Node(row::kList)) list->value_kind = uint32_t(gui::ValueKind::OneOf);
+    if (GuiItemNode* list = Node(row::kList)) {
+      list->value_kind = uint32_t(gui::ValueKind::OneOf);
+      // The line chosen reaches the list's first callback.
+      if (StaticItemPayload* payload = list->record ? list->record->static_payload() : nullptr)
+        payload->first = &SelectionListChosen;
+    }
     // Every row of the list reports, the option list its chosen line among them.
     ForEachNode(tree(), [](GuiItemNode& node) { node.has_callback = true; });
     SetSelectionListTitles(title, subtitle);
@@ -142,6 +148,11 @@ class CSelectionList : public CModalDialog {
   ~CSelectionList() override { CurrentDialogValues().selection = {}; }
   bool confirmed() const { return confirmed_; }
   uint16_t chosen() const { return chosen_; }
+  // Only a line picks; both buttons close the list without a choice.
+  void Choose(uint16_t line) {
+    chosen_ = line, confirmed_ = true;
+    End();
+  }
 
  protected:
   void OnFilled() override {
@@ -151,11 +162,6 @@ class CSelectionList : public CModalDialog {
       list->SetValue({uint8_t(initial_), uint8_t(initial_ >> 8)});
       list->HighlightSelected();
     }
-  }
-  void OnChosen(uint32_t control, uint32_t index) override {
-    // Only a line picks; both buttons close the list without a choice.
-    if (control == row::kList) chosen_ = uint16_t(index), confirmed_ = true;
-    End();
   }
 
  private:
@@ -174,6 +180,14 @@ void SelectionListOk(GuiItemRecord& record, const void*) {
 
 void SelectionListCancel(GuiItemRecord& record, const void*) {
   if (CModalDialog* list = CModalDialog::Of(record)) list->End();
+}
+
+void SelectionListChosen(GuiItemRecord& record, const void* data) {
+  auto* list = static_cast<CSelectionList*>(CModalDialog::Of(record));
+  if (!list || !data) return;
+  uint32_t line = 0;
+  std::memcpy(&line, data, sizeof(line));
+  list->Choose(uint16_t(line));
 }
 
 // Runs a list of these options; EFI_SUCCESS with the chosen line, EFI_UNSUPPORTED without a choice.

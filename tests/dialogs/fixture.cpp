@@ -8,7 +8,8 @@
 #include "engine/save/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/screens/change_log.h"
-#include "frontend/screens/tree_dialog.h"
+#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/popup_sets.h"
 #include "gui/toolkit/text/text_label.h"
 #include "refboard/setup_forms/forms_driver.h"
 #include "resources/embedded.h"
@@ -131,7 +132,7 @@ gui::CWidget* DialogBench::FindText(std::u16string_view text) { return Find(cont
 bool DialogBench::Shows(std::u16string_view text) { return FindText(text) != nullptr; }
 
 const frontend::GuiItemNode* ExpectTableTree(std::span<const TableRow> rows) {
-  frontend::CTreeDialog* dialog = frontend::CTreeDialog::Newest();
+  frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
   EXPECT_NE(dialog, nullptr);
   frontend::GuiItemNode* root = dialog ? dialog->tree() : nullptr;
   if (!root) return nullptr;
@@ -153,7 +154,7 @@ const frontend::GuiItemNode* ExpectTableTree(std::span<const TableRow> rows) {
 
 void ExpectPlaced(uint32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
   SCOPED_TRACE(id);
-  frontend::CTreeDialog* dialog = frontend::CTreeDialog::Newest();
+  frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
   frontend::GuiItemNode* node = dialog ? frontend::FindNodeById(dialog->tree(), id) : nullptr;
   ASSERT_TRUE(node && node->control());
   EXPECT_EQ(node->control()->widget()->Bounds(), gui::Rect::At(x, y, width, height));

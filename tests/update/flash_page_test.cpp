@@ -13,6 +13,8 @@
 #include "engine/hii/strings.h"
 #include "frontend/program_pictures.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_tree.h"
 #include "platform/uefi/flash_protocol.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/embedded.h"
@@ -372,6 +374,43 @@ TEST_F(FlashPage, ThePppoePasswordLeavesNoCopyInFreedMemory) {
   size_t copies = update::test::StopWatchingFreedMemory();
   EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(copies, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The page's controls hold the focus chain while a file is chosen and report to the item event handler: the
+// folder list has the keys, and a click on Exit reaches the button itself.
+TEST_F(FlashPage, ItsControlsTakeTheKeysAndThePointer) {
+  using namespace update::flash_row;
+  machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
+  gui::test::ScriptedPointer pointer;
+  gui_->application().SetPointerProvider(&pointer);
+  gui::CWidget* focused = nullptr;
+  gui::IControlOwner* list_owner = nullptr;
+  gui::CWidget* list = nullptr;
+  ScriptedBoxes::answers = {frontend::kBoxDeclined};
+  ScriptedBoxes::on_box = [&](const std::u16string& box) {
+    if (!box.starts_with(u"PimFlash|Do you want to read")) return;
+    focused = gui_->focus().current();
+    frontend::GuiItemNode* node = frontend::FindNodeById(page_->tree(), kFolderList);
+    list = node && node->control() ? node->control()->widget() : nullptr;
+    list_owner = node && node->control() ? node->control()->owner() : nullptr;
+    // Exit, clicked: pressed and let go over its middle.
+    pointer.Left(945, 731);
+    pointer.Move(945, 731);
+  };
+  Enter();  // the file: declined
+  host::Outcome outcome = RunUtility();
+  gui_->application().SetPointerProvider(nullptr);
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(focused, list);
+  EXPECT_EQ(list_owner, &frontend::CurrentItemEvents());
+  std::vector<std::u16string> expected = {u"PimFlash|Do you want to read this file?",
+                                          u"PimFlash|Do you want to leave Pim Flash 3?"};
+  EXPECT_EQ(ScriptedBoxes::boxes, expected);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <string_view>
 
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/tree/item_payloads.h"
-#include "gui/controls/choice/option_item_container.h"
 #include "gui/controls/display/progress_bar_container.h"
+#include "platform/uefi/simple_text.h"
 #include "update/bios_flash.h"
 #include "update/net/net_log.h"
 #include "update/update_texts.h"
@@ -55,15 +56,17 @@ CFlashPage::CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& ge
     : gui_(gui), geometry_(geometry), folder_(folder), options_(options), dialogs_(dialogs) {
   // The page below lets go of its focus chain before the page's controls join it.
   TakeInput();
-  host_.gui = &gui_;
-  host_.geometry = geometry_;
-  host_.content_layer = gui_.ContentLayer();
+  // The page's controls report to the item event handler.
+  host_ = frontend::DialogTreeHost({&gui_, geometry_});
   bool have_volumes = folder_.volumes.volume_count != 0;
   tree_ = BuildFlashPageTree(options_, have_volumes, geometry_, static_cast<IRowEvents*>(this));
   if (tree_) {
     frontend::ShowTree(host_, *tree_, gui_.ContentLayer());
-    // The build left every node to be filled: that is done, and what the page hides below stays hidden.
+    // The build left every node to be filled: that is done, every control joins the focus chain, and what
+    // the page hides below stays hidden.
+    host_.showing_new_page = true;
     Refresh();
+    host_.showing_new_page = false;
   }
   SetRowVisible(kProgressBar, false);
   SetRowVisible(kProgressCaption, false);
@@ -94,9 +97,7 @@ gui::COptionListContainer* CFlashPage::List(Focus which) const {
 }
 
 void CFlashPage::SetRowText(uint32_t row, std::u16string_view text) {
-  if (!tree_) return;
-  SetRowString(host_, *tree_, row, text);
-  gui_.focus().Clear();
+  if (tree_) SetRowString(host_, *tree_, row, text);
 }
 
 void CFlashPage::SetRowVisible(uint32_t row, bool visible) {
@@ -115,10 +116,7 @@ void CFlashPage::SetListLines(Focus which, std::vector<std::u16string> lines) {
 }
 
 void CFlashPage::Refresh() {
-  if (!tree_) return;
-  frontend::RefreshItemTree(host_, *tree_);
-  // The page reads its keys itself: its controls only show what it does.
-  gui_.focus().Clear();
+  if (tree_) frontend::RefreshItemTree(host_, *tree_);
 }
 
 size_t CFlashPage::Highlighted(Focus which) const {
@@ -172,29 +170,16 @@ void CFlashPage::TakeInput() {
   if (covered_keys_) app.RemoveKeyListener(covered_keys_);
   if (covered_pointer_) app.RemovePointerListener(covered_pointer_);
   if (!chain_taken_) {
-    gui::CFocusManager& focus = gui_.focus();
-    for (size_t i = 0; i < focus.size(); i++) covered_chain_.emplace_back(focus.At(i));
-    covered_focus_ = focus.current();
-    focus.Clear();
+    covered_chain_.Take(gui_.focus());
     chain_taken_ = true;
   }
   app.CancelPointerInput();
-  app.AddKeyListener(this);
-  app.AddPointerListener(this);
 }
 
 void CFlashPage::GiveBackInput() {
   gui::CGuiApplication& app = gui_.application();
-  app.RemoveKeyListener(this);
-  app.RemovePointerListener(this);
   if (chain_taken_) {
-    gui::CFocusManager& focus = gui_.focus();
-    focus.Clear();
-    for (auto& widget : covered_chain_)
-      if (widget)
-        focus.Add(widget.get(), widget->enabled() ? gui::FocusState::Enabled : gui::FocusState::Disabled);
-    if (covered_focus_) focus.SetFocus(covered_focus_.get());
-    covered_chain_.clear();
+    covered_chain_.GiveBack(gui_.focus());
     chain_taken_ = false;
   }
   if (covered_keys_) app.AddKeyListener(covered_keys_);
@@ -205,23 +190,23 @@ void CFlashPage::SetFocus(Focus focus) {
   if (focus == Focus::Drives && drive_lines_.empty()) focus = Focus::Files;
   if (focus == Focus::Internet && !Control(kInternetButton)) focus = Focus::Files;
   focus_ = focus;
-  // The controls show the focus; the page itself takes the keys.
-  for (Focus list : {Focus::Drives, Focus::Files}) {
-    gui::COptionListContainer* control = List(list);
-    if (!control) continue;
-    control->SetFocused(focus == list);
-    if (focus == list)
-      control->OnFocusIn();
-    else
-      control->OnFocusOut();
+  const uint32_t rows[] = {kDriveList, kFolderList, kExit, kInternetButton};
+  gui::CControlContainer* control = Control(rows[size_t(focus)]);
+  if (control && control->widget()->visible()) gui_.focus().SetFocus(control->widget());
+}
+
+CFlashPage::Focus CFlashPage::Focused() const {
+  gui::CWidget* focused = gui_.focus().current();
+  const std::pair<uint32_t, Focus> rows[] = {{kDriveList, Focus::Drives},
+                                             {kFolderList, Focus::Files},
+                                             {kExit, Focus::Exit},
+                                             {kInternetButton, Focus::Internet}};
+  for (auto [row, which] : rows) {
+    gui::CControlContainer* control = Control(row);
+    gui::CWidget* w = control ? control->widget() : nullptr;
+    if (w && focused && (focused == w || focused->IsInside(w))) return which;
   }
-  const std::pair<uint32_t, Focus> buttons[] = {{kExit, Focus::Exit}, {kInternetButton, Focus::Internet}};
-  for (auto [row, which] : buttons) {
-    gui::CControlContainer* button = Control(row);
-    if (!button) continue;
-    button->SetFocused(focus == which);
-    button->UpdateStateLook();
-  }
+  return focus_;
 }
 
 void CFlashPage::PaintOnly() { gui_.application().RunPaintPass(); }
@@ -230,23 +215,13 @@ void CFlashPage::PaintOnly() { gui_.application().RunPaintPass(); }
 // the box does not also reach the page.
 void CFlashPage::MessageBox(const char16_t* title, const char16_t* text) {
   LogBox(title, text);
-  gui::CGuiApplication& app = gui_.application();
-  app.RemoveKeyListener(this);
-  app.RemovePointerListener(this);
   efi::Ignore(dialogs_.message_box(title, text, frontend::kBoxOk, nullptr));
-  app.AddKeyListener(this);
-  app.AddPointerListener(this);
 }
 
 Answer CFlashPage::AskYesNo(const char16_t* title, const char16_t* text) {
   LogBox(title, text);
-  gui::CGuiApplication& app = gui_.application();
-  app.RemoveKeyListener(this);
-  app.RemovePointerListener(this);
   uint8_t answer = frontend::kBoxDeclined;
   efi::Status status = dialogs_.message_box(title, text, frontend::kBoxYesNo, &answer);
-  app.AddKeyListener(this);
-  app.AddPointerListener(this);
   return !efi::IsError(status) && answer == frontend::kBoxConfirmed ? Answer::Yes : Answer::No;
 }
 
@@ -312,6 +287,8 @@ int CFlashPage::ChooseFile(std::span<const char16_t* const> entries) {
 
 void CFlashPage::Choose(int result) {
   if (!choosing_) return;
+  // The page takes the keys again where they were.
+  focus_ = Focused();
   choice_ = result;
   choosing_ = false;
   gui_.application().EndModal();
@@ -324,8 +301,8 @@ void CFlashPage::ActivateDrive(size_t index) {
   for (; name[i] && i + 1 < kFlashPathLength; i++) folder_.path[i] = name[i];
   folder_.path[i] = 0;
   (void)ListFlashFolder(folder_);
-  focus_ = Focus::Files;
   Choose(kChooserRelist);
+  focus_ = Focus::Files;
 }
 
 void CFlashPage::FocusRow(Focus which, size_t index) {
@@ -335,17 +312,19 @@ void CFlashPage::FocusRow(Focus which, size_t index) {
   int16_t row = int16_t(index);
   list->SetValueType(gui::ValueType::OneOfText);
   list->SetValue({uint8_t(row), uint8_t(row >> 8)});
-  if (focus_ == which) list->OnFocusIn();
+  list->HighlightSelected();
 }
 
-// The rows of the page's table that a press acts on, in the order Tab moves through them.
+// What the rows report, through their handlers: a press, a list's chosen row or the key it left, and the
+// keys that no control took.
 void CFlashPage::OnRowEvent(uint32_t row, const void* data) {
   int32_t index = data ? *static_cast<const int32_t*>(data) : 0;
   switch (row) {
     case kExit:
       return Choose(kChooserLeft);
     case kInternetButton:
-      if (on_internet_) Choose(kChooserInternet);
+      // A press reports no data; the pointer passing over the button does.
+      if (!data && on_internet_) Choose(kChooserInternet);
       return;
     case kDriveList:
       if (index == kListKeyLeft) return Choose(kChooserLeft);
@@ -356,100 +335,11 @@ void CFlashPage::OnRowEvent(uint32_t row, const void* data) {
       if (index >= 0 && size_t(index) < file_lines_.size()) Choose(index);
       return;
     case kPage:
-      return Choose(kChooserLeft);
+      // Of the keys that reach the page itself, Esc leaves the utility.
+      if (gui_.application().LastKey().scan_code == efi::scan::kEsc) Choose(kChooserLeft);
+      return;
     default:
       return;
-  }
-}
-
-void CFlashPage::OnAction(gui::ActionCode action) {
-  if (!choosing_) return;
-  bool on_list = focus_ == Focus::Drives || focus_ == Focus::Files;
-  gui::COptionListContainer* list = on_list ? List(focus_) : nullptr;
-  switch (action) {
-    case gui::action::kUp:
-    case gui::action::kDown:
-    case gui::action::kPageUp:
-    case gui::action::kPageDown:
-    case gui::action::kHome:
-    case gui::action::kEnd:
-      if (list) list->OnKey(action);
-      break;
-    case gui::action::kTab:
-    case gui::action::kRight:
-      SetFocus(focus_ == Focus::Internet ? Focus::Drives
-               : focus_ == Focus::Drives ? Focus::Files
-               : focus_ == Focus::Files  ? Focus::Exit
-                                         : (Control(kInternetButton) ? Focus::Internet : Focus::Drives));
-      break;
-    case gui::action::kShiftTab:
-    case gui::action::kLeft:
-      SetFocus(focus_ == Focus::Exit                                 ? Focus::Files
-               : focus_ == Focus::Files                              ? Focus::Drives
-               : focus_ == Focus::Drives && Control(kInternetButton) ? Focus::Internet
-                                                                     : Focus::Exit);
-      break;
-    case gui::action::kEnter: {
-      int32_t index = int32_t(Highlighted(focus_));
-      if (focus_ == Focus::Drives) return ListChosen(kDriveList, index);
-      if (focus_ == Focus::Files) return ListChosen(kFolderList, index);
-      if (focus_ == Focus::Exit) return RowPressed(kExit);
-      if (focus_ == Focus::Internet) RowPressed(kInternetButton);
-      break;
-    }
-    case gui::action::kEscape:
-      RowPressed(kPage);
-      break;
-    default:
-      break;
-  }
-}
-
-// A press goes to the row's handler, or its payload's callback, as the table gives them.
-void CFlashPage::RowPressed(uint32_t row) {
-  frontend::GuiItemNode* node = Node(row);
-  if (!node) return;
-  frontend::StaticItemPayload& payload = *node->record->payload;
-  frontend::ItemHandler handler = payload.handler ? payload.handler : payload.second;
-  if (handler) handler(*node->record, nullptr);
-}
-
-// A list's row was chosen: its payload's callback hears the index.
-void CFlashPage::ListChosen(uint32_t row, int32_t index) {
-  frontend::GuiItemNode* node = Node(row);
-  if (node && node->record->payload->first) node->record->payload->first(*node->record, &index);
-}
-
-// The row of a list under a point of the screen.
-bool CFlashPage::RowAt(Focus which, int32_t x, int32_t y, size_t* index) const {
-  gui::COptionListContainer* list = List(which);
-  if (!list || !list->widget()->visible()) return false;
-  for (int32_t i = 0; i < list->count(); i++) {
-    gui::COptionItemContainer* item = list->Item(i);
-    if (item && item->widget()->PointInside(x, y) && list->widget()->PointInside(x, y)) {
-      *index = size_t(i);
-      return true;
-    }
-  }
-  return false;
-}
-
-void CFlashPage::OnLeftRelease(int32_t x, int32_t y) {
-  if (!choosing_) return;
-  for (Focus which : {Focus::Drives, Focus::Files}) {
-    size_t index = 0;
-    if (!RowAt(which, x, y, &index)) continue;
-    if (focus_ == which && index == Highlighted(which)) {
-      return ListChosen(which == Focus::Drives ? kDriveList : kFolderList, int32_t(index));
-    }
-    FocusRow(which, index);
-    return SetFocus(which);
-  }
-  for (uint32_t row : {kExit, kInternetButton}) {
-    gui::CControlContainer* button = Control(row);
-    if (!button || !button->widget()->PointInside(x, y)) continue;
-    if (row == kInternetButton) SetFocus(Focus::Internet);
-    return RowPressed(row);
   }
 }
 

@@ -1,8 +1,9 @@
 // The flashing utility's page in the graphical setup: the running firmware's identity, the drive and folder
 // lists, the chosen image's identity, the help box, the progress bar of a flash and the Exit button, built
 // from its table (flash_tables.h) and shown by the widget factory. It is the graphical side of the flashing
-// utility's session: while a file is chosen it runs a modal loop of its own and takes the keys and the
-// pointer from the page below; while a flash or a download runs it only paints.
+// utility's session: while a file is chosen it runs a modal loop of its own, its controls in the focus chain
+// in place of the page below, and they report to the item event handler, which hands each row's report to
+// the row's handler; while a flash or a download runs it only paints.
 #pragma once
 #include <memory>
 #include <string>
@@ -14,16 +15,14 @@
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/input/focus_manager.h"
 #include "update/flash_utility.h"
 #include "update/screens/dialog_services.h"
 #include "update/screens/flash_tables.h"
 
 namespace update {
 
-class CFlashPage final : public FlashFrontEnd,
-                         public gui::IKeyListener,
-                         public gui::IPointerListener,
-                         public IRowEvents {
+class CFlashPage final : public FlashFrontEnd, public IRowEvents {
  public:
   CFlashPage(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry, FlashFolder& folder,
              FlashPageOptions options, const UpdateDialogServices& dialogs);
@@ -42,8 +41,6 @@ class CFlashPage final : public FlashFrontEnd,
   void ShowNewBiosInfo(const char* model, const char* version_major, const char* version_minor,
                        const char* date) override;
 
-  void OnAction(gui::ActionCode action) override;
-  void OnLeftRelease(int32_t x, int32_t y) override;
   void OnRowEvent(uint32_t row, const void* data) override;
 
   // The internet button's text ("Internet (Online)" or "(Offline)"); its press runs `on_internet`.
@@ -62,7 +59,7 @@ class CFlashPage final : public FlashFrontEnd,
   // For tests: the lists' lengths as shown, which of them takes the keys, and the page's tree.
   size_t drive_count() const { return drive_lines_.size(); }
   size_t file_count() const { return file_lines_.size(); }
-  bool drives_active() const { return focus_ == Focus::Drives; }
+  bool drives_active() const { return Focused() == Focus::Drives; }
   frontend::GuiItemNode* tree() const { return tree_.get(); }
 
  private:
@@ -79,10 +76,9 @@ class CFlashPage final : public FlashFrontEnd,
   // Applies the raised redraw levels.
   void Refresh();
   void FocusRow(Focus which, size_t index);
-  bool RowAt(Focus which, int32_t x, int32_t y, size_t* index) const;
-  void RowPressed(uint32_t row);
-  void ListChosen(uint32_t row, int32_t index);
   size_t Highlighted(Focus which) const;
+  // The control that holds the focus, as one of the page's four.
+  Focus Focused() const;
   void ShowRunningBiosInfo();
   void FillDrives();
   void SetFocus(Focus focus);
@@ -100,15 +96,15 @@ class CFlashPage final : public FlashFrontEnd,
   std::unique_ptr<frontend::GuiItemNode> tree_;
   std::vector<std::u16string> drive_lines_, file_lines_;
   uint32_t shown_percent_ = 0;
+  // Where the focus goes when the page takes the keys again (the list the chooser left from).
   Focus focus_ = Focus::Files;
   bool choosing_ = false;
   int choice_ = 0;
   gui::IKeyListener* covered_keys_ = nullptr;
   gui::IPointerListener* covered_pointer_ = nullptr;
   // The focus chain of the page below, held while the flash page is up: the focus manager hands every key to
-  // the focused control, which would act on the setup page under the utility.
-  std::vector<gui::CWeakPtr<gui::CWidget>> covered_chain_;
-  gui::CWeakPtr<gui::CWidget> covered_focus_;
+  // the focused control, which must be one of the page's.
+  gui::CSavedFocusChain covered_chain_;
   bool chain_taken_ = false;
   void (*on_internet_)(void*) = nullptr;
   void* internet_context_ = nullptr;

@@ -16,6 +16,9 @@ using frontend::LayoutRow;
 using frontend::LayoutType;
 using namespace flash_row;
 using namespace table_attribute;
+using frontend::Attr;
+using frontend::AttrGuid;
+using frontend::EndSet;
 
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kListText = uint32_t(gui::ValueType::OneOfText);
 constexpr LayoutType kPageBox = LayoutType::Page, kPicture = LayoutType::Picture,
@@ -64,77 +67,78 @@ constexpr LayoutRow kFlashRows[] = {
 };
 static_assert(std::size(kFlashRows) == 37);
 
-using Sets = SetTable<512>;
+using Sets = frontend::SetTable<512>;
 
 // A list of the page: white rows, the focused row in the accent colour, fitted to its options.
 constexpr void ListLooks(Sets& t, uint32_t key, uint32_t x, uint32_t width) {
-  t.Place(key, x, 0, width, 300);
-  t.Add(key, kFitContent, 1);
-  t.Add(key, kHorizontalMargin, 0);
-  t.Add(key, kLayoutParameter7, 0);
-  t.Add(key, kLayoutParameter1, 240);
-  t.PlainLooks(key);
-  t.End(key);
+  Place(t, key, x, 0, width, 300);
+  t.Add(Attr(key, kFitContent, 1));
+  t.Add(Attr(key, kHorizontalMargin, 0));
+  t.Add(Attr(key, kLayoutParameter7, 0));
+  t.Add(Attr(key, kLayoutParameter1, 240));
+  PlainLooks(t, key);
+  t.Add(EndSet(key));
 }
 
 constexpr Sets MakeFlashSets() {
   Sets t;
-  t.Box(KeyOf(kPage), 0, 0, 1024, 768, 0);
-  t.Picture(KeyOf(kBackdrop), 0, 0, 1024, 768, 2050);
-  t.Picture(KeyOf(kTopPicture), 19, 15, 67, 14, 4, true);
-  t.Picture(KeyOf(kTitlePicture), 105, 14, 360, 19, 5, true);
-  t.Caption(KeyOf(kTitle), 47, 70, 1024, 14, kWhite);
-  t.Picture(KeyOf(kFlashIcon), 47, 108, 17, 17, 2051);
-  t.Caption(KeyOf(kFlash), 69, 110, 1024, 14, kWhite);
-  t.Caption(KeyOf(kRunningModel), 105, 135, 1024, 14, kWhite);
-  t.Caption(KeyOf(kRunningVersion), 400, 135, 1024, 14, kWhite);
-  t.Caption(KeyOf(kRunningDate), 818, 135, 1024, 14, kWhite);
-  t.Caption(KeyOf(kPath), 47, 175, 1024, 14, kWhite);
-  t.Caption(KeyOf(kDrive), 80, 206, 1024, 14, kWhite);
-  t.Caption(KeyOf(kFolder), 315, 206, 1024, 14, kWhite);
-  t.Box(KeyOf(kInternetBox), 90, 230, 230, 20, 3);
+  Box(t, KeyOf(kPage), 0, 0, 1024, 768, 0);
+  Picture(t, KeyOf(kBackdrop), 0, 0, 1024, 768, 2050);
+  Picture(t, KeyOf(kTopPicture), 19, 15, 67, 14, 4, true);
+  Picture(t, KeyOf(kTitlePicture), 105, 14, 360, 19, 5, true);
+  Caption(t, KeyOf(kTitle), 47, 70, 1024, 14, kWhite);
+  Picture(t, KeyOf(kFlashIcon), 47, 108, 17, 17, 2051);
+  Caption(t, KeyOf(kFlash), 69, 110, 1024, 14, kWhite);
+  Caption(t, KeyOf(kRunningModel), 105, 135, 1024, 14, kWhite);
+  Caption(t, KeyOf(kRunningVersion), 400, 135, 1024, 14, kWhite);
+  Caption(t, KeyOf(kRunningDate), 818, 135, 1024, 14, kWhite);
+  Caption(t, KeyOf(kPath), 47, 175, 1024, 14, kWhite);
+  Caption(t, KeyOf(kDrive), 80, 206, 1024, 14, kWhite);
+  Caption(t, KeyOf(kFolder), 315, 206, 1024, 14, kWhite);
+  Box(t, KeyOf(kInternetBox), 90, 230, 230, 20, 3);
   uint32_t key = KeyOf(kInternetButton);
-  t.Add(key, kButtonLayout, 1);
-  t.Add(key, kHolderFits, 1);
-  t.Place(key, 0, 0, 150, 20);
-  t.Add(key, kIconSize, 18);
-  t.PlainLooks(key);
-  t.Add(key, kIconNormal, 2580);
-  t.Add(key, kIconFocused, 2581);
-  t.Add(key, kIconHover, 2581);
-  t.End(key);
+  t.Add(Attr(key, kButtonLayout, 1));
+  t.Add(Attr(key, kHolderFits, 1));
+  Place(t, key, 0, 0, 150, 20);
+  t.Add(Attr(key, kIconSize, 18));
+  PlainLooks(t, key);
+  t.Add(Attr(key, kIconNormal, 2580));
+  t.Add(Attr(key, kIconFocused, 2581));
+  t.Add(Attr(key, kIconHover, 2581));
+  t.Add(EndSet(key));
   // The rule between the internet button and the storage caption draws its line across its middle: it is
   // kept above the caption.
-  t.Place(KeyOf(kInternetSeparator), 90, 254, 180, 10);
-  t.Add(KeyOf(kInternetSeparator), kTextColour, kGrey);
-  t.End(KeyOf(kInternetSeparator));
-  t.Box(KeyOf(kStorageBox), 90, 265, 230, 20, 0);
-  t.Picture(KeyOf(kStorageIcon), 0, 5, 18, 18, 2582);
-  t.Caption(KeyOf(kStorage), 23, 5, 210, 14, kWhite, kSmallFont);
-  t.Box(KeyOf(kDriveBox), 90, 290, 230, 180, 5);
+  Place(t, KeyOf(kInternetSeparator), 90, 254, 180, 10);
+  t.Add(Attr(KeyOf(kInternetSeparator), kTextColour, kGrey));
+  t.Add(EndSet(KeyOf(kInternetSeparator)));
+  Box(t, KeyOf(kStorageBox), 90, 265, 230, 20, 0);
+  Picture(t, KeyOf(kStorageIcon), 0, 5, 18, 18, 2582);
+  Caption(t, KeyOf(kStorage), 23, 5, 210, 14, kWhite, kSmallFont);
+  Box(t, KeyOf(kDriveBox), 90, 290, 230, 180, 5);
   ListLooks(t, KeyOf(kDriveList), 10, 180);
   // The folder box is as wide as its list and ends above the file box.
-  t.Box(KeyOf(kFolderBox), 320, 230, 660, 240, 3);
+  Box(t, KeyOf(kFolderBox), 320, 230, 660, 240, 3);
   ListLooks(t, KeyOf(kFolderList), 0, 660);
-  t.Box(KeyOf(kFileBox), 42, 487, 940, 83, 0);
-  t.Picture(KeyOf(kFileIcon), 20, 11, 17, 17, 2051);
-  t.Caption(KeyOf(kFile), 43, 13, 1024, 14, kWhite);
-  t.Caption(KeyOf(kNewModel), 63, 38, 1024, 14, kWhite);
-  t.Caption(KeyOf(kNewVersion), 358, 38, 1024, 14, kWhite);
-  t.Caption(KeyOf(kNewDate), 728, 38, 1024, 14, kWhite);
-  t.Box(KeyOf(kHelpBox), 40, 585, 940, 105, 0);
-  t.Picture(KeyOf(kHelpIcon), 4, 5, 26, 26, 6);
-  t.Caption(KeyOf(kHelp), 35, 9, 1024, 15, kWhite);
-  t.Caption(KeyOf(kHelpKeys), 35, 34, 1024, 14, kWhite);
-  t.Caption(KeyOf(kProgressCaption), 100, 620, 1024, 14, kWhite);
-  t.Place(KeyOf(kProgressBar), 100, 640, 770, 20);
-  t.End(KeyOf(kProgressBar));
-  t.Box(KeyOf(kExitBox), 885, 714, 120, 35, 4);
-  t.Place(KeyOf(kExit), 0, 0, 120, 35);
-  t.ButtonLooks(KeyOf(kExit));
-  t.Add(KeyOf(kExit), kFontSize, 16);
-  t.AddGuid(KeyOf(kExit), kFont, kBoardFont);
-  t.End(KeyOf(kExit));
+  Box(t, KeyOf(kFileBox), 42, 487, 940, 83, 0);
+  Picture(t, KeyOf(kFileIcon), 20, 11, 17, 17, 2051);
+  Caption(t, KeyOf(kFile), 43, 13, 1024, 14, kWhite);
+  Caption(t, KeyOf(kNewModel), 63, 38, 1024, 14, kWhite);
+  Caption(t, KeyOf(kNewVersion), 358, 38, 1024, 14, kWhite);
+  Caption(t, KeyOf(kNewDate), 728, 38, 1024, 14, kWhite);
+  Box(t, KeyOf(kHelpBox), 40, 585, 940, 105, 0);
+  Picture(t, KeyOf(kHelpIcon), 4, 5, 26, 26, 6);
+  Caption(t, KeyOf(kHelp), 35, 9, 1024, 15, kWhite);
+  Caption(t, KeyOf(kHelpKeys), 35, 34, 1024, 14, kWhite);
+  Caption(t, KeyOf(kProgressCaption), 100, 620, 1024, 14, kWhite);
+  Place(t, KeyOf(kProgressBar), 100, 640, 770, 20);
+  t.Add(EndSet(KeyOf(kProgressBar)));
+  Box(t, KeyOf(kExitBox), 885, 714, 120, 35, 4);
+  Place(t, KeyOf(kExit), 0, 0, 120, 35);
+  ButtonLooks(t, KeyOf(kExit));
+  t.Add(Attr(KeyOf(kExit), kFontSize, 16));
+  t.Add(AttrGuid(KeyOf(kExit), kFont, kBoardFont));
+  t.Add(EndSet(KeyOf(kExit)));
+  t.Add(frontend::kEndOfSets);
   return t;
 }
 constexpr Sets kFlashSets = MakeFlashSets();
@@ -155,57 +159,58 @@ constexpr LayoutRow kMethodRows[] = {
 };
 static_assert(std::size(kMethodRows) == 11);
 
-using MethodSets = SetTable<160>;
+using MethodSets = frontend::SetTable<160>;
 
 // A method button: its caption under its picture, lit while focused.
 constexpr void MethodButton(MethodSets& t, uint32_t key, uint32_t x, uint16_t normal, uint16_t focused,
                             uint16_t hover) {
-  t.Add(key, kX, x);
-  t.Add(key, kY, 10);
-  t.Add(key, kButtonLayout, 3);
-  t.Add(key, kWidth, 150);
-  t.Add(key, kHeight, 84);
-  t.Add(key, kFontSize, 13);
-  t.Add(key, kButtonWidth, 150);
-  t.Add(key, kIconSize, 85);
-  t.AddGuid(key, kFont, kBoardFont);
-  t.Add(key, kTextColour, kButtonGrey);
-  t.Add(key, kFocusedText, kAccent);
-  t.Add(key, kHoverText, kWhite);
-  t.Add(key, kHoverFocusedText, kAccent);
-  t.Add(key, kIconNormal, normal);
-  t.Add(key, kIconFocused, focused);
-  t.Add(key, kIconHoverFocused, focused);
-  t.Add(key, kIconHover, hover);
-  t.Add(key, kActivateOnFocus, 1);
-  t.End(key);
+  t.Add(Attr(key, kX, x));
+  t.Add(Attr(key, kY, 10));
+  t.Add(Attr(key, kButtonLayout, 3));
+  t.Add(Attr(key, kWidth, 150));
+  t.Add(Attr(key, kHeight, 84));
+  t.Add(Attr(key, kFontSize, 13));
+  t.Add(Attr(key, kButtonWidth, 150));
+  t.Add(Attr(key, kIconSize, 85));
+  t.Add(AttrGuid(key, kFont, kBoardFont));
+  t.Add(Attr(key, kTextColour, kButtonGrey));
+  t.Add(Attr(key, kFocusedText, kAccent));
+  t.Add(Attr(key, kHoverText, kWhite));
+  t.Add(Attr(key, kHoverFocusedText, kAccent));
+  t.Add(Attr(key, kIconNormal, normal));
+  t.Add(Attr(key, kIconFocused, focused));
+  t.Add(Attr(key, kIconHoverFocused, focused));
+  t.Add(Attr(key, kIconHover, hover));
+  t.Add(Attr(key, kActivateOnFocus, 1));
+  t.Add(EndSet(key));
 }
 
 constexpr MethodSets MakeMethodSets() {
   MethodSets t;
-  t.Box(KeyOf(kMethodRoot), 0, 0, 1024, 768, 8);
-  t.Place(KeyOf(kMethodBand), 0, 229, 1024, 340);
-  t.Add(KeyOf(kMethodBand), kBackground, 0xFF2B2C2D);
-  t.End(KeyOf(kMethodBand));
-  t.Box(KeyOf(kMethodBox), 256, 229, 512, 340, 9, true);
-  t.Caption(KeyOf(kMethodTitle), 20, 10, 512, 16, kAccent);
-  t.Caption(KeyOf(kMethodPrompt), 20, 44, 512, 16, kWhite);
-  t.Add(KeyOf(kMethodSeparator), kX, 20);
-  t.Add(KeyOf(kMethodSeparator), kY, 74);
-  t.Add(KeyOf(kMethodSeparator), kTextColour, kGrey);
-  t.Add(KeyOf(kMethodSeparator), kWidth, 472);
-  t.Add(KeyOf(kMethodSeparator), kHeight, 34);
-  t.End(KeyOf(kMethodSeparator));
-  t.Box(KeyOf(kMethodRow), 0, 118, 512, 150, 3, true);
+  Box(t, KeyOf(kMethodRoot), 0, 0, 1024, 768, 8);
+  Place(t, KeyOf(kMethodBand), 0, 229, 1024, 340);
+  t.Add(Attr(KeyOf(kMethodBand), kBackground, 0xFF2B2C2D));
+  t.Add(EndSet(KeyOf(kMethodBand)));
+  Box(t, KeyOf(kMethodBox), 256, 229, 512, 340, 9, true);
+  Caption(t, KeyOf(kMethodTitle), 20, 10, 512, 16, kAccent);
+  Caption(t, KeyOf(kMethodPrompt), 20, 44, 512, 16, kWhite);
+  t.Add(Attr(KeyOf(kMethodSeparator), kX, 20));
+  t.Add(Attr(KeyOf(kMethodSeparator), kY, 74));
+  t.Add(Attr(KeyOf(kMethodSeparator), kTextColour, kGrey));
+  t.Add(Attr(KeyOf(kMethodSeparator), kWidth, 472));
+  t.Add(Attr(KeyOf(kMethodSeparator), kHeight, 34));
+  t.Add(EndSet(KeyOf(kMethodSeparator)));
+  Box(t, KeyOf(kMethodRow), 0, 118, 512, 150, 3, true);
   MethodButton(t, KeyOf(kStorageMethod), 60, 2577, 2579, 2578);
-  t.Picture(KeyOf(kMethodDivider), 255, 5, 4, 115, 768, true);
+  Picture(t, KeyOf(kMethodDivider), 255, 5, 4, 115, 768, true);
   MethodButton(t, KeyOf(kInternetMethod), 340, 2564, 2566, 2565);
   uint32_t next = KeyOf(kMethodNext);
-  t.Place(next, 380, 300, 130, 35);
-  t.Add(next, kFontSize, 14);
-  t.AddGuid(next, kFont, kBoardFont);
-  t.ButtonLooks(next);
-  t.End(next);
+  Place(t, next, 380, 300, 130, 35);
+  t.Add(Attr(next, kFontSize, 14));
+  t.Add(AttrGuid(next, kFont, kBoardFont));
+  ButtonLooks(t, next);
+  t.Add(EndSet(next));
+  t.Add(frontend::kEndOfSets);
   return t;
 }
 constexpr MethodSets kMethodSets = MakeMethodSets();
@@ -310,7 +315,7 @@ std::unique_ptr<frontend::GuiItemNode> BuildFlashPageTree(const FlashPageOptions
   if (options.top_picture_hidden) dropped.push_back(kTopPicture);
   if (!have_volumes) dropped.insert(dropped.end(), {kDriveList, kFolderList});
   std::vector<LayoutRow> rows = KeptRows(kFlashRows, dropped);
-  auto root = frontend::BuildLayoutTree(rows, kFlashSets.rows, geometry, &FlashItemType, context);
+  auto root = frontend::BuildLayoutTree(rows, kFlashSets.sets(), geometry, &FlashItemType, context);
   if (!root) return nullptr;
   ShowRowStrings(*root);
   frontend::ForEachNode(root.get(), [](frontend::GuiItemNode& node) {
@@ -337,6 +342,10 @@ std::unique_ptr<frontend::GuiItemNode> BuildFlashPageTree(const FlashPageOptions
         node.has_callback = true;
         break;
       }
+      case kExit:
+        // The item event handler hands a text button's press to its second callback: the row's handler.
+        payload.second = payload.handler;
+        break;
       case kProgressBar:
         node.value_kind = kProgressValueKind;
         node.value_type = uint32_t(gui::ValueType::S64);
@@ -354,7 +363,7 @@ std::unique_ptr<frontend::GuiItemNode> BuildUpdateMethodTree(const FlashPageOpti
   std::vector<uint32_t> dropped;
   if (!options.internet_update) dropped.insert(dropped.end(), {kMethodDivider, kInternetMethod});
   std::vector<LayoutRow> rows = KeptRows(kMethodRows, dropped);
-  auto root = frontend::BuildLayoutTree(rows, kMethodSets.rows, geometry, &MethodItemType, context);
+  auto root = frontend::BuildLayoutTree(rows, kMethodSets.sets(), geometry, &MethodItemType, context);
   if (!root) return nullptr;
   ShowRowStrings(*root);
   frontend::ForEachNode(root.get(), [](frontend::GuiItemNode& node) {

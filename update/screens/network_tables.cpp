@@ -15,6 +15,9 @@ using frontend::LayoutRow;
 using frontend::LayoutType;
 using namespace network_row;
 using namespace table_attribute;
+using frontend::Attr;
+using frontend::AttrGuid;
+using frontend::EndSet;
 
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kSecret = uint32_t(gui::ValueType::Password),
                    kOctet = uint32_t(gui::ValueType::S16);
@@ -126,81 +129,86 @@ constexpr uint32_t kLatestPictureX = 404, kLatestPictureY = 15, kLatestPictureWi
                    kLatestPictureHeight = 104, kLatestImage = 2584, kNameY = 69, kNameSize = 20,
                    kQuestionY = 99, kDownloadingY = 199, kQuestionWidth = 380;
 
-using Sets = SetTable<1200>;
+using Sets = frontend::SetTable<1200>;
 
 // A page of the dialog: the box over the band, its title, its prompt and its rule.
+// A page of the dialog: the box that tracks its focus path.
+constexpr void PageArea(Sets& t, uint32_t page) {
+  Place(t, KeyOf(page), kPageX, kPageY, kPageWidth, kPageHeight);
+  t.Add(Attr(KeyOf(page), kTrackFocusPath, 1));
+  t.Add(Attr(KeyOf(page), kNavigation, kNavigateBox));
+  t.Add(EndSet(KeyOf(page)));
+}
+
 constexpr void PageFrame(Sets& t, uint32_t page, uint32_t title, uint32_t prompt, uint32_t separator,
                          uint32_t separator_height) {
-  t.Place(KeyOf(page), kPageX, kPageY, kPageWidth, kPageHeight);
-  t.Add(KeyOf(page), kTrackFocusPath, 1);
-  t.Add(KeyOf(page), kNavigation, kNavigateBox);
-  t.End(KeyOf(page));
-  t.Caption(KeyOf(title), kTextX, kTitleY, kPageWidth - 2 * kTextX, kTitleSize, kAccent);
-  t.Caption(KeyOf(prompt), kTextX, kPromptY, kPageWidth - 2 * kTextX, kTitleSize, kWhite);
-  t.Place(KeyOf(separator), kTextX, kSeparatorY, kSeparatorWidth, separator_height);
-  t.Add(KeyOf(separator), kTextColour, kGrey);
-  t.End(KeyOf(separator));
+  PageArea(t, page);
+  Caption(t, KeyOf(title), kTextX, kTitleY, kPageWidth - 2 * kTextX, kTitleSize, kAccent);
+  Caption(t, KeyOf(prompt), kTextX, kPromptY, kPageWidth - 2 * kTextX, kTitleSize, kWhite);
+  Place(t, KeyOf(separator), kTextX, kSeparatorY, kSeparatorWidth, separator_height);
+  t.Add(Attr(KeyOf(separator), kTextColour, kGrey));
+  t.Add(EndSet(KeyOf(separator)));
 }
 
 // A bottom button.
 constexpr void Button(Sets& t, uint32_t row, uint32_t x) {
   uint32_t key = KeyOf(row);
-  t.Place(key, x, kBottomY, kBottomWidth, kBottomHeight);
-  t.Add(key, kFontSize, kFieldSize);
-  t.AddGuid(key, kFont, kBoardFont);
-  t.ButtonLooks(key);
-  t.End(key);
+  Place(t, key, x, kBottomY, kBottomWidth, kBottomHeight);
+  t.Add(Attr(key, kFontSize, kFieldSize));
+  t.Add(AttrGuid(key, kFont, kBoardFont));
+  ButtonLooks(t, key);
+  t.Add(EndSet(key));
 }
 
 // An entry box: white text on a dark field.
 constexpr void Field(Sets& t, uint32_t row, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
   uint32_t key = KeyOf(row);
-  t.Place(key, x, y, width, height);
-  t.Add(key, kTextAlignment, kCentred);
-  t.Add(key, kFontSize, kFieldSize);
-  t.AddGuid(key, kFont, kBoardFont);
-  t.Add(key, kTextColour, kWhite);
-  t.Add(key, kFocusedText, kWhite);
-  t.Add(key, kBackground, kFieldColour);
-  t.Add(key, kBorderNormal, kGrey);
-  t.Add(key, kBorderFocused, kAccent);
-  t.End(key);
+  Place(t, key, x, y, width, height);
+  t.Add(Attr(key, kTextAlignment, kCentred));
+  t.Add(Attr(key, kFontSize, kFieldSize));
+  t.Add(AttrGuid(key, kFont, kBoardFont));
+  t.Add(Attr(key, kTextColour, kWhite));
+  t.Add(Attr(key, kFocusedText, kWhite));
+  t.Add(Attr(key, kBackground, kFieldColour));
+  t.Add(Attr(key, kBorderNormal, kGrey));
+  t.Add(Attr(key, kBorderFocused, kAccent));
+  t.Add(EndSet(key));
 }
 
 constexpr Sets MakeNetworkSets() {
   Sets t;
-  t.Place(KeyOf(kRoot), 0, 0, frontend::kDesignWidth, frontend::kDesignHeight);
-  t.Add(KeyOf(kRoot), kNavigation, kNavigateAll);
-  t.End(KeyOf(kRoot));
-  t.Place(KeyOf(kShade), 0, 0, frontend::kDesignWidth, frontend::kDesignHeight);
-  t.Add(KeyOf(kShade), kBackground, kBlack);
-  t.Add(KeyOf(kShade), kAlpha, kShadeAlpha);
-  t.End(KeyOf(kShade));
-  t.Place(KeyOf(kBand), 0, kPageY, frontend::kDesignWidth, kPageHeight);
-  t.Add(KeyOf(kBand), kBackground, kBandColour);
-  t.End(KeyOf(kBand));
+  Place(t, KeyOf(kRoot), 0, 0, frontend::kDesignWidth, frontend::kDesignHeight);
+  t.Add(Attr(KeyOf(kRoot), kNavigation, kNavigateAll));
+  t.Add(EndSet(KeyOf(kRoot)));
+  Place(t, KeyOf(kShade), 0, 0, frontend::kDesignWidth, frontend::kDesignHeight);
+  t.Add(Attr(KeyOf(kShade), kBackground, kBlack));
+  t.Add(Attr(KeyOf(kShade), kAlpha, kShadeAlpha));
+  t.Add(EndSet(KeyOf(kShade)));
+  Place(t, KeyOf(kBand), 0, kPageY, frontend::kDesignWidth, kPageHeight);
+  t.Add(Attr(KeyOf(kBand), kBackground, kBandColour));
+  t.Add(EndSet(KeyOf(kBand)));
 
   PageFrame(t, kTypePage, kTypeTitle, kTypePrompt, kTypeSeparator, kSeparatorHeight);
-  t.Place(KeyOf(kTypeRow), 0, kTypeRowY, kPageWidth, kTypeRowHeight);
-  t.Add(KeyOf(kTypeRow), kTrackFocusPath, 1);
-  t.Add(KeyOf(kTypeRow), kNavigation, kNavigateRow);
-  t.End(KeyOf(kTypeRow));
+  Place(t, KeyOf(kTypeRow), 0, kTypeRowY, kPageWidth, kTypeRowHeight);
+  t.Add(Attr(KeyOf(kTypeRow), kTrackFocusPath, 1));
+  t.Add(Attr(KeyOf(kTypeRow), kNavigation, kNavigateRow));
+  t.Add(EndSet(KeyOf(kTypeRow)));
   const uint32_t type_buttons[] = {kDhcp, kPppoe, kFixedIp};
   for (size_t i = 0; i < 3; i++) {
     uint32_t key = KeyOf(type_buttons[i]);
-    t.Place(key, kTypeButtonX[i], 0, kTypeButtonWidth, kTypeButtonHeight);
-    t.Add(key, kImageId, kTypeImages[i][0]);
-    t.Add(key, kFocusedImageId, kTypeImages[i][2]);
-    t.Add(key, kHoverImageId, kTypeImages[i][1]);
-    t.End(key);
+    Place(t, key, kTypeButtonX[i], 0, kTypeButtonWidth, kTypeButtonHeight);
+    t.Add(Attr(key, kImageId, kTypeImages[i][0]));
+    t.Add(Attr(key, kFocusedImageId, kTypeImages[i][2]));
+    t.Add(Attr(key, kHoverImageId, kTypeImages[i][1]));
+    t.Add(EndSet(key));
   }
   Button(t, kTypeNext, kBottomLeft);
   Button(t, kTypeCancel, kBottomRight);
 
   PageFrame(t, kPppoePage, kPppoeTitle, kPppoePrompt, kPppoeSeparator, kSeparatorHeight);
-  t.Caption(KeyOf(kAccountCaption), kTextX, kAccountY + 6, kLoginCaptionWidth, kFieldSize, kWhite);
+  Caption(t, KeyOf(kAccountCaption), kTextX, kAccountY + 6, kLoginCaptionWidth, kFieldSize, kWhite);
   Field(t, kAccount, kLoginBoxX, kAccountY, kLoginBoxWidth, kLoginBoxHeight);
-  t.Caption(KeyOf(kPasswordCaption), kTextX, kPasswordY + 6, kLoginCaptionWidth, kFieldSize, kWhite);
+  Caption(t, KeyOf(kPasswordCaption), kTextX, kPasswordY + 6, kLoginCaptionWidth, kFieldSize, kWhite);
   Field(t, kPassword, kLoginBoxX, kPasswordY, kLoginBoxWidth, kLoginBoxHeight);
   Button(t, kPppoeBack, kBottomLeft);
   Button(t, kPppoeOk, kBottomRight);
@@ -208,44 +216,43 @@ constexpr Sets MakeNetworkSets() {
   PageFrame(t, kFixedPage, kFixedTitle, kFixedPrompt, kFixedSeparator, kFixedSeparatorHeight);
   for (uint32_t line = 0; line < kAddressLines; line++) {
     uint32_t first = kFirstAddressLine + line * kAddressLineRows, y = kFirstLineY + line * kLineStep;
-    t.Caption(KeyOf(first), kTextX, y + 6, kAddressCaptionWidth, kFieldSize, kWhite);
+    Caption(t, KeyOf(first), kTextX, y + 6, kAddressCaptionWidth, kFieldSize, kWhite);
     for (uint32_t octet = 0; octet < 4; octet++) {
       uint32_t x = kOctetX + octet * kOctetStep;
       Field(t, first + 1 + 2 * octet, x, y, kOctetWidth, kOctetHeight);
       if (octet < 3)
-        t.Caption(KeyOf(first + 2 + 2 * octet), x + kOctetWidth + kDotGap, y + 6, kDotWidth, kFieldSize,
-                  kWhite);
+        Caption(t, KeyOf(first + 2 + 2 * octet), x + kOctetWidth + kDotGap, y + 6, kDotWidth, kFieldSize,
+                kWhite);
     }
   }
   Button(t, kFixedBack, kBottomLeft);
   Button(t, kFixedOk, kBottomRight);
 
-  t.Place(KeyOf(kLatestPage), kPageX, kPageY, kPageWidth, kPageHeight);
-  t.Add(KeyOf(kLatestPage), kTrackFocusPath, 1);
-  t.Add(KeyOf(kLatestPage), kNavigation, kNavigateBox);
-  t.End(KeyOf(kLatestPage));
-  t.Place(KeyOf(kLatestPicture), kLatestPictureX, kLatestPictureY, kLatestPictureWidth, kLatestPictureHeight);
-  t.Add(KeyOf(kLatestPicture), kImageId, kLatestImage);
-  t.End(KeyOf(kLatestPicture));
-  t.Caption(KeyOf(kLatestTitle), kTextX, kTitleY, kQuestionWidth, kTitleSize, kAccent);
-  t.Caption(KeyOf(kLatestPrompt), kTextX, kPromptY, kQuestionWidth, kTitleSize, kWhite);
-  t.Caption(KeyOf(kLatestName), kTextX, kNameY, kQuestionWidth, kNameSize, kWhite);
-  t.Caption(KeyOf(kLatestQuestion), kTextX, kQuestionY, kQuestionWidth, kTitleSize, kWhite);
-  t.Caption(KeyOf(kDownloading), kTextX, kDownloadingY, kQuestionWidth, kTitleSize, kNoteYellow);
+  Place(t, KeyOf(kLatestPage), kPageX, kPageY, kPageWidth, kPageHeight);
+  t.Add(Attr(KeyOf(kLatestPage), kTrackFocusPath, 1));
+  t.Add(Attr(KeyOf(kLatestPage), kNavigation, kNavigateBox));
+  t.Add(EndSet(KeyOf(kLatestPage)));
+  Place(t, KeyOf(kLatestPicture), kLatestPictureX, kLatestPictureY, kLatestPictureWidth,
+        kLatestPictureHeight);
+  t.Add(Attr(KeyOf(kLatestPicture), kImageId, kLatestImage));
+  t.Add(EndSet(KeyOf(kLatestPicture)));
+  Caption(t, KeyOf(kLatestTitle), kTextX, kTitleY, kQuestionWidth, kTitleSize, kAccent);
+  Caption(t, KeyOf(kLatestPrompt), kTextX, kPromptY, kQuestionWidth, kTitleSize, kWhite);
+  Caption(t, KeyOf(kLatestName), kTextX, kNameY, kQuestionWidth, kNameSize, kWhite);
+  Caption(t, KeyOf(kLatestQuestion), kTextX, kQuestionY, kQuestionWidth, kTitleSize, kWhite);
+  Caption(t, KeyOf(kDownloading), kTextX, kDownloadingY, kQuestionWidth, kTitleSize, kNoteYellow);
   Button(t, kLatestOk, kBottomLeft);
   Button(t, kLatestCancel, kBottomRight);
 
-  t.Place(KeyOf(kResultPage), kPageX, kPageY, kPageWidth, kPageHeight);
-  t.Add(KeyOf(kResultPage), kTrackFocusPath, 1);
-  t.Add(KeyOf(kResultPage), kNavigation, kNavigateBox);
-  t.End(KeyOf(kResultPage));
-  t.Caption(KeyOf(kResultFirst), kTextX, kTitleY, kPageWidth - 2 * kTextX, kTitleSize, kAccent);
-  t.Caption(KeyOf(kResultSecond), kTextX, kPromptY, kPageWidth - 2 * kTextX, kTitleSize, kWhite);
+  PageArea(t, kResultPage);
+  Caption(t, KeyOf(kResultFirst), kTextX, kTitleY, kPageWidth - 2 * kTextX, kTitleSize, kAccent);
+  Caption(t, KeyOf(kResultSecond), kTextX, kPromptY, kPageWidth - 2 * kTextX, kTitleSize, kWhite);
   Button(t, kResultOk, kBottomRight);
+  t.Add(frontend::kEndOfSets);
   return t;
 }
 constexpr Sets kNetworkSets = MakeNetworkSets();
-static_assert(kNetworkSets.count < kNetworkSets.rows.size(), "the table needs a zero row at its end");
+static_assert(kNetworkSets.rows[kNetworkSets.count - 1].key == 0, "the table ends with its end row");
 
 uint32_t NetworkItemType(uint32_t row) {
   using namespace frontend::item_type;
@@ -303,7 +310,8 @@ void OnResultOk(frontend::GuiItemRecord& record, const void* data) {
 
 std::unique_ptr<frontend::GuiItemNode> BuildNetworkDialogTree(const frontend::ScreenGeometry& geometry,
                                                               void* context) {
-  auto root = frontend::BuildLayoutTree(kNetworkRows, kNetworkSets.rows, geometry, &NetworkItemType, context);
+  auto root =
+      frontend::BuildLayoutTree(kNetworkRows, kNetworkSets.sets(), geometry, &NetworkItemType, context);
   if (!root) return nullptr;
   ShowRowStrings(*root);
   // Only the entry boxes take a range: the login's texts by length, the octets by their item types.

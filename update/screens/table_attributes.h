@@ -3,9 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
+#include "frontend/screens/popup_sets.h"
 #include "frontend/tree/layout_table.h"
-
 #include "gui/toolkit/control/control_container.h"
 #include "platform/uefi/base.h"
 
@@ -58,85 +59,53 @@ constexpr frontend::LayoutRow TableRow(uint32_t id, uint32_t parent, frontend::L
   return {handler, string, value_type, layout, parent, id, id + kRowKeyOffset};
 }
 
-// A table of attribute sets written by code at compile time; the rows after the last set are zero, which
-// ends the table.
+// Runs of rows that the utility's tables add to their frontend::SetTable.
 template <size_t N>
-struct SetTable {
-  std::array<frontend::AttributeSetRow, N> rows{};
-  size_t count = 0;
-  constexpr void Add(uint32_t key, uint32_t code, uint32_t value) {
-    rows[count++] = frontend::Attr(key, code, value);
-  }
-  constexpr void AddGuid(uint32_t key, uint32_t code, const efi::Guid& guid) {
-    rows[count++] = frontend::AttrGuid(key, code, guid);
-  }
-  constexpr void Place(uint32_t key, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
-    Add(key, kX, x);
-    Add(key, kY, y);
-    Add(key, kWidth, width);
-    Add(key, kHeight, height);
-  }
-  constexpr void End(uint32_t key) { rows[count++] = frontend::EndSet(key); }
-  // A one-line caption as high as its text.
-  constexpr void Caption(uint32_t key, uint32_t x, uint32_t y, uint32_t width, uint32_t size, uint32_t colour,
-                         const efi::Guid& font = kBoardFont) {
-    Add(key, kX, x);
-    Add(key, kY, y);
-    Add(key, kWidth, width);
-    Add(key, kAutoHeight, 1);
-    Add(key, kFontSize, size);
-    AddGuid(key, kFont, font);
-    Add(key, kTextColour, colour);
-    End(key);
-  }
-  // A box of a page (a page container) with its navigation.
-  constexpr void Box(uint32_t key, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                     uint32_t navigation, bool track_focus = false) {
-    Place(key, x, y, width, height);
-    if (navigation) Add(key, kNavigation, navigation);
-    if (track_focus) Add(key, kTrackFocusPath, 1);
-    End(key);
-  }
-  // A picture of the board's package (or, with no package, of the program's own).
-  constexpr void Picture(uint32_t key, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                         uint16_t image, bool board_package = false) {
-    Place(key, x, y, width, height);
-    if (board_package) AddGuid(key, kImageGuid, kBoardImages);
-    Add(key, kImageId, image);
-    End(key);
-  }
-  // The looks of an unframed text in the small face: white, the accent colour when focused or pointed at (the
-  // set goes on).
-  constexpr void PlainLooks(uint32_t key) {
-    Add(key, kTextColour, kWhite);
-    Add(key, kHoverText, kAccent);
-    Add(key, kFocusedText, kAccent);
-    Add(key, kFontSize, 14);
-    Add(key, kTextAlignment, 0);
-    AddGuid(key, kFont, kSmallFont);
-    Add(key, kLabelLeft, 0);
-    Add(key, kFill, 0);
-    Add(key, kBorder, 0);
-    Add(key, kShadow, 0);
-  }
-  // The looks of a framed text button: white caption on grey, lit in the accent colour (the set goes on).
-  constexpr void ButtonLooks(uint32_t key) {
-    Add(key, kTextAlignment, 1);
-    Add(key, kCaptionVerticalAlign, 1);
-    Add(key, kTextColour, kWhite);
-    Add(key, kHoverText, kAccent);
-    Add(key, kFocusedText, kWhite);
-    Add(key, kHoverFocusedText, kWhite);
-    Add(key, kDisabledText, kButtonGrey);
-    Add(key, kFill, 1);
-    Add(key, kBorder, 1);
-    Add(key, kShadow, 1);
-    const uint32_t borders[] = {kWhite, kLit, kButtonGrey, kLit, kLit}, fills[] = {1, kLit, 1, 1, kLit};
-    for (uint32_t look = 0; look < 5; look++) {
-      Add(key, kBorderNormal + look, borders[look]);
-      Add(key, kFillNormal + look, fills[look]);
-    }
-  }
-};
+constexpr void Place(frontend::SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t width,
+                     uint32_t height) {
+  t.Add(frontend::Attr(key, kX, x)).Add(frontend::Attr(key, kY, y));
+  t.Add(frontend::Attr(key, kWidth, width)).Add(frontend::Attr(key, kHeight, height));
+}
+// A one-line caption as high as its text, ended.
+template <size_t N>
+constexpr void Caption(frontend::SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t width,
+                       uint32_t size, uint32_t colour, const efi::Guid& font = kBoardFont) {
+  t.Add(frontend::Attr(key, kX, x)).Add(frontend::Attr(key, kY, y)).Add(frontend::Attr(key, kWidth, width));
+  t.Add(frontend::Attr(key, kAutoHeight, 1)).Add(frontend::Attr(key, kFontSize, size));
+  t.Add(frontend::AttrGuid(key, kFont, font)).Add(frontend::Attr(key, kTextColour, colour));
+  t.Add(frontend::EndSet(key));
+}
+// A box of a page (a page container) with its navigation, ended.
+template <size_t N>
+constexpr void Box(frontend::SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t width,
+                   uint32_t height, uint32_t navigation, bool track_focus = false) {
+  Place(t, key, x, y, width, height);
+  if (navigation) t.Add(frontend::Attr(key, kNavigation, navigation));
+  if (track_focus) t.Add(frontend::Attr(key, kTrackFocusPath, 1));
+  t.Add(frontend::EndSet(key));
+}
+// A picture of the board's package (or, with no package, of the program's own), ended.
+template <size_t N>
+constexpr void Picture(frontend::SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t width,
+                       uint32_t height, uint16_t image, bool board_package = false) {
+  Place(t, key, x, y, width, height);
+  if (board_package) t.Add(frontend::AttrGuid(key, kImageGuid, kBoardImages));
+  t.Add(frontend::Attr(key, kImageId, image)).Add(frontend::EndSet(key));
+}
+// The looks of an unframed text in the small face: white, the accent colour when focused or pointed at (the
+// set goes on).
+template <size_t N>
+constexpr void PlainLooks(frontend::SetTable<N>& t, uint32_t key) {
+  const uint32_t codes[] = {kTextColour, kHoverText, kFocusedText, kFontSize, kTextAlignment},
+                 values[] = {kWhite, kAccent, kAccent, 14, 0};
+  for (size_t i = 0; i < std::size(codes); i++) t.Add(frontend::Attr(key, codes[i], values[i]));
+  t.Add(frontend::AttrGuid(key, kFont, kSmallFont));
+  for (uint32_t code : {kLabelLeft, kFill, kBorder, kShadow}) t.Add(frontend::Attr(key, code, 0));
+}
+// The looks of a framed text button: the front end's one button look (the set goes on).
+template <size_t N>
+constexpr void ButtonLooks(frontend::SetTable<N>& t, uint32_t key) {
+  t.Add(frontend::style::ButtonLook(key));
+}
 
 }  // namespace update::table_attribute

@@ -41,6 +41,7 @@ std::vector<uint8_t> MarkBytes(size_t count) {
 CDialogTree::CDialogTree(gui::CGuiContext& gui, const frontend::ScreenGeometry& geometry, Builder build,
                          std::span<const uint32_t> pages)
     : gui_(gui) {
+  covered_chain_.Take(gui_.focus());
   host_.gui = &gui_;
   host_.geometry = geometry;
   host_.content_layer = gui_.ContentLayer();
@@ -74,6 +75,7 @@ void CDialogTree::LabelImageButtons() {
 
 CDialogTree::~CDialogTree() {
   if (tree_) frontend::DetachTreeWidgets(*tree_);
+  covered_chain_.GiveBack(gui_.focus());
 }
 
 frontend::GuiItemNode* CDialogTree::Node(uint32_t row) const {

@@ -12,6 +12,7 @@
 #include "frontend/tree/widget_factory.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
+#include "gui/toolkit/input/focus_manager.h"
 #include "update/screens/flash_tables.h"
 
 namespace update {
@@ -49,6 +50,8 @@ class CDialogTree final : public IRowEvents {
   void LabelImageButtons();
 
   gui::CGuiContext& gui_;
+  // The flash page's focus chain, held while the dialog is up: the dialog reads its keys itself.
+  gui::CSavedFocusChain covered_chain_;
   frontend::TreeHost host_;
   std::unique_ptr<frontend::GuiItemNode> tree_;
   CUpdateDialog* running_ = nullptr;
