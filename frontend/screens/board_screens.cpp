@@ -17,7 +17,7 @@
 #include "frontend/screens/drive_dialog_table.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/modal_dialog.h"
-#include "frontend/screens/tree_dialog.h"
+#include "frontend/screens/popup_sets.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/tree/item_payloads.h"
 #include "gui/toolkit/render/compositor.h"
@@ -41,17 +41,17 @@ void HotKey() {
 }
 
 // The screenshot's drive dialog: its table shown through the factory, the USB drives as its list's lines.
-class CDriveDialog : public CTreeDialog {
+class CDriveDialog : public CModalDialog {
  public:
   CDriveDialog(const DialogContext& context, CBoardScreens& screens, std::vector<std::u16string> drives)
-      : CTreeDialog(context, drive_dialog::DriveDialogTable().rows, drive_dialog::DriveDialogTable().sets,
-                    drive_dialog::DriveDialogTable().item_type_of),
+      : CModalDialog(context, {drive_dialog::DriveDialogTable().rows, drive_dialog::DriveDialogTable().sets,
+                               drive_dialog::DriveDialogTable().item_type_of}),
         drives(std::move(drives)),
         screens(screens) {
     if (tree()) drive_dialog::CompleteDriveDialog(*tree());
   }
   static CDriveDialog* Of(GuiItemRecord& record) {
-    return static_cast<CDriveDialog*>(CTreeDialog::Of(record));
+    return static_cast<CDriveDialog*>(CModalDialog::Of(record));
   }
   const std::vector<std::u16string> drives;
   CBoardScreens& screens;

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/screens/tree_dialog.h"
+#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/popup_sets.h"
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/layout_table.h"
 #include "gui/controls/choice/option_list_container.h"
@@ -48,7 +49,7 @@ inline constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kAccent = 0x
 inline constexpr uint32_t kBackdropAlpha = 70;
 
 // Runs of rows that the board pages' sets share, written into the page's SetTable (the set is not ended, so
-// that a table may add to it). Boxes and 130 x 35 buttons come from the popups' own runs (tree_dialog.h).
+// that a table may add to it). Boxes and 130 x 35 buttons come from the popups' own runs (popup_sets.h).
 template <size_t N>
 constexpr void AddAt(SetTable<N>& t, uint32_t key, int32_t x, int32_t y) {
   t.Add(AttrSigned(key, code::kLeft, x)).Add(AttrSigned(key, code::kTop, y));
@@ -78,7 +79,7 @@ constexpr void AddDimmedScreen(SetTable<N>& t, uint32_t key) {
 template <size_t N>
 constexpr void AddFramedButton(SetTable<N>& t, uint32_t key, uint32_t font_size) {
   AddFont(t, key, font_size);
-  t.Add(PopupButtonLook(key)).Add(Attr(key, code::kDisabledText, kDisabledGrey));
+  t.Add(style::ButtonLook(key)).Add(Attr(key, code::kDisabledText, kDisabledGrey));
 }
 
 // Where the item event handler looks for what a built tree's items do: a button's (0x10015) row handler is

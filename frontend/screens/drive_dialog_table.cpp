@@ -46,7 +46,7 @@ constexpr auto kSets = [] {
   AddText(t, kPromptSet, 0, 0, 512, 18);
   t.Add(EndSet(kPromptSet));
   AddRule(t, kRuleSet);
-  t.Add(PopupListLook(kDrivesSet, 300)).Add(EndSet(kDrivesSet));
+  t.Add(style::ListLook(kDrivesSet, 300)).Add(EndSet(kDrivesSet));
   AddPopupButton(t, kCancelSet, 638, 594);
   t.Add(Attr(kCancelSet, code::kDisabledText, kDisabledGrey)).Add(EndSet(kCancelSet));
   t.Add(kEndOfSets);

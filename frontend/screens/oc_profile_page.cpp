@@ -44,8 +44,8 @@ COcProfilePage* g_open_page = nullptr;
 }  // namespace
 
 COcProfilePage::COcProfilePage(const DialogContext& context, const board::ProfileCallback& callback)
-    : CTreeDialog(context, table::OcProfileTableRows(WithoutLogo()).span(), table::OcProfileSets(),
-                  &table::OcProfileItemType),
+    : CModalDialog(context, {table::OcProfileTableRows(WithoutLogo()).span(), table::OcProfileSets(),
+                             &table::OcProfileItemType}),
       callback_(callback) {
   if (!tree()) return;
   table::CompleteOcProfileMenu(*tree());

@@ -11,11 +11,12 @@
 
 #include "frontend/board/oc_profile.h"
 #include "frontend/board/profile_folder.h"
-#include "frontend/screens/tree_dialog.h"
+#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/popup_sets.h"
 
 namespace frontend {
 
-class COcProfilePage : public CTreeDialog {
+class COcProfilePage : public CModalDialog {
  public:
   enum class Control : uint32_t { kDrives = 1, kFiles, kExit };
 

@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "frontend/screens/board_table_parts.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/oc_profile_page.h"
-#include "frontend/screens/tree_dialog.h"
+#include "frontend/screens/popup_sets.h"
 #include "frontend/tree/item_types.h"
 #include "gui/toolkit/control/value_types.h"
 #include "resources/string_ids.h"
@@ -153,7 +154,7 @@ void CompleteOcProfileMenu(GuiItemNode& root) {
 // The page's items reach the page that built them.
 namespace {
 COcProfilePage* PageOf(GuiItemRecord& record) {
-  return static_cast<COcProfilePage*>(CTreeDialog::Of(record));
+  return static_cast<COcProfilePage*>(CModalDialog::Of(record));
 }
 int32_t Request(const void* data) {
   int32_t request = 0;
