@@ -93,6 +93,8 @@ void COcProfilePage::RunPage() {
 }
 
 bool COcProfilePage::Open() {
+  // The lists are filled before the page is first shown: its widgets are made now.
+  CreateWidgets();
   if (!root()) return false;
   // The list names each drive by its volume's own name ("fs3:\"), as the path line does.
   drive_lines_.clear();
