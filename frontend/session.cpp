@@ -10,7 +10,10 @@
 #include "frontend/boot_menu.h"
 #include "frontend/console_watch.h"
 #include "frontend/cursor.h"
+#include "frontend/screens/bbs_page.h"
+#include "frontend/screens/boot_page.h"
 #include "frontend/screens/change_log.h"
+#include "frontend/screens/front_page.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/start.h"
@@ -158,6 +161,7 @@ CFrontEndSession::~CFrontEndSession() {
   board_screens_.reset();
   keyboard_.reset();
   frame_.reset();
+  bbs_page_.reset();
   boot_page_.reset();
   front_page_.reset();
   gui::CGuiApplication& app = gui_->application();
@@ -211,8 +215,9 @@ efi::Status CFrontEndSession::Run() {
   post_operations_.Replace();
   keyboard_ = std::make_unique<gui::CSoftKeyboardBridge>(*gui_);
   gui::SetSoftKeyboard(keyboard_.get());
-  front_page_ = std::make_unique<CFrontPage>(*gui_, geometry_, this);
-  boot_page_ = std::make_unique<CBootPage>(*gui_, geometry_, this);
+  front_page_ = std::make_unique<CFrontPage>(*tree_host_, this);
+  boot_page_ = std::make_unique<CBootPage>(*tree_host_, this);
+  bbs_page_ = std::make_unique<CBbsPage>(*tree_host_, this);
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever
   // returns goes on into setup.
   boot::BootContext& flow = boot::BootCtx();
@@ -287,6 +292,14 @@ void CFrontEndSession::OnBootPageBack() {
   front_page_->Show(true);
 }
 
+void CFrontEndSession::OnBbsPageBack() {
+  // "Save configuration and exit?": Yes goes back to the front page, No stays on the page.
+  namespace sid = engine::StringId;
+  if (GuiMessageBox({sid::kSaveAndExit, sid::kSaveAndExitQuestion}, kBoxYesNo) != kBoxConfirmed) return;
+  bbs_page_->Show(false);
+  front_page_->Show(true);
+}
+
 void CFrontEndSession::OnFrontTile(FrontTile tile) {
   switch (tile) {
     case FrontTile::EnterSetup:
@@ -295,9 +308,9 @@ void CFrontEndSession::OnFrontTile(FrontTile tile) {
       frame_->Show(true);
       return;
     case FrontTile::BootPage:
-      efi::Ignore(boot_page_->Reload());
       gui_->application().CancelPointerInput();
       front_page_->Show(false);
+      efi::Ignore(boot_page_->Reload());
       boot_page_->Show(true);
       return;
     case FrontTile::Exit:
@@ -306,7 +319,10 @@ void CFrontEndSession::OnFrontTile(FrontTile tile) {
       LaunchShell();
       return;
     case FrontTile::BbsPage:
-      RunBbsMenu();
+      gui_->application().CancelPointerInput();
+      front_page_->Show(false);
+      bbs_page_->Reload();
+      bbs_page_->Show(true);
       return;
   }
 }
