@@ -67,6 +67,10 @@ efi::Status ProgressBarStep() { return EFI_SUCCESS; }
 
 CFrontEndSession* CurrentSession() { return current_session; }
 
+void LeaveToFrontPage() {
+  if (current_session) current_session->ShowFrontPage();
+}
+
 void BindSessionStartScreen(const SessionStartScreen& screen) { start_screen = screen; }
 
 namespace {
@@ -288,6 +292,7 @@ void CFrontEndSession::OnBootPageBack() {
     GuiMessageBox({sid::kErrorTitle, uint16_t(::StringId::SaveFailed)}, kBoxOk);
     return;
   }
+  engine::DebugLog("Setup: boot order of the Boot page stored\n");
   boot_page_->Show(false);
   front_page_->Show(true);
 }

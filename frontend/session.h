@@ -124,6 +124,9 @@ class CFrontEndSession : public IFrontPageClient,
 // The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.
 CFrontEndSession* CurrentSession();
 
+// Leaving the Advanced mode without saving: the running session's front page.
+void LeaveToFrontPage();
+
 // F8's entry into the running session: the boot menu, over the one-page view when that is shown. (F3, F6, F7
 // and F12 are the board screens' rows of the hot-key table.)
 void BootMenuKey();

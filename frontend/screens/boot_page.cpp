@@ -291,10 +291,7 @@ efi::Status CBootPage::Reload() {
   ApplyAttributeSets(*root(), kSets.sets(), page_.host().geometry);
   list_node->Raise(RedrawLevel::Rebuild);
   page_.ApplyLevels();
-  if (gui::CScrollStackContainer* stack = list()) {
-    stack->BindOrder(read_);
-    stack->Relayout();
-  }
+  BindShownOrder();
   for (size_t i = 0; i < read_.size(); i++)
     if (const boot::BootOptionEntry* entry = boot::FindBootOption(read_[i]); entry && entry->description)
       engine::DebugLog("Setup: boot page place %d: %s\n", int(i + 1),
@@ -306,7 +303,16 @@ void CBootPage::Show(bool shown) {
   GuiItemNode* list_node = FindNodeById(root(), row::kList);
   GuiItemNode* first = list_node ? list_node->first_child() : nullptr;
   page_.Show(shown, first ? first->set_key : 0);
+  if (shown) BindShownOrder();
   if (shown) engine::DebugLog("Setup: boot page shown with %d options\n", int(read_.size()));
+}
+
+void CBootPage::BindShownOrder() {
+  // The buttons are named by their boot option numbers, in the order they stand.
+  if (gui::CScrollStackContainer* stack = list()) {
+    stack->BindOrder(read_);
+    stack->Relayout();
+  }
 }
 
 std::vector<gui::CWidget*> CBootPage::Buttons() const {
@@ -372,8 +378,11 @@ void CBootPage::OnBack(GuiItemRecord& record, const void*) {
   if (page && page->client_) page->client_->OnBootPageBack();
 }
 
-void CBootPage::OnListMoved(GuiItemRecord&, const void*) {
+void CBootPage::OnListMoved(GuiItemRecord& record, const void*) {
   // The item event handler holds the order the list reported; nothing more is due until the page is left.
+  CBootPage* page = PageOf(record);
+  std::vector<uint16_t> held = page ? page->held_order() : std::vector<uint16_t>{};
+  if (!held.empty()) engine::DebugLog("Setup: boot page order held, Boot%04X first\n", held[0]);
 }
 
 }  // namespace frontend

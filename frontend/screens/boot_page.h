@@ -58,6 +58,7 @@ class CBootPage final : public gui::IKeyListener {
 
  private:
   std::vector<gui::CWidget*> Buttons() const;
+  void BindShownOrder();
   void HoldShownOrder();
 
   CStaticPage page_;

@@ -156,8 +156,6 @@ CFrontPage* PageOf(const GuiItemRecord& record) {
 
 }  // namespace
 
-std::span<const LayoutRow> FrontPageRows() { return kRows; }
-
 FrontTileOrder ParseFrontPageOrder(std::span<const uint8_t> stored) {
   if (stored.size() != kFrontTileCount * sizeof(uint16_t)) return kTableOrder;
   FrontTileOrder order{};
@@ -213,10 +211,6 @@ CFrontPage::CFrontPage(TreeHost& host, IFrontPageClient* client) : page_(host), 
     rows[kFirstTileRow + i] = kRows[kFirstTileRow + size_t(order[i])];
   CurrentDialogValues().front_page_order = OrderBytes(order);
   page_.Adopt(BuildLayoutTree(rows, kSets.sets(), host.geometry, &RowItemType, this));
-  if (gui::CScrollStackContainer* stack = tiles()) {
-    std::array<uint16_t, kFrontTileCount> ids = FrontPageOrderRows(order);
-    stack->BindOrder(ids);
-  }
   if (host.gui) host.gui->application().AddKeyListener(this);
 }
 
@@ -233,8 +227,23 @@ gui::CScrollStackContainer* CFrontPage::tiles() const {
 }
 
 void CFrontPage::Show(bool shown) {
-  page_.Show(shown, shown ? key::kFirstTile + uint32_t(order()[0]) : 0);
-  if (shown) engine::DebugLog("Setup: front page shown\n");
+  FrontTileOrder now = order();
+  if (GuiItemNode* row = shown ? FindNodeById(root(), row::kTiles) : nullptr) {
+    // The tiles' nodes take the order the user gave the tiles, and their widgets are made in it.
+    std::vector<std::unique_ptr<GuiItemNode>> tiles;
+    for (FrontTile tile : now)
+      if (GuiItemNode* node = FindNodeById(row, row::kEnterSetup + uint32_t(tile)))
+        tiles.push_back(RemoveChildNode(*row, node));
+    for (std::unique_ptr<GuiItemNode>& node : tiles)
+      if (node) AppendChildNode(*row, std::move(node));
+  }
+  page_.Show(shown, shown ? key::kFirstTile + uint32_t(now[0]) : 0);
+  if (!shown) return;
+  if (gui::CScrollStackContainer* stack = tiles()) {
+    std::array<uint16_t, kFrontTileCount> ids = FrontPageOrderRows(now);
+    stack->BindOrder(ids);
+  }
+  engine::DebugLog("Setup: front page shown\n");
 }
 
 void CFrontPage::RefreshTexts() { page_.Refresh(); }
@@ -309,7 +318,9 @@ void CFrontPage::OnAction(gui::ActionCode action) {
 void CFrontPage::OnTileActivated(GuiItemRecord& record, const void* data) {
   CFrontPage* page = PageOf(record);
   if (!page || !data || !page->client_) return;
-  page->client_->OnFrontTile(*static_cast<const FrontTile*>(data));
+  const FrontTile tile = *static_cast<const FrontTile*>(data);
+  engine::DebugLog("Setup: front page tile %d chosen\n", int(tile));
+  page->client_->OnFrontTile(tile);
 }
 
 void CFrontPage::OnTilesMoved(GuiItemRecord& record, const void*) {

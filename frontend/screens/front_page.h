@@ -19,8 +19,6 @@ class CScrollStackContainer;
 
 namespace frontend {
 
-// The front page's table: rows 5 to 9 are the tiles, whose place the stored order gives.
-std::span<const LayoutRow> FrontPageRows();
 // The tile order of a stored "FPLayoutOrder" (u16 front page rows 5 to 9, one per tile). A value that is
 // not each of the five tiles exactly once is ignored: the tiles then stand in table order.
 FrontTileOrder ParseFrontPageOrder(std::span<const uint8_t> stored);

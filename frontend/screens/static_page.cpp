@@ -13,41 +13,32 @@ gui::CWidget* NodeWidget(const GuiItemNode* node) {
 
 CStaticPage::~CStaticPage() {
   if (shown_) Show(false);
-  if (root_) DetachTreeWidgets(*root_);
 }
 
 void CStaticPage::Adopt(std::unique_ptr<GuiItemNode> root) {
-  if (root_) DetachTreeWidgets(*root_);
+  if (shown_) Show(false);
   root_ = std::move(root);
-  if (!root_) return;
-  // The page's controls take the focus only while it is shown: they are registered when it comes up.
-  gui::CSavedFocusChain building;
-  if (host_.gui) building.Take(host_.gui->focus());
-  ShowTree(host_, *root_);
-  if (gui::CWidget* page = NodeWidget(root_.get())) page->SetVisible(shown_);
-  if (host_.gui) building.GiveBack(host_.gui->focus());
 }
 
 bool CStaticPage::shown() const { return shown_; }
 
 void CStaticPage::Show(bool shown, uint32_t focus_key) {
-  gui::CWidget* page = NodeWidget(root_.get());
-  if (!page || !host_.gui) return;
+  if (!root_ || !host_.gui || shown == shown_) return;
   gui::CFocusManager& focus = host_.gui->focus();
-  if (shown && !shown_) below_.Take(focus);
-  if (!shown && shown_) {
+  if (!shown) {
+    DetachTreeWidgets(*root_);
+    shown_ = false;
     focus.Clear();
     below_.GiveBack(focus);
+    return;
   }
-  shown_ = shown;
-  page->SetVisible(shown);
-  if (!shown) return;
-  page->BringToFront();
-  // Every control of the page goes into the chain again, in tree order.
-  focus.Clear();
+  // The page's controls register for the focus as they are filled.
+  below_.Take(focus);
   host_.showing_new_page = true;
-  RefreshItemTree(host_, *root_);
+  ShowTree(host_, *root_);
   host_.showing_new_page = false;
+  shown_ = true;
+  if (gui::CWidget* page = NodeWidget(root_.get())) page->BringToFront();
   gui::CWidget* target = focus_key ? NodeWidget(FindItemNode(root_.get(), focus_key)) : nullptr;
   if (target)
     focus.SetFocus(target);
@@ -62,12 +53,7 @@ void CStaticPage::Refresh() {
 }
 
 void CStaticPage::ApplyLevels() {
-  if (!root_) return;
-  gui::CSavedFocusChain below;
-  const bool aside = !shown_ && host_.gui;
-  if (aside) below.Take(host_.gui->focus());
-  RefreshItemTree(host_, *root_);
-  if (aside) below.GiveBack(host_.gui->focus());
+  if (root_ && shown_) RefreshItemTree(host_, *root_);
 }
 
 }  // namespace frontend

@@ -1,6 +1,7 @@
-// A full-screen page of the front page's kind: its tree, built from its table by the one build rule, lives
-// on the content layer hidden until it is shown. While it is shown it has the focus chain to itself; the
-// chain of the screen below is put aside and given back when it is hidden.
+// A full-screen page of the front page's kind: its tree is built from its table by the one build rule, and
+// its widgets are made on the content layer while it is shown and taken off the screen when it is hidden, so
+// that a page out of sight has nothing that pointer or keys could reach. While it is shown it has the focus
+// chain to itself; the chain of the screen below is put aside and given back when it is hidden.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,7 +19,7 @@ class CStaticPage {
   CStaticPage(const CStaticPage&) = delete;
   CStaticPage& operator=(const CStaticPage&) = delete;
 
-  // Takes the built tree, creates and fills its widgets and keeps the page hidden.
+  // Takes the built tree; the page stays hidden.
   void Adopt(std::unique_ptr<GuiItemNode> root);
   // Shows the page with the focus on the node of `focus_key` (the first control that takes it for 0), or
   // hides it.
@@ -28,8 +29,8 @@ class CStaticPage {
   TreeHost& host() const { return host_; }
   // Every item text recomputed and what changed redrawn.
   void Refresh();
-  // Applies the redraw levels (a rebuilt list, say); while the page is hidden its controls stay out of the
-  // focus chain of the screen below.
+  // Applies the redraw levels (a rebuilt list, say) to the widgets shown; a hidden page gets its widgets
+  // anew when it is shown.
   void ApplyLevels();
 
  private:
