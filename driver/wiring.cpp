@@ -96,6 +96,8 @@ void WireFrontEndScreens() {
   screens.boot_menu = &frontend::BootMenuKey;
   frontend::BindHotKeyScreens(screens);
   frontend::BindSelectFromList(&frontend::GuiSelectFromList);
+  // Esc on the Advanced mode, then Ok, goes to the front page, whose Exit tile leaves setup.
+  frontend::SetLeaveAdvancedModeHandler(&frontend::LeaveToFrontPage);
   frontend::BindSessionStartScreen({&update::FlashUtilityAtSessionStart, &update::FlashUtilityReplacesSetup});
 }
 

@@ -30,7 +30,6 @@ efi::Status RunList(uint16_t title, std::vector<ListItem>& items, uint16_t* chos
   return select_from_list(nullptr, title, kKeyHelp, items.data(), uint16_t(items.size()), chosen);
 }
 
-inline constexpr uint16_t kBbsTitle = 174;
 inline constexpr efi::Guid kShellFile = efi::MakeGuid("C57AD6B7-0515-40A8-9D21-551652854E37");
 inline constexpr char16_t kShellFileName[] = u"shell.efi";
 
@@ -86,20 +85,6 @@ class CBlankPage {
 }  // namespace
 
 void BindSelectFromList(SelectFromList list) { select_from_list = list; }
-
-void RunBbsMenu() {
-  efi::Ignore(boot::PrepareBootMenuList());
-  std::vector<ListItem> items = BootItemLines(0);
-  if (items.empty()) return;
-  uint16_t chosen = 0;
-  efi::Status status = RunList(kBbsTitle, items, &chosen);
-  if (efi::IsError(status) || chosen >= items.size()) return;
-  CSavedScreen screen;
-  CPointerPause pause;
-  // The line chosen is the item booted: both count in the boot order.
-  boot::BootCtx().boot_menu_selection = chosen;
-  efi::Ignore(boot::LaunchBootListItem(chosen, boot::ItemOrder::BootOrder));
-}
 
 void LaunchShell() {
   CSavedScreen screen;

@@ -21,9 +21,6 @@ void RunPostBootMenu();
 // error otherwise (the boot selection is then 0).
 efi::Status BuildBootMenuList();
 
-// The front page's boot-device list: every boot item in boot order; the one chosen boots, and when it
-// returns the screen is as it was.
-void RunBbsMenu();
 // The built-in shell from the firmware volumes, else "shell.efi" from a file system.
 void LaunchShell();
 

@@ -357,6 +357,7 @@ void CAdvancedFrame::AskExitWithoutSaving() {
     return gui_.application().Quit();
   }
   engine::DebugLog("Setup: exit question shown\n");
+  if (LeavesToFrontPage()) return ConfirmLeaveAdvancedMode();
   (void)engine::RunSpecialAction(engine::action_id::kExitWithoutSaving);
 }
 

@@ -10,7 +10,10 @@
 #include "frontend/boot_menu.h"
 #include "frontend/console_watch.h"
 #include "frontend/cursor.h"
+#include "frontend/screens/bbs_page.h"
+#include "frontend/screens/boot_page.h"
 #include "frontend/screens/change_log.h"
+#include "frontend/screens/front_page.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/start.h"
@@ -63,6 +66,10 @@ efi::Status ProgressBarStep() { return EFI_SUCCESS; }
 }  // namespace
 
 CFrontEndSession* CurrentSession() { return current_session; }
+
+void LeaveToFrontPage() {
+  if (current_session) current_session->ShowFrontPage();
+}
 
 void BindSessionStartScreen(const SessionStartScreen& screen) { start_screen = screen; }
 
@@ -158,6 +165,7 @@ CFrontEndSession::~CFrontEndSession() {
   board_screens_.reset();
   keyboard_.reset();
   frame_.reset();
+  bbs_page_.reset();
   boot_page_.reset();
   front_page_.reset();
   gui::CGuiApplication& app = gui_->application();
@@ -211,8 +219,9 @@ efi::Status CFrontEndSession::Run() {
   post_operations_.Replace();
   keyboard_ = std::make_unique<gui::CSoftKeyboardBridge>(*gui_);
   gui::SetSoftKeyboard(keyboard_.get());
-  front_page_ = std::make_unique<CFrontPage>(*gui_, geometry_, this);
-  boot_page_ = std::make_unique<CBootPage>(*gui_, geometry_, this);
+  front_page_ = std::make_unique<CFrontPage>(*tree_host_, this);
+  boot_page_ = std::make_unique<CBootPage>(*tree_host_, this);
+  bbs_page_ = std::make_unique<CBbsPage>(*tree_host_, this);
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever
   // returns goes on into setup.
   boot::BootContext& flow = boot::BootCtx();
@@ -283,7 +292,16 @@ void CFrontEndSession::OnBootPageBack() {
     GuiMessageBox({sid::kErrorTitle, uint16_t(::StringId::SaveFailed)}, kBoxOk);
     return;
   }
+  engine::DebugLog("Setup: boot order of the Boot page stored\n");
   boot_page_->Show(false);
+  front_page_->Show(true);
+}
+
+void CFrontEndSession::OnBbsPageBack() {
+  // "Save configuration and exit?": Yes goes back to the front page, No stays on the page.
+  namespace sid = engine::StringId;
+  if (GuiMessageBox({sid::kSaveAndExit, sid::kSaveAndExitQuestion}, kBoxYesNo) != kBoxConfirmed) return;
+  bbs_page_->Show(false);
   front_page_->Show(true);
 }
 
@@ -295,9 +313,9 @@ void CFrontEndSession::OnFrontTile(FrontTile tile) {
       frame_->Show(true);
       return;
     case FrontTile::BootPage:
-      efi::Ignore(boot_page_->Reload());
       gui_->application().CancelPointerInput();
       front_page_->Show(false);
+      efi::Ignore(boot_page_->Reload());
       boot_page_->Show(true);
       return;
     case FrontTile::Exit:
@@ -306,7 +324,10 @@ void CFrontEndSession::OnFrontTile(FrontTile tile) {
       LaunchShell();
       return;
     case FrontTile::BbsPage:
-      RunBbsMenu();
+      gui_->application().CancelPointerInput();
+      front_page_->Show(false);
+      bbs_page_->Reload();
+      bbs_page_->Show(true);
       return;
   }
 }

@@ -13,8 +13,7 @@
 #include "frontend/pointer_provider.h"
 #include "frontend/program_pictures.h"
 #include "frontend/screens/board_screens.h"
-#include "frontend/screens/boot_page.h"
-#include "frontend/screens/front_page.h"
+#include "frontend/screens/page_clients.h"
 #include "gui/controls/keyboard/soft_keyboard_bridge.h"
 #include "gui/toolkit/app/tsc_clock.h"
 #include "gui/toolkit/core/gui_context.h"
@@ -28,6 +27,9 @@ namespace frontend {
 
 struct TreeHost;
 class CItemEventHandler;
+class CFrontPage;
+class CBootPage;
+class CBbsPage;
 struct DialogValues;
 
 // The post interface operations that a session serves itself, and the ones it found there before.
@@ -51,7 +53,10 @@ class CPostOperationSwap {
   decltype(efi::PostInterface::PostProgressBox) progress_box_{};
 };
 
-class CFrontEndSession : public IFrontPageClient, public IBootPageClient, public gui::ILoopClient {
+class CFrontEndSession : public IFrontPageClient,
+                         public IBootPageClient,
+                         public IBbsPageClient,
+                         public gui::ILoopClient {
  public:
   CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtocol* pointer, const ScreenGeometry& geometry);
   ~CFrontEndSession();
@@ -70,12 +75,14 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient, public
   void ShowFrontPage();
   void OnFrontTile(FrontTile tile) override;
   void OnBootPageBack() override;
+  void OnBbsPageBack() override;
   // Between two main-loop passes (never inside a dialog's loop or a driver's callback): the form changes
   // that other drivers queued during the session.
   void ApplyQueuedFormChanges() override;
   // Another driver wrote to the text console (from one of its callbacks): the whole screen is drawn again.
   void RedrawIfOverdrawn() override;
   CBootPage* boot_page() { return boot_page_.get(); }
+  CBbsPage* bbs_page() { return bbs_page_.get(); }
   CBoardScreens* board_screens() { return board_screens_.get(); }
   gui::CSoftKeyboardBridge* keyboard() { return keyboard_.get(); }
 
@@ -106,6 +113,7 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient, public
   std::unique_ptr<DialogValues> dialog_values_;
   std::unique_ptr<CFrontPage> front_page_;
   std::unique_ptr<CBootPage> boot_page_;
+  std::unique_ptr<CBbsPage> bbs_page_;
   std::unique_ptr<CAdvancedFrame> frame_;
   std::unique_ptr<CBoardScreens> board_screens_;
   // The board's on-screen keyboard for the edit boxes; its window is made under the content layer on first
@@ -115,6 +123,9 @@ class CFrontEndSession : public IFrontPageClient, public IBootPageClient, public
 
 // The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.
 CFrontEndSession* CurrentSession();
+
+// Leaving the Advanced mode without saving: the running session's front page.
+void LeaveToFrontPage();
 
 // F8's entry into the running session: the boot menu, over the one-page view when that is shown. (F3, F6, F7
 // and F12 are the board screens' rows of the hot-key table.)

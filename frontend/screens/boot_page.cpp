@@ -1,66 +1,178 @@
 #include "frontend/screens/boot_page.h"
 
-#include <string>
+#include <algorithm>
 
 #include "boot/options/boot_options.h"
+#include "engine/core/debug_print.h"
 #include "engine/core/nvram.h"
 #include "engine/vars/cache.h"
-#include "frontend/static_widget.h"
-#include "gui/toolkit/text/text_label.h"
+#include "frontend/screens/dialogs.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/item_payloads.h"
+#include "frontend/tree/item_types.h"
+#include "gui/toolkit/containers/scroll_stack_container.h"
+#include "gui/toolkit/core/gui_context.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
 
 namespace frontend {
 namespace {
 
+namespace a = gui::attribute;
+using L = LayoutType;
+
 inline constexpr uint16_t kEmptyPlace = 0xFFFF;
 inline constexpr uint32_t kBootOrderAttributes = 0x7;  // non-volatile, boot service and runtime access
 inline constexpr size_t kMostEntries = 256;
+inline constexpr efi::Guid kTextFont = efi::MakeGuid("10131007-9EDD-469F-A07A-6D875C1FF85F");
 
 // Device path nodes: a legacy (BBS) device, a CD-ROM media node.
 inline constexpr uint8_t kBbsType = 5, kBbsSubtype = 1, kMediaType = 4, kCdRomSubtype = 2, kTypeMask = 0x7F;
 inline constexpr uint16_t kBbsFloppy = 1, kBbsHardDisk = 2, kBbsCdRom = 3, kBbsPcmcia = 4, kBbsUsb = 5;
 
-inline constexpr uint16_t kBootTitle = 172, kBootOrderCaption = 173;
-
-namespace colour {
-inline constexpr uint32_t kBackdrop = 0xFF0F1318, kButton = 0xFF1C2631, kFocused = 0xFF2E6DB4,
-                          kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kAccent = 0xFF5FA8F0;
+namespace row {
+inline constexpr uint32_t kRoot = 50, kBackdrop = 51, kBack = 52, kTitle = 53, kSide = 54, kCaption = 55,
+                          kList = 56;
 }
 namespace key {
-inline constexpr uint32_t kRoot = 0x5200, kBack = 0x5201, kTitle = 0x5202, kCaption = 0x5203, kList = 0x5204,
-                          kOption = 0x5205, kKind = 0x5206;
+inline constexpr uint32_t kRoot = 65536, kBackdrop = 65537, kBack = 65538, kTitle = 65539, kSide = 65540,
+                          kCaption = 65541, kList = 65542, kHardDisk = 65543, kUsb = 65544, kOptical = 65546,
+                          kFloppy = 65547;
 }
-inline constexpr int32_t kListLeft = 340, kListTop = 130, kOptionWidth = 530, kOptionHeight = 50,
-                         kOptionGap = 10;
+namespace type {
+inline constexpr uint32_t kRoot = 0x10050, kBack = 0x10051, kSide = 0x10052;
+}
+inline constexpr uint16_t kBootText = 172, kBootOrderText = 173;
 
-constexpr PageNodeRow kRootRow{key::kRoot, PageNodeType::Page, 0, 0, 1024, 768, colour::kBackdrop, 0, 0};
-constexpr PageNodeRow kBackRow{key::kBack,      PageNodeType::Label, 40, 80, 48, 48,
-                               colour::kButton, colour::kText,       28};
-constexpr PageNodeRow kTitleRow{key::kTitle, PageNodeType::Label, 100, 80, 220, 48, 0, colour::kAccent, 40};
-constexpr PageNodeRow kCaptionRow{key::kCaption,    PageNodeType::Label, 40, 140, 280, 40,
-                                  colour::kFocused, colour::kText,       20};
-constexpr PageNodeRow kListRow{key::kList, PageNodeType::Panel, kListLeft, kListTop, 580, 568, 0, 0, 0};
-constexpr PageNodeRow kOptionRow{key::kOption,    PageNodeType::Label, 0, 0, kOptionWidth, kOptionHeight,
-                                 colour::kButton, colour::kText,       20};
-constexpr PageNodeRow kKindRow{key::kKind, PageNodeType::Label, 420, 0, 100, kOptionHeight,
-                               0,          colour::kDimText,    14};
+void BootPageBack(GuiItemRecord& record, const void* data) { CBootPage::OnBack(record, data); }
+void BootListMoved(GuiItemRecord& record, const void* data) { CBootPage::OnListMoved(record, data); }
 
-constexpr const char16_t* KindName(BootDeviceKind kind) {
-  switch (kind) {
-    case BootDeviceKind::Floppy:
-      return u"Floppy";
-    case BootDeviceKind::Optical:
-      return u"CD/DVD";
-    case BootDeviceKind::Usb:
-      return u"USB";
-    case BootDeviceKind::HardDisk:
-      break;
+constexpr LayoutRow kRows[] = {
+    {nullptr, 0, 0, L::Page, 0, row::kRoot, key::kRoot},
+    {nullptr, 0, 0, L::Picture, row::kRoot, row::kBackdrop, key::kBackdrop},
+    {&BootPageBack, 0, 0, L::PushButton, row::kRoot, row::kBack, key::kBack},
+    {nullptr, kBootText, 105, L::Caption, row::kRoot, row::kTitle, key::kTitle},
+    {nullptr, 0, 0, L::VerticalList, row::kRoot, row::kSide, key::kSide},
+    {nullptr, kBootOrderText, 105, L::PushButton, row::kSide, row::kCaption, key::kCaption},
+    {&BootListMoved, 0, 202, L::ScrollStack, row::kRoot, row::kList, key::kList},
+};
+
+struct Pictures {
+  efi::Guid normal, hover, focused;
+};
+constexpr efi::Guid kBackdropPicture = efi::MakeGuid("E3BA1793-5D2D-4A08-9DE4-D86035DEE96B");
+constexpr Pictures kBackPictures = {efi::MakeGuid("04D2CD69-FAF5-4052-B7D6-E6274344E5DF"),
+                                    efi::MakeGuid("CA5D72DD-C97C-4EB1-945A-BFE2F64849BB"),
+                                    efi::MakeGuid("8A081F95-5CD2-4E2B-BE09-C6C57EE095CF")};
+constexpr Pictures kCaptionPictures = {efi::MakeGuid("5487CD9C-94BF-4843-A7BD-40E32FAD328B"),
+                                       efi::MakeGuid("BFA3325D-5A6C-4EAA-8363-F59CE4836AF4"),
+                                       efi::MakeGuid("95253111-138D-4507-95FC-93DB9C022224")};
+struct KindButton {
+  uint32_t key;
+  Pictures pictures;
+};
+constexpr KindButton kKindButtons[] = {
+    {key::kFloppy,
+     {efi::MakeGuid("77CD2E8D-2091-4136-BE1F-2027606060E7"),
+      efi::MakeGuid("F2BAD6F7-08BF-426C-8CA0-292E7363777F"),
+      efi::MakeGuid("39046D24-CBF5-4C86-8E57-B002F0C4A034")}},
+    {key::kHardDisk,
+     {efi::MakeGuid("D426818E-52BC-45B3-BD10-BAD32F5429D5"),
+      efi::MakeGuid("8816B8FC-59FB-49D0-8A86-15A9B24E245C"),
+      efi::MakeGuid("670E920D-3608-4733-9F9F-6C1AF9B67CEC")}},
+    {key::kOptical,
+     {efi::MakeGuid("F6B31450-1EEA-4BEE-B9B0-B091BC48AEF5"),
+      efi::MakeGuid("F6A79C4F-047F-4CAA-B24F-28D23FAD928F"),
+      efi::MakeGuid("1611E3B5-3993-4CE6-B8E0-053D9BF71783")}},
+    {key::kUsb,
+     {efi::MakeGuid("42DA4EC2-4B58-41FA-BBD5-84024A03B6FC"),
+      efi::MakeGuid("9D253DD6-4463-4A1A-81AF-D919001347FC"),
+      efi::MakeGuid("9D6FD3BD-C2ED-4C46-B180-409EBE276533")}},
+};
+
+template <size_t N>
+constexpr void Box(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+  t.Add(Attr(key, a::kLeft, x)).Add(Attr(key, a::kTop, y)).Add(Attr(key, a::kWidth, width));
+  if (height) t.Add(Attr(key, a::kHeight, height));
+}
+template <size_t N>
+constexpr void Looks(SetTable<N>& t, uint32_t key, const Pictures& p) {
+  t.Add(AttrGuid(key, a::kNormalFile, p.normal))
+      .Add(AttrGuid(key, a::kHoverFile, p.hover))
+      .Add(AttrGuid(key, a::kFocusedFile, p.focused));
+}
+// A button with its text left in it: dark text, white when focused.
+template <size_t N>
+constexpr void ButtonText(SetTable<N>& t, uint32_t key, uint32_t left) {
+  constexpr uint32_t kCaptionVerticalAlign = 328, kCaptionLeft = 333;
+  t.Add(Attr(key, a::kFontSize, 20)).Add(AttrGuid(key, a::kFontGuid, kTextFont));
+  t.Add(Attr(key, kCaptionVerticalAlign, 1)).Add(Attr(key, kCaptionLeft, left));
+  t.Add(Attr(key, a::kTextColour, 0xFF404040)).Add(Attr(key, a::kFocusedText, 0xFFFFFFFF));
+}
+
+constexpr auto kSets = [] {
+  SetTable<128> t;
+  Box(t, key::kRoot, 0, 0, kDesignWidth, kDesignHeight);
+  t.Add(EndSet(key::kRoot));
+  Box(t, key::kBackdrop, 0, 0, kDesignWidth, kDesignHeight);
+  t.Add(AttrGuid(key::kBackdrop, a::kNormalFile, kBackdropPicture)).Add(EndSet(key::kBackdrop));
+  Box(t, key::kBack, 40, 80, 48, 48);
+  Looks(t, key::kBack, kBackPictures);
+  t.Add(EndSet(key::kBack));
+  Box(t, key::kTitle, 100, 80, 120, 0);
+  t.Add(Attr(key::kTitle, a::kAutoHeight, 1)).Add(Attr(key::kTitle, a::kFontSize, 40));
+  t.Add(Attr(key::kTitle, a::kTextColour, 0xFFF08040)).Add(AttrGuid(key::kTitle, a::kFontGuid, kTextFont));
+  t.Add(EndSet(key::kTitle));
+  Box(t, key::kSide, 0, 140, 320, 568);
+  t.Add(EndSet(key::kSide));
+  t.Add(Attr(key::kCaption, a::kWidth, 320)).Add(Attr(key::kCaption, a::kHeight, 40));
+  ButtonText(t, key::kCaption, 100);
+  Looks(t, key::kCaption, kCaptionPictures);
+  t.Add(EndSet(key::kCaption));
+  Box(t, key::kList, 340, 130, 580, 568);
+  t.Add(Attr(key::kList, a::kFirstLayoutParameter + 0, 0))
+      .Add(Attr(key::kList, a::kFirstLayoutParameter + 1, 100));
+  t.Add(Attr(key::kList, a::kFirstLayoutParameter + 6, 10))
+      .Add(Attr(key::kList, a::kFirstLayoutParameter + 7, 10));
+  t.Add(EndSet(key::kList));
+  for (const KindButton& button : kKindButtons) {
+    t.Add(Attr(button.key, a::kWidth, 530)).Add(Attr(button.key, a::kHeight, 50));
+    ButtonText(t, button.key, 110);
+    Looks(t, button.key, button.pictures);
+    t.Add(EndSet(button.key));
   }
-  return u"Disk";
+  t.Add(kEndOfSets);
+  return t;
+}();
+
+uint32_t RowItemType(uint32_t id) {
+  switch (id) {
+    case row::kRoot:
+      return type::kRoot;
+    case row::kBack:
+      return type::kBack;
+    case row::kTitle:
+    case row::kCaption:
+      return item_type::kDialogText;
+    case row::kSide:
+      return type::kSide;
+    case row::kList:
+      return item_type::kBootOrder;
+    default:
+      return 0;
+  }
 }
 
-PageItemRecord Record(uint32_t key) { return {key, 0, ItemKey{}, nullptr}; }
+CBootPage* PageOf(const GuiItemRecord& record) {
+  const StaticItemPayload* payload = record.static_payload();
+  return payload ? static_cast<CBootPage*>(payload->context) : nullptr;
+}
+
+std::vector<uint8_t> OrderBytes(std::span<const uint16_t> order) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t number : order) bytes.push_back(uint8_t(number)), bytes.push_back(uint8_t(number >> 8));
+  return bytes;
+}
 
 }  // namespace
 
@@ -92,6 +204,20 @@ BootDeviceKind GetBootDeviceKind(uint16_t number) {
   return DeviceKindOfPath({reinterpret_cast<const uint8_t*>(entry->file_path), entry->file_path_size});
 }
 
+uint32_t BootButtonSet(BootDeviceKind kind) {
+  switch (kind) {
+    case BootDeviceKind::Floppy:
+      return key::kFloppy;
+    case BootDeviceKind::Optical:
+      return key::kOptical;
+    case BootDeviceKind::Usb:
+      return key::kUsb;
+    case BootDeviceKind::HardDisk:
+      break;
+  }
+  return key::kHardDisk;
+}
+
 efi::Status StoreBootOrder(std::span<const uint16_t> order) {
   std::vector<uint8_t> bytes;
   for (uint16_t number : order) {
@@ -111,115 +237,152 @@ efi::Status StoreBootOrder(std::span<const uint16_t> order) {
   return EFI_SUCCESS;
 }
 
-CBootPage::CBootPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, IBootPageClient* client)
-    : gui_(gui), geometry_(geometry), client_(client) {
-  root_ = std::make_unique<PageItemNode>(kRootRow, Record(kRootRow.key));
-  gui::CWidget* root = BuildStaticWidget(*root_, gui_.ContentLayer(), {}, geometry_);
-  back_ = root_->AddChild(kBackRow, Record(kBackRow.key));
-  static_cast<gui::CTextLabel*>(BuildStaticWidget(*back_, root, u"<", geometry_)->container())
-      ->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-  BuildStaticWidget(*root_->AddChild(kTitleRow, Record(kTitleRow.key)), root, OwnString(kBootTitle),
-                    geometry_);
-  PageItemNode* caption = root_->AddChild(kCaptionRow, Record(kCaptionRow.key));
-  static_cast<gui::CTextLabel*>(
-      BuildStaticWidget(*caption, root, OwnString(kBootOrderCaption), geometry_)->container())
-      ->SetInsets(geometry_.X(16), 0);
-  list_ = root_->AddChild(kListRow, Record(kListRow.key));
-  BuildStaticWidget(*list_, root, {}, geometry_);
-  root->SetVisible(false);
-  gui_.application().AddKeyListener(this);
-  gui_.application().AddPointerListener(this);
+CBootPage::CBootPage(TreeHost& host, IBootPageClient* client) : page_(host), client_(client) {
+  std::unique_ptr<GuiItemNode> root = BuildLayoutTree(kRows, kSets.sets(), host.geometry, &RowItemType, this);
+  page_.Adopt(std::move(root));
+  if (host.gui) host.gui->application().AddKeyListener(this);
 }
 
 CBootPage::~CBootPage() {
-  gui_.application().RemoveKeyListener(this);
-  gui_.application().RemovePointerListener(this);
-  root_->DetachWidgets();
+  if (TreeHost& host = page_.host(); host.gui) host.gui->application().RemoveKeyListener(this);
+}
+
+gui::CScrollStackContainer* CBootPage::list() const {
+  GuiItemNode* node = FindNodeById(root(), row::kList);
+  gui::CContainer* container = node ? node->container.get() : nullptr;
+  return container && container->IsKind(gui::CScrollStackContainer::kKind)
+             ? static_cast<gui::CScrollStackContainer*>(container)
+             : nullptr;
 }
 
 efi::Status CBootPage::Reload() {
-  for (PageItemNode* button : buttons_) list_->RemoveChild(button);
-  buttons_.clear();
-  held_.clear();
-  focused_ = 0;
+  GuiItemNode* list_node = FindNodeById(root(), row::kList);
+  if (!list_node) return EFI_NOT_FOUND;
+  DetachTreeWidgets(*list_node);
+  while (GuiItemNode* child = list_node->first_child()) (void)RemoveChildNode(*list_node, child);
+  read_.clear();
+  CurrentDialogValues().pending_boot_order.clear();
+  efi::Status status = EFI_SUCCESS;
   size_t size = 0;
   void* stored = engine::GetVariableBuffer(u"BootOrder", efi::kGlobalVariableGuid, nullptr, &size);
-  if (!stored) return EFI_NOT_FOUND;
-  platform::ByteReader reader(stored, size);
-  while (reader.remaining() >= sizeof(uint16_t) && held_.size() < kMostEntries) held_.push_back(reader.U16());
-  efi::Ignore(platform::Boot().FreePool(stored));
-  for (uint16_t number : held_) {
-    PageItemNode* button = list_->AddChild(kOptionRow, Record(kOptionRow.key));
-    const boot::BootOptionEntry* entry = boot::FindBootOption(number);
-    std::u16string text = entry && entry->description
-                              ? std::u16string(reinterpret_cast<const char16_t*>(entry->description))
-                              : std::u16string(u"Boot option");
-    gui::CWidget* widget = BuildStaticWidget(*button, list_->widget(), text, geometry_);
-    static_cast<gui::CTextLabel*>(widget->container())->SetInsets(geometry_.X(16), 0);
-    BuildStaticWidget(*button->AddChild(kKindRow, Record(kKindRow.key)), widget,
-                      KindName(GetBootDeviceKind(number)), geometry_);
-    buttons_.push_back(button);
+  if (stored) {
+    platform::ByteReader reader(stored, size);
+    while (reader.remaining() >= sizeof(uint16_t) && read_.size() < kMostEntries)
+      read_.push_back(reader.U16());
+    efi::Ignore(platform::Boot().FreePool(stored));
+  } else {
+    status = EFI_NOT_FOUND;
   }
-  Place();
-  Focus(0);
-  return EFI_SUCCESS;
+  for (uint16_t number : read_) {
+    auto node = std::make_unique<GuiItemNode>();
+    node->record = std::make_unique<GuiItemRecord>();
+    node->record->item_type = item_type::kBootOption;
+    auto payload = std::make_unique<BootOptionPayload>();
+    payload->number = number;
+    payload->value = number;
+    payload->context = this;
+    node->record->payload = std::move(payload);
+    node->value_type = 105;
+    node->layout = LayoutType::PushButton;
+    node->has_callback = true;
+    node->set_key = BootButtonSet(GetBootDeviceKind(number));
+    AppendChildNode(*list_node, std::move(node));
+  }
+  ApplyAttributeSets(*root(), kSets.sets(), page_.host().geometry);
+  list_node->Raise(RedrawLevel::Rebuild);
+  page_.ApplyLevels();
+  BindShownOrder();
+  for (size_t i = 0; i < read_.size(); i++)
+    if (const boot::BootOptionEntry* entry = boot::FindBootOption(read_[i]); entry && entry->description)
+      engine::DebugLog("Setup: boot page place %d: %s\n", int(i + 1),
+                       reinterpret_cast<const char16_t*>(entry->description));
+  return status;
 }
 
-void CBootPage::Show(bool shown) { root_->widget()->SetVisible(shown); }
-bool CBootPage::shown() const { return root_->widget()->visible(); }
-
-void CBootPage::Place() {
-  for (size_t i = 0; i < buttons_.size(); i++)
-    buttons_[i]->widget()->SetPosition(0, geometry_.Y(int32_t(i) * (kOptionHeight + kOptionGap)));
+void CBootPage::Show(bool shown) {
+  GuiItemNode* list_node = FindNodeById(root(), row::kList);
+  GuiItemNode* first = list_node ? list_node->first_child() : nullptr;
+  page_.Show(shown, first ? first->set_key : 0);
+  if (shown) BindShownOrder();
+  if (shown) engine::DebugLog("Setup: boot page shown with %d options\n", int(read_.size()));
 }
 
-void CBootPage::Focus(size_t index) {
-  if (index >= buttons_.size()) return;
-  focused_ = index;
-  for (size_t i = 0; i < buttons_.size(); i++)
-    buttons_[i]->widget()->SetBackground(i == index ? colour::kFocused : colour::kButton);
+void CBootPage::BindShownOrder() {
+  // The buttons are named by their boot option numbers, in the order they stand.
+  if (gui::CScrollStackContainer* stack = list()) {
+    stack->BindOrder(read_);
+    stack->Relayout();
+  }
+}
+
+std::vector<gui::CWidget*> CBootPage::Buttons() const {
+  std::vector<gui::CWidget*> buttons;
+  gui::CScrollStackContainer* stack = list();
+  if (!stack || !stack->content()) return buttons;
+  for (const gui::CRefPtr<gui::CWidget>& child : stack->content()->children()) buttons.push_back(child.get());
+  return buttons;
+}
+
+std::vector<uint16_t> CBootPage::held_order() const {
+  const std::vector<uint8_t>& held = CurrentDialogValues().pending_boot_order;
+  if (held.empty()) return read_;
+  std::vector<uint16_t> order;
+  for (size_t i = 0; i + 1 < held.size(); i += 2) order.push_back(uint16_t(held[i] | held[i + 1] << 8));
+  return order;
+}
+
+size_t CBootPage::focused() const {
+  gui::CGuiContext* gui = page_.host().gui;
+  gui::CWidget* current = gui ? gui->focus().current() : nullptr;
+  std::vector<gui::CWidget*> buttons = Buttons();
+  for (size_t i = 0; i < buttons.size(); i++)
+    if (current && (buttons[i] == current || current->IsInside(buttons[i]))) return i;
+  return 0;
+}
+
+void CBootPage::HoldShownOrder() {
+  // What a drag reports, for a move by key: the ids of the buttons in their new order.
+  std::vector<uint16_t> ids;
+  for (gui::CWidget* button : Buttons()) ids.push_back(uint16_t(button->id()));
+  std::vector<uint8_t>& held = CurrentDialogValues().pending_boot_order;
+  if (held.empty()) held = OrderBytes(read_);
+  std::vector<uint8_t> shown = OrderBytes(ids);
+  std::copy_n(shown.begin(), std::min(shown.size(), held.size()), held.begin());
 }
 
 void CBootPage::MoveFocused(int step) {
-  size_t to = size_t(int(focused_) + step);
-  if (to >= buttons_.size()) return;
-  std::swap(held_[focused_], held_[to]);
-  std::swap(buttons_[focused_], buttons_[to]);
-  Place();
-  Focus(to);
+  gui::CScrollStackContainer* stack = list();
+  gui::CGuiContext* gui = page_.host().gui;
+  std::vector<gui::CWidget*> buttons = Buttons();
+  if (!stack || !gui || buttons.empty()) return;
+  size_t from = focused(), to = size_t(int(from) + step);
+  if (to >= buttons.size()) return;
+  std::swap(buttons[from], buttons[to]);
+  stack->content()->ReorderChildren(buttons);
+  gui->focus().Reorder(buttons);
+  stack->Relayout();
+  HoldShownOrder();
 }
 
 void CBootPage::OnAction(gui::ActionCode action) {
-  if (!shown()) return;
-  switch (action) {
-    case gui::action::kUp:
-      if (focused_ > 0) Focus(focused_ - 1);
-      break;
-    case gui::action::kDown:
-      Focus(focused_ + 1);
-      break;
-    case gui::action::kPlus:
-      MoveFocused(-1);
-      break;
-    case gui::action::kMinus:
-      MoveFocused(+1);
-      break;
-    case gui::action::kEscape:
-      if (client_) client_->OnBootPageBack();
-      break;
-    default:
-      break;
-  }
+  // A box over the page has the keys.
+  if (!shown() || ModalDialogActive()) return;
+  if (action == gui::action::kPlus) MoveFocused(-1);
+  if (action == gui::action::kMinus) MoveFocused(+1);
+  // Esc on the page is its back button.
+  if (action == gui::action::kEscape && client_) client_->OnBootPageBack();
 }
 
-void CBootPage::OnLeftRelease(int32_t x, int32_t y) {
-  if (!shown()) return;
-  if (back_->widget()->PointInside(x, y)) {
-    if (client_) client_->OnBootPageBack();
-    return;
-  }
-  for (size_t i = 0; i < buttons_.size(); i++)
-    if (buttons_[i]->widget()->PointInside(x, y)) return Focus(i);
+void CBootPage::OnBack(GuiItemRecord& record, const void*) {
+  CBootPage* page = PageOf(record);
+  if (page && page->client_) page->client_->OnBootPageBack();
+}
+
+void CBootPage::OnListMoved(GuiItemRecord& record, const void*) {
+  // The item event handler holds the order the list reported; nothing more is due until the page is left.
+  CBootPage* page = PageOf(record);
+  std::vector<uint16_t> held = page ? page->held_order() : std::vector<uint16_t>{};
+  if (!held.empty()) engine::DebugLog("Setup: boot page order held, Boot%04X first\n", held[0]);
 }
 
 }  // namespace frontend

@@ -1,17 +1,21 @@
-// The Boot page of the front page: the boot options in BootOrder as a list, one button each, marked by the
-// kind of device. + and - move the focused option; leaving asks whether to save
-// the new order, which is then written to "BootOrder" and to the setup's copy of it together.
+// The Boot page of the front page: the boot options in BootOrder as picture buttons, one per entry, marked by
+// the kind of device, in a column that the user rearranges by dragging a button (or with + and - on the
+// focused one). Leaving asks whether to save the new order, which is then written to "BootOrder" and to the
+// setup's copy of it together. The page is its table of rows and attribute sets; the buttons are added to
+// its list each time it is shown.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
-#include "frontend/geometry.h"
-#include "frontend/page_nodes.h"
+#include "frontend/screens/page_clients.h"
+#include "frontend/screens/static_page.h"
 #include "gui/toolkit/app/listeners.h"
-#include "gui/toolkit/core/gui_context.h"
 #include "platform/uefi/base.h"
+
+namespace gui {
+class CScrollStackContainer;
+}
 
 namespace frontend {
 
@@ -20,50 +24,46 @@ enum class BootDeviceKind : uint16_t { Floppy = 1, HardDisk = 2, Optical = 3, Us
 // for anything else and for an option that is not there.
 BootDeviceKind GetBootDeviceKind(uint16_t number);
 BootDeviceKind DeviceKindOfPath(std::span<const uint8_t> device_path);
+// The attribute set of a boot option's button on the Boot page.
+uint32_t BootButtonSet(BootDeviceKind kind);
 
 // Writes an order as "BootOrder" and into the setup's copy, so that a later save keeps it. The numbers that
 // mark an empty place (0xFFFF) are never stored.
 efi::Status StoreBootOrder(std::span<const uint16_t> order);
 
-class IBootPageClient {
+class CBootPage final : public gui::IKeyListener {
  public:
-  virtual void OnBootPageBack() = 0;
-
- protected:
-  ~IBootPageClient() = default;
-};
-
-class CBootPage final : public gui::IKeyListener, public gui::IPointerListener {
- public:
-  CBootPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, IBootPageClient* client);
+  CBootPage(TreeHost& host, IBootPageClient* client);
   ~CBootPage();
   CBootPage(const CBootPage&) = delete;
   CBootPage& operator=(const CBootPage&) = delete;
 
-  // Reads BootOrder again and shows it; EFI_NOT_FOUND (an empty list) when it cannot be read.
+  // Reads BootOrder again and puts one button per entry in the list; EFI_NOT_FOUND (an empty list) when it
+  // cannot be read. The order held from an earlier visit goes.
   efi::Status Reload();
   void Show(bool shown);
-  bool shown() const;
-  const std::vector<uint16_t>& held_order() const { return held_; }
-  size_t focused() const { return focused_; }
+  bool shown() const { return page_.shown(); }
+  // The order the buttons stand in now (BootOrder as read until the user moves one).
+  std::vector<uint16_t> held_order() const;
+  // The place of the focused button.
+  size_t focused() const;
   void MoveFocused(int step);
+  GuiItemNode* root() const { return page_.root(); }
+  gui::CScrollStackContainer* list() const;
 
   void OnAction(gui::ActionCode action) override;
-  void OnLeftRelease(int32_t x, int32_t y) override;
+  // The rows' handlers: the back button and Esc on the page; the list was rearranged.
+  static void OnBack(GuiItemRecord& record, const void* data);
+  static void OnListMoved(GuiItemRecord& record, const void* data);
 
  private:
-  void Place();
-  void Focus(size_t index);
+  std::vector<gui::CWidget*> Buttons() const;
+  void BindShownOrder();
+  void HoldShownOrder();
 
-  gui::CGuiContext& gui_;
-  ScreenGeometry geometry_;
+  CStaticPage page_;
   IBootPageClient* client_;
-  std::unique_ptr<PageItemNode> root_;
-  PageItemNode* list_ = nullptr;
-  PageItemNode* back_ = nullptr;
-  std::vector<PageItemNode*> buttons_;  // in held order
-  std::vector<uint16_t> held_;
-  size_t focused_ = 0;
+  std::vector<uint16_t> read_;
 };
 
 }  // namespace frontend

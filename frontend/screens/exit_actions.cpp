@@ -25,6 +25,7 @@ namespace sid = engine::StringId;
 inline constexpr uint16_t kHelpTitle = 177, kHelpText = 178, kSaveFailed = uint16_t(::StringId::SaveFailed);
 
 void (*values_reloaded)() = nullptr;
+void (*leave_advanced_mode)() = nullptr;
 
 void ValuesReloaded() {
   // A boot order dragged in the one-page view was made against the values that are now gone.
@@ -100,6 +101,8 @@ efi::Status StoreHeldBootOrder(std::span<const uint16_t> order) {
 }
 
 void SetValuesReloadedHandler(void (*handler)()) { values_reloaded = handler; }
+void SetLeaveAdvancedModeHandler(void (*handler)()) { leave_advanced_mode = handler; }
+bool LeavesToFrontPage() { return leave_advanced_mode != nullptr; }
 
 void DiscardChanges() {
   uint8_t& reset = engine::ResetRequiredFlag();
@@ -148,6 +151,11 @@ bool RunExitAction(ExitAction action) {
       engine::ChangesSavedFlag() = 0;
       EndSession();
       return true;
+    case ExitAction::LeaveAdvancedMode:
+      DiscardChanges();
+      if (!leave_advanced_mode) EndSession();
+      if (leave_advanced_mode) leave_advanced_mode();
+      return true;
   }
   return false;
 }
@@ -170,6 +178,9 @@ bool SaveAndReset(const ChangeLog& log) {
 void ConfirmSaveAndExit() { Ask({sid::kSaveAndExit, sid::kSaveAndExitQuestion}, ExitAction::SaveAndExit); }
 void ConfirmExitWithoutSaving() {
   Ask({sid::kExitWithoutSaving, sid::kExitWithoutSavingQuestion}, ExitAction::ExitWithoutSaving);
+}
+void ConfirmLeaveAdvancedMode() {
+  Ask({sid::kExitWithoutSaving, sid::kExitWithoutSavingQuestion}, ExitAction::LeaveAdvancedMode);
 }
 void ConfirmSaveChanges() {
   Ask({sid::kSaveSetupValues, sid::kSaveConfigurationQuestion}, ExitAction::SaveChanges);

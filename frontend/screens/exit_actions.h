@@ -19,6 +19,7 @@ enum class ExitAction : uint8_t {
   RestoreUserDefaults = 7,
   SaveAndReset = 9,
   ResetWithoutSaving = 10,
+  LeaveAdvancedMode = 16,
 };
 
 // The confirmations of the special actions and hot keys (F2 load previous, F5 defaults).
@@ -30,6 +31,8 @@ void ConfirmLoadDefaults();
 void ConfirmSaveUserDefaults();
 void ConfirmRestoreUserDefaults();
 void ConfirmResetWithoutSaving();
+// Esc on the Advanced mode: "Quit without saving?"; Ok drops the changes and goes to the front page.
+void ConfirmLeaveAdvancedMode();
 // F1: the key legend in a box with one Ok button.
 void ShowGeneralHelp();
 
@@ -47,6 +50,10 @@ void DiscardChanges();
 // Told after values were loaded again (previous values, defaults, user defaults, a discard), so that the
 // page on screen shows them; none by default.
 void SetValuesReloadedHandler(void (*handler)());
+// Shows the front page once the Advanced mode is left (the driver binds it); without one, Esc on the
+// Advanced mode asks to leave setup without saving.
+void SetLeaveAdvancedModeHandler(void (*handler)());
+bool LeavesToFrontPage();
 // Steps that belong to a Save & reset of the board's features (favourites, tile order), run after the
 // settings were saved and before the reset. At most kMostSaveSteps.
 inline constexpr int kMostSaveSteps = 4;

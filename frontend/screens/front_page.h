@@ -1,26 +1,23 @@
-// The front page: a launcher with a "Start" title and five tiles (enter setup, leave, the EFI shell, the
-// boot-device list and the boot menu) in the order the user gave them ("FPLayoutOrder"). Arrow keys move
-// between the tiles, Enter or a click starts one.
+// The front page: a launcher with a "Start" title and five picture tiles (enter setup, leave, the EFI shell,
+// the Boot page and the BBS page) in the order the user gave them ("FPLayoutOrder"). The page is its table of
+// rows and attribute sets; the tiles are the children of a scrolling row that the user rearranges by
+// dragging a tile, or with + and - on the focused one.
 #pragma once
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "frontend/geometry.h"
-#include "frontend/page_nodes.h"
+#include "frontend/screens/page_clients.h"
+#include "frontend/screens/static_page.h"
 #include "gui/toolkit/app/listeners.h"
-#include "gui/toolkit/core/gui_context.h"
 #include "platform/uefi/base.h"
 
-namespace frontend {
+namespace gui {
+class CScrollStackContainer;
+}
 
-enum class FrontTile : uint8_t { EnterSetup, Exit, Shell, BootPage, BbsPage };
-inline constexpr size_t kFrontTileCount = 5;
-using FrontTileOrder = std::array<FrontTile, kFrontTileCount>;
+namespace frontend {
 
 // The tile order of a stored "FPLayoutOrder" (u16 front page rows 5 to 9, one per tile). A value that is
 // not each of the five tiles exactly once is ignored: the tiles then stand in table order.
@@ -29,52 +26,39 @@ std::array<uint16_t, kFrontTileCount> FrontPageOrderRows(const FrontTileOrder& o
 // Writes the order as "FPLayoutOrder" (the save actions call it).
 efi::Status SaveFrontPageOrder(const FrontTileOrder& order);
 
-// What the tiles ask of the session.
-class IFrontPageClient {
+class CFrontPage final : public gui::IKeyListener {
  public:
-  virtual void OnFrontTile(FrontTile tile) = 0;
-
- protected:
-  ~IFrontPageClient() = default;
-};
-
-class CFrontPage final : public gui::IKeyListener, public gui::IPointerListener {
- public:
-  CFrontPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, IFrontPageClient* client);
+  CFrontPage(TreeHost& host, IFrontPageClient* client);
   ~CFrontPage();
   CFrontPage(const CFrontPage&) = delete;
   CFrontPage& operator=(const CFrontPage&) = delete;
 
   void Show(bool shown);
-  bool shown() const;
+  bool shown() const { return page_.shown(); }
   // Reads every text of the page again, in the language that string look-ups use now.
   void RefreshTexts();
   // The page's title as shown.
   std::u16string title() const;
-  const FrontTileOrder& order() const { return order_; }
-  FrontTile focused() const { return order_[focused_]; }
+  // The tiles in the order they stand now.
+  FrontTileOrder order() const;
+  FrontTile focused() const;
   // Moves the focused tile one place (-1 earlier, +1 later); the new order is kept until it is saved.
   void MoveFocusedTile(int step);
+  GuiItemNode* root() const { return page_.root(); }
+  gui::CScrollStackContainer* tiles() const;
 
   void OnAction(gui::ActionCode action) override;
-  void OnLeftRelease(int32_t x, int32_t y) override;
+  // The rows' handlers: a tile asks the session for what it stands for (`data` names the tile); the row
+  // of tiles was rearranged.
+  static void OnTileActivated(GuiItemRecord& record, const void* data);
+  static void OnTilesMoved(GuiItemRecord& record, const void* data);
 
  private:
-  void PlaceTiles();
-  void Focus(size_t place);
+  // The order as the tiles' row now stands, kept for the item tree and the save.
+  void TakeOrder();
 
-  gui::CGuiContext& gui_;
-  ScreenGeometry geometry_;
+  CStaticPage page_;
   IFrontPageClient* client_;
-  FrontTileOrder order_;
-  std::unique_ptr<PageItemNode> root_;
-  std::array<PageItemNode*, kFrontTileCount> tiles_{};  // by tile
-  struct ShownText {
-    PageItemNode* node;
-    uint16_t string_id;
-  };
-  std::vector<ShownText> texts_;  // the labels and the own strings they show
-  size_t focused_ = 0;            // a place in order_
 };
 
 }  // namespace frontend

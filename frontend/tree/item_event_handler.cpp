@@ -14,6 +14,7 @@
 #include "frontend/tree/item_types.h"
 #include "frontend/tree/widget_factory.h"
 #include "gui/controls/owner_events.h"
+#include "gui/toolkit/containers/scroll_stack_container.h"
 #include "platform/byte_reader.h"
 #include "platform/uefi/simple_text.h"
 
@@ -71,16 +72,26 @@ std::u16string ReportedText(const void* data, size_t most) {
 
 bool IsTimeField(uint32_t type) { return type >= it::kYear && type <= it::kSecond; }
 
-// Copies a reported order (a ReportedOrder) into `order`, which holds the order's size (given on first use):
-// a longer report fills what the order holds, a shorter one only its own bytes.
-void StoreOrder(std::vector<uint8_t>& order, size_t first_size, const void* data) {
-  if (order.empty()) order.assign(first_size, 0);
-  const auto* reported = static_cast<const ReportedOrder*>(data);
-  if (!reported || !reported->bytes) return;
-  std::memcpy(order.data(), reported->bytes, std::min<size_t>(reported->size, order.size()));
+// Copies the order a reordered row reported (the ids of the items it shows, in their new order) into
+// `order`, u16 entries, which starts as `first` on first use. Entries past what the row shows keep their
+// place: a row never names more than the order holds.
+void StoreOrder(std::vector<uint8_t>& order, const std::vector<uint8_t>& first, const void* data) {
+  if (order.empty()) order = first;
+  if (!data) return;
+  const auto* reported = static_cast<const gui::StackOrder*>(data);
+  for (size_t i = 0; i < reported->count && reported->ids && 2 * i + 1 < order.size(); i++) {
+    order[2 * i] = uint8_t(reported->ids[i]);
+    order[2 * i + 1] = uint8_t(reported->ids[i] >> 8);
+  }
 }
 
-size_t BootOrderSize() { return boot::ReadBootOrder().count * sizeof(uint16_t); }
+std::vector<uint8_t> StoredBootOrder() {
+  boot::StoredOrder stored = boot::ReadBootOrder();
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; stored.numbers && i < stored.count; i++)
+    bytes.push_back(uint8_t(stored.numbers.get()[i])), bytes.push_back(uint8_t(stored.numbers.get()[i] >> 8));
+  return bytes;
+}
 
 CItemEventHandler* g_events = nullptr;
 
@@ -232,10 +243,10 @@ void CItemEventHandler::OnCommitted(GuiItemRecord& record, const void* data) {
     case it::kTextItemToo:
       return Call(payload->second, record, data);
     case it::kBootOrder:
-      StoreOrder(dialog.pending_boot_order, BootOrderSize(), data);
+      StoreOrder(dialog.pending_boot_order, StoredBootOrder(), data);
       return Call(payload->handler, record);
     case it::kFrontPageOrder:
-      StoreOrder(dialog.front_page_order, kFrontTileCount * sizeof(uint16_t), data);
+      StoreOrder(dialog.front_page_order, std::vector<uint8_t>(kFrontTileCount * sizeof(uint16_t)), data);
       return Call(payload->handler, record);
     default:
       return Call(payload->handler, record);

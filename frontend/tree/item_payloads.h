@@ -86,15 +86,6 @@ struct DramReadoutPayload : KindedPayload<PayloadKind::DramReadout> {
   ItemKey question;
 };
 
-// What a control reports for an order it holds (the boot order 0x10053, the front page's order 0x10031):
-// the order's bytes and their count, so that an order of another length than the one kept is never read or
-// written past either end.
-struct ReportedOrder {
-  uint32_t kind = 202;  // a list of values
-  uint32_t size = 0;    // in bytes
-  const uint8_t* bytes = nullptr;
-};
-
 // The record's payload as `T`, or null when it is none or of another kind.
 template <class T>
 T* PayloadOf(const GuiItemRecord& record) {

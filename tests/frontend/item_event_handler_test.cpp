@@ -9,6 +9,7 @@
 #include "frontend/tree/item_model.h"
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
+#include "gui/toolkit/containers/scroll_stack_container.h"
 
 namespace frontend {
 namespace {
@@ -146,21 +147,21 @@ TEST(ItemEvents, AReportedOrderFillsOnlyWhatTheOrderHolds) {
   CItemEventHandler handler;
   DialogValues& values = CurrentDialogValues();
   struct Case {
-    std::vector<uint8_t> kept;      // the order as it was before the report
-    std::vector<uint8_t> reported;  // what the control reports
+    std::vector<uint8_t> kept;       // the order as it was before the report
+    std::vector<uint16_t> reported;  // the ids the control reports, in their new order
     std::vector<uint8_t> after;
   };
   const Case cases[] = {
       // A longer report fills the order and stops at its end; a shorter one leaves the rest as it was.
-      {{1, 0, 2, 0}, {3, 0, 4, 0, 5, 0, 6, 0}, {3, 0, 4, 0}},
-      {{1, 0, 2, 0, 3, 0}, {9, 0}, {9, 0, 2, 0, 3, 0}},
+      {{1, 0, 2, 0}, {3, 4, 5, 6}, {3, 0, 4, 0}},
+      {{1, 0, 2, 0, 3, 0}, {9}, {9, 0, 2, 0, 3, 0}},
       {{1, 0}, {}, {1, 0}},
   };
   for (const Case& c : cases) {
     Tree tree(it::kFrontPageOrder, Plain());
     handler.RegisterTree(&tree.root);
     values.front_page_order = c.kept;
-    ReportedOrder order{202, uint32_t(c.reported.size()), c.reported.data()};
+    gui::StackOrder order{uint32_t(c.reported.size()), c.reported.data()};
     tree.Report(handler, &order);
     EXPECT_EQ(values.front_page_order, c.after) << c.reported.size();
     EXPECT_EQ(handled.size(), 1u);
@@ -170,10 +171,10 @@ TEST(ItemEvents, AReportedOrderFillsOnlyWhatTheOrderHolds) {
   Tree tree(it::kFrontPageOrder, Plain());
   handler.RegisterTree(&tree.root);
   values.front_page_order.clear();
-  const std::vector<uint8_t> five = {4, 0, 3, 0, 2, 0, 1, 0, 0, 0, 7, 0};
-  ReportedOrder order{202, uint32_t(five.size()), five.data()};
+  const std::vector<uint16_t> six = {4, 3, 2, 1, 0, 7};
+  gui::StackOrder order{uint32_t(six.size()), six.data()};
   tree.Report(handler, &order);
-  EXPECT_EQ(values.front_page_order, std::vector<uint8_t>(five.begin(), five.begin() + 10));
+  EXPECT_EQ(values.front_page_order, (std::vector<uint8_t>{4, 0, 3, 0, 2, 0, 1, 0, 0, 0}));
   handler.UnregisterTree(&tree.root);
 }
 

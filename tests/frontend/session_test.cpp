@@ -20,7 +20,9 @@
 #include "frontend/frame.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/screens/boot_page.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/front_page.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/session.h"
 #include "frontend/special_items.h"
@@ -853,7 +855,6 @@ TEST(FrontEndFrontPage, TheBootPageReordersAndStoresTheBootOrder) {
     session->OnFrontTile(frontend::FrontTile::BootPage);
     bench.m.PressKey(efi::scan::kDown);
   });
-  bench.m.Schedule(70'000, [&] { bench.m.PressKey(efi::scan::kDown); });
   bench.m.Schedule(100'000, [&] { bench.m.PressKey(0, u'+'); });  // One before Zero
   bench.m.Schedule(130'000, [&] {
     held = frontend::CurrentSession()->boot_page()->held_order();

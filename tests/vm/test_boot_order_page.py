@@ -1,11 +1,24 @@
 """The Boot page's order list on the stock firmware: one row per place of BootOrder, each naming the option
 there. The board's two boot applications lead the order, so the first two places name them; the Exit page's
-Boot Override rows name them too, and the first one boots its application."""
+Boot Override rows name them too, and the first one boots its application. The front page's own Boot page
+shows the same order as picture buttons, and a drag there stores a new one."""
 import re
 import unittest
 
 from harness import FIRMWARE, Machine
-from test_main_road import FORM_SHOWN, TABS, enter_setup, leave_without_saving, step
+from test_main_road import (FORM_SHOWN, POPUP_UP, TABS, click_until, enter_setup, front_tile,
+                            leave_without_saving, step, to_front_page)
+
+BOOT_TILE = 3  # the front page's tiles in table order: setup, exit, shell, Boot page, BBS page
+BOOT_PAGE_SHOWN = "Setup: boot page shown with "
+# The Boot page's buttons: 530 x 50 from (340, 140), 60 apart.
+FIRST_BUTTON, SECOND_BUTTON_LOW = (605, 165), (605, 240)
+
+
+def boot_page_places(log):
+    """The options the Boot page lists, by place, without the disk sizes in their names."""
+    return [re.sub(r" \(\d+MB\) $", "", name)
+            for _, name in re.findall(r"^Setup: boot page place (\d+): (.*)$", log, re.M)]
 
 
 def pages_at_rest(m, timeout=10):
@@ -76,6 +89,41 @@ class BootOrderPage(unittest.TestCase):
             m.wait_log("bootapp: returning")
             print("Exit page after the boot:", settled_screenshot(m, b""))
             leave_without_saving(m)
+
+    def test_the_front_pages_boot_page_takes_a_new_order_by_a_drag_and_stores_it(self):
+        with Machine() as m:
+            m.wait_log("loader: the board's 2 boot applications lead BootOrder")
+            enter_setup(m)
+            to_front_page(m)
+            front = settled_screenshot(m, b"")
+            print("Front page:", front)
+            since = len(m.log())
+            click_until(m, front_tile(BOOT_TILE), BOOT_PAGE_SHOWN)
+            places = boot_page_places(m.log()[since:])
+            self.assertEqual(places[:2], ["Board first", "Board second"])
+            boot_page = settled_screenshot(m, front.read_bytes())
+            print("Boot page:", boot_page)
+
+            # The first button dragged past the middle of the second takes its place.
+            m.drag(FIRST_BUTTON, SECOND_BUTTON_LOW, steps=16)
+            m.wait_log("Setup: boot page order held, Boot0101 first")
+            print("Boot page after the drag:", settled_screenshot(m, boot_page.read_bytes()))
+            # Leaving asks "Save configuration and exit?"; Ok stores the order and goes back to the front page.
+            step(m, "esc", POPUP_UP)
+            m.keys("ret")
+            m.wait_log("Setup: boot order of the Boot page stored")
+            m.wait_log("Setup: front page shown")
+            since = len(m.log())
+            click_until(m, front_tile(BOOT_TILE), BOOT_PAGE_SHOWN)
+            again = boot_page_places(m.log()[since:])
+            self.assertEqual(again[:2], ["Board second", "Board first"])
+            self.assertEqual(sorted(again), sorted(places))
+            step(m, "esc", POPUP_UP)
+            m.keys("ret")
+            m.wait_log("Setup: front page shown")
+            click_until(m, front_tile(1), "Setup: front page tile 1 chosen")
+            # The flow boots in the stored order.
+            m.wait_log('bootapp: started as Boot0101 with load options "last"')
 
 
 if __name__ == "__main__":

@@ -1,10 +1,10 @@
 """DEL at power-on opens the graphical front end in the first 1024-wide mode with the board's tabs; Esc and
-Ok on the exit question leave it and the flow goes on booting."""
+Ok on the exit question lead to the front page, whose Exit tile leaves it, and the flow goes on booting."""
 import unittest
 
 from harness import Machine
 from test_boot_order_page import settled_screenshot
-from test_main_road import SESSION_UP, press_until, step
+from test_main_road import SESSION_UP, leave_without_saving, press_until
 
 
 class FrontEnd(unittest.TestCase):
@@ -15,11 +15,9 @@ class FrontEnd(unittest.TestCase):
             m.wait_log("Setup: form ")
             settled_screenshot(m, b"")
             self.assertNotIn("Setup: the front end had nothing to show", m.log())
-            # "Quit without saving?": Ok. Esc is pressed again when the front end dropped it behind the power-on
-            # keys.
-            step(m, "esc", "Setup: exit question shown")
-            m.wait_log("Setup: popup up")
-            m.keys("ret")
+            # "Quit without saving?": Ok, then Exit on the front page. Esc is pressed again when the front end
+            # dropped it behind the power-on keys.
+            leave_without_saving(m)
             m.wait_log("bootapp: started as ")
 
 

@@ -83,11 +83,30 @@ def to_boot_tab(m):
         step(m, "right", FORM_SHOWN.format(form))
 
 
+FRONT_PAGE_SHOWN = "Setup: front page shown"
+
+
+def front_tile(place):
+    """The middle of the front page's tile at `place` (0 first): a row of 195 x 122 tiles from (90, 555)."""
+    return (90 + 195 * place + 97, 105 + 450 + 61)
+
+
+def to_front_page(m):
+    """Esc on a tab's page and Ok on "Quit without saving?": the changes go and the front page is shown."""
+    step(m, "esc", "Setup: exit question shown")
+    m.wait_log(POPUP_UP)
+    m.keys("ret")
+    m.wait_log(FRONT_PAGE_SHOWN)
+
+
 def leave_without_saving(m):
-    """Esc on a tab's page: Ok on "Quit without saving?" when the front end asks it."""
+    """Esc on a tab's page: Ok on "Quit without saving?" when the front end asks it, which leads to the front
+    page; its Exit tile (the second in table order) leaves setup."""
     if step(m, "esc", "Setup: exit ").startswith("question"):
         m.wait_log(POPUP_UP)
         m.keys("ret")
+        m.wait_log(FRONT_PAGE_SHOWN)
+        click_until(m, front_tile(1), "Setup: front page tile 1 chosen")
 
 
 def shown_forms(log, since):
