@@ -22,6 +22,7 @@
 #include "frontend/launch.h"
 #include "frontend/screens/boot_page.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/exit_actions.h"
 #include "frontend/screens/front_page.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/session.h"
@@ -164,6 +165,8 @@ TEST(FrontEndLaunch, ThePicturePackageIsOpenWhileTheSessionRuns) {
 TEST(FrontEndLaunch, TheFirstSessionPreparesTheHardwareInformation) {
   Bench bench;
   driver::WireSubsystems();
+  // Esc then Enter leaves setup here, not for the front page.
+  frontend::SetLeaveAdvancedModeHandler(nullptr);
   frontend::board::ResetStorageLines();
   bench.m.hardware().cpuid[{0x80000001, 0}] = {0x00660F10, 2u << 28, 0, 0};
   storage_test::RootBridge bridge;
