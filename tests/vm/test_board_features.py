@@ -82,7 +82,8 @@ class BoardFeatures(unittest.TestCase):
             m.keys("esc")
             screen_until(m, "board_one_page_after_menu.png", lambda shot: box_differs(menu, shot, POPUP_BAND))
             press_once(m, "f7", "Setup: one-page view left")
-            back = settled_shot(m, "board_advanced_again.png", view)
+            # The frame is drawn again over the view's last picture once the view is gone: wait for it.
+            back = screen_until(m, "board_advanced_again.png", lambda shot: differing_pixels(advanced, shot) < 0.01)
             # The fan page: back along the focus chain to CHA1 FAN, Enter; from Standard over Silent and Turbo
             # to Full Speed, applied.
             m.keys("f6")
