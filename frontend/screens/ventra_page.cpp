@@ -33,13 +33,10 @@ using board::FanProfile;
 
 constexpr uint32_t kFanIds[board::kFanCount] = {board::kCpuFanId, board::kChassisFanId};
 constexpr StringId kFanNames[board::kFanCount] = {StringId::CpuFanName, StringId::ChassisFanName};
-// The profile buttons from left to right, with the profile each applies and its caption.
+// The profile buttons from left to right, with the profile each applies.
 constexpr FanProfile kButtonProfiles[board::kFanProfileCount] = {FanProfile::kStandard, FanProfile::kSilent,
                                                                  FanProfile::kTurbo, FanProfile::kFullSpeed,
                                                                  FanProfile::kManual};
-constexpr StringId kProfileNames[board::kFanProfileCount] = {StringId::FanStandard, StringId::FanSilent,
-                                                             StringId::FanTurbo, StringId::FanFullSpeed,
-                                                             StringId::FanManual};
 
 // The curve editor's box and its points are pixels of the fan curve rule, at every screen size.
 constexpr int32_t kEditorWidth = 515, kEditorHeight = 266, kPointSize = 21, kPointRadius = 10;
