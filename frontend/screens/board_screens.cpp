@@ -267,10 +267,8 @@ void CBoardScreens::OnAction(gui::ActionCode action) {
     UpdateCover();
     return;
   }
-  // The view goes on the next pass, as it comes: hidden now, the page below would take the same F7 as its
-  // own hot key and show the view again.
   if (scan == efi::scan::kF7)
-    Defer(&CBoardScreens::PimModeHotKey);
+    PimModeHotKey();
   else if (one_page_view_->shown() && gui_.application().LastKey().character == kDramProfileKey)
     one_page_view_->ChooseNextDramProfile();
   else if (scan == efi::scan::kF6)
