@@ -85,6 +85,25 @@ TEST_F(EditBoxTest, StringKeepsItsMaximumLength) {
   EXPECT_EQ(box->label()->text(), u"ABCDEFGH");
 }
 
+// With auto-commit, "+" and "-" commit a string, and while the commit's owner runs the key-source word says
+// which of the two it was (a board's question callback reads it); the word is clear again afterwards.
+TEST_F(EditBoxTest, PlusAndMinusCommitAStringWithTheirKeySourceBit) {
+  CEditBoxContainer* box = Make(ValueType::String, Lengths(0, 8), TextValue(u""));
+  const uint32_t on = 1;
+  AttributeEntry auto_commit{attribute::kAutoCommit, {reinterpret_cast<const uint8_t*>(&on), sizeof(on)}};
+  box->ApplyAttributes({&auto_commit, 1});
+  std::vector<uint64_t> seen;
+  owner.on_event = [&](const OwnerEventRecord& e) {
+    if (e.code == owner_event::kChosen) seen.push_back(EditKeySourceFlags);
+  };
+  Type(u"A+");
+  Settle();
+  Type(u"B-");
+  Settle();
+  EXPECT_EQ(seen, (std::vector<uint64_t>{edit_key_source::kPlus, edit_key_source::kMinus}));
+  EXPECT_EQ(EditKeySourceFlags, 0u);
+}
+
 TEST_F(EditBoxTest, StringShorterThanItsMinimumReturnsToTheCommittedText) {
   CEditBoxContainer* box = Make(ValueType::String, Lengths(3, 8), TextValue(u"Disk"));
   Type(u"\b\b\b");
