@@ -364,14 +364,4 @@ void CompleteUpdateMethodTree(frontend::GuiItemNode& root) {
   });
 }
 
-std::unique_ptr<frontend::GuiItemNode> BuildUpdateMethodTree(const FlashPageOptions& options,
-                                                             const frontend::ScreenGeometry& geometry,
-                                                             void* context) {
-  std::vector<LayoutRow> rows = UpdateMethodRows(options);
-  frontend::DialogTable table = UpdateMethodTable(rows);
-  auto root = frontend::BuildLayoutTree(table.rows, table.sets, geometry, table.item_type_of, context);
-  if (root) CompleteUpdateMethodTree(*root);
-  return root;
-}
-
 }  // namespace update

@@ -311,12 +311,4 @@ void CompleteNetworkDialogTree(frontend::GuiItemNode& root) {
   });
 }
 
-std::unique_ptr<frontend::GuiItemNode> BuildNetworkDialogTree(const frontend::ScreenGeometry& geometry,
-                                                              void* context) {
-  frontend::DialogTable table = NetworkDialogTable();
-  auto root = frontend::BuildLayoutTree(table.rows, table.sets, geometry, table.item_type_of, context);
-  if (root) CompleteNetworkDialogTree(*root);
-  return root;
-}
-
 }  // namespace update

@@ -51,10 +51,8 @@ void DownloadAndFlash(frontend::GuiItemRecord& record, const void* data);
 void OnResultOk(frontend::GuiItemRecord& record, const void* data);
 
 // The dialog's table, and what the build rule leaves to the screen: item texts, the entry boxes' value kinds
-// and the buttons' presses.
+// and the buttons' presses. The dialog (a popup of the front end) builds its tree from these.
 frontend::DialogTable NetworkDialogTable();
 void CompleteNetworkDialogTree(frontend::GuiItemNode& root);
-std::unique_ptr<frontend::GuiItemNode> BuildNetworkDialogTree(const frontend::ScreenGeometry& geometry,
-                                                              void* context = nullptr);
 
 }  // namespace update
