@@ -413,9 +413,11 @@ class InternetUpdate(UpdateScenario):
         for button in range(1, method + 1):
             m.keys("right")
             m.wait_log(f'PimFlash: dialog "Network Connection" focus {button}')
-        for _ in range(2):
-            m.keys("ret")
-            m.wait_log(f'PimFlash: dialog "Network Connection" answered {method}')
+        # The first Enter arms the button, the second takes it.
+        m.keys("ret")
+        m.wait_log(f'PimFlash: dialog "Network Connection" pressed {method}')
+        m.keys("ret")
+        m.wait_log(f'PimFlash: dialog "Network Connection" answered {method}')
 
     def download_and_flash(self, m, on_note=None, after_note=None):
         """From the index request on: the note answered (after `on_note()`, and `after_note` then logged), the

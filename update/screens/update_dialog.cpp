@@ -62,8 +62,13 @@ CUpdatePopup::~CUpdatePopup() = default;
 void CUpdatePopup::Pressed(frontend::GuiItemRecord& record) {
   auto* popup = static_cast<CUpdatePopup*>(CModalDialog::Of(record));
   if (!popup) return;
-  if (frontend::GuiItemNode* node = frontend::FindNodeByRecord(&record, popup->tree()))
-    popup->OnPressed(node->id);
+  frontend::GuiItemNode* node = frontend::FindNodeByRecord(&record, popup->tree());
+  if (!node) return;
+  // Every press is logged, also one that only arms its button: a scripted run waits for it.
+  for (size_t i = 0; i < popup->fields_.size(); i++)
+    if (popup->fields_[i] == node)
+      net::Log("PimFlash: dialog \"%s\" pressed %d\n", popup->title_.c_str(), int(i));
+  popup->OnPressed(node->id);
 }
 
 void CUpdatePopup::Act(uint32_t row) {
