@@ -336,8 +336,9 @@ frontend::GuiItemNode* DialogUp(uint32_t root) {
 }
 
 // The method dialog and the network dialog are popups whose controls hold the focus chain and report to the
-// item event handler: the focused button is the dialog's, and a click reaches the button itself ("via
-// Internet", then Next, on the method dialog; Cancel on the connection page).
+// item event handler: the focused button is the dialog's, a click reaches the button itself ("via Internet",
+// then Next, on the method dialog; Cancel on the connection page), and of the network dialog's five pages
+// only the connection page is on the screen.
 TEST_F(FlashPage, TheUpdateDialogsControlsTakeTheKeysAndThePointer) {
   NetworkStackOn();
   machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
@@ -350,6 +351,7 @@ TEST_F(FlashPage, TheUpdateDialogsControlsTakeTheKeysAndThePointer) {
     gui::CWidget* expected = nullptr;
     gui::IControlOwner* owner = nullptr;
   } method, network;
+  int hidden_pages = 0;
   auto look = [&](Seen& seen, frontend::GuiItemNode* tree, uint32_t focus_row) {
     frontend::GuiItemNode* node = frontend::FindNodeById(tree, focus_row);
     gui::CControlContainer* control = node ? node->control() : nullptr;
@@ -364,6 +366,11 @@ TEST_F(FlashPage, TheUpdateDialogsControlsTakeTheKeysAndThePointer) {
     frontend::GuiItemNode* tree = DialogUp(update::network_row::kRoot);
     if (!tree) return keys.steps.push_back({std::nullopt, on_network});
     look(network, tree, update::network_row::kDhcp);
+    // Only the page shown is on the screen.
+    for (uint32_t page : {update::network_row::kPppoePage, update::network_row::kFixedPage,
+                          update::network_row::kLatestPage, update::network_row::kResultPage})
+      if (frontend::GuiItemNode* node = frontend::FindNodeById(tree, page); node && node->control())
+        hidden_pages += node->control()->widget()->visible() ? 0 : 1;
     pointer.Left(kButtonX, kButtonY);
     pointer.Move(kButtonX, kButtonY);
   };
@@ -395,6 +402,7 @@ TEST_F(FlashPage, TheUpdateDialogsControlsTakeTheKeysAndThePointer) {
     EXPECT_EQ(seen->focused, seen->expected);
     EXPECT_EQ(seen->owner, &frontend::CurrentItemEvents());
   }
+  EXPECT_EQ(hidden_pages, 4);
   const std::string& log = test_log::Text();
   EXPECT_NE(log.find("dialog \"Pim Flash 3 Update\" answered 1"), std::string::npos) << log;
   EXPECT_NE(log.find("dialog \"Network Connection\" answered 4"), std::string::npos) << log;

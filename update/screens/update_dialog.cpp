@@ -1,5 +1,7 @@
 #include "update/screens/update_dialog.h"
 
+#include <algorithm>
+
 #include "engine/hii/strings.h"
 #include "frontend/tree/widget_factory.h"
 #include "gui/controls/entry/edit_box_container.h"
@@ -53,7 +55,7 @@ CUpdatePopup::CUpdatePopup(const frontend::DialogContext& context, const fronten
   if (!tree()) return;
   complete(*tree());
   CreateWidgets();
-  for (uint32_t page : pages_) SetRowVisible(page, false);
+  for (uint32_t page : pages_) ShowRow(page, false);
   LabelImageButtons(*tree(), geometry());
 }
 
@@ -82,6 +84,13 @@ void CUpdatePopup::OnEscape() {
 }
 
 void CUpdatePopup::SetRowVisible(uint32_t row, bool visible) {
+  // Filling the controls shows them again: a row hidden here stays hidden when the dialog is filled.
+  std::erase(hidden_, row);
+  if (!visible) hidden_.push_back(row);
+  ShowRow(row, visible);
+}
+
+void CUpdatePopup::ShowRow(uint32_t row, bool visible) {
   gui::CControlContainer* control = ControlOf(row);
   if (!control) return;
   control->widget()->SetVisible(visible);
@@ -122,6 +131,9 @@ void CUpdatePopup::CollectFields() {
 
 // The page's controls alone take the focus: the hidden pages' stay out of the chain.
 void CUpdatePopup::OnFilled() {
+  for (uint32_t p : pages_) ShowRow(p, p == page_);
+  for (uint32_t row : hidden_)
+    if (std::find(pages_.begin(), pages_.end(), row) == pages_.end()) ShowRow(row, false);
   CollectFields();
   gui::CFocusManager& focus = gui().focus();
   focus.Clear();
@@ -139,7 +151,6 @@ uint32_t CUpdatePopup::RunPage(uint32_t page, std::u16string_view title, uint32_
   focus_row_ = focus_row;
   title_ = Narrow(title);
   acted_ = kDismissed;
-  for (uint32_t p : pages_) SetRowVisible(p, p == page);
   Run();
   int answered = -1;
   for (size_t i = 0; i < fields_.size(); i++)
@@ -151,7 +162,6 @@ uint32_t CUpdatePopup::RunPage(uint32_t page, std::u16string_view title, uint32_
 void CUpdatePopup::ShowPageOnly(uint32_t page) {
   page_ = page;
   focus_row_ = 0;
-  for (uint32_t p : pages_) SetRowVisible(p, p == page);
   Show();
   gui().application().RunPaintPass();
 }

@@ -55,11 +55,14 @@ class CUpdatePopup : public frontend::CModalDialog {
  private:
   // The page's controls that take the focus, in row order: what the log numbers.
   void CollectFields();
+  void ShowRow(uint32_t row, bool visible);
   int FocusedField() const;
   void LogChanges();
   std::u16string FieldText(const frontend::GuiItemNode& field) const;
 
   std::vector<uint32_t> pages_;
+  // The rows the screen hid (other than pages).
+  std::vector<uint32_t> hidden_;
   uint32_t page_ = 0, focus_row_ = 0, acted_ = kDismissed;
   std::string title_;
   std::vector<frontend::GuiItemNode*> fields_;
