@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/hii/strings.h"
 #include "frontend/program_pictures.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_tree.h"
 #include "platform/uefi/flash_protocol.h"
@@ -22,6 +25,7 @@
 #include "tests/toolkit/fixture.h"
 #include "tests/update/fake_network.h"
 #include "tests/update/freed_memory.h"
+#include "tests/update/log_capture.h"
 #include "tests/update/program_strings.h"
 #include "tests/update/signed_image.h"
 #include "tests/update/zip_fixture.h"
@@ -29,6 +33,7 @@
 #include "update/flash_session.h"
 #include "update/internet_update.h"
 #include "update/screens/internet_update_screen.h"
+#include "update/screens/network_tables.h"
 
 namespace {
 
@@ -277,8 +282,9 @@ TEST_F(FlashPage, TheFocusedControlBelowHearsNoKey) {
   EXPECT_EQ(gui_->focus().current(), below->widget());
 }
 
-// The update-method dialog over the page: a method button arms on its first press and acts on the second;
-// pressing the other one arms that instead. Storage leaves the user on the drive list.
+// The update-method dialog over the page: a method button is pressed when it takes the focus, which arms it,
+// and acts on the second press; taking the other one arms that instead. Storage leaves the user on the drive
+// list.
 TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {
   machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
   update::FlashPageOptions options{.internet_update = true};
@@ -288,10 +294,8 @@ TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {
     page_ = std::make_unique<update::CFlashPage>(*gui_, frontend::ScreenGeometry{}, *folder_, options,
                                                  ScriptedBoxes::kServices);
     Press(efi::scan::kRight);  // arms "via Internet"
-    Enter();
-    Press(efi::scan::kLeft);  // storage: armed, then taken
-    Enter();
-    Enter();
+    Press(efi::scan::kLeft);   // arms storage again
+    Enter();                   // and takes it
     update::OfferUpdateMethods(*page_);
     page_->PaintOnly();
     SavePng("flash_page_internet");
@@ -303,6 +307,106 @@ TEST_F(FlashPage, MethodDialogActsOnTheSecondPress) {
   EXPECT_TRUE(keys_in_.queue.empty());
   EXPECT_TRUE(ScriptedBoxes::boxes.empty());  // storage needs no question
   EXPECT_TRUE(page_->drives_active());
+}
+
+// Keys that run a check of the screen when they are read: a step without a key reads as no key.
+class ProbedKeys final : public gui::IKeySource {
+ public:
+  struct Step {
+    std::optional<gui::KeyRecord> key;
+    std::function<void()> probe;
+  };
+  bool ReadKey(gui::KeyRecord& key) override {
+    if (steps.empty()) return false;
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    if (step.probe) step.probe();
+    if (!step.key) return false;
+    key = *step.key;
+    return true;
+  }
+  gui::KeyBurst burst() const override { return gui::KeyBurst::KeepQueued; }
+  std::deque<Step> steps;
+};
+
+// What is up of the update dialogs: the newest popup, when its table's root is `root`.
+frontend::GuiItemNode* DialogUp(uint32_t root) {
+  frontend::CModalDialog* popup = frontend::CModalDialog::Newest();
+  return popup && popup->tree() && popup->tree()->id == root ? popup->tree() : nullptr;
+}
+
+// The method dialog and the network dialog are popups whose controls hold the focus chain and report to the
+// item event handler: the focused button is the dialog's, a click reaches the button itself ("via Internet",
+// then Next, on the method dialog; Cancel on the connection page), and of the network dialog's five pages
+// only the connection page is on the screen.
+TEST_F(FlashPage, TheUpdateDialogsControlsTakeTheKeysAndThePointer) {
+  NetworkStackOn();
+  machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
+  gui::test::ScriptedPointer pointer;
+  ProbedKeys keys;
+  gui_->application().SetPointerProvider(&pointer);
+  gui_->application().SetKeySource(&keys);
+  struct Seen {
+    gui::CWidget* focused = nullptr;
+    gui::CWidget* expected = nullptr;
+    gui::IControlOwner* owner = nullptr;
+  } method, network;
+  int hidden_pages = 0;
+  auto look = [&](Seen& seen, frontend::GuiItemNode* tree, uint32_t focus_row) {
+    frontend::GuiItemNode* node = frontend::FindNodeById(tree, focus_row);
+    gui::CControlContainer* control = node ? node->control() : nullptr;
+    seen.focused = gui_->focus().current();
+    seen.expected = control ? control->widget() : nullptr;
+    seen.owner = control ? control->owner() : nullptr;
+  };
+  // Next of the method dialog and Cancel of the connection page share their place on the band.
+  constexpr int32_t kButtonX = 256 + 380 + 65, kButtonY = 229 + 300 + 17;
+  constexpr int32_t kInternetX = 256 + 340 + 75, kInternetY = 229 + 118 + 10 + 42;
+  std::function<void()> on_network = [&] {
+    frontend::GuiItemNode* tree = DialogUp(update::network_row::kRoot);
+    if (!tree) return keys.steps.push_back({std::nullopt, on_network});
+    look(network, tree, update::network_row::kDhcp);
+    // Only the page shown is on the screen.
+    for (uint32_t page : {update::network_row::kPppoePage, update::network_row::kFixedPage,
+                          update::network_row::kLatestPage, update::network_row::kResultPage})
+      if (frontend::GuiItemNode* node = frontend::FindNodeById(tree, page); node && node->control())
+        hidden_pages += node->control()->widget()->visible() ? 0 : 1;
+    pointer.Left(kButtonX, kButtonY);
+    pointer.Move(kButtonX, kButtonY);
+  };
+  keys.steps.push_back({std::nullopt, [&] {
+                          frontend::GuiItemNode* tree = DialogUp(update::flash_row::kMethodRoot);
+                          ASSERT_NE(tree, nullptr);
+                          look(method, tree, update::flash_row::kStorageMethod);
+                          // The internet method, clicked: it takes the focus and so is armed; Next takes it.
+                          pointer.Left(kInternetX, kInternetY);
+                          pointer.Move(kInternetX, kInternetY);
+                          pointer.Left(kButtonX, kButtonY);
+                          pointer.Move(kButtonX, kButtonY);
+                          keys.steps.push_back({std::nullopt, on_network});
+                        }});
+  test_log::Clear();
+  host::Outcome outcome = machine_.Run([&] {
+    efi::Ignore(update::ScanFileSystems(folder_->volumes));
+    page_ = std::make_unique<update::CFlashPage>(*gui_, frontend::ScreenGeometry{}, *folder_,
+                                                 update::FlashPageOptions{.internet_update = true},
+                                                 ScriptedBoxes::kServices);
+    update::OfferUpdateMethods(*page_);
+    return EFI_SUCCESS;
+  });
+  gui_->application().SetPointerProvider(nullptr);
+  gui_->application().SetKeySource(&keys_in_);
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  for (const Seen* seen : {&method, &network}) {
+    ASSERT_NE(seen->expected, nullptr);
+    EXPECT_EQ(seen->focused, seen->expected);
+    EXPECT_EQ(seen->owner, &frontend::CurrentItemEvents());
+  }
+  EXPECT_EQ(hidden_pages, 4);
+  const std::string& log = test_log::Text();
+  EXPECT_NE(log.find("dialog \"Pim Flash 3 Update\" answered 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog \"Network Connection\" answered 4"), std::string::npos) << log;
+  EXPECT_TRUE(ScriptedBoxes::boxes.empty());
 }
 
 }  // namespace
@@ -362,9 +466,9 @@ TEST_F(FlashPage, ThePppoePasswordLeavesNoCopyInFreedMemory) {
   Enter();                   // armed
   Enter();                   // and taken: the login page
   Type(u"user");
-  Enter();  // to the password
+  Press(0, u'\t');  // to the password
   Type(password);
-  Enter();  // to Back
+  Press(0, u'\t');  // to Back
   Enter();
   Press(efi::scan::kEsc);  // the connection page is left
   update::test::WatchFreedMemory(

@@ -3,9 +3,12 @@
 // features a board switches off are gone.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "frontend/tree/item_types.h"
+#include "frontend/tree/layout_table.h"
 #include "update/screens/flash_tables.h"
 #include "update/screens/network_tables.h"
 
@@ -36,6 +39,17 @@ GuiItemNode& Node(GuiItemNode* root, uint32_t id) {
 }
 
 const frontend::ScreenGeometry kScreen{};
+
+// A dialog's tree as its popup builds it: the one build rule over its table, then what the screen completes.
+std::unique_ptr<GuiItemNode> BuiltDialog(const frontend::DialogTable& table, void (*complete)(GuiItemNode&)) {
+  auto root = frontend::BuildLayoutTree(table.rows, table.sets, kScreen, table.item_type_of, nullptr);
+  if (root) complete(*root);
+  return root;
+}
+std::unique_ptr<GuiItemNode> MethodDialog(const update::FlashPageOptions& options) {
+  std::vector<frontend::LayoutRow> rows = update::UpdateMethodRows(options);
+  return BuiltDialog(update::UpdateMethodTable(rows), &update::CompleteUpdateMethodTree);
+}
 
 TEST(FlashPageTable, EveryRowIsBuiltWithItsTypeAndEvents) {
   auto root = update::BuildFlashPageTree({true, false}, true, kScreen);
@@ -107,7 +121,7 @@ TEST(FlashPageTable, SwitchedOffFeaturesLoseTheirRows) {
 
 TEST(UpdateMethodTable, TheInternetButtonGoesWithTheFeature) {
   using namespace update::flash_row;
-  auto with = update::BuildUpdateMethodTree({true, false}, kScreen);
+  auto with = MethodDialog({true, false});
   ASSERT_NE(with, nullptr);
   EXPECT_EQ(Ids(with.get()).size(), 11u);
   ExpectEverySetFound(with.get());
@@ -117,7 +131,11 @@ TEST(UpdateMethodTable, TheInternetButtonGoesWithTheFeature) {
     EXPECT_EQ(Node(with.get(), id).parent()->id, id == kMethodNext ? kMethodBox : kMethodRow) << id;
   }
   EXPECT_EQ(Node(with.get(), kInternetMethod).record->payload->handler, &update::OnInternetMethod);
-  auto without = update::BuildUpdateMethodTree({false, false}, kScreen);
+  // The item event handler hands a text button's press to its second callback: the row's handler.
+  for (uint32_t id : {kStorageMethod, kInternetMethod, kMethodNext})
+    EXPECT_EQ(Node(with.get(), id).record->payload->second, Node(with.get(), id).record->payload->handler)
+        << id;
+  auto without = MethodDialog({false, false});
   std::set<uint32_t> ids = Ids(without.get());
   EXPECT_EQ(ids.size(), 9u);
   EXPECT_EQ(ids.count(kInternetMethod) + ids.count(kMethodDivider), 0u);
@@ -125,7 +143,7 @@ TEST(UpdateMethodTable, TheInternetButtonGoesWithTheFeature) {
 
 TEST(NetworkDialogTable, FivePagesAndTheirFieldsBindToTheSettings) {
   using namespace update::network_row;
-  auto root = update::BuildNetworkDialogTree(kScreen);
+  auto root = BuiltDialog(update::NetworkDialogTable(), &update::CompleteNetworkDialogTree);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(Ids(root.get()).size(), 74u);
   ExpectEverySetFound(root.get());
@@ -153,6 +171,9 @@ TEST(NetworkDialogTable, FivePagesAndTheirFieldsBindToTheSettings) {
     EXPECT_EQ(Node(root.get(), id).parent()->id, kTypeRow) << id;
   }
   EXPECT_EQ(Node(root.get(), kLatestOk).record->payload->handler, &update::DownloadAndFlash);
+  for (uint32_t id : {kDhcp, kFixedOk, kLatestOk, kResultOk})
+    EXPECT_EQ(Node(root.get(), id).record->payload->second, Node(root.get(), id).record->payload->handler)
+        << id;
 }
 
 }  // namespace

@@ -145,9 +145,9 @@ class UpdateScenario(unittest.TestCase):
         m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
         m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
         keep_shot(m, "update_method_dialog.png")
-        for _ in range(2):
-            m.keys("ret")
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
+        # The storage button took the focus as the dialog came up, which armed it: Enter takes it.
+        m.keys("ret")
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 0')
         # Storage leaves the drive list with the keys.
         m.wait_log("PimFlash: choosing")
         m.keys("down", "ret")
@@ -350,9 +350,8 @@ class NetworkStack(UpdateScenario):
             m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
             m.keys("right")
             m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
-            for _ in range(2):
-                m.keys("ret")
-                m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+            m.keys("ret")
+            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
             m.wait_log("PimFlash: box Pim Flash 3 Update|Updating the BIOS via the Internet enables the "
                        "network-related items, then reboots the system automatically. Continue?")
             m.keys("ret")
@@ -404,19 +403,21 @@ class InternetUpdate(UpdateScenario):
         the method dialog."""
         m.wait_log("PimFlash: started", timeout=UTILITY_TIMEOUT)
         m.wait_log('PimFlash: dialog "Pim Flash 3 Update" shown')
+        # The internet button is armed as it takes the focus; Enter takes it.
         m.keys("right")
         m.wait_log('PimFlash: dialog "Pim Flash 3 Update" focus 1')
-        for _ in range(2):
-            m.keys("ret")
-            m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
+        m.keys("ret")
+        m.wait_log('PimFlash: dialog "Pim Flash 3 Update" answered 1')
         m.wait_log('PimFlash: dialog "Network Connection" shown')
         keep_shot(m, "network_connection.png")
         for button in range(1, method + 1):
             m.keys("right")
             m.wait_log(f'PimFlash: dialog "Network Connection" focus {button}')
-        for _ in range(2):
-            m.keys("ret")
-            m.wait_log(f'PimFlash: dialog "Network Connection" answered {method}')
+        # The first Enter arms the button, the second takes it.
+        m.keys("ret")
+        m.wait_log(f'PimFlash: dialog "Network Connection" pressed {method}')
+        m.keys("ret")
+        m.wait_log(f'PimFlash: dialog "Network Connection" answered {method}')
 
     def download_and_flash(self, m, on_note=None, after_note=None):
         """From the index request on: the note answered (after `on_note()`, and `after_note` then logged), the

@@ -7,6 +7,7 @@
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
 #include "update/screens/table_attributes.h"
+#include "update/screens/update_dialog.h"
 
 namespace update {
 namespace {
@@ -133,11 +134,7 @@ constexpr Sets MakeFlashSets() {
   Place(t, KeyOf(kProgressBar), 100, 640, 770, 20);
   t.Add(EndSet(KeyOf(kProgressBar)));
   Box(t, KeyOf(kExitBox), 885, 714, 120, 35, 4);
-  Place(t, KeyOf(kExit), 0, 0, 120, 35);
-  ButtonLooks(t, KeyOf(kExit));
-  t.Add(Attr(KeyOf(kExit), kFontSize, 16));
-  t.Add(AttrGuid(KeyOf(kExit), kFont, kBoardFont));
-  t.Add(EndSet(KeyOf(kExit)));
+  TextButton(t, KeyOf(kExit), 0, 0, 120, 35, 16);
   t.Add(frontend::kEndOfSets);
   return t;
 }
@@ -204,12 +201,7 @@ constexpr MethodSets MakeMethodSets() {
   MethodButton(t, KeyOf(kStorageMethod), 60, 2577, 2579, 2578);
   Picture(t, KeyOf(kMethodDivider), 255, 5, 4, 115, 768, true);
   MethodButton(t, KeyOf(kInternetMethod), 340, 2564, 2566, 2565);
-  uint32_t next = KeyOf(kMethodNext);
-  Place(t, next, 380, 300, 130, 35);
-  t.Add(Attr(next, kFontSize, 14));
-  t.Add(AttrGuid(next, kFont, kBoardFont));
-  ButtonLooks(t, next);
-  t.Add(EndSet(next));
+  TextButton(t, KeyOf(kMethodNext), 380, 300, 130, 35, 14);
   t.Add(frontend::kEndOfSets);
   return t;
 }
@@ -268,15 +260,9 @@ void SelectFlashFile(frontend::GuiItemRecord& record, const void* data) {
 void ExitButtonHandler(frontend::GuiItemRecord& record, const void* data) {
   ForwardRowEvent(record, kExit, data);
 }
-void OnStorageMethod(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kStorageMethod, data);
-}
-void OnInternetMethod(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kInternetMethod, data);
-}
-void OnMethodNext(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kMethodNext, data);
-}
+void OnStorageMethod(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void OnInternetMethod(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void OnMethodNext(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
 
 void SetRowString(frontend::TreeHost& host, frontend::GuiItemNode& root, uint32_t row,
                   std::u16string_view text) {
@@ -357,20 +343,25 @@ std::unique_ptr<frontend::GuiItemNode> BuildFlashPageTree(const FlashPageOptions
   return root;
 }
 
-std::unique_ptr<frontend::GuiItemNode> BuildUpdateMethodTree(const FlashPageOptions& options,
-                                                             const frontend::ScreenGeometry& geometry,
-                                                             void* context) {
+std::vector<LayoutRow> UpdateMethodRows(const FlashPageOptions& options) {
   std::vector<uint32_t> dropped;
   if (!options.internet_update) dropped.insert(dropped.end(), {kMethodDivider, kInternetMethod});
-  std::vector<LayoutRow> rows = KeptRows(kMethodRows, dropped);
-  auto root = frontend::BuildLayoutTree(rows, kMethodSets.sets(), geometry, &MethodItemType, context);
-  if (!root) return nullptr;
-  ShowRowStrings(*root);
-  frontend::ForEachNode(root.get(), [](frontend::GuiItemNode& node) {
+  return KeptRows(kMethodRows, dropped);
+}
+
+frontend::DialogTable UpdateMethodTable(std::span<const LayoutRow> rows) {
+  return {rows, kMethodSets.sets(), &MethodItemType};
+}
+
+void CompleteUpdateMethodTree(frontend::GuiItemNode& root) {
+  ShowRowStrings(root);
+  frontend::ForEachNode(&root, [](frontend::GuiItemNode& node) {
     node.value_kind = uint32_t(gui::ValueKind::OneOf);
     if (node.id == kMethodRoot) node.has_callback = true;
+    // The item event handler hands a text button's press to its second callback: the row's handler.
+    if (node.record->item_type == frontend::item_type::kTextButton)
+      node.record->payload->second = node.record->payload->handler;
   });
-  return root;
 }
 
 }  // namespace update

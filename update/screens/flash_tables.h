@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/geometry.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/tree/item_tree.h"
 #include "frontend/tree/layout_table.h"
 #include "frontend/tree/widget_factory.h"
@@ -85,8 +86,11 @@ void ShowRowStrings(frontend::GuiItemNode& root);
 std::unique_ptr<frontend::GuiItemNode> BuildFlashPageTree(const FlashPageOptions& options, bool have_volumes,
                                                           const frontend::ScreenGeometry& geometry,
                                                           void* context = nullptr);
-std::unique_ptr<frontend::GuiItemNode> BuildUpdateMethodTree(const FlashPageOptions& options,
-                                                             const frontend::ScreenGeometry& geometry,
-                                                             void* context = nullptr);
+// The update-method dialog's rows (less the internet button and its divider when the board has no internet
+// update), the dialog's table over them, and what the build rule leaves to the screen: item texts, value
+// kinds and the buttons' presses. The dialog (a popup of the front end) builds its tree from these.
+std::vector<frontend::LayoutRow> UpdateMethodRows(const FlashPageOptions& options);
+frontend::DialogTable UpdateMethodTable(std::span<const frontend::LayoutRow> rows);
+void CompleteUpdateMethodTree(frontend::GuiItemNode& root);
 
 }  // namespace update

@@ -1,5 +1,8 @@
 #include "update/screens/internet_update_screen.h"
 
+#include <utility>
+#include "frontend/tree/item_model.h"
+#include "gui/controls/entry/edit_box_container.h"
 #include "update/internet_update.h"
 #include "update/screens/network_tables.h"
 #include "update/screens/update_dialog.h"
@@ -8,20 +11,20 @@
 namespace update {
 namespace {
 
-constexpr uint16_t kFirstOctetMax = 223, kOctetMax = 255;
-constexpr size_t kOctetsPerLine = 4;
+constexpr size_t kShownTextChars = 256;
 
 // The front end's progress box for the download. When the download ends, the dialog that asked for it goes
 // too: the image's boxes and the flash's progress bar belong to the flash page.
 class CProgressBox final : public DownloadProgressSink {
  public:
-  CProgressBox(const UpdateDialogServices& dialogs, CDialogTree& asking)
+  CProgressBox(const UpdateDialogServices& dialogs, CUpdatePopup& asking)
       : dialogs_(dialogs), asking_(asking) {}
   void Open() override { Call(kOpen, 0); }
   void Percent(uint64_t percent) override { Call(kUpdate, percent); }
   void Close() override {
     Call(kClose, 0);
     asking_.Hide();
+    asking_.gui().application().RunPaintPass();
   }
 
  private:
@@ -30,24 +33,101 @@ class CProgressBox final : public DownloadProgressSink {
     efi::Ignore(dialogs_.progress_box(state, title_.c_str(), message_.c_str(), percent, &box_));
   }
   const UpdateDialogServices& dialogs_;
-  CDialogTree& asking_;
+  CUpdatePopup& asking_;
   std::u16string title_ = UpdateText(StringId::DownloadProgressTitle);
   std::u16string message_ = UpdateText(StringId::DownloadProgressMessage);
   void* box_ = nullptr;
 };
 
-class InternetDialogs {
+// A connection button (or a method button) arms on its first press and acts on the second press of the same
+// button, or on Next while armed; pressing another one arms that one instead.
+struct ArmedChoice {
+  uint32_t armed = 0;
+  // The row that acts now, or 0 when the press only armed (or Next found nothing armed).
+  uint32_t Press(uint32_t row, uint32_t next) {
+    if (row == next) return std::exchange(armed, 0);
+    if (armed == row) return std::exchange(armed, 0);
+    armed = row;
+    return 0;
+  }
+};
+
+// The rows of a table, kept while the dialog built from them lives.
+struct KeptTableRows {
+  std::vector<frontend::LayoutRow> kept_rows;
+};
+
+frontend::DialogContext ContextOf(CFlashPage& page) { return {&page.gui(), page.geometry()}; }
+
+// The update-method dialog: "via Storage Devices(s)" and "via Internet" act on their second press (a
+// method button is pressed when it takes the focus), Next on what is armed.
+class CMethodDialog final : private KeptTableRows, public CUpdatePopup {
  public:
-  explicit InternetDialogs(CFlashPage& page)
-      : page_(page),
-        net_(TheInternetUpdate()),
-        tree_(page.gui(), page.geometry(), &BuildNetworkDialogTree, kPages) {}
-  void Run();
+  explicit CMethodDialog(CFlashPage& page)
+      : KeptTableRows{UpdateMethodRows({.internet_update = true})},
+        CUpdatePopup(ContextOf(page), UpdateMethodTable(kept_rows), &CompleteUpdateMethodTree, kPages) {}
+  uint32_t Run(uint32_t focus_row) {
+    return RunPage(flash_row::kMethodBox, UpdateText(StringId::UpdateMethodTitle), focus_row);
+  }
+  void Disarm() { choice_.armed = 0; }
+
+ private:
+  static constexpr uint32_t kPages[] = {flash_row::kMethodBox};
+  void OnPressed(uint32_t row) override {
+    if (uint32_t acting = choice_.Press(row, flash_row::kMethodNext)) Act(acting);
+  }
+  ArmedChoice choice_;
+};
+
+// The "Network Connection" dialog: five pages of one table, one shown at a time.
+class CNetworkDialog final : public CUpdatePopup {
+ public:
+  explicit CNetworkDialog(CFlashPage& page)
+      : CUpdatePopup(ContextOf(page), NetworkDialogTable(), &CompleteNetworkDialogTree, kPages) {
+    frontend::DialogValues& values = frontend::CurrentDialogValues();
+    values.network_text_max[0] = values.network_text_max[1] = uint16_t(kShownTextChars);
+    // The password box commits what was typed on Enter, as the account box does.
+    if (frontend::GuiItemNode* node = Node(network_row::kPassword))
+      if (node->control())
+        static_cast<gui::CEditBoxContainer*>(node->control())
+            ->SetOwnerItemType(gui::CEditBoxContainer::kNetworkPasswordItem);
+  }
+  void ClearChoice() { choice_.armed = 0; }
 
  private:
   static constexpr uint32_t kPages[] = {network_row::kTypePage, network_row::kPppoePage,
                                         network_row::kFixedPage, network_row::kLatestPage,
                                         network_row::kResultPage};
+  void OnPressed(uint32_t row) override {
+    using namespace network_row;
+    switch (row) {
+      case kDhcp:
+      case kPppoe:
+      case kFixedIp:
+      case kTypeNext:
+        if (uint32_t acting = choice_.Press(row, kTypeNext)) Act(acting);
+        return;
+      case kPppoeOk:
+        // OK commits what was typed into the boxes, so that it reaches the settings.
+        Commit(kAccount);
+        Commit(kPassword);
+        return Act(row);
+      case kFixedOk:
+        for (uint32_t i = 0; i < kFixedOctets; i++) Commit(OctetRow(i));
+        return Act(row);
+      default:
+        return Act(row);
+    }
+  }
+  ArmedChoice choice_;
+};
+
+class InternetDialogs {
+ public:
+  explicit InternetDialogs(CFlashPage& page) : page_(page), net_(TheInternetUpdate()), dialog_(page) {}
+  void Run();
+
+ private:
   // The address pages: true when OK was pressed.
   ConnectionType ChooseConnection();
   bool AskLogin();
@@ -58,19 +138,26 @@ class InternetDialogs {
 
   CFlashPage& page_;
   InternetUpdate& net_;
-  CDialogTree tree_;
+  CNetworkDialog dialog_;
   bool done_ = false;
 };
-
-// The method dialog is shown only while the board offers the internet update.
-std::unique_ptr<frontend::GuiItemNode> BuildMethodTree(const frontend::ScreenGeometry& geometry,
-                                                       void* context) {
-  return BuildUpdateMethodTree({.internet_update = true}, geometry, context);
-}
 
 InternetSettings& Settings() {
   static InternetSettings settings;
   return settings;
+}
+
+// Clears a text's whole buffer, not only its characters, before the text is given up.
+void Wipe(std::u16string& text) {
+  volatile char16_t* chars = text.data();
+  for (size_t i = 0; i < text.capacity(); i++) chars[i] = 0;
+  text.clear();
+}
+
+void StoreText(const std::u16string& from, char16_t* to) {
+  size_t i = 0;
+  for (; i < from.size() && i + 1 < kLoginBufferChars; i++) to[i] = from[i];
+  to[i] = 0;
 }
 
 void InternetDialogs::Run() {
@@ -92,76 +179,48 @@ void InternetDialogs::Run() {
   }
 }
 
-// The connection-type page. A connection button arms on its first press and acts on the second, or on Next
-// while armed; the page stays up between the presses.
+// The connection-type page, its choice cleared each time it is shown.
 ConnectionType InternetDialogs::ChooseConnection() {
   using namespace network_row;
-  CUpdateDialog dialog(tree_, kTypePage, UpdateText(StringId::NetworkConnectionTitle),
-                       {{FieldKind::Button, kDhcp},
-                        {FieldKind::Button, kPppoe},
-                        {FieldKind::Button, kFixedIp},
-                        {FieldKind::Button, kTypeNext},
-                        {FieldKind::Button, kTypeCancel}});
-  constexpr int kNextButton = 3, kCancelButton = 4;
-  ConnectionType armed = ConnectionType::None;
-  for (;;) {
-    int pressed = dialog.Run();
-    if (pressed == CUpdateDialog::kDismissed || pressed == kCancelButton) return ConnectionType::None;
-    ConnectionType chosen = pressed == kNextButton ? armed : ConnectionType(pressed + 1);
-    if (chosen == ConnectionType::None) continue;
-    if (pressed != kNextButton && armed != chosen) {
-      armed = chosen;
-      continue;
-    }
-    return chosen;
+  dialog_.ClearChoice();
+  switch (dialog_.RunPage(kTypePage, UpdateText(StringId::NetworkConnectionTitle), kDhcp)) {
+    case kDhcp:
+      return ConnectionType::Dhcp;
+    case kPppoe:
+      return ConnectionType::Pppoe;
+    case kFixedIp:
+      return ConnectionType::FixedIp;
+    default:
+      return ConnectionType::None;
   }
 }
 
 bool InternetDialogs::AskLogin() {
   using namespace network_row;
-  CUpdateDialog dialog(tree_, kPppoePage, UpdateText(StringId::PppoeTitle),
-                       {{FieldKind::Text, kAccount},
-                        {FieldKind::Secret, kPassword},
-                        {FieldKind::Button, kPppoeBack},
-                        {FieldKind::Button, kPppoeOk}});
-  dialog.SetValue(0, Settings().account);
-  constexpr int kOkButton = 3;
-  if (dialog.Run() != kOkButton) return false;
+  frontend::DialogValues& values = frontend::CurrentDialogValues();
   InternetSettings& s = Settings();
-  auto store = [](const std::u16string& from, char16_t* to) {
-    size_t i = 0;
-    for (; i < from.size() && i + 1 < kLoginBufferChars; i++) to[i] = from[i];
-    to[i] = 0;
-  };
-  store(dialog.value(0), s.account);
-  store(dialog.value(1), s.password);
-  return true;
+  values.network_text[0] = s.account;
+  Wipe(values.network_text[1]);
+  dialog_.ShowValues();
+  bool ok = dialog_.RunPage(kPppoePage, UpdateText(StringId::PppoeTitle), kAccount) == kPppoeOk;
+  if (ok) {
+    StoreText(values.network_text[0], s.account);
+    StoreText(values.network_text[1], s.password);
+  }
+  // The password stays in the settings alone.
+  Wipe(values.network_text[1]);
+  dialog_.ShowValues();
+  return ok;
 }
 
 bool InternetDialogs::AskAddresses() {
   using namespace network_row;
-  std::vector<DialogField> fields;
-  for (uint32_t i = 0; i < kFixedOctets; i++) {
-    // The first octet of the address, the gateway and the DNS server names no broadcast or multicast net.
-    uint16_t max = i % kOctetsPerLine == 0 && i / kOctetsPerLine != 1 ? kFirstOctetMax : kOctetMax;
-    fields.push_back({FieldKind::Octet, OctetRow(i), max});
-  }
-  fields.push_back({FieldKind::Button, kFixedBack});
-  fields.push_back({FieldKind::Button, kFixedOk});
-  CUpdateDialog dialog(tree_, kFixedPage, UpdateText(StringId::FixedIpTitle), std::move(fields));
+  frontend::DialogValues& values = frontend::CurrentDialogValues();
   InternetSettings& s = Settings();
-  for (size_t i = 0; i < kFixedOctets; i++) {
-    std::u16string text;
-    for (char c : std::to_string(s.octets[i])) text.push_back(char16_t(c));
-    dialog.SetValue(i, text);
-  }
-  constexpr int kOkButton = int(kFixedOctets) + 1;
-  if (dialog.Run() != kOkButton) return false;
-  for (size_t i = 0; i < kFixedOctets; i++) {
-    uint16_t value = 0;
-    for (char16_t c : dialog.value(i)) value = uint16_t(value * 10 + (c - u'0'));
-    s.octets[i] = value;
-  }
+  for (size_t i = 0; i < kFixedOctets; i++) values.network_address[i] = s.octets[i];
+  dialog_.ShowValues();
+  if (dialog_.RunPage(kFixedPage, UpdateText(StringId::FixedIpTitle), OctetRow(0)) != kFixedOk) return false;
+  for (size_t i = 0; i < kFixedOctets; i++) s.octets[i] = values.network_address[i];
   return true;
 }
 
@@ -178,19 +237,18 @@ void InternetDialogs::Connected() {
 
 void InternetDialogs::OfferLatest() {
   using namespace network_row;
-  tree_.SetRowText(kLatestName, net_.latest_name());
-  tree_.SetRowVisible(kDownloading, false);
-  CUpdateDialog dialog(tree_, kLatestPage, UpdateText(StringId::NoteTitle),
-                       {{FieldKind::Button, kLatestOk}, {FieldKind::Button, kLatestCancel}});
-  if (dialog.Run() != 0) {
+  dialog_.SetRowText(kLatestName, net_.latest_name());
+  dialog_.SetRowVisible(kDownloading, false);
+  if (dialog_.RunPage(kLatestPage, UpdateText(StringId::NoteTitle), kLatestOk) != kLatestOk) {
     done_ = true;
     return;
   }
-  tree_.SetRowVisible(kDownloading, true);
-  dialog.PaintOnly();
-  CProgressBox progress(page_.dialogs(), tree_);
+  dialog_.SetRowVisible(kDownloading, true);
+  dialog_.ShowPageOnly(kLatestPage);
+  CProgressBox progress(page_.dialogs(), dialog_);
   NetworkResult result;
   bool ran = net_.DownloadAndFlash(page_, progress, &result);
+  dialog_.Hide();
   done_ = true;
   if (!ran) {
     page_.SetInternetCaption(UpdateText(StringId::InternetOffline));
@@ -202,10 +260,9 @@ void InternetDialogs::ShowResult(NetworkResult kind) {
   using namespace network_row;
   NetworkResultTexts texts = ResultTexts(kind);
   std::u16string first = UpdateText(texts.first);
-  tree_.SetRowText(kResultFirst, first);
-  tree_.SetRowText(kResultSecond, UpdateText(texts.second));
-  CUpdateDialog dialog(tree_, kResultPage, first, {{FieldKind::Button, kResultOk}});
-  (void)dialog.Run();
+  dialog_.SetRowText(kResultFirst, first);
+  dialog_.SetRowText(kResultSecond, UpdateText(texts.second));
+  (void)dialog_.RunPage(kResultPage, first, kResultOk);
   done_ = true;
 }
 
@@ -218,34 +275,16 @@ void StartInternetUpdate(CFlashPage& page) {
 
 void OfferUpdateMethods(CFlashPage& page) {
   using namespace flash_row;
-  enum Method { kNone, kStorage, kInternet };
-  constexpr int kNextButton = 2;
-  constexpr uint32_t kMethodPages[] = {kMethodBox};
-  Method armed = kNone;
+  CMethodDialog dialog(page);
+  uint32_t focus = 0;
   for (;;) {
-    Method chosen = kNone;
-    {
-      CDialogTree tree(page.gui(), page.geometry(), &BuildMethodTree, kMethodPages);
-      CUpdateDialog dialog(tree, kMethodBox, UpdateText(StringId::UpdateMethodTitle),
-                           {{FieldKind::Button, kStorageMethod},
-                            {FieldKind::Button, kInternetMethod},
-                            {FieldKind::Button, kMethodNext}});
-      // Each method button arms on its first press and acts on the second, or on Next once armed.
-      while (chosen == kNone) {
-        int pressed = dialog.Run();
-        if (pressed == CUpdateDialog::kDismissed) return;
-        Method pick = pressed == kNextButton ? armed : Method(pressed + 1);
-        if (pick == kNone) continue;
-        if (pressed != kNextButton && armed != pick) {
-          armed = pick;
-          continue;
-        }
-        chosen = pick;
-      }
-    }
-    if (chosen == kStorage) return page.FocusDrives();
+    uint32_t chosen = dialog.Run(focus);
+    if (chosen == CUpdatePopup::kDismissed) return;
+    if (chosen == kStorageMethod) return page.FocusDrives();
     if (EnsureNetworkStack(page)) return InternetDialogs(page).Run();
-    armed = kNone;
+    // Declined: the dialog comes back with the internet button taking the focus, which arms it again.
+    dialog.Disarm();
+    focus = kInternetMethod;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "frontend/tree/layout_table.h"
 #include "update/screens/flash_tables.h"
 #include "update/screens/table_attributes.h"
+#include "update/screens/update_dialog.h"
 
 namespace update {
 namespace {
@@ -152,12 +153,7 @@ constexpr void PageFrame(Sets& t, uint32_t page, uint32_t title, uint32_t prompt
 
 // A bottom button.
 constexpr void Button(Sets& t, uint32_t row, uint32_t x) {
-  uint32_t key = KeyOf(row);
-  Place(t, key, x, kBottomY, kBottomWidth, kBottomHeight);
-  t.Add(Attr(key, kFontSize, kFieldSize));
-  t.Add(AttrGuid(key, kFont, kBoardFont));
-  ButtonLooks(t, key);
-  t.Add(EndSet(key));
+  TextButton(t, KeyOf(row), x, kBottomY, kBottomWidth, kBottomHeight, kFieldSize);
 }
 
 // An entry box: white text on a dark field.
@@ -282,40 +278,22 @@ uint32_t NetworkItemType(uint32_t row) {
 
 }  // namespace
 
-void OnDhcpButton(frontend::GuiItemRecord& record, const void* data) { ForwardRowEvent(record, kDhcp, data); }
-void OnPppoeButton(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kPppoe, data);
-}
-void OnFixedIpButton(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kFixedIp, data);
-}
-void OnConnectionNext(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kTypeNext, data);
-}
-void OnNetworkCancel(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kTypeCancel, data);
-}
-void OnAddressPageBack(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kPppoeBack, data);
-}
-void OnAddressPageOk(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kPppoeOk, data);
-}
-void DownloadAndFlash(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kLatestOk, data);
-}
-void OnResultOk(frontend::GuiItemRecord& record, const void* data) {
-  ForwardRowEvent(record, kResultOk, data);
-}
+void OnDhcpButton(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void OnPppoeButton(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void OnFixedIpButton(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void OnConnectionNext(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void OnNetworkCancel(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void OnAddressPageBack(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void OnAddressPageOk(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void DownloadAndFlash(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
+void OnResultOk(frontend::GuiItemRecord& record, const void*) { CUpdatePopup::Pressed(record); }
 
-std::unique_ptr<frontend::GuiItemNode> BuildNetworkDialogTree(const frontend::ScreenGeometry& geometry,
-                                                              void* context) {
-  auto root =
-      frontend::BuildLayoutTree(kNetworkRows, kNetworkSets.sets(), geometry, &NetworkItemType, context);
-  if (!root) return nullptr;
-  ShowRowStrings(*root);
+frontend::DialogTable NetworkDialogTable() { return {kNetworkRows, kNetworkSets.sets(), &NetworkItemType}; }
+
+void CompleteNetworkDialogTree(frontend::GuiItemNode& root) {
+  ShowRowStrings(root);
   // Only the entry boxes take a range: the login's texts by length, the octets by their item types.
-  frontend::ForEachNode(root.get(), [](frontend::GuiItemNode& node) {
+  frontend::ForEachNode(&root, [](frontend::GuiItemNode& node) {
     uint32_t type = node.record->item_type;
     if (type == frontend::item_type::kNetworkText || type == frontend::item_type::kNetworkTextToo) {
       node.value_kind = uint32_t(gui::ValueKind::TextLength);
@@ -327,8 +305,10 @@ std::unique_ptr<frontend::GuiItemNode> BuildNetworkDialogTree(const frontend::Sc
     } else {
       node.value_kind = 0;
     }
+    // The item event handler hands a text button's press to its second callback: the row's handler.
+    if (type == frontend::item_type::kTextButton)
+      node.record->payload->second = node.record->payload->handler;
   });
-  return root;
 }
 
 }  // namespace update

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "frontend/geometry.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/tree/item_tree.h"
 
 namespace update {
@@ -49,7 +50,9 @@ void OnAddressPageOk(frontend::GuiItemRecord& record, const void* data);
 void DownloadAndFlash(frontend::GuiItemRecord& record, const void* data);
 void OnResultOk(frontend::GuiItemRecord& record, const void* data);
 
-std::unique_ptr<frontend::GuiItemNode> BuildNetworkDialogTree(const frontend::ScreenGeometry& geometry,
-                                                              void* context = nullptr);
+// The dialog's table, and what the build rule leaves to the screen: item texts, the entry boxes' value kinds
+// and the buttons' presses. The dialog (a popup of the front end) builds its tree from these.
+frontend::DialogTable NetworkDialogTable();
+void CompleteNetworkDialogTree(frontend::GuiItemNode& root);
 
 }  // namespace update

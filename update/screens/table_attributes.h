@@ -102,10 +102,12 @@ constexpr void PlainLooks(frontend::SetTable<N>& t, uint32_t key) {
   t.Add(frontend::AttrGuid(key, kFont, kSmallFont));
   for (uint32_t code : {kLabelLeft, kFill, kBorder, kShadow}) t.Add(frontend::Attr(key, code, 0));
 }
-// The looks of a framed text button: the front end's one button look (the set goes on).
+// A framed text button at text size `size`: the popups' one button set, ended.
 template <size_t N>
-constexpr void ButtonLooks(frontend::SetTable<N>& t, uint32_t key) {
-  t.Add(frontend::style::ButtonLook(key));
+constexpr void TextButton(frontend::SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t width,
+                          uint32_t height, uint32_t size) {
+  t.Add(frontend::style::ButtonSet(key, int32_t(x), int32_t(y), int32_t(width), int32_t(height),
+                                   int32_t(size)));
 }
 
 }  // namespace update::table_attribute

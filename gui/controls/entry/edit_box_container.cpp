@@ -117,8 +117,13 @@ void CEditBoxContainer::ShowBuffer() {
 }
 
 void CEditBoxContainer::ReplaceBuffer(const std::u16string& text) {
-  if (buffer_) Wipe(*buffer_);
-  buffer_ = text.substr(0, max_length_);
+  if (buffer_)
+    Wipe(*buffer_);
+  else
+    buffer_.emplace();
+  // A password's buffer has all its room from the start: typing never moves it and leaves a copy behind.
+  if (IsPassword()) buffer_->reserve(max_length_);
+  buffer_->assign(text, 0, max_length_);
 }
 
 void CEditBoxContainer::RestoreCommitted() {
