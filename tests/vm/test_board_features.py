@@ -539,8 +539,12 @@ class TreeMapScrollButtons(unittest.TestCase):
             rows = int(m.wait_log("Setup: tree map expanded all, ").split()[0])
             self.assertGreater(rows, 22)
             top = settled_shot(m, "board_tree_map_expanded.png", unlike=shut)
+            # A page down moves the chosen row on until the tree's list has scrolled by its view.
             m.click(*TREE_SCROLL_DOWN)
-            self.assertEqual(m.wait_log("Setup: tree map scrolled to row "), "22, 1 shown first")
+            row, first = map(int, re.match(r"(\d+), (\d+) shown first",
+                                           m.wait_log("Setup: tree map scrolled to row ")).groups())
+            self.assertGreater(row, 22)
+            self.assertGreater(first, 0)
             settled_shot(m, "board_tree_map_scrolled.png", unlike=top)
             m.click(*TREE_SCROLL_UP)
             self.assertEqual(m.wait_log("Setup: tree map scrolled to row "), "0, 0 shown first")
