@@ -604,12 +604,18 @@ void CTreeMapPage::ScrollTree(int32_t pages) {
   GuiItemNode* page = ShownTreePage();
   gui::CControlContainer* list = page ? page->control() : nullptr;
   if (!list) return;
-  // The tree's list hands the page key to the item on the path to the chosen one: the focus moves item by
-  // item until the list has scrolled by its view.
+  // The tree's list hands the page key down its focus delegates to the item on the path's end: the focus
+  // moves item by item until the list has scrolled by its view. The items must be in the focus chain for
+  // that, which a rebuild elsewhere may have emptied.
+  for (const TreeRow& row : tree_)
+    if (gui::CControlContainer* item = row.node->control()) item->RegisterFocus();
   gui::CWidget* delegate = list->widget()->FocusDelegate();
+  while (delegate && delegate->FocusDelegate() && delegate->FocusDelegate() != delegate)
+    delegate = delegate->FocusDelegate();
   gui::CContainer* target = delegate ? delegate->container() : nullptr;
   if (!target || !target->IsKind(gui::CTreeNodeContainer::kKind)) target = TreeControl(tree_row_);
   if (!target) return;
+  gui::CRefPtr<gui::CWidget> hold(target->widget());
   for (int32_t i = 0; i < (pages < 0 ? -pages : pages); i++)
     target->OnKey(pages < 0 ? gui::action::kPageUp : gui::action::kPageDown);
   // The item reached is the chosen one; the keyboard focus goes back to the page.

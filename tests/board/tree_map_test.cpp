@@ -315,4 +315,28 @@ TEST_F(TreeMapPage, ScrollButtonsPageThroughALongTree) {
   display_.SavePng("board/tree_map_scrolled.png");
 }
 
+// Folded open, the questions under a link page like any: the scroll button moves the chosen row down them.
+TEST_F(TreeMapPage, ScrollButtonsPageThroughAnExpandedLink) {
+  std::vector<board_test::FakeControl> many(40, {ControlType::OneOf, 11});
+  page_.reset();
+  pages_.reset();
+  pages_.emplace(std::vector<board_test::FakePage>{{10001, 0, {}},
+                                                   {10004, 0, {{ControlType::Ref, 12, 2}}},
+                                                   {10020, 1, many, 0, engine::page_flag::kNotTopLevel}},
+                 std::vector<efi::Guid>{kBoardFormset});
+  page_ = std::make_unique<Page>(*context_, frontend::MakeGeometry(1024, 768));
+  page_->Show();
+  context_->application().RunPass(gui::LoopKind::Main);
+  page_->PressButton(Page::Button::kExpandAll);
+  context_->application().RunPass(gui::LoopKind::Main);
+  ASSERT_EQ(page_->tree_row_count(), 41u);
+  // A page rebuilt under the tree map empties the focus chain: the tree's items still move.
+  context_->focus().Clear();
+  page_->PressButton(Page::Button::kScrollDown);
+  EXPECT_GT(page_->tree_row(), 22u);
+  EXPECT_GT(page_->first_tree_row(), 0u);
+  page_->PressButton(Page::Button::kScrollUp);
+  EXPECT_EQ(page_->tree_row(), 0u);
+}
+
 }  // namespace
