@@ -352,6 +352,12 @@ void CTreeMapPage::ComputeVisible() {
     const TreeRow& row = tree_[i];
     if (row.depth > hide_below) continue;
     hide_below = UINT32_MAX;
+    // A question its conditions hide shows nowhere, nor does what lies under it.
+    auto* item = static_cast<gui::CTreeNodeContainer*>(row.node->control());
+    if (item && item->hidden()) {
+      hide_below = row.depth;
+      continue;
+    }
     visible_.push_back(i);
     if (!RowOpen(row)) hide_below = row.depth;
   }
