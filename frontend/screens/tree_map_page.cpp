@@ -535,8 +535,15 @@ bool CTreeMapPage::OnAction(gui::ActionCode action) {
     case gui::action::kSpace:
       if (column_ == Column::kTree) ToggleRow();
       break;
-    default:
-      return false;
+    default: {
+      // F4 and Delete are the chosen favourite's own keys (it opens, or leaves the list).
+      GuiItemNode* favorite = column_ == Column::kFavorites ? FavoriteNode(favorite_row_) : nullptr;
+      gui::CControlContainer* item = favorite ? favorite->control() : nullptr;
+      if (!item) return false;
+      // Delete takes the item off its list while it answers: it is held until it has.
+      gui::CRefPtr<gui::CWidget> hold(item->widget());
+      return item->OnKey(action);
+    }
   }
   return true;
 }

@@ -317,7 +317,7 @@ TEST_F(TreeMapPage, ScrollButtonsPageThroughALongTree) {
 
 // Folded open, the questions under a link page like any: the scroll button moves the chosen row down them.
 TEST_F(TreeMapPage, ScrollButtonsPageThroughAnExpandedLink) {
-  std::vector<board_test::FakeControl> many(22, {ControlType::OneOf, 11});
+  std::vector<board_test::FakeControl> many(40, {ControlType::OneOf, 11});
   page_.reset();
   pages_.reset();
   pages_.emplace(std::vector<board_test::FakePage>{{10001, 0, {}},
@@ -329,7 +329,7 @@ TEST_F(TreeMapPage, ScrollButtonsPageThroughAnExpandedLink) {
   context_->application().RunPass(gui::LoopKind::Main);
   page_->PressButton(Page::Button::kExpandAll);
   context_->application().RunPass(gui::LoopKind::Main);
-  ASSERT_EQ(page_->tree_row_count(), 23u);
+  ASSERT_EQ(page_->tree_row_count(), 41u);
   // A page rebuilt under the tree map empties the focus chain: the tree's items still move.
   context_->focus().Clear();
   page_->PressButton(Page::Button::kScrollDown);
