@@ -77,7 +77,8 @@ bool FavoriteList::Load() {
   if (platform::Runtime().GetVariable(kMyFavoriteName, &kMyFavoriteGuid, nullptr, &size, nullptr) !=
       EFI_BUFFER_TOO_SMALL)
     return false;
-  if (size % sizeof(FavoriteEntry) || size > kMaxFavorites * sizeof(FavoriteEntry)) return false;
+  // The list is its whole entries: bytes past the last one are not read.
+  if (size > (kMaxFavorites + 1) * sizeof(FavoriteEntry) - 1) return false;
   size_t count = size_t(size) / sizeof(FavoriteEntry);
   engine::PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(engine::PoolAlloc(size_t(size))));
   uint64_t read = size;

@@ -36,7 +36,7 @@ struct Walk {
       auto type = ControlType(c->control_type & engine::forms::kControlTypeMask);
       if (type == ControlType::Subtitle || type == ControlType::Text || type == ControlType(2)) continue;
       if (!PromptOf(*c)) continue;
-      TreeMapEntry entry{c, uint32_t(depth - 1), type == ControlType::Ref, false};
+      TreeMapEntry entry{c, uint32_t(depth - 1), type == ControlType::Ref, false, page_index, i};
       const engine::forms::ParsedPage* target = entry.expandable ? engine::forms::Page(c->ref_page) : nullptr;
       uint16_t target_form = target ? target->record.form_id : 0;
       bool follow = target && c->ref_page != page_index && !OnPath(c->ref_page) && target_form &&

@@ -17,6 +17,8 @@ struct TreeMapEntry {
   uint32_t depth;     // 0 for the tab form's own questions
   bool expandable;    // a link (drawn with the expand look)
   bool has_children;  // its target was expanded under it
+  uint32_t page;      // the page the question is on, and its place in that page's list
+  uint32_t position;
 };
 
 // Called for each question in tree order; returning false stops the walk.

@@ -1,5 +1,7 @@
 #include "frontend/screens/tree_map_page.h"
 
+#include <cstring>
+
 #include "engine/core/debug_print.h"
 #include "engine/forms/forms.h"
 #include "frontend/board/favorites.h"
@@ -15,43 +17,34 @@
 #include "frontend/tree/item_types.h"
 #include "frontend/tree/layout_table.h"
 #include "frontend/tree/widget_factory.h"
-#include "gui/controls/entry/push_button_container.h"
+
 #include "gui/controls/owner_events.h"
+#include "gui/toolkit/containers/tree_node_container.h"
+#include "gui/toolkit/containers/vertical_list_container.h"
 #include "gui/toolkit/control/value_types.h"
-#include "gui/toolkit/text/text_label.h"
 #include "resources/string_ids.h"
 
 namespace frontend {
 namespace {
 
-std::u16string Text(StringId id) { return OwnText(uint16_t(id)); }
-
 namespace colour {
-inline constexpr uint32_t kBackdrop = 0xFF111214, kBand = 0xFF2B2C2D, kPanel = 0xFF1B1C1E, kText = 0xFFFFFFFF,
-                          kAccent = 0xFF1CECFE, kChosen = 0x551CECFE, kChosenElsewhere = 0x331CECFE,
-                          kNote = 0xFFB5B5B6;
+inline constexpr uint32_t kBackdrop = 0xFF111214, kChosen = 0x551CECFE, kChosenElsewhere = 0x331CECFE;
 }
 
-// Design coordinates on the 1024 x 768 screen.
-struct Box {
-  int32_t x, y, w, h;
-};
-constexpr Box kTabsBox{15, 108, 127, 550}, kTreeBox{143, 108, 469, 516}, kTreeBar{143, 626, 469, 31},
-    kFavoritesBox{624, 108, 382, 357}, kNoteBox{624, 470, 382, 150}, kButtonBar{623, 624, 384, 34};
-constexpr int32_t kRowHeight = 23, kTitleY = 76, kTitleHeight = 28;
-constexpr int32_t kButtonWidth = 126, kButtonGap = 3, kButtonTextSize = 14, kTwoLineButtonText = 12;
-// The tree bar's picture buttons, in the order of the page's buttons, by their rows.
-constexpr uint32_t kBarRows[] = {tree_map_table::kScrollUp, tree_map_table::kScrollDown,
-                                 tree_map_table::kExpandAll};
+// The page's buttons, in the order of Button, by their rows.
+constexpr uint32_t kButtonRows[] = {tree_map_table::kScrollUp,  tree_map_table::kScrollDown,
+                                    tree_map_table::kExpandAll, tree_map_table::kRecoverDefault,
+                                    tree_map_table::kDeleteAll, tree_map_table::kExit};
+static_assert(std::size(kButtonRows) == CTreeMapPage::kButtonCount);
+// A page of the tree's rows for the keys of the tab and button columns (the tree's own page keys scroll
+// its list by its view).
+constexpr int32_t kRowsPerPage = 22;
+// What a tree item reports when it is activated for its help rather than for My Favorite.
+constexpr uint32_t kHelpReport = 3;
 
 constexpr uint16_t kBoardRootForm = 10001, kNeverBuiltForm = 10005, kMyFavoriteForm = 10003;
 constexpr uint32_t kHiddenPageFlag = 0x01;
 constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
-
-// Expanded and folded marks in front of a link, in characters that the program's font has.
-constexpr char16_t kOpenMark[] = u"- ", kShutMark[] = u"+ ", kLeafMark[] = u"  ";
-
-size_t SlotsIn(const Box& box) { return size_t(box.h / kRowHeight); }
 
 void OnTreeMapTab(GuiItemRecord& record, const void*) {
   const FormLinkPayload* link = PayloadOf<FormLinkPayload>(record);
@@ -92,87 +85,27 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
   root->SetBackground(colour::kBackdrop);
   root->SetVisible(false);
-  auto place = [&](gui::CWidget* w, const Box& b) {
-    w->SetPosition(geometry_.X(b.x), geometry_.Y(b.y));
-    w->SetSize(geometry_.X(b.w), geometry_.Y(b.h));
-  };
-  auto panel = [&](const Box& b, uint32_t bg) {
-    auto* p = new gui::CWidget(root);
-    place(p, b);
-    p->SetBackground(bg);
-    return p;
-  };
-  auto label = [&](gui::CWidget* parent, const Box& b, int32_t size, uint32_t fg, std::u16string_view text,
-                   gui::Lines lines = gui::Lines::Single) {
-    auto* l = new gui::CTextLabel(parent);
-    l->SetText(text);
-    l->SetFontSize(geometry_.Y(size));
-    l->SetAlignment(gui::HorizontalAlign::Left,
-                    lines == gui::Lines::Single ? gui::VerticalAlign::Centre : gui::VerticalAlign::Top);
-    l->SetWrap(lines, gui::BreakAt::Words);
-    place(l->widget(), b);
-    l->widget()->SetForeground(fg);
-    return l;
-  };
-  auto rows = [&](const Box& b, std::vector<gui::CTextLabel*>& slots) {
-    gui::CWidget* p = panel(b, colour::kPanel);
-    for (size_t i = 0; i < SlotsIn(b); i++) {
-      gui::CTextLabel* l =
-          label(p, {2, 2 + int32_t(i) * kRowHeight, b.w - 4, kRowHeight}, 14, colour::kText, u"");
-      l->SetInsets(geometry_.X(6), 0);
-      slots.push_back(l);
-    }
-  };
-  gui::CWidget* header = panel({0, 0, 1024, 54}, colour::kBand);
-  label(header, {24, 0, 600, 54}, 22, colour::kText, Text(StringId::MyFavoriteShortcut));
-  label(root, {14, kTitleY, 500, kTitleHeight}, 18, colour::kAccent, Text(StringId::SetupTreeMap));
-  label(root, {624, kTitleY, 382, kTitleHeight}, 18, colour::kAccent, Text(StringId::MyFavoriteShortcut));
-  // The grounds of the tab column and of the My Favorite list, whose columns the table places over them.
-  panel(kTabsBox, colour::kPanel);
-  rows(kTreeBox, tree_slots_);
-  panel(kFavoritesBox, colour::kPanel);
-  gui::CWidget* tree_bar = panel(kTreeBar, colour::kBand);
-  (void)tree_bar;
-  gui::CWidget* bar = panel(kButtonBar, colour::kBackdrop);
-  constexpr StringId kButtonTexts[] = {StringId::RecoverDefault, StringId::DeleteAll, StringId::ExitEsc};
-  for (size_t i = 0; i < 3; i++) {
-    gui::CTextLabel* b = label(bar, {int32_t(i) * (kButtonWidth + kButtonGap), 0, kButtonWidth, kButtonBar.h},
-                               kButtonTextSize, colour::kText, Text(kButtonTexts[i]));
-    b->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-    // A text longer than its button (some translations are) goes on two lines of a smaller size.
-    if (b->SingleLineWidth() > b->widget()->width()) {
-      b->SetFontSize(geometry_.Y(kTwoLineButtonText));
-      b->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-    }
-    buttons_[size_t(Button::kRecoverDefault) + i] = b;
-  }
-  gui::CWidget* note_panel = panel(kNoteBox, colour::kBackdrop);
-  note_ = label(note_panel, {8, 4, kNoteBox.w - 16, kNoteBox.h - 8}, 14, colour::kNote,
-                Text(StringId::TreeMapUsage), gui::Lines::Multiple);
-  gui::CWidget* legend = panel({0, 708, 1024, 60}, colour::kBand);
-  label(legend, {24, 0, 976, 60}, 15, colour::kNote, Text(StringId::TreeMapKeys));
-  BuildTreeBar();
+  BuildTable();
   StartFavoritesSession();
 }
 
-void CTreeMapPage::BuildTreeBar() {
-  // The bar under the tree comes from the page's table through the widget factory; its buttons report to
+void CTreeMapPage::BuildTable() {
+  // Everything the page shows comes from its table through the widget factory; its controls report to
   // the session's item event handler, which calls their rows' handlers.
   table_ = tree_map_table::BuildTreeMapPage(geometry_, this);
   if (!table_) return;
-  GuiItemNode* bar = FindNodeById(table_.get(), tree_map_table::kTreeBar);
-  if (!bar) return;
   host_ = std::make_unique<TreeHost>();
   host_->gui = &gui_;
   host_->geometry = geometry_;
   host_->content_layer = root_.get();
   host_->owner = &CurrentItemEvents();
-  ShowTree(*host_, *bar, root_.get());
-  // The tab column (a button per tab) and the My Favorite list (an action item per favourite): their boxes
-  // and columns from the table.
-  for (uint32_t box : {tree_map_table::kTabBox, tree_map_table::kFavoriteBox})
-    if (GuiItemNode* node = FindNodeById(table_.get(), box)) ShowTree(*host_, *node, root_.get());
+  ShowTree(*host_, *table_, root_.get());
   CurrentItemEvents().RegisterTree(table_.get());
+}
+
+gui::CControlContainer* CTreeMapPage::bar_button(Button button) const {
+  GuiItemNode* node = table_ ? FindNodeById(table_.get(), kButtonRows[size_t(button)]) : nullptr;
+  return node ? node->control() : nullptr;
 }
 
 GuiItemNode* CTreeMapPage::FavoriteColumn() const {
@@ -200,13 +133,6 @@ void CTreeMapPage::AddToColumn(GuiItemNode& column, std::unique_ptr<GuiItemNode>
   CreateTreeWidgets(*host_, *added);
   InitTreeWidgets(*host_, *added, BindStage::Bind);
   InitTreeWidgets(*host_, *added, BindStage::Fill);
-}
-
-gui::CControlContainer* CTreeMapPage::bar_button(Button button) const {
-  size_t i = size_t(button);
-  if (!table_ || i >= std::size(kBarRows)) return nullptr;
-  GuiItemNode* node = FindNodeById(table_.get(), kBarRows[i]);
-  return node ? node->control() : nullptr;
 }
 
 CTreeMapPage::~CTreeMapPage() {
@@ -299,17 +225,123 @@ void CTreeMapPage::OpenTab(size_t tab) {
   engine::DebugLog("Setup: tree map tab %d shows %d rows\n", int(tabs_[tab].form_id), int(visible_.size()));
 }
 
-void CTreeMapPage::BuildTree() {
-  tree_.clear();
-  tree_row_ = first_tree_ = 0;
-  if (current_tab_ >= tabs_.size()) return ComputeVisible();
+namespace {
+// A question of the tree: its prompt and key; activating it adds it to My Favorite.
+void OnTreeMapItem(GuiItemRecord& record, const void* data) {
+  auto* item = PayloadOf<QuestionReferencePayload>(record);
+  uint32_t report = 0;
+  if (data) std::memcpy(&report, data, sizeof(report));
+  // The tree node reports 0 when activated; the help report has nothing to add.
+  if (!item || !item->context || report == kHelpReport) return;
+  static_cast<CTreeMapPage*>(item->context)->AddFavoriteOf(record);
+}
+
+std::unique_ptr<GuiItemNode> MakeTreeItem(const board::TreeMapEntry& entry, void* page) {
+  auto payload = std::make_unique<QuestionReferencePayload>();
+  payload->question_string = board::PromptOf(*entry.control);
+  payload->question = {uint16_t(entry.page), entry.control->question_id, entry.position};
+  payload->first = &OnTreeMapItem;
+  payload->context = page;
+  auto record = std::make_unique<GuiItemRecord>();
+  record->tag = ItemTag::Static;
+  record->item_type = item_type::kQuestionReference;
+  record->payload = std::move(payload);
+  auto node = std::make_unique<GuiItemNode>();
+  node->record = std::move(record);
+  node->layout = LayoutType::TreeNode;
+  node->value_type = uint32_t(gui::ValueType::Text);
+  node->has_callback = true;
+  node->redraw = RedrawLevel::All;
+  // A link looks expandable even when its form is one the tree never opens.
+  node->set_key = entry.expandable ? tree_map_table::kLinkSet : tree_map_table::kLeafSet;
+  return node;
+}
+
+struct TreeBuild {
+  GuiItemNode* page;
+  void* owner;
+  std::vector<GuiItemNode*> path;  // the item last added at each depth
+};
+}  // namespace
+
+GuiItemNode* CTreeMapPage::BuildTreePage(const Tab& tab) {
+  GuiItemNode* area = table_ ? FindNodeById(table_.get(), tree_map_table::kTreeArea) : nullptr;
+  if (!area) return nullptr;
+  // The tab's tree page: a vertical list holding the tab's questions, links with their forms' questions
+  // under them.
+  auto record = std::make_unique<GuiItemRecord>();
+  record->tag = ItemTag::Static;
+  record->payload = std::make_unique<StaticItemPayload>();
+  auto page = std::make_unique<GuiItemNode>();
+  page->record = std::move(record);
+  page->layout = LayoutType::VerticalList;
+  page->redraw = RedrawLevel::All;
+  page->set_key = tree_map_table::kTreePageSet;
+  TreeBuild build{page.get(), this, {}};
   auto visit = [](const board::TreeMapEntry& entry, void* context) {
-    auto* self = static_cast<CTreeMapPage*>(context);
-    self->tree_.push_back({entry.control, entry.depth, entry.has_children, self->expand_all_});
+    auto* b = static_cast<TreeBuild*>(context);
+    b->path.resize(entry.depth);
+    GuiItemNode* parent = entry.depth == 0 ? b->page : b->path[entry.depth - 1];
+    GuiItemNode* item = MakeTreeItem(entry, b->owner).release();
+    AppendChildNode(*parent, std::unique_ptr<GuiItemNode>(item));
+    b->path.push_back(item);
     return true;
   };
-  (void)board::WalkTreeMap(tabs_[current_tab_].page, visit, this);
+  (void)board::WalkTreeMap(tab.page, visit, &build);
+  GuiItemNode* built = page.get();
+  AppendChildNode(*area, std::move(page));
+  ApplyAttributeSets(*built, tree_map_table::TreeMapSets(), geometry_);
+  if (area->container && host_) {
+    CreateTreeWidgets(*host_, *built);
+    InitTreeWidgets(*host_, *built, BindStage::Bind);
+    InitTreeWidgets(*host_, *built, BindStage::Fill);
+    // Shown and filled: nothing is left for a later refresh to apply (which would fold every item shut).
+    RefreshItemTree(*host_, *built);
+  }
+  tree_pages_.push_back({tab.form_id, built});
+  return built;
+}
+
+GuiItemNode* CTreeMapPage::TreePageOf(uint16_t form_id) const {
+  for (const auto& [form, page] : tree_pages_)
+    if (form == form_id) return page;
+  return nullptr;
+}
+
+GuiItemNode* CTreeMapPage::ShownTreePage() const {
+  return current_tab_ < tabs_.size() ? TreePageOf(tabs_[current_tab_].form_id) : nullptr;
+}
+
+void CTreeMapPage::BuildTree() {
+  tree_.clear();
+  tree_row_ = 0;
+  // Only the tab's tree page shows.
+  for (const auto& [form, page] : tree_pages_)
+    if (gui::CContainer* shown = page->container.get()) shown->widget()->SetVisible(false);
+  if (current_tab_ >= tabs_.size()) return ComputeVisible();
+  GuiItemNode* page = TreePageOf(tabs_[current_tab_].form_id);
+  if (!page) page = BuildTreePage(tabs_[current_tab_]);
+  if (!page) return ComputeVisible();
+  if (gui::CContainer* shown = page->container.get()) {
+    shown->widget()->SetVisible(true);
+    shown->widget()->BringToFront();
+  }
+  // The page's items in tree order, with their depths.
+  struct Walk {
+    static void Add(std::vector<TreeRow>& rows, GuiItemNode* parent, uint32_t depth) {
+      for (GuiItemNode* n = parent->first_child(); n; n = n->next()) {
+        rows.push_back({n, depth});
+        Add(rows, n, depth + 1);
+      }
+    }
+  };
+  Walk::Add(tree_, page, 0);
   ComputeVisible();
+}
+
+bool CTreeMapPage::RowOpen(const TreeRow& row) const {
+  auto* node = static_cast<gui::CTreeNodeContainer*>(row.node->control());
+  return node && node->expanded();
 }
 
 void CTreeMapPage::ComputeVisible() {
@@ -320,10 +352,80 @@ void CTreeMapPage::ComputeVisible() {
     const TreeRow& row = tree_[i];
     if (row.depth > hide_below) continue;
     hide_below = UINT32_MAX;
+    // A question its conditions hide shows nowhere, nor does what lies under it.
+    auto* item = static_cast<gui::CTreeNodeContainer*>(row.node->control());
+    if (item && item->hidden()) {
+      hide_below = row.depth;
+      continue;
+    }
     visible_.push_back(i);
-    if (row.has_children && !row.open) hide_below = row.depth;
+    if (!RowOpen(row)) hide_below = row.depth;
   }
   if (tree_row_ >= visible_.size()) tree_row_ = visible_.empty() ? 0 : visible_.size() - 1;
+}
+
+gui::CControlContainer* CTreeMapPage::TreeControl(size_t row) const {
+  return row < visible_.size() ? tree_[visible_[row]].node->control() : nullptr;
+}
+
+void CTreeMapPage::FollowTreeFocus() {
+  ComputeVisible();
+  gui::CWidget* focused = gui_.focus().current();
+  for (size_t i = 0; i < visible_.size(); i++)
+    if (gui::CControlContainer* c = TreeControl(i); c && c->widget() == focused) tree_row_ = i;
+}
+
+void CTreeMapPage::ShowChosenLook(gui::CWidget* widget) {
+  gui::CRefPtr<gui::CWidget> old = chosen_look_.Lock();
+  if (old.get() == widget) return;
+  chosen_look_ = widget;
+  if (old && gui_.focus().current() != old.get()) old->FocusOut();
+  if (widget && gui_.focus().current() != widget) widget->FocusIn();
+}
+
+void CTreeMapPage::TakeBackFocus() {
+  gui::CWidget* focused = gui_.focus().current();
+  if (!focused || !shown_) return;
+  auto is = [focused](GuiItemNode* node) {
+    return node && node->control() && node->control()->widget() == focused;
+  };
+  for (size_t i = 0; i < visible_.size(); i++)
+    if (is(tree_[visible_[i]].node)) column_ = Column::kTree, tree_row_ = i;
+  for (size_t i = 0; GuiItemNode* node = FavoriteNode(i); i++)
+    if (is(node)) column_ = Column::kFavorites, favorite_row_ = i;
+  for (size_t i = 0; GuiItemNode* node = TabNode(i); i++)
+    if (is(node)) column_ = Column::kTabs;
+  for (size_t i = 0; i < kButtonCount; i++)
+    if (gui::CControlContainer* c = bar_button(Button(i)); c && c->widget() == focused)
+      column_ = Column::kButtons, button_ = i;
+  if (chosen_look_.get() == focused) chosen_look_ = nullptr;
+  gui_.focus().DropFocus(focused);
+}
+
+void CTreeMapPage::ChooseFavoriteOf(const GuiItemRecord& record) {
+  for (size_t i = 0; GuiItemNode* node = FavoriteNode(i); i++)
+    if (node->record.get() == &record) column_ = Column::kFavorites, favorite_row_ = i;
+}
+
+size_t CTreeMapPage::first_tree_row() const {
+  GuiItemNode* page = ShownTreePage();
+  auto* list = page ? static_cast<gui::CVerticalListContainer*>(page->control()) : nullptr;
+  if (!list || !list->client()) return 0;
+  int32_t top = list->client()->AbsoluteY();
+  for (size_t i = 0; i < visible_.size(); i++)
+    if (gui::CControlContainer* c = TreeControl(i); c && c->widget()->AbsoluteY() >= top) return i;
+  return 0;
+}
+
+void CTreeMapPage::AddFavoriteOf(const GuiItemRecord& record) {
+  const auto* item = PayloadOf<QuestionReferencePayload>(record);
+  const engine::SetupControlRecord* control = item ? pages::FindQuestion(item->question) : nullptr;
+  if (!control) return;
+  board::AddMyFavorite(*control);
+  ReloadFavorites();
+  engine::DebugLog("Setup: favourite added, %d in the list\n", int(board::Favorites().count()));
+  favorite_row_ = favorites_.empty() ? 0 : favorites_.size() - 1;
+  Paint();
 }
 
 namespace {
@@ -336,7 +438,11 @@ CTreeMapPage* PageOfFavorite(GuiItemRecord& record) {
   return row ? static_cast<CTreeMapPage*>(row->context) : nullptr;
 }
 void OpenFavorite(GuiItemRecord& record, const void*) {
-  if (CTreeMapPage* page = PageOfFavorite(record)) page->OpenChosenFavorite();
+  CTreeMapPage* page = PageOfFavorite(record);
+  if (!page) return;
+  // Opened by the pointer, the favourite need not be the chosen one yet.
+  page->ChooseFavoriteOf(record);
+  page->OpenChosenFavorite();
 }
 void RemoveFavorite(GuiItemRecord& record, const void*) {
   CTreeMapPage* page = PageOfFavorite(record);
@@ -376,8 +482,12 @@ void CTreeMapPage::OpenChosenFavorite() {
 }
 
 void CTreeMapPage::RemoveFavoriteEntry(const board::FavoriteEntry& entry) {
+  size_t row = favorites_.size();
+  for (size_t i = 0; i < favorites_.size(); i++)
+    if (board::Favorites().at(favorites_[i].entry) == entry) row = i;
   if (!board::Favorites().Remove(entry)) return;
-  // The focus stays in place, or moves to the item before when the last one went.
+  // The focus moves to the item before the one that went, or to the one after it when it was the first.
+  if (row < favorites_.size()) favorite_row_ = row > 0 ? row - 1 : 0;
   ReloadFavorites();
   Paint();
   engine::DebugLog("Setup: favourite removed, %d in the list\n", int(board::Favorites().count()));
@@ -385,14 +495,17 @@ void CTreeMapPage::RemoveFavoriteEntry(const board::FavoriteEntry& entry) {
 
 std::u16string CTreeMapPage::TreeRowText(size_t row) const {
   if (row >= visible_.size()) return u"";
-  const TreeRow& r = tree_[visible_[row]];
-  std::u16string text(size_t(r.depth) * 2, u' ');
-  text += r.has_children ? (r.open ? kOpenMark : kShutMark) : kLeafMark;
-  return text + pages::QuestionString(*r.control, board::PromptOf(*r.control));
+  const GuiItemRecord* record = tree_[visible_[row]].node->record.get();
+  const auto* item = record ? PayloadOf<QuestionReferencePayload>(*record) : nullptr;
+  const engine::SetupControlRecord* control = item ? pages::FindQuestion(item->question) : nullptr;
+  return control ? pages::QuestionString(*control, item->question_string) : u"";
 }
 
 bool CTreeMapPage::OnAction(gui::ActionCode action) {
   if (!shown_) return false;
+  // Every listener hears the key after the page: a tree item or button holding the keyboard focus would
+  // take it a second time.
+  TakeBackFocus();
   switch (action) {
     case gui::action::kEscape:
       Hide();
@@ -410,7 +523,11 @@ bool CTreeMapPage::OnAction(gui::ActionCode action) {
       break;
     case gui::action::kPageUp:
     case gui::action::kPageDown:
-      MoveInColumn(int32_t(SlotsIn(kTreeBox)) * (action == gui::action::kPageUp ? -1 : 1));
+      if (column_ == Column::kTree) {
+        ScrollTree(action == gui::action::kPageUp ? -1 : 1);
+        break;
+      }
+      MoveInColumn(kRowsPerPage * (action == gui::action::kPageUp ? -1 : 1));
       break;
     case gui::action::kEnter:
       Activate();
@@ -418,8 +535,15 @@ bool CTreeMapPage::OnAction(gui::ActionCode action) {
     case gui::action::kSpace:
       if (column_ == Column::kTree) ToggleRow();
       break;
-    default:
-      return false;
+    default: {
+      // F4 and Delete are the chosen favourite's own keys (it opens, or leaves the list).
+      GuiItemNode* favorite = column_ == Column::kFavorites ? FavoriteNode(favorite_row_) : nullptr;
+      gui::CControlContainer* item = favorite ? favorite->control() : nullptr;
+      if (!item) return false;
+      // Delete takes the item off its list while it answers: it is held until it has.
+      gui::CRefPtr<gui::CWidget> hold(item->widget());
+      return item->OnKey(action);
+    }
   }
   return true;
 }
@@ -461,13 +585,8 @@ void CTreeMapPage::Activate() {
       FocusColumn(Column::kTree);
       break;
     case Column::kTree:
-      if (tree_row_ < visible_.size()) {
-        board::AddMyFavorite(*tree_[visible_[tree_row_]].control);
-        ReloadFavorites();
-        engine::DebugLog("Setup: favourite added, %d in the list\n", int(board::Favorites().count()));
-        favorite_row_ = favorites_.empty() ? 0 : favorites_.size() - 1;
-        Paint();
-      }
+      // The item reports its activation to the item event handler, which adds its question.
+      if (gui::CControlContainer* item = TreeControl(tree_row_)) item->OnKey(gui::action::kEnter);
       break;
     case Column::kFavorites:
       if (favorite_row_ < favorites_.size())
@@ -487,20 +606,36 @@ bool CTreeMapPage::ChosenFavorite(board::FavoriteQuestion* found) const {
 }
 
 void CTreeMapPage::ToggleRow() {
-  if (tree_row_ >= visible_.size()) return;
-  TreeRow& row = tree_[visible_[tree_row_]];
-  if (!row.has_children) return;
-  row.open = !row.open;
-  ComputeVisible();
+  auto* node = static_cast<gui::CTreeNodeContainer*>(TreeControl(tree_row_));
+  if (!node || tree_[visible_[tree_row_]].node->set_key != tree_map_table::kLinkSet) return;
+  node->OnKey(node->expanded() ? gui::action::kLeft : gui::action::kRight);
+  FollowTreeFocus();
   Paint();
 }
 
 void CTreeMapPage::ScrollTree(int32_t pages) {
-  if (visible_.empty()) return;
-  int64_t row = int64_t(tree_row_) + int64_t(pages) * int64_t(SlotsIn(kTreeBox));
-  tree_row_ = size_t(row < 0 ? 0 : row >= int64_t(visible_.size()) ? int64_t(visible_.size()) - 1 : row);
+  GuiItemNode* page = ShownTreePage();
+  gui::CControlContainer* list = page ? page->control() : nullptr;
+  if (!list) return;
+  // The tree's list hands the page key down its focus delegates to the item on the path's end: the focus
+  // moves item by item until the list has scrolled by its view. The items must be in the focus chain for
+  // that, which a rebuild elsewhere may have emptied.
+  for (const TreeRow& row : tree_)
+    if (gui::CControlContainer* item = row.node->control()) item->RegisterFocus();
+  gui::CWidget* delegate = list->widget()->FocusDelegate();
+  while (delegate && delegate->FocusDelegate() && delegate->FocusDelegate() != delegate)
+    delegate = delegate->FocusDelegate();
+  gui::CContainer* target = delegate ? delegate->container() : nullptr;
+  if (!target || !target->IsKind(gui::CTreeNodeContainer::kKind)) target = TreeControl(tree_row_);
+  if (!target) return;
+  gui::CRefPtr<gui::CWidget> hold(target->widget());
+  for (int32_t i = 0; i < (pages < 0 ? -pages : pages); i++)
+    target->OnKey(pages < 0 ? gui::action::kPageUp : gui::action::kPageDown);
+  // The item reached is the chosen one; the keyboard focus goes back to the page.
+  FollowTreeFocus();
   Paint();
-  engine::DebugLog("Setup: tree map scrolled to row %d, %d shown first\n", int(tree_row_), int(first_tree_));
+  engine::DebugLog("Setup: tree map scrolled to row %d, %d shown first\n", int(tree_row_),
+                   int(first_tree_row()));
 }
 
 void CTreeMapPage::ShowExpandButton() {
@@ -522,7 +657,7 @@ void CTreeMapPage::ShowExpandButton() {
     if (gui::CControlContainer* control = button->control())
       control->ApplyAttributes(button->attributes.entries());
   }
-  RefreshItemTree(*host_, *table_);
+  if (GuiItemNode* bar = FindNodeById(table_.get(), tree_map_table::kTreeBar)) RefreshItemTree(*host_, *bar);
 }
 
 void CTreeMapPage::PressButton(Button button) {
@@ -532,9 +667,16 @@ void CTreeMapPage::PressButton(Button button) {
     case Button::kScrollDown:
       return ScrollTree(1);
     case Button::kExpandAll: {
+      GuiItemNode* page = ShownTreePage();
+      gui::CControlContainer* list = page ? page->control() : nullptr;
+      if (!list) return;
+      // Every item of the tree page folds open (or shut) and the list goes back to its top.
+      constexpr uint32_t kExpandEvery = 0x900F, kCollapseEvery = 0x900E;
+      list->widget()->MessageToSubtree(expand_all_ ? kCollapseEvery : kExpandEvery);
+      if (auto* tree = static_cast<gui::CVerticalListContainer*>(list); tree->content())
+        tree->content()->SetPosition(0, 0);
       expand_all_ = !expand_all_;
-      for (TreeRow& row : tree_) row.open = expand_all_;
-      tree_row_ = first_tree_ = 0;
+      tree_row_ = 0;
       ComputeVisible();
       ShowExpandButton();
       engine::DebugLog("Setup: tree map %a, %d rows\n", expand_all_ ? "expanded all" : "collapsed all",
@@ -555,56 +697,36 @@ void CTreeMapPage::PressButton(Button button) {
   Paint();
 }
 
-void CTreeMapPage::PaintList(std::vector<gui::CTextLabel*>& slots, size_t count, size_t chosen, size_t& first,
-                             bool focused, std::u16string (CTreeMapPage::*text)(size_t) const) {
-  size_t n = slots.size();
-  if (chosen < first) first = chosen;
-  if (chosen >= first + n) first = chosen + 1 - n;
-  if (first + n > count) first = count > n ? count - n : 0;
-  for (size_t i = 0; i < n; i++) {
-    size_t row = first + i;
-    std::u16string shown = row < count ? (this->*text)(row) : u"";
-    if (slots[i]->text() != shown) slots[i]->SetText(shown);
-    bool is_chosen = row < count && row == chosen;
-    slots[i]->widget()->SetBackground(is_chosen ? (focused ? colour::kChosen : colour::kChosenElsewhere) : 0);
-    slots[i]->widget()->SetForeground(is_chosen && focused ? colour::kAccent : colour::kText);
-  }
-}
-
 void CTreeMapPage::Paint() {
-  // The tab column marks the tab whose tree is shown; it has the keyboard focus while the column is in use.
+  // The tab column marks the tab whose tree is shown.
   for (size_t i = 0; GuiItemNode* node = TabNode(i); i++) {
     gui::CControlContainer* tab = node->control();
     if (!tab) continue;
     bool chosen = i == current_tab_;
     tab->widget()->SetBackground(
         chosen ? (column_ == Column::kTabs ? colour::kChosen : colour::kChosenElsewhere) : 0);
-    if (chosen && column_ == Column::kTabs && shown_)
-      gui_.focus().SetFocus(tab->widget());
-    else
-      gui_.focus().DropFocus(tab->widget());
   }
-  PaintList(tree_slots_, visible_.size(), tree_row_, first_tree_, column_ == Column::kTree,
-            &CTreeMapPage::TreeRowText);
-  // The favourite chosen has the keyboard focus while the list column is the one in use.
-  for (size_t i = 0; GuiItemNode* node = FavoriteNode(i); i++) {
-    gui::CControlContainer* item = node->control();
-    if (!item) continue;
-    if (column_ == Column::kFavorites && i == favorite_row_ && shown_)
-      gui_.focus().SetFocus(item->widget());
-    else
-      gui_.focus().DropFocus(item->widget());
+  // The item chosen in the column in use shows the focused look. The page reads the keys itself, so no
+  // widget of it keeps the keyboard focus: the focused widget hears every key after the page.
+  GuiItemNode* node = nullptr;
+  gui::CControlContainer* chosen = nullptr;
+  switch (column_) {
+    case Column::kTabs:
+      node = TabNode(current_tab_);
+      break;
+    case Column::kTree:
+      chosen = TreeControl(tree_row_);
+      break;
+    case Column::kFavorites:
+      node = FavoriteNode(favorite_row_);
+      break;
+    case Column::kButtons:
+      chosen = bar_button(Button(button_));
+      break;
   }
-  for (size_t i = 0; i < kButtonCount; i++) {
-    bool chosen = column_ == Column::kButtons && i == button_;
-    if (gui::CControlContainer* pictured = bar_button(Button(i))) {
-      pictured->widget()->SetBackground(chosen ? colour::kChosen : 0);
-      continue;
-    }
-    if (!buttons_[i]) continue;
-    buttons_[i]->widget()->SetBackground(chosen ? colour::kAccent : colour::kBand);
-    buttons_[i]->widget()->SetForeground(chosen ? colour::kBackdrop : colour::kText);
-  }
+  if (node) chosen = node->control();
+  TakeBackFocus();
+  ShowChosenLook(shown_ && chosen ? chosen->widget() : nullptr);
 }
 
 namespace tree_map_table {

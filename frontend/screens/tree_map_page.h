@@ -17,14 +17,10 @@
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 
-namespace gui {
-class CTextLabel;
-class CPushButtonContainer;
-}  // namespace gui
-
 namespace frontend {
 
 class GuiItemNode;
+struct GuiItemRecord;
 struct TreeHost;
 
 class CTreeMapPage {
@@ -68,10 +64,14 @@ class CTreeMapPage {
   void PressButton(Button button);
   // The tree by a page of rows up (negative) or down, wherever the focus is.
   void ScrollTree(int32_t pages);
-  // The first tree row shown.
-  size_t first_tree_row() const { return first_tree_; }
-  // The tree bar's picture buttons.
+  // The first tree row wholly in view.
+  size_t first_tree_row() const;
+  // The page's buttons, from its table.
   gui::CControlContainer* bar_button(Button button) const;
+  // The tree page of a form (its vertical list and the tree items under it), or null when none was built.
+  GuiItemNode* TreePageOf(uint16_t form_id) const;
+  // Adds the question of a tree item's record to My Favorite.
+  void AddFavoriteOf(const GuiItemRecord& record);
   // The favourite chosen in the list column, where its question is now; false when the list column is not
   // the one in use or holds nothing.
   bool ChosenFavorite(board::FavoriteQuestion* found) const;
@@ -81,6 +81,8 @@ class CTreeMapPage {
     favorite_opener_ = opener, favorite_opener_context_ = context;
   }
   void OpenChosenFavorite();
+  // Makes the favourite of a list column item's record the chosen one.
+  void ChooseFavoriteOf(const GuiItemRecord& record);
   // Takes a favourite off the list and its item off the list column.
   void RemoveFavoriteEntry(const board::FavoriteEntry& entry);
   // The list column's item of the favourite shown in `row`, or null.
@@ -95,11 +97,10 @@ class CTreeMapPage {
     uint16_t form_id;
     std::u16string title;
   };
+  // A tree item of the tab shown, in tree order, with its depth under the tree page.
   struct TreeRow {
-    const engine::SetupControlRecord* control;
+    GuiItemNode* node;
     uint32_t depth;
-    bool has_children;
-    bool open;
   };
   struct Favorite {
     const engine::SetupControlRecord* control;
@@ -107,8 +108,18 @@ class CTreeMapPage {
   };
 
   void FindTabs();
+  GuiItemNode* BuildTreePage(const Tab& tab);
   void BuildTree();
   void ComputeVisible();
+  bool RowOpen(const TreeRow& row) const;
+  // The tree row whose item has the keyboard focus, when one has.
+  void FollowTreeFocus();
+  gui::CControlContainer* TreeControl(size_t row) const;
+  GuiItemNode* ShownTreePage() const;
+  // The tree items and the buttons show the chosen look without the keyboard focus: the page reads their
+  // keys itself. A click that gave one of them the focus makes it the chosen one.
+  void ShowChosenLook(gui::CWidget* widget);
+  void TakeBackFocus();
   void ReloadFavorites();
   GuiItemNode* FavoriteColumn() const;
   // Takes every item off a column of the table, and adds one with its set (its widgets too once the
@@ -116,27 +127,24 @@ class CTreeMapPage {
   void ClearColumn(GuiItemNode& column);
   void AddToColumn(GuiItemNode& column, std::unique_ptr<GuiItemNode> node, uint32_t set);
   void ToggleRow();
-  void BuildTreeBar();
+  void BuildTable();
   void ShowExpandButton();
   void Paint();
-  void PaintList(std::vector<gui::CTextLabel*>& slots, size_t count, size_t chosen, size_t& first,
-                 bool focused, std::u16string (CTreeMapPage::*text)(size_t) const);
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   gui::CRefPtr<gui::CWidget> root_;
-  std::vector<gui::CTextLabel*> tree_slots_;
-  // The page's table: the tree bar's buttons take their places and pictures from its nodes.
+  // The page's table: everything it shows, the tabs, tree pages and favourites added under its nodes.
   std::unique_ptr<GuiItemNode> table_;
   std::unique_ptr<TreeHost> host_;
-  gui::CTextLabel* buttons_[kButtonCount] = {};
-  gui::CTextLabel* note_ = nullptr;
+  // The tree pages built so far, by form: each is kept for the session once its tab was opened.
+  std::vector<std::pair<uint16_t, GuiItemNode*>> tree_pages_;
   std::vector<Tab> tabs_;
+  gui::CWeakPtr<gui::CWidget> chosen_look_;
   std::vector<TreeRow> tree_;
   std::vector<size_t> visible_;  // indexes into tree_
   std::vector<Favorite> favorites_;
   size_t current_tab_ = 0, tree_row_ = 0, favorite_row_ = 0, button_ = size_t(Button::kExpandAll);
-  size_t first_tree_ = 0;
   Column column_ = Column::kTree;
   bool expand_all_ = false, shown_ = false;
   FavoriteOpener favorite_opener_ = nullptr;

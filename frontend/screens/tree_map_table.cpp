@@ -16,6 +16,8 @@ using L = LayoutType;
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text);
 constexpr uint32_t S(StringId id) { return uint32_t(id); }
 constexpr uint32_t kNoteGrey = 0xFFB5B5B6, kFocusPathAccent = 0x801CECFE;
+// The package of the hover look's icon (icon slots follow the five looks' picture slots).
+constexpr uint32_t kHoverIconGuid = 379;
 
 enum RowSet : uint32_t {
   kRootSet = 38912,
@@ -92,6 +94,8 @@ template <size_t N>
 constexpr void AddTreeRow(SetTable<N>& t, uint32_t key, bool expandable) {
   t.Add(Attr(key, code::kWidth, 445)).Add(Attr(key, code::kAutoHeight, 1));
   for (uint32_t margin = 2; margin <= 5; margin++) t.Add(Attr(key, code::kFirstLayoutParameter + margin, 0));
+  // The fold marks and the add mark are pictures of the program's package.
+  t.Add(AttrGuid(key, code::kFirstImageGuid, kImagePackage));
   t.Add(Attr(key, gui::CTreeNodeContainer::kExpandedIcon, 512))
       .Add(Attr(key, gui::CTreeNodeContainer::kCollapsedIcon, 513))
       .Add(Attr(key, gui::CTreeNodeContainer::kSpareIcon, 514))
@@ -171,6 +175,8 @@ constexpr auto kSets = [] {
       .Add(Attr(kFavoriteSet, code::kHoverBackground, 0x33FFFFFF));
   t.Add(Attr(kFavoriteSet, gui::attribute::kActionIcon, 542))
       .Add(Attr(kFavoriteSet, gui::attribute::kActionIconInZone, 543));
+  // The remove mark is a picture of the program's package, named by the hover icon's slot.
+  t.Add(AttrGuid(kFavoriteSet, kHoverIconGuid, kImagePackage));
   t.Add(EndSet(kFavoriteSet));
   AddTreeRow(t, kLinkSet, true);
   AddTreeRow(t, kLeafSet, false);
@@ -212,6 +218,8 @@ std::unique_ptr<GuiItemNode> BuildTreeMapPage(const ScreenGeometry& geometry, vo
   BindButtonHandlers(*root);
   return root;
 }
+
+std::span<const AttributeSetRow> TreeMapSets() { return kSets.sets(); }
 
 void ApplyTreeMapSet(GuiItemNode& node, uint32_t key, const ScreenGeometry& geometry) {
   node.set_key = key;

@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "frontend/geometry.h"
 #include "frontend/tree/item_tree.h"
+#include "frontend/tree/layout_table.h"
 
 namespace frontend::tree_map_table {
 
@@ -58,6 +60,8 @@ void ReturnToPreviousPage(GuiItemRecord& record, const void* data);
 
 // The page's tree from its table; `context` is every item's payload context.
 std::unique_ptr<GuiItemNode> BuildTreeMapPage(const ScreenGeometry& geometry, void* context);
+// The page's attribute sets.
+std::span<const AttributeSetRow> TreeMapSets();
 // The attribute list of a node the page adds, from the set of `key` (one of SetKey).
 void ApplyTreeMapSet(GuiItemNode& node, uint32_t key, const ScreenGeometry& geometry);
 

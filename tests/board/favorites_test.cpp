@@ -79,17 +79,22 @@ TEST_F(Favorites, DeleteAllThenSaveLeavesAnEmptyListForTheNextBoot) {
   EXPECT_EQ(Flag(), (Bytes{0}));
 }
 
-TEST_F(Favorites, AStoredListIsTakenWholeOrNotAtAll) {
+TEST_F(Favorites, AStoredListIsReadByWholeEntriesOrNotAtAll) {
   FakePages pages(BoardForms());
   m.SetVariable(fb::kMyFavoriteName, fb::kMyFavoriteGuid, Bytes{5, 0, 0, 0, 0x1A, 0x27});
   fb::BuildDefaultMyFavorite(false);  // a stored list: no defaults
   ASSERT_EQ(fb::Favorites().count(), 1u);
   EXPECT_EQ(fb::Favorites().at(0), (fb::FavoriteEntry{5, 0, 10010}));
-  // Truncated, over-long, naming a question twice, or written under other attributes than ours.
+  // Bytes past the last whole entry are not read: 11 bytes hold one entry.
+  fb::Favorites().Release();
+  m.SetVariable(fb::kMyFavoriteName, fb::kMyFavoriteGuid, Bytes{5, 0, 0, 0, 0x1A, 0x27, 9, 9, 9, 9, 9});
+  ASSERT_TRUE(fb::Favorites().Load());
+  ASSERT_EQ(fb::Favorites().count(), 1u);
+  EXPECT_EQ(fb::Favorites().at(0), (fb::FavoriteEntry{5, 0, 10010}));
+  // Over-long, naming a question twice, or written under other attributes than ours.
   constexpr uint32_t kOurs = 7, kVolatile = 6;
   const Bytes twice = {5, 0, 0, 0, 0x1A, 0x27, 5, 0, 0, 0, 0x1A, 0x27};
-  const std::pair<Bytes, uint32_t> hostile[] = {{Bytes(11, 1), kOurs},
-                                                {Bytes((fb::kMaxFavorites + 1) * 6, 1), kOurs},
+  const std::pair<Bytes, uint32_t> hostile[] = {{Bytes((fb::kMaxFavorites + 1) * 6, 1), kOurs},
                                                 {twice, kOurs},
                                                 {Bytes{5, 0, 0, 0, 0x1A, 0x27}, kVolatile}};
   for (const auto& [bad, attributes] : hostile) {

@@ -69,7 +69,11 @@ class TreeMapPage : public testing::Test {
     fb::BindPromptLookup(nullptr);
   }
   std::optional<Bytes> Flag() { return m.Variable(fb::kDeleteAllFlagName, fb::kMyFavoriteGuid); }
-  void Key(gui::ActionCode action) { ASSERT_TRUE(page_->OnAction(action)); }
+  // The page hears a key first, then the widget with the keyboard focus, as in the session's loop.
+  void Key(gui::ActionCode action) {
+    ASSERT_TRUE(page_->OnAction(action));
+    context_->focus().OnAction(action);
+  }
 
   host::Machine m;
   std::vector<uint8_t> font_;
@@ -89,6 +93,32 @@ TEST_F(TreeMapPage, OpensAtTheStartFormAndFoldsLinksOpen) {
   // Folded: 11, the link to 10020, the link to the excluded 10025 (no children), 13; the subtitle is left
   // out.
   EXPECT_EQ(page_->tree_row_count(), 4u);
+  // The tree is the table's: a vertical list of tree items in the tree area, each 445 wide; a link is
+  // expandable even when its form is one the tree never opens.
+  frontend::GuiItemNode* tree = page_->TreePageOf(Page::kFirstForm);
+  ASSERT_TRUE(tree && tree->control());
+  EXPECT_EQ(tree->layout, frontend::LayoutType::VerticalList);
+  context_->application().RunPass(gui::LoopKind::Main);
+  EXPECT_EQ(tree->control()->widget()->AbsoluteX(), 148);  // the area at 143 + 5
+  EXPECT_EQ(tree->control()->widget()->AbsoluteY(), 110);
+  std::vector<frontend::GuiItemNode*> items;
+  for (frontend::GuiItemNode* n = tree->first_child(); n; n = n->next()) items.push_back(n);
+  ASSERT_EQ(items.size(), 4u);
+  for (frontend::GuiItemNode* n : items) {
+    EXPECT_EQ(n->layout, frontend::LayoutType::TreeNode);
+    ASSERT_TRUE(n->control());
+    EXPECT_EQ(n->control()->widget()->width(), 445);
+  }
+  EXPECT_NE(items[1]->first_child(), nullptr);      // 10020's questions under its link
+  EXPECT_EQ(items[2]->set_key, items[1]->set_key);  // the excluded form's link looks the same
+  EXPECT_EQ(items[2]->first_child(), nullptr);
+  EXPECT_NE(items[3]->set_key, items[1]->set_key);
+  // The page's own buttons are the table's too: Recover Default opens the list's button bar.
+  gui::CControlContainer* recover = page_->bar_button(Page::Button::kRecoverDefault);
+  ASSERT_TRUE(recover);
+  EXPECT_EQ(recover->widget()->AbsoluteX(), 623);
+  EXPECT_EQ(recover->widget()->AbsoluteY(), 624);
+  EXPECT_EQ(recover->widget()->width(), 126);
   Key(gui::action::kDown);
   Key(gui::action::kSpace);
   // Open: 10020's 31 and its link back, which is not followed again.
@@ -145,6 +175,26 @@ TEST_F(TreeMapPage, EnterAddsOnceAndTakesOffTheList) {
   EXPECT_EQ(fb::Favorites().at(0), (fb::FavoriteEntry{0, 0, 10004}));
   Key(gui::action::kEscape);
   EXPECT_FALSE(page_->shown());
+}
+
+// Taking a favourite off the list moves the focus to the one before it, or to the one after it when it was
+// the first.
+TEST_F(TreeMapPage, TakingAFavouriteOffFocusesTheOneBefore) {
+  page_->Show();
+  for (int i = 0; i < 3; i++) {
+    Key(gui::action::kEnter);
+    Key(gui::action::kDown);
+  }
+  ASSERT_EQ(page_->favorite_count(), 3u);
+  Key(gui::action::kRight);
+  Key(gui::action::kUp);     // the second favourite
+  Key(gui::action::kEnter);  // goes
+  fb::FavoriteQuestion found{};
+  ASSERT_TRUE(page_->ChosenFavorite(&found));
+  EXPECT_EQ(found.position, 0u);
+  Key(gui::action::kEnter);  // the first goes: the one after it has the focus
+  ASSERT_TRUE(page_->ChosenFavorite(&found));
+  EXPECT_EQ(found.position, 2u);
 }
 
 // A favourite's own item opens it (F4, another pointer button) and takes it off the list (its right-end
@@ -236,20 +286,23 @@ TEST_F(TreeMapPage, ScrollButtonsPageThroughALongTree) {
   EXPECT_EQ(down->widget()->left(), 48);
   EXPECT_EQ(up->widget()->left(), 9);
   EXPECT_EQ(down->widget()->width(), 24);
-  // Twenty-two rows show at once: a page down shows row 22 last, a second one row 44.
+  // The list's view is 512 high: a page down moves the focus row by row until the list has scrolled by
+  // 512, the focused row's header at the view's bottom.
   Pointer(down->OwnerValue(), gui::owner_event::kChosen, nullptr);
-  EXPECT_EQ(page_->tree_row(), 22u);
-  EXPECT_EQ(page_->first_tree_row(), 1u);
+  EXPECT_EQ(page_->tree_row(), 44u);
+  EXPECT_EQ(page_->first_tree_row(), 23u);
   Pointer(down->OwnerValue(), gui::owner_event::kChosen, nullptr);
   Pointer(down->OwnerValue(), gui::owner_event::kChosen, nullptr);
   EXPECT_EQ(page_->tree_row(), 59u);  // stops at the last row
   EXPECT_EQ(page_->first_tree_row(), 38u);
-  // From the keys: the buttons column starts on expand all; Up reaches scroll down, then scroll up.
+  // From the keys: the buttons column starts on expand all; Up reaches scroll down, then scroll up. A page
+  // up puts each row it reaches at the view's top until the list has come back by 512.
   page_->FocusColumn(Page::Column::kButtons);
   Key(gui::action::kUp);
   Key(gui::action::kUp);
   Key(gui::action::kEnter);
-  EXPECT_EQ(page_->tree_row(), 37u);
+  EXPECT_EQ(page_->tree_row(), 15u);
+  EXPECT_EQ(page_->first_tree_row(), 15u);
   Pointer(up->OwnerValue(), gui::owner_event::kChosen, nullptr);
   Pointer(up->OwnerValue(), gui::owner_event::kChosen, nullptr);
   EXPECT_EQ(page_->tree_row(), 0u);
@@ -260,6 +313,30 @@ TEST_F(TreeMapPage, ScrollButtonsPageThroughALongTree) {
   std::filesystem::create_directories("board");
   context_->application().RunPass(gui::LoopKind::Main);
   display_.SavePng("board/tree_map_scrolled.png");
+}
+
+// Folded open, the questions under a link page like any: the scroll button moves the chosen row down them.
+TEST_F(TreeMapPage, ScrollButtonsPageThroughAnExpandedLink) {
+  std::vector<board_test::FakeControl> many(40, {ControlType::OneOf, 11});
+  page_.reset();
+  pages_.reset();
+  pages_.emplace(std::vector<board_test::FakePage>{{10001, 0, {}},
+                                                   {10004, 0, {{ControlType::Ref, 12, 2}}},
+                                                   {10020, 1, many, 0, engine::page_flag::kNotTopLevel}},
+                 std::vector<efi::Guid>{kBoardFormset});
+  page_ = std::make_unique<Page>(*context_, frontend::MakeGeometry(1024, 768));
+  page_->Show();
+  context_->application().RunPass(gui::LoopKind::Main);
+  page_->PressButton(Page::Button::kExpandAll);
+  context_->application().RunPass(gui::LoopKind::Main);
+  ASSERT_EQ(page_->tree_row_count(), 41u);
+  // A page rebuilt under the tree map empties the focus chain: the tree's items still move.
+  context_->focus().Clear();
+  page_->PressButton(Page::Button::kScrollDown);
+  EXPECT_GT(page_->tree_row(), 22u);
+  EXPECT_GT(page_->first_tree_row(), 0u);
+  page_->PressButton(Page::Button::kScrollUp);
+  EXPECT_EQ(page_->tree_row(), 0u);
 }
 
 }  // namespace

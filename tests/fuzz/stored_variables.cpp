@@ -27,13 +27,18 @@ void Favorites(host::Machine& m, const std::vector<uint8_t>& bytes) {
   {
     fb::FavoriteList list;
     if (list.Load()) {
-      if (list.count() * sizeof(fb::FavoriteEntry) != bytes.size()) __builtin_trap();
+      // The list is the stored whole entries; bytes past the last one are not kept.
+      const size_t whole = bytes.size() / sizeof(fb::FavoriteEntry) * sizeof(fb::FavoriteEntry);
+      if (list.count() * sizeof(fb::FavoriteEntry) != whole) __builtin_trap();
       efi::Ignore(list.Save());
-      if (m.Variable(fb::kMyFavoriteName, fb::kMyFavoriteGuid) != bytes) __builtin_trap();
+      // An empty list is no variable.
+      auto stored = m.Variable(fb::kMyFavoriteName, fb::kMyFavoriteGuid);
+      if (whole ? stored != std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(whole))
+                : stored.has_value())
+        __builtin_trap();
       // One more entry and out again: the stored list is the same once more.
       fb::FavoriteEntry extra{0xFFFF, 0xFFFF, 0xFFFF};
-      if (list.Add(extra) &&
-          (!list.Remove(extra) || list.count() * sizeof(fb::FavoriteEntry) != bytes.size()))
+      if (list.Add(extra) && (!list.Remove(extra) || list.count() * sizeof(fb::FavoriteEntry) != whole))
         __builtin_trap();
     }
     list.Release();
