@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""setup_data.py OUT.bin VARIABLES.yaml TABLES.yaml: the setup data blob (the pre-built setup tables).
+"""setup_data.py OUT.bin VARIABLES.yaml TABLES.yaml [PACKAGES.hii...]: the setup data blob (the pre-built
+setup tables).
 
 VARIABLES.yaml lists the setup variables by id; TABLES.yaml the root formset, the title record, the formset
 classes, the pages and the special controls. The blob's layout is the one the setup engine maps: a 68-byte
 header of offsets, then the title record, the formset class list, the formset length table, the special
 control list, the variable list, the page list and the control table. A malformed source gives an error
-with file and line.
+with file and line. A formset class whose package_length is "forms" records the length of its formset's forms
+package in the package lists given after TABLES.yaml: the engine takes the pre-built pages of a formset only
+when the package in the database has the recorded length.
 """
 import struct
 import sys
@@ -155,7 +158,25 @@ def record_list(records, alignment):
     return align(out, alignment) + body
 
 
-def build(variables_path, tables_path):
+def forms_package_lengths(package_lists):
+    """The length of each forms package in the package list files, by the GUID of its FORM_SET."""
+    lengths = {}
+    for path in package_lists:
+        data = Path(path).read_bytes()
+        total = min(struct.unpack_from("<I", data, 16)[0], len(data))
+        at = 20
+        while at + 4 <= total:
+            word = struct.unpack_from("<I", data, at)[0]
+            length, kind = word & 0xFFFFFF, word >> 24
+            if length < 4 or kind == 0xDF:
+                break
+            if kind == 2 and data[at + 4] == 0x0E:  # a forms package that begins with FORM_SET
+                lengths[uuid.UUID(bytes_le=data[at + 6:at + 22])] = length
+            at += length
+    return lengths
+
+
+def build(variables_path, tables_path, package_lists=()):
     variables = variable_records(variables_path, load(variables_path))
     tables = load(tables_path)
     top = Source(tables_path, tables)
@@ -166,11 +187,19 @@ def build(variables_path, tables_path):
                                           title.number("third_line_string", 16), 0)
 
     formsets, lengths = [], []
+    forms = forms_package_lengths(package_lists)
     for i, s in enumerate(entries(tables_path, tables, "formsets")):
         s.unknown_keys({"guid", "class", "subclass", "package_length"})
         formsets.append(s.guid("guid") + struct.pack("<HH", s.number("class", 16), s.number("subclass", 16)))
         if i:
-            lengths.append(struct.pack("<II", s.number("package_length", 24), 0))
+            if s.get("package_length", object) == "forms":
+                guid = uuid.UUID(bytes_le=s.guid("guid"))
+                if guid not in forms:
+                    s.fail(f"no forms package of formset {guid} among the package lists")
+                length = forms[guid]
+            else:
+                length = s.number("package_length", 24)
+            lengths.append(struct.pack("<II", length, 0))
     if not formsets:
         top.fail("'formsets' needs the root formset first")
     class_list = struct.pack(f"<I{len(formsets)}I", len(formsets),
@@ -227,12 +256,12 @@ def build(variables_path, tables_path):
     return bytes(blob)
 
 
-def main(out, variables, tables):
-    Path(out).write_bytes(build(variables, tables))
+def main(out, variables, tables, *package_lists):
+    Path(out).write_bytes(build(variables, tables, package_lists))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     try:

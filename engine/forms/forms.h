@@ -54,7 +54,8 @@ inline constexpr uint16_t kManufacturingStoreId = 1;
 inline bool IsManufacturingStore(uint16_t store) {
   return store == kManufacturingStoreId || store == kManufacturingDefaultId;
 }
-// Messages shown once when a table passes what the screens can hold; parsing goes on.
+// Messages shown when a table passes what the screens can hold (every variable from the 300th on, the
+// page's control past the limit); parsing goes on.
 inline constexpr uint32_t kVariableWarningCount = 300;
 inline constexpr uint32_t kPageControlLimit = 65533;
 
@@ -71,6 +72,7 @@ struct HiiFormsetItem {
   bool parsed = false;
   uint16_t subclass = 0;
   bool counted = false;  // parsed successfully: one of "DynamicPageCount"
+  bool covered = false;  // pre-built pages were made from this very package
   std::span<const uint8_t> Package() const { return {package, package ? package_size : 0}; }
 };
 
@@ -113,7 +115,6 @@ struct ParseTables {
   uint32_t item_count = 0, item_capacity = 0;
   uint32_t last_added_variable = 0;
   uint64_t dynamic_page_count = 0;
-  bool variable_warning_shown = false;
 };
 
 const ParseTables& Tables();

@@ -108,7 +108,8 @@ efi::Status ParseItem(HiiFormsetItem* item) {
   }
   if (status == EFI_SUCCESS) ArmRefreshEvents(item->handle);
   if (status == EFI_SUCCESS) ApplyPrebuiltPages(*item);
-  if (status == EFI_SUCCESS) {
+  // Only a form set that no pre-built page covers counts as dynamic.
+  if (status == EFI_SUCCESS && !item->covered) {
     item->counted = true;
     MutableTables().dynamic_page_count++;
   }
@@ -129,16 +130,6 @@ efi::Status CopyPrebuiltVariables() {
   for (uint32_t id = 0; id < variables.Count(); id++)
     EFI_TRY(AppendVariableRecord(*variables.At(id), nullptr));
   return EFI_SUCCESS;
-}
-
-void DropRootEntries(efi::HiiHandle handle) {
-  ParsedPage* root = Page(0);
-  if (!root) return;
-  uint32_t kept = 0;
-  for (uint32_t i = 0; i < root->record.control_count; i++)
-    if (root->controls[i]->hii_handle != reinterpret_cast<uintptr_t>(handle))
-      root->controls[kept++] = root->controls[i];
-  root->record.control_count = kept;
 }
 
 // The stores of a withdrawn form set are marked withdrawn: their driver took them away, and nothing routes
@@ -202,6 +193,16 @@ bool IsLivePageOf(const SetupPageRecord& page, const efi::Guid& formset) {
 }
 
 }  // namespace
+
+void DropRootEntries(efi::HiiHandle handle) {
+  ParsedPage* root = Page(0);
+  if (!root) return;
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < root->record.control_count; i++)
+    if (root->controls[i]->hii_handle != reinterpret_cast<uintptr_t>(handle))
+      root->controls[kept++] = root->controls[i];
+  root->record.control_count = kept;
+}
 
 uint16_t FindPageByFormsetGuid(const efi::Guid& formset) {
   const ParseTables& tables = Tables();
@@ -338,7 +339,7 @@ void UnmapStartPage() {
 
 // What a parse made of the database: its formsets, questions and the conditions over them. Each control's
 // conditions are evaluated once here, so that a form the evaluator cannot take fails at parse time.
-void LogParseSummary() {
+void LogParseSummary(uint32_t taken) {
   const ParseTables& tables = Tables();
   uint32_t questions = 0, conditions = 0;
   for (uint32_t p = 1; p < tables.page_count; p++) {
@@ -353,8 +354,11 @@ void LogParseSummary() {
       (void)EvaluateControlAccess(control);
     }
   }
-  DebugLog("SetupCore: parsed %d form sets, %d questions, %d conditions (%d package lists with forms)\n",
-           int(tables.dynamic_page_count), int(questions), int(conditions), int(tables.item_count));
+  DebugLog(
+      "SetupCore: parsed %d form sets, %d questions, %d conditions (%d package lists with forms, %d form "
+      "sets "
+      "dynamic)\n",
+      int(taken), int(questions), int(conditions), int(tables.item_count), int(tables.dynamic_page_count));
 }
 
 }  // namespace
@@ -402,18 +406,26 @@ efi::Status ParseAllFormsets() {
     if (!package) continue;  // a package that cannot be exported is skipped
     HiiFormsetItem* item = AddItem(handles[i], {package.get(), package_size});
     if (!item) return EFI_OUT_OF_RESOURCES;
-    (void)ParseItem(item);  // one formset's errors do not stop the others
+    ReadFormsetClass(item);
   }
+  // The pre-built pages take their numbers before any walk hands out new ones.
+  EFI_TRY(ReservePrebuiltPages());
+  const ParseTables& tables = Tables();
+  uint32_t taken = 0;
+  for (uint32_t i = 0; i < tables.item_count; i++)
+    if (ParseItem(tables.items[i]) == EFI_SUCCESS) taken++;  // one formset's errors do not stop the others
+  EFI_TRY(ListPromotedPages());
   WriteDynamicPageCount();
   ResolveRefTargets();
   EFI_TRY(BuildVariableBlock());
   MapStartPage();
-  LogParseSummary();
+  LogParseSummary(taken);
   return EFI_SUCCESS;
 }
 
 void ReleaseParseTables() {
   UnmapStartPage();
+  ForgetPrebuiltPages();
   UnregisterNotifications();
   CloseRefreshEvents(0);
   ForgetHeldValues();
@@ -529,6 +541,7 @@ efi::Status RemoveDynamicFormset(efi::HiiHandle handle) {
   item->package_size = 0;
   item->parsed = false;
   item->counted = false;
+  item->covered = false;
   item->class_id = item->subclass = 0;
   if (counted && MutableTables().dynamic_page_count > 0) MutableTables().dynamic_page_count--;
   WriteDynamicPageCount();

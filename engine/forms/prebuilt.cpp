@@ -1,9 +1,14 @@
-// The pre-built records of the setup data against the forms parsed at run time. The parser makes every
-// control itself; what only the pre-built controls carry is their access bits (gray or hide at user level),
-// and those reach the parsed controls of the same opcode. A pre-built page whose recorded package length
-// is not that of the package in the database was made from other forms: it is dropped, and its form set is
-// taken as parsed.
+// The pre-built pages of the setup data merged with the forms of the database. A form set whose package is
+// the one the pre-built pages were made from (same GUID, class and subclass, same length) is covered: its
+// pre-built pages are the session's pages, under the page numbers they have in the blob, and the promoted
+// ones among them are listed on the root page; it does not count as a dynamic form set. The engine still
+// walks the package of a covered form set, because its control records hold the condition chains and
+// opcode lengths that only a walk gives; what only the pre-built controls carry is their access bits (gray
+// or hide at user level), and those reach the controls of the same opcode. A pre-built page whose recorded
+// package length is not that of the package in the database was made from other forms: it is dropped, and
+// its form set is parsed as any other.
 #include "engine/core/debug_print.h"
+#include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
@@ -53,7 +58,160 @@ uint32_t CopyAccessBits(const SetupPageRecord& prebuilt, const HiiFormsetItem& i
   return copied;
 }
 
+// The pages that the setup data promotes to an entry of their own on the root page.
+struct PromotedPage {
+  efi::Guid formset;
+  uint16_t form_id;
+  uint64_t hii_handle;  // 0: any
+};
+constexpr efi::Guid kBoardFormsetGuid = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
+constexpr PromotedPage kPromotedPages[] = {
+    {kBoardFormsetGuid, 10003, 0}, {kBoardFormsetGuid, 10004, 0}, {kBoardFormsetGuid, 10009, 0},
+    {kBoardFormsetGuid, 10010, 0}, {kBoardFormsetGuid, 10013, 0}, {kBoardFormsetGuid, 10015, 0},
+    {kBoardFormsetGuid, 10017, 0}, {kBoardFormsetGuid, 10018, 0}, {{}, 0, 0}};
+
+efi::Guid FormsetGuidOf(const HiiFormsetItem& item) {
+  return Field<efi::Guid>(OpcodeAt(item.Package(), sizeof(efi::HiiPackageHeader)), formset::kGuid);
+}
+
+// Whether the item's package holds a FORM or FORM_MAP with this id.
+bool HoldsForm(const HiiFormsetItem& item, uint16_t form_id) {
+  std::span<const uint8_t> package = item.Package();
+  for (size_t at = sizeof(efi::HiiPackageHeader); at < package.size();) {
+    std::span<const uint8_t> op = OpcodeAt(package, at);
+    if (op.empty()) return false;
+    if ((OpOf(op) == ifr::Op::Form || OpOf(op) == ifr::Op::FormMap) &&
+        Field<uint16_t>(op, kFormId) == form_id)
+      return true;
+    at += op.size();
+  }
+  return false;
+}
+
+// The live item of the class entry's form set that holds the form; null when none.
+HiiFormsetItem* MatchFormsetItem(const FormsetClassEntry& entry, uint16_t form_id) {
+  const ParseTables& tables = Tables();
+  for (uint32_t i = 0; i < tables.item_count; i++) {
+    HiiFormsetItem* item = tables.items[i];
+    if (!item->package || !(FormsetGuidOf(*item) == entry.guid) || item->class_id != entry.class_id ||
+        item->subclass != entry.subclass)
+      continue;
+    if (HoldsForm(*item, form_id)) return item;
+  }
+  return nullptr;
+}
+
+bool IsPromoted(const SetupPageRecord& page, const efi::Guid& formset) {
+  for (const PromotedPage& row : kPromotedPages) {
+    if (!row.form_id) break;
+    if (row.form_id == page.form_id && row.formset == formset &&
+        (!row.hii_handle || row.hii_handle == page.hii_handle))
+      return true;
+  }
+  return false;
+}
+
+// The root page's entry for a promoted page: a REF to it under the page's title.
+efi::Status AddRootEntry(const HiiFormsetItem& item, const SetupPageRecord& page) {
+  ParsedPage* root = Page(0);
+  if (!root) return EFI_NOT_READY;
+  ParsedControl* entry = NewControl(0);
+  if (!entry) return EFI_OUT_OF_RESOURCES;
+  entry->item = &item;
+  entry->record.hii_handle = page.hii_handle;
+  entry->record.control_type = uint16_t(ControlType::Ref);
+  entry->record.ref_page = page.page_index;
+  entry->record.flags = control_flag::kAlways;
+  entry->record.variable_id = kNoVariable;
+  entry->record.prompt_string = page.title_string;
+  return AppendPageControl(root, &entry->record);
+}
+
+// The slots that the covered pre-built pages hold in this parse.
+struct CoveredPage {
+  uint16_t slot;
+  HiiFormsetItem* item;
+};
+CoveredPage* g_covered = nullptr;
+uint32_t g_covered_count = 0;
+
 }  // namespace
+
+void ReadFormsetClass(HiiFormsetItem* item) {
+  std::span<const uint8_t> package = item->Package();
+  size_t start = sizeof(efi::HiiPackageHeader);
+  std::span<const uint8_t> formset = OpcodeAt(package, start);
+  if (OpOf(formset) != ifr::Op::FormSet) return;
+  uint32_t depth = 0;
+  for (size_t at = start; at < package.size();) {
+    std::span<const uint8_t> op = OpcodeAt(package, at);
+    if (op.empty()) return;
+    if (OpOf(op) == ifr::Op::End && depth-- <= 1) return;  // the end of the form set's scope
+    if (OpOf(op) == ifr::Op::Guid && Field<uint8_t>(op, kGuidOpExtended) == kExtendedClass)
+      item->class_id = Field<uint16_t>(op, kGuidOpClass);
+    if (OpOf(op) == ifr::Op::Guid && Field<uint8_t>(op, kGuidOpExtended) == kExtendedSubclass) {
+      item->subclass = Field<uint16_t>(op, kGuidOpClass);
+      return;
+    }
+    if (OpensScope(op)) depth++;
+    at += op.size();
+  }
+}
+
+efi::Status ReservePrebuiltPages() {
+  ForgetPrebuiltPages();
+  const SetupTables& t = engine::Tables();
+  const RecordList<SetupPageRecord>& pages = t.blob_pages;
+  if (!t.blob || pages.Count() < 2) return EFI_SUCCESS;
+  g_covered = static_cast<CoveredPage*>(PoolAllocZero(pages.Count() * sizeof(CoveredPage)));
+  if (!g_covered) return EFI_OUT_OF_RESOURCES;
+  for (uint32_t p = 1; p < pages.Count(); p++) {
+    const SetupPageRecord* prebuilt = pages.At(p);
+    const FormsetClassEntry* formset = GetFormsetClass(prebuilt->formset_index);
+    if (!formset) continue;
+    HiiFormsetItem* item = MatchFormsetItem(*formset, prebuilt->form_id);
+    uint32_t recorded = 0;
+    if (!item || !RecordedLength(prebuilt->formset_index, &recorded) || recorded != item->package_size)
+      continue;  // no such form in the database, or a stale page: ApplyPrebuiltPages says it is dropped
+    // The parser gives a removed page of the same handle and form its number back: the slot waits as one.
+    ParsedPage* page = NewPage(MutableTables().page_count);
+    if (!page) return EFI_OUT_OF_RESOURCES;
+    page->record.hii_handle = kRemovedPageHandle;
+    page->record.form_id = prebuilt->form_id;
+    page->previous_handle = item->handle;
+    item->covered = true;
+    g_covered[g_covered_count++] = {page->record.page_index, item};
+  }
+  return EFI_SUCCESS;
+}
+
+efi::Status ListPromotedPages() {
+  efi::Status status = EFI_SUCCESS;
+  for (uint32_t i = 0; i < g_covered_count; i++) {
+    ParsedPage* page = Page(g_covered[i].slot);
+    page->previous_handle = nullptr;
+    // A reserved slot that the walk did not fill (the form set failed) stays a free page.
+    if (page->record.hii_handle == kRemovedPageHandle) page->record.hii_handle = 0;
+  }
+  // A covered form set is reached through its promoted pages, not through an entry of its own.
+  for (uint32_t i = 0; i < g_covered_count; i++) {
+    bool first = true;
+    for (uint32_t k = 0; k < i && first; k++) first = g_covered[k].item != g_covered[i].item;
+    if (first) DropRootEntries(g_covered[i].item->handle);
+  }
+  for (uint32_t i = 0; i < g_covered_count && status == EFI_SUCCESS; i++) {
+    const HiiFormsetItem& item = *g_covered[i].item;
+    const SetupPageRecord& page = Page(g_covered[i].slot)->record;
+    if (PageHasHandle(page) && IsPromoted(page, FormsetGuidOf(item))) status = AddRootEntry(item, page);
+  }
+  ForgetPrebuiltPages();
+  return status;
+}
+
+void ForgetPrebuiltPages() {
+  (void)FreePoolAndClear(&g_covered);
+  g_covered_count = 0;
+}
 
 void ApplyPrebuiltPages(const HiiFormsetItem& item) {
   const SetupTables& t = engine::Tables();

@@ -4,6 +4,10 @@
 
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
+#include "engine/start/services.h"
+#include "platform/system.h"
+#include "platform/uefi/post_interface.h"
+#include "platform/uefi/simple_text.h"
 
 namespace engine::forms {
 namespace {
@@ -81,6 +85,8 @@ bool InSlab(const void* p) {
   return false;
 }
 constexpr uint64_t kDebugErrorLevel = 0x80000000;
+constexpr efi::Char16 kUnrecoverableErrorTitle[] = u" Unrecoverable Error";
+constexpr uint64_t kUnrecoverableErrorSeconds = 20;
 QuestionIndex g_index;
 
 template <class T>
@@ -202,10 +208,9 @@ efi::Status AppendVariableRecord(const SetupVariableRecord& record, uint32_t* va
   g_tables.last_added_variable = g_tables.variable_count;
   g_tables.variables[g_tables.variable_count++] = copy;
   if (variable_id) *variable_id = g_tables.last_added_variable;
-  if (g_tables.variable_count >= kVariableWarningCount && !g_tables.variable_warning_shown) {
-    g_tables.variable_warning_shown = true;
+  // Every variable past what the screens hold is told; the record is kept all the same.
+  if (g_tables.variable_count >= kVariableWarningCount)
     ShowUnrecoverableError(u"Reached Zul Maximum supported variables");
-  }
   return EFI_SUCCESS;
 }
 
@@ -295,8 +300,18 @@ void FreeTables() {
 }
 
 void ShowUnrecoverableError(const efi::Char16* text) {
-  // The timed box belongs to the post interface; until it is wired, the debug log says it.
-  (void)StatusCodeDebugPrint(kDebugErrorLevel, " Unrecoverable Error: %s\n", text);
+  (void)StatusCodeDebugPrint(kDebugErrorLevel, "%s: %s\n", kUnrecoverableErrorTitle, text);
+  // The post interface's timed box, which goes by itself; without one, the console says it.
+  auto* post = static_cast<efi::PostInterface*>(Services().post_interface);
+  efi::Status status = EFI_NOT_READY;
+  if (post && post->PostInfoBox)
+    status = post->PostInfoBox(reinterpret_cast<uintptr_t>(kUnrecoverableErrorTitle),
+                               reinterpret_cast<uintptr_t>(text), kUnrecoverableErrorSeconds, 0, 0, 0, 0, 0);
+  if (!efi::IsError(status)) return;
+  efi::SystemTable* table = platform::Sys().table;
+  if (!table || !table->con_out || !table->con_out->OutputString) return;
+  efi::Ignore(table->con_out->OutputString(table->con_out, text));
+  efi::Ignore(table->con_out->OutputString(table->con_out, u"\r\n"));
 }
 
 }  // namespace engine::forms

@@ -22,6 +22,15 @@ void FreeTables();
 // After the item's parse: the access bits of the pre-built controls of its form set reach the parsed
 // controls, unless the pre-built pages were made from another package (those are dropped, with a log line).
 void ApplyPrebuiltPages(const HiiFormsetItem& item);
+// The class and subclass of the item's form set, from the GUID opcodes at its start.
+void ReadFormsetClass(HiiFormsetItem* item);
+// Before the walk: every pre-built page that an item covers takes the next slot, in the blob's order, which
+// the walk of that item fills. After the walk: the promoted ones among them get their root entries.
+efi::Status ReservePrebuiltPages();
+efi::Status ListPromotedPages();
+void ForgetPrebuiltPages();
+// Takes the handle's entries off the root page.
+void DropRootEntries(efi::HiiHandle handle);
 // Shown once per table when it passes what the screens can hold.
 void ShowUnrecoverableError(const efi::Char16* text);
 

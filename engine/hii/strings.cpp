@@ -531,6 +531,29 @@ uint32_t GetTextWidth(const efi::Char16* text) {
   return pixels / kNarrowGlyphPixels * kCellWidthUnits;
 }
 
+uint32_t GetTokenWidth(efi::HiiHandle package, efi::StringId id) {
+  PoolPtr<efi::Char16> text(GetHiiString(package, id));
+  return text ? GetTextWidth(text.get()) / kCellWidthUnits : 0;
+}
+
+uint32_t GetTokenMaxLineWidth(efi::HiiHandle package, efi::StringId id) {
+  PoolPtr<efi::Char16> text(GetHiiString(package, id));
+  if (!text) return 0;
+  uint32_t widest = 0;
+  // Each line is measured in place, cut off at its CR for the length of the measurement.
+  for (efi::Char16* line = text.get();;) {
+    efi::Char16* end = line;
+    while (*end && !(end[0] == u'\r' && end[1] == u'\n')) end++;
+    efi::Char16 kept = *end;
+    *end = 0;
+    uint32_t width = GetTextWidth(line) / kCellWidthUnits;
+    *end = kept;
+    if (width > widest) widest = width;
+    if (!kept) return widest;
+    line = end + 2;
+  }
+}
+
 efi::Status StringToBitmap(const efi::Char16* text, efi::BltPixel foreground, efi::BltPixel background,
                            uint32_t* width, efi::BltPixel** pixels, uint32_t* height) {
   if (!text || !width || !pixels || !height) return EFI_INVALID_PARAMETER;

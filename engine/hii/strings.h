@@ -92,6 +92,10 @@ bool FindLanguage(const void* code, size_t size, size_t* index);
 inline constexpr uint32_t kCellWidthUnits = 19;
 inline constexpr uint32_t kNarrowGlyphPixels = 8;
 uint32_t GetTextWidth(const efi::Char16* text);
+// The display width in cells of a string of the package, and of its widest line (lines end at CR LF); 0 for
+// a string without text.
+uint32_t GetTokenWidth(efi::HiiHandle package, efi::StringId id);
+uint32_t GetTokenMaxLineWidth(efi::HiiHandle package, efi::StringId id);
 void FreeTextWidthCache();
 
 // Renders a text in the system font: a new pool image of width x height pixels.

@@ -1,5 +1,6 @@
 #include "engine/ifr/expression.h"
 
+#include "engine/core/pool.h"
 #include "engine/ifr/opcodes.h"
 #include "platform/byte_reader.h"
 
@@ -60,11 +61,19 @@ bool IsConditionOpener(uint8_t code) {
   }
 }
 
+// The value stack: the first cells in place, and past them a pool block that grows to the cells in use and
+// kStackGrowth more, so that an expression as deep as its bytes allow still evaluates. Every push takes at
+// least one opcode, so the bytes bound the depth.
 class Stack {
  public:
+  Stack() = default;
+  Stack(const Stack&) = delete;
+  Stack& operator=(const Stack&) = delete;
+  ~Stack() { engine::FreePool(spilled_); }
+
   efi::Status Push(const Value& v) {
-    if (depth_ == kMaxStackDepth) return EFI_OUT_OF_RESOURCES;
-    values_[depth_++] = v;
+    if (depth_ == capacity_ && !Grow()) return EFI_OUT_OF_RESOURCES;
+    Cells()[depth_++] = v;
     return EFI_SUCCESS;
   }
   efi::Status Pop(Value& v) {
@@ -72,14 +81,30 @@ class Stack {
       v = {};
       return EFI_ACCESS_DENIED;
     }
-    v = values_[--depth_];
+    v = Cells()[--depth_];
     return EFI_SUCCESS;
   }
   size_t depth() const { return depth_; }
-  const Value& At(size_t index) const { return values_[index]; }  // from the bottom
+  const Value& At(size_t index) const { return Cells()[index]; }  // from the bottom
 
  private:
-  Value values_[kMaxStackDepth];
+  static constexpr size_t kStackGrowth = 100;
+  Value* Cells() { return spilled_ ? spilled_ : in_place_; }
+  const Value* Cells() const { return spilled_ ? spilled_ : in_place_; }
+  bool Grow() {
+    size_t capacity = depth_ + kStackGrowth;
+    auto* cells = static_cast<Value*>(engine::PoolAlloc(capacity * sizeof(Value)));
+    if (!cells) return false;
+    for (size_t i = 0; i < depth_; i++) cells[i] = Cells()[i];
+    engine::FreePool(spilled_);
+    spilled_ = cells;
+    capacity_ = capacity;
+    return true;
+  }
+
+  Value in_place_[kStackCellsInPlace];
+  Value* spilled_ = nullptr;
+  size_t capacity_ = kStackCellsInPlace;
   size_t depth_ = 0;
 };
 

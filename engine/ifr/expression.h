@@ -47,7 +47,8 @@ struct Text {
 };
 
 inline constexpr unsigned kMaxRuleDepth = 8;
-inline constexpr size_t kMaxStackDepth = 64;
+// Value cells kept in place before the stack takes pool memory.
+inline constexpr size_t kStackCellsInPlace = 64;
 inline constexpr uint16_t kNoString = 0xFFFF;
 
 // What the evaluator asks of the setup engine.

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/browser/form_browser.h"
@@ -16,7 +18,9 @@
 #include "engine/forms/forms.h"
 #include "engine/ifr/expression.h"
 #include "engine/ifr/opcodes.h"
+#include "engine/start/services.h"
 #include "platform/system.h"
+#include "platform/uefi/post_interface.h"
 #include "platform/uefi/regular_expression.h"
 #include "platform/uefi/unicode_collation.h"
 #include "tests/engine/ifr_builder.h"
@@ -719,6 +723,47 @@ TEST_F(FormsTest, AFormMapQuestionReadsAndWritesThroughItsExpressions) {
   }
 }
 
+// The post interface's timed box as the engine calls it.
+struct InfoBoxCall {
+  std::u16string title, text;
+  uint64_t seconds;
+};
+std::vector<InfoBoxCall> info_boxes;
+efi::Status info_box_answer = EFI_SUCCESS;
+efi::Status RecordInfoBox(uint64_t title, uint64_t text, uint64_t seconds, uint64_t, uint64_t, uint64_t,
+                          uint64_t, uint64_t) {
+  info_boxes.push_back({reinterpret_cast<const char16_t*>(uintptr_t(title)),
+                        reinterpret_cast<const char16_t*>(uintptr_t(text)), seconds});
+  return info_box_answer;
+}
+
+TEST_F(FormsTest, EveryVariableFromThe300thOnIsToldInATimedBoxOrElseOnTheConsole) {
+  efi::PostInterface post{};
+  post.PostInfoBox = efi::kPublished<&RecordInfoBox>;
+  engine::StartupServices services;
+  services.post_interface = &post;
+  engine::BindStartupServices(services);
+  Bytes body = FormSet(engine::forms::kPlatformSetupClassGuid);
+  for (int i = 0; i < 310; i++)
+    Append(body, VarStore(uint16_t(10 + i), 4, ("V" + std::to_string(i)).c_str()));
+  Append(body, Cat({Form(1, Numeric(1, 10, 0)), End()}));
+  AddForms(Package({body}));
+  for (efi::Status answer : {EFI_SUCCESS, EFI_NOT_READY}) {
+    SCOPED_TRACE(uint64_t(answer));
+    info_boxes.clear();
+    info_box_answer = answer;
+    ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    uint32_t variables = engine::forms::Tables().variable_count;
+    ASSERT_GE(variables, 310u);
+    ASSERT_EQ(info_boxes.size(), variables - engine::forms::kVariableWarningCount + 1);
+    EXPECT_EQ(info_boxes[0].title, u" Unrecoverable Error");
+    EXPECT_EQ(info_boxes[0].text, u"Reached Zul Maximum supported variables");
+    EXPECT_EQ(info_boxes[0].seconds, 20u);
+  }
+  EXPECT_TRUE(machine.ScreenContains("Reached Zul Maximum supported variables"));
+  engine::BindStartupServices({});
+}
+
 TEST_F(FormsTest, AFormsetOfAnotherClassIsSkippedAndNotCounted) {
   efi::HiiHandle foreign = AddForms(Package(
       {FormSet(kForeignClassGuid), VarStore(kStore, 16, "Cfg"), Form(1, Numeric(1, kStore, 0)), End()}));
@@ -767,7 +812,22 @@ TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
     for (uint32_t i = 0; i < page->record.control_count; i++, controls++)
       (void)engine::forms::EvaluateControlAccess(page->controls[i]);
   EXPECT_GT(controls, 50u);
-  EXPECT_EQ(DynamicPageCount(), 1u);
+  // The blob's pages were made from this package: they are the board's pages, in the blob's order, the
+  // promoted ones (all but Security) each on the root page, and the board's form set is not a dynamic one.
+  const uint16_t kPrebuiltOrder[] = {10003, 10004, 10009, 10010, 10013, 10015, 10016, 10017, 10018};
+  constexpr uint16_t kSecurity = 10016;
+  const engine::forms::ParsedPage* root = engine::forms::Page(0);
+  ASSERT_EQ(root->record.control_count, std::size(kPrebuiltOrder) - 1);
+  uint32_t entry = 0;
+  for (uint16_t slot = 1; slot <= std::size(kPrebuiltOrder); slot++) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(pages[kPrebuiltOrder[slot - 1]]->record.page_index, slot);
+    if (kPrebuiltOrder[slot - 1] != kSecurity) {
+      EXPECT_EQ(root->controls[entry++]->ref_page, slot);
+    }
+  }
+  EXPECT_FALSE(machine.LogContains("dropped"));
+  EXPECT_EQ(DynamicPageCount(), 0u);
   // The rest of the engine reads the parsed variables by id, the pre-built ones first.
   const auto& variables = engine::Tables().variables;
   ASSERT_EQ(variables.Count(), engine::forms::Tables().variable_count);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ifr/opcodes.h"
+#include "tests/engine/fake_uefi.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ Bytes O(Op code, std::initializer_list<uint8_t> payload = {}, bool scope = false
   b.insert(b.end(), payload);
   return b;
 }
+void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 Bytes U8(uint8_t v) { return O(Op::Uint8, {v}); }
 Bytes U64(uint64_t v) {
   Bytes b{uint8_t(Op::Uint64), 10};
@@ -337,11 +339,26 @@ TEST(IfrExpression, MalformedBytesFailWithoutReadingPast) {
   EXPECT_EQ(uint64_t(e.status), uint64_t(EFI_SUCCESS));
   EXPECT_EQ(e.length, 0u);
   EXPECT_EQ(int(e.value.type), int(engine::ifr::kUndefinedMarker));
-  // A stack deeper than the evaluator keeps fails instead of growing without end.
+}
+
+// The value stack takes as many cells as the expression pushes: past the cells it keeps in place it grows
+// in pool memory, gives it back, and fails only when the pool does.
+TEST(IfrExpression, TheValueStackGrowsAsDeepAsTheExpressionPushes) {
+  fake::Reset();
+  FakeHost host;
+  constexpr size_t kDepth = 3 * engine::ifr::kStackCellsInPlace + 7;
   Bytes deep = O(Op::SuppressIf, {}, true);
-  for (size_t i = 0; i <= engine::ifr::kMaxStackDepth; i++)
-    deep.push_back(uint8_t(Op::One)), deep.push_back(2);
+  for (size_t i = 0; i < kDepth; i++) Append(deep, O(Op::One));
+  for (size_t i = 1; i < kDepth; i++) Append(deep, O(Op::Add));
+  Append(deep, O(Op::End));
+  Evaluation e = engine::ifr::EvaluateExpression(deep, host);
+  EXPECT_EQ(uint64_t(e.status), uint64_t(EFI_SUCCESS));
+  EXPECT_EQ(e.value.number, kDepth);
+  EXPECT_EQ(e.length, deep.size());
+  EXPECT_TRUE(fake::Get().live.empty());
+  fake::Get().fail_allocation_at = 0;
   EXPECT_EQ(uint64_t(engine::ifr::EvaluateExpression(deep, host).status), uint64_t(EFI_OUT_OF_RESOURCES));
+  fake::TearDown();
 }
 
 TEST(IfrExpression, RulesRunOnTheirOwnBoundedStack) {

@@ -49,7 +49,7 @@ TEST_F(DriverStart, StartsFromItsVolumeAndPublishesItsInterfaces) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(outcome.status, EFI_SUCCESS);
   std::string log = m.DebugLog();
-  EXPECT_NE(log.find("SetupCore: setup data mapped: 12 pages, 0 controls, 55 variables\n"), std::string::npos)
+  EXPECT_NE(log.find("SetupCore: setup data mapped: 13 pages, 0 controls, 55 variables\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find("SetupCore: own strings registered in 9 languages\n"), std::string::npos) << log;
   EXPECT_NE(log.find("SetupCore: started\n"), std::string::npos) << log;

@@ -1,10 +1,13 @@
-// The pre-built pages of the setup data against the forms parsed at run time: the access bits of the
-// pre-built controls reach the parsed controls of the same opcode, and a pre-built page made from another
-// package (its recorded length differs) is dropped with a log line, its form set parsed as it is.
+// The pre-built pages of the setup data merged with the forms of the database: a form set whose package
+// the pre-built pages were made from keeps their pages in the blob's order, lists its promoted pages on the
+// root page and is not counted as dynamic; the access bits of the pre-built controls reach the controls of
+// the same opcode; a pre-built page made from another package (its recorded length differs) is dropped with
+// a log line, its form set parsed as any other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "engine/context.h"
 #include "engine/data/setup_data.h"
@@ -35,9 +38,13 @@ struct PrebuiltControl {
   uint32_t access;
 };
 
-// A blob with the root page and one page of form kForm in the test's form set, whose controls carry access
-// bits; the form set's recorded package length is `recorded_length`.
-Bytes Blob(uint32_t recorded_length, const std::vector<PrebuiltControl>& controls) {
+constexpr efi::Guid kBoardFormsetGuid = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
+constexpr uint16_t kPromotedForm = 10003;
+
+// A blob with the root page and one page of form `form` in the form set `formset`, whose controls carry
+// access bits; the form set's recorded package length is `recorded_length`.
+Bytes Blob(uint32_t recorded_length, const std::vector<PrebuiltControl>& controls,
+           const efi::Guid& formset = kFormsetGuid, uint16_t form = kForm) {
   constexpr size_t kTitle = 72, kVariables = 88, kLengths = 92, kSpecials = 100, kClasses = 104,
                    kClassEntries = 120, kPages = 160, kRootPage = 176, kPage = 208;
   const size_t control_table =
@@ -56,13 +63,13 @@ Bytes Blob(uint32_t recorded_length, const std::vector<PrebuiltControl>& control
   Put(b, kClasses, uint32_t(2));
   Put(b, kClasses + 4, uint32_t(kClassEntries - kClasses));
   Put(b, kClasses + 8, uint32_t(kClassEntries - kClasses + sizeof(engine::FormsetClassEntry)));
-  Put(b, kClassEntries + sizeof(engine::FormsetClassEntry), engine::FormsetClassEntry{kFormsetGuid, 0, 0});
+  Put(b, kClassEntries + sizeof(engine::FormsetClassEntry), engine::FormsetClassEntry{formset, 0, 0});
   Put(b, kPages, uint32_t(2));
   Put(b, kPages + 4, uint32_t(kRootPage));
   Put(b, kPages + 8, uint32_t(kPage));
   engine::SetupPageRecord page{};
   page.formset_index = 1;
-  page.form_id = kForm;
+  page.form_id = form;
   page.page_index = 1;
   page.control_count = uint32_t(controls.size());
   Put(b, kPage, page);
@@ -75,6 +82,16 @@ Bytes Blob(uint32_t recorded_length, const std::vector<PrebuiltControl>& control
     Put(b, control_table + i * sizeof(SetupControlRecord), record);
   }
   return b;
+}
+
+// The package with another form set GUID than the builder's.
+Bytes WithFormsetGuid(Bytes package, const efi::Guid& guid) {
+  Bytes own, other;
+  hii_test::PutGuid(own, kFormsetGuid);
+  hii_test::PutGuid(other, guid);
+  auto at = std::search(package.begin(), package.end(), own.begin(), own.end());
+  std::copy(other.begin(), other.end(), at);
+  return package;
 }
 
 class PrebuiltPages : public hii_test::HiiTest {
@@ -103,6 +120,28 @@ class PrebuiltPages : public hii_test::HiiTest {
     EXPECT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
     return handle;
   }
+  std::optional<uint64_t> DynamicPageCount() {
+    auto value = machine.Variable(engine::forms::kDynamicPageCountName, engine::forms::kDynamicPageCountGuid);
+    if (!value || value->size() != sizeof(uint64_t)) return std::nullopt;
+    uint64_t count = 0;
+    std::memcpy(&count, value->data(), sizeof count);
+    return count;
+  }
+  // Each package list under a GUID of its own.
+  efi::HiiHandle AddForms(const Bytes& package) {
+    efi::Guid guid = efi::MakeGuid("9D3A61E0-4C1B-4E27-8F35-1A2B3C4D5E00");
+    guid.data4[7] = uint8_t(++lists_);
+    return Add(hii_test::List({hii_test::Strings("en-US", {hii_test::EndBlock()}), package}, true, 0, guid));
+  }
+  uint8_t lists_ = 0;
+  const engine::forms::ParsedPage* PageOf(efi::HiiHandle handle, uint16_t form) {
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(p);
+      if (page->record.hii_handle == reinterpret_cast<uintptr_t>(handle) && page->record.form_id == form)
+        return page;
+    }
+    return nullptr;
+  }
   Access AccessAt(efi::HiiHandle handle, uint16_t question, AccessLevel level) {
     engine::forms::SetAccessLevel(level);
     return engine::forms::EvaluateControlAccess(engine::forms::FindQuestion(handle, question));
@@ -119,6 +158,49 @@ TEST_F(PrebuiltPages, AccessBitsReachTheParsedControlsOfTheSameOpcode) {
   EXPECT_EQ(AccessAt(handle, 3, AccessLevel::Administrator), Access::Normal);
   EXPECT_EQ(engine::forms::FindQuestion(handle, 4), nullptr);
   EXPECT_FALSE(machine.LogContains("dropped"));
+  EXPECT_EQ(DynamicPageCount(), 0u);
+}
+
+TEST_F(PrebuiltPages, ACoveredFormSetKeepsThePrebuiltPagesAndOnlyOthersCount) {
+  // A form set that the blob does not cover comes first in the database; it is parsed and counted, and its
+  // pages come after the pre-built ones.
+  efi::HiiHandle other =
+      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Other"),
+                        Form(7, Numeric(9, kStore, 0)), End()}));
+  ASSERT_EQ(engine::AdoptSetupDataBlob(Blob(uint32_t(forms.size()), {})), EFI_SUCCESS);
+  ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  efi::HiiHandle covered = AddForms(forms);
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  ASSERT_NE(PageOf(covered, kForm), nullptr);
+  EXPECT_EQ(PageOf(covered, kForm)->record.page_index, 1u);
+  ASSERT_NE(PageOf(other, 7), nullptr);
+  EXPECT_GT(PageOf(other, 7)->record.page_index, 1u);
+  EXPECT_NE(engine::forms::FindQuestion(covered, 3), nullptr);
+  EXPECT_EQ(DynamicPageCount(), 1u);
+}
+
+TEST_F(PrebuiltPages, APromotedPageGetsTheRootEntryInPlaceOfItsFormSets) {
+  Bytes board =
+      WithFormsetGuid(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+                               Form(10001, Op_(Op::Ref, Cat({Header(40, 0, 0), U16(kPromotedForm)}))),
+                               Form(kPromotedForm, numeric2), End()}),
+                      kBoardFormsetGuid);
+  ASSERT_EQ(engine::AdoptSetupDataBlob(Blob(uint32_t(board.size()), {}, kBoardFormsetGuid, kPromotedForm)),
+            EFI_SUCCESS);
+  ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  efi::HiiHandle handle = AddForms(board);
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  const engine::forms::ParsedPage* page = PageOf(handle, kPromotedForm);
+  ASSERT_NE(page, nullptr);
+  const engine::forms::ParsedPage* root = engine::forms::Page(0);
+  ASSERT_EQ(root->record.control_count, 1u);
+  const SetupControlRecord* entry = root->controls[0];
+  EXPECT_EQ(entry->ref_page, page->record.page_index);
+  EXPECT_EQ(entry->prompt_string, page->record.title_string);
+  EXPECT_EQ(entry->hii_handle, reinterpret_cast<uintptr_t>(handle));
+  // The form set's other forms are parsed as ever, under it.
+  ASSERT_NE(PageOf(handle, 10001), nullptr);
+  EXPECT_EQ(page->record.parent_page, PageOf(handle, 10001)->record.page_index);
 }
 
 TEST_F(PrebuiltPages, AStalePageIsDroppedAndItsFormSetTakenAsParsed) {
@@ -128,6 +210,7 @@ TEST_F(PrebuiltPages, AStalePageIsDroppedAndItsFormSetTakenAsParsed) {
   ASSERT_NE(engine::forms::FindQuestion(handle, 2), nullptr);
   EXPECT_EQ(AccessAt(handle, 2, AccessLevel::User), Access::Normal);
   EXPECT_EQ(AccessAt(handle, 3, AccessLevel::User), Access::Normal);
+  EXPECT_EQ(DynamicPageCount(), 1u);
 }
 
 }  // namespace

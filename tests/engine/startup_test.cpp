@@ -73,7 +73,7 @@ TEST_F(Startup, PublishesOnOneHandleAndReplacesTheOlderBrowser) {
 
   EXPECT_TRUE(Logged("SetupCore: entry\n"));
   EXPECT_TRUE(Logged("SetupCore: own strings registered in 9 languages\n"));
-  EXPECT_TRUE(Logged("SetupCore: setup data mapped: 12 pages, 0 controls, 55 variables\n"));
+  EXPECT_TRUE(Logged("SetupCore: setup data mapped: 13 pages, 0 controls, 55 variables\n"));
   EXPECT_TRUE(Logged("SetupCore: started\n"));
 
   // The tables as the start-up and the boot-flow table use them.
@@ -93,7 +93,7 @@ TEST_F(Startup, PublishesOnOneHandleAndReplacesTheOlderBrowser) {
   engine::SetSetupStartPage(1, 0, 4242);  // no such form: nothing changes
   EXPECT_EQ(t.start_page, 2);
   engine::SetSetupStartPage(0x79, 0, 1);
-  EXPECT_EQ(t.start_page, 11);
+  EXPECT_EQ(t.start_page, 12);
   EXPECT_EQ(t.specials.Count(), 10u);
 }
 

@@ -149,6 +149,19 @@ TEST_F(OwnStrings, TextWidthInCellUnits) {
   EXPECT_EQ(engine::GetTextWidth(u"\ufffe"), engine::kCellWidthUnits);  // no glyph: drawn as a blank
 }
 
+TEST_F(OwnStrings, AStringsWidthAndItsWidestLineInCells) {
+  bool complete = false;
+  efi::StringId id =
+      engine::SetTokenAllLanguages(engine::kOwnPackage, 0, u"ab\r\nA\u4e2d\u4e2dx\r\n\rcd", &complete);
+  ASSERT_NE(id, engine::kNoString);
+  // Lines end at CR LF only: the lone CR of the last line is one of its cells.
+  EXPECT_EQ(engine::GetTokenMaxLineWidth(engine::kOwnPackage, id), 6u);
+  efi::StringId plain = engine::SetTokenAllLanguages(engine::kOwnPackage, 0, u"A\u4e2dwide", &complete);
+  EXPECT_EQ(engine::GetTokenWidth(engine::kOwnPackage, plain), 7u);
+  EXPECT_EQ(engine::GetTokenMaxLineWidth(engine::kOwnPackage, plain), 7u);
+  EXPECT_EQ(engine::GetTokenWidth(engine::kOwnPackage, 0xFFF0), 0u);
+}
+
 // The board's version provider, answering with whatever text the test gives it.
 const char* provided_text = nullptr;
 efi::Status ProvideVersion(uint64_t selector, char** text, uint64_t* size) {

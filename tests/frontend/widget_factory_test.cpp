@@ -384,7 +384,10 @@ TEST(ItemModel, SetupItemsAnswerThroughTheirQuestion) {
     // A form path shows the page's path of titles; a text item its own string.
     for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
       const engine::forms::ParsedPage* page = engine::forms::Page(p);
-      if (!page || page->record.parent_page <= 1) continue;
+      // A page below a tab: its parent is not a top form.
+      if (!page || !page->record.parent_page) continue;
+      const engine::forms::ParsedPage* parent = engine::forms::Page(page->record.parent_page);
+      if (!parent || !parent->record.parent_page) continue;
       GuiItemRecord path;
       path.item_type = it::kFormPath;
       auto payload = std::make_unique<FormPathPayload>();
