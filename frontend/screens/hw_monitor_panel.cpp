@@ -6,7 +6,7 @@
 #include "frontend/board/hardware_info.h"
 #include "frontend/palette.h"
 #include "frontend/screens/hw_reading.h"
-#include "frontend/static_widget.h"
+#include "frontend/tree/item_model.h"
 #include "resources/string_ids.h"
 
 namespace frontend {
@@ -152,8 +152,8 @@ void CHwMonitorPanel::Step() {
 }
 
 void CHwMonitorPanel::ShowLanguage() {
-  for (const Caption& caption : captions_) caption.label->SetText(OwnString(caption.string_id));
-  std::u16string none = OwnString(uint16_t(StringId::PimNotAvailable));
+  for (const Caption& caption : captions_) caption.label->SetText(ProgramString(caption.string_id));
+  std::u16string none = ProgramString(uint16_t(StringId::PimNotAvailable));
   for (const Value& value : values_)
     if (!value.read) value.label->SetText(none);
 }

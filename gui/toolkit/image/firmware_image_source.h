@@ -10,6 +10,11 @@ class CFirmwareImageSource : public IImageSource {
  public:
   CFirmwareImageSource(efi::BootServices* boot, CFileAccess& files) : boot_(boot), files_(files) {}
   std::vector<uint8_t> ReadFile(std::string_view name) override { return files_.ReadAll(name); }
+  // Decoded as it is read from the file, through a stream on the file layer.
+  CRefPtr<CImage> LoadFile(std::string_view name) override {
+    CImageStream stream(files_, name);
+    return DecodeImage(stream);
+  }
   std::vector<uint8_t> ReadVolumeFile(const efi::Guid& file) override;
   std::vector<uint8_t> ReadResource(const efi::Guid& package, uint16_t id) override;
   // Around a setup session the launch opens and closes the cursor package; without the protocol, nothing.
