@@ -4,8 +4,8 @@
 
 #include "frontend/screens/one_page_info.h"
 #include "frontend/screens/one_page_table.h"
-#include "frontend/tree/item_model.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_model.h"
 #include "frontend/tree/widget_factory.h"
 #include "tests/board/board_screens_fixture.h"
 

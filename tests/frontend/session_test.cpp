@@ -171,7 +171,8 @@ TEST(FrontEndLaunch, TheStandInPictureComesFromAVolumeThroughTheFileStream) {
   Bench bench;
   resources::EmbeddedBlob cursor = resources::EmbeddedPicture(kArrowCursorId);
   ASSERT_GT(cursor.size, 0u);
-  bench.m.AddVolume({}).WriteFile("\\invalid.png", std::vector<uint8_t>(cursor.data, cursor.data + cursor.size));
+  bench.m.AddVolume({}).WriteFile("\\invalid.png",
+                                  std::vector<uint8_t>(cursor.data, cursor.data + cursor.size));
   int32_t width = 0, height = 0;
   bool missing_is_stand_in = false;
   host::Outcome outcome = bench.Session([&] {

@@ -17,9 +17,10 @@ class CFirmwareImageSource : public IImageSource {
   }
   std::vector<uint8_t> ReadVolumeFile(const efi::Guid& file) override;
   std::vector<uint8_t> ReadResource(const efi::Guid& package, uint16_t id) override;
-  // Around a setup session the launch opens and closes the cursor package; without the protocol, nothing.
-  efi::Status OpenPackage(const efi::Guid& package);
-  efi::Status ClosePackage(const efi::Guid& package);
+  // Around a setup session the launch opens and closes the board's picture package (before the session's
+  // sources exist and after they are gone); without the protocol, nothing.
+  static efi::Status OpenPackage(efi::BootServices* boot, const efi::Guid& package);
+  static efi::Status ClosePackage(efi::BootServices* boot, const efi::Guid& package);
 
  private:
   static void* Locate(efi::BootServices* boot);
