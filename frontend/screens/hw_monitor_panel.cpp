@@ -242,10 +242,11 @@ void CHwMonitorPanel::Step() {
     return;
   std::optional<HwReadingLook> look = HwReadingLookOf(text.text, colour::kText);
   if (!look) return;
-  StaticItemPayload* payload = value.node->record->static_payload();
   std::u16string before(value_text(index));
+  // A reading that reads as before writes no string: the strings live in the HII database.
+  if (look->text == before && look->colour == value_colour(index)) return;
+  StaticItemPayload* payload = value.node->record->static_payload();
   payload->string_id = KeepOwnString(value.kept, look->text);
-  value.read = true;
   if (look->colour != value_colour(index)) {
     // The node keeps its set with the colour on top, so that widgets made again show it too.
     uint32_t key = kFirstValue + uint32_t(index);

@@ -51,7 +51,6 @@ class CHwMonitorPanel final : public gui::IPeriodicTimer {
   struct Value {
     GuiItemNode* node = nullptr;
     uint16_t kept = 0;  // the string of the program's own package that holds the reading
-    bool read = false;
   };
 
   gui::CGuiContext& gui_;
