@@ -10,6 +10,7 @@
 #include "engine/start/startup.h"
 #include "frontend/session.h"
 #include "frontend/start.h"
+#include "gui/toolkit/image/firmware_image_source.h"
 #include "platform/hardware.h"
 #include "platform/system.h"
 #include "platform/uefi/image_resource.h"
@@ -95,14 +96,13 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
   engine::DebugLog("Setup: graphical front end at %dx%d\n", int(last_geometry.width),
                    int(last_geometry.height));
   // The board's picture package is open for the session's length (the protocol is optional).
-  auto* images = platform::LocateProtocol<efi::ImageResourceProtocol>(efi::kImageResourceProtocolGuid);
-  if (images) efi::Ignore(images->Open(&efi::kBoardImagePackageGuid));
+  efi::Ignore(gui::CFirmwareImageSource::OpenPackage(&platform::Boot(), efi::kBoardImagePackageGuid));
   efi::Status status;
   {
     CFrontEndSession session(gop, pointer, last_geometry);
     status = session.Run();
   }
-  if (images) efi::Ignore(images->Close(&efi::kBoardImagePackageGuid));
+  efi::Ignore(gui::CFirmwareImageSource::ClosePackage(&platform::Boot(), efi::kBoardImagePackageGuid));
   ClearScreen(gop, last_geometry);
   efi::Ignore(pointer->Release(pointer));
   ReleaseSessionData();

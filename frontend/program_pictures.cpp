@@ -9,6 +9,10 @@ std::vector<uint8_t> CProgramPictures::ReadFile(std::string_view name) {
   return board_ ? board_->ReadFile(name) : std::vector<uint8_t>{};
 }
 
+gui::CRefPtr<gui::CImage> CProgramPictures::LoadFile(std::string_view name) {
+  return board_ ? board_->LoadFile(name) : nullptr;
+}
+
 std::vector<uint8_t> CProgramPictures::ReadVolumeFile(const efi::Guid& file) {
   return board_ ? board_->ReadVolumeFile(file) : std::vector<uint8_t>{};
 }

@@ -10,6 +10,7 @@ class CProgramPictures : public gui::IImageSource {
  public:
   explicit CProgramPictures(gui::IImageSource* board = nullptr) : board_(board) {}
   std::vector<uint8_t> ReadFile(std::string_view name) override;
+  gui::CRefPtr<gui::CImage> LoadFile(std::string_view name) override;
   std::vector<uint8_t> ReadVolumeFile(const efi::Guid& file) override;
   std::vector<uint8_t> ReadResource(const efi::Guid& package, uint16_t id) override;
 

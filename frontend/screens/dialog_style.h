@@ -5,10 +5,6 @@
 
 #include "gui/toolkit/control/control_container.h"
 
-namespace frontend {
-class AttributeList;
-}  // namespace frontend
-
 namespace frontend::style {
 
 inline constexpr uint32_t kWhite = 0xFFFFFFFF, kAccent = 0xFF1CECFE, kAccentFill = 0xCC1CECFE,
@@ -28,7 +24,7 @@ inline constexpr int32_t kTitleFont = 18, kTextFont = 14, kButtonFont = 14, kLis
 
 // The one look of the front end's push buttons, face aside: centred white text and frame, the accent fill
 // when focused. Focused text is dark on the bright fill, where white would be hard to read. The tables take
-// it as a run of a set (ButtonLook of popup_sets.h), a button placed in code through AddButtonLook. A fill
+// it as a run of a set (ButtonLook of popup_sets.h). A fill
 // of 1 (no alpha) is no fill: the frame alone shows the button until it is focused.
 struct LookRow {
   uint32_t code, value;
@@ -57,8 +53,5 @@ inline constexpr LookRow kButtonLook[] = {
     {gui::attribute::kFirstFillColour + 4, kAccentFill},
 };
 inline constexpr size_t kButtonLookRows = sizeof(kButtonLook) / sizeof(kButtonLook[0]);
-
-// The button look for a button placed in code.
-void AddButtonLook(AttributeList& list);
 
 }  // namespace frontend::style

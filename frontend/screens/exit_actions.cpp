@@ -217,8 +217,4 @@ void GeneralHelpHotKey(MainPage page) {
   if (page == MainPage::AdvancedFrame) ShowGeneralHelp();
 }
 
-uint64_t ConfirmExitCommandRow(uint16_t title, uint16_t message) {
-  return GuiMessageBox({title, message}, kBoxOkCancel);
-}
-
 }  // namespace frontend

@@ -70,9 +70,6 @@ void LoadDefaultsHotKey(MainPage page);
 // F1: the key legend, on the frame only.
 void GeneralHelpHotKey(MainPage page);
 
-// The engine's yes/no box of an exit-command row during a session: 0 for Ok, 1 otherwise.
-uint64_t ConfirmExitCommandRow(uint16_t title, uint16_t message);
-
 // F10 and special action 9: the list of the changes, and Ok saves, records them and resets.
 void ShowSaveAndResetDialog();
 // The frame's "Last modified" button: what the last Save & reset recorded.

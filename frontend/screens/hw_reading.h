@@ -2,15 +2,17 @@
 // warning colour when the text marks its reading as outside the normal range.
 #pragma once
 #include <cstdint>
-#include <string_view>
-
-#include "gui/toolkit/text/text_label.h"
+#include <optional>
+#include <string>
 
 namespace frontend {
 
-// Shows `prefix` and `text` on `label`, in `palette::kWarning` when the text carries the warning colour and
-// in `normal` otherwise; only what changed is set again. False, and the label left as it was, without a text
-// (or without the memory to read it).
-bool ShowHwReading(gui::CTextLabel& label, std::u16string_view prefix, const char16_t* text, uint32_t normal);
+struct HwReadingLook {
+  std::u16string text;
+  uint32_t colour;
+};
+// The text without its escapes, in `palette::kWarning` when it carries the warning colour and in `normal`
+// otherwise; nothing without a text (or without the memory to read it).
+std::optional<HwReadingLook> HwReadingLookOf(const char16_t* text, uint32_t normal);
 
 }  // namespace frontend

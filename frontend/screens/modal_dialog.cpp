@@ -34,27 +34,6 @@ InstalledContext& Installed() {
   return installed;
 }
 
-// The attributes of a control placed in code, each a 32-bit value.
-class Looks {
- public:
-  Looks(std::initializer_list<std::pair<uint32_t, uint32_t>> items) : items_(items) {}
-  void Add(uint32_t code, uint32_t value) { items_.emplace_back(code, value); }
-  std::vector<gui::AttributeEntry> Entries() const {
-    std::vector<gui::AttributeEntry> entries;
-    for (const auto& item : items_)
-      entries.push_back({item.first, {reinterpret_cast<const uint8_t*>(&item.second), sizeof(uint32_t)}});
-    return entries;
-  }
-
- private:
-  std::vector<std::pair<uint32_t, uint32_t>> items_;
-};
-
-void Apply(gui::CControlContainer& control, const Looks& looks) {
-  std::vector<gui::AttributeEntry> entries = looks.Entries();
-  control.ApplyAttributes(entries);
-}
-
 }  // namespace
 
 DialogContext CurrentDialogContext() {
@@ -165,37 +144,13 @@ void CModalDialog::Run() {
 void CModalDialog::TakeFocusChain() {
   gui::CFocusManager& focus = context_.gui->focus();
   saved_chain_.Take(focus);
-  for (auto& widget : focusables_)
-    if (widget) focus.Add(widget.get(), gui::FocusState::Enabled);
-  if (initial_focus_)
-    focus.SetFocus(initial_focus_.get());
-  else if (!focusables_.empty())
-    focus.FocusFirst();
+  if (initial_focus_) focus.SetFocus(initial_focus_.get());
 }
 
 void CModalDialog::GiveFocusChainBack() { saved_chain_.GiveBack(context_.gui->focus()); }
 
-void CModalDialog::AddFocusable(gui::CControlContainer* control) {
-  focusables_.emplace_back(control->widget());
-  if (running_ && IsTop()) context_.gui->focus().Add(control->widget(), gui::FocusState::Enabled);
-}
-
-void CModalDialog::OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) {
-  // The controls of a table's rows report to the item event handler, not here.
-  if (!IsTop() || done_ || tree_) return;
-  uint32_t id = uint32_t(owner_value);
-  switch (code) {
-    case gui::owner_event::kChosen: {
-      // A list reports the chosen index, a button its press.
-      uint32_t index = 0;
-      for (const Control& c : controls_)
-        if (c.id == id && c.kind == ControlKind::List && data) std::memcpy(&index, data, sizeof(index));
-      OnChosen(id, index);
-      break;
-    }
-    default:
-      break;
-  }
+void CModalDialog::OnControlEvent(uint64_t, uint32_t, const void*) {
+  // The controls of a popup's rows report to the item event handler, not here.
 }
 
 void CModalDialog::OnAction(gui::ActionCode action) {
@@ -207,80 +162,6 @@ void CModalDialog::OnAction(gui::ActionCode action) {
     gui::KeyRecord copy = key;
     (void)DispatchHotKey(copy);
   }
-}
-
-gui::CWidget* CModalDialog::AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent) {
-  auto* panel = new gui::CWidget(parent ? parent : popup_->client());
-  const ScreenGeometry& g = context_.geometry;
-  panel->SetPosition(g.X(box.x), g.Y(box.y));
-  panel->SetSize(g.X(box.width), g.Y(box.height));
-  panel->SetBackground(colour);
-  return panel;
-}
-
-gui::CCaptionContainer* CModalDialog::AddCaption(const DesignBox& box, uint32_t font_size,
-                                                 std::u16string_view text, gui::CWidget* parent) {
-  auto* caption = new gui::CCaptionContainer(parent ? parent : popup_->client());
-  const ScreenGeometry& g = context_.geometry;
-  caption->SetValueType(gui::ValueType::Text);
-  Apply(*caption, {{gui::attribute::kFontSize, uint32_t(g.Y(int32_t(font_size)))},
-                   {gui::attribute::kTextColour, style::kWhite}});
-  caption->widget()->SetPosition(g.X(box.x), g.Y(box.y));
-  caption->widget()->SetSize(g.X(box.width), g.Y(box.height));
-  caption->SetValue(gui::TextValue(text));
-  caption->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
-  caption->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
-  return caption;
-}
-
-gui::CPushButtonContainer* CModalDialog::AddButton(const DesignBox& box, std::u16string_view text,
-                                                   uint32_t id, gui::CWidget* parent) {
-  auto* button = new gui::CPushButtonContainer(parent ? parent : popup_->client());
-  const ScreenGeometry& g = context_.geometry;
-  Looks look{{gui::attribute::kFontSize, uint32_t(g.Y(style::kButtonFont))}};
-  for (const style::LookRow& row : style::kButtonLook) look.Add(row.code, row.value);
-  button->SetValueType(gui::ValueType::Text);
-  Apply(*button, look);
-  button->widget()->SetPosition(g.X(box.x), g.Y(box.y));
-  button->widget()->SetSize(g.X(box.width), g.Y(box.height));
-  button->SetValue(gui::TextValue(text));
-  button->label()->SetAlignment(gui::HorizontalAlign::Centre, gui::VerticalAlign::Centre);
-  button->SetOwnerValue(id);
-  button->SetOwner(this);
-  button->widget()->SetEnabled(true);
-  button->SetState(gui::ControlState::Normal);
-  controls_.push_back({id, ControlKind::Button});
-  AddFocusable(button);
-  return button;
-}
-
-gui::COptionListContainer* CModalDialog::AddOptionList(const DesignBox& box,
-                                                       const std::vector<std::u16string>& lines, uint32_t id,
-                                                       gui::CWidget* parent) {
-  auto* list = new gui::COptionListContainer(parent ? parent : popup_->client());
-  const ScreenGeometry& g = context_.geometry;
-  namespace a = gui::attribute;
-  Looks look{{a::kFontSize, uint32_t(g.Y(style::kListFont))},
-             {a::kTextColour, style::kWhite},
-             {a::kHoverText, style::kAccent},
-             {a::kFocusedText, style::kAccent}};
-  for (uint32_t i = 0; i < 6; i++) look.Add(a::kFirstItemColour + i, style::kListLooks[i]);
-  Apply(*list, look);
-  list->widget()->SetPosition(g.X(box.x), g.Y(box.y));
-  list->widget()->SetSize(g.X(box.width), g.Y(box.height));
-  list->SetValueType(gui::ValueType::OneOfText);
-  auto constraints = std::make_unique<gui::Constraints>();
-  constraints->kind = gui::ValueKind::OneOf;
-  for (const std::u16string& line : lines) constraints->options.push_back({line});
-  list->SetConstraints(std::move(constraints));
-  list->SetValue(std::vector<uint8_t>(sizeof(uint16_t), 0));
-  list->SetOwnerValue(id);
-  list->SetOwner(this);
-  list->widget()->SetEnabled(true);
-  list->SetState(gui::ControlState::Normal);
-  controls_.push_back({id, ControlKind::List});
-  AddFocusable(list);
-  return list;
 }
 
 }  // namespace frontend

@@ -49,11 +49,6 @@ DialogContext CurrentDialogContext();
 void SetDialogContext(gui::CGuiContext* gui, const ScreenGeometry& geometry);
 void ClearDialogContext();
 
-// A rectangle of the 1024 x 768 design.
-struct DesignBox {
-  int32_t x, y, width, height;
-};
-
 // A popup's table: its layout rows, the attribute sets that follow them and the item type of each row's item.
 struct DialogTable {
   std::span<const LayoutRow> rows;
@@ -112,24 +107,10 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   // Creates, binds and places the tree's widgets (a popup built from its table); Run and Show do it for a
   // subclass that did not.
   void CreateWidgets();
-  gui::CWidget* AddPanel(const DesignBox& box, uint32_t colour, gui::CWidget* parent = nullptr);
-  gui::CCaptionContainer* AddCaption(const DesignBox& box, uint32_t font_size, std::u16string_view text,
-                                     gui::CWidget* parent = nullptr);
-  // A button of the popups' shared look; `id` names it in OnChosen.
-  gui::CPushButtonContainer* AddButton(const DesignBox& box, std::u16string_view text, uint32_t id,
-                                       gui::CWidget* parent = nullptr);
-  gui::COptionListContainer* AddOptionList(const DesignBox& box, const std::vector<std::u16string>& lines,
-                                           uint32_t id, gui::CWidget* parent = nullptr);
-  // Registers a control in the popup's focus chain (in the order of the calls).
-  void AddFocusable(gui::CControlContainer* control);
   void SetInitialFocus(gui::CControlContainer* control) {
     initial_focus_ = control ? control->widget() : nullptr;
   }
 
-  // What the controls of a popup placed in code (AddButton and the rest) report, by the id given them; a
-  // popup of a table hears its rows through their handlers instead.
-  // A button was pressed or a list line chosen (`index`, 0 for a button).
-  virtual void OnChosen(uint32_t id, uint32_t index) {}
   virtual void OnEscape() { End(); }
   // A popup built from its table has filled its controls and is about to take input.
   virtual void OnFilled() {}
@@ -141,11 +122,6 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   void SetKeyboardUse(KeyboardUse use) { keyboard_ = use; }
 
  private:
-  enum class ControlKind { Button, List };
-  struct Control {
-    uint32_t id;
-    ControlKind kind;
-  };
   void TakeFocusChain();
   void GiveFocusChainBack();
   // The tree's controls fill in and join the focus chain; the tree's widgets leave the screen.
@@ -157,8 +133,6 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   std::unique_ptr<TreeHost> host_;
   std::unique_ptr<GuiItemNode> tree_;
   gui::CRefPtr<gui::CWidget> hold_;
-  std::vector<gui::CWeakPtr<gui::CWidget>> focusables_;
-  std::vector<Control> controls_;
   gui::CWeakPtr<gui::CWidget> initial_focus_;
   // The focus chain of what was on screen before the popup.
   gui::CSavedFocusChain saved_chain_;

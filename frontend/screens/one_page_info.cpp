@@ -5,7 +5,6 @@
 #include "engine/hii/strings.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/screens/one_page_table.h"
-#include "frontend/static_widget.h"
 #include "frontend/tree/item_model.h"
 #include "frontend/tree/widget_factory.h"
 
@@ -34,7 +33,7 @@ void FillItem(StringId id, HwItem item, StringId prefix = StringId(0)) {
   board::HwText text;
   int64_t reading = 0;
   if (!board::GetHwInfoItemText(uint32_t(item), &text, &reading)) return;
-  std::u16string shown = prefix == StringId(0) ? std::u16string() : OwnString(uint16_t(prefix)) + u" ";
+  std::u16string shown = prefix == StringId(0) ? std::u16string() : ProgramString(uint16_t(prefix)) + u" ";
   shown += text.text;
   SetOwnText(id, shown.c_str());
 }

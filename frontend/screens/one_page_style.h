@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frontend/palette.h"
-#include "frontend/static_widget.h"
+#include "frontend/tree/item_model.h"
 #include "resources/string_ids.h"
 
 namespace frontend::one_page {
@@ -17,7 +17,7 @@ inline constexpr uint32_t kBackdrop = 0xFF0F1318, kBand = 0xFF17202A, kPanel = 0
 }
 
 // A text of the program's own package in the current language.
-inline std::u16string T(StringId id) { return OwnString(uint16_t(id)); }
+inline std::u16string T(StringId id) { return ProgramString(uint16_t(id)); }
 
 // The controls that tell the view about themselves, by owner value.
 enum class ViewControl : uint64_t {

@@ -16,8 +16,8 @@
 #include "frontend/screens/language_choice.h"
 #include "frontend/screens/one_page_table.h"
 #include "frontend/screens/ventra_tooltip.h"
-#include "frontend/static_widget.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_model.h"
 #include "frontend/tree/widget_factory.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/display/clock_container.h"
@@ -428,11 +428,11 @@ void COnePageView::ShowTuningProfile() {
   gui::CPushButtonContainer* name = tuning_name();
   if (!small || !large || !name) return;
   if (!tuning_count_) {
-    SetOwnText(StringId::PimTuningName, OwnString(uint16_t(StringId::PimNotAvailable)).c_str());
+    SetOwnText(StringId::PimTuningName, ProgramString(uint16_t(StringId::PimNotAvailable)).c_str());
     tuning_shown_ = kNoneShown;
   } else {
     const TuningLook& look = kTuning[tuning_selected_];
-    SetOwnText(StringId::PimTuningName, OwnString(uint16_t(look.name)).c_str());
+    SetOwnText(StringId::PimTuningName, ProgramString(uint16_t(look.name)).c_str());
     // The profile's colour in all four looks of the name.
     AttributeList colours;
     for (uint32_t code : kNameLooks) colours.Append(code, Le32(look.colour));
@@ -573,7 +573,7 @@ void COnePageView::RunDecorations(bool running) {
 
 void COnePageView::ChooseLanguage() {
   if (engine::Languages().count < 2) return;
-  bool chosen = ChooseSetupLanguage(OwnString(uint16_t(StringId::PimLanguageTooltip)));
+  bool chosen = ChooseSetupLanguage(ProgramString(uint16_t(StringId::PimLanguageTooltip)));
   if (!chosen) return;
   ShowLanguage();
   engine::DebugLog("Setup: one-page view in language %a\n", engine::CurrentLanguage());
@@ -588,7 +588,7 @@ void COnePageView::ShowLanguage() {
   if (gui::CClockContainer* c = clock()) {
     std::array<std::u16string, gui::CClockContainer::kDaysInWeek> names;
     for (size_t i = 0; i < names.size(); i++)
-      names[i] = OwnString(uint16_t(uint16_t(StringId::WeekdaySunday) + i));
+      names[i] = ProgramString(uint16_t(uint16_t(StringId::WeekdaySunday) + i));
     c->SetWeekdayNames(std::move(names));
   }
   if (shown_) {
@@ -613,7 +613,7 @@ bool COnePageView::faq_shown() const { return faq_visible_; }
 
 void COnePageView::OnLanguageButton(ViewButtonEvent event) {
   if (event == ViewButtonEvent::Entered) {
-    ShowTooltip(OwnString(uint16_t(StringId::PimLanguageTooltip)));
+    ShowTooltip(ProgramString(uint16_t(StringId::PimLanguageTooltip)));
     engine::DebugLog("Setup: one-page view language button lit\n");
     return;
   }

@@ -88,36 +88,12 @@ constexpr uint32_t kLeft = uint32_t(gui::HorizontalAlign::Left),
                    kCentre = uint32_t(gui::HorizontalAlign::Centre),
                    kRight = uint32_t(gui::HorizontalAlign::Right), kTop = uint32_t(gui::VerticalAlign::Top);
 
-// The look of the page's push buttons: white text and frame, the accent fill when focused.
-constexpr std::array<AttributeSetRow, 17> ButtonLook(uint32_t key) {
-  return {Attr(key, code::kTextColour, style::kWhite),
-          Attr(key, code::kHoverText, style::kAccent),
-          Attr(key, code::kFocusedText, style::kOnAccent),
-          Attr(key, code::kHoverFocusedText, style::kOnAccent),
-          Attr(key, code::kDisabledText, style::kDisabled),
-          Attr(key, code::kFill, 1),
-          Attr(key, code::kBorder, 1),
-          Attr(key, code::kBorderNormal, style::kWhite),
-          Attr(key, code::kBorderFocused, style::kAccentFill),
-          Attr(key, code::kBorderDisabled, style::kDisabled),
-          Attr(key, code::kBorderHover, style::kAccentFill),
-          Attr(key, code::kBorderHoverFocused, style::kAccentFill),
-          Attr(key, code::kFillNormal, style::kClearFill),
-          Attr(key, code::kFillFocused, style::kAccentFill),
-          Attr(key, code::kFillDisabled, style::kClearFill),
-          Attr(key, code::kFillHover, style::kHoverFill),
-          Attr(key, code::kFillHoverFocused, style::kAccentFill)};
-}
-// A text button: its box, text size, a centred caption and the button look.
+// A text button: its box and text size in the one button look (its caption centred).
 template <size_t N>
 constexpr void AddButton(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h,
                          uint32_t font) {
   AddBox(t, key, x, y, w, h);
-  t.Add(Attr(key, code::kFontSize, font))
-      .Add(Attr(key, a::kCaptionAlign, kCentre))
-      .Add(Attr(key, a::kCaptionVerticalAlign, kCentre))
-      .Add(ButtonLook(key))
-      .Add(EndSet(key));
+  t.Add(Attr(key, code::kFontSize, font)).Add(style::ButtonLook(key)).Add(EndSet(key));
 }
 // A caption: its box, text size and colour, its alignment.
 template <size_t N>
@@ -218,10 +194,7 @@ constexpr auto kFanSets = [] {
   SetTable<160> t;
   for (size_t i = 0; i < std::size(kFanButtonSets); i++) {
     const uint32_t key = kFanButtonSets[i];
-    AddBox(t, key, 0, int32_t(29 * i), 178, 29);
-    t.Add(Attr(key, code::kFontSize, 18));
-    t.Add(Attr(key, a::kCaptionAlign, kCentre)).Add(Attr(key, a::kCaptionVerticalAlign, kCentre));
-    t.Add(ButtonLook(key)).Add(EndSet(key));
+    AddButton(t, key, 0, int32_t(29 * i), 178, 29, 18);
   }
   t.Add(Attr(kCurveSet, a::kOriginX, kPointHalf))
       .Add(Attr(kCurveSet, a::kOriginY, kPointHalf))

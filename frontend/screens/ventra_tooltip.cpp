@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/debug_print.h"
-#include "frontend/static_widget.h"
+#include "frontend/tree/item_model.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "resources/string_ids.h"
@@ -38,7 +38,7 @@ bool ShowButtonTooltip(gui::CGuiContext& gui, const ScreenGeometry& geometry, ui
   auto* box = static_cast<gui::CLabelBox*>(tip->container());
   // The box takes the design width first, so that the text wraps to it and its height is known.
   tip->SetWidth(geometry.X(kVentraTooltipWidth));
-  box->SetText(OwnString(text));
+  box->SetText(ProgramString(text));
   TooltipPlace place;
   if (!PlaceVentraTooltip(gui.application().PointerX(), gui.application().PointerY(), tip->height(),
                           screen->width(), screen->height(), geometry, &place, edge)) {

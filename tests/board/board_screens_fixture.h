@@ -18,7 +18,7 @@
 #include "frontend/program_pictures.h"
 #include "frontend/screens/board_screens.h"
 #include "frontend/screens/modal_dialog.h"
-#include "frontend/static_widget.h"
+#include "frontend/tree/item_model.h"
 #include "frontend/tree/item_tree.h"
 #include "gui/toolkit/text/text_layout.h"
 #include "refboard/common/modules.h"
@@ -101,7 +101,7 @@ class BoardScreens : public board_test::BoardTest {
     frontend::ForEachNode(view_->tree(), [&](frontend::GuiItemNode& node) {
       if (found == SIZE_MAX && node.value_type && node.container.get() && node.record &&
           node.record->payload && node.record->payload->string_id != frontend::StaticItemPayload::kNoString &&
-          gui::StripColourEscapes(frontend::OwnString(node.record->payload->string_id)).plain == text)
+          gui::StripColourEscapes(frontend::ProgramString(node.record->payload->string_id)).plain == text)
         found = index;
       index++;
     });

@@ -4,8 +4,8 @@
 
 #include "frontend/screens/one_page_info.h"
 #include "frontend/screens/one_page_table.h"
-#include "frontend/static_widget.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_model.h"
 #include "frontend/tree/widget_factory.h"
 #include "tests/board/board_screens_fixture.h"
 
@@ -40,7 +40,7 @@ TEST_F(BoardScreens, TheViewsTableShownThroughTheFactoryGivesEveryRowItsControl)
   ASSERT_TRUE(list && list->container.get());
   EXPECT_EQ(list->child_count(), 2u);
   // The BIOS line was filled in before the tree was shown.
-  EXPECT_FALSE(frontend::OwnString(uint16_t(StringId::PimBiosLine)).empty());
+  EXPECT_FALSE(frontend::ProgramString(uint16_t(StringId::PimBiosLine)).empty());
   frontend::CurrentItemEvents().UnregisterTree(root.get());
   frontend::DetachTreeWidgets(*root);
 }
@@ -53,7 +53,7 @@ TEST_F(BoardScreens, TheInformationStepReadsOneValueAtATimeAndTheTemperatureAfte
   std::unique_ptr<GuiItemNode> root = BuildPimModeTree(frontend::MakeGeometry(1024, 768), {}, nullptr);
   ASSERT_TRUE(root);
   frontend::ForEachNode(root.get(), [](GuiItemNode& node) { node.redraw = frontend::RedrawLevel::None; });
-  const std::u16string none = frontend::OwnString(uint16_t(StringId::PimNotAvailable));
+  const std::u16string none = frontend::ProgramString(uint16_t(StringId::PimNotAvailable));
   CPimInformation info;
   // The fans first, then the voltage, then the board temperature; the round's end brings the CPU's.
   const bool ends[] = {false, false, false, true, false};
@@ -65,7 +65,7 @@ TEST_F(BoardScreens, TheInformationStepReadsOneValueAtATimeAndTheTemperatureAfte
   EXPECT_GT(info.fan_speed(1), 0);
   for (StringId shown : {StringId::PimCpuFanSpeed, StringId::PimChassisFanSpeed, StringId::PimCpuVoltageValue,
                          StringId::PimBoardTemperatureValue, StringId::PimCpuTemperatureValue})
-    EXPECT_NE(frontend::OwnString(uint16_t(shown)), none) << int(shown);
+    EXPECT_NE(frontend::ProgramString(uint16_t(shown)), none) << int(shown);
   // The captions whose readings changed are raised to draw their texts again; the panel itself, and a
   // reading that stays, are not.
   EXPECT_EQ(FindItemNode(root.get(), key::kVoltagePanel)->redraw, frontend::RedrawLevel::None);

@@ -38,6 +38,7 @@
 #include "platform/uefi/pointer_protocol.h"
 #include "platform/uefi/post_interface.h"
 #include "platform/uefi/simple_text.h"
+#include "resources/embedded.h"
 #include "tests/board/storage_fixture.h"
 #include "tests/frontend/bench.h"
 #include "tests/host/hii/hii.h"
@@ -49,6 +50,9 @@ using frontend::test::Bench;
 using frontend::test::FakePointer;
 using frontend::test::Forms;
 using frontend::test::SameOperations;
+
+constexpr uint16_t kArrowCursorId = 2560;
+constexpr int32_t kCursorSide = 32;
 
 TEST(FrontEndLaunch, WithoutPointerProtocolSetupIsNotEntered) {
   Bench bench({}, false);
@@ -158,6 +162,30 @@ TEST(FrontEndLaunch, ThePicturePackageIsOpenWhileTheSessionRuns) {
   EXPECT_EQ(during, "open ");
   EXPECT_EQ(FakeImages::calls, "open close ");
   EXPECT_GT(FakeImages::cursor_asked, 0);
+}
+
+// The picture that stands in for every one that fails to load is a file on the program's volumes; the session
+// decodes it through the file layer's stream (probed, rewound, then read as libpng asks), and a picture the
+// board lacks is drawn with it.
+TEST(FrontEndLaunch, TheStandInPictureComesFromAVolumeThroughTheFileStream) {
+  Bench bench;
+  resources::EmbeddedBlob cursor = resources::EmbeddedPicture(kArrowCursorId);
+  ASSERT_GT(cursor.size, 0u);
+  bench.m.AddVolume({}).WriteFile("\\invalid.png",
+                                  std::vector<uint8_t>(cursor.data, cursor.data + cursor.size));
+  int32_t width = 0, height = 0;
+  bool missing_is_stand_in = false;
+  host::Outcome outcome = bench.Session([&] {
+    gui::CImageCache& images = frontend::CurrentSession()->gui().images();
+    gui::CImage* stand_in = images.fallback();
+    if (!stand_in) return;
+    width = stand_in->width(), height = stand_in->height();
+    missing_is_stand_in = images.ByName("file://no-such-picture.png") == stand_in;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(width, kCursorSide);
+  EXPECT_EQ(height, kCursorSide);
+  EXPECT_TRUE(missing_is_stand_in);
 }
 
 // The board setup interface comes with the session's hooks; the hardware information is prepared after them,

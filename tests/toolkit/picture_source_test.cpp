@@ -24,7 +24,7 @@ TEST(PictureSourceTest, CursorsComeFromTheBoard) {
   CFileAccess files(m.boot(), m.driver_image(), {});
   CFirmwareImageSource source(m.boot(), files);
   CImageCache cache(&source);
-  EXPECT_EQ(source.OpenPackage(kImagePackageGuid), EFI_SUCCESS);
+  EXPECT_EQ(CFirmwareImageSource::OpenPackage(m.boot(), kImagePackageGuid), EFI_SUCCESS);
   for (uint16_t id : {kArrowCursor, kHandCursor}) {
     CImage* image = cache.ById(kImagePackageGuid, id);
     ASSERT_NE(image, nullptr) << id;
@@ -35,7 +35,7 @@ TEST(PictureSourceTest, CursorsComeFromTheBoard) {
   EXPECT_TRUE(source.ReadResource(kImagePackageGuid, efi::kSecondSeriesImage + 3).empty());
   EXPECT_TRUE(source.ReadResource(efi::kImageResourceProtocolGuid, kArrowCursor).empty());
   EXPECT_TRUE(source.ReadResource(kImagePackageGuid, 1).empty());
-  EXPECT_EQ(source.ClosePackage(kImagePackageGuid), EFI_SUCCESS);
+  EXPECT_EQ(CFirmwareImageSource::ClosePackage(m.boot(), kImagePackageGuid), EFI_SUCCESS);
 }
 
 TEST(PictureSourceTest, NoProtocolNoPicture) {
@@ -43,7 +43,7 @@ TEST(PictureSourceTest, NoProtocolNoPicture) {
   CFileAccess files(m.boot(), m.driver_image(), {});
   CFirmwareImageSource source(m.boot(), files);
   EXPECT_TRUE(source.ReadResource(kImagePackageGuid, kArrowCursor).empty());
-  EXPECT_EQ(source.OpenPackage(kImagePackageGuid), EFI_NOT_FOUND);
+  EXPECT_EQ(CFirmwareImageSource::OpenPackage(m.boot(), kImagePackageGuid), EFI_NOT_FOUND);
 }
 
 // A protocol that records which entry was asked and with what; every picture is the same 3 bytes.

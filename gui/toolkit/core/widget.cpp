@@ -366,12 +366,6 @@ void CWidget::MoveInsideClippingAncestor() {
   SetPosition(left_ + dx, top_ + dy);
 }
 
-bool CWidget::OnScreen() {
-  CGuiContext* context = context_.get();
-  CWidget* root = context ? context->compositor().root() : nullptr;
-  return root && Bounds().Intersects(root->Bounds());
-}
-
 // --- Visual state ---
 
 void CWidget::SetAlpha(uint8_t alpha) {
@@ -723,14 +717,6 @@ bool CWidget::OffScreenTest() {
   }
   if (off) DropSurfaces();
   return off;
-}
-
-uint32_t* CWidget::SurfacePixels() {
-  needs_render_ = true;
-  EnsureSurface();
-  // Whatever the caller writes may be anywhere.
-  if (surface_) ink_ = Rect::At(0, 0, surface_->width(), surface_->height());
-  return surface_ ? surface_->pixels() : nullptr;
 }
 
 // --- Observers ---

@@ -109,7 +109,6 @@ class CWidget : public CRefCounted {
   bool NoParentRelayout() const { return no_parent_relayout_; }
   void MoveInsideClippingAncestor();
   CWidget* ClippingAncestor();
-  bool OnScreen();
 
   // --- Visual state ---
   uint8_t alpha() const { return alpha_; }
@@ -192,8 +191,6 @@ class CWidget : public CRefCounted {
   void DropSurfaces();
   bool OffScreenTest();
   COffscreenSurface* surface() const { return surface_.get(); }
-  // The surface's pixels for containers that write them directly (created when missing).
-  uint32_t* SurfacePixels();
 
   // --- Observers ---
   void AddObserver(CUpdateNode* observer, uint64_t mask);

@@ -119,6 +119,16 @@ bool NamesFileSystem(std::string_view path) {
 
 }  // namespace
 
+size_t CKitFile::Read(std::span<uint8_t> out) {
+  size_t got = 0;
+  while (got < out.size()) {
+    size_t n = source_->Read(out.subspan(got));
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
 efi::Status CKitFile::Seek(int64_t offset, Whence whence) {
   uint64_t base = whence == Whence::Start ? 0 : whence == Whence::Current ? position() : size();
   if (offset < 0 ? uint64_t(-offset) > base : uint64_t(offset) > size() - base) return EFI_INVALID_PARAMETER;
@@ -181,12 +191,7 @@ std::vector<uint8_t> CFileAccess::ReadAll(std::string_view path) {
   std::unique_ptr<CKitFile> file = Open(path);
   if (!file || file->size() == 0 || file->size() > kLargestWholeFile) return {};
   std::vector<uint8_t> bytes(size_t(file->size()));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    size_t n = file->Read(std::span<uint8_t>(bytes).subspan(got));
-    if (n == 0) return {};
-    got += n;
-  }
+  if (file->Read(bytes) != bytes.size()) return {};
   return bytes;
 }
 

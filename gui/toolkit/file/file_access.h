@@ -28,7 +28,8 @@ class CKitFile {
   explicit CKitFile(std::unique_ptr<CFileSource> source) : source_(std::move(source)) {}
   uint64_t size() const { return source_->size(); }
   uint64_t position() const { return source_->position(); }
-  size_t Read(std::span<uint8_t> out) { return source_->Read(out); }
+  // Fills as much of `out` as the file still holds; returns how many bytes came.
+  size_t Read(std::span<uint8_t> out);
   // An offset that would pass either end is refused and the position stays.
   efi::Status Seek(int64_t offset, Whence whence);
 

@@ -25,13 +25,13 @@ void* CFirmwareImageSource::Locate(efi::BootServices* boot) {
   return interface;
 }
 
-efi::Status CFirmwareImageSource::OpenPackage(const efi::Guid& package) {
-  auto* resources = static_cast<efi::ImageResourceProtocol*>(Locate(boot_));
+efi::Status CFirmwareImageSource::OpenPackage(efi::BootServices* boot, const efi::Guid& package) {
+  auto* resources = static_cast<efi::ImageResourceProtocol*>(Locate(boot));
   return resources ? resources->Open(&package) : EFI_NOT_FOUND;
 }
 
-efi::Status CFirmwareImageSource::ClosePackage(const efi::Guid& package) {
-  auto* resources = static_cast<efi::ImageResourceProtocol*>(Locate(boot_));
+efi::Status CFirmwareImageSource::ClosePackage(efi::BootServices* boot, const efi::Guid& package) {
+  auto* resources = static_cast<efi::ImageResourceProtocol*>(Locate(boot));
   return resources ? resources->Close(&package) : EFI_NOT_FOUND;
 }
 

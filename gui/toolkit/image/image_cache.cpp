@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "gui/toolkit/image/image_decoder.h"
-
 namespace gui {
 
 struct CImageCache::NameEntry {
@@ -38,7 +36,7 @@ void FreeTable(Entry*& table) {
 }  // namespace
 
 CImageCache::CImageCache(IImageSource* source) : source_(source) {
-  if (source_) fallback_ = Load(source_->ReadFile(kFallbackName));
+  if (source_) fallback_ = source_->LoadFile(kFallbackName);
 }
 
 CImageCache::~CImageCache() {
@@ -55,7 +53,7 @@ CImage* CImageCache::ByName(std::string_view name) {
   NameEntry* entry = nullptr;
   HASH_FIND(hh, by_name_, name.data(), name.size(), entry);
   if (entry) return entry->image.get();
-  CRefPtr<CImage> image = source_ ? Load(source_->ReadFile(name)) : nullptr;
+  CRefPtr<CImage> image = source_ ? source_->LoadFile(name) : nullptr;
   if (!image) return fallback_.get();
   entry = new NameEntry{std::string(name), image, {}};
   HASH_ADD_KEYPTR(hh, by_name_, entry->name.data(), entry->name.size(), entry);

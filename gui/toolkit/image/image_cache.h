@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/toolkit/core/ref_counted.h"
+#include "gui/toolkit/image/image_decoder.h"
 #include "gui/toolkit/render/image.h"
 #include "platform/uefi/base.h"
 
@@ -20,6 +21,8 @@ class IImageSource {
   virtual ~IImageSource() = default;
   // The encoded bytes, or an empty vector when there is no such picture.
   virtual std::vector<uint8_t> ReadFile(std::string_view name) = 0;
+  // The picture in the named file, or null; a source with streams of its own decodes through them.
+  virtual CRefPtr<CImage> LoadFile(std::string_view name) { return DecodeImage(ReadFile(name)); }
   virtual std::vector<uint8_t> ReadVolumeFile(const efi::Guid& file) = 0;
   virtual std::vector<uint8_t> ReadResource(const efi::Guid& package, uint16_t id) = 0;
 };

@@ -9,10 +9,13 @@ namespace gui {
 namespace {
 constexpr uint8_t kJpegStart[3] = {0xFF, 0xD8, 0xFF};
 constexpr size_t kPngSignatureProbe = 4;
+// The longest of the signatures probed.
+constexpr size_t kProbe = kPngSignatureProbe;
 constexpr uint32_t kOpaque = 255;
 }  // namespace
 
-ImageFormat SelectImageDecoder(std::span<const uint8_t> bytes) {
+namespace {
+ImageFormat FormatOf(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 3 && bytes[0] == kJpegStart[0] && bytes[1] == kJpegStart[1] &&
       bytes[2] == kJpegStart[2])
     return ImageFormat::Jpeg;
@@ -20,18 +23,38 @@ ImageFormat SelectImageDecoder(std::span<const uint8_t> bytes) {
     return ImageFormat::Png;
   return ImageFormat::Bmp;
 }
+}  // namespace
 
-CRefPtr<CImage> DecodeImage(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return nullptr;
-  switch (SelectImageDecoder(bytes)) {
+ImageFormat SelectImageDecoder(CImageStream& stream) {
+  uint8_t first[kProbe] = {};
+  size_t got = stream.Read(first);
+  stream.Rewind();
+  return FormatOf(std::span<const uint8_t>(first, got));
+}
+
+ImageFormat SelectImageDecoder(std::span<const uint8_t> bytes) {
+  CImageStream stream(bytes);
+  return SelectImageDecoder(stream);
+}
+
+CRefPtr<CImage> DecodeImage(CImageStream& stream) {
+  if (stream.size() == 0) return nullptr;
+  ImageFormat format = SelectImageDecoder(stream);
+  if (!stream.is_open()) return nullptr;
+  switch (format) {
     case ImageFormat::Jpeg:
-      return DecodeJpeg(bytes);
+      return DecodeJpeg(stream.ReadRest());
     case ImageFormat::Png:
-      return DecodePng(bytes);
+      return DecodePng(stream);
     case ImageFormat::Bmp:
-      return DecodeBmp(bytes);
+      return DecodeBmp(stream.ReadRest());
   }
   return nullptr;
+}
+
+CRefPtr<CImage> DecodeImage(std::span<const uint8_t> bytes) {
+  CImageStream stream(bytes);
+  return DecodeImage(stream);
 }
 
 cairo_surface_t* NewPictureSurface(uint32_t width, uint32_t height) {

@@ -1,10 +1,12 @@
-// Pictures from encoded bytes: the decoder is chosen by the first bytes (JPEG, then PNG, else BMP). Every
-// read is bounded by the bytes given; a picture that cannot be decoded, or is too large, gives null.
+// Pictures from encoded bytes, read through a stream: the decoder is chosen by the first bytes (JPEG, PNG,
+// else BMP). Every read is bounded by the stream; a picture that cannot be decoded, or is too large, gives
+// null.
 #pragma once
 #include <cstdint>
 #include <span>
 
 #include "gui/toolkit/core/ref_counted.h"
+#include "gui/toolkit/image/image_stream.h"
 #include "gui/toolkit/render/image.h"
 
 namespace gui {
@@ -13,10 +15,14 @@ namespace gui {
 inline constexpr uint32_t kLargestPictureSide = 8192;
 
 enum class ImageFormat { Jpeg, Png, Bmp };
+// Probes the first bytes and rewinds the stream after the probe.
+ImageFormat SelectImageDecoder(CImageStream& stream);
 ImageFormat SelectImageDecoder(std::span<const uint8_t> bytes);
 
+CRefPtr<CImage> DecodeImage(CImageStream& stream);
 CRefPtr<CImage> DecodeImage(std::span<const uint8_t> bytes);
-CRefPtr<CImage> DecodePng(std::span<const uint8_t> bytes);
+// libpng pulls the file through the stream as it decodes.
+CRefPtr<CImage> DecodePng(CImageStream& stream);
 CRefPtr<CImage> DecodeBmp(std::span<const uint8_t> bytes);
 CRefPtr<CImage> DecodeJpeg(std::span<const uint8_t> bytes);
 // A picture from 32-bit ARGB pixels row after row (premultiplied on the way in); a buffer shorter than

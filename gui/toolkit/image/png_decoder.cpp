@@ -4,28 +4,25 @@
 #include <vector>
 
 #include "gui/toolkit/image/image_decoder.h"
-#include "platform/byte_reader.h"
 
 namespace gui {
 
 namespace {
 
-// libpng reads through this: a short read is an error, never a read past the bytes.
-void ReadFromReader(png_structp png, png_bytep out, png_size_t length) {
-  auto* reader = static_cast<platform::ByteReader*>(png_get_io_ptr(png));
-  std::span<const uint8_t> bytes = reader->Bytes(length);
-  if (bytes.size() != length) png_error(png, "short");
-  std::memcpy(out, bytes.data(), length);
+// libpng reads through this: a short read is an error, never a read past the file.
+void ReadFromStream(png_structp png, png_bytep out, png_size_t length) {
+  auto* stream = static_cast<CImageStream*>(png_get_io_ptr(png));
+  if (stream->Read(std::span<uint8_t>(out, length)) != length) png_error(png, "short");
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 void FailDecode(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // The part that libpng may leave by a long jump: it holds nothing that needs a destructor.
-bool DecodeInto(png_structp png, png_infop info, platform::ByteReader* reader, cairo_surface_t** out,
+bool DecodeInto(png_structp png, png_infop info, CImageStream* stream, cairo_surface_t** out,
                 png_bytep* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, reader, ReadFromReader);
+  png_set_read_fn(png, stream, ReadFromStream);
   png_set_user_limits(png, kLargestPictureSide, kLargestPictureSide);
   png_read_info(png, info);
   uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
@@ -47,14 +44,13 @@ bool DecodeInto(png_structp png, png_infop info, platform::ByteReader* reader, c
 
 }  // namespace
 
-CRefPtr<CImage> DecodePng(std::span<const uint8_t> bytes) {
-  platform::ByteReader reader(bytes);
+CRefPtr<CImage> DecodePng(CImageStream& stream) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailDecode, IgnoreWarning);
   if (!png) return nullptr;
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> rows(kLargestPictureSide);
   cairo_surface_t* surface = nullptr;
-  bool ok = info && DecodeInto(png, info, &reader, &surface, rows.data());
+  bool ok = info && DecodeInto(png, info, &stream, &surface, rows.data());
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   if (!ok) {
     if (surface) cairo_surface_destroy(surface);

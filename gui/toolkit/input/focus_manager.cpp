@@ -69,13 +69,6 @@ void CFocusManager::Clear() {
   if (old && !context_.application().quitting()) old->FocusOut();
 }
 
-CWidget* CFocusManager::EnsureFocus() {
-  ptrdiff_t i = IndexOf(current_.get());
-  if (i >= 0 && Usable(size_t(i))) return current_.get();
-  FocusFirst();
-  return current_.get();
-}
-
 void CFocusManager::InsertAfter(CWidget* anchor, std::span<CWidget* const> widgets) {
   ptrdiff_t at = IndexOf(anchor);
   if (widgets.empty() || at < 0) return;

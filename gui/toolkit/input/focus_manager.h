@@ -37,7 +37,6 @@ class CFocusManager : public IKeyListener {
   void SetFocus(CWidget* widget);
   void DropFocus(CWidget* widget);
   void Clear();
-  CWidget* EnsureFocus();
   void InsertAfter(CWidget* anchor, std::span<CWidget* const> widgets);
   void RemoveAfter(CWidget* anchor, std::span<CWidget* const> widgets);
   void Reorder(std::span<CWidget* const> widgets);

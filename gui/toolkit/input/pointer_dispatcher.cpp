@@ -22,12 +22,6 @@ CRefPtr<CWidget> CPointerDispatcher::Hit(int32_t x, int32_t y) {
 
 void CPointerDispatcher::PushHitRoot() { hit_roots_.push_back(hit_root_); }
 
-void CPointerDispatcher::PopHitRoot() {
-  if (hit_roots_.empty()) return;
-  hit_root_ = hit_roots_.back();
-  hit_roots_.pop_back();
-}
-
 void CPointerDispatcher::ClearHitRoots() {
   hit_roots_.clear();
   hit_root_ = nullptr;

@@ -31,7 +31,6 @@ class CPointerDispatcher : public IPointerListener {
 
   // The hit root of the previous session is kept on a stack, as deep as sessions go.
   void PushHitRoot();
-  void PopHitRoot();
   void SetHitRoot(CWidget* root) { hit_root_ = root; }
   CWidget* HitRoot() const { return hit_root_.get(); }
   void ClearHitRoots();
