@@ -130,7 +130,9 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   // popup of a table hears its rows through their handlers instead.
   // A button was pressed or a list line chosen (`index`, 0 for a button).
   virtual void OnChosen(uint32_t id, uint32_t index) {}
-  virtual void OnEscape() { End(); }
+  // Esc: a popup whose root is a dialog item hears it from its root, through the item event handler, which
+  // ends it; any other ends itself.
+  virtual void OnEscape();
   // A popup built from its table has filled its controls and is about to take input.
   virtual void OnFilled() {}
   // Called once per pass of the popup's loop.
