@@ -71,30 +71,6 @@ int FormIdOf(uint16_t page) {
   return parsed ? int(parsed->record.form_id) : -1;
 }
 
-// What decides a page's rows besides its questions: the elements of each list it expands (the links and
-// where they lead, the places of an order). A kept page whose shape changed is built anew when shown again.
-// `announce`: the drivers of announced lists hear first that their list is about to be read (as a build
-// tells them).
-enum class Announce : uint8_t { No, Yes };
-std::vector<uint32_t> PageShape(uint16_t page_number, Announce announce) {
-  std::vector<uint32_t> shape;
-  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
-  if (!page || !page->controls) return shape;
-  for (uint32_t i = 0; i < page->record.control_count; i++) {
-    const engine::SetupControlRecord* q = page->controls[i];
-    if (!q || !pages::HasRow(*q)) continue;
-    if (announce == Announce::Yes) engine::forms::AnnounceListRows(*q);
-    if (pages::IsListLinkTemplate(*q)) {
-      std::vector<pages::ListLink> links = pages::ListLinksOf(page_number, *q);
-      shape.push_back(uint32_t(links.size()));
-      for (const pages::ListLink& link : links) shape.push_back(link.target);
-    } else if (pages::OptionListRowsOf(*q) != pages::OptionListRows::None) {
-      shape.push_back(pages::OptionListRowCount(*q));
-    }
-  }
-  return shape;
-}
-
 }  // namespace
 
 CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry,
@@ -454,8 +430,7 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
   auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const std::unique_ptr<KeptPage>& k) {
     return k->page == page && k->header == header;
   });
-  if (kept != kept_.end() && build == PageBuild::KeptWhenThere &&
-      (*kept)->shape == PageShape(page, Announce::Yes)) {
+  if (kept != kept_.end() && build == PageBuild::KeptWhenThere) {
     shown_ = kept->get();
     ShowKeptPage(*shown_);
     engine::DebugLog("Setup: form %d shown with %d rows\n", form_id, int(shown_->form->row_count()));
@@ -476,7 +451,6 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
   shown_->form = std::make_unique<pages::CFormPage>(
       gui_, geometry_, WidgetOf(page_area_), 0, geometry_.Y(kRowTop), WidgetOf(page_area_)->width(),
       WidgetOf(page_area_)->height() - geometry_.Y(kRowTop), page, this, header);
-  shown_->shape = PageShape(page, Announce::No);
   pages::CFormPage& form = *shown_->form;
   if (!last_focused || !form.FocusMarkedRow(*last_focused)) form.FocusFirst();
   // The road through the pages, for whoever watches the debug log.
@@ -498,8 +472,9 @@ void CAdvancedFrame::ShowKeptPage(KeptPage& kept) {
   }
   gui_.application().AddPeriodicTimer(&form, pages::CFormPage::kTickMs);
   kept.focus.GiveBack(gui_.focus());
-  // What changed while the page was away (defaults loaded, a language chosen, conditions) shows now.
-  form.Refresh();
+  // What changed while the page was away (defaults loaded, a language chosen, conditions) shows now; the
+  // rows of its lists are built again when the lists' elements changed.
+  if (!form.RebuildDynamicNodes()) form.Refresh();
   gui::CWidget* focused = gui_.focus().current();
   bool inside = false;
   for (gui::CWidget* w = focused; w && !inside; w = w->parent()) inside = w == form.root_widget();
@@ -535,12 +510,11 @@ void CAdvancedFrame::ValueChanged(const ItemKey& key) {
   if (!question) return;
   AfterQuestionChanged(*question);
   if (question->variable_id == engine::variable_id::kLanguage) ApplyLanguage();
-  // A deleted option changes the lists of every page: back to the tab's own page, built afresh.
+  // A deleted option changes the lists of every page: back to the tab's own page, whose list rows are built
+  // again, as every kept page's are when it is shown next.
   if ((question->variable_id == kBootDeleteListId || question->variable_id == kDriverDeleteListId) &&
-      current_ < tabs_.size()) {
-    ForgetPages();
+      current_ < tabs_.size())
     BuildPageRows(tabs_[current_].page, tabs_[current_].title);
-  }
 }
 
 void CAdvancedFrame::ApplyLanguage() {

@@ -193,7 +193,6 @@ class CAdvancedFrame final : public gui::IKeyListener,
     pages::BackHeader header;
     std::unique_ptr<pages::CFormPage> form;
     gui::CSavedFocusChain focus;
-    std::vector<uint32_t> shape;  // the lists' elements it was built with
   };
   std::vector<std::unique_ptr<KeptPage>> kept_;
   KeptPage* shown_ = nullptr;

@@ -22,6 +22,8 @@
 #include "frontend/screens/password_dialog.h"
 #include "frontend/special_items.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_tree.h"
 #include "frontend/tree/widget_factory.h"
 #include "gui/controls/entry/date_time_container.h"
@@ -201,9 +203,8 @@ struct CFormPage::Row {
   GuiItemNode* value = nullptr;
   ValueControl control;
   uint16_t link = 0xFFFF;
-  // A list element's own prompt and help (a form set's title, a numbered position); the question's when
-  // empty.
-  std::u16string element_prompt, element_help;
+  // A list element's own help (a form set's, a numbered position's); the question's when empty.
+  std::u16string element_help;
   uint16_t element = 0xFFFF;    // the position an option-list row edits; 0xFFFF for other rows
   uint16_t list_link = 0xFFFF;  // the element a link row of a list stands for; 0xFFFF for other rows
   uint64_t link_driver = 0;     // the package of that element's driver, when it has one of its own
@@ -345,7 +346,11 @@ std::vector<std::u16string> CFormPage::DynamicElements() const {
     const SetupControlRecord* q = page->controls[i];
     if (!q || !HasRow(*q)) continue;
     if (IsListLinkTemplate(*q)) {
-      for (const ListLink& link : ListLinksOf(page_, *q)) elements.push_back(link.prompt);
+      // An element is its prompt and the page it leads to.
+      for (const ListLink& link : ListLinksOf(page_, *q)) {
+        elements.push_back(link.prompt);
+        elements.push_back(std::u16string(1, char16_t(link.target)));
+      }
     } else if (OptionListRowsOf(*q) != OptionListRows::None) {
       uint16_t count = OptionListRowCount(*q);
       for (uint16_t e = 0; e < count; e++) elements.push_back(OptionListRowPrompt(*q, e));
@@ -356,7 +361,21 @@ std::vector<std::u16string> CFormPage::DynamicElements() const {
 }
 
 bool CFormPage::RebuildDynamicNodes() {
+  // The drivers of announced lists hear first that their list is about to be read; what they do may build
+  // the engine's tables anew, so no record is held across it.
+  if (const engine::forms::ParsedPage* page = engine::forms::Page(page_); page && page->controls)
+    for (uint32_t i = 0; i < page->record.control_count; i++) {
+      page = engine::forms::Page(page_);
+      if (!page || !page->controls || i >= page->record.control_count) break;
+      if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q))
+        engine::forms::AnnounceListRows(*q);
+    }
   if (DynamicElements() == dynamic_) return false;
+  // The row that had the focus keeps it when it is still there.
+  RowMark focused = row_mark(focused_);
+  gui::CWidget* had_focus = gui_.focus().current();
+  bool focus_on_page = false;
+  for (gui::CWidget* w = had_focus; w && !focus_on_page; w = w->parent()) focus_on_page = w == root_widget();
   // The rows go with their widgets; the header stays.
   for (Row& row : rows_) {
     for (GuiItemNode* node : {row.node, row.prompt, row.value})
@@ -368,6 +387,7 @@ bool CFormPage::RebuildDynamicNodes() {
   BuildRows();
   Refresh();
   engine::DebugLog("Setup: rows of form %d built again: %d rows\n", FormIdOf(page_), int(rows_.size()));
+  if (focus_on_page && !FocusMarkedRow(focused)) FocusFirst();
   return true;
 }
 
@@ -382,30 +402,24 @@ void CFormPage::AddListLinks(uint32_t position, const SetupControlRecord& list_q
       engine::DebugLog("Setup: element %d of list question %d shown as row %d: %s\n", int(link.element),
                        int(list_question.question_id), int(rows_.size()),
                        reinterpret_cast<const efi::Char16*>(link.prompt.c_str()));
-    AddRow(page_, position, list_question);
+    AddRow(page_, position, list_question, kNoListElement, std::move(link.prompt));
     Row& row = rows_.back();
     row.link = link.target;
     row.list_link = link.element;
     row.link_driver = link.driver;
-    row.element_prompt = std::move(link.prompt);
     row.element_help = std::move(link.help);
-    ShowPrompt(row, list_question);
   }
 }
 
 void CFormPage::AddOptionListRows(uint32_t position, const SetupControlRecord& list_question) {
   uint16_t count = OptionListRowCount(list_question);
   for (uint16_t e = 0; e < count; e++) {
-    AddRow(page_, position, list_question);
-    Row& row = rows_.back();
-    row.element = e;
-    row.element_prompt = OptionListRowPrompt(list_question, e);
-    ShowPrompt(row, list_question);
-    ShowValue(row, list_question);
+    std::u16string prompt = OptionListRowPrompt(list_question, e);
     // What each place shows, for whoever watches the debug log.
     std::u16string shown = OptionListRowText(list_question, e);
-    engine::DebugLog("Setup: %s: %s\n", reinterpret_cast<const efi::Char16*>(row.element_prompt.c_str()),
+    engine::DebugLog("Setup: %s: %s\n", reinterpret_cast<const efi::Char16*>(prompt.c_str()),
                      reinterpret_cast<const efi::Char16*>(shown.c_str()));
+    AddRow(page_, position, list_question, e, std::move(prompt));
   }
   engine::DebugLog("Setup: option list of question %d shown as %d rows\n", int(list_question.question_id),
                    int(count));
@@ -481,7 +495,8 @@ void CFormPage::Bind(GuiItemNode& node, uint64_t owner_value) {
   control->SetOwner(events_);
 }
 
-void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupControlRecord& q) {
+void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupControlRecord& q, uint16_t element,
+                       std::u16string element_prompt) {
   ItemKey key = KeyOf(page_number, position, q);
   size_t index = rows_.size();
   Row row;
@@ -489,6 +504,18 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   row.node = nodes.row;
   row.prompt = nodes.prompt;
   row.value = nodes.value;
+  row.element = element;
+  // A row of a list shows its element: its own prompt, and the place it edits.
+  if (!element_prompt.empty()) {
+    auto shown = std::make_unique<ListElementPayload>();
+    shown->prompt = std::move(element_prompt);
+    row.prompt->record->payload = std::move(shown);
+  }
+  if (row.value && element != kNoListElement) {
+    auto place = std::make_unique<ListElementPayload>();
+    place->element = element;
+    row.value->record->payload = std::move(place);
+  }
 
   bool separator = IsSeparator(q);
   PromptControl prompt = PromptOf(q, separator);
@@ -505,7 +532,14 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
     box->record->tag = ItemTag::Setup;
     box->record->item_type = item_type::kDramReadout;
     box->record->key = key;
+    auto readout = std::make_unique<DramReadoutPayload>();
+    readout->key = readouts.key;
+    readout->form_id = uint16_t(FormIdOf(page_number));
+    readout->selector = uint8_t(readouts.types[k]);
+    readout->question = key;
+    box->record->payload = std::move(readout);
     box->layout = LayoutType::Caption;
+    box->value_type = uint32_t(gui::ValueType::Text);
     box->set_key = box_key;
     box->Raise(RedrawLevel::All);
     row.readouts[k] = box.get();
@@ -567,63 +601,62 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   row.node->record->refresh_countdown = row.countdown;
   row.node->record->refresh_period = row.period;
   rows_.push_back(row);
-  ApplyAccess(rows_.back(), GetItemAccessState(q), true);
-  ShowReadouts(rows_.back());
-  ShowPrompt(rows_.back(), q);
-  ShowValue(rows_.back(), q);
-  RegisterRowFocus(rows_.back());
+  // The first fill comes through the levels, as every later one: texts, and a value with its range.
+  Row& added = rows_.back();
+  for (GuiItemNode* box : added.readouts)
+    if (box) box->Raise(RedrawLevel::ValueText);
+  if (ControlOf(added.prompt) && ControlOf(added.prompt)->AsStyled())
+    added.prompt->Raise(RedrawLevel::ValueText);
+  if (added.value) added.value->Raise(added.value->value_kind ? RedrawLevel::All : RedrawLevel::ValueText);
+  ApplyAccess(added, GetItemAccessState(q), true);
+  RegisterRowFocus(added);
 }
 
-void CFormPage::ShowPrompt(Row& row, const SetupControlRecord& q) {
+void CFormPage::RaisePrompt(Row& row) {
   gui::CControlContainer* prompt = ControlOf(row.prompt);
   if (!prompt || prompt->AsStyled() == nullptr) return;
-  std::vector<uint8_t> text = gui::TextValue(row.element_prompt.empty() ? PromptText(q) : row.element_prompt);
-  if (text == prompt->value()) return;
-  prompt->SetValueType(gui::ValueType::Text);
-  prompt->SetValue(std::move(text));
+  if (GetItemText(*row.prompt->record) != prompt->value()) row.prompt->Raise(RedrawLevel::ValueText);
 }
 
-void CFormPage::ShowReadouts(Row& row) {
-  for (uint8_t k = 0; k < row.readout_plan.count; k++) {
-    gui::CControlContainer* box = ControlOf(row.readouts[k]);
-    if (!box) continue;
-    std::vector<uint8_t> text = gui::TextValue(ReadoutText(row.readout_plan, k));
-    if (text != box->value()) box->SetValue(std::move(text));
+void CFormPage::RaiseReadouts(Row& row) {
+  for (GuiItemNode* box : row.readouts) {
+    gui::CControlContainer* control = ControlOf(box);
+    if (control && GetItemText(*box->record) != control->value()) box->Raise(RedrawLevel::ValueText);
   }
 }
 
-void CFormPage::ShowValue(Row& row, const SetupControlRecord& q) {
+void CFormPage::RaiseValue(Row& row) {
   gui::CControlContainer* value = ControlOf(row.value);
-  if (!value) return;
-  bool listed = row.element != kNoListElement;
-  std::vector<uint8_t> bytes = listed ? OptionListRowValue(q, row.element) : GetItemText(q);
   // An open date or time editor works on its own copy: what the clock says meanwhile waits for its close.
-  if (row.editing) return;
+  if (!value || row.editing) return;
+  std::vector<uint8_t> bytes = GetItemText(*row.value->record);
   // A date shows no seconds: the clock ticking on is no change to it (nor a new day to a time).
   if ((row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time) &&
       value->valueType() == row.control.type && SameClockHalf(value->value(), bytes, row.control.layout))
     return;
-  // The range first: the control reads its value against it. A one-of's options follow its conditions.
+  // A range that changed (a one-of's options follow its conditions) fills the control anew.
   if (row.control.kind != gui::ValueKind{}) {
-    std::unique_ptr<gui::Constraints> range =
-        listed ? OptionListRowRange(q, row.element) : BuildValueRange(q);
+    std::unique_ptr<gui::Constraints> range = BuildValueRange(*row.value);
     const gui::Constraints* old = value->constraints();
     bool same = (!old && !range) ||
                 (old && range && old->options.size() == range->options.size() && old->min == range->min &&
                  old->max == range->max && old->max_length == range->max_length);
     for (size_t i = 0; same && range && i < range->options.size(); i++)
       same = old->options[i].text == range->options[i].text;
-    if (!same || value->valueType() != row.control.type) {
-      value->SetValueKind(row.control.kind);
-      value->SetValueType(row.control.type);
-      value->SetConstraints(std::move(range));
-      value->SetValue(std::move(bytes));
-      return;
-    }
+    if (!same || value->valueType() != row.control.type) return row.value->Raise(RedrawLevel::All);
   }
-  if (value->valueType() == row.control.type && bytes == value->value()) return;
-  value->SetValueType(row.control.type);
-  value->SetValue(std::move(bytes));
+  if (value->valueType() != row.control.type || bytes != value->value())
+    row.value->Raise(RedrawLevel::ValueText);
+}
+
+void CFormPage::ShowRaised(Row& row) {
+  RefreshItemTree(*host_, *row.node);
+  // The page's own rule of what takes input: a date or a time edits in its control, an order's prompt opens
+  // its list.
+  for (auto [node, enabled] :
+       {std::pair{row.prompt, row.prompt_enabled}, std::pair{row.value, row.value_enabled}})
+    if (gui::CControlContainer* c = ControlOf(node); c && c->widget()->enabled() != enabled)
+      c->Enable(enabled);
 }
 
 void CFormPage::ApplyAccess(Row& row, AccessState state, bool force) {
@@ -635,7 +668,7 @@ void CFormPage::ApplyAccess(Row& row, AccessState state, bool force) {
     node->record->access = state;
     node->Raise(RedrawLevel::State);
   }
-  RefreshItemTree(*host_, *row.node);
+  ShowRaised(row);
 }
 
 void CFormPage::RaiseFilledValues(Row& row) {
@@ -660,9 +693,9 @@ void CFormPage::Refresh() {
     if (!q) {
       ApplyAccess(row, AccessState::Suppressed);
     } else {
+      RaisePrompt(row);
+      RaiseValue(row);
       ApplyAccess(row, GetItemAccessState(*q));
-      ShowPrompt(row, *q);
-      ShowValue(row, *q);
     }
     RegisterRowFocus(row);
   }
@@ -760,9 +793,8 @@ void CFormPage::Commit(size_t index, const void* data) {
   // Whatever happened, the control shows what the cache holds now: a choice and an entry are filled anew
   // through their redraw levels, any other value is emptied for the refresh to fill.
   RaiseFilledValues(row);
-  if (gui::CControlContainer* value = ControlOf(row.value); value && row.value->redraw == RedrawLevel::None)
-    value->SetValue({});
-  RefreshItemTree(*host_, *row.node);
+  if (row.value) row.value->Raise(RedrawLevel::ValueText);
+  ShowRaised(row);
   Refresh();
   if (!efi::IsError(status)) {
     // Read before the client hears of the change, which may rebuild what the record points into.
@@ -940,7 +972,8 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
   } else {
     value->widget()->SetHeight(geometry_.Y(page_metrics::kControlHeight));
     row_widget->SetHeight(geometry_.Y(page_metrics::kRowHeight));
-    if (const SetupControlRecord* q = FindQuestion(row.node->record->key)) ShowValue(row, *q);
+    RaiseValue(row);
+    ShowRaised(row);
   }
   if (gui::CWidget* list = WidgetOf(list_)) list->Relayout();
 }
@@ -949,9 +982,15 @@ void CFormPage::Tick() {
   bool changed = false;
   // A held pointer button (a drag) keeps the readouts and the polled form's choices still under it.
   bool held = gui_.application().PointerButtonHeld();
+  // The readouts follow the hardware at every tick, whatever their question's interval, while the page is at
+  // rest.
+  if (!held && !(client_ && client_->PageMoving()))
+    for (Row& row : rows_)
+      if (row.readout_plan.count) {
+        RaiseReadouts(row);
+        RefreshItemTree(*host_, *row.node);
+      }
   for (Row& row : rows_) {
-    // The readouts follow the hardware at every tick, whatever their question's interval.
-    if (!held) ShowReadouts(row);
     if (!row.period || --row.countdown) continue;
     row.countdown = row.period;
     if (held && row.waits_for_pointer) continue;
@@ -992,12 +1031,13 @@ void CFormPage::Tick() {
       }
       // What the driver put into the cache: a choice's options and value are filled anew.
       RaiseFilledValues(row);
-      RefreshItemTree(*host_, *row.node);
+      ShowRaised(row);
       changed = true;
       continue;
     }
     if (q && RefreshStoredValue(*q)) changed = true;
-    if (q) ShowValue(row, *q);
+    if (q) RaiseValue(row);
+    ShowRaised(row);
   }
   if (changed) Refresh();
 }

@@ -130,16 +130,21 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void BuildRows();
   void AddBackHeader(uint16_t parent);
   // A row for the question at `position` of page `page_number` (this page's own, or a favourite's).
-  void AddRow(uint16_t page_number, uint32_t position, const engine::SetupControlRecord& question);
+  // A row of a list gets the element it edits (kNoListElement for none) and the prompt it shows (its
+  // question's when empty).
+  void AddRow(uint16_t page_number, uint32_t position, const engine::SetupControlRecord& question,
+              uint16_t element = 0xFFFF, std::u16string element_prompt = {});
   // One link row per element of the list a link or an action stands for (list_links.h).
   void AddListLinks(uint32_t position, const engine::SetupControlRecord& list_question);
   void AddFavoriteRows(const engine::forms::ParsedPage& favorites_page);
   // One row per position of the boot or driver order (one row for a delete list).
   void AddOptionListRows(uint32_t position, const engine::SetupControlRecord& list_question);
   void Bind(GuiItemNode& node, uint64_t owner_value);
-  void ShowValue(Row& row, const engine::SetupControlRecord& question);
-  void ShowPrompt(Row& row, const engine::SetupControlRecord& question);
-  void ShowReadouts(Row& row);
+  // What changed of a row's texts raises its node's level; ShowRaised takes the levels to the screen.
+  void RaiseValue(Row& row);
+  void RaisePrompt(Row& row);
+  void RaiseReadouts(Row& row);
+  void ShowRaised(Row& row);
   void ApplyAccess(Row& row, AccessState state, bool force = false);
   // A choice or an entry of the row (not of a list's row) gets the level that fills it anew.
   void RaiseFilledValues(Row& row);

@@ -185,10 +185,12 @@ uint8_t RefreshTicks(const engine::SetupControlRecord& q, uint16_t form_id) {
     return form_id == kPolledForm && t == ControlType::OneOf && (q.flags & engine::control_flag::kCallback)
                ? kPolledTicks
                : 0;
-  // Clocks and polled actions count in seconds of the form's interval, as the page timer does.
-  bool in_seconds = t == ControlType::Date || t == ControlType::Time || t == ControlType::Action;
-  uint32_t per_tick = in_seconds ? kClockUnitsPerTick : kUnitsPerTick;
-  uint32_t ticks = interval / per_tick;
+  // Clocks count in seconds of the form's interval, as the page timer does; a polled action counts a tick
+  // per unit of its interval, every other question one per ten.
+  uint32_t ticks = interval;
+  if (t == ControlType::Date || t == ControlType::Time) ticks = interval / kClockUnitsPerTick;
+  if (t != ControlType::Date && t != ControlType::Time && t != ControlType::Action)
+    ticks = interval / kUnitsPerTick;
   return uint8_t(ticks ? ticks : 1);
 }
 

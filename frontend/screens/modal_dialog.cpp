@@ -12,6 +12,8 @@
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
+#include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_types.h"
 #include "gui/controls/keyboard/soft_keyboard_bridge.h"
 #include "gui/controls/owner_events.h"
 #include "platform/uefi/simple_text.h"
@@ -162,6 +164,13 @@ void CModalDialog::OnAction(gui::ActionCode action) {
     gui::KeyRecord copy = key;
     (void)DispatchHotKey(copy);
   }
+}
+
+void CModalDialog::OnEscape() {
+  constexpr uint32_t kCancelled = 13;
+  if (tree_ && tree_->record && tree_->record->item_type == item_type::kDialogRoot)
+    CurrentItemEvents().OnControlEvent(OwnerValueOf(*tree_->record), kCancelled, nullptr);
+  if (!done_) End();
 }
 
 }  // namespace frontend

@@ -111,7 +111,9 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
     initial_focus_ = control ? control->widget() : nullptr;
   }
 
-  virtual void OnEscape() { End(); }
+  // Esc: a popup whose root is a dialog item hears it from its root, through the item event handler, which
+  // ends it; any other ends itself.
+  virtual void OnEscape();
   // A popup built from its table has filled its controls and is about to take input.
   virtual void OnFilled() {}
   // Called once per pass of the popup's loop.

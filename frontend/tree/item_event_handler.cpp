@@ -9,6 +9,7 @@
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/front_page.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/tree/item_model.h"
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
@@ -269,7 +270,11 @@ void CItemEventHandler::OnCancelled(GuiItemRecord& record, const void* data) {
     if (payload) Call(payload->first, record, &back);
     return;
   }
-  if (In(kCancelItems, type) && ModalDialogActive())
+  if (!In(kCancelItems, type)) return;
+  // A dialog's own item (its root, its list) cancels the popup it belongs to: that popup's loop ends, with
+  // nothing chosen.
+  if (CModalDialog* popup = CModalDialog::Of(record)) return popup->End();
+  if (ModalDialogActive())
     if (gui::CGuiContext* gui = CurrentTreeHost().gui) gui->application().EndModal();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/hii/strings.h"
 #include "frontend/board/dram_timing.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/pages/order_rows.h"
 #include "frontend/pages/setup_nodes.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/tree/item_payloads.h"
@@ -109,20 +110,30 @@ std::vector<uint8_t> DramReadoutText(const GuiItemRecord& record) {
   if (!p) return {};
   board::HwText text;
   board::GetDramTimingText(p->key, board::DramTextType(p->selector), &text);
-  return gui::TextValue(text.text);
+  // The board pads the text to its channel column; the box places it itself.
+  std::u16string shown(text.text);
+  size_t first = shown.find_first_not_of(u' ');
+  return gui::TextValue(first == std::u16string::npos ? std::u16string() : shown.substr(first));
 }
 
 std::vector<uint8_t> SetupItemText(const GuiItemRecord& record) {
   if (record.item_type == it::kDramReadout) return DramReadoutText(record);
   const SetupControlRecord* q = pages::FindQuestion(record.key);
   if (!q) return {};
+  const ListElementPayload* element = PayloadOf<ListElementPayload>(record);
   switch (record.item_type) {
     case it::kPrompt:
+      if (element && !element->prompt.empty()) return gui::TextValue(element->prompt);
+      [[fallthrough]];
     case it::kQuestionPrompt:
       return gui::TextValue(pages::PromptText(*q));
     case it::kHelp:
       return gui::TextValue(pages::HelpText(*q));
     case it::kValue:
+      // A place that cannot be read (no list built for it) shows the question's own value.
+      if (element && element->element != ListElementPayload::kNoElement)
+        if (std::vector<uint8_t> place = pages::OptionListRowValue(*q, element->element); !place.empty())
+          return place;
       return pages::GetItemText(*q);
     default:
       return {};
@@ -280,7 +291,14 @@ std::unique_ptr<gui::Constraints> SelectionListRange() {
 std::unique_ptr<gui::Constraints> SetupItemRange(const GuiItemRecord& record) {
   const SetupControlRecord* q = pages::FindQuestion(record.key);
   if (!q) return nullptr;
-  if (record.item_type == it::kValue) return pages::BuildValueRange(*q);
+  if (record.item_type == it::kValue) {
+    const ListElementPayload* element = PayloadOf<ListElementPayload>(record);
+    if (element && element->element != ListElementPayload::kNoElement)
+      if (std::unique_ptr<gui::Constraints> range = pages::OptionListRowRange(*q, element->element);
+          range && !range->options.empty())
+        return range;
+    return pages::BuildValueRange(*q);
+  }
   // A password's prompt carries the password's lengths: the password dialog opens from it.
   if (record.item_type == it::kPrompt && TypeOf(*q) == ControlType::Password)
     return pages::BuildValueRange(*q);

@@ -22,6 +22,7 @@ enum class PayloadKind : uint32_t {
   Byte = 6,
   BootOption = 7,
   DramReadout = 8,
+  ListElement = 9,
 };
 
 template <PayloadKind K>
@@ -84,6 +85,14 @@ struct DramReadoutPayload : KindedPayload<PayloadKind::DramReadout> {
   uint16_t form_id = 0;
   uint8_t selector = 0;
   ItemKey question;
+};
+
+// One element of a list question shown as a row of its own (a place of the boot order, a form set of the
+// list of drivers): the element the row edits and the prompt it shows in place of its question's.
+struct ListElementPayload : KindedPayload<PayloadKind::ListElement> {
+  static constexpr uint16_t kNoElement = 0xFFFF;
+  uint16_t element = kNoElement;  // the place an option-list row edits; kNoElement for a link of a list
+  std::u16string prompt;          // the question's own prompt when empty
 };
 
 // The record's payload as `T`, or null when it is none or of another kind.

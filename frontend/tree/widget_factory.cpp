@@ -296,6 +296,8 @@ void UpdateNodeValueText(GuiItemNode& node) {
   std::vector<uint8_t> text = GetItemText(*node.record);
   gui::CControlContainer* c = node.control();
   if (!c) return;
+  // The record keeps what its control shows: a later refresh compares with it.
+  node.record->text = text;
   c->SetValueType(gui::ValueType(node.value_type));
   c->SetValue(std::move(text));
 }

@@ -10,6 +10,7 @@
 #include "frontend/screens/password_dialog.h"
 #include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_model.h"
+#include "frontend/tree/item_types.h"
 #include "platform/uefi/simple_text.h"
 #include "tests/dialogs/fixture.h"
 
@@ -88,6 +89,37 @@ TEST_F(PopupRoadTest, EveryPopupsControlsReportToTheItemEventHandlerInOneButtonL
     c.open();
     EXPECT_TRUE(script->empty());
   }
+}
+
+// A cancel that a popup's own item reports (its list, its root) reaches the item event handler, which ends
+// that popup with nothing chosen.
+TEST_F(PopupRoadTest, ACancelFromAPopupsOwnItemEndsThatPopup) {
+  auto cancel_from = [this](uint32_t item_type, bool& ended) {
+    script->Then([item_type, &ended] {
+      frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
+      ASSERT_NE(dialog, nullptr);
+      frontend::GuiItemNode* from = nullptr;
+      frontend::ForEachNode(dialog->tree(), [&](frontend::GuiItemNode& node) {
+        if (!from && node.record && node.record->item_type == item_type) from = &node;
+      });
+      ASSERT_NE(from, nullptr);
+      constexpr uint32_t kCancelled = 13;
+      frontend::CurrentItemEvents().OnControlEvent(frontend::OwnerValueOf(*from->record), kCancelled,
+                                                   nullptr);
+      ended = dialog->ended();
+      if (!ended) dialog->End();  // a popup that did not hear it would wait for ever
+    });
+  };
+  bool list_ended = false, box_ended = false;
+  const uint16_t ids[] = {32, 48};
+  uint16_t index = 7;
+  cancel_from(frontend::item_type::kTextList, list_ended);
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, ids, 2, &index), EFI_UNSUPPORTED);
+  EXPECT_TRUE(list_ended);
+  cancel_from(frontend::item_type::kDialogRoot, box_ended);
+  frontend::GuiMessageBox({46, 47}, frontend::kBoxOkCancel);
+  EXPECT_TRUE(box_ended);
+  EXPECT_TRUE(script->empty());
 }
 
 // A list line and an edit box's Enter reach their rows' callbacks through the item event handler.

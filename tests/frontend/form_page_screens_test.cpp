@@ -28,8 +28,9 @@ TEST(FormPage, RefreshIntervalsCountInPageTicks) {
       {ControlType::Numeric, 50, 5},
       {ControlType::Date, 50, 10},
       {ControlType::Time, 5, 1},
-      {ControlType::Action, 10, 2},
-      {ControlType::Action, 2, 1},
+      {ControlType::Action, 10, 10},
+      {ControlType::Action, 2, 2},
+      {ControlType::Action, 255, 255},
       {ControlType::OneOf, 0, 3, 10013, kCallback},
       {ControlType::OneOf, 10, 1, 10013, kCallback},  // its own interval holds
       {ControlType::OneOf, 0, 0, 10013},              // no callback: nothing changes it
@@ -472,18 +473,18 @@ TEST(FormPage, AFormSetAddedDuringTheSessionAppearsAtTheNextMainPass) {
 namespace {
 
 // The Hardware Monitor's "Refresh Readings" action is polled: while its page is shown, the board's driver
-// hears it at the action's own interval (2 ticks), without a key; another page stops it.
+// hears it at the action's own interval (a tick per unit: 10 ticks), without a key; another page stops it.
 TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
   Bench bench;
   constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
   testing::internal::CaptureStderr();
   bench.m.Schedule(50'000,
                    [&] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm)); });
-  bench.m.Schedule(50'000 + 6 * kTickUs + 100'000, [&] {
+  bench.m.Schedule(50'000 + 30 * kTickUs + 100'000, [&] {
     std::cerr << "-- leaving the monitor page\n";
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMainForm));
   });
-  bench.m.Schedule(50'000 + 12 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
+  bench.m.Schedule(50'000 + 45 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   std::string log = testing::internal::GetCapturedStderr();
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);

@@ -40,6 +40,47 @@ TEST(FormPage, ALevelCarriesOnlyWhatChangedAndIsClearedOnceShown) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
 }
 
+// What a row shows is its nodes' text: each prompt and value control shows what its node's record holds,
+// on a form of plain questions and on one of list elements (the places of the boot order), and a value
+// changed behind the page reaches its control through its node at the next refresh.
+TEST(FormPage, EveryTextOnARowIsHeldByItsNode) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    auto held_by_nodes = [](const CFormPage& page) {
+      size_t texts = 0;
+      for (size_t i = 0; i < page.row_count(); i++)
+        for (const frontend::GuiItemNode* child = page.row_node(i)->first_child(); child;
+             child = child->next()) {
+          gui::CControlContainer* control = child->control();
+          if (!control || !control->AsStyled() || !child->value_type) continue;
+          EXPECT_EQ(child->record->text, control->value()) << "row " << i << " set " << child->set_key;
+          texts++;
+        }
+      return texts;
+    };
+    for (uint16_t form : {kMainForm, kBootForm}) {
+      auto page = Build(form);
+      EXPECT_GT(held_by_nodes(*page), page->row_count()) << "form " << form;
+    }
+    auto oc = Build(kOverclockingForm);
+    size_t ratio = RowOf(*oc, u"Minimum CPU Ratio");
+    const engine::SetupControlRecord& q = QuestionOf(*oc, ratio);
+    uint64_t changed = CachedNumber(q) + 1;
+    ASSERT_EQ(engine::SetCachedVariableBytesQuiet(q.variable_id, engine::forms::GetQuestionOffset(&q),
+                                                  engine::forms::GetControlValueWidth(&q), &changed),
+              EFI_SUCCESS);
+    oc->Refresh();
+    auto* box = ControlOf<gui::CEditBoxContainer>(oc->value_node(ratio));
+    ASSERT_NE(box, nullptr);
+    std::string digits = std::to_string(changed);
+    EXPECT_EQ(box->CommittedText(), std::u16string(digits.begin(), digits.end()));
+    EXPECT_EQ(oc->value_node(ratio)->record->text, box->value());
+    EXPECT_EQ(oc->value_node(ratio)->redraw, frontend::RedrawLevel::None);
+    held_by_nodes(*oc);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
 TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
   Bench bench;
   host::Outcome outcome = bench.Session([&] {

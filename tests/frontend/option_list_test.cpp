@@ -625,13 +625,15 @@ TEST(OptionLists, BootOverrideLeavesOutHiddenOptionsWhileTheSwitchIsOn) {
 }
 
 // The rows follow the list: an option deleted on the Boot page is gone from the Exit page when it is shown
-// again.
+// again. The page is the one kept, its list's rows built again under it.
 TEST(OptionLists, BootOverrideFollowsADeletedOption) {
   Bench bench;
   std::vector<std::u16string> before, after;
+  CFormPage* kept = nullptr;
   host::Outcome outcome = bench.Session([&] {
     frontend::CFrontEndSession* session = frontend::CurrentSession();
     session->frame()->OpenLinkedPage(PageOfForm(kExitForm));
+    kept = session->frame()->form_page();
     before = BootNowNames(*session->frame()->form_page());
     session->frame()->OpenLinkedPage(PageOfForm(kBootForm));
     CFormPage* page = session->frame()->form_page();
@@ -644,6 +646,7 @@ TEST(OptionLists, BootOverrideFollowsADeletedOption) {
     bench.post.PostMessageBox = session_box;
     session->frame()->ValueChanged(page->row_node(rows[0])->record->key);
     session->frame()->OpenLinkedPage(PageOfForm(kExitForm));
+    EXPECT_EQ(session->frame()->form_page(), kept);
     after = BootNowNames(*session->frame()->form_page());
     session->gui().application().Quit();
   });
