@@ -76,8 +76,9 @@ constexpr std::array<AttributeSetRow, 9> RowSet(uint32_t key, int32_t left, int3
                     Attr(key, kWidth, uint32_t(width)), Attr(key, kHeight, kRowHeight), Attr(key, 342, 10),
                     Attr(key, 343, 10), Attr(key, 344, 10), Attr(key, 345, 10), EndSet(key));
 }
-// A password field: white text in a white frame that lights in the accent colour with the focus.
-constexpr std::array<AttributeSetRow, 17> PasswordField(uint32_t key) {
+// A password field: white text in a white frame that lights in the accent colour with the focus, on the
+// popups' dark field fill (on the band's own grey the field would not read as one).
+constexpr std::array<AttributeSetRow, 21> PasswordField(uint32_t key) {
   using namespace style::code;
   return style::Run(
       Attr(key, kMarginX, 10), Attr(key, kMarginY, 10), Attr(key, kFontSize, kPasswordFont),
@@ -87,6 +88,8 @@ constexpr std::array<AttributeSetRow, 17> PasswordField(uint32_t key) {
       Attr(key, kBorderColours + 0, style::kWhite), Attr(key, kBorderColours + 1, style::kAccentFill),
       Attr(key, kBorderColours + 2, style::kDisabled), Attr(key, kBorderColours + 3, style::kAccentFill),
       Attr(key, kBorderColours + 4, style::kAccentFill), Attr(key, kDisabledText, style::kDisabled),
+      Attr(key, kFillColours + 0, style::kFieldFill), Attr(key, kFillColours + 1, style::kFieldFocusedFill),
+      Attr(key, kFillColours + 3, style::kFieldFill), Attr(key, kFillColours + 4, style::kFieldFocusedFill),
       EndSet(key));
 }
 constexpr auto kSets = style::TableOf(
