@@ -66,28 +66,43 @@ constexpr LayoutRow kRows[] = {
      set::kCancel},
 };
 constexpr int32_t kPasswordTitleFont = 25, kPasswordFont = 15;
-// A row of the list: a caption and its field side by side, one row's height apart (the list stacks them).
+// A row of the list: a caption and its field side by side, 10 in from the row's edges and 10 apart. The list
+// stacks the rows from its top, one row's height apart (a row that took its height from its children would
+// have none here, and the three would lie on one another).
 constexpr int32_t kRowHeight = 50;
-constexpr std::array<AttributeSetRow, 10> RowSet(uint32_t key, int32_t left, int32_t top, int32_t width) {
+constexpr std::array<AttributeSetRow, 9> RowSet(uint32_t key, int32_t left, int32_t top, int32_t width) {
   using namespace style::code;
   return style::Run(Attr(key, kLeft, uint32_t(left)), Attr(key, kTop, uint32_t(top)),
                     Attr(key, kWidth, uint32_t(width)), Attr(key, kHeight, kRowHeight), Attr(key, 342, 10),
-                    Attr(key, 343, 10), Attr(key, 344, 10), Attr(key, 345, 10), Attr(key, kBackground, 0),
-                    EndSet(key));
+                    Attr(key, 343, 10), Attr(key, 344, 10), Attr(key, 345, 10), EndSet(key));
+}
+// A password field: white text in a white frame that lights in the accent colour with the focus, on the
+// popups' dark field fill (on the band's own grey the field would not read as one).
+constexpr std::array<AttributeSetRow, 21> PasswordField(uint32_t key) {
+  using namespace style::code;
+  return style::Run(
+      Attr(key, kMarginX, 10), Attr(key, kMarginY, 10), Attr(key, kFontSize, kPasswordFont),
+      Attr(key, kWidth, 280), Attr(key, kHeight, 30), Attr(key, kEditTextLeft, 5),
+      Attr(key, kText, style::kWhite), Attr(key, kFocusedText, style::kAccent),
+      Attr(key, kDisabledText, style::kDisabled), Attr(key, kBorder, 1),
+      Attr(key, kBorderColours + 0, style::kWhite), Attr(key, kBorderColours + 1, style::kAccentFill),
+      Attr(key, kBorderColours + 2, style::kDisabled), Attr(key, kBorderColours + 3, style::kAccentFill),
+      Attr(key, kBorderColours + 4, style::kAccentFill), Attr(key, kDisabledText, style::kDisabled),
+      Attr(key, kFillColours + 0, style::kFieldFill), Attr(key, kFillColours + 1, style::kFieldFocusedFill),
+      Attr(key, kFillColours + 3, style::kFieldFill), Attr(key, kFillColours + 4, style::kFieldFocusedFill),
+      EndSet(key));
 }
 constexpr auto kSets = style::TableOf(
     style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop), style::BandSet(set::kBand, 229, 350),
     style::TextSet(set::kTitle, 200, 244, 600, kPasswordTitleFont),
-    style::Run(Attr(set::kRows, style::code::kLeft, 200), Attr(set::kRows, style::code::kTop, 300),
-               Attr(set::kRows, style::code::kWidth, 600), Attr(set::kRows, style::code::kHeight, 200),
+    style::Run(Attr(set::kRows, style::code::kLeft, 200), Attr(set::kRows, style::code::kTop, 350),
+               Attr(set::kRows, style::code::kWidth, 900), Attr(set::kRows, style::code::kHeight, 700),
                EndSet(set::kRows)),
-    RowSet(set::kCurrentRow, 0, 0, 600), style::TextSet(set::kCurrentCaption, 0, 5, 260, kPasswordFont),
-    style::Placed(270, 0, style::FieldSet(set::kCurrent, 280, 30, 10, kPasswordFont)),
-    RowSet(set::kNewRow, 0, kRowHeight, 600), style::TextSet(set::kNewCaption, 0, 5, 260, kPasswordFont),
-    style::Placed(270, 0, style::FieldSet(set::kNew, 280, 30, 10, kPasswordFont)),
-    RowSet(set::kConfirmRow, 0, 2 * kRowHeight, 600),
-    style::TextSet(set::kConfirmCaption, 0, 5, 260, kPasswordFont),
-    style::Placed(270, 0, style::FieldSet(set::kConfirm, 280, 30, 10, kPasswordFont)),
+    RowSet(set::kCurrentRow, 50, 380, 800),
+    style::TextSet(set::kCurrentCaption, 200, 380, 200, kPasswordFont), PasswordField(set::kCurrent),
+    RowSet(set::kNewRow, 50, 450, 600), style::TextSet(set::kNewCaption, 100, 450, 200, kPasswordFont),
+    style::Placed(300, 450, PasswordField(set::kNew)), RowSet(set::kConfirmRow, 50, 500, 600),
+    style::TextSet(set::kConfirmCaption, 100, 500, 200, kPasswordFont), PasswordField(set::kConfirm),
     style::ButtonSet(set::kOk, 500, 526, 100, 36), style::ButtonSet(set::kCancel, 636, 526, 100, 36));
 
 uint32_t ItemType(uint32_t id) {

@@ -12,14 +12,13 @@
 #include "frontend/session.h"
 #include "frontend/tree/item_model.h"
 #include "frontend/tree/item_types.h"
-#include "gui/controls/display/progress_bar_container.h"
 #include "gui/controls/entry/edit_box_container.h"
 #include "gui/controls/owner_events.h"
 
 namespace frontend {
 namespace {
 
-constexpr uint32_t kText = uint32_t(gui::ValueType::Text);
+constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kNumber = uint32_t(gui::ValueType::S64);
 // The popups' own item types.
 inline constexpr uint32_t kProgressRoot = 0x10120, kEditBoxButton = item_type::kTextButton,
                           kEditBoxCaption = item_type::kText;
@@ -35,6 +34,8 @@ inline constexpr uint32_t kScreen = 4096, kBackdrop = 4097, kBand = 4098, kTitle
 }
 // The program's strings that hold the title and the message of the box on screen.
 inline constexpr uint16_t kTitleString = 118, kMessageString = 119;
+// The bar's value kind: a share of a hundred, with no range to keep.
+inline constexpr uint32_t kBarValueKind = 212;
 
 constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, LayoutType::Page, 0, row::kRoot, set::kScreen},
@@ -43,7 +44,7 @@ constexpr LayoutRow kRows[] = {
     {nullptr, kTitleString, kText, LayoutType::Caption, row::kRoot, row::kTitle, set::kTitle},
     {nullptr, kMessageString, kText, LayoutType::Caption, row::kRoot, row::kMessage, set::kMessage},
     {nullptr, 0, kText, LayoutType::Caption, row::kRoot, row::kLine, set::kLine},
-    {nullptr, 0, 0, LayoutType::ProgressBar, row::kRoot, row::kBar, set::kBar},
+    {nullptr, 0, kNumber, LayoutType::ProgressBar, row::kRoot, row::kBar, set::kBar},
 };
 constexpr auto kSets = style::TableOf(
     style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop), style::BandSet(set::kBand, 229, 350),
@@ -60,8 +61,10 @@ uint32_t ItemType(uint32_t id) {
       return kProgressRoot;
     case row::kTitle:
     case row::kMessage:
-      return item_type::kDialogText;
     case row::kLine:
+      return item_type::kDialogText;
+    case row::kBar:
+      // The bar shows the percentage the front end holds for the box.
       return item_type::kProgressMessage;
     default:
       return 0;
@@ -77,6 +80,7 @@ class CProgressDialog : public CModalDialog {
  public:
   explicit CProgressDialog(const DialogContext& context)
       : CModalDialog(context, {progress::kRows, progress::kSets.sets(), progress::ItemType}) {
+    if (GuiItemNode* bar = Node(progress::row::kBar)) bar->value_kind = progress::kBarValueKind;
     CreateWidgets();
   }
   // The texts go into the box's two strings in every language; the percentage line is the dialog's value.
@@ -84,14 +88,14 @@ class CProgressDialog : public CModalDialog {
     if (title) Store(progress::kTitleString, title, progress::row::kTitle);
     if (message) Store(progress::kMessageString, message, progress::row::kMessage);
   }
+  // The bar reads the percentage through its row (the bar fills at 100 and stays full beyond).
   void SetPercent(uint64_t percent) {
-    auto* bar = static_cast<gui::CProgressBarContainer*>(ControlOf(progress::row::kBar));
-    uint32_t shown = uint32_t(std::min<uint64_t>(percent, 100));
-    if (bar) bar->SetProgress(std::vector<uint8_t>{uint8_t(shown), 0, 0, 0}, 0);
+    CurrentDialogValues().progress_percent = uint32_t(std::min<uint64_t>(percent, UINT32_MAX));
+    if (GuiItemNode* node = Node(progress::row::kBar)) node->Raise(RedrawLevel::ValueText);
   }
-  void SetLine(const std::u16string& line) {
-    CurrentDialogValues().progress_message = line;
-    if (GuiItemNode* node = Node(progress::row::kLine)) node->Raise(RedrawLevel::ValueText);
+  // The percentage line is a program string in every language; an empty line shows no string.
+  void SetLine(const std::u16string& line, uint16_t& kept) {
+    SetRowString(progress::row::kLine, line.empty() ? engine::kNoString : KeepOwnString(kept, line));
   }
   // Shows what changed (a box that is up).
   void Update() {
@@ -112,6 +116,8 @@ class CProgressDialog : public CModalDialog {
 struct ProgressState {
   std::unique_ptr<CProgressDialog> dialog;
   uint8_t dots = 0;
+  // The program string that holds the percentage line, written again at every update.
+  uint16_t line_string = 0;
   bool cursor_was_visible = false;
   ProgressDrawing drawing = ProgressDrawing::OneLoopPass;
 };
@@ -193,10 +199,10 @@ efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t*
   p.dialog->SetTexts(title, message);
   if (state == kProgressUpdate) {
     p.dialog->SetPercent(percent);
-    p.dialog->SetLine(ProgressLine(percent, p.dots));
+    p.dialog->SetLine(ProgressLine(percent, p.dots), p.line_string);
   } else {
     p.dialog->SetPercent(percent);
-    p.dialog->SetLine(u"");
+    p.dialog->SetLine(u"", p.line_string);
   }
   p.dialog->Update();
   p.dialog->Show();
@@ -229,24 +235,30 @@ inline constexpr uint16_t kOk = 56, kCancel = 57, kTitle = 503, kPrompt = 504;
 }
 void EditBoxOk(GuiItemRecord& record, const void* data);
 void EditBoxDone(GuiItemRecord& record, const void* data);
-void EditBoxCommitted(GuiItemRecord& record, const void* data);
 
-constexpr uint32_t kString = uint32_t(gui::ValueType::String);
 constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, LayoutType::Popup, 0, row::kRoot, set::kScreen},
     {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBackdrop, set::kBackdrop},
     {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBand, set::kBand},
     {nullptr, own::kTitle, kText, LayoutType::Caption, row::kRoot, row::kTitle, set::kTitle},
     {nullptr, own::kPrompt, kText, LayoutType::Caption, row::kRoot, row::kPrompt, set::kPrompt},
-    {EditBoxCommitted, 0, kString, LayoutType::EditBox, row::kRoot, row::kField, set::kField},
+    {EditBoxDone, 0, kText, LayoutType::EditBox, row::kRoot, row::kField, set::kField},
     {EditBoxOk, own::kOk, kText, LayoutType::PushButton, row::kRoot, row::kOk, set::kOk},
     {EditBoxDone, own::kCancel, kText, LayoutType::PushButton, row::kRoot, row::kCancel, set::kCancel},
 };
+constexpr uint32_t F = set::kField;
 constexpr auto kSets = style::TableOf(
     style::ScreenSet(set::kScreen, 786), style::BackdropSet(set::kBackdrop),
     style::BandSet(set::kBand, 229, 400), style::TextSet(set::kTitle, 222, 239, 512, style::kTitleFont),
     style::TextSet(set::kPrompt, 222, 275, 512, style::kTextFont),
-    style::Placed(222, 475, style::FieldSet(set::kField, 522, 30, 5, 16)),
+    // The field: white text 5 from its left, the accent colour while it has the focus.
+    style::Run(Attr(F, style::code::kLeft, 222), Attr(F, style::code::kTop, 475),
+               Attr(F, style::code::kMarginX, 5), Attr(F, style::code::kMarginY, 5),
+               Attr(F, style::code::kFontSize, 16), AttrGuid(F, style::code::kFont, style::kTextFace),
+               Attr(F, style::code::kWidth, 522), Attr(F, style::code::kHeight, 30),
+               Attr(F, style::code::kEditTextLeft, 5), Attr(F, style::code::kText, style::kWhite),
+               Attr(F, style::code::kFocusedText, style::kAccent),
+               Attr(F, style::code::kDisabledText, style::kDisabled), EndSet(F)),
     style::ButtonSet(set::kOk, 470, 526, 130, 35), style::ButtonSet(set::kCancel, 610, 526, 130, 35));
 
 uint32_t ItemType(uint32_t id) {
@@ -299,12 +311,18 @@ class CEditBoxDialog : public CModalDialog {
   }
   // The text given, or nothing after Cancel or Esc.
   const std::optional<std::u16string>& text() const { return text_; }
-  // Ok: the field's text as it stands, as Enter in it would commit it.
-  void TakeTypedText() {
-    auto* field = static_cast<gui::CEditBoxContainer*>(ControlOf(edit::row::kField));
-    if (field) text_ = field->EditText().value_or(field->CommittedText());
+  bool IsField(const GuiItemRecord& record) const {
+    GuiItemNode* field = Node(edit::row::kField);
+    return field && field->record.get() == &record;
   }
-  // Enter in the field: the text it committed.
+  // Ok: Enter to the field, which commits its text as Enter typed in it would. A field never typed in has
+  // nothing to commit: its text is the empty one it shows.
+  void CommitField() {
+    auto* field = static_cast<gui::CEditBoxContainer*>(ControlOf(edit::row::kField));
+    if (field) (void)field->OnKey(gui::action::kEnter);
+    if (!text_ && !ended()) text_ = field ? field->CommittedText() : std::u16string();
+  }
+  // The field committed: the item event handler has put its text into the dialog values.
   void TakeCommittedText() { text_ = CurrentDialogValues().edit_text; }
 
  private:
@@ -314,18 +332,16 @@ class CEditBoxDialog : public CModalDialog {
 namespace edit {
 void EditBoxOk(GuiItemRecord& record, const void*) {
   if (auto* dialog = static_cast<CEditBoxDialog*>(CModalDialog::Of(record))) {
-    dialog->TakeTypedText();
+    dialog->CommitField();
     dialog->End();
   }
 }
+// The field's commit and Cancel both end the box; only the commit gives a text.
 void EditBoxDone(GuiItemRecord& record, const void*) {
-  if (CModalDialog* dialog = CModalDialog::Of(record)) dialog->End();
-}
-void EditBoxCommitted(GuiItemRecord& record, const void*) {
-  if (auto* dialog = static_cast<CEditBoxDialog*>(CModalDialog::Of(record))) {
-    dialog->TakeCommittedText();
-    dialog->End();
-  }
+  auto* dialog = static_cast<CEditBoxDialog*>(CModalDialog::Of(record));
+  if (!dialog) return;
+  if (dialog->IsField(record)) dialog->TakeCommittedText();
+  dialog->End();
 }
 }  // namespace edit
 

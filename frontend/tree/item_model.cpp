@@ -211,7 +211,8 @@ std::vector<uint8_t> StaticItemText(GuiItemRecord& record) {
     case it::kDisabledButton:
       return {};
     case it::kProgressMessage:
-      return gui::TextValue(dialog.progress_message);
+      // A progress bar: the percentage its owner holds, as a 64-bit number.
+      return U64Value(dialog.progress_percent);
     case it::kQuestionReference:
       return QuestionReferenceText(record);
     case it::kOptionList: {

@@ -27,7 +27,7 @@ struct DialogValues {
   efi::Time editing_time{};  // the date and time dialog
   std::u16string edit_text;  // the edit box dialog
   uint16_t edit_max = 0;
-  std::u16string progress_message;  // the progress box
+  uint32_t progress_percent = 0;  // the progress box's bar
   struct {
     efi::HiiHandle package = nullptr;
     std::vector<efi::StringId> string_ids;

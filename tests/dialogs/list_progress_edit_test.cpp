@@ -3,7 +3,10 @@
 #include "boot/board/board_setup.h"
 #include "driver/wiring.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/session.h"
+#include "frontend/tree/item_model.h"
+#include "gui/controls/display/progress_bar_container.h"
 #include "gui/controls/entry/edit_box_container.h"
 #include "platform/uefi/post_interface.h"
 #include "tests/dialogs/fixture.h"
@@ -145,6 +148,39 @@ TEST_F(ProgressTest, EachCallDrawsAndReturnsAndCloseBringsThePageBack) {
   EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressClose, nullptr, nullptr, 0, &box), EFI_SUCCESS);
   EXPECT_FALSE(Shows(u"Flashing"));
   EXPECT_FALSE(frontend::ModalDialogActive());
+}
+
+// The bar draws the percentage that its row reads, so a redraw of the box (a language change, say) keeps it;
+// the percentage line is a program string that every update writes again.
+TEST_F(ProgressTest, TheBarReadsThePercentThroughItsRowAndARedrawKeepsIt) {
+  void* box = nullptr;
+  ASSERT_EQ(frontend::GuiProgressBox(frontend::kProgressOpen, u"Flashing", u"Block 1", 0, &box), EFI_SUCCESS);
+  frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
+  ASSERT_NE(dialog, nullptr);
+  frontend::GuiItemNode* row = frontend::FindNodeById(dialog->tree(), 75);
+  ASSERT_TRUE(row && row->record);
+  auto* bar = static_cast<gui::CProgressBarContainer*>(row->control());
+  ASSERT_NE(bar, nullptr);
+  const int32_t inner = bar->widget()->width() - 2 * gui::CProgressBarContainer::kBarInset;
+  struct Step {
+    uint64_t percent;
+    int32_t filled_percent;
+    const char16_t* line;
+  };
+  for (const Step& step : {Step{42, 42, u"Progress: 42%"}, Step{100, 100, u"Progress: 99%"},
+                           Step{250, 100, u"Progress: 99%."}, Step{7, 7, u"Progress: 7%"}}) {
+    SCOPED_TRACE(step.percent);
+    ASSERT_EQ(
+        frontend::GuiProgressBox(frontend::kProgressUpdate, u"Flashing", u"Block 2", step.percent, &box),
+        EFI_SUCCESS);
+    std::vector<uint8_t> value = frontend::GetItemText(*row->record);
+    ASSERT_GE(value.size(), 4u);
+    EXPECT_EQ(value[0] | value[1] << 8, int(step.percent));
+    dialog->Redraw();
+    EXPECT_EQ(bar->bar()->width(), inner * step.filled_percent / 100);
+    EXPECT_TRUE(Shows(step.line));
+  }
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressClose, nullptr, nullptr, 0, &box), EFI_SUCCESS);
 }
 
 // A driver that only ever updates still gets its box; an update without the box pointer puts nothing up.

@@ -5,6 +5,7 @@
 #include "engine/forms/forms.h"
 #include "engine/vars/cache.h"
 #include "engine/vars/password_field.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/password_dialog.h"
 #include "tests/dialogs/fixture.h"
 
@@ -133,6 +134,51 @@ TEST_F(PasswordTest, ThreeRowsOverTheScreen) {
   script->Esc();
   Run();
   EXPECT_TRUE(Holds(u"ABC"));
+}
+
+// The list stacks its rows from its own top, each row as high as its field: with or without the current
+// password's row, the rows lie in the band one under the other, each caption before its field and the last
+// row above the buttons.
+TEST_F(PasswordTest, TheRowsStackFromTheListsTopAboveTheButtons) {
+  constexpr int32_t kListLeft = 200, kListTop = 350, kRowLeft = kListLeft + 50, kBandBottom = 229 + 350,
+                    kButtonTop = 526;
+  struct Case {
+    bool password_set;
+    std::vector<uint32_t> rows;  // control row ids, in order; each holds its caption and field next
+  };
+  for (const Case& c : {Case{false, {32, 35}}, Case{true, {29, 32, 35}}}) {
+    SCOPED_TRACE(c.password_set);
+    if (c.password_set) SetPassword(u"ABC");
+    script->Then([&] {
+      Settle();
+      frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
+      ASSERT_NE(dialog, nullptr);
+      int32_t below = kListTop;
+      for (uint32_t id : c.rows) {
+        SCOPED_TRACE(id);
+        auto bounds = [&](uint32_t node_id) {
+          frontend::GuiItemNode* node = frontend::FindNodeById(dialog->tree(), node_id);
+          gui::CContainer* container = node ? node->container.get() : nullptr;
+          return container ? container->widget()->Bounds() : gui::Rect{};
+        };
+        gui::Rect row = bounds(id), caption = bounds(id + 1), field = bounds(id + 2);
+        EXPECT_EQ(row.left, kRowLeft);
+        if (below == kListTop)
+          EXPECT_EQ(row.top, kListTop);
+        else
+          EXPECT_GE(row.top, below);
+        EXPECT_GT(field.height(), 0);
+        EXPECT_GE(row.height(), field.height());
+        EXPECT_TRUE(row.Contains(caption) && row.Contains(field));
+        EXPECT_LE(caption.right, field.left);
+        EXPECT_LE(field.right, int32_t(kWidth));
+        EXPECT_LE(row.bottom, std::min(kButtonTop, kBandBottom));
+        below = row.bottom;
+      }
+    });
+    script->Esc();
+    Run();
+  }
 }
 
 }  // namespace

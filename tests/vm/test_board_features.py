@@ -12,7 +12,7 @@ import time
 import unittest
 from pathlib import Path
 
-from harness import BUILD, Machine, MachineError
+from harness import BUILD, TIMEOUT_SCALE, Machine, MachineError
 from test_boot_order_page import settled_screenshot
 from test_main_road import SESSION_UP, click_until, step
 from test_main_road import press_until as press_at_power_on
@@ -20,15 +20,22 @@ from test_main_road import press_until as press_at_power_on
 SHOTS = BUILD / "vm"
 
 
-def settled_shot(m, name, unlike=None, tries=20):
+def settled_shot(m, name, unlike=None, timeout=30):
     """The screen once it differs from the shot `unlike` (when given), is not all black and two dumps in a row
-    agree, saved under `name`; its path."""
+    agree, saved under `name`; its path. Fails, naming the shot, when no such screen comes within `timeout`
+    seconds or the machine stops."""
     from PIL import Image
     before = unlike.read_bytes() if unlike else b""
-    for _ in range(tries):
+    end = time.monotonic() + timeout * TIMEOUT_SCALE
+    while True:
         shot = settled_screenshot(m, before)
-        if Image.open(shot).convert("L").getbbox():
+        if shot.read_bytes() != before and Image.open(shot).convert("L").getbbox():
             break
+        if not m.running():
+            raise MachineError(f"{name}: the machine stopped before the screen was drawn")
+        if time.monotonic() >= end:
+            what = f"still showed {unlike.name}" if shot.read_bytes() == before else "stayed black"
+            raise MachineError(f"{name}: the screen {what} after {timeout * TIMEOUT_SCALE:.0f} s")
     path = SHOTS / name
     shutil.copyfile(shot, path)
     return path
@@ -52,6 +59,44 @@ def press_until(m, key, line, tries=10):
 # The one-page view's "Boot Menu(F8)" button under its boot priority list; where a popup's band lies.
 BOOT_MENU_BUTTON = (875, 654)
 POPUP_BAND = (300, 240, 720, 320)
+
+
+class _ScreenOnly:
+    """A machine that only shows one picture: enough for the screenshot helpers."""
+
+    def __init__(self, folder, colour):
+        from PIL import Image
+        self.picture = Path(folder) / "screen.png"
+        Image.new("RGB", (64, 48), colour).save(self.picture)
+
+    def log(self):
+        return ""
+
+    def _wait(self, what, done, timeout):
+        return done()
+
+    def running(self):
+        return True
+
+    def screenshot(self):
+        return self.picture
+
+
+class SettledShot(unittest.TestCase):
+    def test_a_screen_that_stays_black_or_unchanged_fails_naming_the_shot(self):
+        with tempfile.TemporaryDirectory() as folder:
+            black = _ScreenOnly(folder, (0, 0, 0))
+            with self.assertRaisesRegex(MachineError, "black.png: the screen stayed black"):
+                settled_shot(black, "black.png", timeout=0.2)
+            drawn = _ScreenOnly(folder, (40, 40, 40))
+            with self.assertRaisesRegex(MachineError, "same.png: the screen still showed screen.png"):
+                settled_shot(drawn, "same.png", unlike=drawn.picture, timeout=0.2)
+
+    def test_a_drawn_screen_is_saved_under_its_name(self):
+        with tempfile.TemporaryDirectory() as folder:
+            SHOTS.mkdir(parents=True, exist_ok=True)
+            path = settled_shot(_ScreenOnly(folder, (40, 40, 40)), "settled_shot_drawn.png")
+            self.assertEqual(path.read_bytes(), (Path(folder) / "screen.png").read_bytes())
 
 
 class BoardFeatures(unittest.TestCase):
