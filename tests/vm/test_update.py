@@ -254,8 +254,10 @@ class LongFolder(UpdateScenario):
             self.open_stick(m, 1)
             m.keys("ret")
             m.wait_log("PimFlash: choosing in 601 entries")
-            m.keys("end")
+            # One above the last, so that the shot shows the list moved to its end with a row below the mark.
+            m.keys("end", "up")
             keep_shot(m, "update_long_folder_end.png")
+            m.keys("down")
             m.keys("ret")
             m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
 
