@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "engine/core/debug_print.h"
 #include "platform/system.h"
 #include "platform/uefi/device_path.h"
 
@@ -98,7 +99,15 @@ efi::Status ScanFileSystems(FileSystemList& list) {
   if (efi::IsError(platform::Boot().LocateHandleBuffer(
           efi::LocateSearch::ByProtocol, &efi::kSimpleFileSystemProtocolGuid, nullptr, &count, &handles)))
     return EFI_UNSUPPORTED;
-  for (uint64_t j = 0; j < count && list.volume_count < kMaxVolumes; j++) {
+  bool room = list.handles.Resize(count) && list.usb.Resize(count) && list.names.Resize(count) &&
+              list.names_with_size.Resize(count) && list.usb_index.Resize(count) &&
+              list.usb_names.Resize(count) && list.usb_names_with_size.Resize(count);
+  if (!room) {
+    engine::DebugLog("Volumes: no memory to list %d volumes\n", int(count));
+    list = FileSystemList{};
+    count = 0;
+  }
+  for (uint64_t j = 0; j < count; j++) {
     size_t index = list.volume_count++;
     list.handles[index] = handles[j];
     void* path = nullptr;
@@ -212,12 +221,13 @@ efi::Status WriteVolumeFile(efi::FileProtocol* file, std::span<const uint8_t> da
 bool ListFolderEntries(const FileSystemList& list, const char16_t* folder, const char16_t* const patterns[2],
                        FolderListing* out) {
   out->count = 0;
+  out->entries.Reset();
   efi::FileProtocol* directory = OpenVolumeFile(list, folder, kOpenRead);
   if (!directory) return false;
   net::OwnedBytes buffer;
   uint64_t capacity = kFileInfoBuffer;
   bool ok = buffer.Allocate(capacity);
-  while (ok && out->count < kMaxFolderEntries) {
+  while (ok) {
     uint64_t size = capacity;
     efi::Status status = directory->Read(directory, &size, buffer.data());
     if (status == EFI_BUFFER_TOO_SMALL && size > capacity) {
@@ -231,14 +241,21 @@ bool ListFolderEntries(const FileSystemList& list, const char16_t* folder, const
     bool is_directory = (info->attribute & efi::file_attribute::kDirectory) != 0;
     if (name[0] == u'.' && name[1] == 0) continue;
     if (!is_directory && !Contains(name, patterns[0]) && !Contains(name, patterns[1])) continue;
-    FolderEntry& entry = out->entries[out->count++];
+    FolderEntry* kept = out->entries.Append();
+    if (!kept) {
+      engine::DebugLog("Folder: no memory past %d entries\n", int(out->count));
+      ok = false;
+      break;
+    }
+    out->count++;
+    FolderEntry& entry = *kept;
     LineIn(entry.name).Add(name);
     entry.directory = is_directory;
     entry.size = is_directory ? 0 : info->file_size;
     entry.modified = info->modification_time;
   }
   efi::Ignore(directory->Close(directory));
-  return true;
+  return ok;
 }
 
 }  // namespace update

@@ -5,28 +5,30 @@
 #include <span>
 
 #include "platform/uefi/file.h"
+#include "update/growing_list.h"
 #include "update/net/owned_bytes.h"
 
 namespace update {
 
-inline constexpr size_t kMaxVolumes = 32;
 inline constexpr size_t kVolumeNameLength = 100;
-inline constexpr size_t kMaxFolderEntries = 512;
 inline constexpr size_t kEntryNameLength = 256;
 inline constexpr uint64_t kOpenRead = efi::file_mode::kRead;
 inline constexpr uint64_t kOpenCreate =
     efi::file_mode::kCreate | efi::file_mode::kRead | efi::file_mode::kWrite;
 
+using VolumeName = char16_t[kVolumeNameLength];
+
+// Every volume the machine has, however many.
 struct FileSystemList {
   size_t volume_count = 0;
   size_t usb_count = 0;
-  size_t usb_index[kMaxVolumes] = {};  // USB volume i -> its volume index
-  bool usb[kMaxVolumes] = {};
-  efi::Handle handles[kMaxVolumes] = {};
-  char16_t names[kMaxVolumes][kVolumeNameLength] = {};            // "fs%d:\"
-  char16_t names_with_size[kMaxVolumes][kVolumeNameLength] = {};  // "fs%d:\ [%d MB]"
-  char16_t usb_names[kMaxVolumes][kVolumeNameLength] = {};
-  char16_t usb_names_with_size[kMaxVolumes][kVolumeNameLength] = {};  // "fs%d:\ [USB %d MB]", USB ordinal
+  GrowingList<size_t> usb_index;  // USB volume i -> its volume index
+  GrowingList<bool> usb;
+  GrowingList<efi::Handle> handles;
+  GrowingList<VolumeName> names;            // "fs%d:\"
+  GrowingList<VolumeName> names_with_size;  // "fs%d:\ [%d MB]"
+  GrowingList<VolumeName> usb_names;
+  GrowingList<VolumeName> usb_names_with_size;  // "fs%d:\ [USB %d MB]", USB ordinal
 };
 
 // ScanFileSystems: rebuilds `list`; EFI_UNSUPPORTED when no volume is there. A USB volume whose root cannot
@@ -51,13 +53,14 @@ struct FolderEntry {
   uint64_t size;
   efi::Time modified;
 };
+// Every kept entry of a folder, however many. `count` is the number of entries.
 struct FolderListing {
   size_t count = 0;
-  FolderEntry entries[kMaxFolderEntries];
+  GrowingList<FolderEntry> entries;
 };
 
 // The folder's directories (without ".") and the files whose names contain either pattern; false when the
-// folder cannot be opened. `out` is the caller's (it is large: allocate it).
+// folder cannot be opened, or when memory ran out before every entry was listed (what fitted stays listed).
 bool ListFolderEntries(const FileSystemList& list, const char16_t* folder, const char16_t* const patterns[2],
                        FolderListing* out);
 

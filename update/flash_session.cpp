@@ -1,5 +1,6 @@
 #include "update/flash_session.h"
 
+#include "engine/core/debug_print.h"
 #include "engine/vars/cache.h"
 #include "platform/system.h"
 #include "update/capsule_lookup.h"
@@ -10,8 +11,6 @@ namespace update {
 namespace {
 
 constexpr uint32_t kNonVolatileBootService = 3;
-// Stops a chooser that keeps answering without the user ever leaving.
-constexpr int kMaxChoices = 10000;
 
 struct Writer {
   char16_t* chars;
@@ -96,12 +95,18 @@ efi::Status RunFlashUtility(FlashFolder& folder, FlashFrontEnd& front_end) {
   Writer{folder.path, kFlashPathLength}.Add(u"fs0:\\");
   (void)ListFlashFolder(folder);
   FlashFromCapsule(front_end);
-  for (int choice = 0; choice < kMaxChoices; choice++) {
-    for (size_t i = 0; i < folder.listing.count; i++) {
+  // The chooser runs until the user leaves the utility (or a flash resets the machine).
+  for (;;) {
+    size_t shown = folder.listing.count;
+    if (!folder.lines.Resize(shown) || !folder.line_pointers.Resize(shown)) {
+      engine::DebugLog("Flash: no memory for the lines of %d entries\n", int(shown));
+      shown = 0;
+    }
+    for (size_t i = 0; i < shown; i++) {
       FormatFolderEntry(folder.listing.entries[i], folder.lines[i], kFolderLineLength);
       folder.line_pointers[i] = folder.lines[i];
     }
-    int index = front_end.ChooseFile({folder.line_pointers, folder.listing.count});
+    int index = front_end.ChooseFile({folder.line_pointers.data(), shown});
     if (index == kChooserLeft) {
       if (ExitPimFlash(front_end)) break;
       continue;

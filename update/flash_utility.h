@@ -15,9 +15,9 @@ struct FlashFolder {
   FileSystemList volumes;
   char16_t path[kFlashPathLength] = u"fs0:\\";
   FolderListing listing;
-  // The chooser's lines for the listing.
-  char16_t lines[kMaxFolderEntries][kFolderLineLength];
-  const char16_t* line_pointers[kMaxFolderEntries];
+  // The chooser's lines for the listing, one per entry.
+  GrowingList<char16_t[kFolderLineLength]> lines;
+  GrowingList<const char16_t*> line_pointers;
   // The file being flashed: kept here, since a successful flash resets without returning.
   net::OwnedBytes image;
 };

@@ -226,12 +226,13 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
   } else if (type == ConnectionType::Pppoe) {
     HandleList links;
     EFI_TRY(net_.pppoe->DeviceHandle(net_.pppoe, &links.count, &links.handles));
-    net::PppoeConfigData login{};
-    NarrowLogin(settings.account, login.login_name);
-    NarrowLogin(settings.password, login.login_password);
+    net::PppoeConfigData& config = pppoe_config_;
+    config = {};
+    NarrowLogin(settings.account, config.login_name);
+    NarrowLogin(settings.password, config.login_password);
     nic = links.At(device);
-    efi::Status status = net_.pppoe->PPPOEInit(net_.pppoe, nic, &pppoe_, &login);
-    net::pppoe::Wipe(&login, sizeof(login));
+    efi::Status status = net_.pppoe->PPPOEInit(net_.pppoe, nic, &pppoe_, &config);
+    if (efi::IsError(status)) net::pppoe::Wipe(&config, sizeof(config));
     EFI_TRY(status);
     status = net_.pppoe->Discovery(net_.pppoe, pppoe_);
     if (!efi::IsError(status)) status = net_.pppoe->Session(net_.pppoe, pppoe_, &a.ppp_local, &a.primary_dns);
@@ -239,6 +240,7 @@ efi::Status InternetUpdate::ConnectOn(ConnectionType type, InternetSettings& set
       // A failed attempt keeps nothing posted that could write into the next one.
       efi::Ignore(net_.pppoe->PPPOE_Stop(net_.pppoe, pppoe_));
       pppoe_ = nullptr;
+      net::pppoe::Wipe(&pppoe_config_, sizeof(pppoe_config_));
       if (device == 1) *result = NetworkResult::ConnectionLost;
       return status;
     }
@@ -309,6 +311,7 @@ void InternetUpdate::TearDown() {
   if (in_use_ == ConnectionType::Dhcp && net_.cable) efi::Ignore(net_.cable->Stop(net_.cable));
   if (pppoe_ && net_.pppoe) efi::Ignore(net_.pppoe->PPPOE_Stop(net_.pppoe, pppoe_));
   pppoe_ = nullptr;
+  net::pppoe::Wipe(&pppoe_config_, sizeof(pppoe_config_));
   if (net_.http) net_.http->record = nullptr;
   if (net_.download) net_.download->record = nullptr;
   net::DestroyHttpData(http_);

@@ -102,6 +102,8 @@ class InternetUpdate {
   net::CableIpConfig routes_{};
   net::Ip4RouteEntry fixed_route_{};
   net::pppoe::PppoeService* pppoe_ = nullptr;
+  // The service's configuration record, kept while the service lives; wiped when it ends.
+  net::PppoeConfigData pppoe_config_{};
   net::DnsData* dns_ = nullptr;
   net::HttpData* http_ = nullptr;
   char host_[kHostChars] = {};

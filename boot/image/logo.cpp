@@ -275,10 +275,12 @@ efi::Status DrawLogoImage(const void* image, size_t size, LogoAlignment alignmen
   if (logo.draw_state && logo.scale) {
     uint64_t box_w = W * kScalePercent / 100, box_h = H * kScalePercent / 100;
     uint64_t sw = box_w, sh = box_h;
+    // The other side follows from the exact 40 % of the screen, not from the box's rounded side: a 400 x 300
+    // logo on 1024 x 768 is 409 x 307.
     if (box_h * w >= box_w * h)
-      sh = h * box_w / w;
+      sh = h * W * kScalePercent / 100 / w;
     else
-      sw = w * box_h / h;
+      sw = w * H * kScalePercent / 100 / h;
     // A side that would round to nothing keeps one pixel.
     if (!sw) sw = 1;
     if (!sh) sh = 1;

@@ -307,7 +307,7 @@ void PromptHddPassword(uint16_t label_id, HddSecurityDevice* record) {
   };
   efi::Char16 entry[efi::kHddPasswordBytes + 1];
   uint32_t attempts = 0;
-  bool unlocked = false, gave_up = false;
+  bool unlocked = false, gave_up = false, escaped = false;
   for (; attempts < kUserTries && !unlocked;) {
     if (expired()) {
       box = DrawPasswordBox(kExpired, width);
@@ -317,12 +317,19 @@ void PromptHddPassword(uint16_t label_id, HddSecurityDevice* record) {
     }
     ShowPasswordMessage(Box{box.input_column, box.input_row - 1, box.width}, width, kEnterUser, false);
     ShowPasswordMessage(Box{box.input_column, box.input_row + 1, box.width}, width, kPressEsc, false);
-    if (efi::IsError(ReadMaskedLine(entry, efi::kHddPasswordBytes + 1, efi::kHddPasswordBytes, box))) break;
+    if (efi::Status read = ReadMaskedLine(entry, efi::kHddPasswordBytes + 1, efi::kHddPasswordBytes, box);
+        efi::IsError(read)) {
+      escaped = read == EFI_ABORTED;
+      break;
+    }
     attempts++;
     unlocked = !efi::IsError(UnlockHdd(entry, record, true));
     WipeBytes(entry, sizeof(entry));
     if (!unlocked && attempts < kUserTries) ShowPasswordMessage(box, width, kInvalidPassword, true);
   }
+  // The last refusal (or a line that could not be read) is told too; only Esc goes on to the master
+  // password without a word.
+  if (!unlocked && !gave_up && !escaped) ShowPasswordMessage(box, width, kInvalidPassword, true);
   uint32_t flags = 0;
   if (!unlocked && !gave_up && s->GetPasswordFlags && !efi::IsError(s->GetPasswordFlags(s, &flags)) &&
       (flags & efi::hdd_flags::kMasterPasswordSet) && attempts < kAllTries) {

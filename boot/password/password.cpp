@@ -81,6 +81,12 @@ size_t TextCells(const efi::Char16* text) { return engine::StrLen(text); }
 
 // A framed box with the title, and where the input field lies in it.
 Box DrawPasswordBox(uint16_t title_id, size_t width) {
+  if (efi::PostOverrideInterface* o = LocatePostOverride(); o && o->DrawPasswordBox) {
+    Box box;
+    box.width = width;
+    efi::Ignore(o->DrawPasswordBox(title_id, width, &box.input_column, &box.input_row));
+    return box;
+  }
   SetScreenMode(efi::ScreenMode::kText);
   ClearGopScreen();
   uint64_t columns = 0, rows = 0;
@@ -104,6 +110,10 @@ Box DrawPasswordBox(uint16_t title_id, size_t width) {
 }
 
 void ShowPasswordMessage(const Box& box, size_t width, uint16_t id, bool wait_for_enter) {
+  if (efi::PostOverrideInterface* o = LocatePostOverride(); o && o->ShowPasswordMessage) {
+    o->ShowPasswordMessage(width, id, box.input_column, box.input_row, wait_for_enter ? 1 : 0);
+    return;
+  }
   engine::PoolPtr<efi::Char16> text(engine::GetHiiString(engine::kOwnPackage, id));
   FillLine(box.input_column, box.input_row, width, kBoxAttribute, text.get());
   if (!wait_for_enter) return;
@@ -134,6 +144,11 @@ efi::Status ReadMaskedLine(efi::Char16* text, size_t capacity, size_t maximum, c
   if (maximum >= capacity) maximum = capacity - 1;
   if (maximum > kLongestMaskedLine) maximum = kLongestMaskedLine;
   WipeBytes(text, capacity * sizeof(efi::Char16));
+  if (efi::PostOverrideInterface* o = LocatePostOverride(); o && o->ReadMaskedLine) {
+    efi::Status status = o->ReadMaskedLine(text, maximum, box.input_column, box.input_row, 0);
+    text[capacity - 1] = 0;  // the module's line ends inside our buffer whatever it wrote
+    return status;
+  }
   size_t typed = 0;
   ShowMaskedField(box, typed, maximum);
   for (;;) {
@@ -225,11 +240,15 @@ AccessLevel PromptBootPassword(uint32_t, uint32_t* attempts) {
   engine::DebugLog("Password: asked\n");
   while (*attempts) {
     efi::Status status = ReadMaskedLine(line.text, kPasswordChars + 1, kPasswordChars, box);
-    if (status == EFI_ABORTED) continue;
-    if (efi::IsError(status)) break;
-    OwnedVariable record = ReadSetupVariable(setup_variable::kPasswords);
-    AccessLevel level = MatchPassword(line.text, record.data.get(), record.size);
-    if (record.data) WipeBytes(record.data.get(), record.size);
+    if (status == EFI_ABORTED) continue;  // Esc asks again and costs no try
+    if (status == EFI_TIMEOUT) break;     // nobody answered: the prompt fails
+    // Any other failed read is a refused try; what the line holds then is not matched.
+    AccessLevel level = AccessLevel::None;
+    if (!efi::IsError(status)) {
+      OwnedVariable record = ReadSetupVariable(setup_variable::kPasswords);
+      level = MatchPassword(line.text, record.data.get(), record.size);
+      if (record.data) WipeBytes(record.data.get(), record.size);
+    }
     line.Wipe();
     matched = uint32_t(level) & flags;
     if (matched) break;

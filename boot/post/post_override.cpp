@@ -70,11 +70,12 @@ efi::PostOverrideInterface* LocatePostOverride() {
     efi::Ignore(HandOver(o, HandOverId::DisabledDriverNumber, nullptr, &c.disabled_driver_number));
     efi::Ignore(HandOver(o, HandOverId::BgrtTable, nullptr, BgrtTableHome()));
   }
+  efi::Status last =
+      o->HandOverData ? HandOver(o, HandOverId::BgrtTableKey, nullptr, BgrtKeyHome()) : EFI_UNSUPPORTED;
+  // The module is handed the image once it holds every piece of data.
   if (o->HandOver) o->HandOver(ctx.startup.image, ctx.startup.table);
   // The last hand-over's answer decides: a module that refuses it is treated as absent for this call.
-  if (!o->HandOverData || efi::IsError(HandOver(o, HandOverId::BgrtTableKey, nullptr, BgrtKeyHome())))
-    return nullptr;
-  return o;
+  return efi::IsError(last) ? nullptr : o;
 }
 
 }  // namespace boot

@@ -135,10 +135,11 @@ TEST_F(HddSecurity, ALockedDriveTakesTheTypedPasswordInUpperCase) {
 }
 
 TEST_F(HddSecurity, WrongPasswordsLeaveItLockedAndSayWhyOnlyThen) {
-  // Three wrong user passwords (each "Invalid Password" confirmed with Enter), then Esc at the master prompt.
+  // Three wrong user passwords, each "Invalid Password" confirmed with Enter (the third's too: an Enter that
+  // it did not take would be an empty master password), then Esc at the master prompt.
   FakeDrive locked("RIGHT", "MASTER", 1);
   Add(locked);
-  PowerOn({u"a\r", u"\r", u"b\r", u"\r", u"c\r", kEsc, u"\r"});
+  PowerOn({u"a\r", u"\r", u"b\r", u"\r", u"c\r", u"\r", kEsc, u"\r"});
   EXPECT_TRUE(locked.locked);
   EXPECT_EQ(locked.unlocks.size(), 3u);
   bool reported = false;
@@ -149,7 +150,7 @@ TEST_F(HddSecurity, WrongPasswordsLeaveItLockedAndSayWhyOnlyThen) {
 TEST_F(HddSecurity, TheLastMasterAttemptThatUnlocksIsNoFailure) {
   FakeDrive drive("USER", "MASTER", 1);
   Add(drive);
-  PowerOn({u"a\r", u"\r", u"b\r", u"\r", u"c\r", u"d\r", u"\r", u"master\r"});
+  PowerOn({u"a\r", u"\r", u"b\r", u"\r", u"c\r", u"\r", u"d\r", u"\r", u"master\r"});
   EXPECT_FALSE(drive.locked);
   EXPECT_EQ(drive.unlocks.size(), 5u);
   for (const auto& r : m.status_codes()) EXPECT_NE(r.value, 0x03051004u);

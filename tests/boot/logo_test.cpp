@@ -252,6 +252,35 @@ TEST(DamagedLogo, IsPassedOverWithoutATable) {
   }
 }
 
+// The scaled side follows the exact 40 % of the screen; rounding the box side first loses a row or a column.
+TEST(ScaledLogo, TheFreeSideFollowsTheScreenNotTheRoundedBox) {
+  struct Case {
+    uint32_t w, h;
+    int64_t drawn_w, drawn_h;
+  };
+  for (Case c : {Case{400, 300, 409, 307}, Case{250, 300, 256, 307}, Case{100, 100, 307, 307}}) {
+    engine::ResetContext();
+    boot::ResetBootContext();
+    host::Machine m;
+    FakeAcpi acpi;
+    m.Install(nullptr, efi::kAcpiTableProtocolGuid, &acpi.protocol);
+    m.AddFirmwareVolume(
+        host::BuildFirmwareVolume({{boot::kBoardLogoFileGuid,
+                                    efi::file_type::kRaw,
+                                    {{efi::section_type::kRaw, SolidBmp(c.w, c.h, 0, 0, 200)}}}}));
+    Bytes record(81, 0);
+    record[80] = 2;
+    m.SetVariable(u"OrlZulSetup", kPasswordRecordGuid, record);
+    boot::ShowPostScreen();
+    ASSERT_EQ(m.screen_width(), 1024u);
+    boot::LogoRect r = boot::DrawnLogoBounds();
+    EXPECT_EQ(r.right - r.left, c.drawn_w) << c.w << " x " << c.h;
+    EXPECT_EQ(r.bottom - r.top, c.drawn_h) << c.w << " x " << c.h;
+    boot::ResetBootContext();
+    engine::ResetContext();
+  }
+}
+
 Bytes oem_picture;
 int oem_done = 0;
 efi::Status OemDone(efi::OemLogoProvider*) {

@@ -161,6 +161,69 @@ TEST_F(Password, AnOverridesAnswerIsTheLevelAndIsStored) {
   boot::ForgetPostOverride();
 }
 
+// An override that draws the prompt's pieces but leaves the asking to our prompt: its line reader answers
+// from a script.
+struct LineReadingOverride {
+  struct Read {
+    efi::Status status;
+    const char16_t* text;
+  };
+  static inline std::vector<Read> script;
+  static inline size_t reads = 0, boxes = 0, messages = 0;
+  static efi::Status Data(uint64_t, uint64_t, void*, void*) { return EFI_SUCCESS; }
+  static efi::Status ReadLine(efi::Char16* buffer, uint64_t maximum, uint64_t, uint64_t, uint64_t) {
+    Read r = reads < script.size() ? script[reads] : Read{EFI_TIMEOUT, u""};
+    reads++;
+    for (size_t i = 0; r.text[i] && i < maximum; i++) buffer[i] = r.text[i];
+    return r.status;
+  }
+  static efi::Status Box(uint16_t, uint64_t, uint64_t* column, uint64_t* row) {
+    boxes++;
+    *column = *row = 1;
+    return EFI_SUCCESS;
+  }
+  static void Message(uint64_t, uint16_t, uint64_t, uint64_t, uint64_t) { messages++; }
+};
+
+TEST_F(Password, EscAsksAgainATimeoutFailsAndAnyOtherFailedReadCostsATry) {
+  efi::PostOverrideInterface table{};
+  table.HandOverData = efi::kPublished<&LineReadingOverride::Data>;
+  table.ReadMaskedLine = efi::kPublished<&LineReadingOverride::ReadLine>;
+  table.DrawPasswordBox = efi::kPublished<&LineReadingOverride::Box>;
+  table.ShowPasswordMessage = efi::kPublished<&LineReadingOverride::Message>;
+  m.Install(nullptr, efi::kPostOverrideGuid, &table);
+  struct Case {
+    std::vector<LineReadingOverride::Read> script;
+    boot::AccessLevel level;
+    uint32_t attempts_left;
+  } cases[] = {
+      // A device error is a refused try, not the end of the prompt; "user" then still opens it.
+      {{{EFI_ABORTED, u""}, {EFI_DEVICE_ERROR, u"user"}, {EFI_SUCCESS, u"user"}}, boot::AccessLevel::User, 2},
+      // A timeout ends it at once, with the tries it had.
+      {{{EFI_TIMEOUT, u"user"}}, boot::AccessLevel::None, 3},
+  };
+  for (const Case& c : cases) {
+    boot::ResetBootContext();
+    boot::ForgetPostOverride();
+    LineReadingOverride::script = c.script;
+    LineReadingOverride::reads = LineReadingOverride::boxes = LineReadingOverride::messages = 0;
+    uint32_t attempts = 3;
+    boot::AccessLevel level = boot::AccessLevel::Administrator;
+    m.Schedule(10'000'000, [&] { m.Halt(); });
+    host::Outcome outcome = m.Run([&] {
+      level = boot::PromptBootPassword(0, &attempts);
+      return EFI_SUCCESS;
+    });
+    EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(level, c.level);
+    EXPECT_EQ(attempts, c.attempts_left);
+    EXPECT_EQ(LineReadingOverride::reads, c.script.size());
+    EXPECT_EQ(LineReadingOverride::boxes, 1u);
+    EXPECT_GE(LineReadingOverride::messages, 1u) << "the refusal is the module's to show";
+  }
+  boot::ForgetPostOverride();
+}
+
 }  // namespace
 
 namespace {

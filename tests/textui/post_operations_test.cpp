@@ -147,13 +147,17 @@ struct FakeOverride {
   static inline int hand_overs = 0, message_boxes = 0;
   static inline efi::Status data_answer = EFI_SUCCESS;
   static inline uint8_t* post_status = nullptr;
+  static inline size_t ids_before_hand_over = 0;
 
   static efi::Status MessageBox(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t* choice) {
     message_boxes++;
     *choice = 7;
     return EFI_SUCCESS;
   }
-  static void HandOver(efi::Handle, efi::SystemTable*) { hand_overs++; }
+  static void HandOver(efi::Handle, efi::SystemTable*) {
+    hand_overs++;
+    ids_before_hand_over = handed_ids.size();
+  }
   static efi::Status Data(uint64_t id, uint64_t, void*, void* b) {
     handed_ids.push_back(id);
     if (id == 5) post_status = static_cast<uint8_t*>(b);
@@ -180,6 +184,7 @@ TEST_F(PostOperations, AnOverrideGetsTheSharedDataAndTheCall) {
   EXPECT_EQ(FakeOverride::message_boxes, 1);
   EXPECT_EQ(FakeOverride::handed_ids, (std::vector<uint64_t>{0, 3, 4, 5, 6, 7, 8, 9, 12, 13}));
   EXPECT_EQ(FakeOverride::hand_overs, 1);
+  EXPECT_EQ(FakeOverride::ids_before_hand_over, 10u) << "the image comes after every piece of data";
   // The post status it was handed is the live one.
   boot::SetPostStatus(boot::PostStatus::Waiting);
   ASSERT_NE(FakeOverride::post_status, nullptr);

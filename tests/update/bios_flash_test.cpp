@@ -487,6 +487,58 @@ TEST(FileSystems, UsbListLeavesOutWhatCannotBeOpened) {
   EXPECT_EQ(Name(list->names_with_size[1]), u"fs1:\\");
 }
 
+// However many volumes and entries there are, every one is listed: 40 volumes, a folder of 600 BIOS files
+// and 30 folders.
+TEST(FileSystems, EveryVolumeAndEveryEntryIsListed) {
+  host::Machine m(host::Options{});
+  host::Volume& first = m.AddVolume({.label = "STICK"});
+  for (int i = 1; i < 40; i++) m.AddVolume({.label = "MORE"});
+  for (int i = 0; i < 600; i++) first.WriteFile("\\MANY\\F" + std::to_string(i) + ".CAP", Bytes{1});
+  for (int i = 0; i < 30; i++) first.WriteFile("\\MANY\\D" + std::to_string(i) + "\\X.TXT", Bytes{1});
+  auto folder = std::make_unique<update::FlashFolder>();
+  ASSERT_EQ(update::ScanFileSystems(folder->volumes), EFI_SUCCESS);
+  EXPECT_EQ(folder->volumes.volume_count, 40u);
+  EXPECT_EQ(Name(folder->volumes.names[39]), u"fs39:\\");
+  const char16_t* patterns[2] = {u".CAP", u".ROM"};
+  ASSERT_TRUE(update::ListFolderEntries(folder->volumes, u"fs0:\\MANY\\", patterns, &folder->listing));
+  size_t files = 0, folders = 0;
+  for (size_t i = 0; i < folder->listing.count; i++)
+    (folder->listing.entries[i].directory ? folders : files)++;
+  EXPECT_EQ(files, 600u);
+  EXPECT_EQ(folders, 31u) << "the 30 folders and \"..\"";
+}
+
+// A front end whose user keeps choosing (here: asking for the list again) for longer than any count the
+// utility might keep, and only then leaves.
+struct PatientFrontEnd final : update::FlashFrontEnd {
+  int choices = 0, leave_after = 0;
+  size_t shown = 0;
+  void MessageBox(const char16_t*, const char16_t*) override {}
+  update::Answer AskYesNo(const char16_t*, const char16_t*) override { return update::Answer::Yes; }
+  void ShowProgress() override {}
+  void SetProgress(uint32_t, uint32_t) override {}
+  int ChooseFile(std::span<const char16_t* const> lines) override {
+    shown = lines.size();
+    return ++choices < leave_after ? update::kChooserRelist : update::kChooserLeft;
+  }
+  void ShowNewBiosInfo(const char*, const char*, const char*, const char*) override {}
+};
+
+TEST(FlashSession, TheChooserEndsOnlyWhenTheUserLeaves) {
+  host::Machine m(host::Options{});
+  ProgramStrings strings(m);
+  update::Resident().Forget();
+  host::Volume& stick = m.AddVolume({.label = "STICK"});
+  for (int i = 0; i < 520; i++) stick.WriteFile("\\F" + std::to_string(i) + ".CAP", Bytes{1});
+  PatientFrontEnd front_end;
+  front_end.leave_after = 10'050;
+  auto folder = std::make_unique<update::FlashFolder>();
+  host::Outcome outcome = m.Run([&] { return update::RunFlashUtility(*folder, front_end); });
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(front_end.choices, 10'050);
+  EXPECT_EQ(front_end.shown, 520u) << "the chooser offers every file";
+}
+
 TEST(FileSystems, FsIndexOfAPath) {
   EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs12:\\a")), 12u);
   EXPECT_EQ(update::ParseFsIndex(std::u16string_view(u"fs 3 :\\")), 3u);

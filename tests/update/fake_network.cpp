@@ -8,6 +8,17 @@ namespace fake_network {
 
 using ppp_test::Bytes;
 
+constexpr efi::Guid kIp4ProtocolGuid = efi::MakeGuid("41D94CD2-35B6-455A-8258-D4E51334AADD");
+
+BoardSetupStandIn::BoardSetupStandIn(host::Machine& machine) {
+  table_.FindVariableByName = {&FindVariableByName};
+  machine.Install(nullptr, efi::kBoardSetupInterfaceGuid, &table_);
+}
+
+efi::Status BoardSetupStandIn::FindVariableByName(const efi::Char16*, const efi::Guid*, void**, uint64_t*) {
+  return EFI_NOT_FOUND;
+}
+
 MnpCard::MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer, efi::Handle nic)
     : machine_(machine), peer_(peer) {
   binding_ = {{{&CreateChild}, {&DestroyChild}}, this};
@@ -15,7 +26,30 @@ MnpCard::MnpCard(host::Machine& machine, ppp_test::ScriptedPeer& peer, efi::Hand
             this};
   controller_ = nic ? nic : machine.AddDevice(host::DevicePathOf({host::PciNode(0, 3)}));
   machine.Install(controller_, efi::kManagedNetworkServiceBindingProtocolGuid, &binding_);
+  ip4_binding_ = {{{&CreateIp4Child}, {&DestroyIp4Child}}, this};
   machine.Install(controller_, efi::kIp4ServiceBindingProtocolGuid, &ip4_binding_);
+}
+
+void MnpCard::DropIp4() {
+  machine_.Uninstall(controller_, efi::kIp4ServiceBindingProtocolGuid, &ip4_binding_);
+}
+
+efi::Status MnpCard::CreateIp4Child(efi::ServiceBinding* self, efi::Handle* child) {
+  MnpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (card->ip4_child_) return EFI_OUT_OF_RESOURCES;
+  card->ip4_child_ = card->machine_.Install(nullptr, kIp4ProtocolGuid, &card->ip4_protocol_);
+  card->ip4_children_++;
+  *child = card->ip4_child_;
+  return EFI_SUCCESS;
+}
+
+efi::Status MnpCard::DestroyIp4Child(efi::ServiceBinding* self, efi::Handle child) {
+  MnpCard* card = reinterpret_cast<Binding*>(self)->card;
+  if (child != card->ip4_child_) return EFI_INVALID_PARAMETER;
+  card->machine_.Uninstall(child, kIp4ProtocolGuid, &card->ip4_protocol_);
+  card->ip4_child_ = nullptr;
+  card->ip4_children_--;
+  return EFI_SUCCESS;
 }
 
 efi::Status MnpCard::CreateChild(efi::ServiceBinding* self, efi::Handle* child) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/uefi/board_setup.h"
 #include "platform/uefi/dhcp4.h"
 #include "platform/uefi/managed_network.h"
 #include "platform/uefi/tcp4.h"
@@ -13,6 +14,17 @@
 
 namespace fake_network {
 
+// The board setup interface as the board's modules publish it, knowing no variable: the PPPoE client asks
+// for it before it starts.
+class BoardSetupStandIn final : public host::Service {
+ public:
+  explicit BoardSetupStandIn(host::Machine& machine);
+
+ private:
+  static efi::Status EFIAPI FindVariableByName(const efi::Char16*, const efi::Guid*, void**, uint64_t*);
+  efi::BoardSetupInterface table_{};
+};
+
 class MnpCard final : public host::Service {
  public:
   // Each card is a controller of its own, or one more service of `nic` (a network card's handle).
@@ -21,6 +33,9 @@ class MnpCard final : public host::Service {
   int children() const { return children_; }
   bool receive_posted() const { return receive_ != nullptr; }
   uint16_t filter() const { return filter_; }
+  int ip4_children() const { return ip4_children_; }
+  // Leaves the card without an IPv4 stack (the binding is never there).
+  void DropIp4();
   // A frame from the peer; dropped unless the filter takes its EtherType.
   void Deliver(std::span<const uint8_t> frame);
 
@@ -34,6 +49,8 @@ class MnpCard final : public host::Service {
     MnpCard* card;
   };
   static efi::Status EFIAPI CreateChild(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI CreateIp4Child(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI DestroyIp4Child(efi::ServiceBinding* self, efi::Handle child);
   static efi::Status EFIAPI DestroyChild(efi::ServiceBinding* self, efi::Handle child);
   static efi::Status EFIAPI GetModeData(efi::ManagedNetwork*, efi::ManagedNetworkConfigData*,
                                         efi::SimpleNetworkMode*);
@@ -48,7 +65,10 @@ class MnpCard final : public host::Service {
   ppp_test::ScriptedPeer& peer_;
   efi::Handle controller_ = nullptr;
   Binding binding_;
-  efi::ServiceBinding ip4_binding_{};
+  Binding ip4_binding_;
+  uint64_t ip4_protocol_ = 0;  // an IPv4 child's interface: the client never calls into it
+  efi::Handle ip4_child_ = nullptr;
+  int ip4_children_ = 0;
   Child child_;
   efi::Handle child_handle_ = nullptr;
   int children_ = 0;
@@ -79,6 +99,8 @@ class DhcpCard final : public host::Service {
     DhcpCard* card;
   };
   static efi::Status EFIAPI CreateChild(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI CreateIp4Child(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI DestroyIp4Child(efi::ServiceBinding* self, efi::Handle child);
   static efi::Status EFIAPI DestroyChild(efi::ServiceBinding* self, efi::Handle child);
   static efi::Status EFIAPI GetModeData(efi::Dhcp4*, efi::Dhcp4ModeData*);
   static efi::Status EFIAPI Configure(efi::Dhcp4*, const efi::Dhcp4ConfigData*);
@@ -124,6 +146,8 @@ class TcpCard final : public host::Service {
     TcpCard* card;
   };
   static efi::Status EFIAPI CreateChild(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI CreateIp4Child(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI DestroyIp4Child(efi::ServiceBinding* self, efi::Handle child);
   static efi::Status EFIAPI DestroyChild(efi::ServiceBinding* self, efi::Handle child);
   static efi::Status EFIAPI Configure(efi::Tcp4*, const efi::Tcp4ConfigData*);
   static efi::Status EFIAPI Routes(efi::Tcp4*, bool, const efi::Ipv4Address*, const efi::Ipv4Address*,
@@ -176,6 +200,8 @@ class UdpCard final : public host::Service {
     UdpCard* card;
   };
   static efi::Status EFIAPI CreateChild(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI CreateIp4Child(efi::ServiceBinding* self, efi::Handle* child);
+  static efi::Status EFIAPI DestroyIp4Child(efi::ServiceBinding* self, efi::Handle child);
   static efi::Status EFIAPI DestroyChild(efi::ServiceBinding* self, efi::Handle child);
   static efi::Status EFIAPI Configure(efi::Udp4*, const efi::Udp4ConfigData*);
   static efi::Status EFIAPI Routes(efi::Udp4*, bool, const efi::Ipv4Address*, const efi::Ipv4Address*,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/system.h"
 #include "tests/update/fake_network.h"
@@ -18,15 +19,28 @@ using update::net::pppoe::PppoeService;
 using update::net::pppoe::VornPppoeData;
 
 struct PppoeRun {
-  efi::Status discovery = EFI_NOT_STARTED, session = EFI_NOT_STARTED;
+  efi::Status init = EFI_NOT_STARTED, discovery = EFI_NOT_STARTED, session = EFI_NOT_STARTED;
   efi::Ipv4Address own{}, dns{};
   VornPppoeData data_up{}, data_after_stop{};
   uint64_t elapsed_us = 0;
+  // The configuration record as init left it, once the session was up, and after the stop.
+  PppoeConfigData after_init{}, config_up{}, after_stop{};
+  std::string service_name, ac_name, ac_cookie;  // as the record held them once the session was up
+  int ip4_children_up = 0;
 };
 
-PppoeRun RunPppoe(host::Machine& m, ScriptedPeer& peer, const char* password) {
+enum class CardHas { kEverything, kNoIp4, kNoBoardSetup };
+
+std::string Text(const uint8_t* bytes, uint32_t length) {
+  return bytes ? std::string(reinterpret_cast<const char*>(bytes), length) : std::string();
+}
+
+PppoeRun RunPppoe(host::Machine& m, ScriptedPeer& peer, const char* password,
+                  CardHas has = CardHas::kEverything) {
   auto& card = m.Add<fake_network::MnpCard>(m, peer);
   peer.DeliverTo([&card](std::span<const uint8_t> f) { card.Deliver(f); });
+  if (has == CardHas::kNoIp4) card.DropIp4();
+  if (has != CardHas::kNoBoardSetup) m.Add<fake_network::BoardSetupStandIn>(m);
   PppoeRun run;
   size_t events_before = m.live_events();
   host::Outcome outcome = m.Run([&]() -> efi::Status {
@@ -42,17 +56,25 @@ PppoeRun RunPppoe(host::Machine& m, ScriptedPeer& peer, const char* password) {
     strcpy(config.login_name, "user");
     strcpy(config.login_password, password);
     PppoeService* service = nullptr;
-    EFI_TRY(ifs.pppoe->PPPOEInit(ifs.pppoe, controller, &service, &config));
+    run.init = ifs.pppoe->PPPOEInit(ifs.pppoe, controller, &service, &config);
+    run.after_init = config;
+    if (efi::IsError(run.init)) return EFI_SUCCESS;
+    run.service_name = Text(config.service_name, config.service_name_length);
     uint64_t start = m.now_us();
     run.discovery = ifs.pppoe->Discovery(ifs.pppoe, service);
     if (!efi::IsError(run.discovery))
       run.session = ifs.pppoe->Session(ifs.pppoe, service, &run.own, &run.dns);
     run.elapsed_us = m.now_us() - start;
+    run.config_up = config;
+    run.ac_name = Text(config.ac_name, config.ac_name_length);
+    run.ac_cookie = Text(config.ac_cookie, config.ac_cookie_length);
+    run.ip4_children_up = card.ip4_children();
     void* data = nullptr;
     if (!efi::IsError(
             platform::Boot().LocateProtocol(&update::net::pppoe::kVornPppoeDataGuid, nullptr, &data)))
       run.data_up = *static_cast<VornPppoeData*>(data);
     efi::Status stopped = ifs.pppoe->PPPOE_Stop(ifs.pppoe, service);
+    run.after_stop = config;
     if (data) run.data_after_stop = *static_cast<VornPppoeData*>(data);
     peer.Pump();
     return stopped;
@@ -61,8 +83,11 @@ PppoeRun RunPppoe(host::Machine& m, ScriptedPeer& peer, const char* password) {
   EXPECT_EQ(outcome.status, EFI_SUCCESS);
   // Nothing of the attempt is left running: no child, no posted receive, no timer or token event.
   EXPECT_EQ(card.children(), 0);
+  EXPECT_EQ(card.ip4_children(), 0);
   EXPECT_FALSE(card.receive_posted());
-  EXPECT_EQ(card.filter(), 0x8863);
+  if (!efi::IsError(run.init)) {
+    EXPECT_EQ(card.filter(), 0x8863);
+  }
   EXPECT_LE(m.live_events(), events_before);
   return run;
 }
@@ -88,6 +113,44 @@ TEST(PppoeGlue, SessionOverManagedNetwork) {
     EXPECT_EQ(run.data_after_stop.valid, 0);
     EXPECT_EQ(peer.all_sent.back()[15], 0xA7);  // the PADT
     EXPECT_EQ(test_log::Text().find(kPassword), std::string::npos);
+  }
+}
+
+// Init makes the IPv4 child beside the MNP one, needs the board setup interface, and fills the record: the
+// service name and the fixed values at once, the concentrator's name and cookie and the protocol under way as
+// the session comes up; the stop takes back what the service put in.
+TEST(PppoeGlue, InitFillsTheRecordAndTheSessionWhatItLearns) {
+  PppoeRun run;
+  {
+    host::Machine m;
+    ScriptedPeer peer({.auth = Auth::kChap});
+    run = RunPppoe(m, peer, kPassword);
+  }
+  ASSERT_EQ(run.session, EFI_SUCCESS);
+  EXPECT_EQ(run.ip4_children_up, 1);
+  EXPECT_EQ(run.service_name, "BIOS");
+  EXPECT_EQ(run.after_init.lcp_request_length, 14);
+  EXPECT_EQ(run.after_init.mru, 1492);
+  EXPECT_EQ(run.after_init.mru_flag, 1);
+  EXPECT_EQ(run.after_init.accm_flag, 0);
+  EXPECT_EQ(run.after_init.login_name_length, 4);
+  EXPECT_EQ(run.after_init.login_password_length, strlen(kPassword));
+  EXPECT_EQ(run.after_init.current_protocol, 0);
+  EXPECT_EQ(run.ac_name, "test-ac");
+  EXPECT_EQ(run.ac_cookie, std::string("\x01\x02\x03\x04\x05\x06\x07\x08"));
+  EXPECT_EQ(run.config_up.current_protocol, 0x8021);
+  EXPECT_EQ(run.after_stop.service_name, nullptr);
+  EXPECT_EQ(run.after_stop.ac_name, nullptr);
+  EXPECT_EQ(run.after_stop.ac_cookie, nullptr);
+  EXPECT_EQ(run.after_stop.ac_name_length, 0u);
+
+  for (CardHas missing : {CardHas::kNoIp4, CardHas::kNoBoardSetup}) {
+    host::Machine other;
+    ScriptedPeer quiet(Behaviour{});
+    PppoeRun refused = RunPppoe(other, quiet, kPassword, missing);
+    EXPECT_TRUE(efi::IsError(refused.init));
+    EXPECT_EQ(refused.after_init.service_name, nullptr);
+    EXPECT_EQ(quiet.padi_count, 0);
   }
 }
 

@@ -99,6 +99,7 @@ struct Road {
 
   void AddDhcp() { dhcp = &machine.Add<DhcpCard>(machine, DhcpCard::End::kBound, nic); }
   void AddPppoe() {
+    machine.Add<fake_network::BoardSetupStandIn>(machine);
     mnp = &machine.Add<fake_network::MnpCard>(machine, peer, nic);
     peer.DeliverTo([this](std::span<const uint8_t> f) { mnp->Deliver(f); });
   }

@@ -244,6 +244,24 @@ class UsbFlash(UpdateScenario):
             m.wait_log("PimFlash: choosing in 1 entries")
 
 
+class LongFolder(UpdateScenario):
+    def test_a_folder_of_more_files_than_a_screen_lists_every_one(self):
+        # 600 files in one folder (a FAT root holds at most 512 entries, so they are one level down) and the
+        # folder "..": every one is offered, and the last can be reached and chosen.
+        store = utility_store(self.folder)
+        stick = {f"MANY/F{i:03d}.CAP": bytes([i % 256]) * 16 for i in range(600)}
+        with Machine(variables=store, usb=stick) as m:
+            self.open_stick(m, 1)
+            m.keys("ret")
+            m.wait_log("PimFlash: choosing in 601 entries")
+            # One above the last, so that the shot shows the list moved to its end with a row below the mark.
+            m.keys("end", "up")
+            keep_shot(m, "update_long_folder_end.png")
+            m.keys("down")
+            m.keys("ret")
+            m.wait_log("PimFlash: box PimFlash|Do you want to read this file?")
+
+
 class BootModes(UpdateScenario):
     def test_flash_update_mode_flashes_the_capsule_and_resets_with_no_input(self):
         image = IMAGE.read_bytes()

@@ -127,15 +127,7 @@ Status PppoeInit(VornPppoe* self, Handle controller, pppoe::PppoeService** out, 
   if (!out || !config) return EFI_INVALID_PARAMETER;
   auto* service = NewObject<pppoe::PppoeService>();
   if (!service) return EFI_OUT_OF_RESOURCES;
-  pppoe::Login login{};
-  memcpy(login.name, config->login_name, strnlen(config->login_name, pppoe::kLoginChars));
-  memcpy(login.password, config->login_password, strnlen(config->login_password, pppoe::kLoginChars));
-  config->login_name_length = uint8_t(strlen(login.name));
-  config->login_password_length = uint8_t(strlen(login.password));
-  config->mru = pppoe::kPppoeMtu;
-  config->mru_flag = 1;
-  Status status = service->Init(self->image, controller, login);
-  pppoe::Wipe(&login, sizeof login);
+  Status status = service->Init(self->image, controller, config);
   if (efi::IsError(status)) {
     DeleteObject(service);
     return status;

@@ -6,6 +6,7 @@
 #include "update/net/dns/udp4_channel.h"
 #include "update/net/http/http_download.h"
 #include "update/net/network_addresses.h"
+#include "update/net/pppoe/pppoe_config.h"
 #include "update/net/pppoe/pppoe_service.h"
 
 namespace update::net {
@@ -17,24 +18,6 @@ struct DnsData {
   efi::Handle image = nullptr, interface = nullptr;
   uint16_t transaction_id = 0;
 };
-
-// The PPPoE configuration record that the caller of PPPOEInit allocates and fills (the login texts only).
-struct PppoeConfigData {
-  uint8_t* service_name;
-  uint32_t service_name_length;
-  uint8_t* ac_name;
-  uint32_t ac_name_length;
-  uint8_t* ac_cookie;
-  uint32_t ac_cookie_length;
-  uint32_t retry_count;
-  uint16_t current_protocol, lcp_request_length, mru;
-  uint8_t accm_flag, mru_flag, login_name_length, login_password_length;
-  char login_name[pppoe::kLoginChars + 1];
-  char login_password[pppoe::kLoginChars + 1];
-  efi::Ipv4Address peer, primary_dns, secondary_dns;
-};
-static_assert(offsetof(PppoeConfigData, retry_count) == 44 && offsetof(PppoeConfigData, login_name) == 58);
-static_assert(offsetof(PppoeConfigData, peer) == 140 && sizeof(PppoeConfigData) == 152);
 
 using efi::Function;
 using efi::Handle;

@@ -127,6 +127,13 @@ void PppoeClient::SendProtocolReject(const PppPacket& packet) {
   SendPpp(protocol::kLcp, code::kProtocolReject, NextIdentifier(), rejected_protocol, rest);
 }
 
+uint16_t PppoeClient::current_protocol() const {
+  if (!session_started_) return 0;
+  if (ipcp_.state != PppState::kInitial) return protocol::kIpcp;
+  if (auth_pending_) return auth_ == AuthChoice::kChap ? protocol::kChap : protocol::kPap;
+  return protocol::kLcp;
+}
+
 bool PppoeClient::StartSession() {
   Log("PPPOE Session Phase start\n");
   if (pppoe_state_ != PppoeState::kSession) return false;

@@ -29,6 +29,10 @@ class PppoeHost {
   virtual void SendFrame(std::span<const uint8_t> frame) = 0;
   virtual uint32_t TimeValue() = 0;
   virtual void EnterSessionStage() {}
+  // The offer taken: its AC-Name and AC-Cookie (either may be empty).
+  virtual void OfferTaken(std::span<const uint8_t> /*ac_name*/, std::span<const uint8_t> /*cookie*/) {}
+  // The PPPoE state went back to idle: what was learned of the concentrator is forgotten.
+  virtual void Terminated() {}
 
  protected:
   ~PppoeHost() = default;
@@ -85,6 +89,9 @@ class PppoeClient {
   AuthChoice auth() const { return auth_; }
   bool authenticated() const { return authenticated_; }
   const SessionResult& result() const { return result_; }
+  uint32_t discovery_retries() const { return discovery_retries_; }
+  // The PPP protocol being negotiated (LCP, CHAP, PAP, then IPCP); 0 before the session.
+  uint16_t current_protocol() const;
 
   static constexpr size_t kMaxNameBytes = 255;
 

@@ -81,6 +81,7 @@ void PppoeClient::Terminate() {
   Log("PPPOEState set to IDLE\n");
   memset(ac_cookie_, 0, sizeof ac_cookie_);
   ac_cookie_size_ = 0;
+  host_.Terminated();
 }
 
 void PppoeClient::TickDiscovery() {
@@ -118,7 +119,7 @@ void PppoeClient::OnPado(const FrameView& v) {
   Log("PPPOE Receive PADO\n");
   bool service_matched = false, has_ac_name = false, has_uniq = false, uniq_matches = false;
   const char* error = nullptr;
-  std::span<const uint8_t> cookie;
+  std::span<const uint8_t> cookie, ac_name;
   uint8_t expected_uniq[kHostUniqBytes];
   HostUniqBytes(host_uniq_, expected_uniq);
   TagReader tags(v.payload);
@@ -131,6 +132,7 @@ void PppoeClient::OnPado(const FrameView& v) {
         break;
       case tag::kAcName:
         has_ac_name = true;
+        ac_name = t.value;
         Log("AC-Name: %.*s\n", int(t.value.size()), reinterpret_cast<const char*>(t.value.data()));
         break;
       case tag::kHostUniq:
@@ -159,6 +161,7 @@ void PppoeClient::OnPado(const FrameView& v) {
   pppoe_state_ = PppoeState::kPadrSent;
   // Only an offer that was taken restarts the count: a server that keeps sending bad offers still ends.
   discovery_retries_ = 0;
+  host_.OfferTaken(ac_name, cookie);
   SendPadr();
 }
 

@@ -1,8 +1,10 @@
 #include "update/net/pppoe/pppoe_service.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/system.h"
+#include "platform/uefi/board_setup.h"
 #include "update/net/dns/dns_message.h"
 #include "update/net/net_log.h"
 #include "update/net/pppoe/ppp_constants.h"
@@ -35,14 +37,38 @@ VornPppoeData* FindLinkData() {
   return static_cast<VornPppoeData*>(record);
 }
 
+// The GUID of the IPv4 protocol that the controller's IPv4 children carry.
+constexpr efi::Guid kIp4ProtocolGuid = efi::MakeGuid("41D94CD2-35B6-455A-8258-D4E51334AADD");
+// Our LCP Configure-Request: its header, the Maximum-Receive-Unit option and the Magic-Number option.
+constexpr uint16_t kLcpRequestBytes = 4 + 4 + 6;
+
+void FreeBytes(uint8_t** bytes, uint32_t* length) {
+  free(*bytes);
+  *bytes = nullptr;
+  *length = 0;
+}
+
+// A copy in a new buffer; nothing for an empty value (or when memory runs out: the record stays empty).
+void CopyBytes(std::span<const uint8_t> value, uint8_t** bytes, uint32_t* length) {
+  if (value.empty()) return;
+  auto* copy = static_cast<uint8_t*>(malloc(value.size()));
+  if (!copy) return Log("EFI OUT OF RESOURCES\n");
+  memcpy(copy, value.data(), value.size());
+  *bytes = copy;
+  *length = uint32_t(value.size());
+}
+
 }  // namespace
 
 PppoeService::~PppoeService() { efi::Ignore(Stop()); }
 
-efi::Status PppoeService::Init(efi::Handle image, efi::Handle controller, const Login& login) {
+efi::Status PppoeService::Init(efi::Handle image, efi::Handle controller, PppoeConfigData* config) {
   Log("PPPOE Start\n");
   if (!controller) return EFI_ABORTED;
+  if (!config) return EFI_INVALID_PARAMETER;
+  Log("PPPOE Environment Init\n");
   image_ = image;
+  config_ = config;
   void* interface = nullptr;
   efi::Status status = child_.Open(image, controller, efi::kManagedNetworkServiceBindingProtocolGuid,
                                    efi::kManagedNetworkProtocolGuid, &interface);
@@ -51,11 +77,11 @@ efi::Status PppoeService::Init(efi::Handle image, efi::Handle controller, const 
     return status;
   }
   mnp_ = static_cast<efi::ManagedNetwork*>(interface);
-  // The session's IP is carried by another module over this controller's IPv4 stack: require one.
-  void* ip4 = nullptr;
-  status = platform::Boot().HandleProtocol(controller, &efi::kIp4ServiceBindingProtocolGuid, &ip4);
+  // The session's IP is carried by this controller's IPv4 stack: its child is made here, though nothing of
+  // the client sends through it.
+  status = ip_child_.Open(image, controller, efi::kIp4ServiceBindingProtocolGuid, kIp4ProtocolGuid, &ip4_);
   if (efi::IsError(status)) {
-    Log("Locate Ip Service Binding Protocol Fail= %llx\n", (unsigned long long)status);
+    Log("Open Ip Protocol Fail= %llx\n", (unsigned long long)status);
     return status;
   }
   status = ConfigureMnp(kEtherTypeDiscovery);
@@ -68,9 +94,27 @@ efi::Status PppoeService::Init(efi::Handle image, efi::Handle controller, const 
     Log("Get Underlayer Mode(SnpMode) Fail = %llx\n", (unsigned long long)status);
     return status;
   }
+  void* board = nullptr;
+  status = platform::Boot().LocateProtocol(&efi::kBoardSetupInterfaceGuid, nullptr, &board);
+  if (efi::IsError(status)) {
+    Log("Locate Board Setup Interface Fail = %llx\n", (unsigned long long)status);
+    return status;
+  }
+  Login login{};
+  memcpy(login.name, config->login_name, strnlen(config->login_name, kLoginChars));
+  memcpy(login.password, config->login_password, strnlen(config->login_password, kLoginChars));
+  status = FillConfig(login);
+  if (efi::IsError(status)) {
+    Wipe(&login, sizeof login);
+    return status;
+  }
+  Log("Init PPPOE Address\n");
   MacAddress own;
   memcpy(own.data(), mode_.current_address.addr, own.size());
-  client_.emplace(*this, own, kServiceName, login);
+  client_.emplace(*this, own, std::span<const uint8_t>(config->service_name, config->service_name_length),
+                  login);
+  Wipe(&login, sizeof login);
+  NoteProgress();
   for (TransmitSlot& slot : slots_) {
     status =
         platform::Boot().CreateEvent(efi::event_type::kNotifySignal, efi::kTplCallback,
@@ -88,6 +132,47 @@ efi::Status PppoeService::Init(efi::Handle image, efi::Handle controller, const 
   }
   Log("PPPOE Environment Success\n");
   return EFI_SUCCESS;
+}
+
+efi::Status PppoeService::FillConfig(const Login& login) {
+  PppoeConfigData& c = *config_;
+  FreeBytes(&c.service_name, &c.service_name_length);
+  auto* name = static_cast<uint8_t*>(malloc(sizeof kServiceName));
+  if (!name) {
+    Log("EFI OUT OF RESOURCES\n");
+    return EFI_OUT_OF_RESOURCES;
+  }
+  memcpy(name, kServiceName, sizeof kServiceName);
+  c.service_name = name;
+  c.service_name_length = sizeof kServiceName;
+  c.mru = kPppoeMtu;
+  c.accm_flag = 0;
+  c.lcp_request_length = kLcpRequestBytes;
+  c.mru_flag = 1;
+  c.login_name_length = uint8_t(strnlen(login.name, kLoginChars));
+  c.login_password_length = uint8_t(strnlen(login.password, kLoginChars));
+  Log("ConfigPtr->Login_Name = %s\n", login.name);
+  return EFI_SUCCESS;
+}
+
+void PppoeService::NoteProgress() {
+  if (!config_ || !client_) return;
+  config_->retry_count = client_->discovery_retries();
+  config_->current_protocol = client_->current_protocol();
+}
+
+void PppoeService::OfferTaken(std::span<const uint8_t> ac_name, std::span<const uint8_t> cookie) {
+  // Only the first offer taken is kept: a later one (after a terminate) learns them again.
+  if (!config_) return;
+  if (!config_->ac_name) CopyBytes(ac_name, &config_->ac_name, &config_->ac_name_length);
+  if (!config_->ac_cookie) CopyBytes(cookie, &config_->ac_cookie, &config_->ac_cookie_length);
+}
+
+void PppoeService::Terminated() {
+  if (!config_) return;
+  FreeBytes(&config_->ac_name, &config_->ac_name_length);
+  FreeBytes(&config_->service_name, &config_->service_name_length);
+  FreeBytes(&config_->ac_cookie, &config_->ac_cookie_length);
 }
 
 efi::Status PppoeService::ConfigureMnp(uint16_t ether_type) {
@@ -137,6 +222,7 @@ void PppoeService::OnReceive(efi::Event, void* context) {
   size_t length = size_t(rx->header_length) + rx->data_length;
   if (rx->media_header && length <= kMaxFrameBytes && self->client_)
     self->client_->OnFrame({static_cast<const uint8_t*>(rx->media_header), length});
+  self->NoteProgress();
   if (rx->recycle_event) efi::Ignore(platform::Boot().SignalEvent(rx->recycle_event));
   efi::Ignore(self->ArmReceive());
 }
@@ -171,6 +257,7 @@ void PppoeService::OnTransmitted(efi::Event, void* context) {
 void PppoeService::OnTimer(efi::Event, void* context) {
   auto* self = static_cast<PppoeService*>(context);
   if (self->client_) self->client_->OnTick();
+  self->NoteProgress();
 }
 
 efi::Status PppoeService::Discovery() {
@@ -179,6 +266,7 @@ efi::Status PppoeService::Discovery() {
   {
     RaisedTpl raised;
     client_->StartDiscovery();
+    NoteProgress();
     armed = ArmReceive();
   }
   Deadline guard;
@@ -200,6 +288,7 @@ efi::Status PppoeService::Session(efi::Ipv4Address* own, efi::Ipv4Address* dns) 
   {
     RaisedTpl raised;
     if (!client_->StartSession()) return EFI_NOT_READY;
+    NoteProgress();
   }
   Deadline guard;
   EFI_TRY(guard.Start(kSessionGuardMs));
@@ -300,8 +389,13 @@ efi::Status PppoeService::Stop() {
     slot.event = nullptr;
   }
   child_.Close();
+  ip_child_.Close();
+  ip4_ = nullptr;
   mnp_ = nullptr;
   client_.reset();
+  // The record is the caller's: what the service put into it goes with the service.
+  if (config_) Terminated();
+  config_ = nullptr;
   return status;
 }
 

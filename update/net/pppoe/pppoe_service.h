@@ -7,6 +7,7 @@
 #include "platform/uefi/managed_network.h"
 #include "update/net/network_wait.h"
 #include "update/net/pppoe/pppoe_client.h"
+#include "update/net/pppoe/pppoe_config.h"
 #include "update/net/pppoe/vorn_pppoe_data.h"
 
 namespace update::net::pppoe {
@@ -23,8 +24,9 @@ class PppoeService final : public PppoeHost {
   PppoeService(const PppoeService&) = delete;
   PppoeService& operator=(const PppoeService&) = delete;
 
-  // PPPOEInit.
-  efi::Status Init(efi::Handle image, efi::Handle controller, const Login& login);
+  // PPPOEInit: the children, the board setup interface, and `config` filled; the service keeps `config`
+  // (the caller's) for its life and writes what it learns into it.
+  efi::Status Init(efi::Handle image, efi::Handle controller, PppoeConfigData* config);
   // Discovery: EFI_SUCCESS once the session is entered, EFI_UNSUPPORTED when discovery failed.
   efi::Status Discovery();
   // Session: the address the peer assigned and the primary DNS server; publishes VornPppoeData.
@@ -36,6 +38,8 @@ class PppoeService final : public PppoeHost {
   void SendFrame(std::span<const uint8_t> frame) override;
   uint32_t TimeValue() override;
   void EnterSessionStage() override;
+  void OfferTaken(std::span<const uint8_t> ac_name, std::span<const uint8_t> cookie) override;
+  void Terminated() override;
 
  private:
   struct TransmitSlot {
@@ -49,6 +53,9 @@ class PppoeService final : public PppoeHost {
   efi::Status ArmReceive();
   void StopReceive();
   efi::Status PublishLinkData();
+  efi::Status FillConfig(const Login& login);
+  // The retry count and the protocol under negotiation, as the client has them now.
+  void NoteProgress();
   static void OnReceive(efi::Event, void* context);
   static void OnTransmitted(efi::Event, void* context);
   static void OnTimer(efi::Event, void* context);
@@ -56,6 +63,9 @@ class PppoeService final : public PppoeHost {
   efi::Handle image_ = nullptr;
   NetworkChild child_;
   efi::ManagedNetwork* mnp_ = nullptr;
+  NetworkChild ip_child_;
+  void* ip4_ = nullptr;
+  PppoeConfigData* config_ = nullptr;
   efi::SimpleNetworkMode mode_{};
   std::optional<PppoeClient> client_;
   efi::Event timer_ = nullptr;
