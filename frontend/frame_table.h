@@ -24,6 +24,7 @@ enum Row : uint32_t {
   kMyFavorite = 28687,
   kLanguage = 28690,
   kFanPage = 28691,
+  kSetupPage = 28695,
   kTabBar = 28696,
   kTab = 28697,
   kPageArea = 28698,
@@ -49,6 +50,9 @@ enum Row : uint32_t {
   kFaqText = 28723,
 };
 inline constexpr uint32_t kLegendKeyCount = 5;
+// A tab's place in the tab bar (design pixels): the first one's left, their width, the gap between two, and
+// their top and height in the bar.
+inline constexpr uint32_t kTabLeft = 16, kTabWidth = 150, kTabGap = 4, kTabTop = 4, kTabHeight = 40;
 
 // Attribute-set keys of the nodes the frame adds at run time: a tab, the selected tab, its marker.
 inline constexpr uint32_t kTabSet = 30745, kSelectedTabSet = 30746, kTabMarkerSet = 30790;

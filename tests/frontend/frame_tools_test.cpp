@@ -166,7 +166,7 @@ TEST(FrameTable, TheFrameOnScreenIsItsTablesTree) {
     gui::CWidget* area = WidgetOf(FindRow(root, ft::kPageArea));
     const frontend::ScreenGeometry& geometry = frontend::CurrentSession()->geometry();
     EXPECT_EQ(area->AbsoluteX(), geometry.X(16));
-    EXPECT_EQ(area->AbsoluteY(), geometry.Y(116));
+    EXPECT_EQ(area->AbsoluteY(), geometry.Y(60) + geometry.Y(56));  // in the setup page, under the tabs
     EXPECT_EQ(area->width(), geometry.X(700));
     ASSERT_NE(frame.form_page(), nullptr);
     EXPECT_TRUE(frame.form_page()->root_widget()->IsInside(area));
