@@ -47,16 +47,15 @@ constexpr uint32_t kBootDeleteListId = 9, kDriverDeleteListId = 25;
 namespace colour = palette;
 
 inline constexpr int32_t kTabWidth = frame_table::kTabWidth, kTabGap = frame_table::kTabGap,
-                         kTabLeft = frame_table::kTabLeft, kTabTop = frame_table::kTabTop,
-                         kTabHeight = frame_table::kTabHeight;
+                         kTabTop = frame_table::kTabTop, kTabHeight = frame_table::kTabHeight;
 // As many tabs as fit in the bar; more scroll so that the selected one stays in view.
-inline constexpr size_t kVisibleTabs = size_t((1024 - 2 * kTabLeft + kTabGap) / (kTabWidth + kTabGap));
-// The arrows that tell of tabs out of view sit at the bar's ends; once the bar has scrolled, the tabs move
-// right to make room for the left one.
-inline constexpr int32_t kTabArrowWidth = 24, kTabArrowMargin = 8, kScrolledTabLeft = 40;
-static_assert(kScrolledTabLeft + int32_t(kVisibleTabs) * (kTabWidth + kTabGap) - kTabGap <=
-                  1024 - kTabArrowMargin - kTabArrowWidth,
-              "the scrolled tabs leave room for the right arrow");
+inline constexpr size_t kVisibleTabs = frame_table::kTabsInView;
+// The arrows that tell of tabs out of view sit at the strip's ends, outside the bar.
+inline constexpr int32_t kTabArrowWidth = 24, kTabArrowMargin = 8;
+static_assert(kTabArrowMargin + kTabArrowWidth <= int32_t(frame_table::kTabBarLeft) &&
+                  int32_t(frame_table::kTabBarLeft + frame_table::kTabBarWidth) <=
+                      1024 - kTabArrowMargin - kTabArrowWidth,
+              "the arrows stand clear of the bar");
 
 // The keys of the legend, in its order: a click on one does what the key does.
 constexpr uint16_t kLegendKeys[frame_table::kLegendKeyCount] = {
@@ -152,7 +151,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   for (size_t i = 0; i < tab_nodes_.size(); i++) SetCaption(tab_nodes_[i], tabs_[i].title);
   BindButtons();
   ShowClockLanguage();
-  AddTabArrows(WidgetOf(tab_bar_));
+  AddTabArrows(WidgetOf(find(frame_table::kSetupPage)));
   monitor_ = std::make_unique<CHwMonitorPanel>(gui_, geometry_, frame, kMonitorLeft, kMonitorTop);
   monitor_->Run(true);
   gui_.application().AddKeyListener(this);
@@ -285,18 +284,18 @@ void CAdvancedFrame::PaintTabs(bool follow_selected) {
     if (tab_lit_[i] != selected) ShowTabLook(*tab_nodes_[i], selected);
     tab_lit_[i] = selected;
     if (gui::CWidget* marker = WidgetOf(tab_nodes_[i]->first_child())) marker->SetVisible(selected);
-    // A tab scrolled out of view stays in the row for the arrow keys, but a click there is the arrows'.
-    tab->SetAcceptsPointer(i >= first_visible_ && i < first_visible_ + kVisibleTabs);
+    // A tab scrolled out of view stays in the row for the arrow keys, but shows nothing and takes no click.
+    bool in_view = i >= first_visible_ && i < first_visible_ + kVisibleTabs;
+    tab->SetAcceptsPointer(in_view);
+    tab->SetAlpha(in_view ? 255 : 0);
     // The bar's arrow keys step on from the selected tab, wherever the focus is.
     if (selected && WidgetOf(tab_bar_)) WidgetOf(tab_bar_)->SetFocusDelegate(tab);
   }
-  // The bar lays its tabs out in a row; scrolled, the row moves left so that the first tab in view sits
-  // after the left arrow.
+  // The bar lays its tabs out in a row; scrolled, the row moves left by whole tabs (where the bar's own
+  // scrolling to a tab ends too).
   auto* bar = static_cast<gui::CHorizontalListContainer*>(tab_bar_ ? tab_bar_->container.get() : nullptr);
-  if (gui::CWidget* row = bar ? bar->content() : nullptr) {
-    int32_t left = first_visible_ > 0 ? kScrolledTabLeft : kTabLeft;
-    row->SetLeft(geometry_.X(left - kTabLeft - int32_t(first_visible_) * (kTabWidth + kTabGap)));
-  }
+  if (gui::CWidget* row = bar ? bar->content() : nullptr)
+    row->SetLeft(-geometry_.X(int32_t(first_visible_) * (kTabWidth + kTabGap)));
   if (left_arrow_) left_arrow_->SetVisible(first_visible_ > 0);
   if (right_arrow_) right_arrow_->SetVisible(first_visible_ + kVisibleTabs < tab_nodes_.size());
 }

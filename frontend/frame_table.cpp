@@ -42,6 +42,7 @@ enum Set : uint32_t {
   kLanguageSet = 30738,
   kFanPageSet = 30739,
   kSetupPageSet = 30743,
+  kTabStripSet = 30748,
   kTabBarSet = 30744,
   kPageAreaSet = 30747,
   kHelpTextSet = 30753,
@@ -76,6 +77,7 @@ constexpr LayoutRow kRows[] = {
     {nullptr, S(StringId::FrameHotKeys), kText, L::Caption, kHeader, kHotKeys, kHotKeysSet},
     {&OnFrameClock, 0, 0, L::Clock, kHeader, kClock, kClockSet},
     {nullptr, 0, 0, L::SetupPage, kRoot, kSetupPage, kSetupPageSet},
+    {nullptr, 0, 0, L::Picture, kSetupPage, kTabStrip, kTabStripSet},
     {nullptr, 0, 0, L::HorizontalList, kSetupPage, kTabBar, kTabBarSet},
     {nullptr, 0, 0, L::Page, kSetupPage, kPageArea, kPageAreaSet},
     {nullptr, 0, kText, L::Caption, kPageArea, kPageTitle, kPageTitleSet},
@@ -101,7 +103,7 @@ constexpr LayoutRow kRows[] = {
     {nullptr, uint32_t(engine::kVersionLineString), kText, L::Caption, kBottomBar, kVersionLine,
      kVersionLineSet},
 };
-static_assert(std::size(kRows) == 29);
+static_assert(std::size(kRows) == 30);
 
 // A plain panel in one colour (the set is ended).
 template <size_t N>
@@ -172,9 +174,10 @@ constexpr auto kSets = [] {
   // to the tab bar, which moves to the next tab and opens it.
   AddBox(t, kSetupPageSet, 0, 60, 1024, 556);
   t.Add(Attr(kSetupPageSet, gui::CPageContainer::kNavigationAttribute, 0)).Add(EndSet(kSetupPageSet));
-  t.Add(Attr(kTabBarSet, code::kFirstLayoutParameter + 6, kTabLeft))
+  AddPanel(t, kTabStripSet, 0, 0, 1024, 44, colour::kTabBar);
+  t.Add(Attr(kTabBarSet, code::kFirstLayoutParameter + 6, kTabGap))
       .Add(Attr(kTabBarSet, code::kFirstLayoutParameter + 7, kTabGap));
-  AddPanel(t, kTabBarSet, 0, 0, 1024, 44, colour::kTabBar);
+  AddPanel(t, kTabBarSet, kTabBarLeft, 0, kTabBarWidth, 44, colour::kTabBar);
   // A page passes every key request up, and keeps a page sliding in inside it.
   t.Add(Attr(kPageAreaSet, gui::CPageContainer::kNavigationAttribute, 7))
       .Add(Attr(kPageAreaSet, gui::CPageContainer::kClipAttribute, 1));
