@@ -28,7 +28,7 @@ inline constexpr uint32_t kRoot = 40, kBackdrop = 41, kTiles = 42, kNotice = 43,
                           kEnterSetup = 45, kExit = 46, kShell = 47, kBootPage = 48, kBbsPage = 49;
 }
 inline constexpr uint16_t kFirstTileRow = 5;
-inline constexpr uint32_t kTileRowLeft = 14;
+inline constexpr uint32_t kTileRowLeft = 24;
 inline constexpr uint16_t kNoticeText = 164, kStartText = 165;
 
 namespace key {
@@ -86,7 +86,7 @@ constexpr auto kSets = [] {
   SetTable<96> t;
   FullScreen(t, key::kRoot);
   FullScreen(t, key::kBackdrop, kBackdropPicture);
-  // Five tiles of 195 side by side are 975 wide: the row spans the screen, less its margins, so that every
+  // Five tiles of 195 side by side are 975 wide: the row spans the screen, centred, so that every
   // tile stands whole in sight (at 844 the fifth ran past the row and the screen's edge).
   Box(t, key::kTiles, kTileRowLeft, 105, kDesignWidth - 2 * kTileRowLeft, 508);
   t.Add(Attr(key::kTiles, a::kFirstLayoutParameter + 0, 1))
