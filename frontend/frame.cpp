@@ -532,8 +532,8 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
 void CAdvancedFrame::HidePage(KeptPage& kept) {
   // The page keeps its own control's focus: a tab that has it (the one being chosen) is not the page's.
   gui::CFocusManager& focus = gui_.focus();
-  if (gui::CWidget* focused = focus.current(); focused && kept.form->root_widget() &&
-                                                !focused->IsInside(kept.form->root_widget()))
+  if (gui::CWidget* focused = focus.current();
+      focused && kept.form->root_widget() && !focused->IsInside(kept.form->root_widget()))
     focus.DropFocus(focused);
   kept.focus.Take(focus);
   gui_.application().RemovePeriodicTimer(kept.form.get());

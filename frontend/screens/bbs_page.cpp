@@ -66,7 +66,6 @@ uint32_t RowItemType(uint32_t id) {
   }
 }
 
-
 std::u16string Shown(const std::vector<uint8_t>& text) {
   std::u16string shown;
   for (size_t i = 0; i + 1 < text.size(); i += 2) {

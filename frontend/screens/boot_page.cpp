@@ -115,7 +115,6 @@ uint32_t RowItemType(uint32_t id) {
   }
 }
 
-
 std::vector<uint8_t> OrderBytes(std::span<const uint16_t> order) {
   std::vector<uint8_t> bytes;
   for (uint16_t number : order) bytes.push_back(uint8_t(number)), bytes.push_back(uint8_t(number >> 8));

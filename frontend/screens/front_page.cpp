@@ -133,7 +133,6 @@ std::vector<uint8_t> OrderBytes(const FrontTileOrder& order) {
   return bytes;
 }
 
-
 }  // namespace
 
 FrontTileOrder ParseFrontPageOrder(std::span<const uint8_t> stored) {

@@ -92,7 +92,9 @@ constexpr void Looks(SetTable<N>& t, uint32_t key, const Pictures& p) {
 template <size_t N>
 constexpr void Text(SetTable<N>& t, uint32_t key, uint32_t size, uint32_t colour) {
   namespace a = gui::attribute;
-  t.Add(Attr(key, a::kAutoHeight, 1)).Add(Attr(key, a::kFontSize, size)).Add(Attr(key, a::kTextColour, colour));
+  t.Add(Attr(key, a::kAutoHeight, 1))
+      .Add(Attr(key, a::kFontSize, size))
+      .Add(Attr(key, a::kTextColour, colour));
   t.Add(AttrGuid(key, a::kFontGuid, kTextFont));
 }
 // A button with its text inside it, `left` in from its left edge: dark text, white when focused.
