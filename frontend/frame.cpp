@@ -33,6 +33,7 @@
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/display/clock_container.h"
 #include "gui/controls/owner_events.h"
+#include "gui/toolkit/containers/horizontal_list_container.h"
 #include "gui/toolkit/control/value_types.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
@@ -45,15 +46,16 @@ constexpr uint32_t kBootDeleteListId = 9, kDriverDeleteListId = 25;
 
 namespace colour = palette;
 
-inline constexpr int32_t kTabWidth = 150, kTabGap = 4, kTabLeft = 16, kTabTop = 4, kTabHeight = 40;
+inline constexpr int32_t kTabWidth = frame_table::kTabWidth, kTabGap = frame_table::kTabGap,
+                         kTabTop = frame_table::kTabTop, kTabHeight = frame_table::kTabHeight;
 // As many tabs as fit in the bar; more scroll so that the selected one stays in view.
-inline constexpr size_t kVisibleTabs = size_t((1024 - 2 * kTabLeft + kTabGap) / (kTabWidth + kTabGap));
-// The arrows that tell of tabs out of view sit at the bar's ends; once the bar has scrolled, the tabs move
-// right to make room for the left one.
-inline constexpr int32_t kTabArrowWidth = 24, kTabArrowMargin = 8, kScrolledTabLeft = 40;
-static_assert(kScrolledTabLeft + int32_t(kVisibleTabs) * (kTabWidth + kTabGap) - kTabGap <=
-                  1024 - kTabArrowMargin - kTabArrowWidth,
-              "the scrolled tabs leave room for the right arrow");
+inline constexpr size_t kVisibleTabs = frame_table::kTabsInView;
+// The arrows that tell of tabs out of view sit at the strip's ends, outside the bar.
+inline constexpr int32_t kTabArrowWidth = 24, kTabArrowMargin = 8;
+static_assert(kTabArrowMargin + kTabArrowWidth <= int32_t(frame_table::kTabBarLeft) &&
+                  int32_t(frame_table::kTabBarLeft + frame_table::kTabBarWidth) <=
+                      1024 - kTabArrowMargin - kTabArrowWidth,
+              "the arrows stand clear of the bar");
 
 // The keys of the legend, in its order: a click on one does what the key does.
 constexpr uint16_t kLegendKeys[frame_table::kLegendKeyCount] = {
@@ -69,6 +71,13 @@ inline constexpr uint16_t kMyFavoriteForm = 10003;
 int FormIdOf(uint16_t page) {
   const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
   return parsed ? int(parsed->record.form_id) : -1;
+}
+
+// A tab that took the focus (an arrow key along the bar, a click) opens its page.
+void OnFrameTab(GuiItemRecord& record, const void*) {
+  const StaticItemPayload* payload = record.static_payload();
+  if (auto* frame = payload ? static_cast<CAdvancedFrame*>(payload->context) : nullptr)
+    frame->OnTabActivated(record);
 }
 
 }  // namespace
@@ -118,7 +127,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   for (size_t i = 0; i < tab_nodes_.size(); i++) SetCaption(tab_nodes_[i], tabs_[i].title);
   BindButtons();
   ShowClockLanguage();
-  AddTabArrows(WidgetOf(tab_bar_));
+  AddTabArrows(WidgetOf(find(frame_table::kSetupPage)));
   monitor_ = std::make_unique<CHwMonitorPanel>(gui_, geometry_, frame, kMonitorLeft, kMonitorTop);
   monitor_->Run(true);
   gui_.application().AddKeyListener(this);
@@ -161,7 +170,8 @@ void CAdvancedFrame::SetCaption(GuiItemNode* node, std::u16string_view text) {
   gui::CControlContainer* caption = node ? node->control() : nullptr;
   if (!caption) return;
   // A caption keeps its text for an empty value: an empty text goes to its label itself.
-  if (text.empty()) return static_cast<gui::CCaptionContainer*>(caption)->label()->SetText(text);
+  if (text.empty() && node->layout == LayoutType::Caption)
+    return static_cast<gui::CCaptionContainer*>(caption)->label()->SetText(text);
   caption->SetValueType(gui::ValueType::Text);
   caption->SetValue(gui::TextValue(text));
 }
@@ -179,9 +189,12 @@ void CAdvancedFrame::AddTabs() {
       node->id = id;
       return node;
     };
-    auto tab = make(LayoutType::Caption, frame_table::kTabSet, frame_table::kTab);
+    auto tab = make(LayoutType::PushButton, frame_table::kTabSet, frame_table::kTab);
     tab->value_type = uint32_t(gui::ValueType::Text);
+    tab->has_callback = true;
     tab->record->key = ItemKey{tabs_[i].page};
+    tab->record->payload->handler = &OnFrameTab;
+    tab->record->payload->context = this;
     AppendChildNode(*tab, make(LayoutType::Picture, frame_table::kTabMarkerSet, frame_table::kTabMarker));
     tab_nodes_.push_back(tab.get());
     AppendChildNode(*tab_bar_, std::move(tab));
@@ -240,20 +253,45 @@ void CAdvancedFrame::PaintTabs(bool follow_selected) {
   if (follow_selected && current_ < first_visible_) first_visible_ = current_;
   if (follow_selected && current_ >= first_visible_ + kVisibleTabs)
     first_visible_ = current_ + 1 - kVisibleTabs;
-  int32_t left = first_visible_ > 0 ? kScrolledTabLeft : kTabLeft;
   for (size_t i = 0; i < tab_nodes_.size(); i++) {
     bool selected = i == current_;
     gui::CWidget* tab = WidgetOf(tab_nodes_[i]);
     if (!tab) continue;
     if (tab_lit_[i] != selected) ShowTabLook(*tab_nodes_[i], selected);
     tab_lit_[i] = selected;
-    bool shown = i >= first_visible_ && i < first_visible_ + kVisibleTabs;
-    tab->SetVisible(shown);
-    if (shown) tab->SetLeft(geometry_.X(left + int32_t(i - first_visible_) * (kTabWidth + kTabGap)));
     if (gui::CWidget* marker = WidgetOf(tab_nodes_[i]->first_child())) marker->SetVisible(selected);
+    // A tab scrolled out of view stays in the row for the arrow keys, but shows nothing and takes no click.
+    bool in_view = i >= first_visible_ && i < first_visible_ + kVisibleTabs;
+    tab->SetAcceptsPointer(in_view);
+    tab->SetAlpha(in_view ? 255 : 0);
+    // The bar's arrow keys step on from the selected tab, wherever the focus is.
+    if (selected && WidgetOf(tab_bar_)) WidgetOf(tab_bar_)->SetFocusDelegate(tab);
   }
+  // The bar lays its tabs out in a row; scrolled, the row moves left by whole tabs (where the bar's own
+  // scrolling to a tab ends too).
+  auto* bar = static_cast<gui::CHorizontalListContainer*>(tab_bar_ ? tab_bar_->container.get() : nullptr);
+  if (gui::CWidget* row = bar ? bar->content() : nullptr)
+    row->SetLeft(-geometry_.X(int32_t(first_visible_) * (kTabWidth + kTabGap)));
   if (left_arrow_) left_arrow_->SetVisible(first_visible_ > 0);
   if (right_arrow_) right_arrow_->SetVisible(first_visible_ + kVisibleTabs < tab_nodes_.size());
+}
+
+void CAdvancedFrame::OnTabActivated(GuiItemRecord& record) {
+  // A tab that takes the focus back while a page is being shown (its chain given back) opens nothing.
+  if (selecting_) return;
+  for (size_t i = 0; i < tab_nodes_.size(); i++) {
+    if (tab_nodes_[i]->record.get() != &record) continue;
+    if (i != current_) return SelectTab(i);
+    // The tab shown already: the focus goes back to its page.
+    PaintTabs();
+    if (pages::CFormPage* form = form_page()) form->FocusRow(form->focused_row());
+    return;
+  }
+}
+
+void CAdvancedFrame::OfferTabs() {
+  for (GuiItemNode* tab : tab_nodes_)
+    if (gui::CWidget* w = WidgetOf(tab)) gui_.focus().Add(w, gui::FocusState::Enabled);
 }
 
 void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
@@ -263,6 +301,7 @@ void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
   uint16_t parent = 0;
   if (!PageInfo(tabs_[index].page, title, parent)) return;
   uint64_t started = gui_.application().clock().NowMs();
+  selecting_ = true;
   current_ = index;
   // A page change ends every press in progress, and lets go of every listener but the dispatcher: the
   // frame, which lives as long as the session, takes the pointer again.
@@ -285,6 +324,10 @@ void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
     slide_.Start(form_page()->root_widget(), leaving.get());
     engine::DebugLog("Setup: form %d slides in\n", FormIdOf(shown_page_));
   }
+  // A page with nothing to focus leaves the focus on its tab, where the arrow keys go on along the bar.
+  if (!gui_.focus().current() && current_ < tab_nodes_.size())
+    if (gui::CWidget* tab = WidgetOf(tab_nodes_[current_])) gui_.focus().SetFocus(tab);
+  selecting_ = false;
   // What a tab switch costs, for whoever watches the debug log.
   engine::DebugLog("Setup: tab switch took %d ms\n", int(gui_.application().clock().NowMs() - started));
 }
@@ -433,6 +476,7 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
   if (kept != kept_.end() && build == PageBuild::KeptWhenThere) {
     shown_ = kept->get();
     ShowKeptPage(*shown_);
+    OfferTabs();
     engine::DebugLog("Setup: form %d shown with %d rows\n", form_id, int(shown_->form->row_count()));
     engine::DebugLog("Setup: form %d focus kept on row %d\n", form_id, int(shown_->form->focused_row()));
     return;
@@ -452,6 +496,7 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
       gui_, geometry_, WidgetOf(page_area_), 0, geometry_.Y(kRowTop), WidgetOf(page_area_)->width(),
       WidgetOf(page_area_)->height() - geometry_.Y(kRowTop), page, this, header);
   pages::CFormPage& form = *shown_->form;
+  OfferTabs();
   if (!last_focused || !form.FocusMarkedRow(*last_focused)) form.FocusFirst();
   // The road through the pages, for whoever watches the debug log.
   engine::DebugLog("Setup: form %d %a with %d rows\n", form_id,
@@ -459,7 +504,12 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
 }
 
 void CAdvancedFrame::HidePage(KeptPage& kept) {
-  kept.focus.Take(gui_.focus());
+  // The page keeps its own control's focus: a tab that has it (the one being chosen) is not the page's.
+  gui::CFocusManager& focus = gui_.focus();
+  if (gui::CWidget* focused = focus.current();
+      focused && kept.form->root_widget() && !focused->IsInside(kept.form->root_widget()))
+    focus.DropFocus(focused);
+  kept.focus.Take(focus);
   gui_.application().RemovePeriodicTimer(kept.form.get());
   if (gui::CWidget* w = kept.form->root_widget()) w->SetVisible(false);
 }
@@ -478,10 +528,11 @@ void CAdvancedFrame::ShowKeptPage(KeptPage& kept) {
   gui::CWidget* focused = gui_.focus().current();
   bool inside = false;
   for (gui::CWidget* w = focused; w && !inside; w = w->parent()) inside = w == form.root_widget();
-  if (!inside)
-    form.FocusFirst();
-  else
+  if (!inside) {
+    if (!form.FocusRow(form.focused_row())) form.FocusFirst();
+  } else {
     RowFocused(form.focused_row(), form.help(form.focused_row()));
+  }
 }
 
 void CAdvancedFrame::ForgetPages() {
@@ -580,12 +631,6 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
   if (ModalDialogActive()) return;
   if (form_page() && !form_page()->LeftForFrame(action)) return;
   switch (action) {
-    case gui::action::kLeft:
-      if (!tabs_.empty()) SelectTab(current_ == 0 ? tabs_.size() - 1 : current_ - 1);
-      break;
-    case gui::action::kRight:
-      if (!tabs_.empty()) SelectTab(current_ + 1 == tabs_.size() ? 0 : current_ + 1);
-      break;
     case gui::action::kEscape:
       LeavePage();
       break;
@@ -614,9 +659,6 @@ void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   }
   for (gui::CWidget* arrow : {left_arrow_, right_arrow_})
     if (arrow && arrow->visible() && arrow->PointInside(x, y)) return ScrollTabs(arrow == right_arrow_);
-  for (size_t i = 0; i < tab_nodes_.size(); i++)
-    if (gui::CWidget* tab = WidgetOf(tab_nodes_[i]); tab && tab->visible() && tab->PointInside(x, y))
-      return SelectTab(i);
 }
 
 }  // namespace frontend

@@ -69,6 +69,8 @@ class CAdvancedFrame final : public gui::IKeyListener,
   // in (when the board has the page animation on); a tab chosen by the program shows its page at once.
   enum class TabChoice : uint8_t { ByUser, ByCode };
   void SelectTab(size_t index, TabChoice choice = TabChoice::ByUser);
+  // A tab took the focus: its page opens (the page shown keeps it when it is that tab's).
+  void OnTabActivated(GuiItemRecord& record);
   // Builds the rows of the tab's own page again (its questions changed from elsewhere: My Favorite); a page
   // opened inside the tab stays as it is.
   void ReloadPage();
@@ -140,6 +142,8 @@ class CAdvancedFrame final : public gui::IKeyListener,
   // The container of the first node of a tree with this row id, or null.
   static gui::CContainer* FindById(GuiItemNode& root, uint32_t id);
   void AddTabs();
+  // Puts the tabs in the focus chain of the page shown, so that the bar's arrow keys can move to them.
+  void OfferTabs();
   // A tab in its look: lit when it is the selected one.
   void ShowTabLook(GuiItemNode& tab, bool selected);
   // Places the tabs in view; with `follow_selected` the bar first scrolls so that the selected one shows.
@@ -209,6 +213,7 @@ class CAdvancedFrame final : public gui::IKeyListener,
   gui::CWidget* left_arrow_ = nullptr;  // owned by the tab bar's widget
   gui::CWidget* right_arrow_ = nullptr;
   CPageSlide slide_;
+  bool selecting_ = false;  // a tab's page is being shown
 };
 
 }  // namespace frontend

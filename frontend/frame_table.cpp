@@ -10,6 +10,8 @@
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/tree/item_types.h"
 #include "gui/controls/display/caption_container.h"
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/toolkit/containers/page_container.h"
 #include "gui/toolkit/control/value_types.h"
 #include "resources/string_ids.h"
 
@@ -39,6 +41,8 @@ enum Set : uint32_t {
   kMyFavoriteSet = 30735,
   kLanguageSet = 30738,
   kFanPageSet = 30739,
+  kSetupPageSet = 30743,
+  kTabStripSet = 30748,
   kTabBarSet = 30744,
   kPageAreaSet = 30747,
   kHelpTextSet = 30753,
@@ -63,7 +67,7 @@ enum Set : uint32_t {
 static_assert(kFirstLegendKeySet + kLegendKeyCount == kSecondRuleSet && kSecondRuleSet < kTabMarkerSet);
 
 constexpr LayoutRow kRows[] = {
-    {nullptr, 0, 0, L::Picture, 0, kRoot, kRootSet},
+    {nullptr, 0, 0, L::Page, 0, kRoot, kRootSet},
     {nullptr, 0, 0, L::Picture, kRoot, kHeader, kHeaderSet},
     {nullptr, 0, 0, L::Picture, kHeader, kSmallLogo, kSmallLogoSet},
     {nullptr, S(StringId::FrameTitle), kText, L::Caption, kHeader, kTitle, kTitleSet},
@@ -72,8 +76,10 @@ constexpr LayoutRow kRows[] = {
     {nullptr, S(StringId::PimVentraControl), kText, L::Caption, kHeader, kFanPage, kFanPageSet},
     {nullptr, S(StringId::FrameHotKeys), kText, L::Caption, kHeader, kHotKeys, kHotKeysSet},
     {&OnFrameClock, 0, 0, L::Clock, kHeader, kClock, kClockSet},
-    {nullptr, 0, 0, L::Picture, kRoot, kTabBar, kTabBarSet},
-    {nullptr, 0, 0, L::Picture, kRoot, kPageArea, kPageAreaSet},
+    {nullptr, 0, 0, L::SetupPage, kRoot, kSetupPage, kSetupPageSet},
+    {nullptr, 0, 0, L::Picture, kSetupPage, kTabStrip, kTabStripSet},
+    {nullptr, 0, 0, L::HorizontalList, kSetupPage, kTabBar, kTabBarSet},
+    {nullptr, 0, 0, L::Page, kSetupPage, kPageArea, kPageAreaSet},
     {nullptr, 0, kText, L::Caption, kPageArea, kPageTitle, kPageTitleSet},
     {nullptr, 0, 0, L::Picture, kRoot, kHelpPane, kHelpPaneSet},
     {nullptr, S(StringId::HelpTitle), kText, L::Caption, kHelpPane, kHelpTitle, kHelpTitleSet},
@@ -97,7 +103,7 @@ constexpr LayoutRow kRows[] = {
     {nullptr, uint32_t(engine::kVersionLineString), kText, L::Caption, kBottomBar, kVersionLine,
      kVersionLineSet},
 };
-static_assert(std::size(kRows) == 28);
+static_assert(std::size(kRows) == 30);
 
 // A plain panel in one colour (the set is ended).
 template <size_t N>
@@ -124,6 +130,18 @@ constexpr void AddTool(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uin
   t.Add(Attr(key, code::kBackground, colour::kTabBar));
   AddLine(t, key, x, y, w, h, colour::kDimText, size, 1);
 }
+// A tab's text, centred in its box, the same in every look.
+template <size_t N>
+constexpr void AddTabText(SetTable<N>& t, uint32_t key, uint32_t ink) {
+  AddBox(t, key, 0, kTabTop, kTabWidth, kTabHeight);
+  t.Add(Attr(key, code::kTextColour, ink))
+      .Add(Attr(key, code::kFocusedText, ink))
+      .Add(Attr(key, code::kHoverText, colour::kAccent))
+      .Add(Attr(key, code::kFontSize, 16))
+      .Add(Attr(key, code::kTextAlignment, 1))
+      .Add(Attr(key, gui::attribute::kCaptionVerticalAlign, 1))
+      .Add(EndSet(key));
+}
 constexpr uint32_t kToolTop = 14, kToolHeight = 32, kToolText = 13, kBarTop = 4, kBarHeight = 28,
                    kBarText = 14;
 constexpr uint32_t kLegendInset = 8, kLegendKeyHeight = 26, kLegendGap = 4, kLegendWidth = 280;
@@ -135,6 +153,8 @@ constexpr void AddLegendKey(SetTable<N>& t, uint32_t i) {
 
 constexpr auto kSets = [] {
   SetTable<320> t;
+  // The frame leaves every key its page does not take to its owner.
+  t.Add(Attr(kRootSet, gui::CPageContainer::kNavigationAttribute, 8));
   AddPanel(t, kRootSet, 0, 0, 1024, 768, colour::kBackdrop);
   AddPanel(t, kHeaderSet, 0, 0, 1024, 60, colour::kBand);
   AddBox(t, kSmallLogoSet, 19, 15, 67, 14);
@@ -150,8 +170,18 @@ constexpr auto kSets = [] {
       .Add(Attr(kClockSet, code::kHoverText, colour::kAccent))
       .Add(Attr(kClockSet, code::kFocusedText, colour::kAccent))
       .Add(EndSet(kClockSet));
-  AddPanel(t, kTabBarSet, 0, 60, 1024, 44, colour::kTabBar);
-  AddPanel(t, kPageAreaSet, 16, 116, 700, 500, colour::kPanel);
+  // The setup page holds the tab bar and the page area: Left and Right that the page's controls pass up go
+  // to the tab bar, which moves to the next tab and opens it.
+  AddBox(t, kSetupPageSet, 0, 60, 1024, 556);
+  t.Add(Attr(kSetupPageSet, gui::CPageContainer::kNavigationAttribute, 0)).Add(EndSet(kSetupPageSet));
+  AddPanel(t, kTabStripSet, 0, 0, 1024, 44, colour::kTabBar);
+  t.Add(Attr(kTabBarSet, code::kFirstLayoutParameter + 6, kTabGap))
+      .Add(Attr(kTabBarSet, code::kFirstLayoutParameter + 7, kTabGap));
+  AddPanel(t, kTabBarSet, kTabBarLeft, 0, kTabBarWidth, 44, colour::kTabBar);
+  // A page passes every key request up, and keeps a page sliding in inside it.
+  t.Add(Attr(kPageAreaSet, gui::CPageContainer::kNavigationAttribute, 7))
+      .Add(Attr(kPageAreaSet, gui::CPageContainer::kClipAttribute, 1));
+  AddPanel(t, kPageAreaSet, 16, 56, 700, 500, colour::kPanel);
   AddLine(t, kPageTitleSet, 20, 12, 660, 32, colour::kText, 20, 0);
   AddPanel(t, kHelpPaneSet, 16, 624, 700, 80, colour::kHelpPanel);
   AddLine(t, kHelpTitleSet, 12, 4, 676, 24, colour::kAccent, 15, 0);
@@ -169,10 +199,12 @@ constexpr auto kSets = [] {
   AddTool(t, kFaqSet, 408, kBarTop, 180, kBarHeight, kBarText);
   AddLine(t, kVersionLineSet, 0, 34, 1024, 20, colour::kDimText, 12, 1);
   // What the frame adds at run time: the tabs (the selected one lit) and the selected tab's marker.
-  t.Add(Attr(kTabSet, code::kBackground, kClear));
-  AddLine(t, kTabSet, 0, 4, 150, 40, colour::kDimText, 16, 1);
-  t.Add(Attr(kSelectedTabSet, code::kBackground, colour::kTabSelected));
-  AddLine(t, kSelectedTabSet, 0, 4, 150, 40, colour::kText, 16, 1);
+  // A tab opens its page as it takes the focus (the arrow keys move along the bar, a click lands on one).
+  t.Add(Attr(kTabSet, code::kBackground, kClear)).Add(Attr(kTabSet, gui::attribute::kActivateOnFocus, 1));
+  AddTabText(t, kTabSet, colour::kDimText);
+  t.Add(Attr(kSelectedTabSet, code::kBackground, colour::kTabSelected))
+      .Add(Attr(kSelectedTabSet, gui::attribute::kActivateOnFocus, 1));
+  AddTabText(t, kSelectedTabSet, colour::kText);
   AddPanel(t, kTabMarkerSet, 0, 37, 150, 3, colour::kAccent);
   t.Add(kEndOfSets);
   return t;
@@ -223,6 +255,8 @@ uint32_t ItemTypeOf(uint32_t id) {
     case kFaqText:
       return it::kText;
     case kPageArea:
+      return it::kPage;
+    case kSetupPage:
       return it::kPage;
     default:
       break;

@@ -24,6 +24,8 @@ enum Row : uint32_t {
   kMyFavorite = 28687,
   kLanguage = 28690,
   kFanPage = 28691,
+  kSetupPage = 28695,
+  kTabStrip = 28699,
   kTabBar = 28696,
   kTab = 28697,
   kPageArea = 28698,
@@ -49,6 +51,11 @@ enum Row : uint32_t {
   kFaqText = 28723,
 };
 inline constexpr uint32_t kLegendKeyCount = 5;
+// The tab bar's tabs (design pixels): their width, the gap before each, their top and height in the bar, and
+// how many the bar shows. The bar is as wide as those tabs, so that a tab it scrolls to stands where a tab
+// the frame brings into view does, between the arrows at the strip's ends.
+inline constexpr uint32_t kTabWidth = 150, kTabGap = 4, kTabTop = 4, kTabHeight = 40, kTabsInView = 6;
+inline constexpr uint32_t kTabBarLeft = 36, kTabBarWidth = kTabsInView * (kTabWidth + kTabGap) + kTabGap;
 
 // Attribute-set keys of the nodes the frame adds at run time: a tab, the selected tab, its marker.
 inline constexpr uint32_t kTabSet = 30745, kSelectedTabSet = 30746, kTabMarkerSet = 30790;

@@ -48,9 +48,11 @@ class CFormPageRoot : public gui::CControlContainer {
     return false;
   }
   void OnMessage(uint32_t code) override {
-    // A control turns Left, Right and Tab into requests to its ancestors; the page has no use for them.
+    // A control turns Left, Right and Tab into requests to its ancestors; the page has no use for them,
+    // and Left and Right go on up (to the frame's tab bar, where the page is one of its tabs').
     for (const auto& [message, action] : kRequests)
       if (code == message && page_) page_->Unhandled(action);
+    if (code == kLeftRequest || code == kRightRequest) widget()->MessageToContainerAncestor(code);
   }
 
  private:

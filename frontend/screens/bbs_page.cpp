@@ -7,16 +7,16 @@
 #include "frontend/saved_screen.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/tree/item_model.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
 #include "gui/toolkit/core/gui_context.h"
 
 namespace frontend {
 namespace {
 
-namespace a = gui::attribute;
 using L = LayoutType;
 
-inline constexpr efi::Guid kTextFont = efi::MakeGuid("10131007-9EDD-469F-A07A-6D875C1FF85F");
+using namespace page_sets;
 
 namespace row {
 inline constexpr uint32_t kRoot = 57, kBackdrop = 58, kBack = 59, kTitle = 60, kDevices = 61;
@@ -41,40 +41,12 @@ constexpr LayoutRow kRows[] = {
 
 constexpr auto kSets = [] {
   SetTable<64> t;
-  auto box = [&t](uint32_t k, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
-    t.Add(Attr(k, a::kLeft, x)).Add(Attr(k, a::kTop, y)).Add(Attr(k, a::kWidth, w));
-    if (h) t.Add(Attr(k, a::kHeight, h));
-  };
-  box(key::kRoot, 0, 0, kDesignWidth, kDesignHeight);
-  t.Add(EndSet(key::kRoot));
-  box(key::kBackdrop, 0, 0, kDesignWidth, kDesignHeight);
-  t.Add(AttrGuid(key::kBackdrop, a::kNormalFile, efi::MakeGuid("E3BA1793-5D2D-4A08-9DE4-D86035DEE96B")));
-  t.Add(EndSet(key::kBackdrop));
-  box(key::kBack, 40, 80, 48, 48);
-  t.Add(AttrGuid(key::kBack, a::kNormalFile, efi::MakeGuid("04D2CD69-FAF5-4052-B7D6-E6274344E5DF")))
-      .Add(AttrGuid(key::kBack, a::kHoverFile, efi::MakeGuid("CA5D72DD-C97C-4EB1-945A-BFE2F64849BB")))
-      .Add(AttrGuid(key::kBack, a::kFocusedFile, efi::MakeGuid("8A081F95-5CD2-4E2B-BE09-C6C57EE095CF")))
-      .Add(EndSet(key::kBack));
+  FullScreen(t, key::kRoot);
+  FullScreen(t, key::kBackdrop, kListBackdrop);
   // Wider than the Boot page's title: "BBS Menu" at this size does not fit in 120 and would break in two.
-  box(key::kTitle, 100, 80, 260, 0);
-  t.Add(Attr(key::kTitle, a::kAutoHeight, 1)).Add(Attr(key::kTitle, a::kFontSize, 40));
-  t.Add(Attr(key::kTitle, a::kTextColour, 0xFFF08040)).Add(AttrGuid(key::kTitle, a::kFontGuid, kTextFont));
-  t.Add(EndSet(key::kTitle));
-  box(key::kDevices, 340, 130, 580, 568);
-  t.Add(Attr(key::kDevices, a::kFirstLayoutParameter + 0, 0))
-      .Add(Attr(key::kDevices, a::kFirstLayoutParameter + 1, 100))
-      .Add(Attr(key::kDevices, a::kFirstLayoutParameter + 6, 10))
-      .Add(Attr(key::kDevices, a::kFirstLayoutParameter + 7, 10))
-      .Add(EndSet(key::kDevices));
-  constexpr uint32_t kCaptionVerticalAlign = 328, kCaptionLeft = 333;
-  t.Add(Attr(key::kDevice, a::kWidth, 530)).Add(Attr(key::kDevice, a::kHeight, 50));
-  t.Add(Attr(key::kDevice, a::kFontSize, 20)).Add(AttrGuid(key::kDevice, a::kFontGuid, kTextFont));
-  t.Add(Attr(key::kDevice, kCaptionVerticalAlign, 1)).Add(Attr(key::kDevice, kCaptionLeft, 110));
-  t.Add(Attr(key::kDevice, a::kTextColour, 0xFF404040)).Add(Attr(key::kDevice, a::kFocusedText, 0xFFFFFFFF));
-  t.Add(AttrGuid(key::kDevice, a::kNormalFile, efi::MakeGuid("D426818E-52BC-45B3-BD10-BAD32F5429D5")))
-      .Add(AttrGuid(key::kDevice, a::kHoverFile, efi::MakeGuid("8816B8FC-59FB-49D0-8A86-15A9B24E245C")))
-      .Add(AttrGuid(key::kDevice, a::kFocusedFile, efi::MakeGuid("670E920D-3608-4733-9F9F-6C1AF9B67CEC")))
-      .Add(EndSet(key::kDevice));
+  BackAndTitle(t, key::kBack, key::kTitle, 260);
+  DeviceColumn(t, key::kDevices);
+  DeviceButton(t, key::kDevice, kHardDiskPictures);
   t.Add(kEndOfSets);
   return t;
 }();
@@ -92,11 +64,6 @@ uint32_t RowItemType(uint32_t id) {
     default:
       return 0;
   }
-}
-
-CBbsPage* PageOf(const GuiItemRecord& record) {
-  const StaticItemPayload* payload = record.static_payload();
-  return payload ? static_cast<CBbsPage*>(payload->context) : nullptr;
 }
 
 std::u16string Shown(const std::vector<uint8_t>& text) {
@@ -172,7 +139,7 @@ void CBbsPage::Show(bool shown) {
 }
 
 void CBbsPage::OnBack(GuiItemRecord& record, const void*) {
-  CBbsPage* page = PageOf(record);
+  CBbsPage* page = PageOf<CBbsPage>(record);
   if (page && page->client_) page->client_->OnBbsPageBack();
 }
 

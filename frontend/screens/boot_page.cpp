@@ -24,7 +24,6 @@ using L = LayoutType;
 inline constexpr uint16_t kEmptyPlace = 0xFFFF;
 inline constexpr uint32_t kBootOrderAttributes = 0x7;  // non-volatile, boot service and runtime access
 inline constexpr size_t kMostEntries = 256;
-inline constexpr efi::Guid kTextFont = efi::MakeGuid("10131007-9EDD-469F-A07A-6D875C1FF85F");
 
 // Device path nodes: a legacy (BBS) device, a CD-ROM media node.
 inline constexpr uint8_t kBbsType = 5, kBbsSubtype = 1, kMediaType = 4, kCdRomSubtype = 2, kTypeMask = 0x7F;
@@ -57,13 +56,7 @@ constexpr LayoutRow kRows[] = {
     {&BootListMoved, 0, 202, L::ScrollStack, row::kRoot, row::kList, key::kList},
 };
 
-struct Pictures {
-  efi::Guid normal, hover, focused;
-};
-constexpr efi::Guid kBackdropPicture = efi::MakeGuid("E3BA1793-5D2D-4A08-9DE4-D86035DEE96B");
-constexpr Pictures kBackPictures = {efi::MakeGuid("04D2CD69-FAF5-4052-B7D6-E6274344E5DF"),
-                                    efi::MakeGuid("CA5D72DD-C97C-4EB1-945A-BFE2F64849BB"),
-                                    efi::MakeGuid("8A081F95-5CD2-4E2B-BE09-C6C57EE095CF")};
+using namespace page_sets;
 constexpr Pictures kCaptionPictures = {efi::MakeGuid("5487CD9C-94BF-4843-A7BD-40E32FAD328B"),
                                        efi::MakeGuid("BFA3325D-5A6C-4EAA-8363-F59CE4836AF4"),
                                        efi::MakeGuid("95253111-138D-4507-95FC-93DB9C022224")};
@@ -76,10 +69,7 @@ constexpr KindButton kKindButtons[] = {
      {efi::MakeGuid("77CD2E8D-2091-4136-BE1F-2027606060E7"),
       efi::MakeGuid("F2BAD6F7-08BF-426C-8CA0-292E7363777F"),
       efi::MakeGuid("39046D24-CBF5-4C86-8E57-B002F0C4A034")}},
-    {key::kHardDisk,
-     {efi::MakeGuid("D426818E-52BC-45B3-BD10-BAD32F5429D5"),
-      efi::MakeGuid("8816B8FC-59FB-49D0-8A86-15A9B24E245C"),
-      efi::MakeGuid("670E920D-3608-4733-9F9F-6C1AF9B67CEC")}},
+    {key::kHardDisk, kHardDiskPictures},
     {key::kOptical,
      {efi::MakeGuid("F6B31450-1EEA-4BEE-B9B0-B091BC48AEF5"),
       efi::MakeGuid("F6A79C4F-047F-4CAA-B24F-28D23FAD928F"),
@@ -90,57 +80,19 @@ constexpr KindButton kKindButtons[] = {
       efi::MakeGuid("9D6FD3BD-C2ED-4C46-B180-409EBE276533")}},
 };
 
-template <size_t N>
-constexpr void Box(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
-  t.Add(Attr(key, a::kLeft, x)).Add(Attr(key, a::kTop, y)).Add(Attr(key, a::kWidth, width));
-  if (height) t.Add(Attr(key, a::kHeight, height));
-}
-template <size_t N>
-constexpr void Looks(SetTable<N>& t, uint32_t key, const Pictures& p) {
-  t.Add(AttrGuid(key, a::kNormalFile, p.normal))
-      .Add(AttrGuid(key, a::kHoverFile, p.hover))
-      .Add(AttrGuid(key, a::kFocusedFile, p.focused));
-}
-// A button with its text left in it: dark text, white when focused.
-template <size_t N>
-constexpr void ButtonText(SetTable<N>& t, uint32_t key, uint32_t left) {
-  constexpr uint32_t kCaptionVerticalAlign = 328, kCaptionLeft = 333;
-  t.Add(Attr(key, a::kFontSize, 20)).Add(AttrGuid(key, a::kFontGuid, kTextFont));
-  t.Add(Attr(key, kCaptionVerticalAlign, 1)).Add(Attr(key, kCaptionLeft, left));
-  t.Add(Attr(key, a::kTextColour, 0xFF404040)).Add(Attr(key, a::kFocusedText, 0xFFFFFFFF));
-}
-
 constexpr auto kSets = [] {
   SetTable<128> t;
-  Box(t, key::kRoot, 0, 0, kDesignWidth, kDesignHeight);
-  t.Add(EndSet(key::kRoot));
-  Box(t, key::kBackdrop, 0, 0, kDesignWidth, kDesignHeight);
-  t.Add(AttrGuid(key::kBackdrop, a::kNormalFile, kBackdropPicture)).Add(EndSet(key::kBackdrop));
-  Box(t, key::kBack, 40, 80, 48, 48);
-  Looks(t, key::kBack, kBackPictures);
-  t.Add(EndSet(key::kBack));
-  Box(t, key::kTitle, 100, 80, 120, 0);
-  t.Add(Attr(key::kTitle, a::kAutoHeight, 1)).Add(Attr(key::kTitle, a::kFontSize, 40));
-  t.Add(Attr(key::kTitle, a::kTextColour, 0xFFF08040)).Add(AttrGuid(key::kTitle, a::kFontGuid, kTextFont));
-  t.Add(EndSet(key::kTitle));
+  FullScreen(t, key::kRoot);
+  FullScreen(t, key::kBackdrop, kListBackdrop);
+  BackAndTitle(t, key::kBack, key::kTitle, 120);
   Box(t, key::kSide, 0, 140, 320, 568);
   t.Add(EndSet(key::kSide));
   t.Add(Attr(key::kCaption, a::kWidth, 320)).Add(Attr(key::kCaption, a::kHeight, 40));
   ButtonText(t, key::kCaption, 100);
   Looks(t, key::kCaption, kCaptionPictures);
   t.Add(EndSet(key::kCaption));
-  Box(t, key::kList, 340, 130, 580, 568);
-  t.Add(Attr(key::kList, a::kFirstLayoutParameter + 0, 0))
-      .Add(Attr(key::kList, a::kFirstLayoutParameter + 1, 100));
-  t.Add(Attr(key::kList, a::kFirstLayoutParameter + 6, 10))
-      .Add(Attr(key::kList, a::kFirstLayoutParameter + 7, 10));
-  t.Add(EndSet(key::kList));
-  for (const KindButton& button : kKindButtons) {
-    t.Add(Attr(button.key, a::kWidth, 530)).Add(Attr(button.key, a::kHeight, 50));
-    ButtonText(t, button.key, 110);
-    Looks(t, button.key, button.pictures);
-    t.Add(EndSet(button.key));
-  }
+  DeviceColumn(t, key::kList);
+  for (const KindButton& button : kKindButtons) DeviceButton(t, button.key, button.pictures);
   t.Add(kEndOfSets);
   return t;
 }();
@@ -161,11 +113,6 @@ uint32_t RowItemType(uint32_t id) {
     default:
       return 0;
   }
-}
-
-CBootPage* PageOf(const GuiItemRecord& record) {
-  const StaticItemPayload* payload = record.static_payload();
-  return payload ? static_cast<CBootPage*>(payload->context) : nullptr;
 }
 
 std::vector<uint8_t> OrderBytes(std::span<const uint16_t> order) {
@@ -374,13 +321,13 @@ void CBootPage::OnAction(gui::ActionCode action) {
 }
 
 void CBootPage::OnBack(GuiItemRecord& record, const void*) {
-  CBootPage* page = PageOf(record);
+  CBootPage* page = PageOf<CBootPage>(record);
   if (page && page->client_) page->client_->OnBootPageBack();
 }
 
 void CBootPage::OnListMoved(GuiItemRecord& record, const void*) {
   // The item event handler holds the order the list reported; nothing more is due until the page is left.
-  CBootPage* page = PageOf(record);
+  CBootPage* page = PageOf<CBootPage>(record);
   std::vector<uint16_t> held = page ? page->held_order() : std::vector<uint16_t>{};
   if (!held.empty()) engine::DebugLog("Setup: boot page order held, Boot%04X first\n", held[0]);
 }

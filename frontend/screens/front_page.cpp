@@ -6,6 +6,7 @@
 #include "engine/core/nvram.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/tree/item_model.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
 #include "gui/toolkit/containers/scroll_stack_container.h"
 #include "gui/toolkit/core/gui_context.h"
@@ -20,7 +21,6 @@ using L = LayoutType;
 inline constexpr efi::Guid kLayoutOrderGuid = efi::MakeGuid("4DB88A62-6721-47A0-9082-280B00323594");
 inline constexpr char16_t kLayoutOrderName[] = u"FPLayoutOrder";
 inline constexpr uint32_t kLayoutOrderAttributes = 0x7;  // non-volatile, boot service and runtime access
-inline constexpr efi::Guid kTextFont = efi::MakeGuid("10131007-9EDD-469F-A07A-6D875C1FF85F");
 
 // Row ids, and the tiles' rows: the stored order names the tiles by their row's index in the table.
 namespace row {
@@ -28,6 +28,7 @@ inline constexpr uint32_t kRoot = 40, kBackdrop = 41, kTiles = 42, kNotice = 43,
                           kEnterSetup = 45, kExit = 46, kShell = 47, kBootPage = 48, kBbsPage = 49;
 }
 inline constexpr uint16_t kFirstTileRow = 5;
+inline constexpr uint32_t kTileRowLeft = 24;
 inline constexpr uint16_t kNoticeText = 164, kStartText = 165;
 
 namespace key {
@@ -60,11 +61,9 @@ constexpr LayoutRow kRows[] = {
 };
 static_assert(std::size(kRows) == kFirstTileRow + kFrontTileCount);
 
-// Each tile's pictures: normal, hover, focused.
-struct TilePictures {
-  efi::Guid normal, hover, focused;
-};
-constexpr TilePictures kTilePictures[kFrontTileCount] = {
+using namespace page_sets;
+// Each tile's pictures.
+constexpr Pictures kTilePictures[kFrontTileCount] = {
     {efi::MakeGuid("5DA03A14-28E4-49CF-885B-AB589A477703"),
      efi::MakeGuid("772A1AAD-BA92-4045-8327-D921F421C47E"),
      efi::MakeGuid("48B11B5B-6A7E-418D-B485-5F3B8B56B631")},
@@ -83,26 +82,13 @@ constexpr TilePictures kTilePictures[kFrontTileCount] = {
 };
 constexpr efi::Guid kBackdropPicture = efi::MakeGuid("3DD936F6-59F7-4698-8953-8657F9AC65BB");
 
-template <size_t N>
-constexpr void Box(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
-  t.Add(Attr(key, a::kLeft, x)).Add(Attr(key, a::kTop, y)).Add(Attr(key, a::kWidth, width));
-  if (height) t.Add(Attr(key, a::kHeight, height));
-}
-template <size_t N>
-constexpr void Text(SetTable<N>& t, uint32_t key, uint32_t size, uint32_t colour) {
-  t.Add(Attr(key, a::kAutoHeight, 1))
-      .Add(Attr(key, a::kFontSize, size))
-      .Add(Attr(key, a::kTextColour, colour));
-  t.Add(AttrGuid(key, a::kFontGuid, kTextFont));
-}
-
 constexpr auto kSets = [] {
   SetTable<96> t;
-  Box(t, key::kRoot, 0, 0, kDesignWidth, kDesignHeight);
-  t.Add(EndSet(key::kRoot));
-  Box(t, key::kBackdrop, 0, 0, kDesignWidth, kDesignHeight);
-  t.Add(AttrGuid(key::kBackdrop, a::kNormalFile, kBackdropPicture)).Add(EndSet(key::kBackdrop));
-  Box(t, key::kTiles, 90, 105, 844, 508);
+  FullScreen(t, key::kRoot);
+  FullScreen(t, key::kBackdrop, kBackdropPicture);
+  // Five tiles of 195 side by side are 975 wide: the row spans the screen, centred, so that every
+  // tile stands whole in sight (at 844 the fifth ran past the row and the screen's edge).
+  Box(t, key::kTiles, kTileRowLeft, 105, kDesignWidth - 2 * kTileRowLeft, 508);
   t.Add(Attr(key::kTiles, a::kFirstLayoutParameter + 0, 1))
       .Add(Attr(key::kTiles, a::kFirstLayoutParameter + 1, 100));
   for (uint32_t p = 2; p <= 5; p++) t.Add(Attr(key::kTiles, a::kFirstLayoutParameter + p, 10));
@@ -116,10 +102,8 @@ constexpr auto kSets = [] {
   for (uint32_t i = 0; i < kFrontTileCount; i++) {
     uint32_t k = key::kFirstTile + i;
     Box(t, k, 0, 450, 195, 122);
-    t.Add(AttrGuid(k, a::kNormalFile, kTilePictures[i].normal))
-        .Add(AttrGuid(k, a::kHoverFile, kTilePictures[i].hover))
-        .Add(AttrGuid(k, a::kFocusedFile, kTilePictures[i].focused))
-        .Add(EndSet(k));
+    Looks(t, k, kTilePictures[i]);
+    t.Add(EndSet(k));
   }
   t.Add(kEndOfSets);
   return t;
@@ -147,11 +131,6 @@ std::vector<uint8_t> OrderBytes(const FrontTileOrder& order) {
   for (uint16_t row : FrontPageOrderRows(order))
     bytes.push_back(uint8_t(row)), bytes.push_back(uint8_t(row >> 8));
   return bytes;
-}
-
-CFrontPage* PageOf(const GuiItemRecord& record) {
-  const StaticItemPayload* payload = record.static_payload();
-  return payload ? static_cast<CFrontPage*>(payload->context) : nullptr;
 }
 
 }  // namespace
@@ -186,7 +165,7 @@ namespace {
 
 // The tile rows' handlers: each asks the session for what its tile stands for.
 void Ask(GuiItemRecord& record, FrontTile tile) {
-  if (CFrontPage* page = PageOf(record)) page->OnTileActivated(record, &tile);
+  if (CFrontPage* page = PageOf<CFrontPage>(record)) page->OnTileActivated(record, &tile);
 }
 void StartSetup(GuiItemRecord& record, const void*) { Ask(record, FrontTile::EnterSetup); }
 void ExitFrontPage(GuiItemRecord& record, const void*) { Ask(record, FrontTile::Exit); }
@@ -316,7 +295,7 @@ void CFrontPage::OnAction(gui::ActionCode action) {
 }
 
 void CFrontPage::OnTileActivated(GuiItemRecord& record, const void* data) {
-  CFrontPage* page = PageOf(record);
+  CFrontPage* page = PageOf<CFrontPage>(record);
   if (!page || !data || !page->client_) return;
   const FrontTile tile = *static_cast<const FrontTile*>(data);
   engine::DebugLog("Setup: front page tile %d chosen\n", int(tile));
@@ -325,7 +304,7 @@ void CFrontPage::OnTileActivated(GuiItemRecord& record, const void* data) {
 
 void CFrontPage::OnTilesMoved(GuiItemRecord& record, const void*) {
   // The item event handler kept what the row reported; the row's children are in the new order too.
-  if (CFrontPage* page = PageOf(record)) page->TakeOrder();
+  if (CFrontPage* page = PageOf<CFrontPage>(record)) page->TakeOrder();
 }
 
 }  // namespace frontend

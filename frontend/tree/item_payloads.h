@@ -102,4 +102,11 @@ T* PayloadOf(const GuiItemRecord& record) {
   return p && p->kind() == uint32_t(T::kKind) ? static_cast<T*>(p) : nullptr;
 }
 
+// The screen object that built the record's row (the payload's context), or null.
+template <class Page>
+Page* PageOf(const GuiItemRecord& record) {
+  const StaticItemPayload* p = record.static_payload();
+  return p ? static_cast<Page*>(p->context) : nullptr;
+}
+
 }  // namespace frontend

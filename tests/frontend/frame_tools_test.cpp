@@ -2,6 +2,10 @@
 // over one shows its tooltip (the FAQ button its popup).
 #include <gtest/gtest.h>
 
+#include "gui/controls/entry/push_button_container.h"
+#include "gui/toolkit/containers/horizontal_list_container.h"
+#include "gui/toolkit/containers/vorn_setup_page_container.h"
+
 #include <string>
 #include <vector>
 
@@ -166,12 +170,23 @@ TEST(FrameTable, TheFrameOnScreenIsItsTablesTree) {
     gui::CWidget* area = WidgetOf(FindRow(root, ft::kPageArea));
     const frontend::ScreenGeometry& geometry = frontend::CurrentSession()->geometry();
     EXPECT_EQ(area->AbsoluteX(), geometry.X(16));
-    EXPECT_EQ(area->AbsoluteY(), geometry.Y(116));
+    EXPECT_EQ(area->AbsoluteY(), geometry.Y(60) + geometry.Y(56));  // in the setup page, under the tabs
     EXPECT_EQ(area->width(), geometry.X(700));
     ASSERT_NE(frame.form_page(), nullptr);
     EXPECT_TRUE(frame.form_page()->root_widget()->IsInside(area));
     // One tab node per tab under the tab bar, the clock the factory's.
     EXPECT_EQ(FindRow(root, ft::kTabBar)->child_count(), frame.tab_count());
+    // The tab bar is the setup page's horizontal list (where a page's Left and Right go) and every tab a
+    // push button that opens its page as it takes the focus.
+    gui::CContainer* bar = FindRow(root, ft::kTabBar)->container.get();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsKind(gui::CHorizontalListContainer::kKind));
+    EXPECT_TRUE(FindRow(root, ft::kSetupPage)->container->IsKind(gui::CVornSetupPageContainer::kKind));
+    for (const GuiItemNode* tab = FindRow(root, ft::kTabBar)->first_child(); tab; tab = tab->next()) {
+      EXPECT_EQ(tab->layout, frontend::LayoutType::PushButton);
+      EXPECT_TRUE(tab->has_callback);
+      EXPECT_NE(tab->attributes.Find(gui::attribute::kActivateOnFocus), nullptr);
+    }
     EXPECT_EQ(frame.clock(), FindRow(root, ft::kClock)->control());
     auto* title = static_cast<gui::CCaptionContainer*>(FindRow(root, ft::kTitle)->container.get());
     title_before = title->text();

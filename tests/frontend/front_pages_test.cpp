@@ -60,8 +60,27 @@ host::Outcome RunWithOptions(Bench& bench) {
   });
 }
 
-// The tiles stand in the stored order; + moves the focused tile one place on, and the Save & reset's step
-// writes the order as it now stands. Without a stored order the tiles stand in table order.
+// Every tile lies whole on the screen and inside the row that holds them, the row not scrolled.
+void ExpectTilesWhole(const frontend::CFrontPage& page) {
+  gui::CScrollStackContainer* row = page.tiles();
+  ASSERT_NE(row, nullptr);
+  gui::CWidget* view = row->client();
+  int tiles = 0;
+  for (auto& tile : row->content()->children()) {
+    tiles++;
+    int32_t x = tile->AbsoluteX(), y = tile->AbsoluteY();
+    EXPECT_GE(x, view->AbsoluteX()) << "tile " << tiles;
+    EXPECT_LE(x + tile->width(), view->AbsoluteX() + view->width()) << "tile " << tiles;
+    EXPECT_GE(y, view->AbsoluteY()) << "tile " << tiles;
+    EXPECT_LE(y + tile->height(), view->AbsoluteY() + view->height()) << "tile " << tiles;
+    EXPECT_LE(x + tile->width(), 1024) << "tile " << tiles;
+  }
+  EXPECT_EQ(tiles, 5);
+}
+
+// The tiles stand in the stored order, each whole in sight; + moves the focused tile one place on, and the
+// Save & reset's step writes the order as it now stands. Without a stored order the tiles stand in table
+// order.
 TEST(FrontPages, TheTilesStandInTheStoredOrderAndAMoveIsWhatTheSaveWrites) {
   const struct {
     Bytes stored;
@@ -84,6 +103,7 @@ TEST(FrontPages, TheTilesStandInTheStoredOrderAndAMoveIsWhatTheSaveWrites) {
       Session().ShowFrontPage();
       for (FrontTile tile : Session().front_page()->order()) shown.push_back(tile);
       focused_first.push_back(Session().front_page()->focused());
+      ExpectTilesWhole(*Session().front_page());
       bench.m.PressKey(0, u'+');
     });
     bench.m.Schedule(80'000, [&] {

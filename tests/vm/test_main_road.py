@@ -87,8 +87,8 @@ FRONT_PAGE_SHOWN = "Setup: front page shown"
 
 
 def front_tile(place):
-    """The middle of the front page's tile at `place` (0 first): a row of 195 x 122 tiles from (90, 555)."""
-    return (90 + 195 * place + 97, 105 + 450 + 61)
+    """The middle of the front page's tile at `place` (0 first): a row of 195 x 122 tiles from (24, 555)."""
+    return (24 + 195 * place + 97, 105 + 450 + 61)
 
 
 def to_front_page(m):
