@@ -146,12 +146,21 @@ CTreeMapPage::~CTreeMapPage() {
 
 void CTreeMapPage::FindTabs() {
   tabs_.clear();
-  uint16_t root_page = 0;
-  for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+  auto board_page = [](uint32_t p) -> const engine::forms::ParsedPage* {
     const engine::forms::ParsedPage* page = engine::forms::Page(p);
-    if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle) || !IsBoardPage(*page)) continue;
+    if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle) || !IsBoardPage(*page)) return nullptr;
+    return page;
+  };
+  // The board's root form holds the tabs; the pages come in the order the setup data gives them, which may
+  // put the root after its children.
+  uint16_t root_page = 0;
+  for (uint32_t p = 1; p < engine::forms::PageCount() && !root_page; p++)
+    if (const engine::forms::ParsedPage* page = board_page(p); page && page->record.form_id == kBoardRootForm)
+      root_page = uint16_t(p);
+  for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+    const engine::forms::ParsedPage* page = board_page(p);
+    if (!page) continue;
     uint16_t form = page->record.form_id;
-    if (form == kBoardRootForm) root_page = uint16_t(p);
     if (form == kNeverBuiltForm || form == kMyFavoriteForm || form == kBoardRootForm) continue;
     if (page->record.parent_page != root_page && page->record.parent_page != 0) continue;
     if (page->record.flags & kHiddenPageFlag) continue;
