@@ -1,9 +1,9 @@
 // The option list and the one-of driven by keys and pointer: choosing, stepping, dismissing, the colour
 // header and the status marker, and rows that a new record no longer needs.
 #include "gui/controls/choice/one_of_container.h"
-#include "gui/controls/display/caption_container.h"
 #include "gui/controls/choice/option_button_item_container.h"
 #include "gui/controls/choice/option_item_container.h"
+#include "gui/controls/display/caption_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"

@@ -125,8 +125,8 @@ TEST_F(PageTest, TopLevelPageWrapsAndNestedPageHandsDownUp) {
   EXPECT_EQ(context->focus().current(), d->widget());
 }
 
-// A mode above 7 moves sideways as mode 2 does: Right past the nested page's last control goes on in the outer
-// page; Down is not taken.
+// A mode above 7 moves sideways as mode 2 does: Right past the nested page's last control goes on in the
+// outer page; Down is not taken.
 TEST_F(PageTest, ModesAboveSevenMoveSideways) {
   for (uint8_t mode : {uint8_t(2), uint8_t(9), uint8_t(200)}) {
     context->focus().Clear();

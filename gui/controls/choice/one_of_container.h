@@ -1,7 +1,7 @@
 // COneOfContainer: the drop-down of a one-of question: a box with the current option's text and a drop
 // button; Enter, a click or the button opens an option list under the box (above it when there is no room
-// below), and a choice closes it and goes to the owner. Three options whose last is a status marker show a fixed status
-// text instead (status mode).
+// below), and a choice closes it and goes to the owner. Three options whose last is a status marker show a
+// fixed status text instead (status mode).
 #pragma once
 #include <array>
 #include <string>
