@@ -623,7 +623,8 @@ bool IsUsbDevicePath(const efi::DevicePath* path) {
   constexpr uint8_t kUsb = 5, kUsbClass = 15, kUsbWwid = 16;
   for (const efi::DevicePath* node = path;
        node && node->type != 0 && node->type != efi::device_path::kEnd && node->Length() >= sizeof *node;
-       node = reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<const uint8_t*>(node) + node->Length())) {
+       node = reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<const uint8_t*>(node) +
+                                                       node->Length())) {
     if (node->type == efi::device_path::kMessaging &&
         (node->subtype == kUsb || node->subtype == kUsbClass || node->subtype == kUsbWwid))
       return true;
@@ -680,11 +681,12 @@ void* MapDefaultLegacyOrder(const void* image, size_t size) {
   uint16_t hdd_count = 0, bbs_count = 0;
   void* hdd_info = nullptr;
   efi::BbsTableEntry* bbs = nullptr;
-  if (!image || !bios || efi::IsError(bios->GetBbsInfo(bios, &hdd_count, &hdd_info, &bbs_count, &bbs)) || !bbs)
+  if (!image || !bios || efi::IsError(bios->GetBbsInfo(bios, &hdd_count, &hdd_info, &bbs_count, &bbs)) ||
+      !bbs)
     return nullptr;
   size_t current_size = 0;
-  PoolPtr<uint8_t> current(
-      static_cast<uint8_t*>(GetVariableBuffer(u"LegacyDevOrder", kLegacyDevOrderGuid, nullptr, &current_size)));
+  PoolPtr<uint8_t> current(static_cast<uint8_t*>(
+      GetVariableBuffer(u"LegacyDevOrder", kLegacyDevOrderGuid, nullptr, &current_size)));
   if (!current || current_size != size) return nullptr;
   PoolPtr<uint8_t> mapped(static_cast<uint8_t*>(PoolAllocZero(size)));
   if (!mapped) return nullptr;
@@ -756,7 +758,8 @@ efi::Status ApplyDefaultCachesAndOrders() {
     }
   }
   size_t legacy_size = 0;
-  void* legacy = GetVariableBuffer(u"DefaultLegacyDevOrder", kDefaultLegacyDevOrderGuid, nullptr, &legacy_size);
+  void* legacy =
+      GetVariableBuffer(u"DefaultLegacyDevOrder", kDefaultLegacyDevOrderGuid, nullptr, &legacy_size);
   void* mapped = legacy ? MapDefaultLegacyOrder(legacy, legacy_size) : nullptr;
   FreePool(legacy);
   if (mapped && variable_id::kLegacyDevOrder < s.defaults_count) {

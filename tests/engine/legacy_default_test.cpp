@@ -52,7 +52,8 @@ class LegacyDefault : public testing::Test {
     std::optional<Bytes> result;
     m.Run([&] {
       void* mapped = engine::MapDefaultLegacyOrder(defaults.data(), defaults.size());
-      if (mapped) result = Bytes(static_cast<uint8_t*>(mapped), static_cast<uint8_t*>(mapped) + defaults.size());
+      if (mapped)
+        result = Bytes(static_cast<uint8_t*>(mapped), static_cast<uint8_t*>(mapped) + defaults.size());
       engine::FreePool(mapped);
       return EFI_SUCCESS;
     });
@@ -75,8 +76,8 @@ TEST_F(LegacyDefault, EachCurrentGroupTakesTheDefaultGroupOfItsKind) {
        Join({Group(kCdRom, {0xFF02}), Group(kHdd, {0xFF00}), Group(kHdd, {1})})},
       {"a kind the machine lacks leaves the current order",
        Join({Group(kFloppy, {2}), Group(kHdd, {0xFF00}), Group(kHdd, {1})}), current},
-      {"a default group of length 0", Join({Group(kHdd, {1}), {kCdRom, 0, 0, 0, 0, 0, 0, 0}, Group(kHdd, {0})}),
-       std::nullopt},
+      {"a default group of length 0",
+       Join({Group(kHdd, {1}), {kCdRom, 0, 0, 0, 0, 0, 0, 0}, Group(kHdd, {0})}), std::nullopt},
       {"a default group running past the image",
        Join({Group(kHdd, {1}), Group(kHdd, {0}), {kCdRom, 0, 0, 0, 9, 0, 2, 0}}), std::nullopt},
       {"a default image of another size", Join({Group(kCdRom, {2}), Group(kHdd, {0})}), std::nullopt},
