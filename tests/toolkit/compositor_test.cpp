@@ -112,6 +112,25 @@ TEST_F(CompositorTest, ChildrenOutsideAClippingParentAreNotPainted) {
   EXPECT_EQ(display.Pixel(130, 130), kBlue);
 }
 
+// Switching the clip on or off repaints what the children cover outside the parent, grandchildren too.
+TEST_F(CompositorTest, SwitchingTheClipRepaintsWhatSticksOut) {
+  Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
+  CWidget* clip = new CWidget(content());
+  clip->SetPosition(100, 100);
+  clip->SetSize(20, 20);
+  ProbeContainer* child = Probe(0, 0, 10, 10, kRed, clip);
+  Probe(0, 0, 60, 60, kRed, child->widget());
+  Passes(1);
+  ASSERT_EQ(display.Pixel(150, 150), kRed);
+  clip->SetClipChildren(true);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(150, 150), kBlue);
+  EXPECT_EQ(display.Pixel(110, 110), kRed);
+  clip->SetClipChildren(false);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(150, 150), kRed);
+}
+
 TEST_F(CompositorTest, WidgetsOffScreenGiveUpTheirSurfacesAndComeBack) {
   ProbeContainer* p = Probe(10, 10, 30, 30, kRed);
   Passes(1);

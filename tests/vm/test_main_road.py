@@ -68,13 +68,14 @@ def enter_setup(m):
 
 
 # Places on the 1024 x 768 screen: the Boot tab, the Fast Boot switch on its page, the legend's F10 button.
+# A switch spans 408 to 472; one that is off turns on by a click on its left half, where its knob is.
 BOOT_TAB = (16 + 5 * 154 + 75, 84)
-FAST_BOOT_SWITCH = (440, 257)
+FAST_BOOT_SWITCH = (424, 257)
 LEGEND_F10 = (868, 546 + 3 * 30 + 13)
 DIALOG_OK = (563, 611)
 ADVANCED_TAB = (16 + 3 * 154 + 75, 84)
 NETWORK_LINK = (200, 116 + 56 + 4 * 34 + 17)
-PXE_SWITCH = (440, 223)
+PXE_SWITCH = (424, 223)
 
 
 def to_boot_tab(m):
@@ -193,7 +194,7 @@ class MainRoad(unittest.TestCase):
             enter_setup(m)
             click_until(m, ADVANCED_TAB, FORM_SHOWN.format(10010))
             click_until(m, NETWORK_LINK, FORM_SHOWN.format(10104))
-            # A click anywhere on the switch turns it.
+            # A click on the knob's half of the switch turns it.
             # A press on a page that is still sliding in only puts it in place: click until the switch turns.
             self.assertIn(" stored", click_until(m, PXE_SWITCH, "Setup: question "))
             m.screenshot()

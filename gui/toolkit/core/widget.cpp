@@ -451,8 +451,16 @@ void CWidget::SetGlow(bool glow, int32_t extent) {
 }
 
 void CWidget::SetClipChildren(bool clip) {
+  // Children sticking out are painted, or no longer painted, outside this widget: their old pixels must go.
+  if (clip != clip_children_)
+    for (auto& child : children_) child->InvalidateSubtree();
   clip_children_ = clip;
   RequestRender();
+}
+
+void CWidget::InvalidateSubtree() {
+  Invalidate();
+  for (auto& child : children_) child->InvalidateSubtree();
 }
 
 void CWidget::SetScale(float scale) {
