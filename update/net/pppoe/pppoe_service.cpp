@@ -114,6 +114,11 @@ efi::Status PppoeService::Init(efi::Handle image, efi::Handle controller, PppoeC
   client_.emplace(*this, own, std::span<const uint8_t>(config->service_name, config->service_name_length),
                   login);
   Wipe(&login, sizeof login);
+  if (efi::IsError(client_->environment_status())) {
+    status = client_->environment_status();
+    client_.reset();
+    return status;
+  }
   NoteProgress();
   for (TransmitSlot& slot : slots_) {
     status =
@@ -331,7 +336,7 @@ efi::Status PppoeService::PublishLinkData() {
     }
     link = static_cast<VornPppoeData*>(record);
   }
-  const SessionResult& r = client_->result();
+  const SessionResult r = client_->result();
   VornPppoeData& d = *link;
   memcpy(d.client_address, r.own_mac.data(), 6);
   memcpy(d.server_address, r.concentrator_mac.data(), 6);
