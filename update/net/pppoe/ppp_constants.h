@@ -63,6 +63,8 @@ inline constexpr uint8_t kPrimaryDnsAddress = 129;
 inline constexpr uint8_t kSecondaryDnsAddress = 131;
 }  // namespace ipcp_option
 
+// Our LCP Configure-Request with the options asked at init: header, Maximum-Receive-Unit, Magic-Number.
+inline constexpr uint16_t kLcpRequestBytes = 4 + 4 + 6;
 // The RFC 1661 restart timer and counters.
 inline constexpr uint32_t kRestartTicks = 3 * kTicksPerSecond;
 inline constexpr uint32_t kMaxConfigure = 10;

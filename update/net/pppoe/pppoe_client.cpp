@@ -9,9 +9,6 @@
 namespace update::net::pppoe {
 namespace {
 
-// Our LCP Configure-Request with the options asked at init: header, Maximum-Receive-Unit, Magic-Number.
-constexpr uint16_t kLcpRequestBytes = 4 + 4 + 6;
-
 void LogFrameHeader(const char* routine, std::span<const uint8_t> frame) {
   FrameView v;
   if (!ParseFrame(frame, &v)) return;

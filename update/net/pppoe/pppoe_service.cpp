@@ -39,8 +39,6 @@ VornPppoeData* FindLinkData() {
 
 // The GUID of the IPv4 protocol that the controller's IPv4 children carry.
 constexpr efi::Guid kIp4ProtocolGuid = efi::MakeGuid("41D94CD2-35B6-455A-8258-D4E51334AADD");
-// Our LCP Configure-Request: its header, the Maximum-Receive-Unit option and the Magic-Number option.
-constexpr uint16_t kLcpRequestBytes = 4 + 4 + 6;
 
 void FreeBytes(uint8_t** bytes, uint32_t* length) {
   free(*bytes);
