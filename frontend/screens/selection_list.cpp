@@ -62,8 +62,9 @@ using style::code::kAutoHeight, style::code::kBackground, style::code::kHeight, 
     style::code::kTop, style::code::kWidth;
 constexpr auto kSets = style::TableOf(
     style::ScreenSet(set::kScreen, 786), style::BackdropSet(set::kBackdrop),
-    // The band holds one column: the title, the subtitle, a rule, the list and the buttons under it.
-    style::Run(Attr(C, kLeft, 0), Attr(C, kTop, 229), Attr(C, kWidth, kDesignWidth), Attr(C, kHeight, 440),
+    // The band holds one column, as high as what it holds: the title, the subtitle, a rule, the list and
+    // the buttons under it.
+    style::Run(Attr(C, kLeft, 0), Attr(C, kTop, 229), Attr(C, kWidth, kDesignWidth), Attr(C, kAutoHeight, 1),
                Attr(C, kBackground, style::kBand), Attr(C, 343, 5), Attr(C, 342, 256), EndSet(C)),
     style::Run(Attr(set::kTitle, kWidth, kColumnWidth), Attr(set::kTitle, kAutoHeight, 1),
                Attr(set::kTitle, style::code::kFontSize, style::kTitleFont),
