@@ -185,14 +185,17 @@ TEST_F(RowTest, AutoHeightRowsStackInAList) {
     new Item(r->content(), 100);
     rows.push_back(r);
   }
-  Passes(3);
-  for (size_t i = 0; i < rows.size(); i++) {
-    CWidget* w = rows[i]->widget();
-    EXPECT_EQ(rows[i]->client()->height(), 40) << i;
-    EXPECT_EQ(w->height(), rows[i]->client()->top() + 40) << i;
-    EXPECT_EQ(rows[i]->highlight()->height(), 34) << i;
-    if (i) {
-      EXPECT_EQ(w->top(), rows[i - 1]->widget()->top() + rows[i - 1]->widget()->height()) << i;
+  // Before the first frame is drawn, and still after a few passes.
+  for (int passes : {0, 3}) {
+    Passes(passes);
+    for (size_t i = 0; i < rows.size(); i++) {
+      CWidget* w = rows[i]->widget();
+      EXPECT_EQ(rows[i]->client()->height(), 40) << passes << " " << i;
+      EXPECT_EQ(w->height(), rows[i]->client()->top() + 40) << passes << " " << i;
+      EXPECT_EQ(rows[i]->highlight()->height(), 34) << passes << " " << i;
+      if (i) {
+        EXPECT_EQ(w->top(), rows[i - 1]->widget()->top() + rows[i - 1]->widget()->height()) << i;
+      }
     }
   }
 }
