@@ -145,15 +145,25 @@ class CSelectionList : public CModalDialog {
     SetSelectionListTitles(title, subtitle);
     CreateWidgets();
     SetInitialFocus(ControlOf(row::kList));
+    open_ = this;
   }
-  ~CSelectionList() override { CurrentDialogValues().selection = {}; }
+  ~CSelectionList() override {
+    CurrentDialogValues().selection = {};
+    if (open_ == this) open_ = outer_;
+  }
   bool confirmed() const { return confirmed_; }
   uint16_t chosen() const { return chosen_; }
-  // Only a line picks; both buttons close the list without a choice.
+  // Only a line picks; both buttons and a cancel close the list without a choice.
   void Choose(uint16_t line) {
     chosen_ = line, confirmed_ = true;
     End();
   }
+  void Cancel() {
+    chosen_ = 0, confirmed_ = false;
+    End();
+  }
+  // The newest list open (a list opened from inside another covers it), or null.
+  static CSelectionList* open() { return open_; }
 
  protected:
   void OnFilled() override {
@@ -170,17 +180,19 @@ class CSelectionList : public CModalDialog {
     SetRowString(row::kTitle, title);
     SetRowString(row::kSubtitle, subtitle);
   }
+  static inline CSelectionList* open_ = nullptr;
+  CSelectionList* outer_ = open_;
   uint16_t initial_ = 0, lines_ = 0;
   bool confirmed_ = false;
   uint16_t chosen_ = 0;
 };
 
 void SelectionListOk(GuiItemRecord& record, const void*) {
-  if (CModalDialog* list = CModalDialog::Of(record)) list->End();
+  if (CModalDialog* list = CModalDialog::Of(record)) static_cast<CSelectionList*>(list)->Cancel();
 }
 
 void SelectionListCancel(GuiItemRecord& record, const void*) {
-  if (CModalDialog* list = CModalDialog::Of(record)) list->End();
+  if (CModalDialog* list = CModalDialog::Of(record)) static_cast<CSelectionList*>(list)->Cancel();
 }
 
 void SelectionListChosen(GuiItemRecord& record, const void* data) {
@@ -212,6 +224,13 @@ uint16_t ListTitle(efi::HiiHandle package, uint16_t id, uint16_t& kept) {
 }
 
 }  // namespace
+
+bool CancelSelectionList() {
+  CSelectionList* list = CSelectionList::open();
+  if (!list || !list->IsTop()) return false;
+  list->Cancel();
+  return true;
+}
 
 efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
                               textui::ListItem* items, uint16_t count, uint16_t* index) {
