@@ -58,6 +58,10 @@ efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string
                                const std::vector<std::u16string>& lines, uint16_t* index,
                                uint16_t initial = 0);
 
+// When the selection list is the popup up, it ends with nothing chosen (a cancel that reached the item event
+// handler from any of its items) and true; false otherwise.
+bool CancelSelectionList();
+
 // The progress box: state 1 opens, 2 updates (`box` must be given), 3 closes; each call draws and returns at
 // once. Other states do nothing.
 enum ProgressBoxState : uint8_t { kProgressOpen = 1, kProgressUpdate = 2, kProgressClose = 3 };

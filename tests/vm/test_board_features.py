@@ -480,6 +480,7 @@ class OcProfile(unittest.TestCase):
             m.keys("f2")
             answer_popup(m)
             m.type("OC1", gap=0.3)
+            m.screenshot(SHOTS / "board_oc_profile_edit_box.png")
             m.keys("ret")
             self.assertEqual(m.wait_log("Setup: O.C. profile save of "), "OC1.CMO: 0")
             m.wait_log(POPUP_UP)
