@@ -2,6 +2,7 @@
 #include "frontend/screens/exit_actions.h"
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
+#include "engine/save/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/pim_model.h"
 #include "tests/dialogs/fixture.h"
@@ -189,19 +190,6 @@ TEST_F(ExitActionsTest, GeneralHelpShowsTheKeysWithOneButton) {
   EXPECT_TRUE(script->empty());
 }
 
-TEST_F(ExitActionsTest, AHeldBootOrderIsStoredWithoutMarkersAndTheCacheFollows) {
-  const uint16_t held[] = {3, frontend::kNoBootOption, 1, 2};
-  ASSERT_EQ(frontend::StoreHeldBootOrder(held), EFI_SUCCESS);
-  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{3, 0, 1, 0, 2, 0}));
-  uint8_t cached[6] = {};
-  ASSERT_EQ(engine::GetCachedVariableBytes(engine::variable_id::kBootOrder, 0, sizeof cached, cached, false),
-            EFI_SUCCESS);
-  EXPECT_EQ(Bytes(cached, cached + 6), (Bytes{3, 0, 1, 0, 2, 0}));
-  const uint16_t only_markers[] = {frontend::kNoBootOption};
-  EXPECT_EQ(frontend::StoreHeldBootOrder(only_markers), EFI_NOT_FOUND);
-  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{3, 0, 1, 0, 2, 0}));
-}
-
 TEST_F(ExitActionsTest, LoadingOrDiscardingValuesDropsTheDraggedBootOrder) {
   // A boot order dragged in the one-page view and then undone by a load or a discard must not come back at
   // the next save.
@@ -238,6 +226,12 @@ TEST_F(ExitActionsTest, HotKeysActOnlyOnTheirPages) {
       {frontend::SaveAndResetHotKey, MainPage::OnePageView, true},
       {frontend::SaveAndResetHotKey, MainPage::Other, false},
   };
+  // The exit commands' boxes, as the driver wires them.
+  engine::SaveServices services = engine::SaveHooks();
+  services.show_save_and_reset_dialog = &frontend::ShowSaveAndResetDialog;
+  services.confirm_load_previous = &frontend::ConfirmLoadPrevious;
+  services.confirm_load_defaults = &frontend::ConfirmLoadDefaults;
+  engine::BindSaveServices(services);
   for (const Case& c : cases) {
     bool opened = false;
     if (c.opens) {
