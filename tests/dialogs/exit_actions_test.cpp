@@ -5,6 +5,7 @@
 #include "engine/save/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/pim_model.h"
+#include "frontend/hot_keys.h"
 #include "tests/dialogs/fixture.h"
 
 namespace dialogs_test {
@@ -208,23 +209,20 @@ TEST_F(ExitActionsTest, LoadingOrDiscardingValuesDropsTheDraggedBootOrder) {
   EXPECT_FALSE(frontend::board::PimBootOrder().held());
 }
 
+// The hot-key table's F1, F2, F5 and F10 act on the main page shown.
 TEST_F(ExitActionsTest, HotKeysActOnlyOnTheirPages) {
   using frontend::MainPage;
-  // Each call that opens a box is answered with Cancel; the others must not wait for one.
+  // Each key that opens a box is answered with Cancel; the others must not wait for one.
   struct Case {
-    void (*key)(MainPage);
+    uint16_t scan;
     MainPage page;
     bool opens;
   };
   const Case cases[] = {
-      {frontend::LoadPreviousHotKey, MainPage::AdvancedFrame, true},
-      {frontend::LoadPreviousHotKey, MainPage::OnePageView, false},
-      {frontend::LoadDefaultsHotKey, MainPage::OnePageView, true},
-      {frontend::LoadDefaultsHotKey, MainPage::Other, false},
-      {frontend::GeneralHelpHotKey, MainPage::AdvancedFrame, true},
-      {frontend::GeneralHelpHotKey, MainPage::OnePageView, false},
-      {frontend::SaveAndResetHotKey, MainPage::OnePageView, true},
-      {frontend::SaveAndResetHotKey, MainPage::Other, false},
+      {efi::scan::kF2, MainPage::AdvancedFrame, true}, {efi::scan::kF2, MainPage::OnePageView, false},
+      {efi::scan::kF5, MainPage::OnePageView, true},   {efi::scan::kF5, MainPage::Other, false},
+      {efi::scan::kF1, MainPage::AdvancedFrame, true}, {efi::scan::kF1, MainPage::OnePageView, false},
+      {efi::scan::kF10, MainPage::OnePageView, true},  {efi::scan::kF10, MainPage::Other, false},
   };
   // The exit commands' boxes, as the driver wires them.
   engine::SaveServices services = engine::SaveHooks();
@@ -232,16 +230,24 @@ TEST_F(ExitActionsTest, HotKeysActOnlyOnTheirPages) {
   services.confirm_load_previous = &frontend::ConfirmLoadPrevious;
   services.confirm_load_defaults = &frontend::ConfirmLoadDefaults;
   engine::BindSaveServices(services);
+  static MainPage shown = MainPage::AdvancedFrame;
+  frontend::HotKeyScreens screens;
+  screens.main_page = [] { return shown; };
+  frontend::BindHotKeyScreens(screens);
   for (const Case& c : cases) {
     bool opened = false;
     if (c.opens) {
       script->Then([&] { opened = frontend::ModalDialogActive(); });
       script->Esc();
     }
-    c.key(c.page);
-    EXPECT_EQ(opened, c.opens);
+    shown = c.page;
+    gui::KeyRecord key;
+    key.scan_code = c.scan;
+    EXPECT_FALSE(frontend::DispatchHotKey(key));
+    EXPECT_EQ(opened, c.opens) << c.scan << " on page " << int(c.page);
     EXPECT_TRUE(script->empty());
   }
+  frontend::BindHotKeyScreens({});
 }
 
 }  // namespace
