@@ -91,7 +91,6 @@ void AddFrontEndSaveServices(engine::SaveServices& save) {
 // The screens that the front end's keys and menus reach beyond its own.
 void WireFrontEndScreens() {
   frontend::HotKeyScreens screens;
-  screens.general_help = &frontend::ShowGeneralHelp;
   // F3, F6, F7 and F12 are the board's pages: each session's board screens fill those rows.
   screens.boot_menu = &frontend::BootMenuKey;
   frontend::BindHotKeyScreens(screens);

@@ -207,7 +207,9 @@ efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t def
     } else {
       const BootOptionEntry& entry = ListOf(kind).entries[i];
       if (hide_hidden && (entry.attributes & load_option::kHidden)) continue;
-      PutOption(at, pattern, OptionTextId(kind, package, i), flags, entry.number);
+      efi::StringId text =
+          kind == ListKind::Boot ? GetBootOptionTextId(package, i) : GetDriverOptionTextId(package, i);
+      PutOption(at, pattern, text, flags, entry.number);
     }
     at += pattern.size();
   }

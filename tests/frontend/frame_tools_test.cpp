@@ -13,6 +13,7 @@
 #include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
 #include "frontend/tree/item_model.h"
 #include "gui/controls/display/caption_container.h"
@@ -28,7 +29,7 @@ using frontend::test::Bench;
 using frontend::test::FakePointer;
 
 struct Calls {
-  static inline int favorite = 0, fan = 0, help = 0, one_page = 0;
+  static inline int favorite = 0, fan = 0, one_page = 0;
 };
 
 frontend::CAdvancedFrame* Frame() { return frontend::CurrentSession()->frame(); }
@@ -46,7 +47,6 @@ TEST(FrameTools, EachButtonDoesWhatItsKeyDoes) {
   frontend::HotKeyScreens screens;
   screens.my_favorite = [] { Calls::favorite++; };
   screens.fan_control = [] { Calls::fan++; };
-  screens.general_help = [] { Calls::help++; };
   screens.one_page_view = [] { Calls::one_page++; };
   frontend::BindHotKeyScreens(screens);
   const struct {
@@ -54,7 +54,6 @@ TEST(FrameTools, EachButtonDoesWhatItsKeyDoes) {
     int* calls;
   } cases[] = {{FrameButton::kMyFavorite, &Calls::favorite},
                {FrameButton::kFanPage, &Calls::fan},
-               {FrameButton::kHotKeys, &Calls::help},
                {FrameButton::kPimMode, &Calls::one_page}};
   for (size_t i = 0; i < std::size(cases); i++)
     bench.m.Schedule(60'000 + i * 40'000, [&, i] { ClickButton(bench, cases[i].button); });
@@ -75,6 +74,21 @@ TEST(FrameTools, EachButtonDoesWhatItsKeyDoes) {
   for (const auto& c : cases) EXPECT_EQ(*c.calls, 1) << int(c.button);
   EXPECT_TRUE(faq_shown);
   EXPECT_TRUE(faq_put_away);
+}
+
+// "Hot Keys" is F1 on the frame: the general help box, put away with Esc.
+TEST(FrameTools, TheHotKeysButtonShowsTheGeneralHelp) {
+  Bench bench;
+  bool help_shown = false;
+  bench.m.Schedule(60'000, [&] { ClickButton(bench, FrameButton::kHotKeys); });
+  bench.m.Schedule(100'000, [&] {
+    help_shown = frontend::ModalDialogActive();
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  host::Outcome outcome = bench.Session();
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(help_shown);
 }
 
 // Under the pointer each tool button names what it does, and the tooltip goes when the pointer leaves; the
