@@ -286,7 +286,8 @@ efi::Status ListPopupSetItems(ListPopup* l, const ListDescriptor* d) {
   return EFI_SUCCESS;
 }
 
-efi::Status ListPopupSetOptions(ListPopup* l, efi::HiiHandle package, const efi::StringId* ids, uint16_t count) {
+efi::Status ListPopupSetOptions(ListPopup* l, efi::HiiHandle package, const efi::StringId* ids,
+                                uint16_t count) {
   UiControl& c = l->popup.control;
   efi::Ignore(engine::FreePoolAndClear(&l->option_ids));
   l->option_ids = static_cast<uint16_t*>(engine::PoolAlloc(sizeof(uint16_t) * (count ? count : 1)));
@@ -298,7 +299,8 @@ efi::Status ListPopupSetOptions(ListPopup* l, efi::HiiHandle package, const efi:
   // Widths in cells: a wide glyph takes two.
   uint16_t columns = ScreenColumns(), width = 0;
   for (uint16_t i = 0; i < count; i++)
-    width = std::max<uint16_t>(width, uint16_t(std::min<uint32_t>(engine::GetTokenWidth(package, ids[i]), columns)));
+    width = std::max<uint16_t>(width,
+                               uint16_t(std::min<uint32_t>(engine::GetTokenWidth(package, ids[i]), columns)));
   c.width = std::min<uint16_t>(width, uint16_t(columns - kSideMargin));
   if (l->popup.title)
     c.width = std::max<uint16_t>(c.width, uint16_t(engine::TextCells(l->popup.title) + kTitlePadding));

@@ -56,7 +56,8 @@ void BindOptionListServices(const OptionListServices& services);
 
 bool IsOptionListQuestion(const engine::SetupControlRecord& question);
 // False when nothing is bound (no legacy BIOS here) or the position keeps its entry.
-bool StepLegacyOrder(const engine::SetupControlRecord& question, uint16_t row, bool backwards, uint16_t* value);
+bool StepLegacyOrder(const engine::SetupControlRecord& question, uint16_t row, bool backwards,
+                     uint16_t* value);
 uint16_t OptionListRowCount(const engine::SetupControlRecord& question);
 efi::Char16* OptionListRowPrompt(const engine::SetupControlRecord& question, uint16_t row);
 // EFI_UNSUPPORTED when nothing is bound.

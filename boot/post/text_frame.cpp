@@ -2,12 +2,12 @@
 
 #include "boot/post/hot_keys.h"
 #include "engine/core/hooks.h"
-#include "engine/save/exit_commands.h"
-#include "engine/text/screen.h"
-#include "engine/vars/cache.h"
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "engine/hii/version_strings.h"
+#include "engine/save/exit_commands.h"
+#include "engine/text/screen.h"
+#include "engine/vars/cache.h"
 #include "textui/message_dialog.h"
 #include "textui/paragraph.h"
 #include "textui/screen/control_registry.h"
@@ -55,8 +55,8 @@ efi::StringId OwnLine(uint16_t engine::ScreenTitleRecord::*line, efi::StringId f
 efi::Status AddText(textui::ControlPane* pane, textui::Justify justify) {
   pane->text_opcode = {textui::kSubtitleOpcode, textui::kSubtitleLength, 0, 0, 0};
   textui::UiObject* o = nullptr;
-  EFI_TRY(textui::PaneAddObject(pane, textui::ParagraphTable(), textui::PaneOwnRecord(pane, 0, &pane->text_opcode),
-                                nullptr, nullptr, &o));
+  EFI_TRY(textui::PaneAddObject(pane, textui::ParagraphTable(),
+                                textui::PaneOwnRecord(pane, 0, &pane->text_opcode), nullptr, nullptr, &o));
   auto* paragraph = reinterpret_cast<textui::ParagraphControl*>(o);
   efi::Ignore(textui::ParagraphSetJustify(paragraph, uint8_t(justify)));
   efi::Ignore(o->table->SetColors(o, pane->layout.foreground, pane->layout.background));
@@ -85,7 +85,8 @@ void KeyHelpClick(textui::ScreenApp* app, const textui::MouseAction& pointer) {
   constexpr uint32_t kFirstCommand = 0;
   FrameClickRegion region{};
   region.control_id = kFirstCommand + kParent;
-  FramePage page{kFirstCommand, [](void* context) { textui::GoToParentPage(static_cast<textui::ScreenApp*>(context)); },
+  FramePage page{kFirstCommand,
+                 [](void* context) { textui::GoToParentPage(static_cast<textui::ScreenApp*>(context)); },
                  app};
   CommandAreaClick(region, page, pointer);
 }
@@ -104,7 +105,8 @@ efi::Status PaneFillByType(textui::ControlPane* pane, const textui::ScreenPage* 
     case PaneType::BottomLine: {
       EFI_TRY(AddText(pane, textui::Justify::Centre));
       engine::PoolPtr<efi::Char16> version(engine::GetHiiString(
-          engine::kOwnPackage, OwnLine(&engine::ScreenTitleRecord::version_string, engine::kVersionLineString)));
+          engine::kOwnPackage,
+          OwnLine(&engine::ScreenTitleRecord::version_string, engine::kVersionLineString)));
       return textui::ParagraphSetText(textui::PaneParagraph(pane), version.get());
     }
     case PaneType::ItemHelp:

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "boot/post/hot_keys.h"
+#include "boot/post/text_frame.h"
 #include "engine/context.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
@@ -18,10 +20,8 @@
 #include "tests/platform/hii_fixture.h"
 #include "tests/textui/fixture.h"
 #include "textui/controls/numeric_control.h"
-#include "textui/screen/page_tab_bar.h"
-#include "boot/post/hot_keys.h"
-#include "boot/post/text_frame.h"
 #include "textui/dialog_environment.h"
+#include "textui/screen/page_tab_bar.h"
 #include "textui/screen/screen_app.h"
 
 namespace textui_test {

@@ -4,14 +4,14 @@
 #include "boot/context.h"
 #include "boot/options/boot_options.h"
 #include "boot/options/delete_option.h"
+#include "boot/options/legacy_order.h"
 #include "boot/options/order_options.h"
 #include "boot/options/order_upkeep.h"
 #include "boot/post/post_interface.h"
 #include "driver/text_setup.h"
+#include "tests/host/legacy_bios.h"
 #include "tests/textui/board_forms.h"
 #include "textui/option_lists.h"
-#include "boot/options/legacy_order.h"
-#include "tests/host/legacy_bios.h"
 
 namespace textui_test {
 namespace {

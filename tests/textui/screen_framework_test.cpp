@@ -21,7 +21,8 @@ constexpr uint16_t kFormTitle = 1, kModePrompt = 2, kHelp = 3, kQuiet = 4, kNorm
 constexpr uint16_t kMode = 1, kName = 2;
 constexpr uint16_t kModeOffset = 0, kNameOffset = 2, kStoreSize = 40;
 
-Bytes QuestionOp(Op op, uint16_t prompt, uint16_t id, uint16_t offset, const Bytes& rest, bool scope = false) {
+Bytes QuestionOp(Op op, uint16_t prompt, uint16_t id, uint16_t offset, const Bytes& rest,
+                 bool scope = false) {
   return Op_(op, Cat({U16(prompt), U16(kHelp), U16(id), U16(kStore), U16(offset), {0}, rest}), scope);
 }
 
@@ -43,8 +44,8 @@ class ScreenFramework : public AddedFormsTest {
     Bytes mode = Cat({QuestionOp(Op::OneOf, kModePrompt, kMode, kModeOffset, {0, 0, 3, 1}, true),
                       Option(kQuiet, 0), Option(kNormal, 1), Option(kTurbo, 2), End()});
     Bytes name = QuestionOp(Op::String, kNamePrompt, kName, kNameOffset, {0, 8, 0});
-    Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, kStoreSize, "Frame"),
-                           Form(1, Cat({mode, name})), End()});
+    Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid),
+                           VarStore(kStore, kStoreSize, "Frame"), Form(1, Cat({mode, name})), End()});
     // The prompt colours its first word; the help runs far past the help pane's eleven rows.
     Bytes strings = hii_test::Strings(
         "en-US", {hii_test::Ucs2(u"Frame"), hii_test::Ucs2(u"\x1b[1mFan\x1b[0m Mode"),
@@ -133,10 +134,12 @@ TEST_F(ScreenFramework, AStringsLongPromptWrapsOnItsBox) {
   OpenAt(kName);
   Key(0x02);
   bool wrapped = false;
-  RunWithKeys([&] { Key(0, u'\r'); }, {kEsc}, [&](size_t) {
-    int first = Find("w01 w02 w03 w04 w05 w06 w07 w08 w09 w10");
-    wrapped = first >= 0 && Line(uint32_t(first) + 1).find("w23 w24 w25 w26 w27 w28 w29 w30") != std::string::npos;
-  });
+  RunWithKeys([&] { Key(0, u'\r'); }, {kEsc},
+              [&](size_t) {
+                int first = Find("w01 w02 w03 w04 w05 w06 w07 w08 w09 w10");
+                wrapped = first >= 0 && Line(uint32_t(first) + 1).find("w23 w24 w25 w26 w27 w28 w29 w30") !=
+                                            std::string::npos;
+              });
   EXPECT_TRUE(wrapped);
 }
 

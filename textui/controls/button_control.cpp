@@ -63,7 +63,8 @@ efi::Status Draw(UiObject* object) {
   // A statement the screen made itself (a command item) names its text at the same place as a statement
   // of the forms: the word after the opcode's header.
   if (!id && !engine::forms::Parsed(b->question) && b->question->opcode)
-    std::memcpy(&id, reinterpret_cast<const uint8_t*>(uintptr_t(b->question->opcode)) + kPromptOffset, sizeof(id));
+    std::memcpy(&id, reinterpret_cast<const uint8_t*>(uintptr_t(b->question->opcode)) + kPromptOffset,
+                sizeof(id));
   efi::Char16* prompt = id ? engine::GetHiiString(handle, id) : nullptr;
   const efi::Char16* text = prompt ? prompt : kBlank;
   uint8_t attribute = c.focused ? uint8_t(b->focused_foreground | b->focused_background)

@@ -181,8 +181,8 @@ efi::Status Draw(UiObject* object) {
 }
 
 bool IsNavigation(uint32_t code) {
-  return code == action::kUp || code == action::kDown || code == action::kPageUp || code == action::kPageDown ||
-         code == action::kHome || code == action::kEnd;
+  return code == action::kUp || code == action::kDown || code == action::kPageUp ||
+         code == action::kPageDown || code == action::kHome || code == action::kEnd;
 }
 
 // A key goes to the focused control first; what it leaves moves the focus. A tick goes to every control. A
@@ -249,7 +249,8 @@ efi::Status AddRecordControls(ControlPane* pane, const engine::SetupControlRecor
   // A link or an action that stands for a link list (the boot items, the dynamic pages, the drives, the
   // health lists, the legacy device groups) is shown as one link per element.
   engine::forms::AnnounceListRows(*record);
-  bool links = engine::forms::IsLinkListTemplate(*record) || engine::forms::IsLegacyGroupLinkTemplate(*record);
+  bool links =
+      engine::forms::IsLinkListTemplate(*record) || engine::forms::IsLegacyGroupLinkTemplate(*record);
   const ControlTypeRow* row = links ? &LinkRowType() : FindControlType(record->control_type);
   // A question that stands for a list is shown as the list's rows (the boot order's "Boot Option #1" ...);
   // a list template that is not bound here would be one meaningless row.
@@ -266,7 +267,8 @@ efi::Status AddRecordControls(ControlPane* pane, const engine::SetupControlRecor
   efi::Status status = EFI_SUCCESS;
   for (uint16_t r = 0; r < rows && pane->control_count < kMaxPageControls; r++) {
     UiObject* o = nullptr;
-    status = PaneAddObject(pane, row->table(), record, row->notify, const_cast<ControlCallbackCookie*>(&row->cookie), &o);
+    status = PaneAddObject(pane, row->table(), record, row->notify,
+                           const_cast<ControlCallbackCookie*>(&row->cookie), &o);
     if (status == EFI_OUT_OF_RESOURCES) break;
     if (efi::IsError(status)) {
       pane->skipped++;

@@ -155,7 +155,8 @@ const ControlTypeRow kRegistry[] = {
 };
 
 // The rows of a link list are links, whether their question is a link or an action.
-const ControlTypeRow kLinkRow = {TypeOf(ControlType::Ref), SubmenuControlTable, kReports, GoToPage, kGoToPage};
+const ControlTypeRow kLinkRow = {TypeOf(ControlType::Ref), SubmenuControlTable, kReports, GoToPage,
+                                 kGoToPage};
 
 }  // namespace
 

@@ -2,11 +2,11 @@
 // click regions.
 #include "textui/screen/screen_app.h"
 
+#include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
 #include "engine/forms/callbacks.h"
 #include "engine/forms/forms.h"
-#include "engine/core/hooks.h"
 #include "engine/text/screen.h"
 #include "textui/option_lists.h"
 
@@ -42,7 +42,8 @@ void DestroyPages(ScreenApp& app) {
 efi::Status AddPage(UiObject* object, const void* record) {
   ScreenApp* app = AsApp(object);
   auto number = *static_cast<const uint32_t*>(record);
-  auto** grown = static_cast<ScreenPage**>(engine::PoolAllocZero((app->page_count + 1) * sizeof(ScreenPage*)));
+  auto** grown =
+      static_cast<ScreenPage**>(engine::PoolAllocZero((app->page_count + 1) * sizeof(ScreenPage*)));
   if (!grown) return EFI_OUT_OF_RESOURCES;
   for (uint32_t i = 0; i < app->page_count; i++) grown[i] = app->pages[i];
   engine::FreePool(app->pages);
@@ -114,8 +115,8 @@ void KeyHelpClicked(void* context, UiObject*, void*) {
 
 // The click regions: the page controls, the item help (no action) and the key help, for each screen size.
 constexpr ClickRow kClickRows[kClickRowCount] = {
-    {1, 3, 65, 29, nullptr, 0},  {67, 3, 99, 14, nullptr, 0}, {67, 16, 99, 29, nullptr, 0},
-    {1, 3, 52, 21, nullptr, 0},  {54, 3, 78, 11, nullptr, 0}, {54, 13, 78, 21, nullptr, 0},
+    {1, 3, 65, 29, nullptr, 0}, {67, 3, 99, 14, nullptr, 0}, {67, 16, 99, 29, nullptr, 0},
+    {1, 3, 52, 21, nullptr, 0}, {54, 3, 78, 11, nullptr, 0}, {54, 13, 78, 21, nullptr, 0},
     {0, 0, 0, 0, nullptr, 0},
 };
 constexpr NotifyCallback kClickHandlers[kClickRowCount] = {

@@ -1,9 +1,9 @@
 // The text setup screen's framework: a ScreenApp holds one ScreenPage per page of the parsed forms (and one
 // for the exit commands' tab); each page is split into six ControlPanes by the frame layout (title line, page
-// tab bar, page controls, item help, key help, bottom line). The page-controls pane takes its controls through
-// the control registry (control_registry.h); the text panes show their text through one paragraph each, so a
-// long item help scrolls with "k" and "m". The setup hot keys are KeyBindings of the app, and the panes'
-// areas are its ClickRegions.
+// tab bar, page controls, item help, key help, bottom line). The page-controls pane takes its controls
+// through the control registry (control_registry.h); the text panes show their text through one paragraph
+// each, so a long item help scrolls with "k" and "m". The setup hot keys are KeyBindings of the app, and the
+// panes' areas are its ClickRegions.
 //
 // Keys go to the page first (its panes in pane-type order: the focused control, then the focus moves, Esc
 // back the way the user came), and what no pane takes to the app's hot keys. Before the focus or the page
@@ -63,7 +63,8 @@ struct ControlPane {
   engine::SetupControlRecord own_records[kCommandCount];
   SubtitleRecord text_opcode;
   TabBarRecord tab_bar;
-  // The item help's string now shown and the control it is of: another control's help starts at its first line.
+  // The item help's string now shown and the control it is of: another control's help starts at its first
+  // line.
   efi::StringId help_shown;
   int32_t help_owner;
 };
@@ -104,11 +105,11 @@ struct ScreenApp {
   uint32_t redraw_level;
   uint32_t history[kMaxPageHistory];  // the pages the user came from, oldest first
   uint32_t history_count;
-  uint32_t pending_page;          // a page a control asked for, opened once its key is done
-  bool pending_tab;               // ... chosen on the tab bar: the history starts again
-  uint16_t pending_question;      // ... and the question a link names there, to be focused (0: none)
-  bool pending_rebuild;           // a list changed under the page: its rows are built again
-  MouseAction pointer;            // the pointer action being dispatched to the click regions
+  uint32_t pending_page;      // a page a control asked for, opened once its key is done
+  bool pending_tab;           // ... chosen on the tab bar: the history starts again
+  uint16_t pending_question;  // ... and the question a link names there, to be focused (0: none)
+  bool pending_rebuild;       // a list changed under the page: its rows are built again
+  MouseAction pointer;        // the pointer action being dispatched to the click regions
   ScreenOutcome outcome;
 };
 

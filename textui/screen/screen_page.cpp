@@ -114,11 +114,11 @@ efi::Status Draw(UiObject* object) {
   SetPaneText(PaneOfPage(page, PaneType::KeyHelp), engine::GetHiiString(engine::kOwnPackage, kKeyHelpString));
   engine::TextScreenState& screen = engine::TextScreen();
   engine::FillScreenRect(0, 0, screen.columns, screen.rows, PaneOf(PaneType::PageControls).Attribute());
-  // The controls first: drawing moves the window with the focus, and the item help follows the focus.
-  if (controls) efi::Ignore(Obj(controls)->table->Draw(Obj(controls)));
+  // The text panes first: a control may show its row at once, and the row must not go out half drawn.
   SetItemHelp(*page);
   for (ControlPane* pane : page->panes)
     if (pane && pane != controls) efi::Ignore(Obj(pane)->table->Draw(Obj(pane)));
+  if (controls) efi::Ignore(Obj(controls)->table->Draw(Obj(controls)));
   engine::MarkRowsDirty(0, uint16_t(screen.rows - 1));
   return EFI_SUCCESS;
 }
