@@ -126,7 +126,13 @@ efi::Status PaneAddCommandItem(textui::ControlPane* pane, size_t index) {
   return textui::PaneAddObject(pane, row->table(), record, CommandChosen, nullptr, nullptr);
 }
 
-textui::TextFrameServices TextFrameServicesForScreen() { return {PaneFillByType, KeyHelpClick}; }
+textui::TextFrameServices TextFrameServicesForScreen() {
+  textui::TextFrameServices services;
+  services.init_layout = InitTextFrameLayout;
+  services.fill_pane = PaneFillByType;
+  services.command_area_click = KeyHelpClick;
+  return services;
+}
 
 void InitTextFrameLayout() {
   engine::SelectTextMode();

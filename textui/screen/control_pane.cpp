@@ -110,7 +110,8 @@ void DrawScrollBar(const ControlPane& pane, uint32_t total_rows) {
 void DrawControls(ControlPane& pane) {
   const TextFrameLayout& l = pane.layout;
   PaneKeepFocusVisible(&pane);
-  engine::FillScreenRect(l.column, l.row, l.width, l.height, l.Attribute());
+  // Each control's rows are blanked just before it draws them, and the rows below the last one at the end: a
+  // control shows its rows at once, and what goes out then must be the rows as they stay, not a blanked pane.
   uint16_t row = l.row, end = uint16_t(l.row + l.height);
   uint32_t last = engine::forms::FindVisibleControlRange(WindowOf(pane), engine::forms::PaneEnd::Last);
   for (uint32_t i = pane.first_visible; i <= last && i < pane.control_count; i++) {
@@ -121,10 +122,12 @@ void DrawControls(ControlPane& pane) {
     efi::Ignore(o->table->MoveTo(o, uint16_t(l.column + kPaneMargin), row));
     efi::Ignore(o->table->Resize(o, ControlWidth(pane), rows));
     pane.positions[i] = {row, uint16_t(l.column + kPaneMargin)};
+    engine::FillScreenRect(l.column, row, l.width, rows, l.Attribute());
     if (efi::IsError(o->table->Draw(o))) continue;
     pane.last_visible = i;
     row = uint16_t(row + rows);
   }
+  if (row < end) engine::FillScreenRect(l.column, row, l.width, uint16_t(end - row), l.Attribute());
   if (pane.layout.type == PaneType::PageControls)
     DrawScrollBar(pane, RowsBetween(pane, 0, pane.control_count ? pane.control_count - 1 : 0));
 }

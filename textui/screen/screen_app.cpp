@@ -291,6 +291,8 @@ efi::Status ScreenAppKey(ScreenApp* app, const efi::KeyCodeRecord& key) {
   InputSource source{};
   source.action.kind = ActionKind::Key;
   source.action.key = key;
+  // A key may have shown a box over the screen: the next draw covers every cell again.
+  if (!app->redraw_level) app->redraw_level = 1;
   ScreenPage* page = CurrentPage(app);
   if (!page) return EFI_NOT_FOUND;
   efi::Status status = Obj(page)->table->OnAction(Obj(page), &source);
@@ -330,6 +332,7 @@ efi::Status ScreenAppPointer(ScreenApp* app, const MouseAction& mouse) {
   MouseAction copy = mouse;
   uint32_t code = uint32_t(engine::RunMouseMapHook(&copy));
   if (code != action::kEnter && code != action::kClick) return EFI_UNSUPPORTED;
+  if (!app->redraw_level) app->redraw_level = 1;
   return ScreenAppClick(app, mouse.column, mouse.row);
 }
 

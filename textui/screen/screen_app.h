@@ -84,6 +84,8 @@ struct ScreenPage {
 
 // What the app needs of the text-mode frame, bound by the driver (the frame lives with the boot flow).
 struct TextFrameServices {
+  // Selects the text mode and the frame's layout for the mode that took.
+  void (*init_layout)() = nullptr;
   // Fills a pane according to its pane type.
   efi::Status (*fill_pane)(ControlPane* pane, const ScreenPage* page) = nullptr;
   // A click on the key help: its fixed commands (one page up).
@@ -102,7 +104,7 @@ struct ScreenApp {
   ClickRegion* regions[kClickRowCount];
   uint8_t redraw;
   uint8_t exit;
-  uint32_t redraw_level;
+  uint32_t redraw_level;  // 2: the page changed, 1: a key or click was handled (a box may have covered it)
   uint32_t history[kMaxPageHistory];  // the pages the user came from, oldest first
   uint32_t history_count;
   uint32_t pending_page;      // a page a control asked for, opened once its key is done

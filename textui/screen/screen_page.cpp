@@ -113,7 +113,9 @@ efi::Status Draw(UiObject* object) {
   SetTitle(*page);
   SetPaneText(PaneOfPage(page, PaneType::KeyHelp), engine::GetHiiString(engine::kOwnPackage, kKeyHelpString));
   engine::TextScreenState& screen = engine::TextScreen();
-  engine::FillScreenRect(0, 0, screen.columns, screen.rows, PaneOf(PaneType::PageControls).Attribute());
+  // The whole screen is blanked only when the page changed; otherwise each pane draws over its own cells.
+  if (page->app->redraw_level)
+    engine::FillScreenRect(0, 0, screen.columns, screen.rows, PaneOf(PaneType::PageControls).Attribute());
   // The text panes first: a control may show its row at once, and the row must not go out half drawn.
   SetItemHelp(*page);
   for (ControlPane* pane : page->panes)

@@ -17,7 +17,8 @@ bool RunningScreenEditing() { return ScreenEditing(CurrentScreenApp()); }
 ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
   // The board's replacements serve the graphical front end; this screen draws its controls itself.
   RestoreTextControlMethods();
-  engine::SelectTextMode();
+  // The frame takes the text mode and its layout for the mode that took.
+  if (BoundTextFrame().init_layout) BoundTextFrame().init_layout();
   engine::ClearTextScreen();
   // The console draws every text of the screen: one it has no glyphs for shows in English.
   engine::SetConsoleTextFallback(true);
