@@ -68,6 +68,29 @@ void SetItemHelp(const ScreenPage& page) {
   SetPaneText(help, engine::GetHiiString(package, id));
 }
 
+constexpr uint32_t kPageChanged = 2;
+
+// Blanks the cells that no pane covers (the page controls' pane with its scroll bar column).
+void FillFrameGaps(const ScreenPage& page) {
+  const engine::TextScreenState& screen = engine::TextScreen();
+  uint8_t attribute = PaneOf(PaneType::PageControls).Attribute();
+  for (uint16_t row = 0; row < screen.rows; row++) {
+    uint16_t run = 0;
+    for (uint16_t column = 0; column <= screen.columns; column++) {
+      bool covered = column == screen.columns;
+      for (const ControlPane* pane : page.panes) {
+        if (covered || !pane) continue;
+        const TextFrameLayout& l = pane->layout;
+        uint16_t right = uint16_t(l.column + l.width + (l.type == PaneType::PageControls ? 1 : 0));
+        covered = row >= l.row && row < l.row + l.height && column >= l.column && column < right;
+      }
+      if (!covered) continue;
+      if (column > run) engine::FillScreenRect(run, row, uint16_t(column - run), 1, attribute);
+      run = uint16_t(column + 1);
+    }
+  }
+}
+
 efi::Status Create(UiObject** object) {
   return CreateDerived(object, sizeof(ScreenPage), UiObjectTable(), ScreenPageTable());
 }
@@ -113,14 +136,18 @@ efi::Status Draw(UiObject* object) {
   SetTitle(*page);
   SetPaneText(PaneOfPage(page, PaneType::KeyHelp), engine::GetHiiString(engine::kOwnPackage, kKeyHelpString));
   engine::TextScreenState& screen = engine::TextScreen();
-  // The whole screen is blanked only when the page changed; otherwise each pane draws over its own cells.
-  if (page->app->redraw_level)
+  // The whole screen is blanked only when the page changed; otherwise each pane draws over its own cells, and
+  // after a key or a click (a box may have been shown) the cells between the panes are blanked too.
+  if (page->app->redraw_level >= kPageChanged)
     engine::FillScreenRect(0, 0, screen.columns, screen.rows, PaneOf(PaneType::PageControls).Attribute());
-  // The text panes first: a control may show its row at once, and the row must not go out half drawn.
+  else if (page->app->redraw_level)
+    FillFrameGaps(*page);
+  // The controls first (drawing moves the window with the focus, and the item help follows the focus); the
+  // key help comes last, so that a screen showing it shows the whole page.
+  if (controls) efi::Ignore(Obj(controls)->table->Draw(Obj(controls)));
   SetItemHelp(*page);
   for (ControlPane* pane : page->panes)
     if (pane && pane != controls) efi::Ignore(Obj(pane)->table->Draw(Obj(pane)));
-  if (controls) efi::Ignore(Obj(controls)->table->Draw(Obj(controls)));
   engine::MarkRowsDirty(0, uint16_t(screen.rows - 1));
   return EFI_SUCCESS;
 }
