@@ -223,8 +223,9 @@ class TextSetupOnADisplay(ScreenSteps, unittest.TestCase):
         with Machine(disk=TEXT_DISK) as m:
             self.enter(m)
             self.go_to_tab(m, "Boot")
-            self.shows_what_it_drew(m, lambda rows: row_with(rows, "Quiet Boot Logo") and row_with(rows, "ESC: Exit"),
-                                    "boot_page")
+            self.wait_screen(m, "the Boot page", lambda rows: row_with(rows, "Quiet Boot Logo") and
+                             row_with(rows, "ESC: Exit"))
+            m.screenshot(SHOTS / "text_display_boot_page.png")
             self.focus_on(m, "Quiet Boot Logo")
             m.keys("ret", gap=KEY_GAP)
             m.wait_log("Setup: 3 options opened at option ")

@@ -69,6 +69,14 @@ void SetItemHelp(const ScreenPage& page) {
 }
 
 constexpr uint32_t kPageChanged = 2;
+// A character no cell holds: the next flush finds every cell changed.
+constexpr efi::Char16 kNeverShown = 0xFFFF;
+
+void ForgetFlushedCells() {
+  engine::TextScreenBuffer* flushed = engine::TextScreen().flushed;
+  if (!flushed) return;
+  for (efi::Char16& cell : flushed->cells) cell = kNeverShown;
+}
 
 // Blanks the cells that no pane covers (the page controls' pane with its scroll bar column).
 void FillFrameGaps(const ScreenPage& page) {
@@ -142,6 +150,9 @@ efi::Status Draw(UiObject* object) {
     engine::FillScreenRect(0, 0, screen.columns, screen.rows, PaneOf(PaneType::PageControls).Attribute());
   else if (page->app->redraw_level)
     FillFrameGaps(*page);
+  // What handled the key may have written beside the screen (the debug log, which a board may mirror on the
+  // serial console that shows this screen): every cell goes out again.
+  if (page->app->redraw_level) ForgetFlushedCells();
   // The controls first (drawing moves the window with the focus, and the item help follows the focus); the
   // key help comes last, so that a screen showing it shows the whole page.
   if (controls) efi::Ignore(Obj(controls)->table->Draw(Obj(controls)));
