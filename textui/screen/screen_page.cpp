@@ -72,10 +72,16 @@ constexpr uint32_t kPageChanged = 2;
 // A character no cell holds: the next flush finds every cell changed.
 constexpr efi::Char16 kNeverShown = 0xFFFF;
 
-void ForgetFlushedCells() {
-  engine::TextScreenBuffer* flushed = engine::TextScreen().flushed;
-  if (!flushed) return;
-  for (efi::Char16& cell : flushed->cells) cell = kNeverShown;
+// The item help's cells go out again at the next flush, the last that a key changes: the console's cursor
+// rests in them, where a line written beside the screen lands and is covered again at the next key.
+void ForgetFlushedHelp(const ScreenPage& page) {
+  engine::TextScreenState& screen = engine::TextScreen();
+  const ControlPane* help = PaneOfPage(&page, PaneType::ItemHelp);
+  if (!screen.flushed || !help) return;
+  const TextFrameLayout& l = help->layout;
+  for (uint16_t row = l.row; row < l.row + l.height && row < screen.rows; row++)
+    for (uint16_t column = l.column; column < l.column + l.width && column < screen.columns; column++)
+      screen.flushed->cells[size_t(row) * screen.columns + column] = kNeverShown;
 }
 
 // Blanks the cells that no pane covers (the page controls' pane with its scroll bar column).
@@ -151,8 +157,8 @@ efi::Status Draw(UiObject* object) {
   else if (page->app->redraw_level)
     FillFrameGaps(*page);
   // What handled the key may have written beside the screen (the debug log, which a board may mirror on the
-  // serial console that shows this screen): every cell goes out again.
-  if (page->app->redraw_level) ForgetFlushedCells();
+  // serial console that shows this screen).
+  if (page->app->redraw_level) ForgetFlushedHelp(*page);
   // The controls first (drawing moves the window with the focus, and the item help follows the focus); the
   // key help comes last, so that a screen showing it shows the whole page.
   if (controls) efi::Ignore(Obj(controls)->table->Draw(Obj(controls)));
