@@ -13,6 +13,8 @@
 namespace textui {
 
 efi::Status CreateScreenPage(ScreenApp* app, uint32_t number, ScreenPage** out);
+// Puts the console's cursor where a line written beside the screen does the least harm.
+void RestConsoleCursor();
 
 namespace {
 
@@ -281,6 +283,7 @@ efi::Status DrawScreenApp(ScreenApp* app) {
   efi::Status status = Obj(page)->table->Draw(Obj(page));
   app->redraw_level = 0;
   engine::FlushTextScreen();
+  RestConsoleCursor();
   return status;
 }
 

@@ -5,6 +5,8 @@
 #include "engine/hii/strings.h"
 #include "engine/hii/version_strings.h"
 #include "engine/text/screen.h"
+#include "platform/system.h"
+#include "platform/uefi/simple_text.h"
 #include "textui/screen/screen_app.h"
 
 namespace textui {
@@ -72,16 +74,16 @@ constexpr uint32_t kPageChanged = 2;
 // A character no cell holds: the next flush finds every cell changed.
 constexpr efi::Char16 kNeverShown = 0xFFFF;
 
-// The item help's cells go out again at the next flush, the last that a key changes: the console's cursor
-// rests in them, where a line written beside the screen lands and is covered again at the next key.
-void ForgetFlushedHelp(const ScreenPage& page) {
+// The row between the tab bar and the panes: the console's cursor rests there between draws, so that a line
+// written beside the screen (the debug log, which a board may mirror on the serial console that shows this
+// screen) lands there; after a key or a click its cells go out again.
+constexpr uint16_t kRestRow = 2;
+
+void ForgetFlushedRestRow() {
   engine::TextScreenState& screen = engine::TextScreen();
-  const ControlPane* help = PaneOfPage(&page, PaneType::ItemHelp);
-  if (!screen.flushed || !help) return;
-  const TextFrameLayout& l = help->layout;
-  for (uint16_t row = l.row; row < l.row + l.height && row < screen.rows; row++)
-    for (uint16_t column = l.column; column < l.column + l.width && column < screen.columns; column++)
-      screen.flushed->cells[size_t(row) * screen.columns + column] = kNeverShown;
+  if (!screen.flushed) return;
+  for (uint16_t column = 0; column < screen.columns; column++)
+    screen.flushed->cells[size_t(kRestRow) * screen.columns + column] = kNeverShown;
 }
 
 // Blanks the cells that no pane covers (the page controls' pane with its scroll bar column).
@@ -156,9 +158,8 @@ efi::Status Draw(UiObject* object) {
     engine::FillScreenRect(0, 0, screen.columns, screen.rows, PaneOf(PaneType::PageControls).Attribute());
   else if (page->app->redraw_level)
     FillFrameGaps(*page);
-  // What handled the key may have written beside the screen (the debug log, which a board may mirror on the
-  // serial console that shows this screen).
-  if (page->app->redraw_level) ForgetFlushedHelp(*page);
+  // What handled the key may have written beside the screen.
+  if (page->app->redraw_level) ForgetFlushedRestRow();
   // The controls first (drawing moves the window with the focus, and the item help follows the focus); the
   // key help comes last, so that a screen showing it shows the whole page.
   if (controls) efi::Ignore(Obj(controls)->table->Draw(Obj(controls)));
@@ -197,6 +198,11 @@ const ControlMethodTable kPageTable = [] {
 }  // namespace
 
 const ControlMethodTable& ScreenPageTable() { return kPageTable; }
+
+void RestConsoleCursor() {
+  efi::SimpleTextOutput* out = platform::Sys().table ? platform::Sys().table->con_out : nullptr;
+  if (out) efi::Ignore(out->SetCursorPosition(out, 0, kRestRow));
+}
 
 ControlPane* PaneOfPage(const ScreenPage* page, PaneType type) {
   if (!page) return nullptr;
