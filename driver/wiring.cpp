@@ -21,6 +21,7 @@
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
+#include "boot/post/text_frame.h"
 #include "boot/services.h"
 #include "driver/engine_wiring.h"
 #include "driver/hook_table.h"
@@ -171,6 +172,7 @@ void WireSubsystems() {
   dialogs.store_hdd_password = &boot::StoreHddPassword;
   dialogs.run_special_control = &boot::RunSpecialControl;
   textui::BindDialogEnvironment(dialogs);
+  textui::BindTextFrame(boot::TextFrameServicesForScreen());
   BindTextOptionLists();
   WireFrontEndScreens();
 }
