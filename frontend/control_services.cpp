@@ -64,7 +64,9 @@ void CSessionControlServices::ShowPageAgain(uint64_t owner_value) {
   page_again_->Ask(owner_value);
 }
 
-bool CSessionControlServices::TakeModalChoice(int16_t index) { return TakeSelectionListChoice(uint16_t(index)); }
+bool CSessionControlServices::TakeModalChoice(int16_t index) {
+  return TakeSelectionListChoice(uint16_t(index));
+}
 
 bool CSessionControlServices::ReadTime(efi::Time& time) {
   return !efi::IsError(platform::Runtime().GetTime(&time, nullptr));

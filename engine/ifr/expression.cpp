@@ -608,7 +608,8 @@ efi::Status Evaluator::StringOp(Op code, platform::ByteReader& op) {
       EFI_TRY(host_.StringText(uint16_t(s.number), text));
       if (start < text.length()) {
         uint64_t left = text.length() - start;
-        if (!result.Append(text.chars() + start, size_t(count < left ? count : left))) return EFI_OUT_OF_RESOURCES;
+        if (!result.Append(text.chars() + start, size_t(count < left ? count : left)))
+          return EFI_OUT_OF_RESOURCES;
       }
       return PushText(result);
     }

@@ -331,11 +331,17 @@ TEST(IfrExpression, ALongTextGoesThroughTheStringOperatorsWhole) {
   const LongCase cases[] = {
       {"length", Condition({Str(30), O(Op::Length)}), 1000, {}},
       {"catenate", Condition({Str(30), Str(24), O(Op::Catenate), O(Op::Length)}), 1005, {}},
-      {"find past the in-place part", Condition({Str(30), Str(31), O(Op::Uint16, {0xDE, 0x03}), O(Op::Find, {0})}), 999, {}},
+      {"find past the in-place part",
+       Condition({Str(30), Str(31), O(Op::Uint16, {0xDE, 0x03}), O(Op::Find, {0})}),
+       999,
+       {}},
       {"mid at the end", Condition({Str(30), O(Op::Uint16, {0xE0, 0x03}), U8(20), O(Op::Mid)}), 0,
        long_text.substr(992)},
       {"to-upper keeps every character", Condition({Str(30), O(Op::ToUpper), O(Op::Length)}), 1000, {}},
-      {"texts differing at the last character compare", Condition({Str(30), Str(32), O(Op::LessThan)}), 1, {}},
+      {"texts differing at the last character compare",
+       Condition({Str(30), Str(32), O(Op::LessThan)}),
+       1,
+       {}},
   };
   for (const LongCase& c : cases) {
     FakeHost host;

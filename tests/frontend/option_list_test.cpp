@@ -249,7 +249,8 @@ TEST(OptionLists, TheBuiltQuestionIsTheControlsOwnCopyAndARebuildFollowsADeletio
                  Bytes(copy.begin(), copy.begin() + b.conditions + own.size()) ==
                      Bytes(from, from + b.conditions + own.size());
       b.within = built.bytes >= copy.data() && built.bytes + built.size <= copy.data() + copy.size();
-      boot::ForEachOrderOption(built.span(), [&](const boot::OrderOption& o) { b.values.push_back(o.value); });
+      boot::ForEachOrderOption(built.span(),
+                               [&](const boot::OrderOption& o) { b.values.push_back(o.value); });
       builds.push_back(b);
     };
     build();

@@ -4,7 +4,7 @@ a message, and the page comes back with the ratio focused."""
 import unittest
 
 from harness import Machine, MachineError
-from test_board_features import settled_shot
+from test_board_features import SHOTS, settled_shot
 from test_main_road import SESSION_UP, press_until
 
 
@@ -54,6 +54,7 @@ class FormPages(unittest.TestCase):
             m.type("99", gap=0.3)
             m.keys("down")
             m.wait_log("Setup: popup up")
+            SHOTS.mkdir(parents=True, exist_ok=True)
             refused = settled_shot(m, "form_number_refused.png")
             m.keys("ret")
             m.wait_log("Setup: page shown again, its item focused")
