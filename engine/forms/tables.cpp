@@ -115,6 +115,19 @@ HandleIndex* FindHandleIndex(efi::HiiHandle handle) {
   return nullptr;
 }
 
+// The spacer record, made on first use.
+SetupControlRecord* RootSpacer() {
+  if (!g_root_spacer) {
+    ParsedControl* spacer = NewControl(0);
+    if (!spacer) return nullptr;
+    // A free record that names nothing: no handle, no opcode, no storage.
+    spacer->record.control_type = uint16_t(ControlType::Marker);
+    spacer->record.variable_id = kNoVariable;
+    g_root_spacer = &spacer->record;
+  }
+  return g_root_spacer;
+}
+
 SetupControlRecord** FindSlot(HandleIndex* index, uint32_t id, bool rule, bool create) {
   IndexLeaf** leaf = rule ? &index->rules : &index->leaves[(id >> kLeafBits) & (kDirectorySize - 1)];
   if (!*leaf && create) *leaf = static_cast<IndexLeaf*>(PoolAllocZero(sizeof(IndexLeaf)));
@@ -184,18 +197,6 @@ efi::Status AppendPageControl(ParsedPage* page, SetupControlRecord* control) {
   if (page->record.control_count == kPageControlLimit + 1)
     ShowUnrecoverableError(u"Reached Zul Maximum supported Controls");
   return EFI_SUCCESS;
-}
-
-SetupControlRecord* RootSpacer() {
-  if (!g_root_spacer) {
-    ParsedControl* spacer = NewControl(0);
-    if (!spacer) return nullptr;
-    // A free record that names nothing: no handle, no opcode, no storage.
-    spacer->record.control_type = uint16_t(ControlType::Marker);
-    spacer->record.variable_id = kNoVariable;
-    g_root_spacer = &spacer->record;
-  }
-  return g_root_spacer;
 }
 
 bool IsRootSpacer(const SetupControlRecord* control) { return control && control == g_root_spacer; }
