@@ -552,7 +552,6 @@ TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
   EXPECT_EQ(log.find(retrieve, shown), std::string::npos);
 }
 
-
 // While a drop-down list is open over the page, the polled choice is left alone: its driver hears nothing
 // until the list is closed again.
 TEST(FormPage, APolledChoiceWaitsWhileADropDownListIsOpen) {
