@@ -1,6 +1,6 @@
 // The advanced-mode frame: the header (title, the tool buttons, the clock), the tab bar of the top-level
-// form pages, the page area with the help line under it, the hardware monitor and the key legend on the
-// right, and the bottom bar (Last Modified, PimMode, FAQ) over the version line. Left and Right move between
+// form pages, the page area with the help line under it, the hardware monitor on the right, and the bottom
+// bar (Last Modified, PimMode, FAQ) over the version line. Left and Right move between
 // tabs, a click on a tab selects it, Esc leaves setup.
 #pragma once
 #include <cstdint>
@@ -22,9 +22,9 @@ namespace frontend {
 class GuiItemNode;
 struct TreeHost;
 
-// Where the frame's tab bar ends and its key legend begins (design pixels): a full-screen page over the frame
-// keeps its band between the two, so that the tabs and the keys stay whole in sight.
-inline constexpr int32_t kFrameTabBarBottom = 104, kFrameLegendTop = 712;
+// Where the frame's tab bar ends and its bottom bar begins (design pixels): a full-screen page over the frame
+// keeps its band between the two, so that the tabs and the bar's buttons stay whole in sight.
+inline constexpr int32_t kFrameTabBarBottom = 110, kFrameBottomBarTop = 708;
 
 // The buttons of the header's tool row and of the bottom bar, in screen order.
 enum class FrameButton : uint8_t {
@@ -181,7 +181,6 @@ class CAdvancedFrame final : public gui::IKeyListener,
   std::unique_ptr<TreeHost> host_;
   std::vector<GuiItemNode*> tab_nodes_;
   std::vector<bool> tab_lit_;
-  std::vector<GuiItemNode*> legend_keys_;
   GuiItemNode* clock_ = nullptr;
   GuiItemNode* tab_bar_ = nullptr;
   GuiItemNode* page_title_ = nullptr;
