@@ -120,7 +120,7 @@ constexpr void AddTabText(SetTable<N>& t, uint32_t key, uint32_t ink) {
   t.Add(Attr(key, code::kTextColour, ink))
       .Add(Attr(key, code::kFocusedText, ink))
       .Add(Attr(key, code::kHoverText, colour::kAccent))
-      .Add(Attr(key, code::kFontSize, 16))
+      .Add(Attr(key, code::kFontSize, 13))
       .Add(Attr(key, code::kTextAlignment, 1))
       .Add(Attr(key, gui::attribute::kCaptionVerticalAlign, 1))
       .Add(EndSet(key));
@@ -129,7 +129,7 @@ constexpr void AddTabText(SetTable<N>& t, uint32_t key, uint32_t ink) {
 // a rule between each two.
 constexpr uint32_t kToolLeft = 208, kToolTop = 46, kToolWidth = 120, kToolHeight = 20, kToolGap = 16,
                    kToolText = 13;
-constexpr uint32_t kBarButtonWidth = 150, kBarButtonHeight = 26, kRuleWidth = 3, kBarText = 14,
+constexpr uint32_t kBarButtonWidth = 150, kBarButtonHeight = 26, kRuleWidth = 3, kBarText = 12,
                    kBarHeight = 29, kBarLeft = 1024 - 3 * kBarButtonWidth - 2 * kRuleWidth;
 constexpr uint32_t Tool(uint32_t i) { return kToolLeft + i * (kToolWidth + kToolGap); }
 constexpr uint32_t BarButton(uint32_t i) { return kBarLeft + i * (kBarButtonWidth + kRuleWidth); }
