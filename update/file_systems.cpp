@@ -101,7 +101,7 @@ efi::Status ScanFileSystems(FileSystemList& list) {
     return EFI_UNSUPPORTED;
   bool room = list.handles.Resize(count) && list.usb.Resize(count) && list.names.Resize(count) &&
               list.names_with_size.Resize(count) && list.usb_index.Resize(count) &&
-              list.usb_names.Resize(count) && list.usb_names_with_size.Resize(count);
+              list.usb_names.Resize(count);
   if (!room) {
     engine::DebugLog("Volumes: no memory to list %d volumes\n", int(count));
     list = FileSystemList{};
@@ -131,11 +131,6 @@ efi::Status ScanFileSystems(FileSystemList& list) {
     size_t ordinal = list.usb_count++;
     list.usb_index[ordinal] = index;
     LineIn(list.usb_names[ordinal]).Add(list.names[index]);
-    Line usb_with_size = LineIn(list.usb_names_with_size[ordinal]);
-    if (sized)
-      usb_with_size.Add(u"fs").Number(ordinal).Add(u":\\ [USB ").Number(mebibytes).Add(u" MB]");
-    else
-      usb_with_size.Add(list.names[index]);
   }
   efi::Ignore(platform::Boot().FreePool(handles));
   return list.volume_count ? EFI_SUCCESS : EFI_UNSUPPORTED;

@@ -27,8 +27,7 @@ struct FileSystemList {
   GrowingList<efi::Handle> handles;
   GrowingList<VolumeName> names;            // "fs%d:\"
   GrowingList<VolumeName> names_with_size;  // "fs%d:\ [%d MB]"
-  GrowingList<VolumeName> usb_names;
-  GrowingList<VolumeName> usb_names_with_size;  // "fs%d:\ [USB %d MB]", USB ordinal
+  GrowingList<VolumeName> usb_names;        // USB volume i -> its "fs%d:\"
 };
 
 // ScanFileSystems: rebuilds `list`; EFI_UNSUPPORTED when no volume is there. A USB volume whose root cannot

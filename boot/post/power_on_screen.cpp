@@ -212,9 +212,10 @@ void StartPostScreen() {
   BootContext& c = BootCtx();
   OwnedVariable passwords = ReadSetupVariable(setup_variable::kPasswords);
   c.quiet_boot_active = passwords.size >= kPasswordRecordSize ? passwords.data.get()[kQuietBootByte] : 0;
-  (void)engine::RunPostPasswordHook();
+  // The text screen takes the console's size before the password prompt draws on it.
   efi::SimpleTextOutput* out = platform::Sys().table->con_out;
   if (out) FitTextScreenToConsole(out, TextModeFit::RepackOrSelect, !c.quiet_boot_active);
+  (void)engine::RunPostPasswordHook();
   bool graphics = (screen.console_bits & console_bit::kGraphicsOutput) && LocateGraphicsOutput();
   if (graphics && c.quiet_boot_active) {
     SetPostStatus(PostStatus::QuietLogo);

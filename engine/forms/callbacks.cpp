@@ -61,6 +61,7 @@ struct CallbackState {
   uint32_t refresh_count = 0, refresh_capacity = 0;
 };
 CallbackState g_state;
+TextScreenApplication* g_text_screen = nullptr;
 
 uint8_t& DiscardFlag() { return Ctx().save.discard_during_callback; }
 
@@ -311,6 +312,8 @@ void EFIAPI RefreshNotify(efi::Event, void* context) {
       SaveOldCallbackValue(control);
       efi::Ignore(InvokeQuestionCallback(control, control->question_id, CallbackKind::Changed));
     }
+    if (g_text_screen && g_text_screen->running && control->page_index == g_text_screen->page)
+      g_text_screen->page_changed = true;
     return;
   }
 }
@@ -652,16 +655,21 @@ efi::Status ApplyFirstBootDefaults() {
   status = ApplyDefaultCachesAndOrders();
   efi::Ignore(LoadVariableCache(VariableCaches().std_defaults));
   BroadcastQuestionCallback(CallbackKind::Retrieve);
-  const VariableCacheState& caches = VariableCaches();
-  // The stored record is short or missing (that is what made this the first boot): it is written whole, from
-  // the cache, which holds the stored fields or the forms' defaults, cut or zero-padded to the full record.
-  if (caches.cache && variable_id::kPasswords < caches.cache_count) {
+  VariableCacheState& caches = Ctx().variables;
+  // A short or missing stored record (that is what made this the first boot) is written whole, from the
+  // cache, which holds the stored fields or the forms' defaults, cut or zero-padded to the full record. The
+  // defaults caches were read from the short record: they take the stored one again, so that loading
+  // defaults keeps the record's fields as storage now has them.
+  if (caches.cache && variable_id::kPasswords < caches.cache_count && FirstBootDefaultsPending()) {
     const VariableCacheEntry& record = caches.cache[variable_id::kPasswords];
     uint8_t full[kPasswordFieldsSize + 1] = {};
     if (record.data) std::memcpy(full, record.data, std::min<size_t>(record.size, sizeof full));
     efi::Status written = SetVariableById(variable_id::kPasswords, full, sizeof full);
     if (efi::IsError(written)) status = written;
     std::memset(full, 0, sizeof full);
+    if (variable_id::kPasswords < caches.defaults_count)
+      for (VariableCacheEntry* defaults : {caches.std_defaults, caches.mfg_defaults})
+        RefreshCacheEntry(&defaults[variable_id::kPasswords], variable_id::kPasswords);
   }
   FreeVariableCache();
   return status;
@@ -673,6 +681,9 @@ bool FirstBootDefaultsPending() {
   FreePool(record);
   return size <= kPasswordFieldsSize;
 }
+
+void SetCurrentTextScreen(TextScreenApplication* application) { g_text_screen = application; }
+TextScreenApplication* CurrentTextScreen() { return g_text_screen; }
 
 bool DriverAnsweredLastChange() { return g_state.driver_answered; }
 

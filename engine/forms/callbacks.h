@@ -69,6 +69,17 @@ efi::Status CreateRefreshEvent(SetupControlRecord* control);
 void CloseRefreshEvents(uint64_t hii_handle);
 size_t RefreshEventCount();
 
+// The text setup screen while it runs. A refresh signal for a question on the page it shows sets its
+// page-changed mark (its rows take the new values on its next pass); releasing the setup core clears its
+// running flag, which ends it.
+struct TextScreenApplication {
+  uint32_t page = 0;
+  bool running = false;
+  bool page_changed = false;
+};
+void SetCurrentTextScreen(TextScreenApplication* application);  // null: none
+TextScreenApplication* CurrentTextScreen();
+
 // The front end's one road for a changed value: `value` holds `size` bytes in the question's layout (text
 // for STRING and PASSWORD). A callback question sees CHANGING with the new value; an error other than
 // EFI_NOT_FOUND leaves the old value and sends nothing more; otherwise the value that the driver left is

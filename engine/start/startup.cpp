@@ -164,8 +164,13 @@ efi::Status SetupCoreEntry(efi::Handle image, efi::SystemTable* table) {
 }
 
 efi::Status SetupCoreRelease(efi::Status status) {
-  // Copes with a start that never got as far as the tables or the cache. The drivers hear FORM_CLOSE while
-  // the values are still there.
+  // A text setup screen still running ends at its next pass (its loop owns and closes it), and is no longer
+  // the current one. Then, coping with a start that never got as far as the tables or the cache: the drivers
+  // hear FORM_CLOSE while the values are still there.
+  if (forms::TextScreenApplication* screen = forms::CurrentTextScreen()) {
+    screen->running = false;
+    forms::SetCurrentTextScreen(nullptr);
+  }
   forms::CloseRefreshEvents(0);
   if (forms::Page(0)) forms::BroadcastQuestionCallback(forms::CallbackKind::FormClose);
   FreeVariableCache();

@@ -16,6 +16,7 @@
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "platform/system.h"
+#include "platform/uefi/legacy_bios.h"
 #include "platform/variable_write.h"
 
 namespace engine {
@@ -23,6 +24,8 @@ namespace {
 
 constexpr efi::Guid kDefaultBootOrderGuid = efi::MakeGuid("45CF35F6-0D6E-4D04-856A-0370A5B16F53");
 constexpr efi::Guid kDefaultDriverOrderGuid = efi::MakeGuid("DE788BED-B6E2-4290-BDC8-2ABB65D62178");
+constexpr efi::Guid kDefaultLegacyDevOrderGuid = efi::MakeGuid("3C4EAD08-45AE-4315-8D15-A60EAA8CAF69");
+constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21-2D2BDD8E9652");
 constexpr char16_t kDefaultBootOrderName[] = u"DefaultBootOrder";
 constexpr char16_t kDefaultDriverOrderName[] = u"DefaultDriverOrder";
 constexpr uint32_t kOptionActive = 0x01, kOptionHidden = 0x08;
@@ -616,6 +619,112 @@ efi::Status ResizeVariableCaches(uint32_t old_count) {
   return EFI_SUCCESS;
 }
 
+bool IsUsbDevicePath(const efi::DevicePath* path) {
+  constexpr uint8_t kUsb = 5, kUsbClass = 15, kUsbWwid = 16;
+  for (const efi::DevicePath* node = path;
+       node && node->type != 0 && node->type != efi::device_path::kEnd && node->Length() >= sizeof *node;
+       node = reinterpret_cast<const efi::DevicePath*>(reinterpret_cast<const uint8_t*>(node) +
+                                                       node->Length())) {
+    if (node->type == efi::device_path::kMessaging &&
+        (node->subtype == kUsb || node->subtype == kUsbClass || node->subtype == kUsbWwid))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+struct LegacyImage {
+  const uint8_t* bytes;
+  size_t size;
+  uint32_t TypeAt(size_t at) const { return ReadU32(at); }
+  uint16_t LengthAt(size_t at) const { return uint16_t(bytes[at + 4] | bytes[at + 5] << 8); }
+  // The whole group at `at` (header and devices), 0 when it does not lie inside the image.
+  size_t GroupBytes(size_t at) const {
+    if (size < kLegacyGroupHeader || at > size - kLegacyGroupHeader) return 0;
+    uint16_t length = LengthAt(at);
+    if (length < sizeof(uint16_t) || length >= size || size - at - sizeof(uint32_t) < length) return 0;
+    return sizeof(uint32_t) + length;
+  }
+  // The BBS index of the group's first device; false for a group without devices.
+  bool FirstDevice(size_t at, uint16_t* index) const {
+    if (LengthAt(at) < 2 * sizeof(uint16_t)) return false;
+    *index = bytes[at + kLegacyGroupHeader];
+    return true;
+  }
+  uint32_t ReadU32(size_t at) const {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+  }
+};
+
+// Whether the BBS entry `index` is a device on USB (by its handle's device path).
+bool IsUsbBbsDevice(const efi::BbsTableEntry* bbs, uint16_t count, uint16_t index) {
+  if (index >= count) return false;
+  auto handle = reinterpret_cast<efi::Handle>(uintptr_t(bbs[index].device_handle));
+  efi::DevicePath* path = nullptr;
+  return handle &&
+         !efi::IsError(platform::Boot().HandleProtocol(handle, &efi::kDevicePathProtocolGuid,
+                                                       reinterpret_cast<void**>(&path))) &&
+         IsUsbDevicePath(path);
+}
+
+bool GroupIsUsb(const LegacyImage& image, size_t at, const efi::BbsTableEntry* bbs, uint16_t count) {
+  uint16_t index = 0;
+  return image.FirstDevice(at, &index) && IsUsbBbsDevice(bbs, count, index);
+}
+
+}  // namespace
+
+void* MapDefaultLegacyOrder(const void* image, size_t size) {
+  auto* bios = platform::LocateProtocol<efi::LegacyBios>(efi::kLegacyBiosGuid);
+  uint16_t hdd_count = 0, bbs_count = 0;
+  void* hdd_info = nullptr;
+  efi::BbsTableEntry* bbs = nullptr;
+  if (!image || !bios || efi::IsError(bios->GetBbsInfo(bios, &hdd_count, &hdd_info, &bbs_count, &bbs)) ||
+      !bbs)
+    return nullptr;
+  size_t current_size = 0;
+  PoolPtr<uint8_t> current(static_cast<uint8_t*>(
+      GetVariableBuffer(u"LegacyDevOrder", kLegacyDevOrderGuid, nullptr, &current_size)));
+  if (!current || current_size != size) return nullptr;
+  PoolPtr<uint8_t> mapped(static_cast<uint8_t*>(PoolAllocZero(size)));
+  if (!mapped) return nullptr;
+  const LegacyImage defaults{static_cast<const uint8_t*>(image), size}, now{current.get(), size};
+  size_t filled = 0;
+  bool whole = true;
+  for (size_t at = 0; at < size && whole;) {
+    size_t group = now.GroupBytes(at);
+    if (!group) {
+      whole = false;
+      break;
+    }
+    uint32_t type = now.TypeAt(at);
+    bool usb = type == efi::bbs_type::kHardDisk && GroupIsUsb(now, at, bbs, bbs_count);
+    size_t match = 0, match_bytes = 0;
+    for (size_t d = 0; d < size;) {
+      size_t bytes = defaults.GroupBytes(d);
+      if (!bytes) return nullptr;  // a damaged default image
+      if (defaults.TypeAt(d) == type &&
+          (type != efi::bbs_type::kHardDisk || GroupIsUsb(defaults, d, bbs, bbs_count) == usb)) {
+        match = d;
+        match_bytes = bytes;
+        break;
+      }
+      d += bytes;
+    }
+    if (!match_bytes || match_bytes > size - filled) {
+      whole = false;
+      break;
+    }
+    std::memcpy(mapped.get() + filled, defaults.bytes + match, match_bytes);
+    filled += match_bytes;
+    at += group;
+  }
+  if (!whole || filled != size) return current.release();
+  return mapped.release();
+}
+
 efi::Status ApplyDefaultCachesAndOrders() {
   VariableCacheState& s = State();
   efi::Status status = LoadNvramDefaults();
@@ -648,8 +757,17 @@ efi::Status ApplyDefaultCachesAndOrders() {
       FreePool(value);
     }
   }
-  // "DefaultLegacyDevOrder" only means something mapped onto this machine's BBS devices, which the
-  // Legacy BIOS describes; this platform has none, so the legacy order keeps no default.
+  size_t legacy_size = 0;
+  void* legacy =
+      GetVariableBuffer(u"DefaultLegacyDevOrder", kDefaultLegacyDevOrderGuid, nullptr, &legacy_size);
+  void* mapped = legacy ? MapDefaultLegacyOrder(legacy, legacy_size) : nullptr;
+  FreePool(legacy);
+  if (mapped && variable_id::kLegacyDevOrder < s.defaults_count) {
+    FreePool(s.std_defaults[variable_id::kLegacyDevOrder].data);
+    s.std_defaults[variable_id::kLegacyDevOrder] = {mapped, legacy_size};
+  } else {
+    FreePool(mapped);
+  }
   RunHook(HookId::DefaultBootOrders);
   return status;
 }

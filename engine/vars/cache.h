@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/uefi/base.h"
+#include "platform/uefi/device_path.h"
 
 namespace engine {
 
@@ -99,6 +100,14 @@ efi::Status LoadNvramDefaults();
 struct NvarStore;
 void LoadDefaultFromStoreImage(uint32_t id, const NvarStore& store, VariableCacheEntry* entry);
 efi::Status ApplyDefaultCachesAndOrders();
+// The default legacy device order laid onto this machine's current "LegacyDevOrder": for each current group
+// in turn, the first default group of its BBS type (for hard disks, one whose first device agrees on being
+// a USB device). A new image of `size` bytes: the mapped groups when they fill it exactly, else the current
+// order unchanged. Null without a Legacy BIOS and its BBS table, without a current order of the same size,
+// or for a default image whose groups do not lie inside it.
+void* MapDefaultLegacyOrder(const void* image, size_t size);
+// Whether a device path runs through a USB node (messaging 5, 15 or 16).
+bool IsUsbDevicePath(const efi::DevicePath* path);
 // After formsets were added at run time: the caches grow to the new variable count; the new ids take what
 // storage holds, and the forms' defaults fill in only what storage did not give.
 efi::Status ResizeVariableCaches(uint32_t old_count);

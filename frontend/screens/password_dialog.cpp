@@ -43,26 +43,28 @@ void PasswordDialogOk(GuiItemRecord& record, const void* data);
 void PasswordDialogCancel(GuiItemRecord& record, const void* data);
 void PasswordFieldCommitted(GuiItemRecord& record, const void* data);
 
-constexpr uint32_t kText = uint32_t(gui::ValueType::Text), kMasked = uint32_t(gui::ValueType::Password);
+// Value types of the rows (named apart from the attribute codes, which the sets below read unqualified).
+constexpr uint32_t kTextValue = uint32_t(gui::ValueType::Text),
+                   kMaskedValue = uint32_t(gui::ValueType::Password);
 constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, LayoutType::Popup, 0, row::kRoot, set::kScreen},
     {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBackdrop, set::kBackdrop},
     {nullptr, 0, 0, LayoutType::Picture, row::kRoot, row::kBand, set::kBand},
-    {nullptr, own::kEnterPassword, kText, LayoutType::Caption, row::kRoot, row::kTitle, set::kTitle},
+    {nullptr, own::kEnterPassword, kTextValue, LayoutType::Caption, row::kRoot, row::kTitle, set::kTitle},
     {nullptr, 0, 0, LayoutType::VerticalList, row::kRoot, row::kRows, set::kRows},
     {nullptr, 0, 0, LayoutType::ControlRow, row::kRows, row::kCurrentRow, set::kCurrentRow},
-    {nullptr, own::kCurrent, kText, LayoutType::Caption, row::kCurrentRow, row::kCurrentCaption,
+    {nullptr, own::kCurrent, kTextValue, LayoutType::Caption, row::kCurrentRow, row::kCurrentCaption,
      set::kCurrentCaption},
-    {nullptr, 0, kMasked, LayoutType::EditBox, row::kCurrentRow, row::kCurrent, set::kCurrent},
+    {nullptr, 0, kMaskedValue, LayoutType::EditBox, row::kCurrentRow, row::kCurrent, set::kCurrent},
     {nullptr, 0, 0, LayoutType::ControlRow, row::kRows, row::kNewRow, set::kNewRow},
-    {nullptr, own::kNew, kText, LayoutType::Caption, row::kNewRow, row::kNewCaption, set::kNewCaption},
-    {nullptr, 0, kMasked, LayoutType::EditBox, row::kNewRow, row::kNew, set::kNew},
+    {nullptr, own::kNew, kTextValue, LayoutType::Caption, row::kNewRow, row::kNewCaption, set::kNewCaption},
+    {nullptr, 0, kMaskedValue, LayoutType::EditBox, row::kNewRow, row::kNew, set::kNew},
     {nullptr, 0, 0, LayoutType::ControlRow, row::kRows, row::kConfirmRow, set::kConfirmRow},
-    {nullptr, own::kConfirm, kText, LayoutType::Caption, row::kConfirmRow, row::kConfirmCaption,
+    {nullptr, own::kConfirm, kTextValue, LayoutType::Caption, row::kConfirmRow, row::kConfirmCaption,
      set::kConfirmCaption},
-    {nullptr, 0, kMasked, LayoutType::EditBox, row::kConfirmRow, row::kConfirm, set::kConfirm},
-    {PasswordDialogOk, own::kOk, kText, LayoutType::PushButton, row::kRoot, row::kOk, set::kOk},
-    {PasswordDialogCancel, own::kCancel, kText, LayoutType::PushButton, row::kRoot, row::kCancel,
+    {nullptr, 0, kMaskedValue, LayoutType::EditBox, row::kConfirmRow, row::kConfirm, set::kConfirm},
+    {PasswordDialogOk, own::kOk, kTextValue, LayoutType::PushButton, row::kRoot, row::kOk, set::kOk},
+    {PasswordDialogCancel, own::kCancel, kTextValue, LayoutType::PushButton, row::kRoot, row::kCancel,
      set::kCancel},
 };
 constexpr int32_t kPasswordTitleFont = 25, kPasswordFont = 15;

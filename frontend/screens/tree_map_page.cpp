@@ -8,8 +8,8 @@
 #include "frontend/board/tree_map_walk.h"
 #include "frontend/page_rows.h"
 #include "frontend/pages/item_values.h"
-#include "frontend/screens/action_rows.h"
 #include "frontend/screens/exit_actions.h"
+#include "frontend/screens/favorite_items.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/tree_map_table.h"
 #include "frontend/tree/item_event_handler.h"
@@ -146,12 +146,21 @@ CTreeMapPage::~CTreeMapPage() {
 
 void CTreeMapPage::FindTabs() {
   tabs_.clear();
-  uint16_t root_page = 0;
-  for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+  auto board_page = [](uint32_t p) -> const engine::forms::ParsedPage* {
     const engine::forms::ParsedPage* page = engine::forms::Page(p);
-    if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle) || !IsBoardPage(*page)) continue;
+    if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle) || !IsBoardPage(*page)) return nullptr;
+    return page;
+  };
+  // The board's root form holds the tabs; the pages come in the order the setup data gives them, which may
+  // put the root after its children.
+  uint16_t root_page = 0;
+  for (uint32_t p = 1; p < engine::forms::PageCount() && !root_page; p++)
+    if (const engine::forms::ParsedPage* page = board_page(p); page && page->record.form_id == kBoardRootForm)
+      root_page = uint16_t(p);
+  for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+    const engine::forms::ParsedPage* page = board_page(p);
+    if (!page) continue;
     uint16_t form = page->record.form_id;
-    if (form == kBoardRootForm) root_page = uint16_t(p);
     if (form == kNeverBuiltForm || form == kMyFavoriteForm || form == kBoardRootForm) continue;
     if (page->record.parent_page != root_page && page->record.parent_page != 0) continue;
     if (page->record.flags & kHiddenPageFlag) continue;
@@ -429,51 +438,38 @@ void CTreeMapPage::AddFavoriteOf(const GuiItemRecord& record) {
 }
 
 namespace {
-// A favourite of the list column: the entry it shows, for taking it off the list.
-struct TreeMapFavorite : ActionRowPayload {
-  board::FavoriteEntry entry{};
-};
-CTreeMapPage* PageOfFavorite(GuiItemRecord& record) {
-  ActionRowPayload* row = ActionRowOf(record);
-  return row ? static_cast<CTreeMapPage*>(row->context) : nullptr;
-}
-void OpenFavorite(GuiItemRecord& record, const void*) {
-  CTreeMapPage* page = PageOfFavorite(record);
-  if (!page) return;
+void ShowFavorite(void* context, const GuiItemRecord& item, const board::FavoriteQuestion&) {
+  auto* page = static_cast<CTreeMapPage*>(context);
   // Opened by the pointer, the favourite need not be the chosen one yet.
-  page->ChooseFavoriteOf(record);
+  page->ChooseFavoriteOf(item);
   page->OpenChosenFavorite();
 }
-void RemoveFavorite(GuiItemRecord& record, const void*) {
-  CTreeMapPage* page = PageOfFavorite(record);
-  if (!page) return;
-  // The record goes with its row: the entry is taken before.
-  board::FavoriteEntry entry = static_cast<TreeMapFavorite*>(ActionRowOf(record))->entry;
-  page->RemoveFavoriteEntry(entry);
+void FollowRemoval(void* context, GuiItemNode* next) {
+  static_cast<CTreeMapPage*>(context)->FavoriteRemoved(next);
 }
+FavoriteHooks FavoriteHooksOf(CTreeMapPage* page) { return {&ShowFavorite, &FollowRemoval, page}; }
 }  // namespace
 
 void CTreeMapPage::ReloadFavorites() {
-  favorites_.clear();
   GuiItemNode* column = FavoriteColumn();
-  if (column) ClearColumn(*column);
-  const board::FavoriteList& list = board::Favorites();
-  for (size_t i = 0; i < list.count(); i++) {
-    board::FavoriteQuestion found{};
-    // A favourite whose question is gone stays in the list, but shows nowhere.
-    if (!board::FindFavoriteQuestion(list.at(i), &found)) continue;
-    favorites_.push_back({found.control, i});
-    if (!column) continue;
-    auto payload = std::make_unique<TreeMapFavorite>();
-    payload->question_string = board::PromptOf(*found.control);
-    payload->question = {found.page, found.control->question_id, found.position};
-    payload->entry = list.at(i);
-    payload->open = &OpenFavorite;
-    payload->right_end = &RemoveFavorite;
-    payload->context = this;
-    AddToColumn(*column, MakeActionRow(std::move(payload), tree_map_table::kFavoriteSet),
-                tree_map_table::kFavoriteSet);
+  if (column) {
+    ClearColumn(*column);
+    const FavoriteHooks hooks = FavoriteHooksOf(this);
+    if (host_)
+      AddFavoriteItemsFromList(*host_, *column, geometry_, hooks);
+    else
+      AddFavoriteItems(*column, geometry_, hooks);
   }
+  SyncFavorites();
+}
+
+void CTreeMapPage::SyncFavorites() {
+  // The column's items are the favourites shown (a favourite whose question is gone stays in the list, but
+  // shows nowhere).
+  favorites_.clear();
+  for (size_t i = 0; GuiItemNode* node = FavoriteNode(i); i++)
+    if (const FavoriteItemPayload* favorite = node->record ? FavoriteOf(*node->record) : nullptr)
+      favorites_.push_back(favorite->entry);
   if (favorite_row_ >= favorites_.size()) favorite_row_ = favorites_.empty() ? 0 : favorites_.size() - 1;
 }
 
@@ -481,16 +477,26 @@ void CTreeMapPage::OpenChosenFavorite() {
   if (favorite_opener_) favorite_opener_(favorite_opener_context_);
 }
 
-void CTreeMapPage::RemoveFavoriteEntry(const board::FavoriteEntry& entry) {
-  size_t row = favorites_.size();
-  for (size_t i = 0; i < favorites_.size(); i++)
-    if (board::Favorites().at(favorites_[i].entry) == entry) row = i;
-  if (!board::Favorites().Remove(entry)) return;
+void CTreeMapPage::FavoriteRemoved(GuiItemNode* next) {
   // The focus moves to the item before the one that went, or to the one after it when it was the first.
-  if (row < favorites_.size()) favorite_row_ = row > 0 ? row - 1 : 0;
-  ReloadFavorites();
+  favorite_row_ = 0;
+  for (size_t i = 0; GuiItemNode* node = FavoriteNode(i); i++)
+    if (node == next) favorite_row_ = i;
+  SyncFavorites();
   Paint();
   engine::DebugLog("Setup: favourite removed, %d in the list\n", int(board::Favorites().count()));
+}
+
+void CTreeMapPage::RemoveFavoriteEntry(const board::FavoriteEntry& entry) {
+  GuiItemNode* column = FavoriteColumn();
+  GuiItemNode* item = nullptr;
+  for (size_t i = 0; GuiItemNode* node = FavoriteNode(i); i++)
+    if (const FavoriteItemPayload* favorite = node->record ? FavoriteOf(*node->record) : nullptr;
+        favorite && favorite->entry == entry)
+      item = node;
+  if (!column || !item) return;
+  GuiItemNode* next = nullptr;
+  if (RemoveFavoriteItem(*column, *item->record, &next)) FavoriteRemoved(next);
 }
 
 std::u16string CTreeMapPage::TreeRowText(size_t row) const {
@@ -589,8 +595,7 @@ void CTreeMapPage::Activate() {
       if (gui::CControlContainer* item = TreeControl(tree_row_)) item->OnKey(gui::action::kEnter);
       break;
     case Column::kFavorites:
-      if (favorite_row_ < favorites_.size())
-        RemoveFavoriteEntry(board::Favorites().at(favorites_[favorite_row_].entry));
+      if (favorite_row_ < favorites_.size()) RemoveFavoriteEntry(favorites_[favorite_row_]);
       break;
     case Column::kButtons:
       PressButton(Button(button_));
@@ -600,9 +605,7 @@ void CTreeMapPage::Activate() {
 
 bool CTreeMapPage::ChosenFavorite(board::FavoriteQuestion* found) const {
   if (column_ != Column::kFavorites || favorite_row_ >= favorites_.size()) return false;
-  const board::FavoriteList& list = board::Favorites();
-  size_t entry = favorites_[favorite_row_].entry;
-  return entry < list.count() && board::FindFavoriteQuestion(list.at(entry), found);
+  return board::FindFavoriteQuestion(favorites_[favorite_row_], found);
 }
 
 void CTreeMapPage::ToggleRow() {
@@ -684,12 +687,18 @@ void CTreeMapPage::PressButton(Button button) {
       break;
     }
     case Button::kRecoverDefault:
-      board::RecoverDefaultFavorites();
-      ReloadFavorites();
+      if (GuiItemNode* column = FavoriteColumn())
+        RecoverFavoriteItems(host_.get(), *column, geometry_, FavoriteHooksOf(this));
+      else
+        board::RecoverDefaultFavorites();
+      SyncFavorites();
       break;
     case Button::kDeleteAll:
-      board::DeleteAllFavorites();
-      ReloadFavorites();
+      if (GuiItemNode* column = FavoriteColumn())
+        RemoveAllFavoriteItems(*column);
+      else
+        board::DeleteAllFavorites();
+      SyncFavorites();
       break;
     case Button::kExit:
       return Hide();

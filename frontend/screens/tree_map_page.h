@@ -85,6 +85,8 @@ class CTreeMapPage {
   void ChooseFavoriteOf(const GuiItemRecord& record);
   // Takes a favourite off the list and its item off the list column.
   void RemoveFavoriteEntry(const board::FavoriteEntry& entry);
+  // After a favourite's item left the list column: `next` is the item the focus goes to (null for none).
+  void FavoriteRemoved(GuiItemNode* next);
   // The list column's item of the favourite shown in `row`, or null.
   GuiItemNode* FavoriteNode(size_t row) const;
   // The tab column's button of a tab, or null; a tab's button opens the tree of its form.
@@ -102,10 +104,6 @@ class CTreeMapPage {
     GuiItemNode* node;
     uint32_t depth;
   };
-  struct Favorite {
-    const engine::SetupControlRecord* control;
-    size_t entry;  // index in the favourite list
-  };
 
   void FindTabs();
   GuiItemNode* BuildTreePage(const Tab& tab);
@@ -121,6 +119,7 @@ class CTreeMapPage {
   void ShowChosenLook(gui::CWidget* widget);
   void TakeBackFocus();
   void ReloadFavorites();
+  void SyncFavorites();
   GuiItemNode* FavoriteColumn() const;
   // Takes every item off a column of the table, and adds one with its set (its widgets too once the
   // column has its own).
@@ -143,7 +142,8 @@ class CTreeMapPage {
   gui::CWeakPtr<gui::CWidget> chosen_look_;
   std::vector<TreeRow> tree_;
   std::vector<size_t> visible_;  // indexes into tree_
-  std::vector<Favorite> favorites_;
+  // The favourites the list column shows, in its order.
+  std::vector<board::FavoriteEntry> favorites_;
   size_t current_tab_ = 0, tree_row_ = 0, favorite_row_ = 0, button_ = size_t(Button::kExpandAll);
   Column column_ = Column::kTree;
   bool expand_all_ = false, shown_ = false;

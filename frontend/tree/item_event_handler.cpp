@@ -57,17 +57,22 @@ void Call(ItemHandler handler, GuiItemRecord& record, const void* data = nullptr
   if (handler) handler(record, data);
 }
 
-// A UCS-2 text a control reported, at most `most` characters (the buffer's own limit).
+// A UCS-2 text a control reported, at most `most` characters (the buffer's own limit). The text may be a
+// password: it is measured first and copied into one buffer of its length, so that no growing copy is left
+// behind in freed memory.
 std::u16string ReportedText(const void* data, size_t most) {
   std::u16string text;
   if (!data) return text;
   const auto* at = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < most; i++) {
+  auto char_at = [at](size_t i) {
     char16_t c;
     std::memcpy(&c, at + 2 * i, sizeof(c));
-    if (!c) break;
-    text.push_back(c);
-  }
+    return c;
+  };
+  size_t length = 0;
+  while (length < most && char_at(length)) length++;
+  text.reserve(length);
+  for (size_t i = 0; i < length; i++) text.push_back(char_at(i));
   return text;
 }
 

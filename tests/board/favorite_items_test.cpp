@@ -73,7 +73,7 @@ TEST_F(FavoriteItems, AnItemPerFavouriteWhoseQuestionExistsInListOrder) {
   EXPECT_EQ(platform::ByteReader(width->value).U32(), 282u);  // 362 at 800 pixels wide
 }
 
-void Shown(void* context, const fb::FavoriteQuestion& question) {
+void Shown(void* context, const frontend::GuiItemRecord&, const fb::FavoriteQuestion& question) {
   static_cast<std::vector<uint16_t>*>(context)->push_back(uint16_t(question.position));
 }
 
@@ -81,7 +81,7 @@ TEST_F(FavoriteItems, TheIconTakesOneOffAndActivationShowsItsQuestion) {
   FakePages pages(BoardForms(), {kBoardFormset});
   for (uint16_t sequence : {0, 1, 2}) ASSERT_TRUE(fb::Favorites().Add({sequence, 0, 10009}));
   std::vector<uint16_t> shown;
-  ASSERT_EQ(frontend::AddFavoriteItems(column, {}, &Shown, &shown), 3u);
+  ASSERT_EQ(frontend::AddFavoriteItems(column, {}, {&Shown, nullptr, &shown}), 3u);
   const uint32_t activate = 3, icon = 0;
   frontend::OnFavoriteItem(*column.first_child()->next()->record, &activate);
   EXPECT_EQ(shown, (std::vector<uint16_t>{1}));
@@ -104,7 +104,7 @@ TEST_F(FavoriteItems, DeleteAllEmptiesTheColumnAndRecoverDefaultRefillsIt) {
   EXPECT_EQ(column.child_count(), 0u);
   EXPECT_EQ(fb::Favorites().count(), 0u);
   EXPECT_EQ(m.Variable(fb::kDeleteAllFlagName, fb::kMyFavoriteGuid), (std::vector<uint8_t>{1}));
-  EXPECT_EQ(frontend::RecoverFavoriteItems(column, {}), 3u);
+  EXPECT_EQ(frontend::RecoverFavoriteItems(nullptr, column, {}), 3u);
   EXPECT_EQ(Prompts(), (std::vector<efi::StringId>{1975, 1839, 505}));
   EXPECT_EQ(m.Variable(fb::kDeleteAllFlagName, fb::kMyFavoriteGuid), (std::vector<uint8_t>{0}));
 }

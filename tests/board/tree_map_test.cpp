@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "frontend/board/favorites.h"
+#include "frontend/screens/favorite_items.h"
 #include "frontend/tree/item_event_handler.h"
 #include "gui/controls/entry/action_item_container.h"
 #include "gui/controls/owner_events.h"
@@ -212,6 +213,10 @@ TEST_F(TreeMapPage, AFavouriteOpensFromItsItemAndLeavesByItsIcon) {
     return node ? static_cast<gui::CActionItemContainer*>(node->control()) : nullptr;
   };
   ASSERT_TRUE(entry(0) && entry(1));
+  // The column's items are the list's favourite items, each naming its entry.
+  const frontend::FavoriteItemPayload* favorite = frontend::FavoriteOf(*page_->FavoriteNode(1)->record);
+  ASSERT_NE(favorite, nullptr);
+  EXPECT_EQ(favorite->entry, fb::Favorites().at(1));
   entry(1)->Activate();
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(page_->favorite_count(), 2u);

@@ -132,10 +132,10 @@ class VentraPage : public BoardScreens {
     for (int i = 0; i < 200 && !(keys_.queue.empty() && pointer_.queue.empty()); i++) Passes(1);
     Passes(2);
   }
-  // A click in the middle of a control.
-  void Click(gui::CControlContainer* control) {
+  // A click on a control, in its middle unless `across` (a fraction of its width) says where.
+  void Click(gui::CControlContainer* control, double across = 0.5) {
     gui::CWidget* w = control->widget();
-    int32_t x = w->AbsoluteX() + w->width() / 2, y = w->AbsoluteY() + w->height() / 2;
+    int32_t x = w->AbsoluteX() + int32_t(w->width() * across), y = w->AbsoluteY() + w->height() / 2;
     pointer_.Move(x, y);
     pointer_.Left(x, y);
     pointer_.Move(x, y);
@@ -349,7 +349,7 @@ TEST_F(VentraPage, ModeOneOffersFanOffAndOptimizeAllRebuildsFromTheVariables) {
   ASSERT_TRUE(page().mode_switch_shown());
   // The switch to mode 1 is applied at once, and that template offers Fan off, disabled outside Manual.
   monitor_.writes.clear();
-  Click(page().mode_switch());
+  Click(page().mode_switch(), 0.75);  // on the knob, which stands on the right half while the switch is on
   EXPECT_FALSE(page().mode_switch_on());
   EXPECT_FALSE(monitor_.writes.empty());
   EXPECT_EQ(ventra[fb::ventra::kFanStride + fb::ventra::kMode], fb::ventra::kMode1Template);

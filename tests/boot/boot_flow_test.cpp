@@ -21,6 +21,7 @@
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
 #include "engine/hii/version_strings.h"
+#include "engine/text/screen.h"
 #include "platform/system.h"
 #include "platform/uefi/board_services.h"
 #include "platform/uefi/console_control.h"
@@ -297,6 +298,38 @@ TEST_F(BootFlow, ThePowerOnScreenStartsOnceTheFourthConsoleArrives) {
   m.PressKey(efi::scan::kDelete);
   m.Advance(600'000);
   EXPECT_EQ(boot::BootCtx().enter_setup_request, 1);
+}
+
+// The power-on password prompt draws on a text screen that already has the console's size.
+uint16_t columns_at_prompt = 0, rows_at_prompt = 0;
+uint64_t NoteTextScreenAtPrompt(void*, uint64_t) {
+  columns_at_prompt = engine::TextScreen().columns;
+  rows_at_prompt = engine::TextScreen().rows;
+  return 0;
+}
+constexpr engine::HookEntry kPromptNotingTable[] = {
+    engine::HookMarker(engine::HookId::PostPassword),
+    engine::HookMember(NoteTextScreenAtPrompt),
+    engine::HookTableEnd(),
+};
+
+TEST_F(BootFlow, ThePowerOnPasswordIsAskedOnATextScreenOfTheConsolesSize) {
+  engine::HookTableView view{kPromptNotingTable, engine::Ctx().hooks.fallbacks};
+  engine::BindHookTable(view);
+  // A console smaller than the text screen: the screen is repacked to it.
+  efi::SimpleTextOutput* out = m.table()->con_out;
+  ASSERT_EQ(out->SetMode(out, 0), EFI_SUCCESS);
+  ASSERT_EQ(boot::RegisterConsoleNotifies(), EFI_SUCCESS);
+  efi::ConsoleControl control{};
+  control.SetMode = efi::kPublished<&SetScreenModeOf>;
+  m.Run([&] {
+    m.Install(nullptr, efi::kConsoleControlProtocolGuid, &control);
+    return EFI_SUCCESS;
+  });
+  ASSERT_TRUE(boot::PostScreenStartedOnce());
+  ASSERT_LT(m.text_columns(), uint32_t(engine::kDefaultTextColumns));
+  EXPECT_EQ(columns_at_prompt, m.text_columns());
+  EXPECT_EQ(rows_at_prompt, m.text_rows());
 }
 
 int setup_sessions = 0;

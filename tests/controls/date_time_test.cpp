@@ -172,6 +172,31 @@ TEST_F(DateTimeTest, FieldsWrapAndArrowsCycleTheSelection) {
   EXPECT_EQ(time->working(2), 0);
 }
 
+// A time already out of range (a clock that reads 25:61:70) counts on; only the fields' own ends wrap.
+TEST_F(DateTimeTest, TimeFieldsOutOfRangeCountOn) {
+  struct Case {
+    uint8_t hour, minute, second;
+    bool up;
+    std::array<int32_t, 3> stepped;  // each field stepped once, in turn
+  } cases[] = {
+      {25, 61, 70, true, {26, 62, 71}},
+      {25, 61, 70, false, {24, 60, 69}},
+  };
+  for (const Case& c : cases) {
+    efi::Time t{};
+    t.hour = c.hour, t.minute = c.minute, t.second = c.second;
+    CTimeContainer* time = Make<CTimeContainer>(t, ValueType::Time);
+    Enter();
+    for (int field = 0; field < 3; field++) {
+      Key(c.up ? efi::scan::kUp : efi::scan::kDown);
+      Key(efi::scan::kRight);
+    }
+    Settle();
+    for (size_t f = 0; f < 3; f++) EXPECT_EQ(time->working(f), c.stepped[f]) << c.up << " field " << f;
+    time->widget()->RemoveFromParent();
+  }
+}
+
 TEST_F(DateTimeTest, OnlySetWritesTheRecord) {
   // Enter in the editor: the record, then one close.
   CDateContainer* date = Make<CDateContainer>(Date(2024, 3, 1), ValueType::Date);

@@ -1,4 +1,7 @@
-// The progress bar's width against its total, and the separator's line.
+// The progress bar's width against its total, the separator's line, and the alignments that a caption and a
+// one-of keep across attribute lists.
+#include "gui/controls/choice/one_of_container.h"
+#include "gui/controls/display/caption_container.h"
 #include "gui/controls/display/progress_bar_container.h"
 #include "gui/controls/display/separator_container.h"
 #include "gui/toolkit/core/separator_line.h"
@@ -47,6 +50,25 @@ TEST_F(DisplayControlsTest, SeparatorDrawsATwoPixelLineAcrossItsMiddle) {
   EXPECT_EQ(display.Pixel(199, 106) & 0xFFFFFF, 0x777777u);
   EXPECT_NE(display.Pixel(100, 104) & 0xFFFFFF, 0x777777u);
   EXPECT_NE(display.Pixel(100, 107) & 0xFFFFFF, 0x777777u);
+}
+
+// A second attribute list that does not name the label's alignments leaves them as the first one set them.
+TEST_F(DisplayControlsTest, AlignmentsNotNamedAgainAreKept) {
+  const std::vector<uint8_t> centred{1}, bottom{2}, colour = Le(0xFF112233, 4);
+  auto* caption = new CCaptionContainer(content());
+  AttributeEntry aligned[] = {{attribute::kTextAlignment, centred},
+                              {CCaptionContainer::kVerticalAlignment, bottom}};
+  AttributeEntry coloured[] = {{attribute::kTextColour, colour}};
+  caption->ApplyAttributes(aligned);
+  caption->ApplyAttributes(coloured);
+  EXPECT_EQ(caption->label()->horizontal(), HorizontalAlign::Centre);
+  EXPECT_EQ(caption->label()->vertical(), VerticalAlign::Bottom);
+
+  auto* box = new COneOfContainer(content());
+  AttributeEntry box_aligned[] = {{attribute::kOneOfVerticalAlign, bottom}};
+  box->ApplyAttributes(box_aligned);
+  box->ApplyAttributes(coloured);
+  EXPECT_EQ(box->label()->vertical(), VerticalAlign::Bottom);
 }
 
 }  // namespace

@@ -148,28 +148,35 @@ TEST_F(FanCurveTest, TooltipReadsDegreesAndDuty) {
             u"Temperature: 40\u00B0C\nFan Power Duty: 50%");
 }
 
-TEST_F(FanCurveTest, TheTooltipOfAPointNearTheScreensEdgeIsWholeOnTheScreen) {
+// A tooltip needs 115 pixels to the screen's right edge from the pointer; with less, none is shown.
+TEST_F(FanCurveTest, TheTooltipShowsOnlyWhereItFits) {
   auto* tip = new CLabelBox(context->ScreenRoot(), 1.0f);
   context->compositor().SetTooltip(tip->widget());
-  CFanCurveContainer* e = Make(ManualSet());
-  // Point 3 a few pixels from the screen's right edge, dragged upwards.
-  e->widget()->SetLeft(int32_t(kWidth) - 15 - Point(e, 3)->left());
-  Settle();
-  CWidget* p = Point(e, 3);
-  int32_t x = p->AbsoluteX() + kPointSize / 2, y = p->AbsoluteY() + kPointSize / 2;
-  pointer.Move(x, y);
-  pointer.Left(x, y);
-  Passes(1);
-  pointer.Left(x, y - 10);
-  Passes(2);
-  ASSERT_TRUE(tip->widget()->visible());
-  EXPECT_GE(tip->widget()->left(), 0);
-  EXPECT_LE(tip->widget()->left() + tip->widget()->width(), int32_t(kWidth));
-  EXPECT_LE(tip->widget()->top() + tip->widget()->height(), int32_t(kHeight));
-  EXPECT_GT(tip->widget()->width(), 0);
-  pointer.Move(x, y - 10);
-  Settle();
-  EXPECT_FALSE(tip->widget()->visible());  // gone with the release
+  struct Case {
+    int32_t room;  // from the pointer at the end of the drag to the screen's right edge
+    bool shown;
+  } cases[] = {{116, true}, {115, false}, {15, false}};
+  for (const Case& c : cases) {
+    CFanCurveContainer* e = Make(ManualSet());
+    CWidget* p = Point(e, 3);
+    e->widget()->SetLeft(int32_t(kWidth) - c.room - kPointSize / 2 - p->left());
+    Settle();
+    int32_t x = p->AbsoluteX() + kPointSize / 2, y = p->AbsoluteY() + kPointSize / 2;
+    pointer.Move(x, y);
+    pointer.Left(x, y);
+    Passes(1);
+    pointer.Left(x, y - 10);
+    Passes(2);
+    EXPECT_EQ(tip->widget()->visible(), c.shown) << c.room;
+    if (c.shown) {
+      EXPECT_LE(tip->widget()->left() + tip->widget()->width(), int32_t(kWidth));
+      EXPECT_EQ(tip->widget()->top(), y - 10 + CFanCurveContainer::kTooltipBelow);
+    }
+    pointer.Move(x, y - 10);
+    Settle();
+    EXPECT_FALSE(tip->widget()->visible());  // gone with the release
+    e->widget()->RemoveFromParent();
+  }
 }
 
 class ChartTest : public ControlsSession {

@@ -3,6 +3,7 @@
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/choice/option_button_item_container.h"
 #include "gui/controls/choice/option_item_container.h"
+#include "gui/controls/display/caption_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "tests/controls/controls_fixture.h"
@@ -99,6 +100,36 @@ TEST_F(OneOfTest, ClickingAnOptionChoosesIt) {
   EXPECT_EQ(owner.events[0].number, 1u);
   EXPECT_EQ(box->text(), u"On");
   EXPECT_FALSE(box->open());
+}
+
+// The drop button is a push button of its own at the box's right end: its click opens the list and gives the
+// box the focus, the next one closes it again; neither reports to the owner. In status mode it is hidden.
+TEST_F(OneOfTest, TheDropButtonTogglesTheList) {
+  COneOfContainer* box = MakeOneOf({u"Auto", u"On", u"Off"}, 0);
+  auto* other = new CCaptionContainer(content());
+  other->widget()->SetPosition(10, 150);
+  other->widget()->SetSize(100, 30);
+  other->SetState(ControlState::Normal);
+  other->Enable(true);
+  other->RegisterFocus();
+  box->RegisterFocus();
+  context->focus().SetFocus(other->widget());
+  CWidget* button = box->dropButton()->widget();
+  ASSERT_TRUE(button->visible());
+  EXPECT_EQ(button->AbsoluteX() + button->width(), 10 + box->widget()->width());
+  EXPECT_EQ(button->height(), COneOfContainer::kDefaultDropSize);
+  int32_t x = button->AbsoluteX() + button->width() / 2, y = button->AbsoluteY() + button->height() / 2;
+  pointer.Left(x, y), pointer.Move(x, y);
+  Settle();
+  EXPECT_TRUE(box->open());
+  EXPECT_EQ(context->focus().current(), box->widget());
+  pointer.Left(x, y), pointer.Move(x, y);
+  Settle();
+  EXPECT_FALSE(box->open());
+  EXPECT_TRUE(owner.events.empty());
+
+  COneOfContainer* status = MakeOneOf({u"Enabled", u"Disabled", u"[:S03..R....]Warm running"}, 0);
+  EXPECT_FALSE(status->dropButton()->widget()->visible());
 }
 
 TEST_F(OneOfTest, PlusAndMinusStepWithoutOpeningAndWrap) {
@@ -217,8 +248,10 @@ TEST_F(OneOfTest, ADropPictureReplacesTheArrowAndTheFontReachesTheList) {
   const auto* f = reinterpret_cast<const uint8_t*>(&kFont);
   std::vector<uint8_t> drop(d, d + sizeof(kDrop)), font(f, f + sizeof(kFont));
   COneOfContainer* box = MakeOneOf({u"Auto", u"On"}, 0);
-  // The arrow's middle, in the drop button's square at the right end of the box.
-  int32_t x = 10 + box->widget()->width() - COneOfContainer::kDefaultDropSize / 2 - 3, y = 10 + 15;
+  // The arrow's middle, under the drop button at the right end of the box.
+  CWidget* button = box->dropButton()->widget();
+  int32_t x = button->AbsoluteX() + button->width() / 2, y = button->AbsoluteY() + button->height() / 2;
+  EXPECT_EQ(y, 10 + 15);
   Settle();
   uint32_t arrow = display.Pixel(x, y);
   EXPECT_EQ(arrow, COneOfContainer::kArrowColour);

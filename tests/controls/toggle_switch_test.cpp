@@ -24,18 +24,20 @@ class ToggleTest : public ControlsSession {
   }
 };
 
-TEST_F(ToggleTest, AClickAnywhereAsksForTheOtherState) {
+// The knob's half asks for the other state; the other half and the exact middle do nothing.
+TEST_F(ToggleTest, AClickOnTheKnobsHalfAsksForTheOtherState) {
   struct Case {
     uint8_t value;
     int32_t x;
     std::vector<uint64_t> requests;
   };
   const Case cases[] = {
-      {1, 20, {0}},  // on, on the free half
+      {1, 20, {}},   // on, on the free half
       {1, 80, {0}},  // on, on the knob
       {0, 20, {1}},  // off, on the knob
-      {0, 80, {1}},  // off, on the free half
-      {0, 50, {1}},  // the middle
+      {0, 80, {}},   // off, on the free half
+      {0, 50, {}},   // the middle, off
+      {1, 50, {}},   // the middle, on
   };
   for (const Case& c : cases) {
     owner.events.clear();

@@ -7,6 +7,7 @@
 #include "engine/vars/password_field.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/password_dialog.h"
+#include "gui/controls/entry/edit_box_container.h"
 #include "tests/dialogs/fixture.h"
 
 namespace dialogs_test {
@@ -126,11 +127,29 @@ TEST_F(PasswordTest, ByPointerOkStoresAndCancelKeeps) {
   EXPECT_TRUE(script->empty());
 }
 
-TEST_F(PasswordTest, ThreeRowsOverTheScreen) {
+// The masks read in white in a field without the focus and in the accent in the focused one.
+TEST_F(PasswordTest, ThreeRowsOverTheScreenAndTheMasksReadInEveryField) {
+  constexpr uint32_t kCurrentField = 31, kNewField = 34;
   SetPassword(u"ABC");
   script->Then([&] { Shot("password"); });
   script->Type(u"ab");
   script->Then([&] { Shot("password_typed"); });
+  script->Key(0, u'\t');
+  script->Type(u"cd");
+  script->Then([&] {
+    Settle();
+    Shot("password_typed_two");
+    frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
+    ASSERT_NE(dialog, nullptr);
+    auto mask_colour = [&](uint32_t id) {
+      frontend::GuiItemNode* node = frontend::FindNodeById(dialog->tree(), id);
+      auto* box = node ? static_cast<gui::CEditBoxContainer*>(node->container.get()) : nullptr;
+      EXPECT_TRUE(box && box->label()->text() == u"**");
+      return box ? box->label()->widget()->foreground() : 0u;
+    };
+    EXPECT_EQ(mask_colour(kCurrentField), 0xFFFFFFFFu);
+    EXPECT_EQ(mask_colour(kNewField), 0xFF1CECFEu);
+  });
   script->Esc();
   Run();
   EXPECT_TRUE(Holds(u"ABC"));

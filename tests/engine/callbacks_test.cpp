@@ -16,6 +16,7 @@
 #include "engine/hii/strings.h"
 #include "engine/ifr/expression.h"
 #include "engine/save/exit_commands.h"
+#include "engine/start/startup.h"
 #include "engine/vars/password_field.h"
 #include "tests/engine/ifr_builder.h"
 
@@ -342,6 +343,21 @@ TEST_F(Callbacks, ARefreshSignalReReadsTheValueOrAsksTheDriver) {
   EXPECT_EQ(engine::forms::RefreshEventCount(), 0u);
 }
 
+TEST_F(Callbacks, ARefreshOnTheTextScreensPageMarksItAndTheReleaseEndsTheScreen) {
+  uint32_t page = Question(kWatched)->page_index;
+  engine::forms::TextScreenApplication elsewhere{page + 1, true, false}, shown{page, true, false};
+  engine::forms::SetCurrentTextScreen(&elsewhere);
+  machine.SignalGroup(kRefreshGroup);
+  EXPECT_FALSE(elsewhere.page_changed);
+  engine::forms::SetCurrentTextScreen(&shown);
+  machine.SignalGroup(kRefreshGroup);
+  EXPECT_TRUE(shown.page_changed);
+  // Releasing the core ends the screen (its loop closes it) and leaves no current one.
+  EXPECT_EQ(engine::SetupCoreRelease(EFI_SUCCESS), EFI_SUCCESS);
+  EXPECT_FALSE(shown.running);
+  EXPECT_EQ(engine::forms::CurrentTextScreen(), nullptr);
+}
+
 TEST_F(Callbacks, DefaultsOfAParsedSessionReachItsQuestionsAndCallbacksMayKeepTheirOwn) {
   driver::WireEngineServices();  // widths, offsets and callbacks as the driver wires them
   SetupControlRecord* mode = Question(kMode);
@@ -365,6 +381,23 @@ TEST_F(Callbacks, DefaultsOfAParsedSessionReachItsQuestionsAndCallbacksMayKeepTh
   (void)engine::SaveAllChanges();
   EXPECT_EQ(Actions(), std::vector<uint64_t>(4, efi::browser_action::kSubmitted));
   EXPECT_EQ(machine.Variable(u"Cfg", kStoreGuid).value_or(Bytes{}).at(1), 5);
+}
+
+TEST_F(Callbacks, TheFirstBootWritesTheWholePasswordRecordAndTheDefaultsTakeIt) {
+  // A short record with a sealed field: the first boot stores it as the full record, and both defaults
+  // caches hold what storage now has, so that loading defaults later keeps the record whole.
+  Bytes sealed(40, 0x11);
+  machine.SetVariable(u"OrlZulSetup", kPasswordStoreGuid, sealed);
+  ASSERT_EQ(engine::forms::ApplyFirstBootDefaults(), EFI_SUCCESS);
+  Bytes full = sealed;
+  full.resize(81, 0);
+  EXPECT_EQ(machine.Variable(u"OrlZulSetup", kPasswordStoreGuid), full);
+  const engine::VariableCacheState& caches = engine::VariableCaches();
+  for (const engine::VariableCacheEntry* defaults : {caches.std_defaults, caches.mfg_defaults}) {
+    const engine::VariableCacheEntry& record = defaults[engine::variable_id::kPasswords];
+    const auto* bytes = static_cast<const uint8_t*>(record.data);
+    EXPECT_EQ(Bytes(bytes, bytes + record.size), full);
+  }
 }
 
 TEST_F(Callbacks, AFormSetAddedAtRunTimeKeepsWhatStorageHolds) {

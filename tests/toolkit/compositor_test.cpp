@@ -1,6 +1,8 @@
 // Rendering, composing and what reaches the display.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/toolkit/fixture.h"
 
 namespace gui::test {
@@ -110,6 +112,25 @@ TEST_F(CompositorTest, ChildrenOutsideAClippingParentAreNotPainted) {
   EXPECT_EQ(display.Pixel(130, 130), kBlue);
 }
 
+// Switching the clip on or off repaints what the children cover outside the parent, grandchildren too.
+TEST_F(CompositorTest, SwitchingTheClipRepaintsWhatSticksOut) {
+  Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
+  CWidget* clip = new CWidget(content());
+  clip->SetPosition(100, 100);
+  clip->SetSize(20, 20);
+  ProbeContainer* child = Probe(0, 0, 10, 10, kRed, clip);
+  Probe(0, 0, 60, 60, kRed, child->widget());
+  Passes(1);
+  ASSERT_EQ(display.Pixel(150, 150), kRed);
+  clip->SetClipChildren(true);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(150, 150), kBlue);
+  EXPECT_EQ(display.Pixel(110, 110), kRed);
+  clip->SetClipChildren(false);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(150, 150), kRed);
+}
+
 TEST_F(CompositorTest, WidgetsOffScreenGiveUpTheirSurfacesAndComeBack) {
   ProbeContainer* p = Probe(10, 10, 30, 30, kRed);
   Passes(1);
@@ -120,6 +141,35 @@ TEST_F(CompositorTest, WidgetsOffScreenGiveUpTheirSurfacesAndComeBack) {
   p->widget()->SetLeft(200);
   Passes(1);
   EXPECT_EQ(display.Pixel(210, 20), kRed);
+}
+
+// A screen dimmed by a translucent black (the colour opaque, the widget at alpha 70) is one solid fill: no
+// screen-sized surface, and the pixels beneath darkened exactly as a composed surface would darken them.
+TEST_F(CompositorTest, ATranslucentColourLayerIsPaintedAsAFillWithoutASurface) {
+  Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
+  auto* dim = new CWidget(content());
+  dim->SetSize(int32_t(kWidth), int32_t(kHeight));
+  dim->SetBackground(0xFF000000);
+  dim->SetAlpha(70);
+  auto* half = new CWidget(content());
+  half->SetPosition(10, 10);
+  half->SetSize(20, 20);
+  half->SetBackground(kHalfGreen);
+  Passes(1);
+  EXPECT_EQ(dim->surface(), nullptr);
+  EXPECT_EQ(half->surface(), nullptr);
+  // Blue under 70/255 black, then half green over that (cairo's rounding: within one step).
+  auto near = [](uint32_t got, uint32_t want) {
+    for (int shift = 0; shift < 32; shift += 8)
+      if (std::abs(int(got >> shift & 0xFF) - int(want >> shift & 0xFF)) > 1) return false;
+    return true;
+  };
+  EXPECT_PRED2(near, display.Pixel(200, 200), 0xFF0000B9u);
+  EXPECT_PRED2(near, display.Pixel(20, 20), 0xFF00805Cu);
+  // Taken away, the fill leaves the pixels beneath as they were.
+  dim->SetVisible(false);
+  Passes(1);
+  EXPECT_EQ(display.Pixel(200, 200), kBlue);
 }
 
 // A flattened widget paints its subtree from one image, cut at its edges, and composes that image again

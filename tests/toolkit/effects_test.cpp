@@ -148,6 +148,23 @@ TEST_F(EffectsSession, BoxWithHaloGlowsOutside) {
   EXPECT_EQ(display.Pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// The border is stroked on the box's edge and the fill then covers its inner half.
+TEST_F(EffectsSession, BoxFillCoversTheInnerHalfOfItsBorder) {
+  Probe(0, 0, kWidth, kHeight, 0xFFFFFFFF);
+  auto* box = new CStyledContainer(content());
+  box->widget()->SetPosition(50, 50);
+  box->widget()->SetSize(100, 60);
+  box->SetCornerRadius(0);
+  box->SetBoxColours(0xFFFF0000, 0xFF0000FF);
+  Passes(2);
+  const int32_t edge = 50 + CStyledContainer::kDefaultInset, middle = 80;
+  EXPECT_EQ(display.Pixel(edge, middle), 0xFFFF0000u);  // the inner half lies under the fill
+  uint32_t outer = display.Pixel(edge - 1, middle);     // the outer half: blue at half strength over white
+  EXPECT_EQ(outer & 0xFF, 0xFFu);
+  EXPECT_NEAR(int((outer >> 16) & 0xFF), 0x80, 2);
+  EXPECT_EQ(display.Pixel(edge - 2, middle), 0xFFFFFFFFu);
+}
+
 TEST_F(EffectsSession, ColourMatrixFiltersTheWidgetAsComposited) {
   constexpr ColourMatrix kSwapRedAndBlue = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
   ProbeContainer* probe = Probe(10, 10, 50, 50, 0xFFFF0000);

@@ -29,6 +29,11 @@ class FileTest : public ::testing::Test {
     machine.AddVolume(second).WriteFile("\\b.bin", Bytes(1000, 7));
   }
   CFileAccess Files() { return CFileAccess(machine.boot(), machine.driver_image(), embedded); }
+  // A device path opened as the kit holds a file.
+  static std::unique_ptr<CKitFile> OpenDevice(CFileAccess& files, const std::string& path) {
+    std::unique_ptr<CFileSource> source = files.OpenPath(path, efi::section_type::kRaw);
+    return source ? std::make_unique<CKitFile>(std::move(source)) : nullptr;
+  }
 
   host::Machine machine;
   Bytes font = Bytes(100, 0x42);
@@ -37,20 +42,33 @@ class FileTest : public ::testing::Test {
 
 TEST_F(FileTest, PathsAndKinds) {
   CFileAccess files = Files();
+  // The kit opens "file://" paths and the program's own files; device paths only open through OpenPath.
   struct Case {
     const char* path;
-    bool opens;
+    bool opens;         // through Open
+    bool opens_device;  // through OpenPath
   } cases[] = {
-      {"file://img/a.png", true},     {"FILE://img\\a.png", true},
-      {"file:/img/a.png", false},     {"file://b.bin", true},
-      {"fs1:\\b.bin", true},          {"fs0:\\b.bin", false},
-      {"MY_DISK:\\img\\a.png", true}, {"MY:\\img\\a.png", true},
-      {"OTHER:b.bin", true},          {"fs9:\\b.bin", false},
-      {"DroidSans.ttf", true},        {"droidsans.ttf", false},
-      {"relative.png", false},        {"", false},
-      {"file://fs1:\\", false},
+      {"file://img/a.png", true, false},
+      {"FILE://img\\a.png", true, false},
+      {"file:/img/a.png", false, false},
+      {"file://b.bin", true, false},
+      {"file://fs1:\\b.bin", true, false},
+      {"fs1:\\b.bin", false, true},
+      {"fs0:\\b.bin", false, false},
+      {"MY_DISK:\\img\\a.png", false, true},
+      {"MY:\\img\\a.png", false, true},
+      {"OTHER:b.bin", false, true},
+      {"fs9:\\b.bin", false, false},
+      {"DroidSans.ttf", true, false},
+      {"droidsans.ttf", false, false},
+      {"relative.png", false, false},
+      {"", false, false},
+      {"file://fs1:\\", false, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(files.Open(c.path) != nullptr, c.opens) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(files.Open(c.path) != nullptr, c.opens) << c.path;
+    EXPECT_EQ(files.OpenPath(c.path, efi::section_type::kRaw) != nullptr, c.opens_device) << c.path;
+  }
   std::string long_path = "file://" + std::string(CFileAccess::kLongestPath, 'x');
   EXPECT_EQ(files.Open(long_path), nullptr);
 }
@@ -76,11 +94,14 @@ TEST_F(FileTest, ReadsReportWhatCameAndSeeksStayInside) {
   EXPECT_NE(f->Seek(int64_t(1) << 62, Whence::Current), EFI_SUCCESS);
   EXPECT_EQ(f->position(), 80u);
 
-  std::unique_ptr<CKitFile> disk = files.Open("fs1:\\b.bin");
+  std::unique_ptr<CKitFile> disk = OpenDevice(files, "fs1:\\b.bin");
   ASSERT_TRUE(disk);
+  // On a volume as in memory: a read past the end reads nothing, a whole one reads all.
   Bytes all(2000);
-  EXPECT_EQ(disk->Read(all), 1000u);
   EXPECT_EQ(disk->Read(all), 0u);
+  EXPECT_EQ(disk->position(), 0u);
+  EXPECT_EQ(disk->Read(std::span(all).first(1000)), 1000u);
+  EXPECT_EQ(disk->Read(std::span(all).first(1)), 0u);
   EXPECT_EQ(files.ReadAll("file://b.bin").size(), 1000u);
   EXPECT_TRUE(files.ReadAll("file://missing.png").empty());
 }
@@ -93,22 +114,22 @@ TEST_F(FileTest, FirmwareVolumeFilesBySectionAndName) {
   machine.AddFirmwareVolume(host::BuildFirmwareVolume(
       {{kPicture, efi::file_type::kFreeform, {{efi::section_type::kRaw, Bytes{9, 8, 7}}, {0x15, ui}}}}));
   CFileAccess files = Files();
-  auto by_guid = files.Open("fv0:/8F644FA9");
+  auto by_guid = OpenDevice(files, "fv0:/8F644FA9");
   ASSERT_TRUE(by_guid);
   EXPECT_EQ(by_guid->size(), 3u);
-  auto by_name = files.Open("fv0:logo:19");
+  auto by_name = OpenDevice(files, "fv0:logo:19");
   ASSERT_TRUE(by_name);
   EXPECT_EQ(by_name->size(), 3u);
   // The last section number counts; a name that runs on past the whole GUID text still names the file.
-  auto last_section = files.Open("fv0:logo:10:19");
+  auto last_section = OpenDevice(files, "fv0:logo:10:19");
   ASSERT_TRUE(last_section);
   EXPECT_EQ(last_section->size(), 3u);
-  EXPECT_TRUE(files.Open("fv0:8F644FA9-E850-4DB1-9CE2-0B44698E8DA4.png"));
-  EXPECT_EQ(files.Open("fv0:8F644FA9-E850-4DB1-9CE2-0B44698E8DA5"), nullptr);
-  EXPECT_EQ(files.Open("fv0:nothing"), nullptr);
-  EXPECT_EQ(files.Open("fv0:logo:zz"), nullptr);
+  EXPECT_TRUE(OpenDevice(files, "fv0:8F644FA9-E850-4DB1-9CE2-0B44698E8DA4.png"));
+  EXPECT_EQ(OpenDevice(files, "fv0:8F644FA9-E850-4DB1-9CE2-0B44698E8DA5"), nullptr);
+  EXPECT_EQ(OpenDevice(files, "fv0:nothing"), nullptr);
+  EXPECT_EQ(OpenDevice(files, "fv0:logo:zz"), nullptr);
   // Without the volume's block protocol its whole is not known.
-  EXPECT_EQ(files.Open("fv0:"), nullptr);
+  EXPECT_EQ(OpenDevice(files, "fv0:"), nullptr);
 }
 
 // A block device of four 512-byte blocks behind Block I/O and Disk I/O.
@@ -199,13 +220,13 @@ TEST_F(FileTest, MemoryDisksProvidersAndWholeVolumes) {
   CFileAccess files = Files();
   Bytes out(4096);
 
-  auto range = files.Open("a:" + Hex(memory.data()) + ":20");
+  auto range = OpenDevice(files, "a:" + Hex(memory.data()) + ":20");
   ASSERT_TRUE(range);
   EXPECT_EQ(range->size(), 32u);
   EXPECT_EQ(range->Read(out), 0u);
   EXPECT_EQ(range->Read(std::span(out).first(32)), 32u);
   EXPECT_EQ(out[31], 0xA0 + 31);
-  auto open_ended = files.Open("a:" + Hex(memory.data() + 8));
+  auto open_ended = OpenDevice(files, "a:" + Hex(memory.data() + 8));
   ASSERT_TRUE(open_ended);
   EXPECT_EQ(open_ended->size(), 0 - uint64_t(uintptr_t(memory.data() + 8)));
   EXPECT_EQ(open_ended->Read(std::span<uint8_t>(out).first(4)), 4u);
@@ -226,22 +247,25 @@ TEST_F(FileTest, MemoryDisksProvidersAndWholeVolumes) {
       {"a:10:zz", 0, 0},
   };
   for (const Case& c : cases) {
-    auto f = files.Open(c.path);
+    auto f = OpenDevice(files, c.path);
     ASSERT_EQ(f != nullptr, c.size != 0) << c.path;
     if (!f) continue;
     EXPECT_EQ(f->size(), c.size) << c.path;
     EXPECT_EQ(f->Read(std::span(out).first(c.size)), c.size) << c.path;
     EXPECT_EQ(out[0], c.first) << c.path;
   }
-  // The disk's end is the range's end: a read stops there.
-  auto tail = files.Open("b0:7f0");
+  // The disk's end is the range's end: a read past it reads nothing and leaves the position.
+  auto tail = OpenDevice(files, "b0:7f0");
   ASSERT_TRUE(tail);
-  EXPECT_EQ(tail->Read(out), 16u);
   EXPECT_EQ(tail->Read(out), 0u);
+  EXPECT_EQ(tail->position(), 0u);
+  EXPECT_EQ(tail->Read(std::span(out).first(16)), 16u);
+  EXPECT_EQ(out[0], 0x7F);
+  EXPECT_EQ(tail->Read(std::span(out).first(1)), 0u);
 
   // A second provider that has nothing to give opens nothing.
   machine.Install(machine.AddDevice(host::UsbStickPath(6)), efi::kLoadFileProtocolGuid, &refusing);
-  EXPECT_EQ(files.Open("l1:"), nullptr);
+  EXPECT_EQ(OpenDevice(files, "l1:"), nullptr);
 }
 
 TEST_F(FileTest, PicturesByFirmwareFileGuid) {

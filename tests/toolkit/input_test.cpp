@@ -233,6 +233,11 @@ TEST_F(InputTest, CancelPointerInputEndsAPressWithoutAClick) {
   Settle();
   app().CancelPointerInput();
   EXPECT_EQ(p->events, (Log{"press", "release"}));
+  // The dispatcher gets back the press point it had before the cut.
+  std::optional<CPointerDispatcher::Point> kept = context->pointer().PressPoint();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->x, 5);
+  EXPECT_EQ(kept->y, 5);
 }
 
 TEST_F(InputTest, ASessionTornDownMidPressLeavesNothingBehind) {

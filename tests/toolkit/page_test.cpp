@@ -125,6 +125,29 @@ TEST_F(PageTest, TopLevelPageWrapsAndNestedPageHandsDownUp) {
   EXPECT_EQ(context->focus().current(), d->widget());
 }
 
+// A mode above 7 moves sideways as mode 2 does: Right past the nested page's last control goes on in the
+// outer page; Down is not taken.
+TEST_F(PageTest, ModesAboveSevenMoveSideways) {
+  for (uint8_t mode : {uint8_t(2), uint8_t(9), uint8_t(200)}) {
+    context->focus().Clear();
+    CPageContainer* page = Page(content(), 0, 0);
+    CPageContainer* inner = Page(page->widget(), 0, 0);
+    uint8_t value[] = {mode};
+    AttributeEntry navigation[] = {{CPageContainer::kNavigationAttribute, value}};
+    inner->ApplyAttributes(navigation);
+    Field* c = new Field(inner->widget(), 0);
+    Field* d = new Field(page->widget(), 150);
+    context->focus().SetFocus(c->widget());
+    keys.Press(efi::scan::kDown);
+    Passes(1);
+    EXPECT_EQ(context->focus().current(), c->widget()) << int(mode);
+    keys.Press(efi::scan::kRight);
+    Passes(1);
+    EXPECT_EQ(context->focus().current(), d->widget()) << int(mode);
+    page->widget()->RemoveFromParent();
+  }
+}
+
 // Keys the page does not take go to its owner with the action code.
 TEST_F(PageTest, UnhandledKeysGoToTheOwner) {
   CPageContainer* page = Page(content(), 0, 0);

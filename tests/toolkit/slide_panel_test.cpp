@@ -77,9 +77,17 @@ TEST_F(SlidePanelTest, CornerShowsAndLeavingLeftHides) {
   Wait(750);
   EXPECT_EQ(panel->state(), PanelState::Hidden);
   EXPECT_FALSE(panel->content()->visible());
+  EXPECT_FALSE(panel->widget()->visible());
+  EXPECT_EQ(panel->widget()->left(), kPanelX);
   context->focus().Clear();
   EXPECT_FALSE(Focusable(items[0]));
-  // The corner still works.
+  // The hidden panel takes no pointer; once its widget is shown again, the corner works again.
+  pointer.Move(kPanelX + 90, 5);
+  Passes(2);
+  EXPECT_EQ(panel->state(), PanelState::Hidden);
+  pointer.Move(kPanelX - 20, 50);
+  panel->widget()->SetVisible(true);
+  Passes(2);
   pointer.Move(kPanelX + 90, 5);
   Passes(2);
   EXPECT_EQ(panel->state(), PanelState::Showing);

@@ -165,6 +165,25 @@ TEST_F(TextTest, LabelDrawsItsOwnCopyCentredVertically) {
   EXPECT_NEAR((ink.top + ink.bottom) / 2, middle, 3);
 }
 
+// A line's baseline lies one ascent (43 pixels for this face at size 40) below the top of its line box,
+// which is 44 pixels high; a capital's ink ends on the baseline.
+TEST_F(TextTest, BaselineSitsOneAscentBelowTheLineBox) {
+  struct Case {
+    VerticalAlign vertical;
+    int32_t baseline;
+  } cases[] = {{VerticalAlign::Top, 43}, {VerticalAlign::Bottom, 99}};
+  int32_t x = 0;
+  for (const Case& c : cases) {
+    CTextLabel* label = Label(x, 0, 100, 100);
+    label->SetFontSize(40);
+    label->SetAlignment(HorizontalAlign::Left, c.vertical);
+    label->SetText(u"H");
+    Passes(1);
+    EXPECT_EQ(InkBounds(Rect{x, 0, x + 100, 100}).bottom, c.baseline) << int(c.vertical);
+    x += 100;
+  }
+}
+
 TEST_F(TextTest, AlignmentAndWrapping) {
   CTextLabel* right = Label(0, 100, 300, 30);
   right->SetAlignment(HorizontalAlign::Right, VerticalAlign::Top);

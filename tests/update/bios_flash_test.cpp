@@ -482,7 +482,6 @@ TEST(FileSystems, UsbListLeavesOutWhatCannotBeOpened) {
   size_t stick = list->usb_index[0];
   EXPECT_TRUE(list->usb[stick]);
   EXPECT_EQ(Name(list->usb_names[0]), Name(list->names[stick]));
-  EXPECT_EQ(Name(list->usb_names_with_size[0]).substr(0, 11), u"fs0:\\ [USB ");
   // The drive list still offers the volume that cannot be opened, by its name alone.
   EXPECT_EQ(Name(list->names_with_size[1]), u"fs1:\\");
 }

@@ -17,7 +17,10 @@
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_model.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_tree.h"
+#include "frontend/tree/item_types.h"
 #include "platform/uefi/flash_protocol.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/embedded.h"
@@ -458,6 +461,32 @@ TEST_F(FlashPage, NetworkRoadAsksOnThePageWithTheNoteGone) {
 
 // The PPPoE login page: a password typed, then Back; no memory that the page gave up still holds any of it
 // (the box's text grows as it is typed, and each move of it would leave a copy).
+// A password committed on the login page reaches the dialog's values without a copy left in freed memory.
+TEST(NetworkTexts, ACommittedPasswordLeavesNoCopyInFreedMemory) {
+  namespace it = frontend::item_type;
+  constexpr uint32_t kCommitted = 9;
+  frontend::CItemEventHandler handler;
+  frontend::GuiItemNode root;
+  root.record = std::make_unique<frontend::GuiItemRecord>();
+  auto child = std::make_unique<frontend::GuiItemNode>();
+  child->record = std::make_unique<frontend::GuiItemRecord>();
+  child->record->item_type = it::kNetworkTextToo;
+  child->record->payload = std::make_unique<frontend::StaticItemPayload>();
+  frontend::GuiItemRecord* item = child->record.get();
+  frontend::AppendChildNode(root, std::move(child));
+  handler.RegisterTree(&root);
+  frontend::DialogValues& values = frontend::CurrentDialogValues();
+  values.network_text_max[1] = 64;
+  const std::u16string password = u"Qz7Vk9mLp2Xw4Rt8Ny6Hb3Jd5Sc1Fg0";
+  const std::u16string kept = password.substr(0, 6);
+  WatchFreedMemory({reinterpret_cast<const uint8_t*>(kept.data()), kept.size() * sizeof(char16_t)});
+  handler.OnControlEvent(frontend::OwnerValueOf(*item), kCommitted, password.c_str());
+  size_t copies = StopWatchingFreedMemory();
+  EXPECT_EQ(values.network_text[1], password);
+  EXPECT_EQ(copies, 0u);
+  values.network_text[1].clear();
+}
+
 TEST_F(FlashPage, ThePppoePasswordLeavesNoCopyInFreedMemory) {
   NetworkStackOn();
   const std::u16string password = u"Qz7Vk9mLp2Xw4Rt8Ny6Hb3";

@@ -69,6 +69,7 @@ def enter_setup(m):
 
 # Places on the 1024 x 768 screen: the middle of a tab (120 wide, 4 apart from 48, the bar at y 81..110), the
 # Fast Boot switch on the Boot page, a dialog's Ok, the Network link and PXE switch (the page from y 111).
+# A switch spans 408 to 472; one that is off turns on by a click on its left half, where its knob is.
 def tab_place(index):
     return (48 + 124 * index + 60, 95)
 
@@ -197,7 +198,7 @@ class MainRoad(unittest.TestCase):
             enter_setup(m)
             click_until(m, ADVANCED_TAB, FORM_SHOWN.format(10010))
             click_until(m, NETWORK_LINK, FORM_SHOWN.format(10104))
-            # A click anywhere on the switch turns it.
+            # A click on the knob's half of the switch turns it.
             # A press on a page that is still sliding in only puts it in place: click until the switch turns.
             self.assertIn(" stored", click_until(m, PXE_SWITCH, "Setup: question "))
             m.screenshot()

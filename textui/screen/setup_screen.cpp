@@ -464,6 +464,8 @@ void FocusQuestion(SetupScreen& s, uint16_t question) {
   }
 }
 
+}  // namespace
+
 // After a list's change, once the control that reported it is done: the page is built again with the
 // focus on the same question's row (its last one, when the list got shorter). A list above it that lost a
 // place moves it up; where the question is gone, the focus keeps its index, on the last row at the most.
@@ -494,8 +496,6 @@ void RebuildChangedRows(SetupScreen& s) {
     KeepFocusVisible(s);
   }
 }
-
-}  // namespace
 
 bool ScreenEditing(const SetupScreen& s) {
   if (s.focused < 0 || uint32_t(s.focused) >= s.control_count) return false;

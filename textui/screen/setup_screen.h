@@ -61,6 +61,9 @@ void SetupScreenTick(SetupScreen& screen);
 // Applies form sets that drivers added, removed or replaced meanwhile, when no control is being edited and
 // no driver callback runs; the page shown is built again (the first tab when it went away).
 void ApplyQueuedFormChanges(SetupScreen& screen);
+// Builds the page's rows again when a change asked for it (a list changed under the page, or a refreshed
+// value on it), keeping the focus on the same question's row.
+void RebuildChangedRows(SetupScreen& screen);
 // Whether a control of the screen has its popup or edit open.
 bool ScreenEditing(const SetupScreen& screen);
 

@@ -1,5 +1,6 @@
 #include "textui/screen/setup_session.h"
 
+#include "engine/forms/callbacks.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "platform/system.h"
@@ -31,14 +32,22 @@ ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
   }
   running = &screen;
   BindPageEditingQuery(&RunningScreenEditing);
+  engine::forms::TextScreenApplication application{screen.page, true, false};
+  engine::forms::SetCurrentTextScreen(&application);
   TextPointer pointer;
   pointer.Open(engine::TextScreen().columns, engine::TextScreen().rows);
   // The screen waits for keys at application level, whatever level it was called at.
   efi::BootServices& boot = platform::Boot();
   efi::Tpl caller = boot.RaiseTPL(efi::kTplHighLevel);
   boot.RestoreTPL(efi::kTplApplication);
-  while (screen.outcome == ScreenOutcome::Running) {
+  while (screen.outcome == ScreenOutcome::Running && application.running) {
     ApplyQueuedFormChanges(screen);
+    // A driver refreshed a value on the page shown: its rows take it, unless a control is being edited.
+    if (application.page_changed && !ScreenEditing(screen)) {
+      application.page_changed = false;
+      screen.pending_rebuild = true;
+      RebuildChangedRows(screen);
+    }
     efi::Ignore(DrawSetupScreen(screen));
     if (source->action.kind != ActionKind::None) efi::Ignore(source->table->ClearAction(source));
     // The pointer is looked at once per pass: after each key, tick or key wait.
@@ -53,7 +62,10 @@ ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
     } else if (a.kind == ActionKind::Mouse) {
       efi::Ignore(SetupScreenPointer(screen, a.mouse));
     }
+    application.page = screen.page;
   }
+  if (engine::forms::CurrentTextScreen() == &application) engine::forms::SetCurrentTextScreen(nullptr);
+  if (screen.outcome == ScreenOutcome::Running) screen.outcome = ScreenOutcome::Leave;
   (void)boot.RaiseTPL(efi::kTplHighLevel);
   boot.RestoreTPL(caller);
   BindPageEditingQuery(nullptr);

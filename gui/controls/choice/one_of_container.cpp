@@ -56,6 +56,13 @@ COneOfContainer::COneOfContainer(CWidget* parent) : CControlContainer(parent) {
   lw->SetWidth(kLabelWidth);
   lw->SetForeground(kLabelForeground);
 
+  auto* drop = new CPushButtonContainer(client());
+  drop_ = drop;
+  drop->SetOwnerValue(uint64_t(uintptr_t(this)));
+  drop->SetOwner(&drop_owner_);
+  drop->widget()->SetSize(kDefaultDropSize, kDefaultDropSize);
+  UpdateDropButton();
+
   auto* list = new COptionListContainer(widget());
   list_ = list;
   list->SetOwnerValue(uint64_t(uintptr_t(this)));
@@ -121,6 +128,7 @@ void COneOfContainer::SetValue(std::vector<uint8_t> value) {
       SetTextColour(Look::Hover, saved_text_[3]);
     }
     ShowBox(marker->look == ValueLook::Choice);
+    UpdateDropButton();
   } else if (auto markup = ReadOptionMarkup(option); markup && markup->count != 0) {
     text_ = std::u16string(markup->text);
     for (Look look : {Look::Normal, Look::Focused, Look::Hover, Look::HoverFocused})
@@ -145,7 +153,8 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
   CControlContainer::ApplyAttributes(attributes);
   drop_normal_.reset(), drop_focused_.reset(), drop_hover_.reset();
   COptionListContainer* list = list_.get();
-  auto vertical = VerticalAlign::Centre;
+  CPushButtonContainer* drop = drop_.get();
+  VerticalAlign vertical = label_->vertical();  // kept unless named again
   std::vector<AttributeEntry> for_list;
   for (const AttributeEntry& a : attributes) {
     switch (a.id) {
@@ -165,15 +174,19 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
         break;
       case attribute::kEnabled:
         if (Flag(a.value) && list) list->widget()->SetEnabled(true);
+        if (Flag(a.value) && drop) drop->widget()->SetEnabled(true);
         break;
       case attribute::kNormalFile:
         if (const efi::Guid* file = LookFile(Look::Normal)) drop_normal_ = *file;
+        if (drop) drop->ApplyAttributes({&a, 1});
         break;
       case attribute::kFocusedFile:
         if (const efi::Guid* file = LookFile(Look::Focused)) drop_focused_ = *file;
+        if (drop && a.value.size() >= sizeof(efi::Guid)) drop->SetFocusImage(a.value, 0);
         break;
       case attribute::kHoverFile:
         if (const efi::Guid* file = LookFile(Look::Hover)) drop_hover_ = *file;
+        if (drop && a.value.size() >= sizeof(efi::Guid)) drop->SetHoverImage(a.value, 0);
         break;
       case attribute::kPlaceAbove:
         place_above_ = Flag(a.value) ? PlaceAbove::Yes : PlaceAbove::No;
@@ -197,6 +210,7 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
   if (Background(Look::Normal)) label_->widget()->SetBackground(Background(Look::Normal));
   CWidget* w = widget();
   FitLabel();
+  PlaceDropButton();
   if (list) {
     CWidget* lw = list->widget();
     lw->SetPosition(0, ListTop());
@@ -212,7 +226,35 @@ void COneOfContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
 }
 
 double COneOfContainer::ArrowCentre() const {
-  return widget()->width() - kDropMargins * HorizontalMargin() - drop_width_ / 2.0 - kDropMargins;
+  return client()->left() + widget()->width() - kDropMargins * HorizontalMargin() - drop_width_ / 2.0;
+}
+
+void COneOfContainer::PlaceDropButton() {
+  CPushButtonContainer* drop = drop_.get();
+  if (!drop) return;
+  CWidget* w = widget();
+  CWidget* dw = drop->widget();
+  dw->SetSize(drop_width_, drop_height_);
+  // At the box's right end, in the client's coordinates, centred in the box's height.
+  dw->SetPosition(w->width() - kDropMargins * HorizontalMargin() - drop_width_,
+                  (w->height() - drop_height_) / 2 - VerticalMargin());
+}
+
+void COneOfContainer::UpdateDropButton() {
+  CPushButtonContainer* drop = drop_.get();
+  if (!drop) return;
+  bool status = value_look_ == ValueLook::Status;
+  drop->SetState(status || state() == ControlState::Hidden ? ControlState::Hidden : state());
+  // The button is reached by the pointer only: the keys stay with the box.
+  drop->widget()->SetFocusCandidate(false);
+}
+
+bool COneOfContainer::PointerOver(const CWidget* w) const {
+  CGuiContext* context = widget()->context();
+  if (!context || !w) return false;
+  int32_t x = context->application().PointerX(), y = context->application().PointerY();
+  return x >= w->AbsoluteX() && x < w->AbsoluteX() + w->width() && y >= w->AbsoluteY() &&
+         y < w->AbsoluteY() + w->height();
 }
 
 void COneOfContainer::FitLabel() {
@@ -238,6 +280,7 @@ void COneOfContainer::SetState(ControlState state) {
     if (hidden) list->widget()->SetVisible(false), list->widget()->SendToBack();
     list->widget()->SetEnabled(!hidden);
   }
+  UpdateDropButton();
   if (hidden) return;
   UpdateStateLook();
   ShowBox(value_look_ == ValueLook::Choice);
@@ -325,21 +368,8 @@ void COneOfContainer::Draw(cairo_t* canvas) {
   CWidget* w = widget();
   double cx = ArrowCentre();
   double cy = w->height() / 2.0;
-  // A picture given for the drop button fills the button's square in place of the arrow.
-  CGuiContext* context = w->context();
-  if (const efi::Guid* file = DropPicture(); file && context) {
-    CImage* picture = context->images().ById(*file, 0);
-    if (picture && picture->width() > 0 && picture->height() > 0) {
-      double left = cx - drop_width_ / 2.0, top = cy - drop_height_ / 2.0;
-      cairo_save(canvas);
-      cairo_translate(canvas, left, top);
-      cairo_scale(canvas, double(drop_width_) / picture->width(), double(drop_height_) / picture->height());
-      cairo_set_source_surface(canvas, picture->bitmap(), 0, 0);
-      cairo_paint(canvas);
-      cairo_restore(canvas);
-      return;
-    }
-  }
+  // A drop button with a picture for this look shows it; otherwise the arrow under the button shows.
+  if (DropPicture()) return;
   // The drop arrow, centred in the button's square at the right end of the box.
   SetSourceArgb(canvas, kArrowColour);
   bool up = open() && list_.get() && list_.get()->widget()->top() < 0;
@@ -363,13 +393,10 @@ void COneOfContainer::OnClick(const PointerArgs& at) {
 void COneOfContainer::OnReleaseElsewhere(const PointerArgs& at) {
   COptionListContainer* list = list_.get();
   if (Inert() || !open() || !list) return;
-  CGuiContext* context = widget()->context();
-  if (!context) return;
-  int32_t x = context->application().PointerX(), y = context->application().PointerY();
-  CWidget* lw = list->widget();
-  bool on_list = x >= lw->AbsoluteX() && x < lw->AbsoluteX() + lw->width() && y >= lw->AbsoluteY() &&
-                 y < lw->AbsoluteY() + lw->height();
-  if (!on_list) CloseList();
+  // The list's rows choose and the drop button toggles: each closes the list its own way.
+  CPushButtonContainer* drop = drop_.get();
+  if (PointerOver(list->widget()) || (drop && PointerOver(drop->widget()))) return;
+  CloseList();
 }
 
 bool COneOfContainer::OnKey(ActionCode action) {
@@ -401,6 +428,14 @@ void COneOfContainer::OnControlEvent(uint64_t owner_value, uint32_t code, const 
   }
 }
 
+void COneOfContainer::DropButtonOwner::OnControlEvent(uint64_t, uint32_t code, const void*) {
+  if (code != owner_event::kChosen) return;
+  CRefPtr<CContainer> keep(&box);
+  if (box.open()) return box.CloseList();
+  if (CGuiContext* context = box.widget()->context()) context->focus().SetFocus(box.widget());
+  box.OpenList();
+}
+
 void COneOfContainer::OnFocusIn() {
   CControlContainer::OnFocusIn();
   UpdateStateLook();
@@ -427,12 +462,14 @@ void COneOfContainer::OnLeave(const PointerArgs& at) {
 void COneOfContainer::OnWidthChanged() {
   CControlContainer::OnWidthChanged();
   FitLabel();
+  PlaceDropButton();
   widget()->RequestRender();
 }
 
 void COneOfContainer::OnHeightChanged() {
   CControlContainer::OnHeightChanged();
   if (!label_->widget()->AutoHeight()) label_->widget()->SetHeight(client()->height());
+  PlaceDropButton();
 }
 
 }  // namespace gui

@@ -1,12 +1,13 @@
 // COneOfContainer: the drop-down of a one-of question: a box with the current option's text and a drop
-// arrow; Enter or a click opens an option list under the box (above it when there is no room below), and a
-// choice closes it and goes to the owner. Three options whose last is a status marker show a fixed status
-// text instead (status mode).
+// button; Enter, a click or the button opens an option list under the box (above it when there is no room
+// below), and a choice closes it and goes to the owner. Three options whose last is a status marker show a
+// fixed status text instead (status mode).
 #pragma once
 #include <array>
 #include <string>
 
 #include "gui/controls/choice/option_list_container.h"
+#include "gui/controls/entry/push_button_container.h"
 #include "gui/toolkit/text/text_label.h"
 
 namespace gui {
@@ -40,6 +41,7 @@ class COneOfContainer : public CControlContainer, public IControlOwner {
   explicit COneOfContainer(CWidget* parent);
 
   COptionListContainer* list() const { return list_.get(); }
+  CPushButtonContainer* dropButton() const { return drop_.get(); }
   CTextLabel* label() const { return label_; }
   const std::u16string& text() const { return text_; }
   bool open() const { return list_state_ == ListState::Open; }
@@ -75,16 +77,28 @@ class COneOfContainer : public CControlContainer, public IControlOwner {
 
  private:
   bool Inert() const { return state() != ControlState::Normal; }
+  // The drop button's clicks: they toggle the list, taking the focus first when opening it.
+  struct DropButtonOwner : IControlOwner {
+    explicit DropButtonOwner(COneOfContainer& box) : box(box) {}
+    void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
+    COneOfContainer& box;
+  };
   void ShowBox(bool on);
+  // The drop button follows the control's state; in status mode, or with the control hidden, it is hidden.
+  void UpdateDropButton();
+  void PlaceDropButton();
+  bool PointerOver(const CWidget* w) const;
   int32_t ListTop() const;
   double ArrowCentre() const;
   void FitLabel();
   // The drop button's picture for the look shown: a firmware file of attribute 313, 324 or 326, or none
-  // (the arrow is drawn then).
+  // (the box then draws an arrow under the button).
   const efi::Guid* DropPicture() const;
 
   CTextLabel* label_;  // lives as long as the client widget
   CWeakPtr<COptionListContainer> list_;
+  CWeakPtr<CPushButtonContainer> drop_;
+  DropButtonOwner drop_owner_{*this};
   std::u16string text_;
   ListState list_state_ = ListState::Closed;
   ValueLook value_look_ = ValueLook::Choice;

@@ -200,10 +200,11 @@ void CToggleSwitchContainer::Activate() {
 }
 
 void CToggleSwitchContainer::OnClick(const PointerArgs& at) {
-  // A click anywhere on the switch flips it, as a user expects: asking for a click on the free half only
-  // made a click on the knob a mere focus change.
+  // The knob's half asks for the other state: the right half while on, the left half while off. The other
+  // half, and the exact middle, leave the switch as it is.
   if (Inert()) return;
-  Activate();
+  int64_t twice_x = 2 * int64_t(at.x), width = widget()->width();
+  if (on() ? twice_x > width : twice_x < width) Activate();
 }
 
 bool CToggleSwitchContainer::OnKey(ActionCode action) {

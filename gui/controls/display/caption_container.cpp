@@ -18,8 +18,9 @@ CCaptionContainer::CCaptionContainer(CWidget* parent) : CControlContainer(parent
 
 void CCaptionContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {
   CControlContainer::ApplyAttributes(attributes);
-  auto horizontal = HorizontalAlign::Left;
-  auto vertical = VerticalAlign::Top;
+  // An alignment not named again keeps its value.
+  HorizontalAlign horizontal = label_->horizontal();
+  VerticalAlign vertical = label_->vertical();
   for (const AttributeEntry& a : attributes) {
     uint8_t first = a.value.empty() ? 0 : a.value[0];
     if (a.id == attribute::kTextAlignment) horizontal = HorizontalAlign(first);

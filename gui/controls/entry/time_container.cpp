@@ -20,8 +20,9 @@ void CTimeContainer::Write(efi::Time& time, const std::array<int32_t, kFields>& 
 
 int32_t CTimeContainer::Step(size_t field, bool up, const std::array<int32_t, kFields>& fields) const {
   int32_t last = field == kHour ? kLastHour : kLastMinute, value = fields[field];
-  if (up) return value >= last ? 0 : value + 1;
-  return value <= 0 ? last : value - 1;
+  // Only the field's own ends wrap: a value already out of range (from a broken clock) counts on from there.
+  if (up) return value == last ? 0 : value + 1;
+  return value == 0 ? last : value - 1;
 }
 
 }  // namespace gui

@@ -97,15 +97,25 @@ void CFanCurveContainer::ShowTooltip(CWidget* point) {
   CContainer* c = point->container();
   CStyledContainer* styled = c ? c->AsStyled() : nullptr;
   if (!styled || !styled->drag().active()) return;
-  ShowTooltipAt(point, context->application().PointerX(), context->application().PointerY() + kTooltipBelow);
+  ShowTooltipAtPointer(point);
+}
+
+void CFanCurveContainer::ShowTooltipAtPointer(CWidget* point) {
+  CGuiContext* context = widget()->context();
+  CWidget* screen = context->compositor().root();
+  int32_t cx = context->application().PointerX(), cy = context->application().PointerY();
+  // Too close to the screen's right or bottom edge there is no room for it: none is shown, and one shown a
+  // moment ago would read an old value.
+  if (!screen || cx + kTooltipRoomRight >= screen->width() || cy + kTooltipRoomBelow >= screen->height())
+    return HideTooltip();
+  ShowTooltipAt(point, cx, cy + kTooltipBelow);
 }
 
 void CFanCurveContainer::ShowPointTooltip(CWidget* point, TooltipAnchor anchor) {
   CGuiContext* context = widget() ? widget()->context() : nullptr;
   if (!context || !point || !point->visible()) return;
   if (anchor == TooltipAnchor::Pointer)
-    ShowTooltipAt(point, context->application().PointerX(),
-                  context->application().PointerY() + kTooltipBelow);
+    ShowTooltipAtPointer(point);
   else
     ShowTooltipAt(point, point->AbsoluteX(), point->AbsoluteY() + point->height() + kTooltipGap);
 }

@@ -14,6 +14,8 @@ class CFanCurveContainer : public CControlContainer {
  public:
   static constexpr int32_t kBoxHeight = 246, kTooltipWidth = 140, kTooltipHeight = 25, kTooltipBelow = 32,
                            kTooltipGap = 4;
+  // The room a tooltip at the pointer needs to the screen's right and bottom edges.
+  static constexpr int32_t kTooltipRoomRight = 115, kTooltipRoomBelow = 57;
   static constexpr uint32_t kCurveColour = 0xFFF2B700, kCommittedColour = 0xFFCCCCCC,
                             kLiveColour = 0xFFFF0000;
   static constexpr double kLineWidth = 2.0;
@@ -64,6 +66,7 @@ class CFanCurveContainer : public CControlContainer {
  private:
   void ShowTooltip(CWidget* point);
   void ShowTooltipAt(CWidget* point, int32_t x, int32_t y);
+  void ShowTooltipAtPointer(CWidget* point);
   void HideTooltip();
   std::vector<std::pair<int32_t, int32_t>> ManualOutline(const std::array<int32_t, kPoints>& t,
                                                          const std::array<int32_t, kPoints>& d,

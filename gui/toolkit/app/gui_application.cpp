@@ -279,17 +279,21 @@ void CGuiApplication::RemovePeriodicTimer(IPeriodicTimer* timer) {
 
 void CGuiApplication::CancelPointerInput() {
   CPointerDispatcher& dispatcher = context_.pointer();
-  dispatcher.SetPressPoint(kCancelPressPoint, kCancelPressPoint);
+  // Each release below lands far from the press point it is given, so none of them clicks.
+  const std::optional<CPointerDispatcher::Point> remembered = dispatcher.PressPoint();
+  const CPointerDispatcher::Point far_away{kCancelPressPoint, kCancelPressPoint};
+  dispatcher.SetPressPoint(far_away);
   dispatcher.OnLeftRelease(0, 0);
   // Every other listener is a drag behaviour: it is let go and cut off.
   std::vector<CWeakPtr<IPointerListener>> others = pointer_listeners_;
   for (const CWeakPtr<IPointerListener>& entry : others) {
     IPointerListener* listener = entry.get();
     if (!listener || listener == &dispatcher || !HasPointerListener(listener)) continue;
+    dispatcher.SetPressPoint(far_away);
     listener->OnLeftRelease(0, 0);
     RemovePointerListener(listener);
   }
-  dispatcher.ClearPressPoint();
+  dispatcher.SetPressPoint(remembered);
   left_held_ = false;
 }
 

@@ -30,7 +30,7 @@ void CPageContainer::ApplyAttributes(std::span<const AttributeEntry> attributes)
   CGuiContext* context = widget()->context();
   for (const AttributeEntry& a : attributes) {
     if (a.value.empty()) continue;
-    if (a.id == kNavigationAttribute) navigation_ = PageNavigation(a.value[0]);
+    if (a.id == kNavigationAttribute) SetNavigation(PageNavigation(a.value[0]));
     if (a.id == kPageTimerAttribute && context) {
       context->timers().Cancel(page_timer_);
       page_timer_ = context->timers().AddCallbackTimer(this, a.value[0]);

@@ -35,7 +35,10 @@ class CPageContainer : public CControlContainer, public ITimerCallback {
 
   void StartSlide();
   void SetSlideStyle(SlideStyle style) { style_ = style; }
-  void SetNavigation(PageNavigation mode) { navigation_ = mode; }
+  // A mode above the last named one moves sideways only.
+  void SetNavigation(PageNavigation mode) {
+    navigation_ = mode > PageNavigation::AllUpward ? PageNavigation::Sideways : mode;
+  }
   bool sliding() const { return slide_ && slide_->running(); }
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
 

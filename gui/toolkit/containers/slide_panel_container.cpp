@@ -134,9 +134,10 @@ void CSlidePanelContainer::OnAnimationFinished(uint32_t id) {
     state_ = PanelState::Shown;
     return;
   }
-  // Hidden again: the list goes, but the panel stays where its corner can be touched, so that the list can
-  // be shown once more.
+  // Hidden again: the panel goes with its list. Its owner shows the panel's widget again to offer the corner
+  // once more.
   state_ = PanelState::Hidden;
+  w->SetVisible(false);
   if (CWidget* content = content_.get()) content->SetVisible(false);
 }
 

@@ -8,7 +8,7 @@
 namespace gui {
 
 namespace {
-constexpr double kHairline = 1.0, kHalfPixel = 0.5;
+constexpr double kHairline = 1.0;
 
 void BoxPath(cairo_t* canvas, double x, double y, double w, double h, double r) {
   RoundedRectangle(canvas, x, y, w, h, r);
@@ -54,17 +54,18 @@ void CStyledContainer::Draw(cairo_t* canvas) {
     }
     glow.Paint(BlurStyle::Outer, shadow_colour_);
   }
+  // The border line is centred on the box's edge and the fill goes over it: the inner half of the line is
+  // covered, the outer half stays.
+  if (w->border()) {
+    BoxPath(canvas, inset_, inset_, width, height, corner_radius_);
+    SetSourceArgb(canvas, border_colour_);
+    cairo_set_line_width(canvas, kHairline);
+    cairo_stroke(canvas);
+  }
   if (w->fill()) {
     BoxPath(canvas, inset_, inset_, width, height, corner_radius_);
     SetSourceArgb(canvas, fill_colour_);
     cairo_fill(canvas);
-  }
-  if (w->border()) {
-    BoxPath(canvas, inset_ + kHalfPixel, inset_ + kHalfPixel, width - kHairline, height - kHairline,
-            corner_radius_);
-    SetSourceArgb(canvas, border_colour_);
-    cairo_set_line_width(canvas, kHairline);
-    cairo_stroke(canvas);
   }
 }
 

@@ -22,6 +22,27 @@ constexpr int64_t kInkMeasuredArea = 1 << 16;
 constexpr double kByteScale = 255.0;
 constexpr int32_t kLongestDelegateChain = 64;
 
+// A widget that shows nothing but its background colour (no picture, no container drawing, no kept content,
+// no colour matrix, unscaled) needs no surface: it is painted as a fill.
+bool ShowsOnlyColour(uint32_t background, bool picture, const CContainer* container, bool keep_content,
+                     const ColourMatrix* matrix, float scale) {
+  return background != 0 && !picture && !container && !keep_content && !matrix && scale == 1.0f;
+}
+
+// The colour's own alpha and the widget's: the same pixels as a surface of that colour composed at the
+// widget's alpha, at the cost of one solid fill.
+void FillPart(cairo_t* canvas, uint32_t background, uint8_t widget_alpha, bool upright, const Rect& part,
+              int32_t origin_x, int32_t origin_y) {
+  uint32_t alpha = (background >> kAlphaShift) * widget_alpha / kOpaqueAlpha;
+  if (alpha == 0) return;
+  SetSourceArgb(canvas, (background & ~(kOpaqueAlpha << kAlphaShift)) | (alpha << kAlphaShift));
+  // An opaque colour is copied, not blended.
+  if (alpha == kOpaqueAlpha && upright) cairo_set_operator(canvas, CAIRO_OPERATOR_SOURCE);
+  cairo_rectangle(canvas, part.left - origin_x, part.top - origin_y, part.width(), part.height());
+  cairo_fill(canvas);
+  cairo_set_operator(canvas, CAIRO_OPERATOR_OVER);
+}
+
 }  // namespace
 
 CWidget::CWidget(CWidget* parent) {
@@ -430,8 +451,16 @@ void CWidget::SetGlow(bool glow, int32_t extent) {
 }
 
 void CWidget::SetClipChildren(bool clip) {
+  // Children sticking out are painted, or no longer painted, outside this widget: their old pixels must go.
+  if (clip != clip_children_)
+    for (auto& child : children_) child->InvalidateSubtree();
   clip_children_ = clip;
   RequestRender();
+}
+
+void CWidget::InvalidateSubtree() {
+  Invalidate();
+  for (auto& child : children_) child->InvalidateSubtree();
 }
 
 void CWidget::SetScale(float scale) {
@@ -532,7 +561,16 @@ void CWidget::EnsureSurface() {
 
 void CWidget::Render() {
   if (OffScreenTest()) return;
-  if (dirty_ && needs_render_) {
+  if (dirty_ && needs_render_ &&
+      ShowsOnlyColour(background_, draw_image_ && image_ && image_->width() > 0 && image_->height() > 0,
+                      container_.get(), keep_content_, colour_matrix_.get(), scale_)) {
+    // Nothing but a colour: it is painted straight onto the target, through no surface of its own.
+    surface_.reset();
+    ink_ = Rect::At(0, 0, width_, height_);
+    surface_covered_ = (background_ >> kAlphaShift) == kOpaqueAlpha;
+    Invalidate();
+    if (flatten_children_) flattened_valid_ = false;
+  } else if (dirty_ && needs_render_) {
     EnsureSurface();
     if (COffscreenSurface* surface = surface_.get()) {
       cairo_t* canvas = surface->canvas();
@@ -601,7 +639,12 @@ void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t
   if (flatten_children_) {
     PaintFlattened(canvas, b, origin_x, origin_y);
   } else {
-    if (surface_ && !b.empty()) PaintSurface(canvas, b, origin_x, origin_y);
+    if (!b.empty() && needs_render_ &&
+        ShowsOnlyColour(background_, draw_image_ && image_ && image_->width() > 0 && image_->height() > 0,
+                        container_.get(), keep_content_, colour_matrix_.get(), scale_))
+      FillPart(canvas, background_, EffectiveAlpha(), angle_ == 0, b, origin_x, origin_y);
+    else if (surface_ && !b.empty())
+      PaintSurface(canvas, b, origin_x, origin_y);
     for (auto& child : children_) child->Paint(canvas, child_clip, origin_x, origin_y);
   }
   if (own_state) cairo_restore(canvas);
@@ -670,7 +713,12 @@ void CWidget::Flatten() {
   flattened_valid_ = true;
   if (!flattened_) return;
   cairo_t* canvas = flattened_->canvas();
-  if (surface_) {
+  if (needs_render_ &&
+      ShowsOnlyColour(background_, draw_image_ && image_ && image_->width() > 0 && image_->height() > 0,
+                      container_.get(), keep_content_, colour_matrix_.get(), scale_)) {
+    // The flattened image is composed at the widget's alpha, as the surface would be.
+    FillPart(canvas, background_, uint8_t(kOpaqueAlpha), true, Bounds(), absolute_x_, absolute_y_);
+  } else if (surface_) {
     cairo_set_source_surface(canvas, surface_->bitmap(), 0, 0);
     cairo_paint(canvas);
   }

@@ -182,6 +182,8 @@ class CWidget : public CRefCounted {
 
   // --- Rendering (content into the own surface) and painting (surfaces onto a target) ---
   void Invalidate();
+  // The screen area of this widget and every descendant.
+  void InvalidateSubtree();
   void RequestRender();
   void ContentDirty();
   bool dirty() const { return dirty_; }

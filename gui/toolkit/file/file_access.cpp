@@ -172,7 +172,7 @@ std::unique_ptr<CKitFile> CFileAccess::Open(std::string_view path) {
     if (own >= 0)
       if (auto source = OpenOnVolume(size_t(own), rest)) return std::make_unique<CKitFile>(std::move(source));
     if (NamesFileSystem(rest))
-      if (auto source = OpenSource(rest, efi::section_type::kRaw))
+      if (auto source = OpenPath(rest, efi::section_type::kRaw))
         return std::make_unique<CKitFile>(std::move(source));
     for (size_t i = 0; i < volumes_.size(); i++) {
       if (ptrdiff_t(i) == own) continue;
@@ -180,10 +180,9 @@ std::unique_ptr<CKitFile> CFileAccess::Open(std::string_view path) {
     }
     return nullptr;
   }
+  // Any other name is one of the program's own files or nothing: device paths are opened through OpenPath.
   for (const EmbeddedFile& file : embedded_)
     if (file.name == path) return std::make_unique<CKitFile>(std::make_unique<CMemorySource>(file.bytes));
-  if (auto source = OpenSource(path, efi::section_type::kRaw))
-    return std::make_unique<CKitFile>(std::move(source));
   return nullptr;
 }
 
@@ -217,7 +216,7 @@ std::u16string CFileAccess::VolumeLabel(efi::Handle handle) {
   return label;
 }
 
-std::unique_ptr<CFileSource> CFileAccess::OpenSource(std::string_view path, uint8_t default_section) {
+std::unique_ptr<CFileSource> CFileAccess::OpenPath(std::string_view path, uint8_t default_section) {
   size_t colon = path.find(':');
   if (path.empty() || path.size() > kLongestPath || colon == path.npos) return nullptr;
   std::string_view device = path.substr(0, colon), file = path.substr(colon + 1);

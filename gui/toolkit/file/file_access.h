@@ -1,7 +1,8 @@
-// The file layer under fonts and pictures: "file://" paths on the program's volumes, "fsN:\path" and volume
-// labels on Simple File System volumes, "fvN:name[:section]" in firmware volumes ("fvN:" the whole volume),
-// "a:start[:length]" in memory, "bN:start[:length]" on block devices, "lN:" from Load File providers, and
-// the files the program carries itself. Every path is bounded and every read reports what it really read.
+// The file layer under fonts and pictures: "file://" paths on the program's volumes and the files the
+// program carries itself; beneath them device paths: "fsN:\path" and volume labels on Simple File System
+// volumes, "fvN:name[:section]" in firmware volumes ("fvN:" the whole volume), "a:start[:length]" in memory,
+// "bN:start[:length]" on block devices, "lN:" from Load File providers. Every path is bounded; a read that
+// would pass the end reads nothing.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,7 @@ class CKitFile {
   explicit CKitFile(std::unique_ptr<CFileSource> source) : source_(std::move(source)) {}
   uint64_t size() const { return source_->size(); }
   uint64_t position() const { return source_->position(); }
-  // Fills as much of `out` as the file still holds; returns how many bytes came.
+  // Fills `out` whole and returns its size; a read of more than the file still holds reads nothing.
   size_t Read(std::span<uint8_t> out);
   // An offset that would pass either end is refused and the position stays.
   efi::Status Seek(int64_t offset, Whence whence);
@@ -45,12 +46,14 @@ class CFileAccess {
   static constexpr uint64_t kLargestWholeFile = 64ull << 20;
 
   CFileAccess(efi::BootServices* boot, efi::Handle image, std::span<const EmbeddedFile> embedded);
+  // A "file://" path or the name of a file the program carries; null for anything else.
   std::unique_ptr<CKitFile> Open(std::string_view path);
+  // A device path ("fsN:\path", a volume label, "fvN:", "a:", "bN:", "lN:"); null when it does not open.
+  std::unique_ptr<CFileSource> OpenPath(std::string_view path, uint8_t default_section);
   // The whole file, or nothing when it does not open, is too large or reads short.
   std::vector<uint8_t> ReadAll(std::string_view path);
 
  private:
-  std::unique_ptr<CFileSource> OpenSource(std::string_view path, uint8_t default_section);
   std::unique_ptr<CFileSource> OpenOnVolume(size_t index, std::string_view file);
   std::unique_ptr<CFileSource> OpenInFirmwareVolume(size_t index, std::string_view file, uint8_t section);
   std::unique_ptr<CFileSource> OpenWholeVolume(efi::Handle handle);

@@ -52,10 +52,12 @@ std::unique_ptr<CVolumeFileSource> CVolumeFileSource::Open(efi::SimpleFileSystem
 
 CVolumeFileSource::~CVolumeFileSource() { efi::Ignore(file_->Close(file_)); }
 
+// A read that would pass the end reads nothing; a driver may still give fewer bytes than asked.
 size_t CVolumeFileSource::Read(std::span<uint8_t> out) {
-  uint64_t want = std::min<uint64_t>(out.size(), size_ - position_);
+  uint64_t want = out.size();
+  if (want == 0 || want > size_ - position_) return 0;
   uint64_t got = want;
-  if (want == 0 || efi::IsError(file_->Read(file_, &got, out.data()))) return 0;
+  if (efi::IsError(file_->Read(file_, &got, out.data()))) return 0;
   // A driver that claims more than it was asked for is held to what was asked.
   got = std::min(got, want);
   position_ += got;
@@ -68,9 +70,11 @@ bool CVolumeFileSource::Seek(uint64_t position) {
   return true;
 }
 
+// A read that would pass the end of the range reads nothing.
 size_t CDiskSource::Read(std::span<uint8_t> out) {
-  uint64_t want = std::min<uint64_t>(out.size(), size_ - position_);
-  if (want == 0 || efi::IsError(disk_->ReadDisk(disk_, media_id_, start_ + position_, want, out.data())))
+  uint64_t want = out.size();
+  if (want == 0 || want > size_ - position_ ||
+      efi::IsError(disk_->ReadDisk(disk_, media_id_, start_ + position_, want, out.data())))
     return 0;
   position_ += want;
   return size_t(want);

@@ -1,5 +1,5 @@
 // An open readable thing behind a kit file: a file on a volume, a byte range of a disk or bytes held in
-// memory. Reads report the bytes really read; positions never pass the end.
+// memory. A read that would pass the end reads nothing; others report the bytes really read.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,8 @@ class CFileSource {
   virtual ~CFileSource() = default;
   uint64_t size() const { return size_; }
   uint64_t position() const { return position_; }
-  // Reads up to `out.size()` bytes at the position; returns how many came and moves past them.
+  // Reads up to `out.size()` bytes at the position; returns how many came and moves past them. A read of
+  // more than the source still holds reads nothing.
   virtual size_t Read(std::span<uint8_t> out) = 0;
   // Moves to an absolute position; false (and no move) beyond the end.
   virtual bool Seek(uint64_t position);

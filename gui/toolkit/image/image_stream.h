@@ -21,7 +21,7 @@ class CImageStream {
 
   bool is_open() const { return file_ != nullptr; }
   uint64_t size() const { return file_ ? file_->size() : 0; }
-  // Fills as much of `out` as the file still holds; returns how many bytes came.
+  // Fills `out` whole and returns its size; a read of more than the file still holds reads nothing.
   size_t Read(std::span<uint8_t> out) { return file_ ? file_->Read(out) : 0; }
   // Back to the first byte. When the file cannot go back the stream lets it go and holds no file any more.
   bool Rewind();

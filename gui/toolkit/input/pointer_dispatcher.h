@@ -19,6 +19,9 @@ inline constexpr int32_t kClickTolerance = 20;
 
 class CPointerDispatcher : public IPointerListener {
  public:
+  struct Point {
+    int32_t x, y;
+  };
   explicit CPointerDispatcher(CGuiContext& context) : context_(context) {}
 
   void OnMove(int32_t x, int32_t y) override;
@@ -37,13 +40,10 @@ class CPointerDispatcher : public IPointerListener {
 
   CWidget* hovered() const { return hovered_.get(); }
   CWidget* captured() const { return captured_.get(); }
-  void SetPressPoint(int32_t x, int32_t y) { press_point_ = Point{x, y}; }
-  void ClearPressPoint() { press_point_.reset(); }
+  std::optional<Point> PressPoint() const { return press_point_; }
+  void SetPressPoint(std::optional<Point> point) { press_point_ = point; }
 
  private:
-  struct Point {
-    int32_t x, y;
-  };
   CRefPtr<CWidget> Hit(int32_t x, int32_t y);
 
   CGuiContext& context_;

@@ -203,9 +203,9 @@ void CTextLabel::Draw(cairo_t* canvas) {
   double block = double(std::max<size_t>(lines.size(), 1)) * line_height;
   if (vertical_ == VerticalAlign::Centre) top += (height - block) / 2;
   if (vertical_ == VerticalAlign::Bottom) top += height - block;
-  double ascent = face->Ascent(font_size_), descent = face->Descent(font_size_);
-  // The face's ascent and descent are centred in each line box, the spacing shared above and below.
-  const double first_baseline = top + line_height / 2 + (ascent - descent) / 2;
+  const double ascent = face->Ascent(font_size_);
+  // Each line's baseline lies one ascent below the top of its line box.
+  const double first_baseline = top + ascent;
 
   // The text is painted by one routine onto the canvas or into a blur's mask, moved by (dx, dy).
   auto paint = [&](cairo_t* canvas, double dx, double dy) {

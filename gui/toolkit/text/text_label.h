@@ -38,6 +38,8 @@ class CTextLabel : public CContainer {
   void SetWrap(Lines lines, BreakAt break_at);
   WrapMode Wrap() const;
   void SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical);
+  HorizontalAlign horizontal() const { return horizontal_; }
+  VerticalAlign vertical() const { return vertical_; }
   void SetInsets(int32_t horizontal, int32_t vertical);
   // Pixels kept free at the right edge besides the horizontal inset.
   void SetRightInset(int32_t pixels);
