@@ -125,11 +125,11 @@ constexpr void AddTabText(SetTable<N>& t, uint32_t key, uint32_t ink) {
       .Add(Attr(key, gui::attribute::kCaptionVerticalAlign, 1))
       .Add(EndSet(key));
 }
-// The tool buttons stand in a row right of the clock; the bottom bar's three buttons end at its right edge,
-// a rule between each two.
-constexpr uint32_t kToolLeft = 208, kToolTop = 46, kToolWidth = 120, kToolHeight = 20, kToolGap = 16,
+// The tool buttons stand in a row right of the clock, each wide enough for its longest language; the bottom
+// bar's three buttons, as wide, end at its right edge, a rule between each two.
+constexpr uint32_t kToolLeft = 208, kToolTop = 46, kToolWidth = 180, kToolHeight = 20, kToolGap = 16,
                    kToolText = 13;
-constexpr uint32_t kBarButtonWidth = 150, kBarButtonHeight = 26, kRuleWidth = 3, kBarText = 12,
+constexpr uint32_t kBarButtonWidth = 200, kBarButtonHeight = 26, kRuleWidth = 3, kBarText = 14,
                    kBarHeight = 29, kBarLeft = 1024 - 3 * kBarButtonWidth - 2 * kRuleWidth;
 constexpr uint32_t Tool(uint32_t i) { return kToolLeft + i * (kToolWidth + kToolGap); }
 constexpr uint32_t BarButton(uint32_t i) { return kBarLeft + i * (kBarButtonWidth + kRuleWidth); }

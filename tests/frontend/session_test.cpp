@@ -408,7 +408,7 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
 // once the pointer has left, or a screen covers the frame, it is hidden.
 TEST(FrontEndFrame, TheFanPageButtonShowsItsTooltipUnderThePointer) {
   Bench bench;
-  constexpr int32_t kButtonX = 540, kButtonY = 56, kAwayY = 400;
+  constexpr int32_t kButtonX = 690, kButtonY = 56, kAwayY = 400;
   bool shown = false, hidden = false;
   int32_t x = 0, y = 0, width = 0;
   std::u16string text;

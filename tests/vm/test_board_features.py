@@ -759,7 +759,7 @@ class OnePageHeader(unittest.TestCase):
 
 # The buttons that open the fan page: the Advanced frame's in its header, the one-page view's under the fan
 # rows. The tooltip hangs 32 pixels under the pointer; a spot inside its white box.
-FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (540, 56), (453, 654)
+FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (690, 56), (453, 654)
 TOOLTIP_BELOW, TOOLTIP_SPOT = 32, (3, 3)
 WHITE = (0xFF, 0xFF, 0xFF)
 
@@ -821,6 +821,8 @@ class Screenshot(unittest.TestCase):
             # A still screen: the Advanced tab has no clock row that ticks between the two pictures.
             m.keys("right", "right", gap=0.5)
             m.wait_log("Setup: form 10010 shown with ")
+            # Its page slides in: on a loaded machine two dumps may agree a pixel short of its place.
+            m.wait_log("Setup: page slide over")
             SHOTS.mkdir(parents=True, exist_ok=True)
             screen = settled_shot(m, "board_before_f12.png")
             m.keys("f12")
