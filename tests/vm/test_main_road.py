@@ -69,17 +69,18 @@ def enter_setup(m):
 
 # Places on the 1024 x 768 screen: the middle of a tab (120 wide, 4 apart from 48, the bar at y 81..110), the
 # Fast Boot switch on the Boot page, a dialog's Ok, the Network link and PXE switch (the page from y 111).
-# A switch spans 408 to 472; one that is off turns on by a click on its left half, where its knob is.
+# A switch spans 392 to 456 (the page area starts at the screen's left); one that is off turns on by a click on
+# its left half, where its knob is.
 def tab_place(index):
     return (48 + 124 * index + 60, 95)
 
 
 BOOT_TAB = tab_place(5)
-FAST_BOOT_SWITCH = (424, 252)
+FAST_BOOT_SWITCH = (408, 252)
 DIALOG_OK = (563, 611)
 ADVANCED_TAB = tab_place(3)
 NETWORK_LINK = (200, 111 + 56 + 4 * 34 + 17)
-PXE_SWITCH = (424, 218)
+PXE_SWITCH = (408, 218)
 
 
 def to_boot_tab(m):
