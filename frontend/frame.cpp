@@ -288,6 +288,7 @@ void CAdvancedFrame::OnTabActivated(GuiItemRecord& record) {
 void CAdvancedFrame::OfferTabs() {
   for (GuiItemNode* tab : tab_nodes_)
     if (gui::CWidget* w = WidgetOf(tab)) gui_.focus().Add(w, gui::FocusState::Enabled);
+  KeepButtonsOffTheChain();
 }
 
 void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
@@ -452,8 +453,10 @@ void CAdvancedFrame::OpenPage(uint16_t page) {
   BuildPageRows(page, title);
 }
 
+void CAdvancedFrame::StopPageSlides() { slide_.Stop(); }
+
 void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, PageBuild build) {
-  slide_.Stop();
+  StopPageSlides();
   pages::BackHeader header = current_ < tabs_.size() && page != tabs_[current_].page
                                  ? pages::BackHeader::Shown
                                  : pages::BackHeader::None;
@@ -580,6 +583,7 @@ void CAdvancedFrame::ApplyLanguage() {
   // The frame's own texts are read again through its tree; what it computes is set anew.
   InvalidateItemTree(*tree_);
   RefreshItemTree(*host_, *tree_);
+  KeepButtonsOffTheChain();
   monitor_->ShowLanguage();
   if (faq_) {
     bool faq_up = faq_shown();
@@ -641,10 +645,10 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   if (!shown() || ModalDialogActive()) return;
-  size_t button = ButtonAt(x, y);
-  // A click anywhere but on its button puts the FAQ popup away.
-  if (button != size_t(FrameButton::kFaq)) ShowFaq(false);
-  if (button < kFrameButtonCount) return PressButton(FrameButton(button));
+  // A click anywhere but on its button puts the FAQ popup away (the buttons' own clicks reach them through
+  // their items).
+  gui::CWidget* faq = button_widget(FrameButton::kFaq);
+  if (!faq || !faq->PointInside(x, y)) ShowFaq(false);
   for (gui::CWidget* arrow : {left_arrow_, right_arrow_})
     if (arrow && arrow->visible() && arrow->PointInside(x, y)) return ScrollTabs(arrow == right_arrow_);
 }

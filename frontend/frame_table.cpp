@@ -67,10 +67,10 @@ constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, L::Picture, kRoot, kHeader, kHeaderSet},
     {nullptr, 0, 0, L::Picture, kHeader, kSmallLogo, kSmallLogoSet},
     {nullptr, S(StringId::FrameTitle), kText, L::Caption, kHeader, kTitle, kTitleSet},
-    {nullptr, S(StringId::LanguageName), kText, L::Caption, kHeader, kLanguage, kLanguageSet},
-    {nullptr, S(StringId::FrameMyFavorite), kText, L::Caption, kHeader, kMyFavorite, kMyFavoriteSet},
-    {nullptr, S(StringId::PimVentraControl), kText, L::Caption, kHeader, kFanPage, kFanPageSet},
-    {nullptr, S(StringId::FrameHotKeys), kText, L::Caption, kHeader, kHotKeys, kHotKeysSet},
+    {nullptr, S(StringId::LanguageName), kText, L::PushButton, kHeader, kLanguage, kLanguageSet},
+    {nullptr, S(StringId::FrameMyFavorite), kText, L::PushButton, kHeader, kMyFavorite, kMyFavoriteSet},
+    {nullptr, S(StringId::PimVentraControl), kText, L::PushButton, kHeader, kFanPage, kFanPageSet},
+    {nullptr, S(StringId::FrameHotKeys), kText, L::PushButton, kHeader, kHotKeys, kHotKeysSet},
     {&OnFrameClock, 0, 0, L::Clock, kHeader, kClock, kClockSet},
     {nullptr, 0, 0, L::SetupPage, kRoot, kSetupPage, kSetupPageSet},
     {nullptr, 0, 0, L::Picture, kSetupPage, kTabStrip, kTabStripSet},
@@ -79,11 +79,12 @@ constexpr LayoutRow kRows[] = {
     {nullptr, 0, kText, L::Caption, kPageArea, kPageTitle, kPageTitleSet},
     {nullptr, 0, kText, L::Caption, kSetupPage, kHelpText, kHelpTextSet},
     {nullptr, 0, 0, L::Picture, kRoot, kBottomBar, kBottomBarSet},
-    {nullptr, S(StringId::LastModified), kText, L::Caption, kBottomBar, kLastModified, kLastModifiedSet},
+    {&OnLastModifiedButton, S(StringId::LastModified), kText, L::PushButton, kBottomBar, kLastModified,
+     kLastModifiedSet},
     {nullptr, 0, 0, L::Picture, kBottomBar, kRule, kFirstRuleSet},
-    {nullptr, S(StringId::FramePimMode), kText, L::Caption, kBottomBar, kPimMode, kPimModeSet},
+    {&OnPimModeButton, S(StringId::FramePimMode), kText, L::PushButton, kBottomBar, kPimMode, kPimModeSet},
     {nullptr, 0, 0, L::Picture, kBottomBar, kRule, kSecondRuleSet},
-    {nullptr, S(StringId::PimSearchFaq), kText, L::Caption, kBottomBar, kFaq, kFaqSet},
+    {nullptr, S(StringId::PimSearchFaq), kText, L::PushButton, kBottomBar, kFaq, kFaqSet},
     {nullptr, uint32_t(engine::kVersionLineString), kText, L::Caption, kRoot, kVersionLine, kVersionLineSet},
 };
 static_assert(std::size(kRows) == 22);
@@ -106,12 +107,22 @@ constexpr void AddLine(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uin
       .Add(Attr(key, gui::CCaptionContainer::kVerticalAlignment, 1))
       .Add(EndSet(key));
 }
-// A tool button: dim text on the bar's colour, centred.
+// A button of the header or the bottom bar: dim text on the bar's colour, centred, lit under the pointer;
+// one that says what it does under the pointer reports the pointer coming and going.
+enum class Hover : uint8_t { Quiet, Reported };
 template <size_t N>
 constexpr void AddTool(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                       uint32_t size) {
-  t.Add(Attr(key, code::kBackground, colour::kTabBar));
-  AddLine(t, key, x, y, w, h, colour::kDimText, size, 1);
+                       uint32_t size, Hover hover = Hover::Reported) {
+  AddBox(t, key, x, y, w, h);
+  t.Add(Attr(key, code::kBackground, colour::kTabBar))
+      .Add(Attr(key, code::kTextColour, colour::kDimText))
+      .Add(Attr(key, code::kFocusedText, colour::kDimText))
+      .Add(Attr(key, code::kHoverText, colour::kAccent))
+      .Add(Attr(key, code::kFontSize, size))
+      .Add(Attr(key, code::kTextAlignment, 1))
+      .Add(Attr(key, gui::attribute::kCaptionVerticalAlign, 1));
+  if (hover == Hover::Reported) t.Add(Attr(key, gui::attribute::kReportHover, 1));
+  t.Add(EndSet(key));
 }
 // A tab's text, centred in its box, the same in every look.
 template <size_t N>
@@ -180,9 +191,10 @@ constexpr auto kSets = [] {
       .Add(EndSet(kHelpTextSet));
   AddPanel(t, kBottomBarSet, 0, kBottomBarTop, 1024, kBarHeight, colour::kBand);
   constexpr uint32_t kBarTop = (kBarHeight - kBarButtonHeight) / 2, kRuleTop = (kBarHeight - 24) / 2;
-  AddTool(t, kLastModifiedSet, BarButton(0), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText);
+  AddTool(t, kLastModifiedSet, BarButton(0), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText,
+          Hover::Quiet);
   AddPanel(t, kFirstRuleSet, BarButton(1) - kRuleWidth, kRuleTop, kRuleWidth, 24, colour::kTabBar);
-  AddTool(t, kPimModeSet, BarButton(1), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText);
+  AddTool(t, kPimModeSet, BarButton(1), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText, Hover::Quiet);
   AddPanel(t, kSecondRuleSet, BarButton(2) - kRuleWidth, kRuleTop, kRuleWidth, 24, colour::kTabBar);
   AddTool(t, kFaqSet, BarButton(2), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText);
   AddLine(t, kVersionLineSet, 0, 738, 1024, 30, colour::kText, 14, 1);
@@ -227,6 +239,8 @@ uint32_t ItemTypeOf(uint32_t id) {
     case kRoot:
       return kFrameRootItem;
     case kClock:
+    case kLastModified:
+    case kPimMode:
       return it::kTextButton;
     case kLanguage:
     case kMyFavorite:
@@ -254,6 +268,24 @@ uint32_t ItemTypeOf(uint32_t id) {
   return 0;
 }
 
+// The callbacks of the tool buttons, by row.
+ItemHandler ToolCallback(uint32_t id) {
+  switch (id) {
+    case kLanguage:
+      return &OnLanguageButton;
+    case kMyFavorite:
+      return &OnMyFavoriteButton;
+    case kFanPage:
+      return &OnVentraButton;
+    case kHotKeys:
+      return &OnHotKeysButton;
+    case kFaq:
+      return &OnFaqButton;
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 std::span<const LayoutRow> Rows() { return kRows; }
@@ -268,8 +300,16 @@ std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void
   if (logo == Logo::LeftOut) efi::Ignore(RemoveLayoutRows(rows, count, kLeftOut));
   std::unique_ptr<GuiItemNode> root =
       BuildLayoutTree(std::span(rows.data(), count), kSets.sets(), geometry, &ItemTypeOf, context);
-  // The clock's row handler is what its item calls when it is chosen.
-  if (root) BindButtonHandlers(*root);
+  if (!root) return root;
+  // The clock's and the bottom bar's row handlers are what their items call when they are chosen; a tool
+  // button's item calls its own callback.
+  BindButtonHandlers(*root);
+  ForEachNode(root.get(), [](GuiItemNode& node) {
+    StaticItemPayload* payload = node.record ? node.record->static_payload() : nullptr;
+    if (!payload || node.record->item_type != it::kTextItemToo) return;
+    payload->second = ToolCallback(node.id);
+    node.has_callback = true;
+  });
   return root;
 }
 

@@ -75,4 +75,15 @@ std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void
 // The FAQ popup's tree (its own table, shown over the frame while the pointer is on its button).
 std::unique_ptr<GuiItemNode> BuildFaqPopup(const ScreenGeometry& geometry, void* context);
 
+// What the frame's buttons do (frame_tools.cpp), reached through the item event handler; each finds the
+// frame through its item's payload. A tool button (and the FAQ button) hears its activation without data and
+// the pointer coming (0) and going (1); Last Modified and PimMode hear their activation.
+void OnLanguageButton(GuiItemRecord& record, const void* data);
+void OnMyFavoriteButton(GuiItemRecord& record, const void* data);
+void OnVentraButton(GuiItemRecord& record, const void* data);
+void OnHotKeysButton(GuiItemRecord& record, const void* data);
+void OnFaqButton(GuiItemRecord& record, const void* data);
+void OnLastModifiedButton(GuiItemRecord& record, const void* data);
+void OnPimModeButton(GuiItemRecord& record, const void* data);
+
 }  // namespace frontend::frame_table

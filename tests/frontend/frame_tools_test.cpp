@@ -14,6 +14,7 @@
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/session.h"
+#include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_model.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/toolkit/render/compositor.h"
@@ -192,6 +193,68 @@ TEST(FrameTable, TheFrameOnScreenIsItsTablesTree) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_TRUE(checked);
   EXPECT_EQ(title_before, frontend::ProgramString(uint16_t(StringId::FrameTitle)));
+}
+
+struct ItemCalls {
+  static inline int favorite = 0, fan = 0, help = 0, one_page = 0;
+};
+
+// The header's tool buttons and the bottom bar's buttons are push buttons of the frame's table: their items
+// (0x10028 with a callback of their own, 0x10015 with the row's handler) bring what the user did to the
+// frame through the item event handler: the activation, and the pointer coming and going.
+TEST(FrameTable, TheButtonsArePushButtonsWhoseItemsReportToTheFrame) {
+  Bench bench;
+  frontend::HotKeyScreens screens;
+  screens.my_favorite = [] { ItemCalls::favorite++; };
+  screens.fan_control = [] { ItemCalls::fan++; };
+  screens.general_help = [] { ItemCalls::help++; };
+  screens.one_page_view = [] { ItemCalls::one_page++; };
+  frontend::BindHotKeyScreens(screens);
+  constexpr uint32_t kToolItem = 0x10028, kButtonItem = 0x10015, kChosen = 9, kPointerIn = 28,
+                     kPointerOut = 29;
+  const struct {
+    uint32_t row, item_type;
+    int* calls;
+  } cases[] = {{ft::kLanguage, kToolItem, nullptr},           {ft::kMyFavorite, kToolItem, &ItemCalls::favorite},
+               {ft::kFanPage, kToolItem, &ItemCalls::fan},    {ft::kHotKeys, kToolItem, &ItemCalls::help},
+               {ft::kFaq, kToolItem, nullptr},                {ft::kLastModified, kButtonItem, nullptr},
+               {ft::kPimMode, kButtonItem, &ItemCalls::one_page}};
+  bool checked = false, tip_shown = false, tip_hidden = false, faq_shown = false;
+  bench.m.Schedule(60'000, [&] {
+    const GuiItemNode& root = Frame()->root();
+    frontend::CItemEventHandler& events = frontend::CurrentItemEvents();
+    auto owner = [&](uint32_t row) { return frontend::OwnerValueOf(*FindRow(root, row)->record); };
+    for (const auto& c : cases) {
+      const GuiItemNode* node = FindRow(root, c.row);
+      ASSERT_NE(node, nullptr) << c.row;
+      EXPECT_EQ(node->layout, frontend::LayoutType::PushButton) << c.row;
+      EXPECT_NE(node->control(), nullptr) << c.row;
+      EXPECT_EQ(node->record->item_type, c.item_type) << c.row;
+      EXPECT_TRUE(node->has_callback) << c.row;
+      if (c.calls) events.OnControlEvent(owner(c.row), kChosen, nullptr);
+    }
+    auto* tip = frontend::CurrentSession()->gui().compositor().tooltip();
+    const uint32_t entered = 0, left = 1;
+    events.OnControlEvent(owner(ft::kMyFavorite), kPointerIn, &entered);
+    tip_shown = tip->visible();
+    events.OnControlEvent(owner(ft::kMyFavorite), kPointerOut, &left);
+    tip_hidden = !tip->visible();
+    events.OnControlEvent(owner(ft::kFaq), kChosen, nullptr);
+    faq_shown = Frame()->faq_shown();
+    checked = true;
+  });
+  host::Outcome outcome = bench.Session();
+  frontend::BindHotKeyScreens({});
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(checked);
+  for (const auto& c : cases) {
+    if (c.calls) {
+      EXPECT_EQ(*c.calls, 1) << c.row;
+    }
+  }
+  EXPECT_TRUE(tip_shown);
+  EXPECT_TRUE(tip_hidden);
+  EXPECT_TRUE(faq_shown);
 }
 
 }  // namespace
