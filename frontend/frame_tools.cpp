@@ -167,8 +167,12 @@ void OnLanguageButton(GuiItemRecord& record, const void* data) {
 void OnMyFavoriteButton(GuiItemRecord& record, const void* data) {
   OnButton(FrameButton::kMyFavorite, record, data);
 }
-void OnVentraButton(GuiItemRecord& record, const void* data) { OnButton(FrameButton::kFanPage, record, data); }
-void OnHotKeysButton(GuiItemRecord& record, const void* data) { OnButton(FrameButton::kHotKeys, record, data); }
+void OnVentraButton(GuiItemRecord& record, const void* data) {
+  OnButton(FrameButton::kFanPage, record, data);
+}
+void OnHotKeysButton(GuiItemRecord& record, const void* data) {
+  OnButton(FrameButton::kHotKeys, record, data);
+}
 void OnFaqButton(GuiItemRecord& record, const void* data) { OnButton(FrameButton::kFaq, record, data); }
 void OnLastModifiedButton(GuiItemRecord& record, const void*) {
   OnButton(FrameButton::kLastModified, record, nullptr);

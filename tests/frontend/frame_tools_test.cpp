@@ -215,9 +215,12 @@ TEST(FrameTable, TheButtonsArePushButtonsWhoseItemsReportToTheFrame) {
   const struct {
     uint32_t row, item_type;
     int* calls;
-  } cases[] = {{ft::kLanguage, kToolItem, nullptr},           {ft::kMyFavorite, kToolItem, &ItemCalls::favorite},
-               {ft::kFanPage, kToolItem, &ItemCalls::fan},    {ft::kHotKeys, kToolItem, &ItemCalls::help},
-               {ft::kFaq, kToolItem, nullptr},                {ft::kLastModified, kButtonItem, nullptr},
+  } cases[] = {{ft::kLanguage, kToolItem, nullptr},
+               {ft::kMyFavorite, kToolItem, &ItemCalls::favorite},
+               {ft::kFanPage, kToolItem, &ItemCalls::fan},
+               {ft::kHotKeys, kToolItem, &ItemCalls::help},
+               {ft::kFaq, kToolItem, nullptr},
+               {ft::kLastModified, kButtonItem, nullptr},
                {ft::kPimMode, kButtonItem, &ItemCalls::one_page}};
   bool checked = false, tip_shown = false, tip_hidden = false, faq_shown = false;
   bench.m.Schedule(60'000, [&] {
