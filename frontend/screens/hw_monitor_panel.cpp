@@ -62,7 +62,7 @@ static_assert(std::size(kCpuReadings) + std::size(kMemoryReadings) + std::size(k
 
 // Design pixels: the column, its title, each group's header and its readings two to a row (an odd last one
 // takes the whole row), and the rule between groups.
-constexpr int32_t kWidth = 280, kInset = 12, kTitleHeight = 28, kTitleSize = 16, kHeaderHeight = 22,
+constexpr int32_t kWidth = 180, kInset = 12, kTitleHeight = 28, kTitleSize = 16, kHeaderHeight = 22,
                   kHeaderSize = 14, kRowHeight = 40, kCaptionHeight = 16, kCaptionSize = 12,
                   kValueHeight = 20, kValueSize = 14, kRuleGap = 6, kRuleHeight = 1, kBottomInset = 8;
 constexpr int32_t kCellWidth = (kWidth - 2 * kInset) / 2;

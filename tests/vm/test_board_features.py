@@ -300,9 +300,9 @@ class FanPageUnderView(unittest.TestCase):
             self.assertTrue(box_differs(view, after, VIEW_FAN_GRAPH), "the fan graph stayed")
 
 
-# The Advanced frame's tab bar ends at 104, the selected tab's marker just above; the fan page's band, of the
+# The Advanced frame's tab bar ends at 110, the selected tab's marker just above; the fan page's band, of the
 # panel colour, starts there.
-TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 102, 110, (0x15, 0x1B, 0x22)
+TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 108, 116, (0x15, 0x1B, 0x22)
 
 
 def white_pixels(shot, box):
@@ -358,8 +358,8 @@ class FanPageKeys(unittest.TestCase):
             focus_lines = re.findall(r"Setup: Ventra focus ([^\n]*)", m.log())
             self.assertEqual(focus_lines[-1], "CPU FAN", focus_lines)
             # The focused button is filled with the accent colour.
-            shot = screen_until(m, "board_ventra_focus_fan.png", lambda shot: pixel(shot, (140, 300))[2] > 150)
-            r, g, b = pixel(shot, (140, 300))
+            shot = screen_until(m, "board_ventra_focus_fan.png", lambda shot: pixel(shot, (140, 310))[2] > 150)
+            r, g, b = pixel(shot, (140, 310))
             self.assertGreater(b, 150, (r, g, b))
             focus(m, "tab", "CHA1 FAN")
             focus(m, "tab", "Standard")
@@ -433,7 +433,7 @@ class OnePageView(unittest.TestCase):
         self.assertEqual(order[:4], bytes([0x01, 0x01, 0x00, 0x01]))
 
 
-OC_PROFILE_ROW = (67, 369)  # the Tool tab's "O.C. Profile" action
+OC_PROFILE_ROW = (67, 364)  # the Tool tab's "O.C. Profile" action
 OC_SETUP = ("OcSetup", "3e500872-bbd3-41fa-b5c5-923a34f1d148")
 CPU_RATIO_MODE, MANUAL_RATIO = 0, 1
 POPUP_UP = "Setup: popup up"
@@ -760,7 +760,7 @@ class OnePageHeader(unittest.TestCase):
 
 # The buttons that open the fan page: the Advanced frame's in its header, the one-page view's under the fan
 # rows. The tooltip hangs 32 pixels under the pointer; a spot inside its white box.
-FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (626, 30), (453, 654)
+FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (690, 56), (453, 654)
 TOOLTIP_BELOW, TOOLTIP_SPOT = 32, (3, 3)
 WHITE = (0xFF, 0xFF, 0xFF)
 
@@ -805,7 +805,7 @@ if __name__ == "__main__":
 
 
 # The frame's hardware monitor, whose readings refresh on their own.
-MONITOR_BOX = (728, 116, 1008, 538)
+MONITOR_BOX = (846, 82, 1022, 490)
 
 
 class Screenshot(unittest.TestCase):
@@ -822,6 +822,8 @@ class Screenshot(unittest.TestCase):
             # A still screen: the Advanced tab has no clock row that ticks between the two pictures.
             m.keys("right", "right", gap=0.5)
             m.wait_log("Setup: form 10010 shown with ")
+            # Its page slides in: on a loaded machine two dumps may agree a pixel short of its place.
+            m.wait_log("Setup: page slide over")
             SHOTS.mkdir(parents=True, exist_ok=True)
             screen = settled_shot(m, "board_before_f12.png")
             m.keys("f12")
@@ -852,7 +854,7 @@ class Screenshot(unittest.TestCase):
 
 MONITOR_CHANGED = "Setup: hardware monitor reading "  # "N changed", once per value that changes on screen
 # An empty part of the Main page: under its last row, inside the page.
-PAGE_EMPTY = (360, 590)
+PAGE_EMPTY = (360, 560)
 
 
 def monitor_shot(m, name):
