@@ -886,27 +886,54 @@ class HeldButton(unittest.TestCase):
         SHOTS.mkdir(parents=True, exist_ok=True)
         with Machine() as m:
             m.wait_log("SetupCore: started")
-            press_at_power_on(m, "delete", SESSION_UP)
-            # The monitor's readings come in one by one over the first seconds of the session: no key and no
-            # page change before the hold, so that most of them are still to come.
-            m.wait_log("Setup: form 10004 shown with ")
+            # The button goes down over an empty part of the Main page before the session starts: the column's
+            # first round of readings, drawn at the start of its second, never comes while it is held.
             m.move(*PAGE_EMPTY)
-            # Left alone, the column changes; the time its next change takes sets the window below.
-            free = monitor_shot(m, "held_monitor_free.png")
-            start = time.monotonic()
-            next_monitor_change(m)
-            span = time.monotonic() - start
-            self.assertIsNotNone(ImageChops.difference(free, monitor_shot(m, "held_monitor_moved.png")).getbbox())
-
-            forms = m.log().count("Setup: form ")
             m.hold()
+            press_at_power_on(m, "delete", SESSION_UP)
+            m.wait_log("Setup: form 10004 shown with ")
             m.wait_log("Setup: hardware monitor stands still")
             held = monitor_shot(m, "held_monitor_held.png")
-            self.assertEqual(monitor_lines_over(m, 3 * span + 1), 0)
+            # Three rounds' time: nothing of the column changes.
+            self.assertEqual(monitor_lines_over(m, 8), 0)
             self.assertIsNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_still.png")).getbbox())
+            self.assertNotIn(MONITOR_CHANGED, m.log())
 
+            forms = m.log().count("Setup: form ")
             m.release()
             m.wait_log("Setup: hardware monitor goes on")
             next_monitor_change(m)
             self.assertIsNotNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_after.png")).getbbox())
             self.assertEqual(m.log().count("Setup: form "), forms)  # the press on the empty part did nothing
+
+
+# The readings every screen shows, as the board's forms driver logs what it read from the sensors.
+SENSORS_READ = re.compile(r"board-forms: sensors read: cpu (\d+) C, board (\d+) C, fans (\d+) and (\d+) RPM, "
+                          r"vcore (\d+) mV, 12V (\d+) mV")
+
+
+class OneMonitor(unittest.TestCase):
+    def test_the_monitor_tab_the_column_the_view_and_the_fan_page_read_the_same_sensors(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine() as m:
+            enter_setup(m)
+            # The column's first round is drawn (its last value, the +3.3 V rail, among it).
+            m.wait_log("Setup: hardware monitor reading 10 changed")
+            to_form(m, "right", 10013)
+            settled_shot(m, "one_monitor_tab.png")
+            cpu, board, fan1, fan2, vcore, rail = map(int, SENSORS_READ.findall(m.log())[-1])
+            # The board's chip at rest: 45.0 and 32.0 degrees, 1.350 V and 12.096 V; fan 1 at its curve's
+            # duty for 45 degrees.
+            self.assertEqual((cpu, board, vcore, rail), (45, 32, 1350, 12096))
+            press_until(m, "f7", "Setup: one-page view shown")
+            m.wait_log("Setup: one-page view shown")
+            settled_shot(m, "one_monitor_view.png")
+            press_once(m, "f7", "Setup: one-page view left")
+            m.keys("f6")
+            m.wait_log("Setup: Ventra page shown")
+            self.assertEqual(int(m.wait_log("Setup: Ventra fan 14 reads ").split()[0]), fan1)
+            settled_shot(m, "one_monitor_fan_page.png")
+            # No new figures came while the four were shown.
+            self.assertEqual(len(set(SENSORS_READ.findall(m.log()))), 1)
+
+
