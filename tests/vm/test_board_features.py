@@ -903,7 +903,10 @@ class HeldButton(unittest.TestCase):
             m.release()
             m.wait_log("Setup: hardware monitor goes on")
             next_monitor_change(m)
-            self.assertIsNotNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_after.png")).getbbox())
+            # The round is drawn after the log tells of it.
+            still = SHOTS / "held_monitor_still.png"
+            after = screen_until(m, "held_monitor_after.png", lambda shot: box_differs(still, shot, MONITOR_BOX))
+            self.assertTrue(box_differs(still, after, MONITOR_BOX))
             self.assertEqual(m.log().count("Setup: form "), forms)  # the press on the empty part did nothing
 
 
@@ -920,19 +923,20 @@ class OneMonitor(unittest.TestCase):
             # The column's first round is drawn (its last value, the +3.3 V rail, among it).
             m.wait_log("Setup: hardware monitor reading 10 changed")
             to_form(m, "right", 10013)
-            settled_shot(m, "one_monitor_tab.png")
+            tab = settled_shot(m, "one_monitor_tab.png")
             cpu, board, fan1, fan2, vcore, rail = map(int, SENSORS_READ.findall(m.log())[-1])
             # The board's chip at rest: 45.0 and 32.0 degrees, 1.350 V and 12.096 V; fan 1 at its curve's
             # duty for 45 degrees.
             self.assertEqual((cpu, board, vcore, rail), (45, 32, 1350, 12096))
             press_until(m, "f7", "Setup: one-page view shown")
-            m.wait_log("Setup: one-page view shown")
-            settled_shot(m, "one_monitor_view.png")
+            view = settled_shot(m, "one_monitor_view.png", unlike=tab)
             press_once(m, "f7", "Setup: one-page view left")
             m.keys("f6")
             m.wait_log("Setup: Ventra page shown")
-            self.assertEqual(int(m.wait_log("Setup: Ventra fan 14 reads ").split()[0]), fan1)
-            settled_shot(m, "one_monitor_fan_page.png")
+            self.assertEqual(int(re.findall(r"Setup: Ventra fan 14 reads (\d+) RPM", m.log())[-1]), fan1)
+            # The fan page covers the frame that comes back under it.
+            screen_until(m, "one_monitor_fan_page.png", lambda shot: differing_pixels(tab, shot) > 0.2)
+            settled_shot(m, "one_monitor_fan_page.png", unlike=view)
             # No new figures came while the four were shown.
             self.assertEqual(len(set(SENSORS_READ.findall(m.log()))), 1)
 
