@@ -158,9 +158,14 @@ void CHwMonitorPanel::Shown() {
 }
 
 // The column is no control the user works, so a refresh leaves its page disabled; but a page's timer
-// reports only while the page is enabled.
+// reports only while the page is enabled. Enabled, it stays out of the focus's reach: a page shown anew
+// registers it in the focus chain as one that never takes the focus.
 void CHwMonitorPanel::KeepTimerReporting() {
-  if (gui::CControlContainer* page = panel_.control()) page->Enable(true);
+  gui::CControlContainer* page = panel_.control();
+  if (!page) return;
+  page->Enable(true);
+  page->SetState(gui::ControlState::Disabled);
+  page->RegisterFocus();
 }
 
 gui::CWidget* CHwMonitorPanel::widget() const {
@@ -199,8 +204,10 @@ void CHwMonitorPanel::Redraw() {
   panel_.Raise(RedrawLevel::All);
   RefreshItemTree(host_, panel_);
   KeepTimerReporting();
-  for (size_t i = 0; i < kValueCount; i++)
-    if (value_text(i) != before[i]) engine::DebugLog("Setup: hardware monitor reading %d changed\n", int(i));
+  int changed = 0;
+  for (size_t i = 0; i < kValueCount; i++) changed += value_text(i) != before[i];
+  // One line for the round: the debug port is slow on a busy machine.
+  if (changed) engine::DebugLog("Setup: hardware monitor reading changes: %d\n", changed);
 }
 
 std::u16string_view CHwMonitorPanel::value_text(size_t index) const {

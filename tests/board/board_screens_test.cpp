@@ -510,7 +510,7 @@ class FrameMonitor : public BoardScreens {
  protected:
   void SetUp() override {
     BoardScreens::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     host_.gui = context_.get();
     host_.geometry = frontend::MakeGeometry(1024, 768);
     host_.content_layer = context_->ContentLayer();
@@ -628,6 +628,14 @@ TEST_F(FrameMonitor, EachTickReadsOneValueAndTheRoundIsDrawnAtTheStartOfTheNext)
   for (size_t i = 0; i < panel_->value_count(); i++) Tick();
   Passes(1);
   display_.SavePng("board/frame_monitor_warning.png");
+  // Its page keeps its timer without ever taking the focus, also when a page shown anew registers it.
+  host_.showing_new_page = true;
+  frontend::RefreshItemTree(host_, *column_);
+  host_.showing_new_page = false;
+  context_->focus().SetFocus(panel_->widget());
+  EXPECT_NE(context_->focus().current(), panel_->widget());
+  Tick();
+  EXPECT_EQ(panel_->position(), 2u);
 }
 
 // While the pointer device has a button held (a drag over the frame), the column stands still; it does not

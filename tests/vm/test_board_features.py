@@ -849,7 +849,7 @@ class Screenshot(unittest.TestCase):
         self.assertIsNone(ImageChops.difference(picture, dump).getbbox())
 
 
-MONITOR_CHANGED = "Setup: hardware monitor reading "  # "N changed", once per value that changes on screen
+MONITOR_CHANGED = "Setup: hardware monitor reading "  # "changes: N", once per round that changes the screen
 # An empty part of the Main page: under its last row, inside the page.
 PAGE_EMPTY = (360, 560)
 
@@ -920,8 +920,8 @@ class OneMonitor(unittest.TestCase):
         SHOTS.mkdir(parents=True, exist_ok=True)
         with Machine() as m:
             enter_setup(m)
-            # The column's first round is drawn (its last value, the +3.3 V rail, among it).
-            m.wait_log("Setup: hardware monitor reading 10 changed")
+            # The column's first round is drawn: all eleven values change from "N/A".
+            self.assertEqual(m.wait_log("Setup: hardware monitor reading changes: "), "11")
             to_form(m, "right", 10013)
             tab = settled_shot(m, "one_monitor_tab.png")
             cpu, board, fan1, fan2, vcore, rail = map(int, SENSORS_READ.findall(m.log())[-1])
