@@ -95,6 +95,8 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
                                       board::BoardSwitch(board::kTrimmedScreensSwitch)
                                           ? frame_table::Logo::LeftOut
                                           : frame_table::Logo::Shown);
+  // The hardware monitor's groups hang under its column.
+  if (tree_) BuildHardwareMonitorPanel(*tree_, geometry_, this);
   auto find = [&](uint32_t id) {
     GuiItemNode* found = nullptr;
     ForEachNode(tree_.get(), [&](GuiItemNode& node) {
@@ -112,8 +114,9 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
       frame_table::kLastModified, frame_table::kPimMode,    frame_table::kFaq};
   for (size_t i = 0; i < kFrameButtonCount; i++) buttons_[i] = find(kButtonRows[i]);
   AddTabs();
+  // The monitor's column steps from the first tick of its timer on.
+  monitor_ = std::make_unique<CHwMonitorPanel>(gui_, *host_, *find(frame_table::kMonitor));
   ShowTree(*host_, *tree_, gui_.ContentLayer());
-  gui::CWidget* frame = WidgetOf(tree_.get());
   // The help line breaks between words and starts at the top of its box.
   if (auto* help = static_cast<gui::CCaptionContainer*>(help_text_->container.get())) {
     help->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
@@ -123,9 +126,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   BindButtons();
   ShowClockLanguage();
   AddTabArrows(WidgetOf(find(frame_table::kSetupPage)));
-  monitor_ = std::make_unique<CHwMonitorPanel>(gui_, geometry_, frame, frame_table::kMonitorLeft,
-                                               frame_table::kMonitorTop);
-  monitor_->Run(true);
+  monitor_->Shown();
   gui_.application().AddKeyListener(this);
   gui_.application().AddPointerListener(this);
   PaintTabs();
@@ -584,7 +585,6 @@ void CAdvancedFrame::ApplyLanguage() {
   InvalidateItemTree(*tree_);
   RefreshItemTree(*host_, *tree_);
   KeepButtonsOffTheChain();
-  monitor_->ShowLanguage();
   if (faq_) {
     bool faq_up = faq_shown();
     InvalidateItemTree(*faq_);

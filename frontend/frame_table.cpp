@@ -8,6 +8,7 @@
 #include "frontend/palette.h"
 #include "frontend/screens/board_table_parts.h"
 #include "frontend/screens/date_time_dialog.h"
+#include "frontend/screens/hw_monitor_panel.h"
 #include "frontend/tree/item_types.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/entry/push_button_container.h"
@@ -25,8 +26,8 @@ namespace it = item_type;
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text);
 constexpr uint32_t S(StringId id) { return uint32_t(id); }
 
-// The board's small logo, before the title.
-constexpr uint32_t kSmallLogoImage = 4;
+// The board's small logo, before the title; the hardware monitor's mark and the rule between its groups.
+constexpr uint32_t kSmallLogoImage = 4, kMonitorMarkImage = 769, kMonitorRuleImage = 12;
 
 // The clock opens the date and time dialog.
 void OnFrameClock(GuiItemRecord&, const void*) { ShowDateTimeDialog(); }
@@ -86,8 +87,14 @@ constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, L::Picture, kBottomBar, kRule, kSecondRuleSet},
     {nullptr, S(StringId::PimSearchFaq), kText, L::PushButton, kBottomBar, kFaq, kFaqSet},
     {nullptr, uint32_t(engine::kVersionLineString), kText, L::Caption, kRoot, kVersionLine, kVersionLineSet},
+    {&StepHardwareMonitor, 0, 0, L::Page, kRoot, kMonitor, kMonitorSet},
+    {nullptr, 0, 0, L::ControlRow, kMonitor, kMonitorList, kMonitorListSet},
+    {nullptr, 0, 0, L::ControlRow, kMonitorList, kMonitorTitleRow, kMonitorHeaderRowSet},
+    {nullptr, 0, 0, L::Picture, kMonitorTitleRow, kMonitorMark, kMonitorMarkSet},
+    {nullptr, S(StringId::HwMonitorTitle), kText, L::Caption, kMonitorTitleRow, kMonitorTitle,
+     kMonitorTitleSet},
 };
-static_assert(std::size(kRows) == 22);
+static_assert(std::size(kRows) == 27);
 
 // A plain panel in one colour (the set is ended).
 template <size_t N>
@@ -105,6 +112,17 @@ constexpr void AddLine(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uin
       .Add(Attr(key, code::kFontSize, size))
       .Add(Attr(key, code::kTextAlignment, align))
       .Add(Attr(key, gui::CCaptionContainer::kVerticalAlignment, 1))
+      .Add(EndSet(key));
+}
+// A box whose children are placed from (x0, y0) with the given gaps (the set is ended).
+template <size_t N>
+constexpr void AddGaps(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                       uint32_t x0, uint32_t y0, uint32_t across, uint32_t down) {
+  AddBox(t, key, x, y, w, h);
+  t.Add(Attr(key, code::kFirstLayoutParameter + 2, x0))
+      .Add(Attr(key, code::kFirstLayoutParameter + 3, y0))
+      .Add(Attr(key, code::kFirstLayoutParameter + 4, across))
+      .Add(Attr(key, code::kFirstLayoutParameter + 5, down))
       .Add(EndSet(key));
 }
 // A button of the header or the bottom bar: dim text on the bar's colour, centred, lit under the pointer;
@@ -154,7 +172,7 @@ static_assert(kPageAreaWidth < kMonitorLeft && kTabBarLeft + kTabBarWidth < kPag
 static_assert(Tool(3) + kToolWidth <= 1024 && BarButton(2) + kBarButtonWidth == 1024);
 
 constexpr auto kSets = [] {
-  SetTable<320> t;
+  SetTable<448> t;
   // The frame leaves every key its page does not take to its owner.
   t.Add(Attr(kRootSet, gui::CPageContainer::kNavigationAttribute, 8));
   AddPanel(t, kRootSet, 0, 0, 1024, 768, colour::kBackdrop);
@@ -198,6 +216,29 @@ constexpr auto kSets = [] {
   AddPanel(t, kSecondRuleSet, BarButton(2) - kRuleWidth, kRuleTop, kRuleWidth, 24, colour::kTabBar);
   AddTool(t, kFaqSet, BarButton(2), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText);
   AddLine(t, kVersionLineSet, 0, 738, 1024, 30, colour::kText, 14, 1);
+  // The hardware monitor's column right of the page area; its page timer steps every two ticks (200 ms).
+  // Its list places the rows left to right, two cells to a line, from (8, 5) with gaps of 5 and 15.
+  AddBox(t, kMonitorSet, kMonitorLeft, kMonitorTop, 180, 608);
+  t.Add(Attr(kMonitorSet, gui::CPageContainer::kPageTimerAttribute, 2))
+      .Add(Attr(kMonitorSet, code::kBackground, colour::kHelpPanel))
+      .Add(EndSet(kMonitorSet));
+  AddGaps(t, kMonitorListSet, 0, 0, 178, 604, 8, 5, 5, 15);
+  AddGaps(t, kMonitorHeaderRowSet, 0, 0, 162, 20, 0, 0, 3, 0);
+  AddBox(t, kMonitorMarkSet, 0, 0, 18, 18);
+  AddPicture(t, kMonitorMarkSet, kMonitorMarkImage);
+  t.Add(EndSet(kMonitorMarkSet));
+  // The title and the groups' headers take their row's height: size 16 needs 20 pixels for its descenders.
+  AddLine(t, kMonitorTitleSet, 0, 0, 141, 20, colour::kText, 16, 0);
+  AddLine(t, kMonitorGroupSet, 0, 0, 141, 20, colour::kAccent, 16, 0);
+  AddGaps(t, kMonitorCellSet, 0, 0, 78, 40, 0, 0, 0, 0);
+  AddGaps(t, kMonitorWideCellSet, 0, 0, 156, 40, 0, 0, 0, 0);
+  AddLine(t, kMonitorCaptionSet, 0, 0, 78, 16, colour::kDimText, 12, 0);
+  AddLine(t, kMonitorWideCaptionSet, 0, 0, 156, 16, colour::kDimText, 12, 0);
+  AddLine(t, kMonitorValueSet, 0, 0, 78, 16, colour::kText, 12, 0);
+  AddLine(t, kMonitorWideValueSet, 0, 0, 156, 16, colour::kText, 12, 0);
+  AddBox(t, kMonitorRuleSet, 0, 0, 162, 1);
+  AddPicture(t, kMonitorRuleSet, kMonitorRuleImage);
+  t.Add(EndSet(kMonitorRuleSet));
   // What the frame adds at run time: the tabs (the selected one lit) and the selected tab's marker.
   // A tab opens its page as it takes the focus (the arrow keys move along the bar, a click lands on one).
   t.Add(Attr(kTabSet, code::kBackground, kClear)).Add(Attr(kTabSet, gui::attribute::kActivateOnFocus, 1));
@@ -260,6 +301,8 @@ uint32_t ItemTypeOf(uint32_t id) {
       return it::kPage;
     case kSetupPage:
       return it::kPage;
+    case kMonitor:
+      return kMonitorItem;
     default:
       break;
   }
@@ -310,6 +353,9 @@ std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void
     payload->second = ToolCallback(node.id);
     node.has_callback = true;
   });
+  // The hardware monitor's page timer calls its row handler.
+  if (GuiItemNode* monitor = FindNodeById(root.get(), kMonitor))
+    monitor->record->static_payload()->second = &StepHardwareMonitor;
   return root;
 }
 

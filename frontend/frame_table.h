@@ -36,6 +36,12 @@ enum Row : uint32_t {
   kRule = 28716,
   kPimMode = 28717,
   kFaq = 28718,
+  // The hardware monitor's column: its page, its list, and the title row with its mark and caption.
+  kMonitor = 28704,
+  kMonitorList = 28705,
+  kMonitorTitleRow = 28706,
+  kMonitorMark = 28707,
+  kMonitorTitle = 28708,
   // The frame's own parts beside them: its title, the page's title, the strip behind the tabs.
   kTitle = 28724,
   kPageTitle = 28725,
@@ -61,6 +67,16 @@ inline constexpr uint32_t kMonitorLeft = 844, kMonitorTop = 80, kBottomBarTop = 
 inline constexpr uint32_t kTabSet = 30745, kSelectedTabSet = 30746, kTabMarkerSet = 30790;
 // The frame root's item (it reports the frame's back event).
 inline constexpr uint32_t kFrameRootItem = 0x10014;
+// The hardware monitor column's item: its page timer steps the readings.
+inline constexpr uint32_t kMonitorItem = 0x10019;
+// Attribute-set keys of the hardware monitor's rows: the column, its list, a header row (the title's and
+// each group's), the title's mark and caption; then what the groups' rows take: a group's header, a
+// reading's cell (half or whole width), its caption and value in either, and the rule between groups.
+inline constexpr uint32_t kMonitorSet = 30754, kMonitorListSet = 30755, kMonitorHeaderRowSet = 30756,
+                          kMonitorMarkSet = 30757, kMonitorTitleSet = 30758, kMonitorGroupSet = 30759,
+                          kMonitorCellSet = 30760, kMonitorWideCellSet = 30761, kMonitorCaptionSet = 30762,
+                          kMonitorWideCaptionSet = 30763, kMonitorValueSet = 30764,
+                          kMonitorWideValueSet = 30765, kMonitorRuleSet = 30766;
 
 // The frame's rows and its attribute sets (the run-time nodes' sets among them).
 std::span<const LayoutRow> Rows();

@@ -852,7 +852,7 @@ class Screenshot(unittest.TestCase):
         self.assertIsNone(ImageChops.difference(picture, dump).getbbox())
 
 
-MONITOR_CHANGED = "Setup: hardware monitor reading "  # "N changed", once per value that changes on screen
+MONITOR_CHANGED = "Setup: hardware monitor reading "  # "changes: N", once per round that changes the screen
 # An empty part of the Main page: under its last row, inside the page.
 PAGE_EMPTY = (360, 560)
 
@@ -889,27 +889,58 @@ class HeldButton(unittest.TestCase):
         SHOTS.mkdir(parents=True, exist_ok=True)
         with Machine() as m:
             m.wait_log("SetupCore: started")
-            press_at_power_on(m, "delete", SESSION_UP)
-            # The monitor's readings come in one by one over the first seconds of the session: no key and no
-            # page change before the hold, so that most of them are still to come.
-            m.wait_log("Setup: form 10004 shown with ")
+            # The button goes down over an empty part of the Main page before the session starts: the column's
+            # first round of readings, drawn at the start of its second, never comes while it is held.
             m.move(*PAGE_EMPTY)
-            # Left alone, the column changes; the time its next change takes sets the window below.
-            free = monitor_shot(m, "held_monitor_free.png")
-            start = time.monotonic()
-            next_monitor_change(m)
-            span = time.monotonic() - start
-            self.assertIsNotNone(ImageChops.difference(free, monitor_shot(m, "held_monitor_moved.png")).getbbox())
-
-            forms = m.log().count("Setup: form ")
             m.hold()
+            press_at_power_on(m, "delete", SESSION_UP)
+            m.wait_log("Setup: form 10004 shown with ")
             m.wait_log("Setup: hardware monitor stands still")
             held = monitor_shot(m, "held_monitor_held.png")
-            self.assertEqual(monitor_lines_over(m, 3 * span + 1), 0)
+            # Three rounds' time: nothing of the column changes.
+            self.assertEqual(monitor_lines_over(m, 8), 0)
             self.assertIsNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_still.png")).getbbox())
+            self.assertNotIn(MONITOR_CHANGED, m.log())
 
+            forms = m.log().count("Setup: form ")
             m.release()
             m.wait_log("Setup: hardware monitor goes on")
             next_monitor_change(m)
-            self.assertIsNotNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_after.png")).getbbox())
+            # The round is drawn after the log tells of it.
+            still = SHOTS / "held_monitor_still.png"
+            after = screen_until(m, "held_monitor_after.png", lambda shot: box_differs(still, shot, MONITOR_BOX))
+            self.assertTrue(box_differs(still, after, MONITOR_BOX))
             self.assertEqual(m.log().count("Setup: form "), forms)  # the press on the empty part did nothing
+
+
+# The readings every screen shows, as the board's forms driver logs what it read from the sensors.
+SENSORS_READ = re.compile(r"board-forms: sensors read: cpu (\d+) C, board (\d+) C, fans (\d+) and (\d+) RPM, "
+                          r"vcore (\d+) mV, 12V (\d+) mV")
+
+
+class OneMonitor(unittest.TestCase):
+    def test_the_monitor_tab_the_column_the_view_and_the_fan_page_read_the_same_sensors(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine() as m:
+            enter_setup(m)
+            # The column's first round is drawn: all eleven values change from "N/A".
+            self.assertEqual(m.wait_log("Setup: hardware monitor reading changes: "), "11")
+            to_form(m, "right", 10013)
+            tab = settled_shot(m, "one_monitor_tab.png")
+            cpu, board, fan1, fan2, vcore, rail = map(int, SENSORS_READ.findall(m.log())[-1])
+            # The board's chip at rest: 45.0 and 32.0 degrees, 1.350 V and 12.096 V; fan 1 at its curve's
+            # duty for 45 degrees.
+            self.assertEqual((cpu, board, vcore, rail), (45, 32, 1350, 12096))
+            press_until(m, "f7", "Setup: one-page view shown")
+            view = settled_shot(m, "one_monitor_view.png", unlike=tab)
+            press_once(m, "f7", "Setup: one-page view left")
+            m.keys("f6")
+            m.wait_log("Setup: Ventra page shown")
+            self.assertEqual(int(re.findall(r"Setup: Ventra fan 14 reads (\d+) RPM", m.log())[-1]), fan1)
+            # The fan page covers the frame that comes back under it.
+            screen_until(m, "one_monitor_fan_page.png", lambda shot: differing_pixels(tab, shot) > 0.2)
+            settled_shot(m, "one_monitor_fan_page.png", unlike=view)
+            # No new figures came while the four were shown.
+            self.assertEqual(len(set(SENSORS_READ.findall(m.log()))), 1)
+
+
