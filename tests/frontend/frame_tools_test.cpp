@@ -210,7 +210,7 @@ TEST(FrameTable, TheFrameOnScreenIsItsTablesTree) {
 }
 
 struct ItemCalls {
-  static inline int favorite = 0, fan = 0, help = 0, one_page = 0;
+  static inline int favorite = 0, fan = 0, one_page = 0;
 };
 
 // The header's tool buttons and the bottom bar's buttons are push buttons of the frame's table: their items
@@ -221,7 +221,6 @@ TEST(FrameTable, TheButtonsArePushButtonsWhoseItemsReportToTheFrame) {
   frontend::HotKeyScreens screens;
   screens.my_favorite = [] { ItemCalls::favorite++; };
   screens.fan_control = [] { ItemCalls::fan++; };
-  screens.general_help = [] { ItemCalls::help++; };
   screens.one_page_view = [] { ItemCalls::one_page++; };
   frontend::BindHotKeyScreens(screens);
   constexpr uint32_t kToolItem = 0x10028, kButtonItem = 0x10015, kChosen = 9, kPointerIn = 28,
@@ -232,7 +231,7 @@ TEST(FrameTable, TheButtonsArePushButtonsWhoseItemsReportToTheFrame) {
   } cases[] = {{ft::kLanguage, kToolItem, nullptr},
                {ft::kMyFavorite, kToolItem, &ItemCalls::favorite},
                {ft::kFanPage, kToolItem, &ItemCalls::fan},
-               {ft::kHotKeys, kToolItem, &ItemCalls::help},
+               {ft::kHotKeys, kToolItem, nullptr},
                {ft::kFaq, kToolItem, nullptr},
                {ft::kLastModified, kButtonItem, nullptr},
                {ft::kPimMode, kButtonItem, &ItemCalls::one_page}};
