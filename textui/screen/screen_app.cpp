@@ -45,6 +45,7 @@ efi::Status AddPage(UiObject* object, const void* record) {
   ScreenApp* app = AsApp(object);
   auto number = *static_cast<const uint32_t*>(record);
   auto** grown =
+      // NOLINTNEXTLINE(bugprone-sizeof-expression): an array of pointers to the pages
       static_cast<ScreenPage**>(engine::PoolAllocZero((app->page_count + 1) * sizeof(ScreenPage*)));
   if (!grown) return EFI_OUT_OF_RESOURCES;
   for (uint32_t i = 0; i < app->page_count; i++) grown[i] = app->pages[i];
