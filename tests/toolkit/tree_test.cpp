@@ -2,6 +2,7 @@
 // back, Left collapses, Enter activates.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "gui/toolkit/containers/tree_node_container.h"
@@ -13,11 +14,18 @@
 namespace gui::test {
 namespace {
 
+// What the nodes report: activations (event 9 with 0) apart from the focus's help reports (9 with 3).
 struct Owner : IControlOwner {
-  void OnControlEvent(uint64_t value, uint32_t code, const void*) override {
-    events.push_back({value, code});
+  void OnControlEvent(uint64_t value, uint32_t code, const void* data) override {
+    uint32_t report = 0;
+    if (data) std::memcpy(&report, data, sizeof(report));
+    if (code == CTreeNodeContainer::kActivateEvent && report == CTreeNodeContainer::kHelpReport)
+      help.push_back(value);
+    else
+      events.push_back({value, code});
   }
   std::vector<std::pair<uint64_t, uint32_t>> events;
+  std::vector<uint64_t> help;
 };
 
 class TreeTest : public Session {
@@ -82,6 +90,8 @@ TEST_F(TreeTest, KeysWalkExpandAndCollapse) {
   Key(0, u'\r');
   ASSERT_EQ(owner.events.size(), 1u);
   EXPECT_EQ(owner.events[0], (std::pair<uint64_t, uint32_t>{1, CTreeNodeContainer::kActivateEvent}));
+  // Every node that took the focus asked for its help, in the order the focus went.
+  EXPECT_EQ(owner.help, (std::vector<uint64_t>{1, 2, 4, 5, 4, 2, 1}));
 }
 
 TEST_F(TreeTest, ClicksOnTheLeftToggleAndOnTheRightActivate) {

@@ -548,8 +548,14 @@ class TreeMap(unittest.TestCase):
             tabs, before = map(int, shown.groups())
             self.assertEqual(tabs, 8)  # the root's forms but My Favorite itself
             tree = settled_shot(m, "board_tree_map.png")
-            # The start form's third question (System Language), added twice: it is listed once.
-            m.keys("down", "down", "ret", "ret", gap=0.3)
+            # The note under the list shows the help of the question chosen: System Time's, then System
+            # Language's, which is added twice and listed once.
+            m.keys("down")
+            self.assertEqual(m.wait_log("Setup: tree map note shows "), "60 characters of help")
+            tree = settled_shot(m, "board_tree_map_help.png", unlike=tree)
+            m.keys("down")
+            self.assertEqual(m.wait_log("Setup: tree map note shows "), "32 characters of help")
+            m.keys("ret", "ret", gap=0.3)
             self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
             self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
             settled_shot(m, "board_tree_map_added.png", unlike=tree)

@@ -188,8 +188,8 @@ CWidget* CTreeNodeContainer::NextNode() {
 }
 
 void CTreeNodeContainer::Activate() {
-  uint32_t zero = 0;
-  if (widget()->FocusCandidate()) Report(kActivateEvent, &zero);
+  uint32_t report = kActivateReport;
+  if (widget()->FocusCandidate()) Report(kActivateEvent, &report);
 }
 
 void CTreeNodeContainer::OnClick(const PointerArgs& at) {
@@ -240,6 +240,8 @@ void CTreeNodeContainer::OnFocusIn() {
   CControlContainer::OnFocusIn();
   KeepHeaderInView();
   self->RequestRender();
+  uint32_t report = kHelpReport;
+  if (self->FocusCandidate()) Report(kActivateEvent, &report);
 }
 
 void CTreeNodeContainer::OnFocusOut() {
