@@ -645,7 +645,7 @@ void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t
       FillPart(canvas, background_, EffectiveAlpha(), angle_ == 0, b, origin_x, origin_y);
     else if (surface_ && !b.empty())
       PaintSurface(canvas, b, origin_x, origin_y);
-    // A full-screen page over the frame: the children it hides are not painted at all.
+    // Children that an opaque sibling above them hides wholly (a page over the whole screen) are not painted.
     size_t first = children_.size();
     while (first > 0 && !children_[first - 1]->HidesBeneath(child_clip)) first--;
     for (size_t i = first > 0 ? first - 1 : 0; i < children_.size(); i++)
