@@ -58,6 +58,10 @@ efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string
                                const std::vector<std::u16string>& lines, uint16_t* index,
                                uint16_t initial = 0);
 
+// When the selection list is the popup up, it ends with nothing chosen (a cancel that reached the item event
+// handler from any of its items) and true; false otherwise.
+bool CancelSelectionList();
+
 // The progress box: state 1 opens, 2 updates (`box` must be given), 3 closes; each call draws and returns at
 // once. Other states do nothing.
 enum ProgressBoxState : uint8_t { kProgressOpen = 1, kProgressUpdate = 2, kProgressClose = 3 };
@@ -82,5 +86,8 @@ void ReleaseDialogs();
 
 // True while a modal popup of the front end runs: the item event handler then serves no hot key but F12.
 bool ModalDialogActive();
+// While a selection list is the popup on top, a line chosen in its option list is its choice and ends it;
+// false (the line is reported as usual) otherwise.
+bool TakeSelectionListChoice(uint16_t line);
 
 }  // namespace frontend

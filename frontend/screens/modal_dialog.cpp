@@ -168,8 +168,9 @@ void CModalDialog::OnAction(gui::ActionCode action) {
 
 void CModalDialog::OnEscape() {
   constexpr uint32_t kCancelled = 13;
-  if (tree_ && tree_->record && tree_->record->item_type == item_type::kDialogRoot)
+  if (tree_ && tree_->record)
     CurrentItemEvents().OnControlEvent(OwnerValueOf(*tree_->record), kCancelled, nullptr);
+  // A popup whose root's item has no cancel of its own ends as Esc asks.
   if (!done_) End();
 }
 

@@ -111,8 +111,8 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
     initial_focus_ = control ? control->widget() : nullptr;
   }
 
-  // Esc: a popup whose root is a dialog item hears it from its root, through the item event handler, which
-  // ends it; any other ends itself.
+  // Esc: the popup hears it as a cancel from its root, through the item event handler (dialog items and
+  // the selection list end there); a popup whose root's item has no cancel ends itself.
   virtual void OnEscape();
   // A popup built from its table has filled its controls and is about to take input.
   virtual void OnFilled() {}

@@ -68,14 +68,12 @@ constexpr LayoutRow kRows[] = {
      set::kCancel},
 };
 constexpr int32_t kPasswordTitleFont = 25, kPasswordFont = 15;
-// A row of the list: a caption and its field side by side, 10 in from the row's edges and 10 apart. The list
-// stacks the rows from its top, one row's height apart (a row that took its height from its children would
-// have none here, and the three would lie on one another).
-constexpr int32_t kRowHeight = 50;
+// A row of the list: a caption and its field side by side, 10 in from the row's edges and 10 apart, as high
+// as what it holds; the list stacks the rows from its top.
 constexpr std::array<AttributeSetRow, 9> RowSet(uint32_t key, int32_t left, int32_t top, int32_t width) {
   using namespace style::code;
   return style::Run(Attr(key, kLeft, uint32_t(left)), Attr(key, kTop, uint32_t(top)),
-                    Attr(key, kWidth, uint32_t(width)), Attr(key, kHeight, kRowHeight), Attr(key, 342, 10),
+                    Attr(key, kWidth, uint32_t(width)), Attr(key, kAutoHeight, 1), Attr(key, 342, 10),
                     Attr(key, 343, 10), Attr(key, 344, 10), Attr(key, 345, 10), EndSet(key));
 }
 // A password field: white text in a white frame that lights in the accent colour with the focus, on the

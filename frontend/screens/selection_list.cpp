@@ -62,8 +62,9 @@ using style::code::kAutoHeight, style::code::kBackground, style::code::kHeight, 
     style::code::kTop, style::code::kWidth;
 constexpr auto kSets = style::TableOf(
     style::ScreenSet(set::kScreen, 786), style::BackdropSet(set::kBackdrop),
-    // The band holds one column: the title, the subtitle, a rule, the list and the buttons under it.
-    style::Run(Attr(C, kLeft, 0), Attr(C, kTop, 229), Attr(C, kWidth, kDesignWidth), Attr(C, kHeight, 440),
+    // The band holds one column, as high as what it holds: the title, the subtitle, a rule, the list and
+    // the buttons under it.
+    style::Run(Attr(C, kLeft, 0), Attr(C, kTop, 229), Attr(C, kWidth, kDesignWidth), Attr(C, kAutoHeight, 1),
                Attr(C, kBackground, style::kBand), Attr(C, 343, 5), Attr(C, 342, 256), EndSet(C)),
     style::Run(Attr(set::kTitle, kWidth, kColumnWidth), Attr(set::kTitle, kAutoHeight, 1),
                Attr(set::kTitle, style::code::kFontSize, style::kTitleFont),
@@ -144,15 +145,25 @@ class CSelectionList : public CModalDialog {
     SetSelectionListTitles(title, subtitle);
     CreateWidgets();
     SetInitialFocus(ControlOf(row::kList));
+    open_ = this;
   }
-  ~CSelectionList() override { CurrentDialogValues().selection = {}; }
+  ~CSelectionList() override {
+    CurrentDialogValues().selection = {};
+    if (open_ == this) open_ = outer_;
+  }
   bool confirmed() const { return confirmed_; }
   uint16_t chosen() const { return chosen_; }
-  // Only a line picks; both buttons close the list without a choice.
+  // Only a line picks; both buttons and a cancel close the list without a choice.
   void Choose(uint16_t line) {
     chosen_ = line, confirmed_ = true;
     End();
   }
+  void Cancel() {
+    chosen_ = 0, confirmed_ = false;
+    End();
+  }
+  // The newest list open (a list opened from inside another covers it), or null.
+  static CSelectionList* open() { return open_; }
 
  protected:
   void OnFilled() override {
@@ -169,17 +180,22 @@ class CSelectionList : public CModalDialog {
     SetRowString(row::kTitle, title);
     SetRowString(row::kSubtitle, subtitle);
   }
+  static inline CSelectionList* open_ = nullptr;
+  CSelectionList* outer_ = open_;
   uint16_t initial_ = 0, lines_ = 0;
   bool confirmed_ = false;
   uint16_t chosen_ = 0;
 };
 
+// The list whose loop runs now (a list opened from inside another's callback runs inside it).
+CSelectionList* running_list = nullptr;
+
 void SelectionListOk(GuiItemRecord& record, const void*) {
-  if (CModalDialog* list = CModalDialog::Of(record)) list->End();
+  if (CModalDialog* list = CModalDialog::Of(record)) static_cast<CSelectionList*>(list)->Cancel();
 }
 
 void SelectionListCancel(GuiItemRecord& record, const void*) {
-  if (CModalDialog* list = CModalDialog::Of(record)) list->End();
+  if (CModalDialog* list = CModalDialog::Of(record)) static_cast<CSelectionList*>(list)->Cancel();
 }
 
 void SelectionListChosen(GuiItemRecord& record, const void* data) {
@@ -197,7 +213,10 @@ efi::Status RunList(efi::HiiHandle package, std::vector<efi::StringId> options, 
   if (!context.gui) return EFI_UNSUPPORTED;
   size_t count = options.size();
   CSelectionList list(context, package, std::move(options), title, subtitle, initial);
+  CSelectionList* outer = running_list;
+  running_list = &list;
   list.Run();
+  running_list = outer;
   if (!list.confirmed() || list.chosen() >= count) return EFI_UNSUPPORTED;
   chosen = list.chosen();
   return EFI_SUCCESS;
@@ -211,6 +230,13 @@ uint16_t ListTitle(efi::HiiHandle package, uint16_t id, uint16_t& kept) {
 }
 
 }  // namespace
+
+bool CancelSelectionList() {
+  CSelectionList* list = CSelectionList::open();
+  if (!list || !list->IsTop()) return false;
+  list->Cancel();
+  return true;
+}
 
 efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t subtitle,
                               textui::ListItem* items, uint16_t count, uint16_t* index) {
@@ -268,6 +294,12 @@ efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string
   EFI_TRY(RunList(nullptr, std::move(options), title_id, subtitle_id, chosen, initial));
   *index = chosen;
   return EFI_SUCCESS;
+}
+
+bool TakeSelectionListChoice(uint16_t line) {
+  if (!running_list || !running_list->IsTop() || running_list->ended()) return false;
+  running_list->Choose(line);
+  return true;
 }
 
 }  // namespace frontend

@@ -275,12 +275,15 @@ void CItemEventHandler::OnCancelled(GuiItemRecord& record, const void* data) {
     if (payload) Call(payload->first, record, &back);
     return;
   }
-  if (!In(kCancelItems, type)) return;
-  // A dialog's own item (its root, its list) cancels the popup it belongs to: that popup's loop ends, with
-  // nothing chosen.
-  if (CModalDialog* popup = CModalDialog::Of(record)) return popup->End();
-  if (ModalDialogActive())
-    if (gui::CGuiContext* gui = CurrentTreeHost().gui) gui->application().EndModal();
+  if (In(kCancelItems, type)) {
+    // A dialog's own item (its root, its list) ends the modal loop that runs, the newest popup's; when
+    // none runs, the page below is there already.
+    if (CModalDialog* popup = CModalDialog::Newest()) popup->End();
+    return;
+  }
+  // Any other item: a selection list up ends with nothing chosen; the page below comes back with its focus
+  // as the list found it.
+  (void)CancelSelectionList();
 }
 
 void CItemEventHandler::OnPageTick(GuiItemRecord* record, const void* data) {

@@ -49,6 +49,37 @@ TEST_F(ListTest, UnselectableItemsAreHiddenAndTheCallersIndexComesBack) {
   EXPECT_EQ(items[3].kind, ListItemKind::TrailingHotKey);  // string id 1 is never chosen
 }
 
+// The band is the column that holds the title, the list and the buttons: as high as they stand, so that its
+// colour lies behind all of them, from the first frame the list draws on.
+TEST_F(ListTest, TheBandHoldsTheWholeColumn) {
+  constexpr uint32_t kColumn = 24, kButtons = 28, kBandColour = 0x2B2C2D;
+  textui::ListItem items[] = {Item(kA), Item(kC)};
+  script->Then([&] {
+    frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
+    ASSERT_NE(dialog, nullptr);
+    auto bounds = [&](uint32_t id) {
+      frontend::GuiItemNode* node = frontend::FindNodeById(dialog->tree(), id);
+      gui::CContainer* container = node ? node->container.get() : nullptr;
+      return container ? container->widget()->Bounds() : gui::Rect{};
+    };
+    for (bool first_frame : {true, false}) {
+      SCOPED_TRACE(first_frame ? "first frame" : "settled");
+      if (!first_frame) Settle();
+      gui::Rect column = bounds(kColumn), buttons = bounds(kButtons);
+      EXPECT_EQ(column.top, 229);
+      EXPECT_GT(buttons.height(), 0);
+      EXPECT_TRUE(column.Contains(buttons));
+      // Left of the column, level with the buttons and just above the band's lower edge.
+      EXPECT_EQ(display.Pixel(20, buttons.top + buttons.height() / 2) & 0xFFFFFF, kBandColour);
+      EXPECT_EQ(display.Pixel(20, column.bottom - 1) & 0xFFFFFF, kBandColour);
+    }
+    Shot("selection_list_short");
+  });
+  script->Esc();
+  uint16_t index = 0xFFFF;
+  EXPECT_NE(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 2, &index), EFI_SUCCESS);
+}
+
 TEST_F(ListTest, ClosingWithoutAChoiceIsUnsupported) {
   struct Case {
     const char* name;

@@ -92,7 +92,7 @@ TEST_F(PopupRoadTest, EveryPopupsControlsReportToTheItemEventHandlerInOneButtonL
 }
 
 // A cancel that a popup's own item reports (its list, its root) reaches the item event handler, which ends
-// that popup with nothing chosen.
+// that popup with nothing chosen; from any other item it ends a selection list and nothing else.
 TEST_F(PopupRoadTest, ACancelFromAPopupsOwnItemEndsThatPopup) {
   auto cancel_from = [this](uint32_t item_type, bool& ended) {
     script->Then([item_type, &ended] {
@@ -119,6 +119,27 @@ TEST_F(PopupRoadTest, ACancelFromAPopupsOwnItemEndsThatPopup) {
   cancel_from(frontend::item_type::kDialogRoot, box_ended);
   frontend::GuiMessageBox({46, 47}, frontend::kBoxOkCancel);
   EXPECT_TRUE(box_ended);
+
+  // A list's caption or button, then a message box's: the list ends unchosen, the box does not.
+  bool caption_ended = false, box_caption_ended = true;
+  cancel_from(frontend::item_type::kDialogText, caption_ended);
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, ids, 2, &index), EFI_UNSUPPORTED);
+  EXPECT_TRUE(caption_ended);
+  cancel_from(frontend::item_type::kDialogText, box_caption_ended);
+  frontend::GuiMessageBox({46, 47}, frontend::kBoxOkCancel);
+  EXPECT_FALSE(box_caption_ended);
+  EXPECT_TRUE(script->empty());
+}
+
+// Esc on the list goes the same road: after a line was chosen in one list, Esc in the next reports no choice.
+TEST_F(PopupRoadTest, EscOnAListAfterAChoiceInAnotherChoosesNothing) {
+  const uint16_t ids[] = {32, 48};
+  uint16_t index = 0;
+  script->Key(efi::scan::kDown);
+  script->Enter();
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, ids, 2, &index), EFI_SUCCESS);
+  script->Esc();
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, ids, 2, &index), EFI_UNSUPPORTED);
   EXPECT_TRUE(script->empty());
 }
 

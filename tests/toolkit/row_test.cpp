@@ -4,6 +4,7 @@
 
 #include "gui/toolkit/containers/control_row_container.h"
 #include "gui/toolkit/containers/page_container.h"
+#include "gui/toolkit/containers/vertical_list_container.h"
 #include "platform/uefi/simple_text.h"
 #include "tests/toolkit/fixture.h"
 
@@ -161,6 +162,42 @@ TEST_F(RowTest, PlacementModeDecidesWhoTakesTheArrows) {
   keys.Press(0, u'\t');
   Passes(1);
   EXPECT_EQ(context->focus().current(), a->widget());
+}
+
+// Rows of auto height given no height of their own, stacked by a list: each is as high as its controls with
+// the start offset above and below them, and the list puts them one under another.
+TEST_F(RowTest, AutoHeightRowsStackInAList) {
+  auto* list = new CVerticalListContainer(content());
+  list->widget()->SetPosition(0, 0);
+  list->widget()->SetSize(300, 300);
+  const Bytes on{1}, ten = Le(10);
+  AttributeEntry sets[] = {{attribute::kAutoHeight, on},
+                           {attribute::kFirstLayoutParameter + 2, ten},
+                           {attribute::kFirstLayoutParameter + 3, ten},
+                           {attribute::kFirstLayoutParameter + 4, ten},
+                           {attribute::kFirstLayoutParameter + 5, ten}};
+  std::vector<CControlRowContainer*> rows;
+  for (int i = 0; i < 3; i++) {
+    auto* r = new CControlRowContainer(list->content());
+    r->ApplyAttributes(sets);
+    r->widget()->SetWidth(300);
+    new Item(r->content(), 100);
+    new Item(r->content(), 100);
+    rows.push_back(r);
+  }
+  // Before the first frame is drawn, and still after a few passes.
+  for (int passes : {0, 3}) {
+    Passes(passes);
+    for (size_t i = 0; i < rows.size(); i++) {
+      CWidget* w = rows[i]->widget();
+      EXPECT_EQ(rows[i]->client()->height(), 40) << passes << " " << i;
+      EXPECT_EQ(w->height(), rows[i]->client()->top() + 40) << passes << " " << i;
+      EXPECT_EQ(rows[i]->highlight()->height(), 34) << passes << " " << i;
+      if (i) {
+        EXPECT_EQ(w->top(), rows[i - 1]->widget()->top() + rows[i - 1]->widget()->height()) << i;
+      }
+    }
+  }
 }
 
 }  // namespace

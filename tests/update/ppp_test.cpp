@@ -447,3 +447,80 @@ TEST(Ppp, IpcpAnswersAndOurFollowingRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+using update::net::pppoe::PppPhase;
+
+// The replies that end a packet's negotiation put the session back in that protocol's phase: LCP's into
+// link establishment, IPCP's into the network phase.
+TEST(Ppp, TerminateAcksAndCodeRejectsSetThePhaseOfTheirProtocol) {
+  Exchange x;
+  x.Send({0xC0, 0x21, 1, 1, 0, 4});
+  ASSERT_TRUE(x.client().StartSession());
+  x.Drain();
+  x.Send({0xC0, 0x21, 2, 1, 0, 14, 1, 4, 5, 0xD4, 5, 6, 0x0B, 0xAD, 0xC0, 0xDE});
+  ASSERT_EQ(x.client().phase(), PppPhase::kIpcp);
+  struct Step {
+    const char* what;
+    Bytes packet, answer;
+    PppPhase phase;
+  } steps[] = {
+      {"unknown LCP code: Code-Reject (our identifier 3)",
+       {0xC0, 0x21, 0x20, 3, 0, 4},
+       {0xC0, 0x21, 7, 3, 0, 8, 0x20, 3, 0, 4},
+       PppPhase::kLcp},
+      {"IPCP Terminate-Request: acked with its identifier and data",
+       {0x80, 0x21, 5, 0x44, 0, 6, 'b', 'y'},
+       {0x80, 0x21, 6, 0x44, 0, 6, 'b', 'y'},
+       PppPhase::kIpcp},
+      {"LCP Terminate-Request", {0xC0, 0x21, 5, 0x45, 0, 4}, {0xC0, 0x21, 6, 0x45, 0, 4}, PppPhase::kLcp},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(x.Send(s.packet), (std::vector<Bytes>{s.answer})) << s.what;
+    EXPECT_EQ(x.client().phase(), s.phase) << s.what;
+  }
+}
+
+// The PPP context's list holds one record per protocol, newest first, and the outcomes of authentication
+// are kept in the records that the dispatch handed them to.
+TEST(Ppp, TheProtocolListHoldsTheRecordsThatThePacketsReach) {
+  using update::net::pppoe::CHAPService;
+  using update::net::pppoe::PAPService;
+  using update::net::pppoe::PppProtocolId;
+  using update::net::pppoe::PppProtocolNode;
+  ScriptedPeer quiet({.answers_discovery = false});
+  PppoeClient client(quiet, kClientMac, kBios, MakeLogin("user", kPassword));
+  const char* tags[] = {"IPCP", "CHAP", "PPAP", "PLCP"};
+  PppProtocolId ids[] = {PppProtocolId::kIpcp, PppProtocolId::kChap, PppProtocolId::kPap,
+                         PppProtocolId::kLcp};
+  const PppProtocolNode* node = client.ppp().protocols;
+  const PppProtocolNode* nodes[4] = {};
+  for (int i = 0; i < 4; i++, node = node->next) {
+    ASSERT_NE(node, nullptr) << i;
+    nodes[i] = node;
+    EXPECT_EQ(memcmp(&node->tag, tags[i], 4), 0) << i;
+    EXPECT_EQ(node->id, ids[i]) << i;
+  }
+  EXPECT_EQ(node, nullptr);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(nodes[i]->lcp, nodes[3]->record) << i;
+  EXPECT_EQ(client.ppp().role, 1);
+
+  for (Auth auth : {Auth::kPap, Auth::kChap}) {
+    ScriptedPeer peer({.auth = auth});
+    PppoeClient refused(peer, kClientMac, kBios, MakeLogin("user", "wrong"));
+    Outcome run = Connect(peer, refused);
+    ASSERT_EQ(run.failure, auth == Auth::kPap ? PppFailure::kPap : PppFailure::kChap);
+    const PppProtocolNode* n = refused.ppp().protocols;
+    while (n && n->id != (auth == Auth::kPap ? PppProtocolId::kPap : PppProtocolId::kChap)) n = n->next;
+    ASSERT_NE(n, nullptr);
+    if (auth == Auth::kPap)
+      EXPECT_EQ(static_cast<const PAPService*>(n->record)->status, 3);
+    else
+      EXPECT_EQ(static_cast<const CHAPService*>(n->record)->status, 4);
+    EXPECT_EQ(refused.phase(),
+              auth == Auth::kPap ? PppPhase::kPapAuthentication : PppPhase::kChapAuthentication);
+  }
+}
+
+}  // namespace

@@ -22,12 +22,13 @@ CControlRowContainer::CControlRowContainer(CWidget* parent, float horizontal_sca
   highlight_ = highlight;
   CWidget* content = new CWidget(client());
   content_ = content;
-  layout_ = new CPlacementLayout;
+  layout_ = new RowPlacement(*this);
   content->SetLayout(layout_.get());
   client()->SetClipChildren(false);
 }
 
 CControlRowContainer::~CControlRowContainer() {
+  layout_->Forget();
   if (!watch_) return;
   watch_->Forget();
   if (CWidget* content = content_.get()) content->RemoveObserver(watch_.get());
@@ -55,6 +56,11 @@ void CControlRowContainer::ApplyAttributes(std::span<const AttributeEntry> attri
     content->AddObserver(watch_.get(), observe::kLaidOut);
   }
   OnHeightChanged();
+}
+
+void CControlRowContainer::RowPlacement::Layout(CWidget& widget) {
+  CPlacementLayout::Layout(widget);
+  if (row_ && row_->widget()->AutoHeight()) row_->OnHeightChanged();
 }
 
 void CControlRowContainer::SetState(ControlState state) {

@@ -48,6 +48,21 @@ class CControlRowContainer : public CControlContainer {
     CControlRowContainer* row_;
   };
 
+  // The row's placement: once the controls are placed, a row of auto height takes their extent at once, so
+  // that the next frame drawn shows the row and what stacks under it whole.
+  class RowPlacement : public CPlacementLayout {
+   public:
+    explicit RowPlacement(CControlRowContainer& row) : row_(&row) {}
+    void Layout(CWidget& widget) override;
+    void Forget() { row_ = nullptr; }
+
+   protected:
+    ~RowPlacement() override = default;
+
+   private:
+    CControlRowContainer* row_;
+  };
+
   void FocusAmong(bool forward);
   void Light(uint32_t colour);
   bool HasFocusImage() const;
@@ -55,7 +70,7 @@ class CControlRowContainer : public CControlContainer {
 
   float horizontal_scale_, vertical_scale_;
   CWeakPtr<CWidget> highlight_, content_;
-  CRefPtr<CPlacementLayout> layout_;
+  CRefPtr<RowPlacement> layout_;
   RowKeys keys_ = RowKeys::Page;
   bool row_hovered_ = false, row_focused_ = false;
   CRefPtr<ContentWatch> watch_;

@@ -6,38 +6,41 @@
 
 namespace update::net::pppoe {
 
-bool PppoeClient::SendPapRequest() {
+bool PppoeClient::SendPapRequest(PAPService& pap) {
   Log("PAP Send Authentication\n");
   uint8_t data[2 + 2 * kLoginChars];
   size_t n = 0;
-  data[n++] = uint8_t(name_size_);
-  memcpy(data + n, login_.name, name_size_), n += name_size_;
-  data[n++] = uint8_t(password_size_);
-  memcpy(data + n, login_.password, password_size_), n += password_size_;
-  pap_id_ = NextIdentifier();
-  auth_tries_++;
-  auth_ticks_ = kRestartTicks;
-  bool sent = SendPpp(protocol::kPap, pap_code::kAuthenticateRequest, pap_id_, {data, n});
+  data[n++] = pap.name_length;
+  memcpy(data + n, pap.name, pap.name_length), n += pap.name_length;
+  data[n++] = pap.password_length;
+  memcpy(data + n, pap.password, pap.password_length), n += pap.password_length;
+  pap.request_length = uint16_t(kPppHeaderBytes + n);
+  authentication_.pap_id = NextIdentifier();
+  authentication_.tries++;
+  authentication_.ticks = kRestartTicks;
+  bool sent =
+      !efi::IsError(SendPpp(pap.protocol, pap_code::kAuthenticateRequest, authentication_.pap_id, {data, n}));
   Wipe(data, sizeof data);
   return sent;
 }
 
-void PppoeClient::OnPap(const PppPacket& p) {
+void PppoeClient::PPP_PAP_Interpret(PAPService& pap, const PppPacket& p) {
   Log("PPP_PAP_Interpret\n");
-  if (auth_ != AuthChoice::kPap || !auth_pending_ || lcp_.state != PppState::kOpened) return;
+  if (auth_ != AuthChoice::kPap || !authentication_.pending || lcp_state() != PppState::kOpened) return;
   if (p.code == pap_code::kAuthenticateAck) {
     Log("Authentication Success\n");
     Authenticated();
   } else if (p.code == pap_code::kAuthenticateNak) {
     Log("PAP_FAIL\n");
-    auth_pending_ = false;
+    pap.status = pap_status::kNakReceived;
+    authentication_.pending = false;
     Fail(PppFailure::kPap);
   }
 }
 
-void PppoeClient::OnChap(const PppPacket& p) {
+void PppoeClient::PPP_CHAP_Interpret(CHAPService& chap, const PppPacket& p) {
   Log("PPP_CHAP_Interpret\n");
-  if (lcp_.state != PppState::kOpened || auth_ != AuthChoice::kChap) return;
+  if (lcp_state() != PppState::kOpened || auth_ != AuthChoice::kChap) return;
   switch (p.code) {
     case chap_code::kChallenge: {
       // Value-Size, the value, the authenticator's name.
@@ -48,25 +51,26 @@ void PppoeClient::OnChap(const PppPacket& p) {
       uint8_t digest[kMd5DigestBytes];
       Md5 md5;
       md5.Update({&identifier, 1});
-      md5.Update({reinterpret_cast<const uint8_t*>(login_.password), password_size_});
+      md5.Update({reinterpret_cast<const uint8_t*>(chap.secret), chap.PasswordLength});
       md5.Update(p.data.subspan(1, value_size));
       md5.Final(digest);
       uint8_t head[1 + kMd5DigestBytes] = {kMd5DigestBytes};
       memcpy(head + 1, digest, sizeof digest);
       Log("CHAP Send Response\n");
-      SendPpp(protocol::kChap, chap_code::kResponse, identifier, head,
-              {reinterpret_cast<const uint8_t*>(login_.name), name_size_});
+      efi::Ignore(SendPpp(protocol::kChap, chap_code::kResponse, identifier, head,
+                          {reinterpret_cast<const uint8_t*>(chap.name), chap.name_length}));
       Wipe(digest, sizeof digest);
       Wipe(head, sizeof head);
       return;
     }
     case chap_code::kSuccess:
-      if (auth_pending_) Authenticated();
+      if (authentication_.pending) Authenticated();
       return;
     case chap_code::kFailure:
-      if (!auth_pending_) return;
+      if (!authentication_.pending) return;
       Log("CHAP_FAIL\n");
-      auth_pending_ = false;
+      chap.status = kChapFailureReceived;
+      authentication_.pending = false;
       Fail(PppFailure::kChap);
       return;
     default:
@@ -75,20 +79,21 @@ void PppoeClient::OnChap(const PppPacket& p) {
 }
 
 void PppoeClient::Authenticated() {
-  auth_pending_ = false;
-  authenticated_ = true;
+  authentication_.pending = false;
+  authentication_.done = true;
   StartIpcp();
 }
 
 void PppoeClient::TickAuthentication() {
-  if (!auth_pending_ || failure_ != PppFailure::kNone) return;
-  if (auth_ticks_ && --auth_ticks_) return;
-  if (auth_ == AuthChoice::kPap && auth_tries_ < kMaxConfigure) {
-    SendPapRequest();
+  if (!authentication_.pending || failure_ != PppFailure::kNone) return;
+  if (authentication_.ticks && --authentication_.ticks) return;
+  PAPService* pap = Find<PAPService>(PppProtocolId::kPap);
+  if (auth_ == AuthChoice::kPap && pap && authentication_.tries < kMaxConfigure) {
+    SendPapRequest(*pap);
     return;
   }
   Log(auth_ == AuthChoice::kPap ? "PAP_FAIL: no answer\n" : "CHAP_FAIL: no challenge or outcome\n");
-  auth_pending_ = false;
+  authentication_.pending = false;
   Fail(auth_ == AuthChoice::kPap ? PppFailure::kPap : PppFailure::kChap);
 }
 

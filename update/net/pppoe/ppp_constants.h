@@ -63,6 +63,8 @@ inline constexpr uint8_t kPrimaryDnsAddress = 129;
 inline constexpr uint8_t kSecondaryDnsAddress = 131;
 }  // namespace ipcp_option
 
+// Our LCP Configure-Request with the options asked at init: header, Maximum-Receive-Unit, Magic-Number.
+inline constexpr uint16_t kLcpRequestBytes = 4 + 4 + 6;
 // The RFC 1661 restart timer and counters.
 inline constexpr uint32_t kRestartTicks = 3 * kTicksPerSecond;
 inline constexpr uint32_t kMaxConfigure = 10;
@@ -77,22 +79,26 @@ inline constexpr uint16_t kMinimumMru = 64;
 // Our magic number when the clock happens to give 0 (0 means "none" on the wire).
 inline constexpr uint32_t kFallbackMagic = 0x5A5A5A5A;
 
-// A bounded buffer of options for a Configure-Nak or -Reject.
-class OptionBuffer {
- public:
-  bool Add(std::span<const uint8_t> bytes) {
-    if (bytes.size() > sizeof bytes_ - size_) return false;
-    memcpy(bytes_ + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
-    return true;
-  }
-  bool empty() const { return size_ == 0; }
-  std::span<const uint8_t> bytes() const { return {bytes_, size_}; }
-
- private:
-  uint8_t bytes_[kPppoeMtu];
-  size_t size_ = 0;
-};
+// Collect options for a Configure-Nak or -Reject in the LCP record's buffers; false (nothing added) when
+// the option would not fit.
+inline bool AddOption(OwnedBytes& buffer, uint16_t& length, std::span<const uint8_t> option) {
+  if (option.size() > buffer.size() - length) return false;
+  memcpy(buffer.data() + length, option.data(), option.size());
+  length = uint16_t(length + option.size());
+  return true;
+}
+inline bool AddToNak(LCPService& lcp, std::span<const uint8_t> option) {
+  lcp.reply_flags |= reply_flag::kNakPending;
+  return AddOption(lcp.nak_buffer, lcp.nak_length, option);
+}
+inline bool AddToReject(LCPService& lcp, std::span<const uint8_t> option) {
+  lcp.reply_flags |= reply_flag::kRejectPending;
+  return AddOption(lcp.reject_buffer, lcp.reject_length, option);
+}
+inline void ClearReplies(LCPService& lcp) {
+  lcp.reply_flags = 0;
+  lcp.nak_length = lcp.reject_length = 0;
+}
 
 inline uint16_t Be16(std::span<const uint8_t> b) { return uint16_t(b[0] << 8 | b[1]); }
 inline uint32_t Be32(std::span<const uint8_t> b) {

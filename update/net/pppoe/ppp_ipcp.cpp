@@ -32,12 +32,17 @@ void LogAddress(const char* what, const efi::Ipv4Address& a) {
 
 void PppoeClient::StartIpcp() {
   Log("!!PPP IPCP Configure Request!!\n");
-  ipcp_ = {};
-  ipcp_.state = PppState::kReqSent;
-  SendIpcpRequest();
+  IPCPService* ipcp = Ipcp();
+  LCPService* lcp = Lcp();
+  if (!ipcp || !lcp) return;
+  ipcp->restart = {};
+  ipcp->IPCPCurrentState = PppState::kReqSent;
+  lcp->request_protocol = protocol::kIpcp;
+  ppp_.phase = PppPhase::kIpcp;
+  efi::Ignore(Check_PPP_Output(0));
 }
 
-bool PppoeClient::SendIpcpRequest() {
+bool PppoeClient::SendIpcpRequest(IPCPService& ipcp, LCPService& lcp) {
   Log("NCP_IP_Send_Config_Req\n");
   uint8_t options[3 * kAddressOptionBytes];
   size_t n = 0;
@@ -46,26 +51,30 @@ bool PppoeClient::SendIpcpRequest() {
     memcpy(options + n + 2, a.addr, kAddressBytes);
     n += kAddressOptionBytes;
   };
-  add(ipcp_option::kIpAddress, result_.own);
-  if (ask_primary_dns_) add(ipcp_option::kPrimaryDnsAddress, result_.primary_dns);
-  if (ask_secondary_dns_) add(ipcp_option::kSecondaryDnsAddress, result_.secondary_dns);
-  ipcp_.request_id = NextIdentifier();
-  ipcp_.tries++;
-  ipcp_.restart_ticks = kRestartTicks;
-  return SendPpp(protocol::kIpcp, code::kConfigureRequest, ipcp_.request_id, {options, n});
+  add(ipcp_option::kIpAddress, ipcp.own);
+  if (ipcp.ask_primary_dns) add(ipcp_option::kPrimaryDnsAddress, ipcp.primary_dns);
+  if (ipcp.ask_secondary_dns) add(ipcp_option::kSecondaryDnsAddress, ipcp.secondary_dns);
+  // A DNS option the peer rejected is left out, and the request is that much shorter.
+  lcp.request_length = uint16_t(kPppHeaderBytes + n);
+  ipcp.restart.request_id = NextIdentifier();
+  ipcp.restart.tries++;
+  ipcp.restart.ticks = kRestartTicks;
+  return !efi::IsError(
+      SendPpp(protocol::kIpcp, code::kConfigureRequest, ipcp.restart.request_id, {options, n}));
 }
 
-PppoeClient::Reply PppoeClient::CheckIpcpRequest(const PppPacket& p) {
+PppoeClient::Reply PppoeClient::CheckIpcpRequest(IPCPService& ipcp, LCPService& lcp, const PppPacket& p) {
   Log("NCP_Configure_Req_Check\n");
   if (!AddressOptionsAreSized(p.data)) return Log("IPCP request with a malformed option\n"), Reply::kDropped;
-  OptionBuffer reject;
+  ClearReplies(lcp);
+  ipcp.reply_flags = 0;
   // What the request carries counts only once it is acknowledged.
-  SessionResult learned = result_;
+  IPCPService learned = ipcp;
   OptionReader options(p.data);
   Option o;
   while (options.Next(&o)) {
     if (!IsAddressOption(o.type)) {
-      reject.Add(o.whole);  // cannot overflow: the options came in a smaller packet
+      AddToReject(lcp, o.whole);  // cannot overflow: the options came in a smaller packet
       continue;
     }
     efi::Ipv4Address a = ToAddress(o.value);
@@ -73,9 +82,9 @@ PppoeClient::Reply PppoeClient::CheckIpcpRequest(const PppPacket& p) {
       LogAddress("NCP_IP_ADDRESS", a);
       if (IsZero(a)) continue;
       learned.peer = a;
-      if (!address_from_nak_) learned.own = a;
+      if (!ipcp.address_from_nak) learned.own = a;
     } else if (IsZero(a)) {
-      reject.Add(o.whole);
+      AddToReject(lcp, o.whole);
     } else {
       LogAddress(
           o.type == ipcp_option::kPrimaryDnsAddress ? "NCP_PRIMARY_DNS_ADDRESS" : "NCP_SECONDARY_DNS_ADDRESS",
@@ -83,16 +92,19 @@ PppoeClient::Reply PppoeClient::CheckIpcpRequest(const PppPacket& p) {
       (o.type == ipcp_option::kPrimaryDnsAddress ? learned.primary_dns : learned.secondary_dns) = a;
     }
   }
-  if (!reject.empty()) {
-    SendPpp(protocol::kIpcp, code::kConfigureReject, p.identifier, reject.bytes());
+  if (lcp.reply_flags & reply_flag::kRejectPending) {
+    ipcp.reply_flags = lcp.reply_flags;
+    efi::Ignore(LCP_Send_Reject(lcp));
+    ClearReplies(lcp);
     return Reply::kReject;
   }
-  SendPpp(protocol::kIpcp, code::kConfigureAck, p.identifier, p.data);
-  result_ = learned;
+  efi::Ignore(LCP_Send_Ack(lcp, p));
+  ipcp.own = learned.own, ipcp.peer = learned.peer;
+  ipcp.primary_dns = learned.primary_dns, ipcp.secondary_dns = learned.secondary_dns;
   return Reply::kAck;
 }
 
-void PppoeClient::ApplyIpcpNak(const PppPacket& p) {
+void PppoeClient::ApplyIpcpNak(IPCPService& ipcp, const PppPacket& p) {
   OptionReader options(p.data);
   Option o;
   while (options.Next(&o)) {
@@ -100,37 +112,40 @@ void PppoeClient::ApplyIpcpNak(const PppPacket& p) {
     efi::Ipv4Address a = ToAddress(o.value);
     if (o.type == ipcp_option::kIpAddress) {
       if (IsZero(a)) continue;
-      result_.own = a;
-      address_from_nak_ = true;
+      ipcp.own = a;
+      ipcp.address_from_nak = true;
     } else {
-      (o.type == ipcp_option::kPrimaryDnsAddress ? result_.primary_dns : result_.secondary_dns) = a;
+      (o.type == ipcp_option::kPrimaryDnsAddress ? ipcp.primary_dns : ipcp.secondary_dns) = a;
     }
   }
 }
 
 // False when the peer rejected the IP-Address option: the address cannot be negotiated.
-bool PppoeClient::ApplyIpcpReject(const PppPacket& p) {
+bool PppoeClient::ApplyIpcpReject(IPCPService& ipcp, const PppPacket& p) {
   Log("NCP_IP_Configure_Reject_Check\n");
   OptionReader options(p.data);
   Option o;
   bool address_ok = true;
   while (options.Next(&o)) {
     if (o.type == ipcp_option::kIpAddress) address_ok = false;
-    if (o.type == ipcp_option::kPrimaryDnsAddress) ask_primary_dns_ = false;
-    if (o.type == ipcp_option::kSecondaryDnsAddress) ask_secondary_dns_ = false;
+    if (o.type == ipcp_option::kPrimaryDnsAddress) ipcp.ask_primary_dns = 0;
+    if (o.type == ipcp_option::kSecondaryDnsAddress) ipcp.ask_secondary_dns = 0;
   }
   return address_ok;
 }
 
-void PppoeClient::OnIpcp(const PppPacket& p) {
+void PppoeClient::PPP_NCP_IP_Interpret(IPCPService& ipcp, LCPService& lcp, const PppPacket& p) {
   Log("PPP NCP IP Interpret\n");
-  if (lcp_.state != PppState::kOpened) return;
-  PppState s = ipcp_.state;
+  if (lcp.LCPCurrentState != PppState::kOpened) return;
+  lcp.ours.pfc_flag = 0;
+  NoteReceived(lcp, p);
+  PppState s = ipcp.IPCPCurrentState;
   if (s < PppState::kStopping) return;
   bool stopping = s == PppState::kStopping;
-  bool ours = p.identifier == ipcp_.request_id;
+  bool ours = p.identifier == ipcp.restart.request_id;
+  PppState& state = ipcp.IPCPCurrentState;
   auto opened = [&] {
-    ipcp_.state = PppState::kOpened;
+    state = PppState::kOpened;
     Log("IPCP Current State = OPENED\n");
     session_up_ = true;
     Log("!!PPP Connect IpConfig!!\n");
@@ -139,71 +154,71 @@ void PppoeClient::OnIpcp(const PppPacket& p) {
     case code::kConfigureRequest: {
       if (stopping) return;
       if (s == PppState::kOpened) {
-        SendIpcpRequest();
-        ipcp_.state = CheckIpcpRequest(p) == Reply::kAck ? PppState::kAckSent : PppState::kReqSent;
+        SendIpcpRequest(ipcp, lcp);
+        state = CheckIpcpRequest(ipcp, lcp, p) == Reply::kAck ? PppState::kAckSent : PppState::kReqSent;
         return;
       }
-      Reply r = CheckIpcpRequest(p);
-      if (s == PppState::kReqSent && r == Reply::kAck) ipcp_.state = PppState::kAckSent;
+      Reply r = CheckIpcpRequest(ipcp, lcp, p);
+      if (s == PppState::kReqSent && r == Reply::kAck) state = PppState::kAckSent;
       if (s == PppState::kAckRcvd && r == Reply::kAck) opened();
-      if (s == PppState::kAckSent && r == Reply::kReject) ipcp_.state = PppState::kReqSent;
+      if (s == PppState::kAckSent && r == Reply::kReject) state = PppState::kReqSent;
       return;
     }
     case code::kConfigureAck:
       if (stopping || !ours) return;
       if (s == PppState::kReqSent) {
-        ipcp_.state = PppState::kAckRcvd;
-        ipcp_.tries = 0;
+        state = PppState::kAckRcvd;
+        ipcp.restart.tries = 0;
       } else if (s == PppState::kAckSent) {
         opened();
       } else {
-        SendIpcpRequest();
-        ipcp_.state = PppState::kReqSent;
+        SendIpcpRequest(ipcp, lcp);
+        state = PppState::kReqSent;
       }
       return;
     case code::kConfigureNak:
       if (stopping || !ours) return;
       if (!AddressOptionsAreSized(p.data)) return Log("IPCP Nak with a malformed option\n");
-      ApplyIpcpNak(p);
-      SendIpcpRequest();
-      if (s == PppState::kAckRcvd || s == PppState::kOpened) ipcp_.state = PppState::kReqSent;
+      ApplyIpcpNak(ipcp, p);
+      SendIpcpRequest(ipcp, lcp);
+      if (s == PppState::kAckRcvd || s == PppState::kOpened) state = PppState::kReqSent;
       return;
     case code::kConfigureReject:
       if (stopping || !ours) return;
       if (!OptionsAreValid(p.data)) return Log("IPCP Reject with a malformed option\n");
-      if (!ApplyIpcpReject(p)) {
-        ipcp_.state = PppState::kStopped;
+      if (!ApplyIpcpReject(ipcp, p)) {
+        state = PppState::kStopped;
         Fail(PppFailure::kIpcp);
         return;
       }
       // Without the rejected DNS options, the request goes out again.
-      SendIpcpRequest();
-      if (s == PppState::kAckRcvd || s == PppState::kOpened) ipcp_.state = PppState::kReqSent;
+      SendIpcpRequest(ipcp, lcp);
+      if (s == PppState::kAckRcvd || s == PppState::kOpened) state = PppState::kReqSent;
       return;
     case code::kTerminateRequest:
-      SendPpp(protocol::kIpcp, code::kTerminateAck, p.identifier, p.data);
+      efi::Ignore(LCP_Send_Terminate_Ack(lcp, p));
       if (s == PppState::kOpened || stopping) {
-        ipcp_.state = PppState::kStopping;
-        ipcp_.restart_ticks = kRestartTicks;
+        state = PppState::kStopping;
+        ipcp.restart.ticks = kRestartTicks;
         Fail(PppFailure::kIpcp);
       } else if (s == PppState::kAckRcvd || s == PppState::kAckSent) {
-        ipcp_.state = PppState::kReqSent;
+        state = PppState::kReqSent;
       }
       return;
     case code::kTerminateAck:
-      if (stopping) ipcp_.state = PppState::kStopped;
-      if (s == PppState::kAckRcvd) ipcp_.state = PppState::kReqSent;
+      if (stopping) state = PppState::kStopped;
+      if (s == PppState::kAckRcvd) state = PppState::kReqSent;
       if (s == PppState::kOpened) {
-        SendIpcpRequest();
-        ipcp_.state = PppState::kReqSent;
+        SendIpcpRequest(ipcp, lcp);
+        state = PppState::kReqSent;
       }
       return;
     case code::kCodeReject:
-      ipcp_.state = PppState::kStopped;
+      state = PppState::kStopped;
       Fail(PppFailure::kIpcp);
       return;
     default:
-      SendCodeReject(protocol::kIpcp, p);
+      efi::Ignore(LCP_Send_Code_Reject(lcp, p));
       return;
   }
 }

@@ -46,7 +46,7 @@ void PppoeClient::StartDiscovery() {
 
 void PppoeClient::SendPadi() {
   Log("PPPOE PADI\n");
-  FrameBuilder f(kBroadcastMac, own_mac_, kEtherTypeDiscovery, Code::kPadi, 0);
+  FrameBuilder f(kBroadcastMac, peer_address_.own, kEtherTypeDiscovery, Code::kPadi, 0);
   uint8_t uniq[kHostUniqBytes];
   HostUniqBytes(++host_uniq_, uniq);
   f.AddTag(tag::kServiceName, {service_name_, service_name_size_});
@@ -57,7 +57,7 @@ void PppoeClient::SendPadi() {
 
 void PppoeClient::SendPadr() {
   Log("PPPOE PADR\n");
-  FrameBuilder f(concentrator_, own_mac_, kEtherTypeDiscovery, Code::kPadr, 0);
+  FrameBuilder f(peer_address_.concentrator, peer_address_.own, kEtherTypeDiscovery, Code::kPadr, 0);
   uint8_t uniq[kHostUniqBytes];
   HostUniqBytes(++host_uniq_, uniq);
   // A PADR names exactly one service, even an empty one.
@@ -69,14 +69,14 @@ void PppoeClient::SendPadr() {
 
 void PppoeClient::SendPadt(uint16_t session_id) {
   Log("PPPOE PADT\n");
-  FrameBuilder f(concentrator_, own_mac_, kEtherTypeDiscovery, Code::kPadt, session_id);
+  FrameBuilder f(peer_address_.concentrator, peer_address_.own, kEtherTypeDiscovery, Code::kPadt, session_id);
   host_.SendFrame(f.Finish());
 }
 
 void PppoeClient::Terminate() {
   Log("PPPOETerminate\n");
   if (pppoe_state_ == PppoeState::kIdle) return Log("PPPOE Current State is IDLE\n");
-  if (pppoe_state_ == PppoeState::kSession) SendPadt(session_id_);
+  if (pppoe_state_ == PppoeState::kSession) SendPadt(peer_address_.session_id);
   pppoe_state_ = PppoeState::kIdle;
   Log("PPPOEState set to IDLE\n");
   memset(ac_cookie_, 0, sizeof ac_cookie_);
@@ -114,7 +114,7 @@ void PppoeClient::OnDiscovery(const FrameView& v) {
 
 void PppoeClient::OnPado(const FrameView& v) {
   if (v.session_id != 0) return Log("PADO with nonzero session id\n");
-  if (v.destination != own_mac_) return Log("PADO Destion is broadcast address\n");
+  if (v.destination != peer_address_.own) return Log("PADO Destion is broadcast address\n");
   if (pppoe_state_ != PppoeState::kPadiSent) return Log("State Error: %d\n", int(pppoe_state_));
   Log("PPPOE Receive PADO\n");
   bool service_matched = false, has_ac_name = false, has_uniq = false, uniq_matches = false;
@@ -156,8 +156,7 @@ void PppoeClient::OnPado(const FrameView& v) {
   if (cookie.size() > sizeof ac_cookie_) return Log("AC-Cookie too long\n");
   if (!cookie.empty()) memcpy(ac_cookie_, cookie.data(), cookie.size());
   ac_cookie_size_ = cookie.size();
-  concentrator_ = v.source;
-  result_.concentrator_mac = v.source;
+  peer_address_.concentrator = v.source;
   pppoe_state_ = PppoeState::kPadrSent;
   // Only an offer that was taken restarts the count: a server that keeps sending bad offers still ends.
   discovery_retries_ = 0;
@@ -166,8 +165,8 @@ void PppoeClient::OnPado(const FrameView& v) {
 }
 
 void PppoeClient::OnPads(const FrameView& v) {
-  if (v.destination != own_mac_) return Log("PADS Destion is broadcast address\n");
-  if (v.source != concentrator_) return Log("PADS not from the chosen concentrator\n");
+  if (v.destination != peer_address_.own) return Log("PADS Destion is broadcast address\n");
+  if (v.source != peer_address_.concentrator) return Log("PADS not from the chosen concentrator\n");
   if (pppoe_state_ != PppoeState::kPadrSent) return Log("State Error: %d\n", int(pppoe_state_));
   Log("PPPOE Receive PADS\n");
   bool has_service = false, has_uniq = false, uniq_matches = false, service_matches = false;
@@ -202,21 +201,23 @@ void PppoeClient::OnPads(const FrameView& v) {
     Terminate();
     return;
   }
-  session_id_ = v.session_id;
-  result_.session_id = v.session_id;
+  peer_address_.session_id = v.session_id;
   pppoe_state_ = PppoeState::kSession;
   discovery_retries_ = 0;
   host_.EnterSessionStage();
-  lcp_.state = PppState::kReqSent;
+  // The link is up: LCP negotiates first, and our first Configure-Request finds it in Req-Sent.
+  ppp_.link_up = 1;
+  ppp_.phase = PppPhase::kLcp;
+  if (LCPService* lcp = Lcp()) lcp->LCPCurrentState = PppState::kReqSent;
 }
 
 void PppoeClient::OnPadt(const FrameView& v) {
-  if (v.destination != own_mac_) return Log("PADT Destion is broadcast address\n");
-  if (v.source != concentrator_) return Log("PADT not from the chosen concentrator\n");
+  if (v.destination != peer_address_.own) return Log("PADT Destion is broadcast address\n");
+  if (v.source != peer_address_.concentrator) return Log("PADT not from the chosen concentrator\n");
   if (v.session_id == 0) return Log("PADT with 0 session id\n");
   if (pppoe_state_ != PppoeState::kSession) return Log("State Error: %d\n", int(pppoe_state_));
   Log("PPPOEReceivePADT\n");
-  if (v.session_id != session_id_) return;
+  if (v.session_id != peer_address_.session_id) return;
   pppoe_state_ = PppoeState::kTerminated;
   Fail(PppFailure::kDiscovery);
 }

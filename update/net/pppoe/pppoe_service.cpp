@@ -39,8 +39,6 @@ VornPppoeData* FindLinkData() {
 
 // The GUID of the IPv4 protocol that the controller's IPv4 children carry.
 constexpr efi::Guid kIp4ProtocolGuid = efi::MakeGuid("41D94CD2-35B6-455A-8258-D4E51334AADD");
-// Our LCP Configure-Request: its header, the Maximum-Receive-Unit option and the Magic-Number option.
-constexpr uint16_t kLcpRequestBytes = 4 + 4 + 6;
 
 void FreeBytes(uint8_t** bytes, uint32_t* length) {
   free(*bytes);
@@ -114,6 +112,11 @@ efi::Status PppoeService::Init(efi::Handle image, efi::Handle controller, PppoeC
   client_.emplace(*this, own, std::span<const uint8_t>(config->service_name, config->service_name_length),
                   login);
   Wipe(&login, sizeof login);
+  if (efi::IsError(client_->environment_status())) {
+    status = client_->environment_status();
+    client_.reset();
+    return status;
+  }
   NoteProgress();
   for (TransmitSlot& slot : slots_) {
     status =
@@ -331,7 +334,7 @@ efi::Status PppoeService::PublishLinkData() {
     }
     link = static_cast<VornPppoeData*>(record);
   }
-  const SessionResult& r = client_->result();
+  const SessionResult r = client_->result();
   VornPppoeData& d = *link;
   memcpy(d.client_address, r.own_mac.data(), 6);
   memcpy(d.server_address, r.concentrator_mac.data(), 6);
