@@ -253,15 +253,15 @@ TEST_F(TimingTest, TheHookTableFillsAndReusesFreedEntries) {
   for (HookLog& log : logs) app().RemoveEventHooks(&log);
 }
 
-// The listener and periodic-timer tables are bounded: a registration beyond them gives -1 and no events,
-// and an entry given up is taken again.
+// The pointer-listener and periodic-timer tables are bounded: a registration beyond them gives -1 and no
+// events, and an entry given up is taken again. Key listeners are never refused.
 TEST_F(TimingTest, FullListenerAndTimerTablesRefuseTheNextObject) {
   struct Keys final : IKeyListener {
     void OnAction(ActionCode) override { keys++; }
     int keys = 0;
   };
   struct Pointers final : IPointerListener {};
-  Keys keys[CGuiApplication::kMostKeyListeners + 1];
+  Keys keys[CGuiApplication::kMostPointerListeners + 1];
   Pointers pointers[CGuiApplication::kMostPointerListeners + 1];
   Ticker tickers[CGuiApplication::kMostPeriodicTimers + 1];
   std::vector<int32_t> key_ids, pointer_ids, timer_ids;
@@ -269,8 +269,7 @@ TEST_F(TimingTest, FullListenerAndTimerTablesRefuseTheNextObject) {
   for (Pointers& p : pointers) pointer_ids.push_back(app().AddPointerListener(&p));
   for (Ticker& t : tickers) timer_ids.push_back(app().AddPeriodicTimer(&t, 100));
   // The session's own listeners and timer hold their entries first.
-  EXPECT_GE(key_ids.front(), 1);
-  EXPECT_EQ(key_ids.back(), -1);
+  EXPECT_EQ(std::count(key_ids.begin(), key_ids.end(), -1), 0);
   EXPECT_EQ(pointer_ids.back(), -1);
   EXPECT_EQ(timer_ids.back(), -1);
   EXPECT_EQ(timer_ids[0], 1);
@@ -281,11 +280,11 @@ TEST_F(TimingTest, FullListenerAndTimerTablesRefuseTheNextObject) {
   EXPECT_EQ(tickers[CGuiApplication::kMostPeriodicTimers].ticks, 0);
   EXPECT_EQ(tickers[0].ticks, 1);
   app().DispatchKey();
-  EXPECT_EQ(keys[CGuiApplication::kMostKeyListeners].keys, 0);
+  EXPECT_EQ(keys[CGuiApplication::kMostPointerListeners].keys, 1);
 
-  app().RemoveKeyListener(&keys[0]);
+  app().RemovePointerListener(&pointers[0]);
   app().RemovePeriodicTimer(&tickers[0]);
-  EXPECT_GE(app().AddKeyListener(&keys[CGuiApplication::kMostKeyListeners]), 0);
+  EXPECT_GE(app().AddPointerListener(&pointers[CGuiApplication::kMostPointerListeners]), 0);
   EXPECT_EQ(app().AddPeriodicTimer(&tickers[CGuiApplication::kMostPeriodicTimers], 100), timer_ids[0]);
   for (Keys& k : keys) app().RemoveKeyListener(&k);
   for (Pointers& p : pointers) app().RemovePointerListener(&p);

@@ -1,6 +1,7 @@
 #include "gui/toolkit/app/gui_application.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/update_list.h"
@@ -247,7 +248,7 @@ void Unregister(std::vector<CWeakPtr<T>>& table, const T* listener) {
 }  // namespace
 
 int32_t CGuiApplication::AddKeyListener(IKeyListener* listener) {
-  return Register(key_listeners_, listener, kMostKeyListeners);
+  return Register(key_listeners_, listener, SIZE_MAX);
 }
 
 void CGuiApplication::RemoveKeyListener(IKeyListener* listener) { Unregister(key_listeners_, listener); }

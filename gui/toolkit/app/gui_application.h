@@ -59,8 +59,10 @@ class CGuiApplication {
   const KeyRecord& LastKey() const { return key_; }
 
   // The registrations below give the entry's index, or -1 when the table is full (or the period is 0): the
-  // object then gets no events. Registering an object again gives its present index.
-  static constexpr size_t kMostKeyListeners = 5, kMostPointerListeners = 5, kMostPeriodicTimers = 20;
+  // object then gets no events. Registering an object again gives its present index. The key listeners
+  // are not bounded: the frame, its pages and every open popup each listen for keys, and a popup opened
+  // over a full table would never see its Enter or Esc.
+  static constexpr size_t kMostPointerListeners = 5, kMostPeriodicTimers = 20;
   int32_t AddKeyListener(IKeyListener* listener);
   void RemoveKeyListener(IKeyListener* listener);
   int32_t AddPointerListener(IPointerListener* listener);
