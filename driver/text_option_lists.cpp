@@ -1,11 +1,15 @@
 // The text setup screen's view of the list questions and the link lists: the boot options' model of the
 // rows, handed over in the screen's plain records.
 #include "boot/launch/special_control.h"
+#include "boot/options/legacy_order.h"
 #include "boot/options/link_list_rows.h"
 #include "boot/options/option_list_rows.h"
 #include "driver/text_setup.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "engine/forms/forms.h"
+#include "engine/forms/special_controls.h"
+#include "frontend/pages/order_rows.h"
 #include "textui/option_lists.h"
 
 namespace driver {
@@ -50,7 +54,13 @@ efi::Status LinkRows(const SetupControlRecord& q, textui::LinkRow** rows, uint16
   if (!rows || !count) return EFI_INVALID_PARAMETER;
   *rows = nullptr;
   *count = 0;
-  std::vector<boot::LinkListRow> listed = boot::LinkListRowsOf(q);
+  std::vector<boot::LinkListRow> listed;
+  // The legacy groups' links: one per group of the legacy device order, named by the group's kind.
+  if (engine::forms::IsLegacyGroupLinkTemplate(q))
+    for (uint16_t g = 0, n = frontend::pages::LegacyGroupLinkCount(q); g < n; g++)
+      listed.push_back({g, frontend::pages::LegacyGroupLinkTitle(g), {}, 0});
+  else
+    listed = boot::LinkListRowsOf(q);
   if (listed.empty()) return EFI_SUCCESS;
   if (listed.size() > UINT16_MAX) listed.resize(UINT16_MAX);
   auto* out = static_cast<textui::LinkRow*>(engine::PoolAllocZero(listed.size() * sizeof(textui::LinkRow)));
@@ -70,6 +80,18 @@ bool RunLinkRow(const SetupControlRecord& q, uint16_t element, uint64_t driver) 
   return boot::RunSpecialElement(q, element);
 }
 
+// '+' and '-' on the text screen's legacy device order: a question names its position by its storage offset,
+// a list's row by its place in the current group.
+bool StepBbsOrder(const engine::SetupControlRecord& question, uint16_t row, bool backwards, uint16_t* value) {
+  uint32_t offset = engine::forms::GetQuestionOffset(&question);
+  if (row != textui::kNotListRow) {
+    const boot::BootOptionEntry* group = boot::CurrentLegacyGroup();
+    if (!group) return false;
+    offset = uint32_t(group->legacy_group_offset + boot::kLegacyGroupHeader + sizeof(uint16_t) * row);
+  }
+  return boot::StepBbsOrderValue(offset, backwards, value);
+}
+
 }  // namespace
 
 void BindTextOptionLists() {
@@ -81,6 +103,7 @@ void BindTextOptionLists() {
   services.commit_row = &CommitRow;
   services.link_rows = &LinkRows;
   services.run_link_row = &RunLinkRow;
+  services.step_legacy_order = &StepBbsOrder;
   textui::BindOptionListServices(services);
 }
 

@@ -21,6 +21,7 @@
 #include "boot/post/post_interface.h"
 #include "boot/post/power_on_screen.h"
 #include "boot/post/screen.h"
+#include "boot/post/text_frame.h"
 #include "boot/services.h"
 #include "driver/engine_wiring.h"
 #include "driver/hook_table.h"
@@ -91,7 +92,6 @@ void AddFrontEndSaveServices(engine::SaveServices& save) {
 // The screens that the front end's keys and menus reach beyond its own.
 void WireFrontEndScreens() {
   frontend::HotKeyScreens screens;
-  screens.general_help = &frontend::ShowGeneralHelp;
   // F3, F6, F7 and F12 are the board's pages: each session's board screens fill those rows.
   screens.boot_menu = &frontend::BootMenuKey;
   frontend::BindHotKeyScreens(screens);
@@ -172,6 +172,7 @@ void WireSubsystems() {
   dialogs.store_hdd_password = &boot::StoreHddPassword;
   dialogs.run_special_control = &boot::RunSpecialControl;
   textui::BindDialogEnvironment(dialogs);
+  textui::BindTextFrame(boot::TextFrameServicesForScreen());
   BindTextOptionLists();
   WireFrontEndScreens();
 }

@@ -50,20 +50,17 @@ inline constexpr int32_t kTabWidth = frame_table::kTabWidth, kTabGap = frame_tab
                          kTabTop = frame_table::kTabTop, kTabHeight = frame_table::kTabHeight;
 // As many tabs as fit in the bar; more scroll so that the selected one stays in view.
 inline constexpr size_t kVisibleTabs = frame_table::kTabsInView;
-// The arrows that tell of tabs out of view sit at the strip's ends, outside the bar.
+// The arrows that tell of tabs out of view sit just outside the bar's ends, on the strip behind it.
 inline constexpr int32_t kTabArrowWidth = 24, kTabArrowMargin = 8;
-static_assert(kTabArrowMargin + kTabArrowWidth <= int32_t(frame_table::kTabBarLeft) &&
-                  int32_t(frame_table::kTabBarLeft + frame_table::kTabBarWidth) <=
-                      1024 - kTabArrowMargin - kTabArrowWidth,
-              "the arrows stand clear of the bar");
+inline constexpr int32_t kLeftArrowLeft =
+                             int32_t(frame_table::kTabBarLeft) - kTabArrowMargin - kTabArrowWidth,
+                         kRightArrowLeft =
+                             int32_t(frame_table::kTabBarLeft + frame_table::kTabBarWidth) + kTabArrowMargin;
+static_assert(kLeftArrowLeft >= 0 && kRightArrowLeft + kTabArrowWidth <= int32_t(frame_table::kPageAreaWidth),
+              "the arrows stand on the strip, clear of the hardware monitor");
 
-// The keys of the legend, in its order: a click on one does what the key does.
-constexpr uint16_t kLegendKeys[frame_table::kLegendKeyCount] = {
-    efi::scan::kF1, efi::scan::kF2, efi::scan::kF5, efi::scan::kF10, efi::scan::kEsc};
 // The page's rows start under its title.
 inline constexpr int32_t kRowTop = 56;
-// The hardware monitor stands in the right column, over the key legend.
-inline constexpr int32_t kMonitorLeft = 728, kMonitorTop = 116;
 
 // The board's form whose rows are the user's favourites: built anew when the list changes.
 inline constexpr uint16_t kMyFavoriteForm = 10003;
@@ -98,6 +95,8 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
                                       board::BoardSwitch(board::kTrimmedScreensSwitch)
                                           ? frame_table::Logo::LeftOut
                                           : frame_table::Logo::Shown);
+  // The hardware monitor's groups hang under its column.
+  if (tree_) BuildHardwareMonitorPanel(*tree_, geometry_, this);
   auto find = [&](uint32_t id) {
     GuiItemNode* found = nullptr;
     ForEachNode(tree_.get(), [&](GuiItemNode& node) {
@@ -114,11 +113,10 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
       frame_table::kLanguage,     frame_table::kMyFavorite, frame_table::kFanPage, frame_table::kHotKeys,
       frame_table::kLastModified, frame_table::kPimMode,    frame_table::kFaq};
   for (size_t i = 0; i < kFrameButtonCount; i++) buttons_[i] = find(kButtonRows[i]);
-  for (uint32_t i = 0; i < frame_table::kLegendKeyCount; i++)
-    legend_keys_.push_back(find(frame_table::kFirstLegendKey + i));
   AddTabs();
+  // The monitor's column steps from the first tick of its timer on.
+  monitor_ = std::make_unique<CHwMonitorPanel>(gui_, *host_, *find(frame_table::kMonitor));
   ShowTree(*host_, *tree_, gui_.ContentLayer());
-  gui::CWidget* frame = WidgetOf(tree_.get());
   // The help line breaks between words and starts at the top of its box.
   if (auto* help = static_cast<gui::CCaptionContainer*>(help_text_->container.get())) {
     help->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
@@ -128,8 +126,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   BindButtons();
   ShowClockLanguage();
   AddTabArrows(WidgetOf(find(frame_table::kSetupPage)));
-  monitor_ = std::make_unique<CHwMonitorPanel>(gui_, geometry_, frame, kMonitorLeft, kMonitorTop);
-  monitor_->Run(true);
+  monitor_->Shown();
   gui_.application().AddKeyListener(this);
   gui_.application().AddPointerListener(this);
   PaintTabs();
@@ -235,8 +232,8 @@ void CAdvancedFrame::AddTabArrows(gui::CWidget* bar) {
     w->SetVisible(false);
     return w;
   };
-  left_arrow_ = make(CTabArrow::Points::Left, kTabArrowMargin);
-  right_arrow_ = make(CTabArrow::Points::Right, 1024 - kTabArrowMargin - kTabArrowWidth);
+  left_arrow_ = make(CTabArrow::Points::Left, kLeftArrowLeft);
+  right_arrow_ = make(CTabArrow::Points::Right, kRightArrowLeft);
 }
 
 void CAdvancedFrame::ScrollTabs(bool right) {
@@ -292,6 +289,7 @@ void CAdvancedFrame::OnTabActivated(GuiItemRecord& record) {
 void CAdvancedFrame::OfferTabs() {
   for (GuiItemNode* tab : tab_nodes_)
     if (gui::CWidget* w = WidgetOf(tab)) gui_.focus().Add(w, gui::FocusState::Enabled);
+  KeepButtonsOffTheChain();
 }
 
 void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
@@ -456,8 +454,10 @@ void CAdvancedFrame::OpenPage(uint16_t page) {
   BuildPageRows(page, title);
 }
 
+void CAdvancedFrame::StopPageSlides() { slide_.Stop(); }
+
 void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, PageBuild build) {
-  slide_.Stop();
+  StopPageSlides();
   pages::BackHeader header = current_ < tabs_.size() && page != tabs_[current_].page
                                  ? pages::BackHeader::Shown
                                  : pages::BackHeader::None;
@@ -584,7 +584,7 @@ void CAdvancedFrame::ApplyLanguage() {
   // The frame's own texts are read again through its tree; what it computes is set anew.
   InvalidateItemTree(*tree_);
   RefreshItemTree(*host_, *tree_);
-  monitor_->ShowLanguage();
+  KeepButtonsOffTheChain();
   if (faq_) {
     bool faq_up = faq_shown();
     InvalidateItemTree(*faq_);
@@ -645,18 +645,10 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
 
 void CAdvancedFrame::OnLeftRelease(int32_t x, int32_t y) {
   if (!shown() || ModalDialogActive()) return;
-  size_t button = ButtonAt(x, y);
-  // A click anywhere but on its button puts the FAQ popup away.
-  if (button != size_t(FrameButton::kFaq)) ShowFaq(false);
-  if (button < kFrameButtonCount) return PressButton(FrameButton(button));
-  for (size_t i = 0; i < legend_keys_.size(); i++) {
-    if (!WidgetOf(legend_keys_[i]) || !WidgetOf(legend_keys_[i])->PointInside(x, y)) continue;
-    if (kLegendKeys[i] == efi::scan::kEsc) return LeavePage();
-    gui::KeyRecord key;
-    key.scan_code = kLegendKeys[i];
-    (void)DispatchHotKey(key);
-    return;
-  }
+  // A click anywhere but on its button puts the FAQ popup away (the buttons' own clicks reach them through
+  // their items).
+  gui::CWidget* faq = button_widget(FrameButton::kFaq);
+  if (!faq || !faq->PointInside(x, y)) ShowFaq(false);
   for (gui::CWidget* arrow : {left_arrow_, right_arrow_})
     if (arrow && arrow->visible() && arrow->PointInside(x, y)) return ScrollTabs(arrow == right_arrow_);
 }

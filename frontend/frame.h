@@ -1,6 +1,6 @@
 // The advanced-mode frame: the header (title, the tool buttons, the clock), the tab bar of the top-level
-// form pages, the page area with the help line under it, the hardware monitor and the key legend on the
-// right, and the bottom bar (Last Modified, PimMode, FAQ) over the version line. Left and Right move between
+// form pages, the page area with the help line under it, the hardware monitor on the right, and the bottom
+// bar (Last Modified, PimMode, FAQ) over the version line. Left and Right move between
 // tabs, a click on a tab selects it, Esc leaves setup.
 #pragma once
 #include <cstdint>
@@ -22,9 +22,9 @@ namespace frontend {
 class GuiItemNode;
 struct TreeHost;
 
-// Where the frame's tab bar ends and its key legend begins (design pixels): a full-screen page over the frame
-// keeps its band between the two, so that the tabs and the keys stay whole in sight.
-inline constexpr int32_t kFrameTabBarBottom = 104, kFrameLegendTop = 712;
+// Where the frame's tab bar ends and its bottom bar begins (design pixels): a full-screen page over the frame
+// keeps its band between the two, so that the tabs and the bar's buttons stay whole in sight.
+inline constexpr int32_t kFrameTabBarBottom = 110, kFrameBottomBarTop = 708;
 
 // The buttons of the header's tool row and of the bottom bar, in screen order.
 enum class FrameButton : uint8_t {
@@ -61,9 +61,10 @@ class CAdvancedFrame final : public gui::IKeyListener,
   // A press while a page slides puts the page in its place and is not taken as a click: what lay under the
   // pointer was still on its way.
   void OnLeftPress(int32_t x, int32_t y) override;
-  // The pointer over a tool button shows its tooltip (over the FAQ button, the FAQ popup); leaving it, or
-  // the frame, hides it.
   void OnMove(int32_t x, int32_t y) override;
+  // The pointer over a tool button shows its tooltip (over the FAQ button, the FAQ popup); leaving it, or
+  // the frame, hides it. The buttons' items report the pointer coming and going.
+  void HoverButton(FrameButton button, bool entered);
   void ForgetHover() override;
   // Selects a tab; an index past the tabs changes nothing. The user's choice of another form slides its page
   // in (when the board has the page animation on); a tab chosen by the program shows its page at once.
@@ -129,10 +130,8 @@ class CAdvancedFrame final : public gui::IKeyListener,
 
  private:
   void BindButtons();
-  // The button under (x, y), or kFrameButtonCount.
-  size_t ButtonAt(int32_t x, int32_t y) const;
-  // A button's text in its hover look or its own.
-  void LightButton(size_t button, bool lit);
+  // The buttons stay in the focus chain as entries the arrow keys pass over.
+  void KeepButtonsOffTheChain();
   void ShowFaq(bool shown);
   // The clock's weekday in the session's language.
   void ShowClockLanguage();
@@ -172,6 +171,8 @@ class CAdvancedFrame final : public gui::IKeyListener,
   // The exit question; without the front end's confirm box the session simply ends.
   void AskExitWithoutSaving();
   void FocusRow(size_t index);
+  // Puts a page that slides in (and the one it replaces) where the slide would have left them.
+  void StopPageSlides();
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
@@ -181,12 +182,11 @@ class CAdvancedFrame final : public gui::IKeyListener,
   std::unique_ptr<TreeHost> host_;
   std::vector<GuiItemNode*> tab_nodes_;
   std::vector<bool> tab_lit_;
-  std::vector<GuiItemNode*> legend_keys_;
   GuiItemNode* clock_ = nullptr;
   GuiItemNode* tab_bar_ = nullptr;
   GuiItemNode* page_title_ = nullptr;
   GuiItemNode* buttons_[kFrameButtonCount] = {};
-  size_t hovered_ = kFrameButtonCount;  // the button under the pointer
+  size_t hovered_ = kFrameButtonCount;  // the button under the pointer, as its item reported
   std::unique_ptr<CHwMonitorPanel> monitor_;
   std::unique_ptr<GuiItemNode> faq_;
   GuiItemNode* page_area_ = nullptr;

@@ -8,6 +8,7 @@
 #include "frontend/palette.h"
 #include "frontend/screens/board_table_parts.h"
 #include "frontend/screens/date_time_dialog.h"
+#include "frontend/screens/hw_monitor_panel.h"
 #include "frontend/tree/item_types.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/entry/push_button_container.h"
@@ -25,8 +26,8 @@ namespace it = item_type;
 constexpr uint32_t kText = uint32_t(gui::ValueType::Text);
 constexpr uint32_t S(StringId id) { return uint32_t(id); }
 
-// The board's small logo, before the title.
-constexpr uint32_t kSmallLogoImage = 4;
+// The board's small logo, before the title; the hardware monitor's mark and the rule between its groups.
+constexpr uint32_t kSmallLogoImage = 4, kMonitorMarkImage = 769, kMonitorRuleImage = 12;
 
 // The clock opens the date and time dialog.
 void OnFrameClock(GuiItemRecord&, const void*) { ShowDateTimeDialog(); }
@@ -53,10 +54,6 @@ enum Set : uint32_t {
   kFaqSet = 30773,
   kTitleSet = 30779,
   kPageTitleSet = 30780,
-  kHelpPaneSet = 30781,
-  kHelpTitleSet = 30782,
-  kLegendSet = 30783,
-  kFirstLegendKeySet = 30784,
   kSecondRuleSet = 30789,
   kFaqRootSet = 30774,
   kFaqGroundSet = 30775,
@@ -64,46 +61,40 @@ enum Set : uint32_t {
   kFaqEmblemSet = 30777,
   kFaqTextSet = 30778,
 };
-static_assert(kFirstLegendKeySet + kLegendKeyCount == kSecondRuleSet && kSecondRuleSet < kTabMarkerSet);
+static_assert(kSecondRuleSet < kTabMarkerSet);
 
 constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, L::Page, 0, kRoot, kRootSet},
     {nullptr, 0, 0, L::Picture, kRoot, kHeader, kHeaderSet},
     {nullptr, 0, 0, L::Picture, kHeader, kSmallLogo, kSmallLogoSet},
     {nullptr, S(StringId::FrameTitle), kText, L::Caption, kHeader, kTitle, kTitleSet},
-    {nullptr, S(StringId::LanguageName), kText, L::Caption, kHeader, kLanguage, kLanguageSet},
-    {nullptr, S(StringId::FrameMyFavorite), kText, L::Caption, kHeader, kMyFavorite, kMyFavoriteSet},
-    {nullptr, S(StringId::PimVentraControl), kText, L::Caption, kHeader, kFanPage, kFanPageSet},
-    {nullptr, S(StringId::FrameHotKeys), kText, L::Caption, kHeader, kHotKeys, kHotKeysSet},
+    {nullptr, S(StringId::LanguageName), kText, L::PushButton, kHeader, kLanguage, kLanguageSet},
+    {nullptr, S(StringId::FrameMyFavorite), kText, L::PushButton, kHeader, kMyFavorite, kMyFavoriteSet},
+    {nullptr, S(StringId::PimVentraControl), kText, L::PushButton, kHeader, kFanPage, kFanPageSet},
+    {nullptr, S(StringId::FrameHotKeys), kText, L::PushButton, kHeader, kHotKeys, kHotKeysSet},
     {&OnFrameClock, 0, 0, L::Clock, kHeader, kClock, kClockSet},
     {nullptr, 0, 0, L::SetupPage, kRoot, kSetupPage, kSetupPageSet},
     {nullptr, 0, 0, L::Picture, kSetupPage, kTabStrip, kTabStripSet},
     {nullptr, 0, 0, L::HorizontalList, kSetupPage, kTabBar, kTabBarSet},
     {nullptr, 0, 0, L::Page, kSetupPage, kPageArea, kPageAreaSet},
     {nullptr, 0, kText, L::Caption, kPageArea, kPageTitle, kPageTitleSet},
-    {nullptr, 0, 0, L::Picture, kRoot, kHelpPane, kHelpPaneSet},
-    {nullptr, S(StringId::HelpTitle), kText, L::Caption, kHelpPane, kHelpTitle, kHelpTitleSet},
-    {nullptr, 0, kText, L::Caption, kHelpPane, kHelpText, kHelpTextSet},
-    {nullptr, 0, 0, L::Picture, kRoot, kLegend, kLegendSet},
-    {nullptr, S(StringId::LegendHelp), kText, L::Caption, kLegend, kFirstLegendKey, kFirstLegendKeySet},
-    {nullptr, S(StringId::LegendPreviousValues), kText, L::Caption, kLegend, kFirstLegendKey + 1,
-     kFirstLegendKeySet + 1},
-    {nullptr, S(StringId::LegendDefaults), kText, L::Caption, kLegend, kFirstLegendKey + 2,
-     kFirstLegendKeySet + 2},
-    {nullptr, S(StringId::LegendSaveAndReset), kText, L::Caption, kLegend, kFirstLegendKey + 3,
-     kFirstLegendKeySet + 3},
-    {nullptr, S(StringId::LegendExit), kText, L::Caption, kLegend, kFirstLegendKey + 4,
-     kFirstLegendKeySet + 4},
+    {nullptr, 0, kText, L::Caption, kSetupPage, kHelpText, kHelpTextSet},
     {nullptr, 0, 0, L::Picture, kRoot, kBottomBar, kBottomBarSet},
-    {nullptr, S(StringId::LastModified), kText, L::Caption, kBottomBar, kLastModified, kLastModifiedSet},
+    {&OnLastModifiedButton, S(StringId::LastModified), kText, L::PushButton, kBottomBar, kLastModified,
+     kLastModifiedSet},
     {nullptr, 0, 0, L::Picture, kBottomBar, kRule, kFirstRuleSet},
-    {nullptr, S(StringId::FramePimMode), kText, L::Caption, kBottomBar, kPimMode, kPimModeSet},
+    {&OnPimModeButton, S(StringId::FramePimMode), kText, L::PushButton, kBottomBar, kPimMode, kPimModeSet},
     {nullptr, 0, 0, L::Picture, kBottomBar, kRule, kSecondRuleSet},
-    {nullptr, S(StringId::PimSearchFaq), kText, L::Caption, kBottomBar, kFaq, kFaqSet},
-    {nullptr, uint32_t(engine::kVersionLineString), kText, L::Caption, kBottomBar, kVersionLine,
-     kVersionLineSet},
+    {nullptr, S(StringId::PimSearchFaq), kText, L::PushButton, kBottomBar, kFaq, kFaqSet},
+    {nullptr, uint32_t(engine::kVersionLineString), kText, L::Caption, kRoot, kVersionLine, kVersionLineSet},
+    {&StepHardwareMonitor, 0, 0, L::Page, kRoot, kMonitor, kMonitorSet},
+    {nullptr, 0, 0, L::ControlRow, kMonitor, kMonitorList, kMonitorListSet},
+    {nullptr, 0, 0, L::ControlRow, kMonitorList, kMonitorTitleRow, kMonitorHeaderRowSet},
+    {nullptr, 0, 0, L::Picture, kMonitorTitleRow, kMonitorMark, kMonitorMarkSet},
+    {nullptr, S(StringId::HwMonitorTitle), kText, L::Caption, kMonitorTitleRow, kMonitorTitle,
+     kMonitorTitleSet},
 };
-static_assert(std::size(kRows) == 30);
+static_assert(std::size(kRows) == 27);
 
 // A plain panel in one colour (the set is ended).
 template <size_t N>
@@ -123,12 +114,33 @@ constexpr void AddLine(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uin
       .Add(Attr(key, gui::CCaptionContainer::kVerticalAlignment, 1))
       .Add(EndSet(key));
 }
-// A tool button: dim text on the bar's colour, centred.
+// A box whose children are placed from (x0, y0) with the given gaps (the set is ended).
+template <size_t N>
+constexpr void AddGaps(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                       uint32_t x0, uint32_t y0, uint32_t across, uint32_t down) {
+  AddBox(t, key, x, y, w, h);
+  t.Add(Attr(key, code::kFirstLayoutParameter + 2, x0))
+      .Add(Attr(key, code::kFirstLayoutParameter + 3, y0))
+      .Add(Attr(key, code::kFirstLayoutParameter + 4, across))
+      .Add(Attr(key, code::kFirstLayoutParameter + 5, down))
+      .Add(EndSet(key));
+}
+// A button of the header or the bottom bar: dim text on the bar's colour, centred, lit under the pointer;
+// one that says what it does under the pointer reports the pointer coming and going.
+enum class Hover : uint8_t { Quiet, Reported };
 template <size_t N>
 constexpr void AddTool(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                       uint32_t size) {
-  t.Add(Attr(key, code::kBackground, colour::kTabBar));
-  AddLine(t, key, x, y, w, h, colour::kDimText, size, 1);
+                       uint32_t size, Hover hover = Hover::Reported) {
+  AddBox(t, key, x, y, w, h);
+  t.Add(Attr(key, code::kBackground, colour::kTabBar))
+      .Add(Attr(key, code::kTextColour, colour::kDimText))
+      .Add(Attr(key, code::kFocusedText, colour::kDimText))
+      .Add(Attr(key, code::kHoverText, colour::kAccent))
+      .Add(Attr(key, code::kFontSize, size))
+      .Add(Attr(key, code::kTextAlignment, 1))
+      .Add(Attr(key, gui::attribute::kCaptionVerticalAlign, 1));
+  if (hover == Hover::Reported) t.Add(Attr(key, gui::attribute::kReportHover, 1));
+  t.Add(EndSet(key));
 }
 // A tab's text, centred in its box, the same in every look.
 template <size_t N>
@@ -137,67 +149,96 @@ constexpr void AddTabText(SetTable<N>& t, uint32_t key, uint32_t ink) {
   t.Add(Attr(key, code::kTextColour, ink))
       .Add(Attr(key, code::kFocusedText, ink))
       .Add(Attr(key, code::kHoverText, colour::kAccent))
-      .Add(Attr(key, code::kFontSize, 16))
+      .Add(Attr(key, code::kFontSize, 13))
       .Add(Attr(key, code::kTextAlignment, 1))
       .Add(Attr(key, gui::attribute::kCaptionVerticalAlign, 1))
       .Add(EndSet(key));
 }
-constexpr uint32_t kToolTop = 14, kToolHeight = 32, kToolText = 13, kBarTop = 4, kBarHeight = 28,
-                   kBarText = 14;
-constexpr uint32_t kLegendInset = 8, kLegendKeyHeight = 26, kLegendGap = 4, kLegendWidth = 280;
-template <size_t N>
-constexpr void AddLegendKey(SetTable<N>& t, uint32_t i) {
-  AddTool(t, kFirstLegendKeySet + i, kLegendInset, kLegendInset + i * (kLegendKeyHeight + kLegendGap),
-          kLegendWidth - 2 * kLegendInset, kLegendKeyHeight, 14);
-}
+// The tool buttons stand in a row right of the clock, each wide enough for its longest language; the bottom
+// bar's three buttons, as wide, end at its right edge, a rule between each two.
+constexpr uint32_t kToolLeft = 208, kToolTop = 46, kToolWidth = 180, kToolHeight = 20, kToolGap = 16,
+                   kToolText = 13;
+constexpr uint32_t kBarButtonWidth = 200, kBarButtonHeight = 26, kRuleWidth = 3, kBarText = 14,
+                   kBarHeight = 29, kBarLeft = 1024 - 3 * kBarButtonWidth - 2 * kRuleWidth;
+constexpr uint32_t Tool(uint32_t i) { return kToolLeft + i * (kToolWidth + kToolGap); }
+constexpr uint32_t BarButton(uint32_t i) { return kBarLeft + i * (kBarButtonWidth + kRuleWidth); }
+// The help line: under the page area, up to the setup page's end.
+constexpr uint32_t kHelpLeft = 50, kHelpTop = 514, kHelpWidth = 777, kHelpHeight = 90;
+static_assert(kSetupPageTop + kHelpTop + kHelpHeight <= kBottomBarTop, "the help line ends above the bar");
+static_assert(kSetupPageTop + kPageAreaTop + kPageAreaHeight <= kSetupPageTop + kHelpTop,
+              "the help line starts under the page area");
+static_assert(kPageAreaWidth < kMonitorLeft && kTabBarLeft + kTabBarWidth < kPageAreaWidth,
+              "the page area and the tab bar end left of the hardware monitor");
+static_assert(Tool(3) + kToolWidth <= 1024 && BarButton(2) + kBarButtonWidth == 1024);
 
 constexpr auto kSets = [] {
-  SetTable<320> t;
+  SetTable<448> t;
   // The frame leaves every key its page does not take to its owner.
   t.Add(Attr(kRootSet, gui::CPageContainer::kNavigationAttribute, 8));
   AddPanel(t, kRootSet, 0, 0, 1024, 768, colour::kBackdrop);
-  AddPanel(t, kHeaderSet, 0, 0, 1024, 60, colour::kBand);
+  AddPanel(t, kHeaderSet, 0, 0, 1024, 75, colour::kBand);
   AddBox(t, kSmallLogoSet, 19, 15, 67, 14);
   AddPicture(t, kSmallLogoSet, kSmallLogoImage);
   t.Add(EndSet(kSmallLogoSet));
-  AddLine(t, kTitleSet, 105, 0, 210, 60, colour::kText, 24, 0);
-  AddTool(t, kLanguageSet, 322, kToolTop, 96, kToolHeight, kToolText);
-  AddTool(t, kMyFavoriteSet, 424, kToolTop, 126, kToolHeight, kToolText);
-  AddTool(t, kFanPageSet, 556, kToolTop, 140, kToolHeight, kToolText);
-  AddTool(t, kHotKeysSet, 702, kToolTop, 120, kToolHeight, kToolText);
-  AddBox(t, kClockSet, 1024 - 24 - 170, 6, 170, 48);
+  AddLine(t, kTitleSet, 105, 8, 360, 30, colour::kText, 22, 0);
+  AddTool(t, kLanguageSet, Tool(0), kToolTop, kToolWidth, kToolHeight, kToolText);
+  AddTool(t, kMyFavoriteSet, Tool(1), kToolTop, kToolWidth, kToolHeight, kToolText);
+  AddTool(t, kFanPageSet, Tool(2), kToolTop, kToolWidth, kToolHeight, kToolText);
+  AddTool(t, kHotKeysSet, Tool(3), kToolTop, kToolWidth, kToolHeight, kToolText);
+  AddBox(t, kClockSet, 18, 39, 170, 36);
   t.Add(Attr(kClockSet, code::kTextColour, colour::kText))
       .Add(Attr(kClockSet, code::kHoverText, colour::kAccent))
       .Add(Attr(kClockSet, code::kFocusedText, colour::kAccent))
       .Add(EndSet(kClockSet));
   // The setup page holds the tab bar and the page area: Left and Right that the page's controls pass up go
   // to the tab bar, which moves to the next tab and opens it.
-  AddBox(t, kSetupPageSet, 0, 60, 1024, 556);
+  AddBox(t, kSetupPageSet, 0, kSetupPageTop, 1024, kBottomBarTop - kSetupPageTop);
   t.Add(Attr(kSetupPageSet, gui::CPageContainer::kNavigationAttribute, 0)).Add(EndSet(kSetupPageSet));
-  AddPanel(t, kTabStripSet, 0, 0, 1024, 44, colour::kTabBar);
+  AddPanel(t, kTabStripSet, 0, 0, kPageAreaWidth, kTabHeight, colour::kTabBar);
   t.Add(Attr(kTabBarSet, code::kFirstLayoutParameter + 6, kTabGap))
       .Add(Attr(kTabBarSet, code::kFirstLayoutParameter + 7, kTabGap));
-  AddPanel(t, kTabBarSet, kTabBarLeft, 0, kTabBarWidth, 44, colour::kTabBar);
+  AddPanel(t, kTabBarSet, kTabBarLeft, 0, kTabBarWidth, kTabHeight, colour::kTabBar);
   // A page passes every key request up, and keeps a page sliding in inside it.
   t.Add(Attr(kPageAreaSet, gui::CPageContainer::kNavigationAttribute, 7))
       .Add(Attr(kPageAreaSet, gui::CPageContainer::kClipAttribute, 1));
-  AddPanel(t, kPageAreaSet, 16, 56, 700, 500, colour::kPanel);
-  AddLine(t, kPageTitleSet, 20, 12, 660, 32, colour::kText, 20, 0);
-  AddPanel(t, kHelpPaneSet, 16, 624, 700, 80, colour::kHelpPanel);
-  AddLine(t, kHelpTitleSet, 12, 4, 676, 24, colour::kAccent, 15, 0);
-  AddBox(t, kHelpTextSet, 12, 28, 676, 48);
-  t.Add(Attr(kHelpTextSet, code::kTextColour, colour::kDimText))
-      .Add(Attr(kHelpTextSet, code::kFontSize, 14))
+  AddPanel(t, kPageAreaSet, 0, kPageAreaTop, kPageAreaWidth, kPageAreaHeight, colour::kPanel);
+  AddLine(t, kPageTitleSet, 20, 12, kPageAreaWidth - 40, 32, colour::kText, 20, 0);
+  AddBox(t, kHelpTextSet, kHelpLeft, kHelpTop, kHelpWidth, kHelpHeight);
+  t.Add(Attr(kHelpTextSet, code::kTextColour, colour::kText))
+      .Add(Attr(kHelpTextSet, code::kFontSize, 13))
       .Add(EndSet(kHelpTextSet));
-  AddPanel(t, kLegendSet, 728, 538, kLegendWidth, 162, colour::kHelpPanel);
-  for (uint32_t i = 0; i < 5; i++) AddLegendKey(t, i);
-  AddPanel(t, kBottomBarSet, 0, 712, 1024, 56, colour::kBand);
-  AddTool(t, kLastModifiedSet, 24, kBarTop, 180, kBarHeight, kBarText);
-  AddPanel(t, kFirstRuleSet, 210, 10, 2, 16, colour::kTabBar);
-  AddTool(t, kPimModeSet, 216, kBarTop, 180, kBarHeight, kBarText);
-  AddPanel(t, kSecondRuleSet, 402, 10, 2, 16, colour::kTabBar);
-  AddTool(t, kFaqSet, 408, kBarTop, 180, kBarHeight, kBarText);
-  AddLine(t, kVersionLineSet, 0, 34, 1024, 20, colour::kDimText, 12, 1);
+  AddPanel(t, kBottomBarSet, 0, kBottomBarTop, 1024, kBarHeight, colour::kBand);
+  constexpr uint32_t kBarTop = (kBarHeight - kBarButtonHeight) / 2, kRuleTop = (kBarHeight - 24) / 2;
+  AddTool(t, kLastModifiedSet, BarButton(0), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText,
+          Hover::Quiet);
+  AddPanel(t, kFirstRuleSet, BarButton(1) - kRuleWidth, kRuleTop, kRuleWidth, 24, colour::kTabBar);
+  AddTool(t, kPimModeSet, BarButton(1), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText, Hover::Quiet);
+  AddPanel(t, kSecondRuleSet, BarButton(2) - kRuleWidth, kRuleTop, kRuleWidth, 24, colour::kTabBar);
+  AddTool(t, kFaqSet, BarButton(2), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText);
+  AddLine(t, kVersionLineSet, 0, 738, 1024, 30, colour::kText, 14, 1);
+  // The hardware monitor's column right of the page area; its page timer steps every two ticks (200 ms).
+  // Its list places the rows left to right, two cells to a line, from (8, 5) with gaps of 5 and 15.
+  AddBox(t, kMonitorSet, kMonitorLeft, kMonitorTop, 180, 608);
+  t.Add(Attr(kMonitorSet, gui::CPageContainer::kPageTimerAttribute, 2))
+      .Add(Attr(kMonitorSet, code::kBackground, colour::kHelpPanel))
+      .Add(EndSet(kMonitorSet));
+  AddGaps(t, kMonitorListSet, 0, 0, 178, 604, 8, 5, 5, 15);
+  AddGaps(t, kMonitorHeaderRowSet, 0, 0, 162, 20, 0, 0, 3, 0);
+  AddBox(t, kMonitorMarkSet, 0, 0, 18, 18);
+  AddPicture(t, kMonitorMarkSet, kMonitorMarkImage);
+  t.Add(EndSet(kMonitorMarkSet));
+  // The title and the groups' headers take their row's height: size 16 needs 20 pixels for its descenders.
+  AddLine(t, kMonitorTitleSet, 0, 0, 141, 20, colour::kText, 16, 0);
+  AddLine(t, kMonitorGroupSet, 0, 0, 141, 20, colour::kAccent, 16, 0);
+  AddGaps(t, kMonitorCellSet, 0, 0, 78, 40, 0, 0, 0, 0);
+  AddGaps(t, kMonitorWideCellSet, 0, 0, 156, 40, 0, 0, 0, 0);
+  AddLine(t, kMonitorCaptionSet, 0, 0, 78, 16, colour::kDimText, 12, 0);
+  AddLine(t, kMonitorWideCaptionSet, 0, 0, 156, 16, colour::kDimText, 12, 0);
+  AddLine(t, kMonitorValueSet, 0, 0, 78, 16, colour::kText, 12, 0);
+  AddLine(t, kMonitorWideValueSet, 0, 0, 156, 16, colour::kText, 12, 0);
+  AddBox(t, kMonitorRuleSet, 0, 0, 162, 1);
+  AddPicture(t, kMonitorRuleSet, kMonitorRuleImage);
+  t.Add(EndSet(kMonitorRuleSet));
   // What the frame adds at run time: the tabs (the selected one lit) and the selected tab's marker.
   // A tab opens its page as it takes the focus (the arrow keys move along the bar, a click lands on one).
   t.Add(Attr(kTabSet, code::kBackground, kClear)).Add(Attr(kTabSet, gui::attribute::kActivateOnFocus, 1));
@@ -205,7 +246,7 @@ constexpr auto kSets = [] {
   t.Add(Attr(kSelectedTabSet, code::kBackground, colour::kTabSelected))
       .Add(Attr(kSelectedTabSet, gui::attribute::kActivateOnFocus, 1));
   AddTabText(t, kSelectedTabSet, colour::kText);
-  AddPanel(t, kTabMarkerSet, 0, 37, 150, 3, colour::kAccent);
+  AddPanel(t, kTabMarkerSet, 0, kTabHeight - 3, kTabWidth, 3, colour::kAccent);
   t.Add(kEndOfSets);
   return t;
 }();
@@ -222,7 +263,7 @@ constexpr LayoutRow kFaqRows[] = {
 constexpr uint32_t kFaqEmblemImage = 2573, kFaqButton = 0xFF1D2630;
 constexpr auto kFaqSets = [] {
   SetTable<40> t;
-  AddPanel(t, kFaqRootSet, 408, 609, 300, 100, colour::kAccent);
+  AddPanel(t, kFaqRootSet, 700, 609, 300, 100, colour::kAccent);
   AddPanel(t, kFaqGroundSet, 1, 1, 298, 98, kFaqButton);
   AddBox(t, kFaqPanelSet, 0, 0, 300, 100);
   t.Add(EndSet(kFaqPanelSet));
@@ -239,6 +280,8 @@ uint32_t ItemTypeOf(uint32_t id) {
     case kRoot:
       return kFrameRootItem;
     case kClock:
+    case kLastModified:
+    case kPimMode:
       return it::kTextButton;
     case kLanguage:
     case kMyFavorite:
@@ -258,12 +301,32 @@ uint32_t ItemTypeOf(uint32_t id) {
       return it::kPage;
     case kSetupPage:
       return it::kPage;
+    case kMonitor:
+      return kMonitorItem;
     default:
       break;
   }
   for (const LayoutRow& row : kRows)
     if (row.id == id && row.string_id && !row.handler) return it::kText;
   return 0;
+}
+
+// The callbacks of the tool buttons, by row.
+ItemHandler ToolCallback(uint32_t id) {
+  switch (id) {
+    case kLanguage:
+      return &OnLanguageButton;
+    case kMyFavorite:
+      return &OnMyFavoriteButton;
+    case kFanPage:
+      return &OnVentraButton;
+    case kHotKeys:
+      return &OnHotKeysButton;
+    case kFaq:
+      return &OnFaqButton;
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
@@ -280,8 +343,19 @@ std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void
   if (logo == Logo::LeftOut) efi::Ignore(RemoveLayoutRows(rows, count, kLeftOut));
   std::unique_ptr<GuiItemNode> root =
       BuildLayoutTree(std::span(rows.data(), count), kSets.sets(), geometry, &ItemTypeOf, context);
-  // The clock's row handler is what its item calls when it is chosen.
-  if (root) BindButtonHandlers(*root);
+  if (!root) return root;
+  // The clock's and the bottom bar's row handlers are what their items call when they are chosen; a tool
+  // button's item calls its own callback.
+  BindButtonHandlers(*root);
+  ForEachNode(root.get(), [](GuiItemNode& node) {
+    StaticItemPayload* payload = node.record ? node.record->static_payload() : nullptr;
+    if (!payload || node.record->item_type != it::kTextItemToo) return;
+    payload->second = ToolCallback(node.id);
+    node.has_callback = true;
+  });
+  // The hardware monitor's page timer calls its row handler.
+  if (GuiItemNode* monitor = FindNodeById(root.get(), kMonitor))
+    monitor->record->static_payload()->second = &StepHardwareMonitor;
   return root;
 }
 

@@ -1,7 +1,8 @@
 // The advanced-mode frame as a layout table: the header with its title, tool buttons and clock, the tab bar,
-// the page area with its title, the help pane, the key legend, and the bottom bar with its buttons over the
-// version line. The frame's tree is built from it by the one build rule and drawn by the widget factory; what
-// the frame computes (the tabs, the page in the area, the help text) hangs under its nodes.
+// the page area with its title, the help line under it, the bottom bar with its buttons and the version line
+// under that (the hardware monitor's column stands right of the page area). The frame's tree is built from it
+// by the one build rule and drawn by the widget factory; what the frame computes (the tabs, the page in the
+// area, the help text) hangs under its nodes.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -35,13 +36,15 @@ enum Row : uint32_t {
   kRule = 28716,
   kPimMode = 28717,
   kFaq = 28718,
-  // The frame's own parts beside them: its title, the page's title, the help pane and the key legend.
+  // The hardware monitor's column: its page, its list, and the title row with its mark and caption.
+  kMonitor = 28704,
+  kMonitorList = 28705,
+  kMonitorTitleRow = 28706,
+  kMonitorMark = 28707,
+  kMonitorTitle = 28708,
+  // The frame's own parts beside them: its title, the page's title, the strip behind the tabs.
   kTitle = 28724,
   kPageTitle = 28725,
-  kHelpPane = 28726,
-  kHelpTitle = 28727,
-  kLegend = 28728,
-  kFirstLegendKey = 28729,
   kTabMarker = 28734,
   // The FAQ popup's rows.
   kFaqRoot = 28719,
@@ -50,17 +53,30 @@ enum Row : uint32_t {
   kFaqEmblem = 28722,
   kFaqText = 28723,
 };
-inline constexpr uint32_t kLegendKeyCount = 5;
 // The tab bar's tabs (design pixels): their width, the gap before each, their top and height in the bar, and
-// how many the bar shows. The bar is as wide as those tabs, so that a tab it scrolls to stands where a tab
-// the frame brings into view does, between the arrows at the strip's ends.
-inline constexpr uint32_t kTabWidth = 150, kTabGap = 4, kTabTop = 4, kTabHeight = 40, kTabsInView = 6;
-inline constexpr uint32_t kTabBarLeft = 36, kTabBarWidth = kTabsInView * (kTabWidth + kTabGap) + kTabGap;
+// how many of them the bar's width shows; more than that scroll, with an arrow at each end of the bar.
+inline constexpr uint32_t kTabWidth = 120, kTabGap = 4, kTabTop = 0, kTabHeight = 29;
+inline constexpr uint32_t kTabBarLeft = 44, kTabBarWidth = 749;
+inline constexpr uint32_t kTabsInView = (kTabBarWidth - kTabGap) / (kTabWidth + kTabGap);
+// Where the setup page (the tab bar over the page area) starts, and the page area's place in it; the
+// hardware monitor's column, right of the page area; the bottom bar (design pixels).
+inline constexpr uint32_t kSetupPageTop = 81, kPageAreaTop = 30, kPageAreaWidth = 837, kPageAreaHeight = 466;
+inline constexpr uint32_t kMonitorLeft = 844, kMonitorTop = 80, kBottomBarTop = 708;
 
 // Attribute-set keys of the nodes the frame adds at run time: a tab, the selected tab, its marker.
 inline constexpr uint32_t kTabSet = 30745, kSelectedTabSet = 30746, kTabMarkerSet = 30790;
 // The frame root's item (it reports the frame's back event).
 inline constexpr uint32_t kFrameRootItem = 0x10014;
+// The hardware monitor column's item: its page timer steps the readings.
+inline constexpr uint32_t kMonitorItem = 0x10019;
+// Attribute-set keys of the hardware monitor's rows: the column, its list, a header row (the title's and
+// each group's), the title's mark and caption; then what the groups' rows take: a group's header, a
+// reading's cell (half or whole width), its caption and value in either, and the rule between groups.
+inline constexpr uint32_t kMonitorSet = 30754, kMonitorListSet = 30755, kMonitorHeaderRowSet = 30756,
+                          kMonitorMarkSet = 30757, kMonitorTitleSet = 30758, kMonitorGroupSet = 30759,
+                          kMonitorCellSet = 30760, kMonitorWideCellSet = 30761, kMonitorCaptionSet = 30762,
+                          kMonitorWideCaptionSet = 30763, kMonitorValueSet = 30764,
+                          kMonitorWideValueSet = 30765, kMonitorRuleSet = 30766;
 
 // The frame's rows and its attribute sets (the run-time nodes' sets among them).
 std::span<const LayoutRow> Rows();
@@ -74,5 +90,16 @@ std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void
 
 // The FAQ popup's tree (its own table, shown over the frame while the pointer is on its button).
 std::unique_ptr<GuiItemNode> BuildFaqPopup(const ScreenGeometry& geometry, void* context);
+
+// What the frame's buttons do (frame_tools.cpp), reached through the item event handler; each finds the
+// frame through its item's payload. A tool button (and the FAQ button) hears its activation without data and
+// the pointer coming (0) and going (1); Last Modified and PimMode hear their activation.
+void OnLanguageButton(GuiItemRecord& record, const void* data);
+void OnMyFavoriteButton(GuiItemRecord& record, const void* data);
+void OnVentraButton(GuiItemRecord& record, const void* data);
+void OnHotKeysButton(GuiItemRecord& record, const void* data);
+void OnFaqButton(GuiItemRecord& record, const void* data);
+void OnLastModifiedButton(GuiItemRecord& record, const void* data);
+void OnPimModeButton(GuiItemRecord& record, const void* data);
 
 }  // namespace frontend::frame_table

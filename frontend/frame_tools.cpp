@@ -1,6 +1,9 @@
 // The frame's tool buttons: the header's row (language, My Favorite, fan page, hot keys), each with its
 // tooltip under the pointer, and the bottom bar (Last Modified, PimMode, FAQ with its popup). A click does
-// what the button's key does, so that the mouse reaches every screen the keys reach.
+// what the button's key does, so that the mouse reaches every screen the keys reach. The buttons are push
+// buttons of the frame's table; their presses and the pointer over them come through the item event handler.
+#include <cstring>
+
 #include "engine/core/debug_print.h"
 #include "engine/hii/strings.h"
 #include "frontend/frame.h"
@@ -12,6 +15,7 @@
 #include "frontend/screens/language_choice.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/tree/item_model.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/widget_factory.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/toolkit/text/text_label.h"
@@ -60,18 +64,6 @@ gui::CWidget* CAdvancedFrame::button_widget(FrameButton button) const {
   return WidgetOf(buttons_[size_t(button)]);
 }
 
-size_t CAdvancedFrame::ButtonAt(int32_t x, int32_t y) const {
-  for (size_t i = 0; i < kFrameButtonCount; i++)
-    if (gui::CWidget* w = WidgetOf(buttons_[i]); w && w->PointInside(x, y)) return i;
-  return kFrameButtonCount;
-}
-
-void CAdvancedFrame::LightButton(size_t button, bool lit) {
-  auto* caption =
-      static_cast<gui::CCaptionContainer*>(buttons_[button] ? buttons_[button]->container.get() : nullptr);
-  if (caption) caption->label()->widget()->SetForeground(lit ? colour::kAccent : colour::kDimText);
-}
-
 void CAdvancedFrame::ShowFaq(bool shown) {
   gui::CWidget* popup = WidgetOf(faq_.get());
   if (!popup || popup->visible() == shown) return;
@@ -110,21 +102,25 @@ void CAdvancedFrame::OnLeftPress(int32_t, int32_t) {
   engine::DebugLog("Setup: a press on a sliding page put it in its place\n");
 }
 
-void CAdvancedFrame::OnMove(int32_t x, int32_t y) {
+void CAdvancedFrame::OnMove(int32_t, int32_t) {
   // A pointer that moves puts a sliding page in its place at once, so that a click lands where it is aimed.
-  slide_.Stop();
-  size_t over = shown() && !ModalDialogActive() ? ButtonAt(x, y) : kFrameButtonCount;
-  if (over == hovered_) return;
+  StopPageSlides();
+}
+
+void CAdvancedFrame::HoverButton(FrameButton button, bool entered) {
+  if (!entered) {
+    if (hovered_ == size_t(button)) ForgetHover();
+    return;
+  }
+  if (hovered_ == size_t(button) || !shown() || ModalDialogActive()) return;
   ForgetHover();
-  if (over == kFrameButtonCount) return;
-  hovered_ = over;
-  LightButton(over, true);
-  const ButtonLook& look = kButtons[over];
-  if (FrameButton(over) == FrameButton::kFanPage)
+  hovered_ = size_t(button);
+  const ButtonLook& look = kButtons[hovered_];
+  if (button == FrameButton::kFanPage)
     ShowVentraTooltip(gui_, geometry_);
   else if (look.tooltip != kNoTooltip)
     ShowButtonTooltip(gui_, geometry_, look.tooltip, look.edge);
-  else if (FrameButton(over) == FrameButton::kFaq)
+  else if (button == FrameButton::kFaq)
     ShowFaq(true);
 }
 
@@ -132,7 +128,6 @@ void CAdvancedFrame::ForgetHover() {
   if (hovered_ == kFrameButtonCount) return;
   size_t was = hovered_;
   hovered_ = kFrameButtonCount;
-  LightButton(was, false);
   if (FrameButton(was) == FrameButton::kFanPage)
     HideVentraTooltip(gui_);
   else if (kButtons[was].tooltip != kNoTooltip)
@@ -141,4 +136,47 @@ void CAdvancedFrame::ForgetHover() {
     ShowFaq(false);
 }
 
+void CAdvancedFrame::KeepButtonsOffTheChain() {
+  // The buttons answer the pointer and their keys; the arrow keys walk the tabs and the rows only.
+  for (GuiItemNode* node : buttons_)
+    if (gui::CWidget* w = WidgetOf(node)) gui_.focus().Add(w, gui::FocusState::Disabled);
+}
+
 }  // namespace frontend
+
+// The buttons' items report here (through the item event handler); each finds its frame in the payload.
+namespace frontend::frame_table {
+namespace {
+
+void OnButton(FrameButton button, GuiItemRecord& record, const void* data) {
+  const StaticItemPayload* payload = record.static_payload();
+  auto* frame = payload ? static_cast<CAdvancedFrame*>(payload->context) : nullptr;
+  if (!frame) return;
+  if (!data) return frame->PressButton(button);
+  // The pointer came (0) or went (1).
+  uint16_t went = 0;
+  std::memcpy(&went, data, sizeof(went));
+  frame->HoverButton(button, went == 0);
+}
+
+}  // namespace
+
+void OnLanguageButton(GuiItemRecord& record, const void* data) {
+  OnButton(FrameButton::kLanguage, record, data);
+}
+void OnMyFavoriteButton(GuiItemRecord& record, const void* data) {
+  OnButton(FrameButton::kMyFavorite, record, data);
+}
+void OnVentraButton(GuiItemRecord& record, const void* data) {
+  OnButton(FrameButton::kFanPage, record, data);
+}
+void OnHotKeysButton(GuiItemRecord& record, const void* data) {
+  OnButton(FrameButton::kHotKeys, record, data);
+}
+void OnFaqButton(GuiItemRecord& record, const void* data) { OnButton(FrameButton::kFaq, record, data); }
+void OnLastModifiedButton(GuiItemRecord& record, const void*) {
+  OnButton(FrameButton::kLastModified, record, nullptr);
+}
+void OnPimModeButton(GuiItemRecord& record, const void*) { OnButton(FrameButton::kPimMode, record, nullptr); }
+
+}  // namespace frontend::frame_table

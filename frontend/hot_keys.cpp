@@ -1,7 +1,7 @@
 #include "frontend/hot_keys.h"
 
 #include "boot/post/hot_keys.h"
-#include "engine/save/exit_commands.h"
+#include "frontend/screens/exit_actions.h"
 #include "platform/uefi/simple_text.h"
 
 namespace frontend {
@@ -14,9 +14,11 @@ void Screen() {
   if (HotKeyHandler handler = screens.*member) handler();
 }
 
-template <uint8_t id>
-void ExitCommand() {
-  (void)engine::RunSpecialAction(id);
+MainPage ShownMainPage() { return screens.main_page ? screens.main_page() : MainPage::AdvancedFrame; }
+
+template <void (*key)(MainPage)>
+void OnMainPage() {
+  key(ShownMainPage());
 }
 
 // Esc is a back key: the page that has the focus takes it before it could reach this table (one page up,
@@ -31,10 +33,10 @@ constexpr HotKeyRow kRows[] = {
     {scan::kF8, 0, 0, &Screen<&HotKeyScreens::boot_menu>, 0},
     {scan::kF12, 0, 0, &Screen<&HotKeyScreens::screenshot>, 0},
     {scan::kF6, 0, 0, &Screen<&HotKeyScreens::fan_control>, 0},
-    {scan::kF10, 0, 0, &ExitCommand<engine::action_id::kSaveAndResetDialog>, 0},
-    {scan::kF2, 0, 0, &ExitCommand<engine::action_id::kLoadPrevious>, kTextModeToo},
-    {scan::kF5, 0, 0, &ExitCommand<engine::action_id::kLoadDefaults>, kTextModeToo},
-    {scan::kF1, 0, 0, &Screen<&HotKeyScreens::general_help>, kTextModeToo},
+    {scan::kF10, 0, 0, &OnMainPage<&SaveAndResetHotKey>, 0},
+    {scan::kF2, 0, 0, &OnMainPage<&LoadPreviousHotKey>, kTextModeToo},
+    {scan::kF5, 0, 0, &OnMainPage<&LoadDefaultsHotKey>, kTextModeToo},
+    {scan::kF1, 0, 0, &OnMainPage<&GeneralHelpHotKey>, kTextModeToo},
     {scan::kEsc, 0, 0, &NoAction, 0},
     {scan::kF11, 0, 0, &NoAction, 0},
 };

@@ -1,7 +1,6 @@
-// The setup hot keys: the keys that no control takes end in this table. F2, F5 and F10 run the exit
-// commands of the same ids that setup core controls name (their confirm boxes are the front end's, wired
-// beside the engine's save services); the keys whose screens come from elsewhere (favourites, fan control,
-// boot menu, screenshot) are served by what the driver binds.
+// The setup hot keys: the keys that no control takes end in this table. F1, F2, F5 and F10 act on the main
+// page shown (the exit commands' own hot-key handlers); the keys whose screens come from elsewhere
+// (favourites, fan control, boot menu, screenshot) are served by what the driver binds.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -21,6 +20,9 @@ struct HotKeyRow {
   uint64_t text_mode;
 };
 
+// The page the hot keys act on.
+enum class MainPage : uint8_t { AdvancedFrame, OnePageView, Other };
+
 // The hot keys that other screens serve; a member left null leaves its key without effect.
 struct HotKeyScreens {
   HotKeyHandler my_favorite = nullptr;    // F3
@@ -28,7 +30,8 @@ struct HotKeyScreens {
   HotKeyHandler boot_menu = nullptr;      // F8
   HotKeyHandler screenshot = nullptr;     // F12
   HotKeyHandler fan_control = nullptr;    // F6
-  HotKeyHandler general_help = nullptr;   // F1
+  // Which main page is shown; without one, the Advanced-mode frame.
+  MainPage (*main_page)() = nullptr;
 };
 void BindHotKeyScreens(const HotKeyScreens& screens);
 const HotKeyScreens& BoundHotKeyScreens();

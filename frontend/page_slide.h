@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "gui/toolkit/app/animation.h"
+#include "gui/toolkit/app/event_hook.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/ref_counted.h"
 #include "gui/toolkit/core/widget.h"
 
 namespace frontend {
 
-class CPageSlide final : public gui::IAnimationClient {
+class CPageSlide final : public gui::IAnimationClient, public gui::IEventHook {
  public:
   static constexpr uint32_t kSlideMs = 400;
 
@@ -28,15 +29,20 @@ class CPageSlide final : public gui::IAnimationClient {
 
   void OnAnimationStep(uint32_t id, double eased) override;
   void OnAnimationFinished(uint32_t id) override;
+  // A slide that ran to its end is told over in the debug log once a paint has put the page at its place.
+  void OnHook(gui::EventHookType type, uint32_t value) override;
 
  private:
   static constexpr uint8_t kOpaque = 255;
-  void Finish();
+  enum class Told : uint8_t { Now, AfterPaint };
+  void Finish(Told told);
+  void TellOver();
 
   gui::CGuiContext& gui_;
   std::unique_ptr<gui::CAnimation> animation_;
   gui::CWeakPtr<gui::CWidget> incoming_, outgoing_;
   int32_t rest_x_ = 0, rest_y_ = 0;
+  bool untold_ = false;  // a slide ended that the log has not told of yet
 };
 
 }  // namespace frontend

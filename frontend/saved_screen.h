@@ -2,8 +2,10 @@
 // closest to the one it was taken in, and the pointer left to the program that runs.
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <optional>
 
+#include "gui/toolkit/render/gop_display.h"
+#include "gui/toolkit/render/screen.h"
 #include "platform/uefi/graphics_output.h"
 #include "platform/uefi/pointer_protocol.h"
 
@@ -19,7 +21,8 @@ class CSavedScreen {
  private:
   efi::GraphicsOutput* gop_ = nullptr;
   uint32_t width_ = 0, height_ = 0;
-  std::vector<efi::BltPixel> pixels_;
+  std::optional<gui::CGopDisplay> display_;
+  std::optional<gui::CScreen> screen_;
 };
 
 // The booted program owns the pointer while it runs; the session takes it back afterwards.

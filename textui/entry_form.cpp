@@ -170,8 +170,6 @@ uint8_t RunForm(Form& form) {
   }
   running_form = nullptr;
   DestroyInputSource(&source);
-  efi::SimpleTextOutput* out = platform::Sys().table->con_out;
-  if (out) efi::Ignore(out->EnableCursor(out, false));
   return choice;
 }
 
@@ -184,6 +182,9 @@ efi::Status ShowListPopup(efi::HiiHandle package, efi::StringId title, EntryReco
   for (uint16_t i = 0; i < count; i++)
     if (!entries[i].text || !entries[i].maximum_length || (entries[i].filter == kCallerFilter && !filter))
       return EFI_INVALID_PARAMETER;
+  // The console's cursor comes back as the caller had it: the form shows it only in its fields.
+  efi::SimpleTextOutput* out = platform::Sys().table->con_out;
+  bool cursor_shown = out && out->mode && out->mode->cursor_visible;
   efi::BootServices& boot = platform::Boot();
   // The form waits for keys at application level whatever level it was called at.
   efi::Tpl caller = boot.RaiseTPL(efi::kTplHighLevel);
@@ -274,6 +275,7 @@ efi::Status ShowListPopup(efi::HiiHandle package, efi::StringId title, EntryReco
   engine::FreePool(title_text);
   MarkScreenDirty();
   FlushTextScreen();
+  if (out) efi::Ignore(out->EnableCursor(out, cursor_shown));
   (void)boot.RaiseTPL(efi::kTplHighLevel);
   boot.RestoreTPL(caller);
   if (efi::IsError(s)) return s;

@@ -13,7 +13,11 @@ ClickRegion* AsRegion(UiObject* o) { return reinterpret_cast<ClickRegion*>(o); }
 
 void Fire(UiObject* o, InputSource* source) {
   if (o->notify) o->notify(o->notify_context, o, o->cookie);
-  efi::Ignore(source->table->ClearAction(source));
+  // A source made for one action (no table of its own) is cleared in place.
+  if (source->table)
+    efi::Ignore(source->table->ClearAction(source));
+  else
+    source->action.kind = ActionKind::None;
 }
 
 efi::Status BindingInitialize(UiObject* o, const void* record) {

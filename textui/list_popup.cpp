@@ -5,6 +5,7 @@
 
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "textui/dialog_environment.h"
 
@@ -194,12 +195,52 @@ efi::Status Draw(UiObject* object) {
   return EFI_SUCCESS;
 }
 
+// The title: cut to the room the screen leaves beside it, never past its own end; the popup is at least as
+// wide as it needs.
+efi::Status TakeTitle(ListPopup* l, efi::Char16* title) {
+  UiControl& c = l->popup.control;
+  uint16_t columns = ScreenColumns();
+  if (title) {
+    size_t room = columns > kTitleRoom ? size_t(columns - kTitleRoom) : 0;
+    if (engine::TextCells(title) + kTitleMargin > room) title[engine::CountCharsInWidth(title, room)] = 0;
+    c.width = std::max<uint16_t>(c.width, uint16_t(engine::TextCells(title) + kTitlePadding));
+  }
+  efi::Status s = SetPopupTitle(&l->popup, title);
+  engine::FreePool(title);
+  return s;
+}
+
+// Options mode: the question's visible options, titled with its prompt, in one box with a shadow.
+efi::Status Initialize(UiObject* object, const void* record) {
+  EFI_TRY(PopupWindowTable().Initialize(object, record));
+  ListPopup* l = AsList(object);
+  UiControl& c = l->popup.control;
+  auto* question = static_cast<const ControlRecord*>(record);
+  std::span<const uint8_t> opcode = engine::forms::QuestionOpcode(question);
+  c.record.help_string = engine::forms::GetHelpToken(opcode);
+  l->popup.framed_mode = FramedMode::Simple;
+  auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(question->hii_handle));
+  engine::forms::OneOfOptions options;
+  options.handle = handle;
+  // A question whose options come from elsewhere (a list's row) gets them from its owner afterwards.
+  efi::Status found = engine::forms::GetOneOfOptions(question, &options);
+  if (found == EFI_OUT_OF_RESOURCES) return found;
+  efi::StringId prompt = engine::forms::GetPromptToken(opcode);
+  efi::Status s =
+      TakeTitle(l, prompt && prompt != engine::kNoString ? engine::GetHiiString(handle, prompt) : nullptr);
+  if (!efi::IsError(s)) s = ListPopupSetOptions(l, options.handle, options.ids, uint16_t(options.count));
+  engine::forms::FreeOneOfOptions(&options);
+  EFI_TRY(s);
+  return EFI_SUCCESS;
+}
+
 }  // namespace
 
 const ControlMethodTable& ListPopupTable() {
   static const ControlMethodTable table = MakePopupTable({
       .Create = Create,
       .Destroy = Destroy,
+      .Initialize = Initialize,
       .Draw = Draw,
       .OnAction = OnAction,
       .SetFocus = MarkPopupFocus,
@@ -231,18 +272,7 @@ efi::Status ListPopupSetItems(ListPopup* l, const ListDescriptor* d) {
     engine::FreePool(label);
   }
   c.width = std::min<uint16_t>(width, uint16_t(columns - kSideMargin));
-  if (d->title) {
-    efi::Char16* title = d->title == engine::kNoString ? nullptr : Label(l, d->title);
-    if (title) {
-      // A title too wide for the screen is cut to the room left of it, never past its own end.
-      size_t room = columns > kTitleRoom ? size_t(columns - kTitleRoom) : 0;
-      if (engine::TextCells(title) + kTitleMargin > room) title[engine::CountCharsInWidth(title, room)] = 0;
-      c.width = std::max<uint16_t>(c.width, uint16_t(engine::TextCells(title) + kTitlePadding));
-    }
-    efi::Status s = SetPopupTitle(&l->popup, title);
-    engine::FreePool(title);
-    EFI_TRY(s);
-  }
+  if (d->title) EFI_TRY(TakeTitle(l, d->title == engine::kNoString ? nullptr : Label(l, d->title)));
   if (d->legend) {
     efi::Ignore(engine::FreePoolAndClear(&l->popup.legend));
     l->popup.legend = Label(l, d->legend);
@@ -253,6 +283,31 @@ efi::Status ListPopupSetItems(ListPopup* l, const ListDescriptor* d) {
   Size(l);
   // The first selectable item, when there is one.
   if (l->count - l->trailing && !Selectable(l->items[0])) Step(l, true);
+  return EFI_SUCCESS;
+}
+
+efi::Status ListPopupSetOptions(ListPopup* l, efi::HiiHandle package, const efi::StringId* ids,
+                                uint16_t count) {
+  UiControl& c = l->popup.control;
+  efi::Ignore(engine::FreePoolAndClear(&l->option_ids));
+  l->option_ids = static_cast<uint16_t*>(engine::PoolAlloc(sizeof(uint16_t) * (count ? count : 1)));
+  if (!l->option_ids) return EFI_OUT_OF_RESOURCES;
+  if (count) std::memcpy(l->option_ids, ids, sizeof(uint16_t) * count);
+  l->package = package;
+  l->count = count;
+  l->trailing = 0;
+  // Widths in cells: a wide glyph takes two.
+  uint16_t columns = ScreenColumns(), width = 0;
+  for (uint16_t i = 0; i < count; i++)
+    width = std::max<uint16_t>(width,
+                               uint16_t(std::min<uint32_t>(engine::GetTokenWidth(package, ids[i]), columns)));
+  c.width = std::min<uint16_t>(width, uint16_t(columns - kSideMargin));
+  if (l->popup.title)
+    c.width = std::max<uint16_t>(c.width, uint16_t(engine::TextCells(l->popup.title) + kTitlePadding));
+  c.height = uint16_t(count + kFrameRows);
+  uint16_t selected = l->selected;
+  Size(l);
+  l->selected = selected < count ? selected : 0;
   return EFI_SUCCESS;
 }
 

@@ -53,7 +53,13 @@ struct ListPopup {
 };
 
 const ControlMethodTable& ListPopupTable();
+// Initialize (options mode) takes a one-of or checkbox question: its visible options, its prompt as title.
+// Items mode: SetItems.
 efi::Status ListPopupSetItems(ListPopup* popup, const ListDescriptor* descriptor);
+// Options mode with these options (their texts in `package`), sized for them; the selection stays when the
+// new options still have it.
+efi::Status ListPopupSetOptions(ListPopup* popup, efi::HiiHandle package, const efi::StringId* ids,
+                                uint16_t count);
 // True when the item can be selected (an ordinary item with a label).
 bool Selectable(const ListItem& item);
 

@@ -76,7 +76,11 @@ efi::Status Initialize(UiObject* object, const void* record) {
     if (message->text && message->text != engine::kNoString)
       d->text = engine::GetHiiString(package, message->text);
   }
-  uint16_t width = uint16_t(std::min<size_t>(TextMaxLineWidth(d->text), kMaxScreenColumns));
+  // The widest line in cells: of the string the record names, or of the text the caller gave.
+  size_t widest = d->texts_given || !message->text || message->text == engine::kNoString
+                      ? TextMaxLineWidth(d->text)
+                      : engine::GetTokenMaxLineWidth(package, message->text);
+  uint16_t width = uint16_t(std::min<size_t>(widest, kMaxScreenColumns));
   width = std::max<uint16_t>(
       width, uint16_t(std::min<size_t>(engine::TextCells(d->popup.title), kMaxScreenColumns)));
   width = uint16_t(width + kTextMargin);

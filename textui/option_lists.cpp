@@ -46,4 +46,9 @@ bool RunLinkListRow(const engine::SetupControlRecord& question, uint16_t element
   return bound.run_link_row && bound.run_link_row(question, element, driver);
 }
 
+bool StepLegacyOrder(const engine::SetupControlRecord& question, uint16_t row, bool backwards,
+                     uint16_t* value) {
+  return bound.step_legacy_order && bound.step_legacy_order(question, row, backwards, value);
+}
+
 }  // namespace textui

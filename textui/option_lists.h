@@ -47,10 +47,17 @@ struct OptionListServices {
   // Runs what the row of `element` does; true when that was all, false when the row's page opens next.
   bool (*run_link_row)(const engine::SetupControlRecord& question, uint16_t element,
                        uint64_t driver) = nullptr;
+  // The entry that '-' (backwards) or '+' gives a position of the legacy device order's current group: the
+  // question's own (`row` kNotListRow) or a list's row; false when it stays.
+  bool (*step_legacy_order)(const engine::SetupControlRecord& question, uint16_t row, bool backwards,
+                            uint16_t* value) = nullptr;
 };
 void BindOptionListServices(const OptionListServices& services);
 
 bool IsOptionListQuestion(const engine::SetupControlRecord& question);
+// False when nothing is bound (no legacy BIOS here) or the position keeps its entry.
+bool StepLegacyOrder(const engine::SetupControlRecord& question, uint16_t row, bool backwards,
+                     uint16_t* value);
 uint16_t OptionListRowCount(const engine::SetupControlRecord& question);
 efi::Char16* OptionListRowPrompt(const engine::SetupControlRecord& question, uint16_t row);
 // EFI_UNSUPPORTED when nothing is bound.

@@ -6,6 +6,7 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "textui/colours.h"
+#include "textui/text_routines.h"
 #include "textui/text_screen.h"
 
 namespace textui {
@@ -48,6 +49,37 @@ void DrawBorderText(const efi::Char16* text, size_t length, int row, size_t room
   WriteAlignedString(0, ScreenColumns(), row, line, end, Justify::Centre, kKeepAttribute);
 }
 
+// The question a popup stands for, as its title is drawn: its opcode's first byte and its control type.
+constexpr uint8_t kRefOpcode = 0x0F, kPasswordOpcode = 0x08, kStringOpcode = 0x1C;
+constexpr uint16_t kOneOfType = 6, kCheckBoxType = 10, kTypeMask = 0x0FFF;
+constexpr uint16_t kWrapIndent = 2, kWrapMargin = 3;
+constexpr uint8_t kKeepCellAttributes = 0;  // the core's writers keep what is there
+
+uint8_t OpcodeOf(const UiControl& c) {
+  return c.record.opcode ? *reinterpret_cast<const uint8_t*>(uintptr_t(c.record.opcode)) : 0;
+}
+
+// A title on its row: a one-of's, a string's or a link's without colour escapes (a prompt may colour its
+// words on a page; on a border they would stand as text); a string's and a password's wrapped over the rows
+// it needs from two cells in; any other cut to fit and centred across the screen.
+void DrawTitle(const PopupWindow& p, int row, size_t room) {
+  const UiControl& c = p.control;
+  uint8_t opcode = OpcodeOf(c);
+  uint16_t type = uint16_t(c.record.control_type & kTypeMask);
+  bool plain = type == kOneOfType || type == kCheckBoxType || opcode == kStringOpcode || opcode == kRefOpcode;
+  engine::PoolPtr<efi::Char16> stripped(plain ? StripColorEscapes(p.title) : nullptr);
+  const efi::Char16* text = stripped ? stripped.get() : p.title;
+  if ((opcode == kPasswordOpcode || opcode == kStringOpcode) && c.width > kWrapMargin) {
+    uint16_t width = uint16_t(c.width - kWrapMargin);
+    size_t cells = engine::TextCells(text);
+    auto lines = uint16_t((cells + width - 1) / width);
+    engine::WriteWrappedText(uint16_t(c.column + kWrapIndent), uint16_t(row), width, lines ? lines : 1, text,
+                             kKeepCellAttributes);
+    return;
+  }
+  DrawBorderText(text, engine::StrLen(text), row, room);
+}
+
 efi::Status PopupDraw(UiObject* object) {
   PopupWindow* p = AsPopup(object);
   UiControl& c = p->control;
@@ -56,7 +88,7 @@ efi::Status PopupDraw(UiObject* object) {
   size_t room = c.width > 2 ? c.width - 2 : 0;
   if (p->framed_mode == FramedMode::Simple) {
     DrawShadowBox(c.column, c.row, c.width, c.height, attribute, p->frame != 0, true);
-    if (p->title) DrawBorderText(p->title, engine::StrLen(p->title), c.row, room);
+    if (p->title) DrawTitle(*p, c.row, room);
     return UiControlTable().Draw(object);
   }
   int title_rows = p->title ? 2 : 0;
@@ -76,7 +108,7 @@ efi::Status PopupDraw(UiObject* object) {
   if (p->title) {
     PutCell(c.column, c.row, glyph::kVerticalRight, attribute);
     PutCell(c.column + c.width - 1, c.row, glyph::kVerticalLeft, attribute);
-    DrawBorderText(p->title, engine::StrLen(p->title), c.row - 1, room);
+    DrawTitle(*p, c.row - 1, room);
   }
   for (size_t i = 0; i < legend_lines; i++) {
     efi::Char16 line[kMaxScreenColumns + 1];

@@ -12,6 +12,8 @@
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
 #include "engine/data/setup_data.h"
+#include "engine/forms/callbacks.h"
+#include "engine/forms/config_strings.h"
 #include "engine/vars/cache.h"
 #include "platform/byte_reader.h"
 #include "platform/hardware.h"
@@ -189,16 +191,15 @@ bool IsVendorKey(std::span<const uint8_t> key) {
   return false;
 }
 
-// The session's cached copies of the Secure Boot state variables take what storage holds now; the cache's
-// own write path (and its variable-written hook) is not involved.
+// The form browser's copies of the Secure Boot state stores take what storage holds now. The write goes
+// the browser callback's road, which a driver takes from inside its callback: allowed for the call, and it
+// leaves the cache's variable-written hook alone.
 void PublishSecureBootState() {
+  engine::forms::DriverCallScope browser_write;
   auto publish = [](const efi::Char16* name, const efi::Guid& guid) {
-    void* cached = nullptr;
-    uint64_t cached_size = 0;
-    if (efi::IsError(FindVariableByName(name, &guid, &cached, &cached_size)) || !cached) return;
     OwnedVariable stored = ReadVariable(name, guid);
-    if (!stored.data) return;
-    std::memcpy(cached, stored.data.get(), stored.size < cached_size ? stored.size : cached_size);
+    if (stored.data)
+      efi::Ignore(engine::forms::WriteBrowserStore(stored.size, stored.data.get(), guid, name));
   };
   publish(u"SecureVarPresent", kSecureVarPresentGuid);
   for (const efi::Char16* name : kSecureBootStateNames) publish(name, efi::kGlobalVariableGuid);

@@ -7,6 +7,7 @@
 
 #include "platform/uefi/base.h"
 #include "textui/screen/frame_layout.h"
+#include "textui/screen/screen_app.h"
 #include "textui/ui_object.h"
 
 namespace boot {
@@ -44,6 +45,16 @@ struct FramePage {
 void PageAreaClick(FrameClickRegion& region);
 // The command area: a click (or pointer kind 2) on one of the page's fixed commands runs it.
 void CommandAreaClick(FrameClickRegion& region, const FramePage& page, const textui::MouseAction& pointer);
+// Fills a pane of a text page according to its pane type: the page controls through the control registry
+// (the exit page's six command items on the exit commands' page), one centred paragraph on the title and the
+// bottom line (the firmware's version there), one left-aligned paragraph on each help pane, the page tab bar
+// on its row.
+efi::Status PaneFillByType(textui::ControlPane* pane, const textui::ScreenPage* page);
+// Adds the exit page's command item `index` to the pane as a label; Enter on it runs the command.
+efi::Status PaneAddCommandItem(textui::ControlPane* pane, size_t index);
+// The frame's services for the text setup screen.
+textui::TextFrameServices TextFrameServicesForScreen();
+
 // Set once a save from the command area stored the values.
 bool TextFrameValuesSaved();
 void ResetTextFrame();

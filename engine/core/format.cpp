@@ -111,10 +111,8 @@ size_t Format(Output<CharT>& o, const CharT* format, va_list arguments, Dialect 
       width = va_arg(arguments, int);
       f++;
     } else {
-      while (*f >= CharT('0') && *f <= CharT('9')) {
-        width = width > (INT_MAX - 9) / 10 ? INT_MAX : width * 10 + int(*f - CharT('0'));
-        f++;
-      }
+      int32_t digits = ParseFormatWidth(f, &f);
+      width = digits < 0 ? 0 : digits;
     }
     // No field wider than the output can hold matters; keep counting cheap.
     if (width > 4096) width = 4096;
@@ -253,20 +251,6 @@ char* FormatRadix(int64_t value, char* digits, unsigned radix, bool is_64bit) {
   if (negative) *p++ = '-';
   *p = 0;
   return p - 1;
-}
-
-int32_t ParseFormatWidth(const efi::Char16* text, const efi::Char16** end) {
-  while (text && (*text == u' ' || *text == u'\t')) text++;
-  bool negative = false;
-  if (text && (*text == u'-' || *text == u'+')) negative = *text++ == u'-';
-  int64_t value = 0;
-  while (text && *text >= u'0' && *text <= u'9') {
-    value = value * 10 + (*text++ - u'0');
-    if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
-  }
-  if (end) *end = text;
-  if (negative) return value > INT32_MAX ? INT32_MIN : int32_t(-value);
-  return value > INT32_MAX ? INT32_MAX : int32_t(value);
 }
 
 const char* StatusCodeText(efi::Status status) {

@@ -30,8 +30,22 @@ int FormatAsciiList(char* out, size_t size, const char* format, va_list argument
 // Digits of a value, least significant first, lower case, with '-' last for a negative decimal; returns a
 // pointer to the last character written. The buffer holds at least 66 characters.
 char* FormatRadix(int64_t value, char* digits, unsigned radix, bool is_64bit);
-// Skips blanks and tabs, reads an optional sign and decimal digits; saturates at the 32-bit limits.
-int32_t ParseFormatWidth(const efi::Char16* text, const efi::Char16** end);
+// A field width of the formatted print: skips blanks and tabs, reads an optional sign and decimal digits;
+// saturates at the 32-bit limits. `end` gets the first character after it.
+template <class CharT>
+int32_t ParseFormatWidth(const CharT* text, const CharT** end) {
+  while (text && (*text == CharT(' ') || *text == CharT('\t'))) text++;
+  bool negative = false;
+  if (text && (*text == CharT('-') || *text == CharT('+'))) negative = *text++ == CharT('-');
+  int64_t value = 0;
+  while (text && *text >= CharT('0') && *text <= CharT('9')) {
+    value = value * 10 + (*text++ - CharT('0'));
+    if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
+  }
+  if (end) *end = text;
+  if (negative) return value > INT32_MAX ? INT32_MIN : int32_t(-value);
+  return value > INT32_MAX ? INT32_MAX : int32_t(value);
+}
 
 // "EFI_SUCCESS", "EFI_NOT_FOUND", "EFI_WARN_STALE_DATA" ...; null for a value without a name.
 const char* StatusCodeName(efi::Status status);

@@ -462,7 +462,10 @@ efi::Status VarStoreExtractConfig(const efi::HiiConfigAccess*, const efi::Char16
     return EFI_INVALID_PARAMETER;
   }
   size_t size = 0;
-  PoolPtr<uint8_t> block(static_cast<uint8_t*>(GetVariableBuffer(name, guid, nullptr, &size)));
+  void* read = nullptr;
+  efi::Status status = ReadVariableGrow(name, guid, nullptr, &size, &read);
+  PoolPtr<uint8_t> block(static_cast<uint8_t*>(read));
+  if (efi::IsError(status)) return status;
   if (!block) return EFI_NOT_FOUND;
   const efi::Char16* path = Find(at, kPathKey);
   const efi::Char16* rest = path ? SkipHexDigits(path + engine::StrLen(kPathKey)) : at;

@@ -474,29 +474,10 @@ void LoadDefaultFromStoreImage(uint32_t id, const NvarStore& store, VariableCach
   FreePool(value);
 }
 
-// The forms' own defaults, each at its question's offset: the manufacturing default into the
-// manufacturing cache, the standard one into the standard cache. A question at offset 0 has one like any
-// other; the language and the orders are kept in another form and get none.
-namespace {
-void SeedFormDefaults(VariableCacheState& s) {
-  ForEachPageQuestion([&](SetupControlRecord& control) {
-    if (!control.default_width) return;
-    uint32_t id = control.variable_id;
-    if (id == variable_id::kLanguage || id == variable_id::kBootOrder || id == variable_id::kLegacyDevOrder ||
-        id >= s.defaults_count)
-      return;
-    uint32_t offset = forms::GetQuestionOffset(&control);
-    if (offset >= kNoQuestionOffset) return;
-    uint32_t width = control.default_width;
-    efi::Ignore(
-        CopyCachedVariableBytes(true, s.mfg_defaults, s.defaults_count, id, offset, width, control.values()));
-    efi::Ignore(CopyCachedVariableBytes(true, s.std_defaults, s.defaults_count, id, offset, width,
-                                        control.values() + width));
-  });
-}
-
-}  // namespace
-
+// The forms' own defaults, each at its question's offset, over what storage holds now. A question at
+// offset 0 has one like any other; the language and the orders are kept in another form and get none.
+// The variables read and written directly take theirs too: the board's switches, fan modes and time-out
+// are such questions, and loading the defaults must reach them.
 efi::Status BuildDefaultsFromControls(DefaultStore store, VariableCacheEntry** cache, uint32_t* count) {
   if (!cache || !count) return EFI_INVALID_PARAMETER;
   *cache = nullptr;
@@ -508,50 +489,36 @@ efi::Status BuildDefaultsFromControls(DefaultStore store, VariableCacheEntry** c
     FreeEntries(built, n);
     return status;
   }
-  for (uint32_t p = 0; p < GetPageCount(); p++) {
-    uint32_t controls = 0;
-    if (GetPageControlCount(p, &controls) != EFI_SUCCESS) continue;
-    for (uint32_t c = 0; c < controls; c++) {
-      SetupControlRecord* control = nullptr;
-      if (GetPageControl(p, c, &control) != EFI_SUCCESS || !control->opcode || !control->default_width)
-        continue;
-      uint32_t id = control->variable_id;
-      uint32_t offset = forms::GetQuestionOffset(control);
-      // Variables read and written directly keep what storage gave.
-      if (id >= n || IsNvramVariable(id) || offset >= kNoQuestionOffset) continue;
-      uint32_t width = control->default_width;
-      const uint8_t* value = control->values() + (store == DefaultStore::Manufacturing ? 0 : width);
-      efi::Ignore(CopyCachedVariableBytes(true, built, n, id, offset, width, const_cast<uint8_t*>(value)));
-    }
-  }
+  ForEachPageQuestion([&](SetupControlRecord& control) {
+    if (!control.default_width) return;
+    uint32_t id = control.variable_id;
+    if (id == variable_id::kLanguage || id == variable_id::kBootOrder || id == variable_id::kLegacyDevOrder ||
+        id >= n)
+      return;
+    uint32_t offset = forms::GetQuestionOffset(&control);
+    if (offset >= kNoQuestionOffset) return;
+    uint32_t width = control.default_width;
+    uint8_t* value = control.values() + (store == DefaultStore::Manufacturing ? 0 : width);
+    efi::Ignore(CopyCachedVariableBytes(true, built, n, id, offset, width, value));
+  });
   *cache = built;
   *count = n;
   return EFI_SUCCESS;
 }
 
-void FreeCacheEntries(VariableCacheEntry** entries, uint32_t count) {
-  if (entries) FreeEntries(*entries, count);
-}
-
 efi::Status LoadNvramDefaults() {
   VariableCacheState& s = State();
   FreeDefaultsCaches();
-  uint32_t n = VariableCount();
-  s.std_defaults = NewEntries(n);
-  s.mfg_defaults = NewEntries(n);
-  if (!s.std_defaults || !s.mfg_defaults) {
-    FreeDefaultsCaches();
-    return EFI_OUT_OF_RESOURCES;
+  uint32_t std_count = 0, mfg_count = 0;
+  efi::Status built = BuildDefaultsFromControls(DefaultStore::Standard, &s.std_defaults, &std_count);
+  if (!efi::IsError(built))
+    built = BuildDefaultsFromControls(DefaultStore::Manufacturing, &s.mfg_defaults, &mfg_count);
+  if (efi::IsError(built)) {
+    FreeEntries(s.std_defaults, std_count);
+    return built;
   }
+  uint32_t n = std_count;
   s.defaults_count = n;
-  for (uint32_t id = 0; id < n; id++) {
-    size_t size = 0;
-    void* data = GetVariableById(id, &size);
-    if (!data) continue;
-    s.std_defaults[id] = {data, size};
-    if (void* copy = Copy(data, size)) s.mfg_defaults[id] = {copy, size};
-  }
-  SeedFormDefaults(s);
   // The default store images override the forms' defaults.
   for (const char16_t* name : {kStdDefaultsName, kMfgDefaultsName}) {
     size_t size = 0;

@@ -90,11 +90,10 @@ efi::Status BuildSpecialVariable(uint32_t id, uint32_t* offset, uint32_t* size, 
                                  void** out);
 
 // A new cache of every variable as storage holds it, with each parsed question's standard or
-// manufacturing default written over it; variables read and written directly keep their stored value. The
-// caller frees it with FreeCacheEntries.
+// manufacturing default written over it (the language and the orders keep their stored value): the
+// defaults caches.
 enum class DefaultStore : uint8_t { Standard, Manufacturing };
 efi::Status BuildDefaultsFromControls(DefaultStore store, VariableCacheEntry** cache, uint32_t* count);
-void FreeCacheEntries(VariableCacheEntry** entries, uint32_t count);
 
 efi::Status LoadNvramDefaults();
 struct NvarStore;

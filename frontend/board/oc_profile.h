@@ -4,8 +4,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/core/pool.h"
+#include "engine/data/setup_data.h"
 #include "platform/uefi/file.h"
 
 namespace frontend::board {
@@ -64,6 +66,8 @@ class SettingsText {
 // set that is shown, outside the excluded forms; never a password or a question of the password stores.
 // False when no question qualifies (no file is then written).
 bool BuildChangedSettingsText(SettingsText* text);
+// The index of the first option value equal to the question's cached value; 0 when none is.
+uint32_t CurrentOptionIndex(const engine::SetupControlRecord& question, std::span<const uint64_t> values);
 
 // Writes the settings text as "<name>_setting.txt" into `folder`, replacing a file of that name whole.
 ProfileSaveResult SaveSettingsText(efi::FileProtocol* folder, size_t folder_path_chars,

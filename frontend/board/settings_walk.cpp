@@ -91,13 +91,7 @@ bool ValueText(const engine::SetupControlRecord& c, char16_t* out) {
     engine::forms::FreeOneOfOptions(&options);
     return false;
   }
-  uint64_t value = CachedValue(c, width);
-  uint32_t chosen = 0;
-  for (uint32_t i = 0; i < options.count; i++)
-    if (options.values[i] == value) {
-      chosen = i;
-      break;
-    }
+  uint32_t chosen = CurrentOptionIndex(c, {options.values, options.count});
   if (options.ids[chosen] != kNoOptionText) {
     engine::PoolPtr<efi::Char16> text(engine::GetHiiString(options.handle, options.ids[chosen]));
     if (text) engine::FormatWideSized(out, kValueChars, u"%s", text.get());
@@ -107,6 +101,13 @@ bool ValueText(const engine::SetupControlRecord& c, char16_t* out) {
 }
 
 }  // namespace
+
+uint32_t CurrentOptionIndex(const engine::SetupControlRecord& question, std::span<const uint64_t> values) {
+  uint64_t value = CachedValue(question, engine::forms::GetControlValueWidth(&question));
+  for (size_t i = 0; i < values.size(); i++)
+    if (values[i] == value) return uint32_t(i);
+  return 0;
+}
 
 bool BuildChangedSettingsText(SettingsText* text) {
   uint32_t pages = engine::forms::PageCount();

@@ -33,13 +33,4 @@ ReadoutPlan PlanReadouts(uint16_t form_id, const engine::SetupControlRecord& q) 
   return plan;
 }
 
-std::u16string ReadoutText(const ReadoutPlan& plan, uint8_t index) {
-  if (index >= plan.count) return {};
-  board::HwText text;
-  board::GetDramTimingText(plan.key, plan.types[index], &text);
-  std::u16string shown(text.text);
-  size_t first = shown.find_first_not_of(u' ');
-  return first == std::u16string::npos ? std::u16string() : shown.substr(first);
-}
-
 }  // namespace frontend::pages

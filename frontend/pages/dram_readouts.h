@@ -19,7 +19,5 @@ struct ReadoutPlan {
 
 // What readouts the question of form `form_id` gets (count 0 for none).
 ReadoutPlan PlanReadouts(uint16_t form_id, const engine::SetupControlRecord& question);
-// The text of readout `index` now, without the padding of the channel columns.
-std::u16string ReadoutText(const ReadoutPlan& plan, uint8_t index);
 
 }  // namespace frontend::pages

@@ -39,6 +39,7 @@ template <void (CBoardScreens::*key)()>
 void HotKey() {
   if (g_screens) g_screens->Defer(key);
 }
+MainPage ShownMainPage() { return g_screens ? g_screens->ShownMainPage() : MainPage::AdvancedFrame; }
 
 // The screenshot's drive dialog: its table shown through the factory, the USB drives as its list's lines.
 class CDriveDialog : public CModalDialog {
@@ -81,6 +82,7 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
   if (!keys.one_page_view) keys.one_page_view = &HotKey<&CBoardScreens::PimModeHotKey>;
   if (!keys.fan_control) keys.fan_control = &HotKey<&CBoardScreens::VentraHotKey>;
   if (!keys.screenshot) keys.screenshot = &HotKey<&CBoardScreens::ScreenshotHotKey>;
+  if (!keys.main_page) keys.main_page = &frontend::ShownMainPage;
   BindHotKeyScreens(keys);
   one_page_view_->SetClient(this);
   // F4 on a favourite, or another pointer button: its question in the Advanced mode.
@@ -121,6 +123,13 @@ void CBoardScreens::UpdateCover() {
     if (frame_keys_) app.AddKeyListener(frame_keys_);
     if (frame_pointer_) app.AddPointerListener(frame_pointer_);
   }
+}
+
+MainPage CBoardScreens::ShownMainPage() const {
+  if (one_page_view_->shown()) return MainPage::OnePageView;
+  if (ventra_page_->shown() || tree_map_page_->shown()) return MainPage::Other;
+  // Without the frame (a page on its own) the keys act as on it.
+  return !advanced_ || advanced_->shown() ? MainPage::AdvancedFrame : MainPage::Other;
 }
 
 void CBoardScreens::PimModeHotKey() {
@@ -310,14 +319,13 @@ void CBoardScreens::OnePageViewKey(uint16_t scan) {
       break;
     case efi::scan::kF5:
       // The defaults may name another boot order and tuning profile: the view shows what they are now.
-      ConfirmLoadDefaults();
+      LoadDefaultsHotKey(MainPage::OnePageView);
       if (one_page_view_->shown()) one_page_view_->Reload();
       break;
     case efi::scan::kF10:
-      // What the view holds goes into the setup's values first, so that the list of changes and the save
-      // both see it.
+      // The view's tuning profile goes into the values with its boot order, before the dialog lists them.
       one_page_view_->CommitChoices();
-      ShowSaveAndResetDialog();
+      SaveAndResetHotKey(MainPage::OnePageView);
       if (one_page_view_->shown()) one_page_view_->Reload();
       break;
     case efi::scan::kLeft:

@@ -39,6 +39,9 @@ class CBoardScreens final : public gui::IKeyListener, public gui::IPeriodicTimer
   void ScreenshotHotKey();
   void MyFavoriteHotKey();
 
+  // The main page that the function keys act on.
+  MainPage ShownMainPage() const;
+
   // F12 may be pressed again.
   void CancelCapture();
 

@@ -11,4 +11,23 @@ void BindButtonHandlers(GuiItemNode& root) {
   });
 }
 
+std::unique_ptr<GuiItemNode> NewStaticNode(LayoutType layout, uint32_t value_type, uint32_t set_key,
+                                           uint32_t item_type, uint32_t string_id, void* context,
+                                           std::unique_ptr<StaticItemPayload> payload) {
+  auto node = std::make_unique<GuiItemNode>();
+  node->layout = layout;
+  node->value_type = value_type;
+  node->set_key = set_key;
+  node->redraw = RedrawLevel::All;
+  auto record = std::make_unique<GuiItemRecord>();
+  record->tag = ItemTag::Static;
+  record->item_type = item_type;
+  if (!payload) payload = std::make_unique<StaticItemPayload>();
+  payload->string_id = uint16_t(string_id ? string_id : StaticItemPayload::kNoString);
+  payload->context = context;
+  record->payload = std::move(payload);
+  node->record = std::move(record);
+  return node;
+}
+
 }  // namespace frontend::board_table

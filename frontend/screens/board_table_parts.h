@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/popup_sets.h"
@@ -85,5 +86,11 @@ constexpr void AddFramedButton(SetTable<N>& t, uint32_t key, uint32_t font_size)
 // Where the item event handler looks for what a built tree's items do: a button's (0x10015) row handler is
 // its second callback.
 void BindButtonHandlers(GuiItemNode& root);
+
+// A node that a board page adds to its built tree at run time: a static record of `item_type` with
+// `payload` (a plain one when null), its string id (none for 0) and `context`; redraw level 4.
+std::unique_ptr<GuiItemNode> NewStaticNode(LayoutType layout, uint32_t value_type, uint32_t set_key,
+                                           uint32_t item_type, uint32_t string_id, void* context,
+                                           std::unique_ptr<StaticItemPayload> payload = nullptr);
 
 }  // namespace frontend::board_table

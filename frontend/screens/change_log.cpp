@@ -295,19 +295,6 @@ void TrimLeadingSpaces(std::u16string& text) {
   text.erase(0, first == std::u16string::npos ? text.size() : first);
 }
 
-uint32_t CurrentOptionIndex(const engine::SetupControlRecord& question, std::span<const uint64_t> values) {
-  uint16_t offset = engine::forms::GetQuestionOffset(&question);
-  uint16_t width = engine::forms::GetControlValueWidth(&question);
-  uint8_t bytes[sizeof(uint64_t)] = {};
-  if (offset == engine::forms::kNoQuestionOffset || width == 0 || width > sizeof bytes) return 0;
-  if (efi::IsError(engine::GetCachedVariableBytes(question.variable_id, offset, width, bytes, false)))
-    return 0;
-  uint64_t value = LittleEndian(bytes, width);
-  for (size_t i = 0; i < values.size(); i++)
-    if (values[i] == value) return uint32_t(i);
-  return 0;
-}
-
 std::u16string FormatNumberValue(uint32_t base, uint64_t value) {
   const char16_t* digits = u"0123456789abcdef";
   uint64_t radix = base == kHexBase ? kHexBase : 10;

@@ -46,8 +46,6 @@ efi::Status WriteLog(const std::vector<uint8_t>& pending);
 
 // Shared with the profile settings text.
 void TrimLeadingSpaces(std::u16string& text);
-// The index of the first option value equal to the question's cached value; 0 when none is.
-uint32_t CurrentOptionIndex(const engine::SetupControlRecord& question, std::span<const uint64_t> values);
 // "%x" for base 16, "%d" otherwise, at the value's full width.
 std::u16string FormatNumberValue(uint32_t base, uint64_t value);
 

@@ -83,23 +83,6 @@ bool SaveSettings() {
   return false;
 }
 
-efi::Status StoreHeldBootOrder(std::span<const uint16_t> order) {
-  std::vector<uint8_t> bytes;
-  for (uint16_t number : order) {
-    if (number == kNoBootOption) continue;
-    bytes.push_back(uint8_t(number & 0xFF));
-    bytes.push_back(uint8_t(number >> 8));
-  }
-  if (bytes.empty()) return EFI_NOT_FOUND;
-  constexpr uint32_t kAttributes = efi::variable_attribute::kNonVolatile |
-                                   efi::variable_attribute::kBootServiceAccess |
-                                   efi::variable_attribute::kRuntimeAccess;
-  EFI_TRY(platform::Runtime().SetVariable(u"BootOrder", &efi::kGlobalVariableGuid, kAttributes, bytes.size(),
-                                          bytes.data()));
-  engine::ReloadCachedVariable(engine::variable_id::kBootOrder);
-  return EFI_SUCCESS;
-}
-
 void SetValuesReloadedHandler(void (*handler)()) { values_reloaded = handler; }
 void SetLeaveAdvancedModeHandler(void (*handler)()) { leave_advanced_mode = handler; }
 bool LeavesToFrontPage() { return leave_advanced_mode != nullptr; }
@@ -204,14 +187,19 @@ void ShowGeneralHelp() {
   (void)AskConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp, kBoxOk);
 }
 
+// The hot keys run the exit commands of the same ids that setup core controls name: the driver wires them
+// to this file's dialogs.
 void SaveAndResetHotKey(MainPage page) {
-  if (page != MainPage::Other) ShowSaveAndResetDialog();
+  // What the one-page view holds goes into the values first, so that the list of changes and the save both
+  // see it.
+  if (board::SavePimBootOrder()) engine::DebugLog("Setup: boot priority taken into BootOrder\n");
+  if (page != MainPage::Other) (void)engine::RunSpecialAction(engine::action_id::kSaveAndResetDialog);
 }
 void LoadPreviousHotKey(MainPage page) {
-  if (page == MainPage::AdvancedFrame) ConfirmLoadPrevious();
+  if (page == MainPage::AdvancedFrame) (void)engine::RunSpecialAction(engine::action_id::kLoadPrevious);
 }
 void LoadDefaultsHotKey(MainPage page) {
-  if (page != MainPage::Other) ConfirmLoadDefaults();
+  if (page != MainPage::Other) (void)engine::RunSpecialAction(engine::action_id::kLoadDefaults);
 }
 void GeneralHelpHotKey(MainPage page) {
   if (page == MainPage::AdvancedFrame) ShowGeneralHelp();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "frontend/hot_keys.h"
 #include "platform/uefi/base.h"
 
 namespace frontend {
@@ -38,11 +39,6 @@ void ShowGeneralHelp();
 
 // Carries out an action without asking. False when a save was stopped or failed (the user was told).
 bool RunExitAction(ExitAction action);
-// Leaving the Boot page with an order held by a drag (the one-page view's): writes it as "BootOrder" and
-// gives the cache the same order, so that a later save does not put the old one back. The marker of a row
-// without an option (0xFFFF) is never stored. EFI_NOT_FOUND when nothing is left to store.
-inline constexpr uint16_t kNoBootOption = 0xFFFF;
-efi::Status StoreHeldBootOrder(std::span<const uint16_t> order);
 
 // Drops every change since the last save (the reset that saved changes need stays due).
 void DiscardChanges();
@@ -59,9 +55,8 @@ bool LeavesToFrontPage();
 inline constexpr int kMostSaveSteps = 4;
 void AddSaveAndResetStep(void (*step)());
 
-// The page the hot keys act on.
-enum class MainPage : uint8_t { AdvancedFrame, OnePageView, Other };
-// F10: the Save & reset dialog on the frame and the one-page view; nothing elsewhere.
+// F10: the one-page view's held boot order goes into the values, whatever page is shown; then the Save &
+// reset dialog on the frame and the one-page view, nothing elsewhere.
 void SaveAndResetHotKey(MainPage page);
 // F2: load previous values, on the frame only.
 void LoadPreviousHotKey(MainPage page);

@@ -1,65 +1,64 @@
 // The frame's hardware monitor: the processor, memory and voltage readings of the board in three groups, in
-// a column beside the form pages, built from its layout table. One reading is read again per step of its
-// timer, so that a slow sensor read never holds up a key press and the column keeps moving while the frame
-// is shown; a new reading reaches the screen through the tree's redraw levels.
+// the column right of the form pages. The frame's table holds the column, its list and its title row; the
+// groups' rows are hung under the list when the frame is built. The column's page timer steps the readings:
+// each step reads one value into its string of the program's own package, so that a slow sensor never holds
+// up a key, and the first step of each round of eleven draws what the round before read, at once, through
+// the tree's redraw levels.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
+#include <string_view>
 
 #include "frontend/geometry.h"
 #include "frontend/tree/item_tree.h"
 #include "frontend/tree/widget_factory.h"
-#include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 
 namespace frontend {
 
-class CHwMonitorPanel final : public gui::IPeriodicTimer {
+// Hangs the three groups' rows under the column's list (the frame node whose key is the list's set); nothing
+// at all when the frame has no list. Their sets are the frame's.
+void BuildHardwareMonitorPanel(GuiItemNode& frame, const ScreenGeometry& geometry, void* context);
+
+// The column's row handler, called at each tick of its page timer: one step of the panel that its record
+// belongs to.
+void StepHardwareMonitor(GuiItemRecord& record, const void* data);
+
+class CHwMonitorPanel final {
  public:
-  // The step period: eleven steps read every value once.
-  static constexpr uint32_t kStepMs = 250;
   static constexpr size_t kValueCount = 11;
-  // Builds the column at (x, y) of `parent`, design pixels; every value reads "N/A" until its first step.
-  CHwMonitorPanel(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent, int32_t x,
-                  int32_t y);
+  // Steps the column `panel` (the frame's node of the column, its rows built) of a tree that `host` shows.
+  CHwMonitorPanel(gui::CGuiContext& gui, TreeHost& host, GuiItemNode& panel);
   ~CHwMonitorPanel();
   CHwMonitorPanel(const CHwMonitorPanel&) = delete;
   CHwMonitorPanel& operator=(const CHwMonitorPanel&) = delete;
 
-  // Runs the steps while the frame is shown.
-  void Run(bool running);
-  // Reads the value at the refresh position again and moves the position on, round the values; nothing
-  // while a pointer button is held.
+  // The column steps only while the frame is the page shown (not under a popup).
+  void Run(bool running) { running_ = running; }
+  // One step: at the start of a round the column is drawn anew; then the value at the refresh position is
+  // read into its string and the position moves on. Nothing while a pointer button is held.
   void Step();
-  void Tick() override { Step(); }
-  // Every caption in the session's language, and "N/A" for a value not yet read.
-  void ShowLanguage();
+  // After the frame's widgets were made: the pointer passes through the column to the frame, and the
+  // column's page reports its timer.
+  void Shown();
   size_t value_count() const { return kValueCount; }
-  // The value in refresh order, as shown.
+  // The value of a refresh row as drawn (with its colour escapes).
   std::u16string_view value_text(size_t index) const;
-  // Its colour: the warning colour while the reading is outside its normal range.
-  uint32_t value_colour(size_t index) const;
+  // 0 to 11: the refresh row read next, or 11 when the round is read and waits to be drawn.
   size_t position() const { return position_; }
   gui::CWidget* widget() const;
-  // Below the column, design pixels from the parent's top.
-  int32_t bottom() const { return bottom_; }
 
  private:
-  struct Value {
-    GuiItemNode* node = nullptr;
-    uint16_t kept = 0;  // the string of the program's own package that holds the reading
-  };
+  void Redraw();
+  void KeepTimerReporting();
 
   gui::CGuiContext& gui_;
-  TreeHost host_;
-  std::unique_ptr<GuiItemNode> tree_;
-  std::array<Value, kValueCount> values_;  // in refresh order
+  TreeHost& host_;
+  GuiItemNode& panel_;
+  std::array<GuiItemNode*, kValueCount> values_{};  // the value nodes, in refresh order
   size_t position_ = 0;
-  int32_t bottom_ = 0;
-  bool running_ = false;
+  bool running_ = true;
   bool held_ = false;  // a pointer button was held at the last step
 };
 

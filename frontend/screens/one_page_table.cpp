@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "frontend/screens/board_table_parts.h"
 #include "frontend/screens/boot_page.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/entry/push_button_container.h"
@@ -495,19 +496,8 @@ void CompletePayloads(GuiItemNode& root) {
 std::unique_ptr<GuiItemNode> NewNode(LayoutType layout, uint32_t value_type, uint32_t set_key, uint32_t type,
                                      uint32_t string_id, std::unique_ptr<StaticItemPayload> payload,
                                      void* context) {
-  auto node = std::make_unique<GuiItemNode>();
-  node->layout = layout;
-  node->value_type = value_type;
-  node->set_key = set_key;
-  node->redraw = RedrawLevel::All;
-  auto record = std::make_unique<GuiItemRecord>();
-  record->tag = ItemTag::Static;
-  record->item_type = type;
-  payload->string_id = uint16_t(string_id ? string_id : StaticItemPayload::kNoString);
-  payload->context = context;
-  record->payload = std::move(payload);
-  node->record = std::move(record);
-  return node;
+  return board_table::NewStaticNode(layout, value_type, set_key, type, string_id, context,
+                                    std::move(payload));
 }
 
 // The fans the view shows: the caption's and the reading's strings.

@@ -499,14 +499,6 @@ void CTreeMapPage::RemoveFavoriteEntry(const board::FavoriteEntry& entry) {
   if (RemoveFavoriteItem(*column, *item->record, &next)) FavoriteRemoved(next);
 }
 
-std::u16string CTreeMapPage::TreeRowText(size_t row) const {
-  if (row >= visible_.size()) return u"";
-  const GuiItemRecord* record = tree_[visible_[row]].node->record.get();
-  const auto* item = record ? PayloadOf<QuestionReferencePayload>(*record) : nullptr;
-  const engine::SetupControlRecord* control = item ? pages::FindQuestion(item->question) : nullptr;
-  return control ? pages::QuestionString(*control, item->question_string) : u"";
-}
-
 bool CTreeMapPage::OnAction(gui::ActionCode action) {
   if (!shown_) return false;
   // Every listener hears the key after the page: a tree item or button holding the keyboard focus would

@@ -50,7 +50,6 @@ class CTreeMapPage {
   size_t current_tab() const { return current_tab_; }
   // The rows of the tree as shown (folded links hide what is under them).
   size_t tree_row_count() const { return visible_.size(); }
-  std::u16string TreeRowText(size_t row) const;
   size_t tree_row() const { return tree_row_; }
   size_t favorite_count() const { return favorites_.size(); }
   bool expanded_all() const { return expand_all_; }

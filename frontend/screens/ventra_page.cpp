@@ -126,6 +126,8 @@ gui::CControlContainer* CVentraPage::Control(uint32_t id) const {
 }
 
 void CVentraPage::Build() {
+  // A page built again: nothing of the old tree stays under the pointer.
+  if (tree_) gui_.application().ResetPointerHover();
   DropTree();
   // The controls report to the handler that hears the tree: the session's while one runs.
   host_->owner = &CurrentItemEvents();

@@ -71,7 +71,7 @@ constexpr LayoutRow kRows[] = {
     R(kTemperatureReading, kRoot, L::Caption, 43099, kDegreesText, kText),
 };
 
-// The band lies between the frame's tab bar and its key legend, so that the tab bar stays in sight; the
+// The band lies between the frame's tab bar and its bottom bar, so that the tab bar stays in sight; the
 // page's parts keep their design places inside it, as far below them as the tab bar reaches past the
 // band's design top.
 constexpr int32_t kSheet = kFrameTabBarBottom - 94;
@@ -125,7 +125,7 @@ constexpr auto kSets = [] {
   // not blended again).
   AddBox(t, 43009, 0, 0, 1024, 768);
   t.Add(Attr(43009, code::kBackground, style::kBackdrop)).Add(EndSet(43009));
-  AddBox(t, 43010, 0, kFrameTabBarBottom, 1024, kFrameLegendTop - kFrameTabBarBottom);
+  AddBox(t, 43010, 0, kFrameTabBarBottom, 1024, kFrameBottomBarTop - kFrameTabBarBottom);
   t.Add(Attr(43010, code::kBackground, palette::kPanel)).Add(EndSet(43010));
   AddBox(t, 43011, 304, Y(233), 546, 289);
   AddPicture(t, 43011, kGridPicture);

@@ -8,6 +8,7 @@
 #include "platform/uefi/board_hardware.h"
 #include "platform/variable_write.h"
 #include "refboard/board_forms.h"
+#include "refboard/hwmonitor/monitor_chip.h"
 #include "refboard/setup_forms/config_string.h"
 #include "refboard/setup_forms/oc_profile.h"
 
@@ -134,6 +135,7 @@ struct State {
   efi::HiiString* strings = nullptr;
   efi::HiiConfigRouting* routing = nullptr;
   uint32_t monitor_ticks = 0;
+  uint8_t logged_readings[store_board_monitor::kSize] = {};  // the monitor's figures the log told last
 };
 State state;
 
@@ -325,25 +327,47 @@ void ShowTargetFrequency(uint8_t ratio) {
   SetStringAllLanguages(string::kTargetFrequency, text);
 }
 
-// Sensor readings of the reference board: a slow, believable wander around fixed points.
-constexpr uint16_t kCpuTemperatureBase = 41, kBoardTemperatureBase = 34, kCpuFanBase = 1180,
-                   kChassisFanBase = 860, kCoreMillivoltsBase = 1196, kRail12MillivoltsBase = 12096;
-constexpr uint32_t kWanderPeriod = 5, kFanStep = 15, kMillivoltStep = 4;
+// The Hardware Monitor form's readings: what the board's sensors read when the form asks, through the same
+// sensor interface as every other screen that shows them, so that the form and the setup's own monitor
+// agree. Without that interface the readings are 0.
+constexpr int32_t kTenthsPerDegree = 10;
 
-void PutReading(uint16_t offset, uint16_t value) {
-  std::memcpy(monitor_bytes + offset, &value, sizeof value);
+void PutReading(uint16_t offset, int32_t value) {
+  uint16_t stored = value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : uint16_t(value);
+  std::memcpy(monitor_bytes + offset, &stored, sizeof stored);
 }
 
 void TakeReadings() {
-  uint32_t wander = state.monitor_ticks++ % kWanderPeriod;
-  PutReading(store_board_monitor::kCpuTemperatureOffset, uint16_t(kCpuTemperatureBase + wander));
-  PutReading(store_board_monitor::kBoardTemperatureOffset, uint16_t(kBoardTemperatureBase + wander / 2));
-  PutReading(store_board_monitor::kCpuFanSpeedOffset, uint16_t(kCpuFanBase + kFanStep * wander));
-  PutReading(store_board_monitor::kChassisFanSpeedOffset, uint16_t(kChassisFanBase + kFanStep * wander));
-  PutReading(store_board_monitor::kCoreVoltageReadingOffset,
-             uint16_t(kCoreMillivoltsBase + kMillivoltStep * wander));
-  PutReading(store_board_monitor::kRail12VReadingOffset,
-             uint16_t(kRail12MillivoltsBase + kMillivoltStep * wander));
+  state.monitor_ticks++;
+  namespace sensor = board::sensor;
+  auto* sensors = platform::LocateProtocol<efi::SensorProtocol>(efi::kSensorProtocolGuid);
+  auto degrees = [&](uint32_t id) {
+    return sensors ? sensors->ReadTemperature(sensors, id) / kTenthsPerDegree : 0;
+  };
+  auto millivolts = [&](uint32_t id) { return sensors ? sensors->ReadVoltage(sensors, id) : 0; };
+  auto rpm = [&](uint32_t id) { return sensors ? sensors->ReadFanSpeed(sensors, id) : 0; };
+  PutReading(store_board_monitor::kCpuTemperatureOffset, degrees(sensor::kCpuTemperature));
+  PutReading(store_board_monitor::kBoardTemperatureOffset, degrees(sensor::kBoardTemperature));
+  PutReading(store_board_monitor::kCpuFanSpeedOffset, rpm(sensor::kCpuFan));
+  PutReading(store_board_monitor::kChassisFanSpeedOffset, rpm(sensor::kChassisFan));
+  PutReading(store_board_monitor::kCoreVoltageReadingOffset, millivolts(sensor::kCpuVoltage));
+  PutReading(store_board_monitor::kRail12VReadingOffset, millivolts(sensor::kVoltage12v));
+  // The log tells each new set of figures once.
+  uint8_t* logged = state.logged_readings;
+  if (std::memcmp(logged, monitor_bytes, sizeof monitor_bytes) != 0) {
+    std::memcpy(logged, monitor_bytes, sizeof monitor_bytes);
+    auto at = [](uint16_t offset) {
+      uint16_t value;
+      std::memcpy(&value, monitor_bytes + offset, sizeof value);
+      return Dec{value};
+    };
+    LogLine() << "sensors read: cpu " << at(store_board_monitor::kCpuTemperatureOffset) << " C, board "
+              << at(store_board_monitor::kBoardTemperatureOffset) << " C, fans "
+              << at(store_board_monitor::kCpuFanSpeedOffset) << " and "
+              << at(store_board_monitor::kChassisFanSpeedOffset) << " RPM, vcore "
+              << at(store_board_monitor::kCoreVoltageReadingOffset) << " mV, 12V "
+              << at(store_board_monitor::kRail12VReadingOffset) << " mV";
+  }
   // The count follows each language's own label.
   ForEachLanguage([](const char* language) {
     constexpr size_t kLabelMax = 32, kCountMax = 16;

@@ -18,6 +18,7 @@
 #include "frontend/board/dram_timing.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/board/pim_model.h"
+#include "frontend/frame_table.h"
 #include "frontend/palette.h"
 #include "frontend/program_pictures.h"
 #include "frontend/screens/hw_monitor_panel.h"
@@ -25,6 +26,7 @@
 #include "frontend/screens/oc_profile_page.h"
 #include "frontend/screens/oc_profile_table.h"
 #include "frontend/screens/one_page_table.h"
+#include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_payloads.h"
 #include "gui/controls/choice/one_of_container.h"
 #include "gui/controls/display/slideshow_container.h"
@@ -502,93 +504,161 @@ TEST_F(BoardScreens, HeaderButtonsTuningPicturesAndLanguage) {
   EXPECT_EQ(corner->ImageId(), 2415);
 }
 
-// The frame's hardware monitor reads one value per step of its timer, in its refresh order, and comes round
-// to the first after the last; every value reads "N/A" until its first step.
-TEST_F(BoardScreens, TheFrameMonitorReadsOneValuePerStep) {
-  frontend::CHwMonitorPanel monitor(*context_, frontend::MakeGeometry(1024, 768), context_->ContentLayer(),
-                                    728, 116);
-  monitor.Run(true);
-  std::vector<std::vector<std::u16string>> seen;
-  auto snapshot = [&] {
-    std::vector<std::u16string> values;
-    for (size_t i = 0; i < monitor.value_count(); i++) values.emplace_back(monitor.value_text(i));
-    seen.push_back(values);
-  };
-  Passes(1);
-  snapshot();
-  ASSERT_EQ(seen[0].size(), 11u);
-  for (size_t i = 0; i < 11; i++) {
-    clock_.now += frontend::CHwMonitorPanel::kStepMs;
-    Passes(1);
-    snapshot();
-    EXPECT_EQ(monitor.position(), (i + 1) % 11);
+// The frame's hardware monitor column, taken off a frame built from its table and shown by itself, its
+// page timer reporting to the item event handler as on the frame.
+class FrameMonitor : public BoardScreens {
+ protected:
+  void SetUp() override {
+    BoardScreens::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    host_.gui = context_.get();
+    host_.geometry = frontend::MakeGeometry(1024, 768);
+    host_.content_layer = context_->ContentLayer();
+    host_.owner = &frontend::CurrentItemEvents();
+    frame_ = frontend::frame_table::BuildFrameTree(host_.geometry, nullptr);
+    ASSERT_TRUE(frame_);
+    frontend::BuildHardwareMonitorPanel(*frame_, host_.geometry, nullptr);
+    column_ = frontend::RemoveChildNode(*frame_, FindNodeById(frame_.get(), frontend::frame_table::kMonitor));
+    ASSERT_TRUE(column_);
+    panel_ = std::make_unique<frontend::CHwMonitorPanel>(*context_, host_, *column_);
+    frontend::ShowTree(host_, *column_, context_->ContentLayer());
+    panel_->Shown();
   }
-  const std::u16string none = u"N/A";
-  for (const std::u16string& value : seen[0]) EXPECT_EQ(value, none);
-  for (size_t step = 1; step < seen.size(); step++) {
-    // Only the value at the step's place changed; the ones after it still wait.
-    for (size_t i = 0; i < seen[step].size(); i++) {
-      if (i + 1 == step) {
-        EXPECT_NE(seen[step][i], none) << i;
-      } else {
-        EXPECT_EQ(seen[step][i], seen[step - 1][i]) << step << " " << i;
-      }
+  void TearDown() override {
+    if (column_) {
+      frontend::CurrentItemEvents().UnregisterTree(column_.get());
+      frontend::DetachTreeWidgets(*column_);
+    }
+    panel_.reset();
+    BoardScreens::TearDown();
+  }
+  // One tick of the column's page timer (two of the timer service's).
+  void Tick() {
+    for (int i = 0; i < 2; i++) {
+      clock_.now += gui::kTimerTickMs;
+      Passes(1);
     }
   }
-  // The processor's clock comes first, the +3.3 V rail last, as the chip reads them.
-  EXPECT_NE(seen[1][0].find(u"MHz"), std::u16string::npos);
-  EXPECT_NE(seen[11][10].find(u" V"), std::u16string::npos);
+  std::u16string Shown(size_t index) { return std::u16string(panel_->value_text(index)); }
+
+  frontend::TreeHost host_;
+  std::unique_ptr<frontend::GuiItemNode> frame_, column_;
+  std::unique_ptr<frontend::CHwMonitorPanel> panel_;
+};
+
+using frontend::GuiItemNode;
+namespace ft = frontend::frame_table;
+
+// The groups fill the column's list: the title row, then per group its header row and its readings two to a
+// line, the odd last one across the whole line, with a rule between the groups. A frame without the list gets
+// no rows at all.
+TEST_F(FrameMonitor, TheGroupsFillTheListTwoToALineAndAFrameWithoutItsListGetsNone) {
+  GuiItemNode* list = FindNodeById(column_.get(), ft::kMonitorList);
+  ASSERT_NE(list, nullptr);
+  std::vector<uint32_t> keys;
+  for (GuiItemNode* row = list->first_child(); row; row = row->next()) keys.push_back(row->set_key);
+  constexpr uint32_t H = ft::kMonitorHeaderRowSet, C = ft::kMonitorCellSet, W = ft::kMonitorWideCellSet,
+                     R = ft::kMonitorRuleSet;
+  EXPECT_EQ(keys, (std::vector<uint32_t>{H, H, C, C, C, C, W, R, H, C, C, W, R, H, C, C, W}));
+  // The fifth processor reading is as wide as the two before it, and so are its caption and value.
+  auto box = [](const GuiItemNode* node) {
+    gui::CWidget* w = node->container->widget();
+    return std::array<int32_t, 3>{w->AbsoluteX(), w->AbsoluteY(), w->width()};
+  };
+  GuiItemNode* first = list->first_child()->next()->next();
+  GuiItemNode* second = first->next();
+  GuiItemNode* fifth = second->next()->next()->next();
+  EXPECT_EQ(box(second)[1], box(first)[1]);
+  EXPECT_GT(box(second)[0], box(first)[0] + box(first)[2] - 1);
+  EXPECT_EQ(box(fifth)[0], box(first)[0]);
+  EXPECT_EQ(box(fifth)[2], 156);
+  EXPECT_EQ(box(fifth->first_child())[2], 156);
+  EXPECT_EQ(box(fifth->first_child()->next())[2], 156);
+  EXPECT_LE(box(list->last_child())[1] + 40, box(column_.get())[1] + 608);
+  std::filesystem::create_directories("board");
+  Passes(1);
   display_.SavePng("board/frame_monitor.png");
-  monitor.Run(false);
+
+  auto bare = frontend::frame_table::BuildFrameTree(host_.geometry, nullptr);
+  GuiItemNode* bare_column = FindNodeById(bare.get(), ft::kMonitor);
+  frontend::RemoveChildNode(*bare_column, bare_column->first_child());
+  size_t before = 0, after = 0;
+  frontend::ForEachNode(bare.get(), [&](GuiItemNode&) { before++; });
+  frontend::BuildHardwareMonitorPanel(*bare, host_.geometry, nullptr);
+  frontend::ForEachNode(bare.get(), [&](GuiItemNode&) { after++; });
+  EXPECT_EQ(after, before);
 }
 
-// While the pointer device has a button held (a drag over the frame), the column stands still.
-TEST_F(BoardScreens, TheFrameMonitorWaitsWhileAPointerButtonIsHeld) {
+// Each tick of the column's timer reads one value into its string; the screen shows what a round read only
+// at the start of the next one, all at once. A reading outside its normal range is drawn in the warning
+// colour: the processor warns from 85 degrees on.
+TEST_F(FrameMonitor, EachTickReadsOneValueAndTheRoundIsDrawnAtTheStartOfTheNext) {
+  const std::u16string none = u"N/A";
+  for (size_t i = 0; i < panel_->value_count(); i++) {
+    Tick();
+    EXPECT_EQ(panel_->position(), i + 1);
+  }
+  // Every value is read, none drawn yet.
+  for (size_t i = 0; i < panel_->value_count(); i++) EXPECT_EQ(Shown(i), none) << i;
+  Tick();
+  EXPECT_EQ(panel_->position(), 1u);
+  EXPECT_NE(Shown(0).find(u"MHz"), std::u16string::npos);
+  EXPECT_EQ(Shown(1), u"45\u00B0C");
+  EXPECT_NE(Shown(10).find(u" V"), std::u16string::npos);
+  board::MonitorChip& chip = board::TheMonitorChip();
+  const struct {
+    int32_t tenths;
+    std::u16string shown;
+  } cases[] = {
+      {850, std::u16string(fb::kWarningColour) + u"85\u00B0C"},
+      {849, u"84\u00B0C"},
+  };
+  for (const auto& c : cases) {
+    chip.cpu_tenths = c.tenths;
+    std::u16string drawn = Shown(1);
+    // The temperature is read at the round's second tick and waits until the round is over.
+    for (size_t i = 1; i < panel_->value_count(); i++) {
+      Tick();
+      EXPECT_EQ(Shown(1), drawn) << c.tenths;
+    }
+    Tick();
+    EXPECT_EQ(Shown(1), c.shown) << c.tenths;
+  }
+  chip.cpu_tenths = 850;
+  for (size_t i = 0; i < panel_->value_count(); i++) Tick();
+  Passes(1);
+  display_.SavePng("board/frame_monitor_warning.png");
+  // Its page keeps its timer without ever taking the focus, also when a page shown anew registers it.
+  host_.showing_new_page = true;
+  frontend::RefreshItemTree(host_, *column_);
+  host_.showing_new_page = false;
+  context_->focus().SetFocus(panel_->widget());
+  EXPECT_NE(context_->focus().current(), panel_->widget());
+  Tick();
+  EXPECT_EQ(panel_->position(), 2u);
+}
+
+// While the pointer device has a button held (a drag over the frame), the column stands still; it does not
+// step either while the frame is not the page shown.
+TEST_F(FrameMonitor, TheColumnStandsStillWhileAButtonIsHeldOrTheFrameIsAway) {
   struct HeldPointer : gui::IPointerProvider {
     efi::Status Poll(gui::PointerState&) override { return EFI_NOT_READY; }
     bool ButtonHeld() override { return held; }
     bool held = true;
   } pointer;
   context_->application().SetPointerProvider(&pointer);
-  frontend::CHwMonitorPanel monitor(*context_, frontend::MakeGeometry(1024, 768), context_->ContentLayer(),
-                                    728, 116);
-  monitor.Step();
-  EXPECT_EQ(monitor.position(), 0u);
-  EXPECT_EQ(monitor.value_text(0), u"N/A");
+  Tick();
+  EXPECT_EQ(panel_->position(), 0u);
   pointer.held = false;
-  monitor.Step();
-  EXPECT_EQ(monitor.position(), 1u);
+  Tick();
+  EXPECT_EQ(panel_->position(), 1u);
+  panel_->Run(false);
+  Tick();
+  EXPECT_EQ(panel_->position(), 1u);
+  panel_->Run(true);
+  Tick();
+  EXPECT_EQ(panel_->position(), 2u);
   context_->application().SetPointerProvider(nullptr);
-}
-
-// A reading outside its normal range shows in the warning colour and one back inside it in the panel's own:
-// the processor warns from 85 degrees on.
-TEST_F(BoardScreens, TheFrameMonitorShowsAReadingOutOfRangeInTheWarningColour) {
-  frontend::CHwMonitorPanel monitor(*context_, frontend::MakeGeometry(1024, 768), context_->ContentLayer(),
-                                    728, 116);
-  constexpr size_t kTemperature = 1;  // second in the refresh order
-  board::MonitorChip& chip = board::TheMonitorChip();
-  const struct {
-    int32_t tenths;
-    std::u16string shown;
-    uint32_t colour;
-  } cases[] = {
-      {850, u"85\u00B0C", frontend::palette::kWarning},
-      {849, u"84\u00B0C", frontend::palette::kText},
-      {1200, u"120\u00B0C", frontend::palette::kWarning},
-  };
-  for (const auto& c : cases) {
-    chip.cpu_tenths = c.tenths;
-    for (size_t i = 0; i < monitor.value_count(); i++) monitor.Step();  // one whole round
-    EXPECT_EQ(monitor.value_text(kTemperature), c.shown) << c.tenths;
-    EXPECT_EQ(monitor.value_colour(kTemperature), c.colour) << c.tenths;
-    // The rest of the column is in range and keeps the panel's colour.
-    EXPECT_EQ(monitor.value_colour(0), frontend::palette::kText);
-  }
-  chip.cpu_tenths = 850;
-  for (size_t i = 0; i < monitor.value_count(); i++) monitor.Step();
-  Passes(1);
-  display_.SavePng("board/frame_monitor_warning.png");
 }
 
 host::Volume* g_stick = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/uefi/board_hardware.h"
 #include "refboard/board_forms.h"
+#include "refboard/hwmonitor/monitor_chip.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
@@ -192,6 +194,79 @@ TEST_F(FormsDriver, TheMainFormShowsTheFirmwareAndTheMachinesFigures) {
       return EFI_SUCCESS;
     });
   }
+}
+
+// The board's own sensors as a test sets them.
+struct FakeSensors {
+  static inline int32_t tenths[2], millivolts[2], rpm[2];
+  static int32_t Index(uint32_t id, uint32_t first, uint32_t second) {
+    return id == first ? 0 : id == second ? 1 : -1;
+  }
+  static int32_t Temperature(efi::SensorProtocol*, uint32_t id) {
+    int32_t i = Index(id, board::sensor::kCpuTemperature, board::sensor::kBoardTemperature);
+    return i < 0 ? 0 : tenths[i];
+  }
+  static int32_t Voltage(efi::SensorProtocol*, uint32_t id) {
+    int32_t i = Index(id, board::sensor::kCpuVoltage, board::sensor::kVoltage12v);
+    return i < 0 ? 0 : millivolts[i];
+  }
+  static int32_t FanSpeed(efi::SensorProtocol*, uint32_t id) {
+    int32_t i = Index(id, board::sensor::kCpuFan, board::sensor::kChassisFan);
+    return i < 0 ? 0 : rpm[i];
+  }
+  efi::SensorProtocol protocol{efi::kPublished<&Temperature>, efi::kPublished<&Voltage>,
+                               efi::kPublished<&FanSpeed>};
+};
+
+// The Hardware Monitor form shows what the board's sensors read, through the interface that every screen
+// of the setup reads them by, and reads them again when the form asks; without the interface it shows 0.
+TEST_F(FormsDriver, TheMonitorFormShowsTheBoardsSensors) {
+  namespace monitor = board_forms::store_board_monitor;
+  const std::u16string header = Header(monitor::kGuid, monitor::kName);
+  // The reading at `offset` as the form reads it, a byte at a time.
+  auto reading = [&](uint16_t offset) {
+    uint32_t value = 0;
+    for (uint16_t byte = 0; byte < 2; byte++) {
+      std::u16string results;
+      // Offsets are hexadecimal.
+      char request[32];
+      std::snprintf(request, sizeof request, "&OFFSET=%x&WIDTH=1", unsigned(offset + byte));
+      std::string text = request;
+      EXPECT_EQ(uint64_t(Extract(header + std::u16string(text.begin(), text.end()), results)),
+                uint64_t(EFI_SUCCESS));
+      size_t at = results.find(u"&VALUE=");
+      if (at == std::u16string::npos) return ~0u;
+      std::string hex(results.begin() + at + 7, results.begin() + at + 9);
+      value |= uint32_t(std::stoul(hex, nullptr, 16)) << (8 * byte);
+    }
+    return value;
+  };
+  ASSERT_EQ(uint64_t(Start()), uint64_t(EFI_SUCCESS));
+  EXPECT_EQ(reading(monitor::kCpuTemperatureOffset), 0u);
+  EXPECT_EQ(reading(monitor::kCpuFanSpeedOffset), 0u);
+  machine_.Run([] {
+    board_forms::Stop();
+    return EFI_SUCCESS;
+  });
+  static FakeSensors sensors;
+  FakeSensors::tenths[0] = 523, FakeSensors::tenths[1] = 318;
+  FakeSensors::millivolts[0] = 1352, FakeSensors::millivolts[1] = 12096;
+  FakeSensors::rpm[0] = 894, FakeSensors::rpm[1] = 1210;
+  machine_.Install(nullptr, efi::kSensorProtocolGuid, &sensors.protocol);
+  ASSERT_EQ(uint64_t(Start()), uint64_t(EFI_SUCCESS));
+  EXPECT_EQ(reading(monitor::kCpuTemperatureOffset), 52u);
+  EXPECT_EQ(reading(monitor::kBoardTemperatureOffset), 31u);
+  EXPECT_EQ(reading(monitor::kCpuFanSpeedOffset), 894u);
+  EXPECT_EQ(reading(monitor::kChassisFanSpeedOffset), 1210u);
+  EXPECT_EQ(reading(monitor::kCoreVoltageReadingOffset), 1352u);
+  EXPECT_EQ(reading(monitor::kRail12VReadingOffset), 12096u);
+  // The figures stay until the form's refresh reads the sensors again.
+  FakeSensors::tenths[0] = 610;
+  EXPECT_EQ(reading(monitor::kCpuTemperatureOffset), 52u);
+  efi::IfrTypeValue value{};
+  EXPECT_EQ(uint64_t(Callback(efi::browser_action::kChanging, board_forms::question::kMonitorTick, 0, value)),
+            uint64_t(EFI_SUCCESS));
+  EXPECT_EQ(reading(monitor::kCpuTemperatureOffset), 61u);
 }
 
 TEST_F(FormsDriver, AnswersCallbacks) {

@@ -25,6 +25,7 @@
 #include "tests/boot/boot_machine.h"
 #include "tests/host/hii/hii.h"
 #include "tests/host/legacy_bios.h"
+#include "tests/host/legacy_order_bytes.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -33,18 +34,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21-2D2BDD8E9652");
 constexpr uint16_t kHdd = 2, kCdRom = 3, kUsb = 5;
 
-Bytes Group(uint32_t type, std::vector<uint16_t> devices) {
-  Bytes g{uint8_t(type), uint8_t(type >> 8), 0, 0};
-  uint16_t length = uint16_t(2 + 2 * devices.size());
-  g.insert(g.end(), {uint8_t(length), uint8_t(length >> 8)});
-  for (uint16_t d : devices) g.insert(g.end(), {uint8_t(d), uint8_t(d >> 8)});
-  return g;
-}
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
+constexpr auto Group = host::LegacyGroup;
+constexpr auto Join = host::JoinBytes;
 // A legacy boot option: a BBS node of the device type, the end node.
 Bytes LegacyOption(uint16_t type, char16_t description) {
   Bytes path{5, 1, 8, 0, uint8_t(type), uint8_t(type >> 8), 0, 0, 0x7F, 0xFF, 4, 0};

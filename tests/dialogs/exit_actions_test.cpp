@@ -2,8 +2,10 @@
 #include "frontend/screens/exit_actions.h"
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
+#include "engine/save/services.h"
 #include "engine/vars/cache.h"
 #include "frontend/board/pim_model.h"
+#include "frontend/hot_keys.h"
 #include "tests/dialogs/fixture.h"
 
 namespace dialogs_test {
@@ -189,19 +191,6 @@ TEST_F(ExitActionsTest, GeneralHelpShowsTheKeysWithOneButton) {
   EXPECT_TRUE(script->empty());
 }
 
-TEST_F(ExitActionsTest, AHeldBootOrderIsStoredWithoutMarkersAndTheCacheFollows) {
-  const uint16_t held[] = {3, frontend::kNoBootOption, 1, 2};
-  ASSERT_EQ(frontend::StoreHeldBootOrder(held), EFI_SUCCESS);
-  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{3, 0, 1, 0, 2, 0}));
-  uint8_t cached[6] = {};
-  ASSERT_EQ(engine::GetCachedVariableBytes(engine::variable_id::kBootOrder, 0, sizeof cached, cached, false),
-            EFI_SUCCESS);
-  EXPECT_EQ(Bytes(cached, cached + 6), (Bytes{3, 0, 1, 0, 2, 0}));
-  const uint16_t only_markers[] = {frontend::kNoBootOption};
-  EXPECT_EQ(frontend::StoreHeldBootOrder(only_markers), EFI_NOT_FOUND);
-  EXPECT_EQ(m.Variable(u"BootOrder", efi::kGlobalVariableGuid), (Bytes{3, 0, 1, 0, 2, 0}));
-}
-
 TEST_F(ExitActionsTest, LoadingOrDiscardingValuesDropsTheDraggedBootOrder) {
   // A boot order dragged in the one-page view and then undone by a load or a discard must not come back at
   // the next save.
@@ -220,34 +209,45 @@ TEST_F(ExitActionsTest, LoadingOrDiscardingValuesDropsTheDraggedBootOrder) {
   EXPECT_FALSE(frontend::board::PimBootOrder().held());
 }
 
+// The hot-key table's F1, F2, F5 and F10 act on the main page shown.
 TEST_F(ExitActionsTest, HotKeysActOnlyOnTheirPages) {
   using frontend::MainPage;
-  // Each call that opens a box is answered with Cancel; the others must not wait for one.
+  // Each key that opens a box is answered with Cancel; the others must not wait for one.
   struct Case {
-    void (*key)(MainPage);
+    uint16_t scan;
     MainPage page;
     bool opens;
   };
   const Case cases[] = {
-      {frontend::LoadPreviousHotKey, MainPage::AdvancedFrame, true},
-      {frontend::LoadPreviousHotKey, MainPage::OnePageView, false},
-      {frontend::LoadDefaultsHotKey, MainPage::OnePageView, true},
-      {frontend::LoadDefaultsHotKey, MainPage::Other, false},
-      {frontend::GeneralHelpHotKey, MainPage::AdvancedFrame, true},
-      {frontend::GeneralHelpHotKey, MainPage::OnePageView, false},
-      {frontend::SaveAndResetHotKey, MainPage::OnePageView, true},
-      {frontend::SaveAndResetHotKey, MainPage::Other, false},
+      {efi::scan::kF2, MainPage::AdvancedFrame, true}, {efi::scan::kF2, MainPage::OnePageView, false},
+      {efi::scan::kF5, MainPage::OnePageView, true},   {efi::scan::kF5, MainPage::Other, false},
+      {efi::scan::kF1, MainPage::AdvancedFrame, true}, {efi::scan::kF1, MainPage::OnePageView, false},
+      {efi::scan::kF10, MainPage::OnePageView, true},  {efi::scan::kF10, MainPage::Other, false},
   };
+  // The exit commands' boxes, as the driver wires them.
+  engine::SaveServices services = engine::SaveHooks();
+  services.show_save_and_reset_dialog = &frontend::ShowSaveAndResetDialog;
+  services.confirm_load_previous = &frontend::ConfirmLoadPrevious;
+  services.confirm_load_defaults = &frontend::ConfirmLoadDefaults;
+  engine::BindSaveServices(services);
+  static MainPage shown = MainPage::AdvancedFrame;
+  frontend::HotKeyScreens screens;
+  screens.main_page = [] { return shown; };
+  frontend::BindHotKeyScreens(screens);
   for (const Case& c : cases) {
     bool opened = false;
     if (c.opens) {
       script->Then([&] { opened = frontend::ModalDialogActive(); });
       script->Esc();
     }
-    c.key(c.page);
-    EXPECT_EQ(opened, c.opens);
+    shown = c.page;
+    gui::KeyRecord key;
+    key.scan_code = c.scan;
+    EXPECT_FALSE(frontend::DispatchHotKey(key));
+    EXPECT_EQ(opened, c.opens) << c.scan << " on page " << int(c.page);
     EXPECT_TRUE(script->empty());
   }
+  frontend::BindHotKeyScreens({});
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST(EngineOverTheBoard, AChangedCallbackQuestionReachesTheBoardsStoreThroughIts
 }
 
 // The board gives CPU Core Voltage a standard default of 1200 and a manufacturing one of 1150, the latter
-// as a DEFAULT of store 1, the manufacturing store as form sets number it. Both caches the engine builds,
-// and the caches built from the controls, hold each one's own value.
+// as a DEFAULT of store 1, the manufacturing store as form sets number it; the setup key wait, a variable
+// read and written directly, 10 and 1. Both caches the engine builds hold each one's own value.
 TEST(EngineOverTheBoard, TheManufacturingStoresDefaultsReachTheManufacturingCaches) {
   host::Machine m;
   host::InstallHii(m);
@@ -76,34 +76,34 @@ TEST(EngineOverTheBoard, TheManufacturingStoresDefaultsReachTheManufacturingCach
   hii_test::Bytes list = hii_test::ReadFile(BOARD_FORMS_HII);
   hii_test::Bytes blob = hii_test::ReadFile(SETUP_DATA_BLOB);
   ASSERT_FALSE(list.empty());
-  struct Read {
-    uint16_t std_cache = 0, mfg_cache = 0, std_built = 0, mfg_built = 0;
-  } read;
+  struct Question {
+    uint16_t id;
+    uint32_t offset;
+    uint16_t standard, manufacturing;
+    uint16_t std_cache = 0, mfg_cache = 0;
+  };
+  Question questions[] = {
+      {board_forms::question::kCpuCoreVoltage, board_forms::store_oc_setup::kCpuCoreVoltageOffset, 1200,
+       1150},
+      {board_forms::question::kBootTimeout, board_forms::store_timeout::kBootTimeoutOffset, 10, 1},
+  };
   testing::internal::CaptureStderr();
   host::Outcome outcome = m.Run([&] {
     board_session::StartBoardSession(list, blob);
     EXPECT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
     EXPECT_EQ(engine::ApplyDefaultCachesAndOrders(), EFI_SUCCESS);
-    engine::SetupControlRecord* voltage =
-        engine::forms::FindQuestion(board_forms::PackageHandle(), board_forms::question::kCpuCoreVoltage);
-    EXPECT_TRUE(voltage);
-    if (!voltage) return EFI_NOT_FOUND;
-    uint32_t id = voltage->variable_id;
-    constexpr uint32_t kAt = board_forms::store_oc_setup::kCpuCoreVoltageOffset;
     const engine::VariableCacheState& caches = engine::VariableCaches();
-    auto word = [&](engine::VariableCacheEntry* cache, uint32_t count, uint16_t* out) {
-      EXPECT_EQ(engine::CopyCachedVariableBytes(false, cache, count, id, kAt, sizeof(*out), out),
-                EFI_SUCCESS);
-    };
-    word(caches.std_defaults, caches.defaults_count, &read.std_cache);
-    word(caches.mfg_defaults, caches.defaults_count, &read.mfg_cache);
-    for (auto [store, out] : {std::pair{engine::DefaultStore::Standard, &read.std_built},
-                              std::pair{engine::DefaultStore::Manufacturing, &read.mfg_built}}) {
-      engine::VariableCacheEntry* built = nullptr;
-      uint32_t count = 0;
-      EXPECT_EQ(engine::BuildDefaultsFromControls(store, &built, &count), EFI_SUCCESS);
-      word(built, count, out);
-      engine::FreeCacheEntries(&built, count);
+    for (Question& q : questions) {
+      engine::SetupControlRecord* control = engine::forms::FindQuestion(board_forms::PackageHandle(), q.id);
+      EXPECT_TRUE(control);
+      if (!control) continue;
+      auto word = [&](engine::VariableCacheEntry* cache, uint16_t* out) {
+        EXPECT_EQ(engine::CopyCachedVariableBytes(false, cache, caches.defaults_count, control->variable_id,
+                                                  q.offset, sizeof(*out), out),
+                  EFI_SUCCESS);
+      };
+      word(caches.std_defaults, &q.std_cache);
+      word(caches.mfg_defaults, &q.mfg_cache);
     }
     // The defaults caches belong to this machine's pool: they go with it.
     engine::FreeDefaultsCaches();
@@ -112,10 +112,10 @@ TEST(EngineOverTheBoard, TheManufacturingStoresDefaultsReachTheManufacturingCach
   });
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(outcome.status, EFI_SUCCESS);
-  EXPECT_EQ(read.std_cache, 1200u);
-  EXPECT_EQ(read.mfg_cache, 1150u);
-  EXPECT_EQ(read.std_built, 1200u);
-  EXPECT_EQ(read.mfg_built, 1150u);
+  for (const Question& q : questions) {
+    EXPECT_EQ(q.std_cache, q.standard) << q.id;
+    EXPECT_EQ(q.mfg_cache, q.manufacturing) << q.id;
+  }
 }
 
 }  // namespace

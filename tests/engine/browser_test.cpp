@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "boot/board/platform_members.h"
 #include "engine/browser/form_browser.h"
 #include "engine/context.h"
 #include "engine/core/text.h"
+#include "engine/forms/callbacks.h"
 #include "engine/forms/config_strings.h"
 #include "engine/hii/strings.h"
 #include "engine/save/services.h"
@@ -170,6 +172,24 @@ TEST_F(Browser, AStoreBlockIsWrittenIntoTheBrowsersCopyFromInsideACallback) {
   EXPECT_NE(engine::forms::WriteBrowserStore(shorter.size(), shorter.data(), kMonitorGuid, u"MonitorSetup"),
             EFI_SUCCESS);
   EXPECT_EQ(Cached(kMonitorStore), block);
+}
+
+// The Secure Boot state that storage holds reaches the browser's copy of its store through the browser's
+// own write, which the member allows itself for the call.
+TEST_F(Browser, TheSecureBootStateReachesTheBrowsersCopyOfItsStore) {
+  PublishStore();
+  engine::SetupVariableRecord* store = engine::GetVariableRecord(kMonitorStore);
+  store->guid = efi::kGlobalVariableGuid;
+  std::memcpy(store->name, u"SecureBoot", sizeof u"SecureBoot");
+  Bytes stored(32);
+  for (size_t i = 0; i < stored.size(); i++) stored[i] = uint8_t(0x10 + i);
+  m.SetVariable(u"SecureBoot", efi::kGlobalVariableGuid, stored);
+  engine::BrowserServices services;
+  services.in_callback = &engine::forms::BrowserCallbackAllowed;
+  engine::BindBrowserServices(services);
+  EXPECT_EQ(boot::BuildSecureVarPresentHook(nullptr, 0), 0u);
+  EXPECT_EQ(Cached(kMonitorStore), stored);
+  EXPECT_FALSE(engine::forms::BrowserCallbackAllowed());
 }
 
 std::vector<std::u16string> boxes;

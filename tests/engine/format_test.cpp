@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/debug_print.h"
@@ -32,6 +34,25 @@ TEST(FormatWide, Conversions) {
   EXPECT_EQ(Format(u"%r", efi::ErrorCode(0x64)), Wide("Status Code(8000000000000064)"));
   EXPECT_EQ(Format(u"%*d|%u|%p", 4, 3), Wide("   3|u|p"));  // no %u or %p in this language
   EXPECT_EQ(Format(u"50%"), Wide("50"));                    // a lone '%' at the end stops
+}
+
+TEST(FormatWide, FieldWidthsSkipBlanksTakeASignAndSaturate) {
+  const struct {
+    const char16_t* text;
+    int32_t width;
+    size_t used;
+  } cases[] = {{u"12d", 12, 2},
+               {u" \t7x", 7, 3},
+               {u"-5s", -5, 2},
+               {u"+3", 3, 2},
+               {u"d", 0, 0},
+               {u"99999999999d", INT32_MAX, 11},
+               {u"-99999999999", INT32_MIN, 12}};
+  for (const auto& c : cases) {
+    const char16_t* end = nullptr;
+    EXPECT_EQ(engine::ParseFormatWidth(c.text, &end), c.width);
+    EXPECT_EQ(size_t(end - c.text), c.used);
+  }
 }
 
 TEST(FormatWide, SizeLimitsAndAllocation) {

@@ -12,6 +12,7 @@
 #include "engine/vars/cache.h"
 #include "tests/engine/fake_uefi.h"
 #include "tests/host/legacy_bios.h"
+#include "tests/host/legacy_order_bytes.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -21,17 +22,8 @@ constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21
 constexpr efi::Guid kDefaultLegacyDevOrderGuid = efi::MakeGuid("3C4EAD08-45AE-4315-8D15-A60EAA8CAF69");
 constexpr uint16_t kFloppy = 1, kHdd = 2, kCdRom = 3;
 
-Bytes Group(uint32_t type, std::vector<uint16_t> devices) {
-  uint16_t length = uint16_t(2 + 2 * devices.size());
-  Bytes g{uint8_t(type), uint8_t(type >> 8), 0, 0, uint8_t(length), uint8_t(length >> 8)};
-  for (uint16_t d : devices) g.insert(g.end(), {uint8_t(d), uint8_t(d >> 8)});
-  return g;
-}
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
+constexpr auto Group = host::LegacyGroup;
+constexpr auto Join = host::JoinBytes;
 const Bytes kEnd{0x7F, 0xFF, 4, 0};
 // PCI 1F.2 then a SATA port; PCI 14.0 then a USB port.
 const Bytes kSataPath = Join({{1, 1, 6, 0, 2, 0x1F}, {3, 18, 10, 0, 0, 0, 0xFF, 0xFF, 0, 0}, kEnd});

@@ -13,7 +13,9 @@
 #include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
+#include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_model.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/toolkit/render/compositor.h"
@@ -28,7 +30,7 @@ using frontend::test::Bench;
 using frontend::test::FakePointer;
 
 struct Calls {
-  static inline int favorite = 0, fan = 0, help = 0, one_page = 0;
+  static inline int favorite = 0, fan = 0, one_page = 0;
 };
 
 frontend::CAdvancedFrame* Frame() { return frontend::CurrentSession()->frame(); }
@@ -46,7 +48,6 @@ TEST(FrameTools, EachButtonDoesWhatItsKeyDoes) {
   frontend::HotKeyScreens screens;
   screens.my_favorite = [] { Calls::favorite++; };
   screens.fan_control = [] { Calls::fan++; };
-  screens.general_help = [] { Calls::help++; };
   screens.one_page_view = [] { Calls::one_page++; };
   frontend::BindHotKeyScreens(screens);
   const struct {
@@ -54,7 +55,6 @@ TEST(FrameTools, EachButtonDoesWhatItsKeyDoes) {
     int* calls;
   } cases[] = {{FrameButton::kMyFavorite, &Calls::favorite},
                {FrameButton::kFanPage, &Calls::fan},
-               {FrameButton::kHotKeys, &Calls::help},
                {FrameButton::kPimMode, &Calls::one_page}};
   for (size_t i = 0; i < std::size(cases); i++)
     bench.m.Schedule(60'000 + i * 40'000, [&, i] { ClickButton(bench, cases[i].button); });
@@ -75,6 +75,21 @@ TEST(FrameTools, EachButtonDoesWhatItsKeyDoes) {
   for (const auto& c : cases) EXPECT_EQ(*c.calls, 1) << int(c.button);
   EXPECT_TRUE(faq_shown);
   EXPECT_TRUE(faq_put_away);
+}
+
+// "Hot Keys" is F1 on the frame: the general help box, put away with Esc.
+TEST(FrameTools, TheHotKeysButtonShowsTheGeneralHelp) {
+  Bench bench;
+  bool help_shown = false;
+  bench.m.Schedule(60'000, [&] { ClickButton(bench, FrameButton::kHotKeys); });
+  bench.m.Schedule(100'000, [&] {
+    help_shown = frontend::ModalDialogActive();
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  host::Outcome outcome = bench.Session();
+  FakePointer::x = FakePointer::y = 10;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(help_shown);
 }
 
 // Under the pointer each tool button names what it does, and the tooltip goes when the pointer leaves; the
@@ -168,10 +183,6 @@ TEST(FrameTable, TheFrameOnScreenIsItsTablesTree) {
     }
     // The page area's set places it; the form page shown lies in its widget.
     gui::CWidget* area = WidgetOf(FindRow(root, ft::kPageArea));
-    const frontend::ScreenGeometry& geometry = frontend::CurrentSession()->geometry();
-    EXPECT_EQ(area->AbsoluteX(), geometry.X(16));
-    EXPECT_EQ(area->AbsoluteY(), geometry.Y(60) + geometry.Y(56));  // in the setup page, under the tabs
-    EXPECT_EQ(area->width(), geometry.X(700));
     ASSERT_NE(frame.form_page(), nullptr);
     EXPECT_TRUE(frame.form_page()->root_widget()->IsInside(area));
     // One tab node per tab under the tab bar, the clock the factory's.
@@ -198,9 +209,142 @@ TEST(FrameTable, TheFrameOnScreenIsItsTablesTree) {
   EXPECT_EQ(title_before, frontend::ProgramString(uint16_t(StringId::FrameTitle)));
 }
 
+struct ItemCalls {
+  static inline int favorite = 0, fan = 0, one_page = 0;
+};
+
+// The header's tool buttons and the bottom bar's buttons are push buttons of the frame's table: their items
+// (0x10028 with a callback of their own, 0x10015 with the row's handler) bring what the user did to the
+// frame through the item event handler: the activation, and the pointer coming and going.
+TEST(FrameTable, TheButtonsArePushButtonsWhoseItemsReportToTheFrame) {
+  Bench bench;
+  frontend::HotKeyScreens screens;
+  screens.my_favorite = [] { ItemCalls::favorite++; };
+  screens.fan_control = [] { ItemCalls::fan++; };
+  screens.one_page_view = [] { ItemCalls::one_page++; };
+  frontend::BindHotKeyScreens(screens);
+  constexpr uint32_t kToolItem = 0x10028, kButtonItem = 0x10015, kChosen = 9, kPointerIn = 28,
+                     kPointerOut = 29;
+  const struct {
+    uint32_t row, item_type;
+    int* calls;
+  } cases[] = {{ft::kLanguage, kToolItem, nullptr},
+               {ft::kMyFavorite, kToolItem, &ItemCalls::favorite},
+               {ft::kFanPage, kToolItem, &ItemCalls::fan},
+               {ft::kHotKeys, kToolItem, nullptr},
+               {ft::kFaq, kToolItem, nullptr},
+               {ft::kLastModified, kButtonItem, nullptr},
+               {ft::kPimMode, kButtonItem, &ItemCalls::one_page}};
+  bool checked = false, tip_shown = false, tip_hidden = false, faq_shown = false;
+  bench.m.Schedule(60'000, [&] {
+    const GuiItemNode& root = Frame()->root();
+    frontend::CItemEventHandler& events = frontend::CurrentItemEvents();
+    auto owner = [&](uint32_t row) { return frontend::OwnerValueOf(*FindRow(root, row)->record); };
+    for (const auto& c : cases) {
+      const GuiItemNode* node = FindRow(root, c.row);
+      ASSERT_NE(node, nullptr) << c.row;
+      EXPECT_EQ(node->layout, frontend::LayoutType::PushButton) << c.row;
+      EXPECT_NE(node->control(), nullptr) << c.row;
+      EXPECT_EQ(node->record->item_type, c.item_type) << c.row;
+      EXPECT_TRUE(node->has_callback) << c.row;
+      if (c.calls) events.OnControlEvent(owner(c.row), kChosen, nullptr);
+    }
+    auto* tip = frontend::CurrentSession()->gui().compositor().tooltip();
+    const uint32_t entered = 0, left = 1;
+    events.OnControlEvent(owner(ft::kMyFavorite), kPointerIn, &entered);
+    tip_shown = tip->visible();
+    events.OnControlEvent(owner(ft::kMyFavorite), kPointerOut, &left);
+    tip_hidden = !tip->visible();
+    events.OnControlEvent(owner(ft::kFaq), kChosen, nullptr);
+    faq_shown = Frame()->faq_shown();
+    checked = true;
+  });
+  host::Outcome outcome = bench.Session();
+  frontend::BindHotKeyScreens({});
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(checked);
+  for (const auto& c : cases) {
+    if (c.calls) {
+      EXPECT_EQ(*c.calls, 1) << c.row;
+    }
+  }
+  EXPECT_TRUE(tip_shown);
+  EXPECT_TRUE(tip_hidden);
+  EXPECT_TRUE(faq_shown);
+}
+
 }  // namespace
 
 namespace {
+
+struct Box {
+  int32_t left, top, right, bottom;
+  bool Overlaps(const Box& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
+};
+Box BoxOf(const gui::CWidget* w) {
+  return {w->AbsoluteX(), w->AbsoluteY(), w->AbsoluteX() + w->width(), w->AbsoluteY() + w->height()};
+}
+
+// Each part of the frame stands where the frame's design puts it (design pixels, the screen 1024 x 768), the
+// tabs are as wide as the design's, and no two of the parts that share the screen cover each other or leave
+// it: the page area, the tab bar, the help line, the hardware monitor's column, the bottom bar, the version
+// line.
+TEST(FrameTable, ItsPartsStandInTheirPlacesAndNoneCoversAnother) {
+  Bench bench;
+  bool checked = false;
+  bench.m.Schedule(60'000, [&] {
+    frontend::CAdvancedFrame& frame = *Frame();
+    const frontend::ScreenGeometry& g = frontend::CurrentSession()->geometry();
+    auto design = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+      return Box{g.X(x), g.Y(y), g.X(x) + g.X(w), g.Y(y) + g.Y(h)};
+    };
+    const GuiItemNode& root = frame.root();
+    const struct {
+      const char* name;
+      gui::CWidget* widget;
+      Box want;
+    } parts[] = {
+        {"tab bar", WidgetOf(FindRow(root, ft::kTabBar)), design(44, 81, 749, 29)},
+        {"page area", WidgetOf(FindRow(root, ft::kPageArea)), design(0, 111, 837, 466)},
+        {"help line", WidgetOf(FindRow(root, ft::kHelpText)), design(50, 595, 777, 90)},
+        {"hardware monitor", frame.monitor()->widget(), {}},
+        {"bottom bar", WidgetOf(FindRow(root, ft::kBottomBar)), design(0, 708, 1024, 29)},
+        {"version line", WidgetOf(FindRow(root, ft::kVersionLine)), design(0, 738, 1024, 30)},
+    };
+    const Box screen = design(0, 0, 1024, 768);
+    for (size_t i = 0; i < std::size(parts); i++) {
+      ASSERT_NE(parts[i].widget, nullptr) << parts[i].name;
+      Box at = BoxOf(parts[i].widget);
+      if (parts[i].want.right) {
+        EXPECT_EQ(at.left, parts[i].want.left) << parts[i].name;
+        EXPECT_EQ(at.top, parts[i].want.top) << parts[i].name;
+        EXPECT_EQ(at.right, parts[i].want.right) << parts[i].name;
+        EXPECT_EQ(at.bottom, parts[i].want.bottom) << parts[i].name;
+      }
+      EXPECT_TRUE(at.left >= screen.left && at.top >= screen.top && at.right <= screen.right &&
+                  at.bottom <= screen.bottom)
+          << parts[i].name << " leaves the screen";
+      for (size_t j = 0; j < i; j++)
+        EXPECT_FALSE(at.Overlaps(BoxOf(parts[j].widget))) << parts[i].name << " covers " << parts[j].name;
+    }
+    Box monitor = BoxOf(frame.monitor()->widget());
+    EXPECT_EQ(monitor.left, g.X(844));
+    EXPECT_EQ(monitor.top, g.Y(80));
+    // Every tab is 120 x 29 and lies in the bar.
+    const GuiItemNode* bar = FindRow(root, ft::kTabBar);
+    ASSERT_GT(bar->child_count(), 0u);
+    for (const GuiItemNode* tab = bar->first_child(); tab; tab = tab->next()) {
+      EXPECT_EQ(WidgetOf(tab)->width(), g.X(120));
+      EXPECT_EQ(WidgetOf(tab)->height(), g.Y(29));
+    }
+    checked = true;
+  });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(checked);
+}
 
 size_t CountNodes(frontend::GuiItemNode* root) {
   size_t count = 0;

@@ -408,7 +408,7 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
 // once the pointer has left, or a screen covers the frame, it is hidden.
 TEST(FrontEndFrame, TheFanPageButtonShowsItsTooltipUnderThePointer) {
   Bench bench;
-  constexpr int32_t kButtonX = 600, kButtonY = 30, kAwayY = 400;
+  constexpr int32_t kButtonX = 690, kButtonY = 56, kAwayY = 400;
   bool shown = false, hidden = false;
   int32_t x = 0, y = 0, width = 0;
   std::u16string text;
@@ -464,8 +464,8 @@ TEST(FrontEndFrame, TheTabBarArrowsScrollOneTab) {
     FakePointer::event = efi::PointerEvent::kLeftHeld;
     bench.m.Schedule(20'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
   };
-  // Design units: the right arrow at x 992..1016, the left one at 8..32, in the bar at y 64..104.
-  constexpr int32_t kRightArrowX = 1004, kLeftArrowX = 20, kArrowY = 84;
+  // Design units: the right arrow at x 801..825, the left one at 12..36, beside the bar at y 81..110.
+  constexpr int32_t kRightArrowX = 813, kLeftArrowX = 24, kArrowY = 95;
   std::vector<size_t> first;
   size_t tabs = 0, selected = 0, selected_after_key = 0;
   auto record = [&] { first.push_back(frontend::CurrentSession()->frame()->first_shown_tab()); };
@@ -555,8 +555,7 @@ TEST(FrontEndFrame, ATabChosenAgainOpensThePageLastShownUnderIt) {
 }
 
 // The keys that nothing on a page takes end in the hot-key table: the exit commands by their special action,
-// the other screens' keys through what is bound; a shifted key is another key; the legend's buttons are
-// the same keys for the mouse.
+// the other screens' keys through what is bound; a shifted key is another key.
 struct HotKeyCounts {
   static inline int save_dialog = 0, load_previous = 0, load_defaults = 0, exit_question = 0, boot_menu = 0;
 };
@@ -583,18 +582,11 @@ TEST(FrontEndHotKeys, FunctionKeysReachTheirCommandsAndEscAsksBeforeLeaving) {
   bench.m.Schedule(160'000, [&] {
     bench.m.PressKey(efi::scan::kF10, 0, efi::shift_state::kValid | efi::shift_state::kLeftShift);
   });
-  // The legend's "F10" button, clicked (design units: the keys stand from y 546 every 30, at x 736..1000).
-  bench.m.Schedule(200'000, [&] {
-    const frontend::ScreenGeometry& geometry = frontend::LastGeometry();
-    FakePointer::x = geometry.X(868), FakePointer::y = geometry.Y(546 + 3 * 30 + 13);
-    FakePointer::event = efi::PointerEvent::kLeftHeld;
-  });
-  bench.m.Schedule(220'000, [] { FakePointer::event = efi::PointerEvent::kMove; });
   host::Outcome outcome = bench.Session();
   frontend::BindHotKeyScreens({});
   FakePointer::x = FakePointer::y = 10;
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(HotKeyCounts::save_dialog, 2);
+  EXPECT_EQ(HotKeyCounts::save_dialog, 1);
   EXPECT_EQ(HotKeyCounts::load_previous, 1);
   EXPECT_EQ(HotKeyCounts::load_defaults, 1);
   EXPECT_EQ(HotKeyCounts::boot_menu, 1);

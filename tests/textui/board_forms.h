@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "boot/post/hot_keys.h"
+#include "boot/post/text_frame.h"
 #include "engine/context.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
@@ -18,8 +20,9 @@
 #include "tests/platform/hii_fixture.h"
 #include "tests/textui/fixture.h"
 #include "textui/controls/numeric_control.h"
+#include "textui/dialog_environment.h"
 #include "textui/screen/page_tab_bar.h"
-#include "textui/screen/setup_screen.h"
+#include "textui/screen/screen_app.h"
 
 namespace textui_test {
 
@@ -147,32 +150,47 @@ class SetupScreenTest : public QuestionControlTest {
   }
   // Opens the board's form without history and draws it.
   void Open(uint16_t form) {
-    ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(form)), EFI_SUCCESS);
-    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+    ASSERT_EQ(OpenApp(PageOf(form)), EFI_SUCCESS);
+    ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   }
   void Key(uint16_t scan, char16_t c = 0) {
     efi::KeyCodeRecord key{};
     key.key = {scan, c};
-    last = textui::SetupScreenKey(screen, key);
-    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+    last = textui::ScreenAppKey(app, key);
+    ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   }
   // Moves the focus down to the control whose row shows `text`.
   void FocusOn(std::string_view text) {
     for (int i = 0; i < 40; i++) {
       int row = Find(text);
       ASSERT_GE(row, 0) << text;
-      if (screen.focused >= 0 && textui::Obj(screen.controls[screen.focused]) &&
-          reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused])->row == uint16_t(row))
+      if (Pane()->focused >= 0 && textui::Obj(Pane()->controls[Pane()->focused]) &&
+          reinterpret_cast<textui::UiControl*>(Pane()->controls[Pane()->focused])->row == uint16_t(row))
         return;
       Key(0x02);
     }
     FAIL() << "no focus on " << text;
   }
   void TearDown() override {
-    textui::CloseSetupScreen(screen);
+    textui::CloseScreenApp(&app);
+    textui::BindDialogEnvironment({});
     QuestionControlTest::TearDown();
   }
-  textui::SetupScreen screen;
+  // Opens `page` on a new screen application (the one open before goes).
+  efi::Status OpenApp(uint32_t page) {
+    textui::CloseScreenApp(&app);
+    return textui::OpenScreenApp(&app, page);
+  }
+  textui::ControlPane* Pane() const { return textui::CurrentControls(app); }
+  void SetUp() override {
+    QuestionControlTest::SetUp();
+    textui::BindTextFrame(boot::TextFrameServicesForScreen());
+    // The key map's shift-state rule, as the driver binds it.
+    textui::DialogEnvironment environment;
+    environment.match_shift_state = &boot::MatchShiftState;
+    textui::BindDialogEnvironment(environment);
+  }
+  textui::ScreenApp* app = nullptr;
   efi::Status last = EFI_SUCCESS;
 };
 
@@ -201,11 +219,11 @@ class AddedFormsTest : public SetupScreenTest {
   void OpenAt(uint16_t id) {
     const engine::SetupControlRecord* question = AddedQuestion(id);
     ASSERT_NE(question, nullptr);
-    ASSERT_EQ(textui::OpenSetupScreen(screen, textui::PageNumberOfIndex(question->page_index)), EFI_SUCCESS);
-    ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+    ASSERT_EQ(OpenApp(textui::PageNumberOfIndex(question->page_index)), EFI_SUCCESS);
+    ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   }
   void TearDown() override {
-    textui::CloseSetupScreen(screen);
+    textui::CloseScreenApp(&app);
     engine::forms::ReleaseParseTables();
     engine::forms::ResetCallbackState();
     RemoveForms();

@@ -65,13 +65,13 @@ class DateTimeTest : public AddedFormsTest {
     return b;
   }
   textui::DateTimeControl* Focused() {
-    return reinterpret_cast<textui::DateTimeControl*>(screen.controls[screen.focused]);
+    return reinterpret_cast<textui::DateTimeControl*>(Pane()->controls[Pane()->focused]);
   }
   efi::Status Pointer(uint32_t kind, uint32_t row, uint32_t column) {
     textui::InputSource source{};
     source.action.kind = textui::ActionKind::Mouse;
     source.action.mouse = {row, column, kind};
-    textui::UiObject* o = screen.controls[screen.focused];
+    textui::UiObject* o = Pane()->controls[Pane()->focused];
     return o->table->OnAction(o, &source);
   }
 };
@@ -149,7 +149,7 @@ TEST_F(DateTimeTest, AClickOnAStringOrPasswordRowOpensItsPopup) {
   AddForm(false);
   OpenAt(kDate);
   FocusOn("Owner");
-  const textui::UiControl* c = reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused]);
+  const textui::UiControl* c = reinterpret_cast<textui::UiControl*>(Pane()->controls[Pane()->focused]);
   efi::Status clicked = EFI_UNSUPPORTED;
   RunWithKeys([&] { clicked = Pointer(textui::mouse_event::kLeftClick, c->row, uint32_t(c->column + 2)); },
               {Char(u'e'), kEnter});
@@ -157,7 +157,7 @@ TEST_F(DateTimeTest, AClickOnAStringOrPasswordRowOpensItsPopup) {
   EXPECT_EQ(Stored(kTextOffset, 8), (Bytes{'J', 0, 'o', 0, 'e', 0, 0, 0}));
   // A first password: typed and confirmed, no current one asked.
   FocusOn("Service");
-  c = reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused]);
+  c = reinterpret_cast<textui::UiControl*>(Pane()->controls[Pane()->focused]);
   RunWithKeys([&] { clicked = Pointer(textui::mouse_event::kLeftClick, c->row, uint32_t(c->column + 2)); },
               {Char(u'k'), kEnter, Char(u'k'), kEnter});
   EXPECT_EQ(clicked, EFI_SUCCESS);
@@ -189,7 +189,7 @@ TEST_F(SetupScreenTest, AClockDateSteppedDownFindsADayAndAYearTheClockTakes) {
     EXPECT_EQ(t.month, c.month);
     EXPECT_EQ(t.day, c.day) << c.shown << " " << int(t.hour) << ":" << int(t.minute);
     EXPECT_NE(Line(uint32_t(Find("System Date"))).find(c.shown), std::string::npos) << c.shown;
-    textui::CloseSetupScreen(screen);
+    textui::CloseScreenApp(&app);
   }
 }
 

@@ -49,6 +49,8 @@ uint64_t MapKey(void* record, uint64_t) {
   if (c == u'\t') return a::kTab;
   if (c == u'+') return a::kPlus;
   if (c == u'-') return a::kMinus;
+  if (c == u'k') return a::kScrollUp;
+  if (c == u'm') return a::kScrollDown;
   if (c >= u'0' && c <= u'9') return a::kDigit;
   if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return a::kLetter;
   return a::kNone;
@@ -68,6 +70,8 @@ std::vector<std::pair<uint16_t, std::u16string>> OwnStrings() {
                                                               {kPinLabel, u"PIN"},
                                                               {kFormTitle, u"Enter"},
                                                               {72, u"WARNING"},
+                                                              {1161, u"Hard Drive BBS Priorities"},
+                                                              {1162, u"CD/DVD ROM Drive BBS Priorities"},
                                                               {20, u"Invalid Password"},
                                                               {70, u"Clear Old Password. Continue?"},
                                                               {67, u"Enter Current Password"},

@@ -4,10 +4,12 @@
 #include "boot/context.h"
 #include "boot/options/boot_options.h"
 #include "boot/options/delete_option.h"
+#include "boot/options/legacy_order.h"
 #include "boot/options/order_options.h"
 #include "boot/options/order_upkeep.h"
 #include "boot/post/post_interface.h"
 #include "driver/text_setup.h"
+#include "tests/host/legacy_bios.h"
 #include "tests/textui/board_forms.h"
 #include "textui/option_lists.h"
 
@@ -119,7 +121,7 @@ TEST_F(ListRowsTest, BootOverrideIsALinkPerOptionAndEnterBootsIt) {
   FocusOn("\xE2\x96\xBA Gamma");
   RunWithKeys([&] { Key(0, u'\r'); }, {});
   EXPECT_EQ(started, (std::vector<std::string>{"c"}));
-  EXPECT_EQ(screen.page, PageOf(kExitForm));
+  EXPECT_EQ(app->current_page, PageOf(kExitForm));
   EXPECT_GE(Find("\xE2\x96\xBA Alpha"), 0);
 }
 
@@ -129,8 +131,10 @@ TEST_F(ListRowsTest, ACheckBoxListShowsItsOwnTwoTexts) {
   FocusOn("Fast Boot");
   int row = Find("Fast Boot");
   Key(0, u'\r');
-  // The list: "Disabled" (the current one) and "Enabled" under it.
-  int disabled = Find("│ Disabled │");
+  // The list under the question's prompt: "Disabled" (the current one) and "Enabled" under it.
+  int disabled = Find("│ Disabled ");
+  ASSERT_GE(disabled, 1);
+  EXPECT_NE(Line(uint32_t(disabled - 1)).find(" Fast Boot "), std::string::npos);
   ASSERT_GE(disabled, 0);
   EXPECT_NE(Line(uint32_t(disabled + 1)).find("│ Enabled"), std::string::npos);
   Key(0x02), Key(0, u'\r');
@@ -153,7 +157,7 @@ TEST_F(ListRowsTest, ADeletedOptionTakesItsPlaceOffThePage) {
   EXPECT_EQ(Order(), (std::vector<uint16_t>{1, 3}));
   EXPECT_EQ(Places(), (std::vector<std::string>{"Alpha", "Gamma"}));
   EXPECT_NE(Line(uint32_t(Find("Delete Boot Option"))).find("[Select One]"), std::string::npos);
-  EXPECT_EQ(reinterpret_cast<textui::UiControl*>(screen.controls[screen.focused])->row,
+  EXPECT_EQ(reinterpret_cast<textui::UiControl*>(Pane()->controls[Pane()->focused])->row,
             uint16_t(Find("Delete Boot Option")));
 }
 
@@ -189,6 +193,95 @@ TEST_F(ListRowsTest, TheLanguageQuestionOffersThePlatformsLanguagesByTheirPlace)
   EXPECT_EQ(cached, 0);
   EXPECT_NE(Line(0).find("Principal"), std::string::npos);
   EXPECT_GE(Find("[Français]"), 0);
+}
+
+// The board's forms over a Legacy BIOS: a hard-disk option with two disks and a CD-ROM option, the stored
+// device order with the CD-ROM's group first.
+constexpr uint16_t kLegacyForm = 10019, kHddType = 2, kCdRomType = 3;
+constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21-2D2BDD8E9652");
+
+Bytes LegacyGroup(uint32_t type, std::vector<uint16_t> devices) {
+  Bytes g{uint8_t(type), uint8_t(type >> 8), 0, 0};
+  uint16_t length = uint16_t(2 + 2 * devices.size());
+  g.insert(g.end(), {uint8_t(length), uint8_t(length >> 8)});
+  for (uint16_t d : devices) g.insert(g.end(), {uint8_t(d), uint8_t(d >> 8)});
+  return g;
+}
+// The stored order: the CD-ROM's group, then the disks'.
+Bytes LegacyOrder(std::vector<uint16_t> disks) {
+  Bytes all = LegacyGroup(kCdRomType, {2}), disk_group = LegacyGroup(kHddType, disks);
+  all.insert(all.end(), disk_group.begin(), disk_group.end());
+  return all;
+}
+// The order as the session holds it: the groups follow BootOrder, the disks' first.
+Bytes SessionOrder(std::vector<uint16_t> disks) {
+  Bytes all = LegacyGroup(kHddType, disks), cd_group = LegacyGroup(kCdRomType, {2});
+  all.insert(all.end(), cd_group.begin(), cd_group.end());
+  return all;
+}
+Bytes LegacyLoadOption(uint16_t type, char16_t description) {
+  Bytes path{5, 1, 8, 0, uint8_t(type), uint8_t(type >> 8), 0, 0, 0x7F, 0xFF, 4, 0};
+  Bytes b{kActive, 0, 0, 0, uint8_t(path.size()), 0, uint8_t(description), 0, 0, 0};
+  b.insert(b.end(), path.begin(), path.end());
+  return b;
+}
+
+class LegacyRowsTest : public SetupScreenTest {
+ protected:
+  void SetUp() override {
+    SetupScreenTest::SetUp();
+    host::LegacyBios& bios = m.Add<host::LegacyBios>(m);
+    m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LegacyLoadOption(kHddType, u'H'));
+    m.SetVariable(u"Boot0002", efi::kGlobalVariableGuid, LegacyLoadOption(kCdRomType, u'C'));
+    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0});
+    bios.AddDevice(kHddType);
+    bios.AddDevice(kHddType);
+    bios.AddDevice(kCdRomType);
+    bios.SetDescription(0, "Disk A", 0xF000, 0x100);
+    bios.SetDescription(1, "Disk B", 0xF000, 0x200);
+    m.SetVariable(u"LegacyDevOrder", kLegacyDevOrderGuid, LegacyOrder({0, 1}));
+    ASSERT_EQ(m.Run([] { return boot::BuildOptionLists(); }).status, EFI_SUCCESS);
+    engine::BootListServices lists;
+    lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
+    lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
+    lists.apply_order_change = &boot::ApplyCachedOrderChange;
+    engine::BindBootListServices(lists);
+    driver::BindTextOptionLists();
+    ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
+  }
+  void TearDown() override {
+    SetupScreenTest::TearDown();
+    textui::BindOptionListServices({});
+    engine::BindBootListServices({});
+    boot::ForgetOrderOptionTexts();
+    boot::ResetBootContext();
+  }
+  Bytes Cached() {
+    size_t size = 0;
+    engine::PoolPtr<uint8_t> image(
+        static_cast<uint8_t*>(engine::GetCachedVariableCopy(engine::variable_id::kLegacyDevOrder, &size)));
+    return image ? Bytes(image.get(), image.get() + size) : Bytes();
+  }
+};
+
+// The Boot page links each legacy group by its kind; on a group's page '-' moves a device up a place and '+'
+// down, and the last place has nothing below it.
+TEST_F(LegacyRowsTest, TheGroupsAreLinksAndPlusAndMinusMoveADevice) {
+  Open(kBootForm);
+  for (int i = 0; i < 40 && Find("\xE2\x96\xBA CD/DVD ROM Drive BBS Priorities") < 0; i++) Key(0x02);
+  EXPECT_GE(Find("\xE2\x96\xBA CD/DVD ROM Drive BBS Priorities"), 0);
+  FocusOn("\xE2\x96\xBA Hard Drive BBS Priorities");
+  Key(0, u'\r');
+  ASSERT_EQ(engine::forms::Page(app->current_page)->record.form_id, kLegacyForm);
+  FocusOn("[Disk B]");
+  ASSERT_EQ(Cached(), SessionOrder({0, 1}));
+  Key(0, u'-');
+  EXPECT_EQ(Cached(), SessionOrder({1, 0}));
+  Key(0, u'+');  // the focus stays on the last place, now Disk A's
+  EXPECT_EQ(Cached(), SessionOrder({1, 0}));
+  FocusOn("[Disk B]");
+  Key(0, u'+');
+  EXPECT_EQ(Cached(), SessionOrder({0, 1}));
 }
 
 }  // namespace

@@ -190,7 +190,13 @@ TEST_F(EntryFormTest, FieldsStayOnTheirRowsWhileTyped) {
 TEST_F(EntryFormTest, EscLeavesTheBuffersAndBadRecordsAreRefused) {
   char16_t name[5] = u"ab";
   std::vector<EntryRecord> entries = {{kNameLabel, 4, kAnyCharacter, 0, {}, name}};
-  EXPECT_EQ(Form(entries, {Char(u'x'), kBackspace, kBackspace, kEsc}), EFI_ABORTED);
+  // The form shows the cursor in its field and leaves it as the caller had it, shown or hidden.
+  for (bool shown : {true, false}) {
+    efi::SimpleTextOutput* out = m.table()->con_out;
+    ASSERT_EQ(out->EnableCursor(out, shown), EFI_SUCCESS);
+    EXPECT_EQ(Form(entries, {Char(u'x'), kBackspace, kBackspace, kEsc}), EFI_ABORTED);
+    EXPECT_EQ(out->mode->cursor_visible, shown);
+  }
   EXPECT_EQ(std::u16string(name), u"ab");
   std::vector<EntryRecord> no_filter = {{kNameLabel, 4, kCallerFilter, 0, {}, name}};
   EXPECT_EQ(Form(no_filter, {}), EFI_INVALID_PARAMETER);

@@ -18,7 +18,7 @@
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/popup_select_control.h"
 #include "textui/controls/question_value.h"
-#include "textui/screen/setup_screen.h"
+#include "textui/screen/screen_app.h"
 
 namespace textui_test {
 namespace {
@@ -144,8 +144,8 @@ TEST_F(QuestionControlTest, AOneOfStepsInPlaceAndAStrayValueFallsBackAtItsWidth)
 TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
   uint32_t root = PageOf(10001);
   ASSERT_NE(root, 0u);
-  ASSERT_EQ(textui::OpenSetupScreen(screen, root), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  ASSERT_EQ(OpenApp(root), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   EXPECT_NE(Line(0).find("Setup"), std::string::npos);
   // The root's linked pages are the tabs; the root lists them as submenus.
   EXPECT_NE(Line(1).find("Main"), std::string::npos);
@@ -155,7 +155,7 @@ TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
   // Into the Overclocking page through its submenu.
   FocusOn("\xE2\x96\xBA Overclocking");
   Key(0, u'\r');
-  ASSERT_EQ(screen.page, PageOf(10009));
+  ASSERT_EQ(app->current_page, PageOf(10009));
   EXPECT_NE(Line(0).find("Overclocking"), std::string::npos);
   EXPECT_GE(Find("CPU Configuration"), 3);
 
@@ -177,7 +177,7 @@ TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
   Key(0, u'\r'), Key(0x01), Key(0x17);
   ASSERT_EQ(engine::GetCachedVariableBytes(kOcSetup, kVoltageMode, 1, &mode, false), EFI_SUCCESS);
   EXPECT_EQ(mode, 2);
-  EXPECT_EQ(screen.page, PageOf(10009));  // the Esc went to the list, not to the page
+  EXPECT_EQ(app->current_page, PageOf(10009));  // the Esc went to the list, not to the page
   FocusOn("CPU Voltage Offset");
   Key(0, 0x08), Key(0, 0x08), Key(0, 0x08), Key(0, u'-'), Key(0, u'5'), Key(0, u'0');
   Key(0x01);  // Up stores the edit before the focus moves
@@ -185,9 +185,9 @@ TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
 
   // Right goes to the next tab; Esc from a tab page goes back up to the root.
   Key(0x03);
-  EXPECT_EQ(screen.page, PageOf(10010));
+  EXPECT_EQ(app->current_page, PageOf(10010));
   Key(0x17);
-  EXPECT_EQ(screen.page, root);
+  EXPECT_EQ(app->current_page, root);
   Key(0x17);
   EXPECT_EQ(last, EFI_ABORTED);
 }
@@ -195,8 +195,8 @@ TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
 TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
   efi::Time now{2024, 1, 31, 23, 10, 59, 0, 0, 0, 0, 0};
   ASSERT_EQ(m.table()->runtime_services->SetTime(&now), EFI_SUCCESS);
-  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10004)), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  ASSERT_EQ(OpenApp(PageOf(10004)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   int date_row = Find("System Date");
   ASSERT_GE(date_row, 3);
   EXPECT_NE(Line(uint32_t(date_row)).find("[Wednesday 01/31/2024]"), std::string::npos);
@@ -244,8 +244,8 @@ TEST_F(SetupScreenTest, ACheckboxTogglesItsByte) {
   ASSERT_EQ(engine::CopyCachedVariableBytes(true, c.cache, c.cache_count, kSetup, 0, uint32_t(setup.size()),
                                             setup.data()),
             EFI_SUCCESS);
-  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10015)), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  ASSERT_EQ(OpenApp(PageOf(10015)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   FocusOn("Fast Boot");
   auto byte_at = [&](uint16_t offset) {
     uint8_t b = 0xEE;
@@ -271,8 +271,8 @@ TEST_F(SetupScreenTest, TheResetButtonPutsBackItsStoreAcrossTheFormSet) {
   ASSERT_EQ(engine::SetCachedVariableBytes(kTimeout, 0, 2, &wait), EFI_SUCCESS);
   ASSERT_EQ(engine::SetCachedVariableBytes(kOcSetup, kRatioMode, 1, &manual), EFI_SUCCESS);
   ASSERT_EQ(engine::SetCachedVariableBytes(kSetup, kSmt, 1, &off), EFI_SUCCESS);
-  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10018)), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  ASSERT_EQ(OpenApp(PageOf(10018)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   FocusOn("Load Manufacturing Defaults");
   auto word = [](uint32_t variable, uint16_t offset) {
     uint16_t v = 0;
@@ -299,10 +299,10 @@ TEST_F(SetupScreenTest, AnActionPressedMarksAResetOnlyWhenItAsksForOne) {
   constexpr uint32_t kSetupAction = 0x21;
   uint16_t selector = 11;
   ASSERT_EQ(engine::SetCachedVariableBytes(kSetupAction, 0, 2, &selector), EFI_SUCCESS);
-  ASSERT_EQ(textui::OpenSetupScreen(screen, PageOf(10013)), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  ASSERT_EQ(OpenApp(PageOf(10013)), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   FocusOn("Refresh Readings");
-  auto* record = const_cast<engine::SetupControlRecord*>(screen.records[screen.focused]);
+  auto* record = const_cast<engine::SetupControlRecord*>(Pane()->records[Pane()->focused]);
   // Without the reset bit a press marks nothing; with it, the screen's reset flag is set.
   engine::ResetRequiredFlag() = 0;
   Key(0, u'\r');

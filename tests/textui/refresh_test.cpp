@@ -42,16 +42,16 @@ TEST_F(RefreshTest, AReadingIsReadAgainFromItsStoreOnItsInterval) {
   m.SetVariable(u"Reading", kStoreGuid, Bytes{5});
   AddForms(hii_test::List({forms}));
   OpenAt(1);
-  int row = reinterpret_cast<textui::UiControl*>(screen.controls[0])->row;
+  int row = reinterpret_cast<textui::UiControl*>(Pane()->controls[0])->row;
   auto shown = [&] { return Line(uint32_t(row)).substr(textui::kValueColumnOffset); };
   EXPECT_NE(shown().find('5'), std::string::npos);
   // Its driver stores a new reading: the screen shows it once the interval is over, not before.
   m.SetVariable(u"Reading", kStoreGuid, Bytes{7});
-  for (int i = 0; i < kTicksPerSecond - 1; i++) textui::SetupScreenTick(screen);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  for (int i = 0; i < kTicksPerSecond - 1; i++) textui::ScreenAppTick(app);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   EXPECT_NE(shown().find('5'), std::string::npos);
-  textui::SetupScreenTick(screen);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  textui::ScreenAppTick(app);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   EXPECT_NE(shown().find('7'), std::string::npos) << shown();
 }
 

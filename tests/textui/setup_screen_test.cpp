@@ -50,7 +50,7 @@ class ScreenTest : public AddedFormsTest {
   void KeyWith(DialogTest::Key key, std::vector<DialogTest::Key> dialog_keys) {
     RunWithKeys([&] { Key(key.scan, key.character); }, dialog_keys);
   }
-  const engine::SetupControlRecord* Focused() { return screen.records[screen.focused]; }
+  const engine::SetupControlRecord* Focused() { return Pane()->records[Pane()->focused]; }
 };
 
 TEST_F(ScreenTest, AStringIsEditedInItsPopupAndALengthOutOfRangeKeepsTheOldText) {
@@ -153,13 +153,13 @@ TEST_F(ScreenTest, AnOrderedListsOptionIsDraggedToItsNewPlace) {
   // A click on the list's row takes the focus there; a second one opens it.
   const uint32_t list_row = uint32_t(Find("Boot Device Priority"));
   constexpr uint32_t kClick = 4;
-  const int32_t before = screen.focused;
-  EXPECT_EQ(textui::SetupScreenPointer(screen, {list_row, 30, kClick}), EFI_SUCCESS);
-  ASSERT_NE(screen.focused, before);
-  auto* list = reinterpret_cast<textui::OrderedListControl*>(screen.controls[screen.focused]);
+  const int32_t before = Pane()->focused;
+  EXPECT_EQ(textui::ScreenAppPointer(app, {list_row, 30, kClick}), EFI_SUCCESS);
+  ASSERT_NE(Pane()->focused, before);
+  auto* list = reinterpret_cast<textui::OrderedListControl*>(Pane()->controls[Pane()->focused]);
   EXPECT_FALSE(list->popup);
-  EXPECT_EQ(textui::SetupScreenPointer(screen, {list_row, 30, kClick}), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  EXPECT_EQ(textui::ScreenAppPointer(app, {list_row, 30, kClick}), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   ASSERT_TRUE(list->popup);
   const textui::UiControl& box = list->popup->popup.control;
   const uint32_t first = box.row + 1u, column = box.column + 2u;
@@ -182,13 +182,13 @@ TEST_F(ScreenTest, AnOrderedListsOptionIsDraggedToItsNewPlace) {
       {first + 4, kHeld, 1},
   };
   for (const auto& step : steps) {
-    efi::Ignore(textui::SetupScreenPointer(screen, {step.row, column, step.kind}));
+    efi::Ignore(textui::ScreenAppPointer(app, {step.row, column, step.kind}));
     ASSERT_TRUE(list->popup);
     EXPECT_EQ(list->popup->selected, step.selected) << "row " << step.row - first << " kind " << step.kind;
   }
   // Outside the list the pointer drags nothing.
-  efi::Ignore(textui::SetupScreenPointer(screen, {first, column, kHeld}));
-  efi::Ignore(textui::SetupScreenPointer(screen, {first + 3, box.column + box.width + 1u, kHeld}));
+  efi::Ignore(textui::ScreenAppPointer(app, {first, column, kHeld}));
+  efi::Ignore(textui::ScreenAppPointer(app, {first + 3, box.column + box.width + 1u, kHeld}));
   EXPECT_EQ(list->popup->selected, 1);
   Key(0, u'\r');
   uint8_t stored[5] = {};
@@ -210,7 +210,7 @@ TEST_F(ScreenTest, AtEightyColumnsTabsComeInGroupsAndALongPageScrolls) {
   EXPECT_EQ(bar.substr(bar.size() - 3), "\xE2\x96\xBA");
   // Left from the first tab wraps to the last, the exit commands, shown in a group of their own.
   Key(0x04), Key(0x04);
-  EXPECT_EQ(screen.page, textui::kCommandsPage);
+  EXPECT_EQ(app->current_page, textui::kCommandsPage);
   bar = Line(1);
   EXPECT_EQ(bar.rfind("\xE2\x97\x84", 0), 0u);
   EXPECT_NE(bar.find("Save & Exit"), std::string::npos);
@@ -222,20 +222,20 @@ TEST_F(ScreenTest, AtEightyColumnsTabsComeInGroupsAndALongPageScrolls) {
   const engine::TextScreenState& t = engine::TextScreen();
   for (uint16_t row = 3; row < 23; row++) EXPECT_EQ(t.active->cells[row * t.columns + 52], u' ') << row;
   Key(kEnd.scan);
-  int32_t last_question = screen.focused;
+  int32_t last_question = Pane()->focused;
   Key(kHome.scan);
-  EXPECT_LT(screen.focused, last_question);
+  EXPECT_LT(Pane()->focused, last_question);
   Key(0x01);  // Up from the first wraps to the last
-  EXPECT_EQ(screen.focused, last_question);
+  EXPECT_EQ(Pane()->focused, last_question);
   // A sub-page shows only its tab, and Left and Right stay on it.
   Open(10010);
   FocusOn("\xE2\x96\xBA USB Configuration");
   Key(0, u'\r');
-  ASSERT_EQ(screen.page, PageOf(10103));
+  ASSERT_EQ(app->current_page, PageOf(10103));
   EXPECT_NE(Line(1).find("Advanced"), std::string::npos);
   EXPECT_EQ(Line(1).find("Main"), std::string::npos);
   Key(0x03);
-  EXPECT_EQ(screen.page, PageOf(10103));
+  EXPECT_EQ(app->current_page, PageOf(10103));
 }
 
 // At every width the groups split the tabs: whichever tab is current, its group shows the same tabs, and no
@@ -306,7 +306,7 @@ TEST_F(ScreenTest, APageLongerThanThePaneScrollsWithTheFocusAndShowsWhereItIs) {
   engine::TextScreen().columns = engine::kFallbackTextColumns;
   engine::TextScreen().rows = engine::kFallbackTextRows;
   OpenAt(1);
-  ASSERT_EQ(screen.control_count, uint32_t(kQuestions));
+  ASSERT_EQ(Pane()->control_count, uint32_t(kQuestions));
   const engine::TextScreenState& t = engine::TextScreen();
   auto cell = [&](uint16_t column, uint16_t row) { return t.active->cells[row * t.columns + column]; };
   // Arrows at the ends of the column right of the page, the thumb at the top while the window is there.
@@ -316,19 +316,19 @@ TEST_F(ScreenTest, APageLongerThanThePaneScrollsWithTheFocusAndShowsWhereItIs) {
   EXPECT_EQ(cell(52, 20), 0x2591);
   // Down past the last row scrolls one row; End shows the last question at the bottom, thumb there too.
   for (int i = 0; i < 20; i++) Key(0x02);
-  EXPECT_EQ(screen.focused, 20);
-  EXPECT_EQ(screen.first_visible, 1u);
-  EXPECT_EQ(reinterpret_cast<const textui::UiControl*>(screen.controls[20])->row, 22);
+  EXPECT_EQ(Pane()->focused, 20);
+  EXPECT_EQ(Pane()->first_visible, 1u);
+  EXPECT_EQ(reinterpret_cast<const textui::UiControl*>(Pane()->controls[20])->row, 22);
   Key(kEnd.scan);
-  EXPECT_EQ(screen.focused, kQuestions - 1);
-  EXPECT_EQ(screen.first_visible, uint32_t(kQuestions - 20));
+  EXPECT_EQ(Pane()->focused, kQuestions - 1);
+  EXPECT_EQ(Pane()->first_visible, uint32_t(kQuestions - 20));
   EXPECT_EQ(cell(52, 4), 0x2591);
   EXPECT_EQ(cell(52, 20), 0x2588);
   // PgUp moves a window up; Home back to the top.
   Key(0x09);
-  EXPECT_EQ(screen.focused, kQuestions - 1 - 20);
+  EXPECT_EQ(Pane()->focused, kQuestions - 1 - 20);
   Key(kHome.scan);
-  EXPECT_EQ(screen.first_visible, 0u);
+  EXPECT_EQ(Pane()->first_visible, 0u);
 }
 
 // A driver that refuses every change of its questions.
@@ -366,11 +366,11 @@ TEST_F(ScreenTest, AChangeGoesToTheDriverFirstAndOneItRefusesIsNotKept) {
     return b;
   };
   // The driver hears of the first question's change and says no: the value and the screen stay.
-  ASSERT_EQ(screen.focused, 0);
+  ASSERT_EQ(Pane()->focused, 0);
   Key(0, u'+');
   EXPECT_GT(driver_calls, 0);
   EXPECT_EQ(byte_at(0), 0);
-  EXPECT_EQ(reinterpret_cast<textui::PopupSelectControl*>(screen.controls[0])->selected, 0);
+  EXPECT_EQ(reinterpret_cast<textui::PopupSelectControl*>(Pane()->controls[0])->selected, 0);
   // The second has no callback: its change is kept without asking.
   int calls = driver_calls;
   Key(0x02), Key(0, u'+');
@@ -452,8 +452,8 @@ TEST_F(ScreenTest, ALinkThatNamesAQuestionFocusesItOnThePageItOpens) {
   AddForms(hii_test::List({forms}));
   OpenAt(10);
   Key(0, u'\r');
-  ASSERT_GE(screen.focused, 0);
-  EXPECT_EQ(engine::forms::Page(screen.page)->record.form_id, kTargetForm);
+  ASSERT_GE(Pane()->focused, 0);
+  EXPECT_EQ(engine::forms::Page(app->current_page)->record.form_id, kTargetForm);
   EXPECT_EQ(Focused()->question_id, kNamed);
 }
 
@@ -506,14 +506,14 @@ TEST_F(ScreenTest, AnInconsistentPageHoldsTheFocusAndANoSubmitConditionStopsTheS
   FocusOn("VLAN");
   Key(0, u'+');  // VLAN on, its id still 0: the page holds the user until it gets one
   ASSERT_GE(Find("VLAN ID"), 0);
-  int32_t at = screen.focused;
+  int32_t at = Pane()->focused;
   Key(0x02);
-  EXPECT_EQ(screen.focused, at);
+  EXPECT_EQ(Pane()->focused, at);
   Key(0, u'\t');  // a key that moves nothing is not held
   uint16_t id = 7;
   ASSERT_EQ(engine::SetCachedVariableBytes(kSetup, kVlanId, 2, &id), EFI_SUCCESS);
   Key(0x02);
-  EXPECT_NE(screen.focused, at);
+  EXPECT_NE(Pane()->focused, at);
 
   // Minimum ratio above the maximum: F10 and Yes stop at the no-submit check, whose box says why.
   static int boxes = 0;
@@ -528,7 +528,7 @@ TEST_F(ScreenTest, AnInconsistentPageHoldsTheFocusAndANoSubmitConditionStopsTheS
   ASSERT_EQ(engine::SetCachedVariableBytes(kOcSetup, 4, 2, ratios), EFI_SUCCESS);
   KeyWith(kF10, {kEnter});
   EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(screen.outcome, textui::ScreenOutcome::Running);
+  EXPECT_EQ(app->outcome, textui::ScreenOutcome::Running);
   // No to the question saves nothing and checks nothing.
   KeyWith(kF10, {kRight, kEnter});
   EXPECT_EQ(boxes, 1);
@@ -554,17 +554,17 @@ TEST_F(ScreenTest, ExitCommandsAskFirstAndExitWithoutSavingPutsTheValuesBack) {
   Key(0, u'9');
   KeyWith(kF10, {kRight, kEnter});
   ASSERT_EQ(timeout(), 9);
-  EXPECT_EQ(screen.outcome, textui::ScreenOutcome::Running);
+  EXPECT_EQ(app->outcome, textui::ScreenOutcome::Running);
   // The commands' tab: No to the question keeps the screen; Yes leaves it with the value put back.
-  ASSERT_EQ(textui::OpenSetupScreen(screen, textui::kCommandsPage), EFI_SUCCESS);
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  ASSERT_EQ(OpenApp(textui::kCommandsPage), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   EXPECT_GE(Find("Exit Without Saving"), 3);
   Key(0x02), Key(0x02), Key(0x02);  // Exit Without Saving
   KeyWith(kEnter, {kRight, kEnter});
-  EXPECT_EQ(screen.outcome, textui::ScreenOutcome::Running);
+  EXPECT_EQ(app->outcome, textui::ScreenOutcome::Running);
   EXPECT_EQ(timeout(), 9);
   KeyWith(kEnter, {kEnter});
-  EXPECT_EQ(screen.outcome, textui::ScreenOutcome::Leave);
+  EXPECT_EQ(app->outcome, textui::ScreenOutcome::Leave);
   EXPECT_EQ(timeout(), 5);
 }
 
@@ -608,7 +608,7 @@ TEST_F(ScreenTest, TextsTheConsoleCannotDrawComeInEnglish) {
   engine::SetConsoleTextFallback(true);
   Open(10004);
   EXPECT_NE(Line(0).find("\u30E1 \u30A4 \u30F3"), std::string::npos) << Line(0);  // メイン, two cells each
-  textui::CloseSetupScreen(screen);
+  textui::CloseScreenApp(&app);
   m.LimitConsoleGlyphs(u'\u3000');
   Open(10004);
   EXPECT_NE(Line(0).find("Main"), std::string::npos) << Line(0);
@@ -623,10 +623,10 @@ TEST_F(ScreenTest, AFormSetThatGoesAwayTakesItsPagesOffTheScreen) {
   ASSERT_EQ(db->RemovePackageList(db, board_forms), EFI_SUCCESS);
   board_forms = nullptr;
   ASSERT_TRUE(engine::forms::HiiChangesQueued());
-  textui::ApplyQueuedFormChanges(screen);
+  textui::ApplyQueuedFormChanges(app);
   EXPECT_FALSE(engine::forms::HiiChangesQueued());
-  EXPECT_NE(screen.page, PageOf(10015));
-  ASSERT_EQ(textui::DrawSetupScreen(screen), EFI_SUCCESS);
+  EXPECT_NE(app->current_page, PageOf(10015));
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
   EXPECT_LT(Find("Num Lock at Boot"), 0);
 }
 

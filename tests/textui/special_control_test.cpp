@@ -33,11 +33,11 @@ TEST_F(SpecialLinks, TheBoundFunctionTakesTheLinkOrLetsItOpenItsPage) {
   FocusOn("\xE2\x96\xBA USB Configuration");
   take_link = true;
   Key(0, u'\r');
-  EXPECT_EQ(asked, screen.records[screen.focused]);
-  EXPECT_EQ(screen.page, PageOf(10010));
+  EXPECT_EQ(asked, Pane()->records[Pane()->focused]);
+  EXPECT_EQ(app->current_page, PageOf(10010));
   take_link = false;
   Key(0, u'\r');
-  EXPECT_EQ(screen.page, PageOf(10103));
+  EXPECT_EQ(app->current_page, PageOf(10103));
 }
 
 int exit_questions = 0;

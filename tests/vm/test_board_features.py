@@ -300,9 +300,9 @@ class FanPageUnderView(unittest.TestCase):
             self.assertTrue(box_differs(view, after, VIEW_FAN_GRAPH), "the fan graph stayed")
 
 
-# The Advanced frame's tab bar ends at 104, the selected tab's marker just above; the fan page's band, of the
+# The Advanced frame's tab bar ends at 110, the selected tab's marker just above; the fan page's band, of the
 # panel colour, starts there.
-TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 102, 110, (0x15, 0x1B, 0x22)
+TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 108, 116, (0x15, 0x1B, 0x22)
 
 
 def white_pixels(shot, box):
@@ -358,8 +358,8 @@ class FanPageKeys(unittest.TestCase):
             focus_lines = re.findall(r"Setup: Ventra focus ([^\n]*)", m.log())
             self.assertEqual(focus_lines[-1], "CPU FAN", focus_lines)
             # The focused button is filled with the accent colour.
-            shot = screen_until(m, "board_ventra_focus_fan.png", lambda shot: pixel(shot, (140, 300))[2] > 150)
-            r, g, b = pixel(shot, (140, 300))
+            shot = screen_until(m, "board_ventra_focus_fan.png", lambda shot: pixel(shot, (140, 310))[2] > 150)
+            r, g, b = pixel(shot, (140, 310))
             self.assertGreater(b, 150, (r, g, b))
             focus(m, "tab", "CHA1 FAN")
             focus(m, "tab", "Standard")
@@ -433,7 +433,7 @@ class OnePageView(unittest.TestCase):
         self.assertEqual(order[:4], bytes([0x01, 0x01, 0x00, 0x01]))
 
 
-OC_PROFILE_ROW = (67, 369)  # the Tool tab's "O.C. Profile" action
+OC_PROFILE_ROW = (67, 364)  # the Tool tab's "O.C. Profile" action
 OC_SETUP = ("OcSetup", "3e500872-bbd3-41fa-b5c5-923a34f1d148")
 CPU_RATIO_MODE, MANUAL_RATIO = 0, 1
 POPUP_UP = "Setup: popup up"
@@ -760,7 +760,7 @@ class OnePageHeader(unittest.TestCase):
 
 # The buttons that open the fan page: the Advanced frame's in its header, the one-page view's under the fan
 # rows. The tooltip hangs 32 pixels under the pointer; a spot inside its white box.
-FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (626, 30), (453, 654)
+FRAME_FAN_BUTTON, VIEW_FAN_BUTTON = (690, 56), (453, 654)
 TOOLTIP_BELOW, TOOLTIP_SPOT = 32, (3, 3)
 WHITE = (0xFF, 0xFF, 0xFF)
 
@@ -805,7 +805,7 @@ if __name__ == "__main__":
 
 
 # The frame's hardware monitor, whose readings refresh on their own.
-MONITOR_BOX = (728, 116, 1008, 538)
+MONITOR_BOX = (846, 82, 1022, 490)
 
 
 class Screenshot(unittest.TestCase):
@@ -822,6 +822,8 @@ class Screenshot(unittest.TestCase):
             # A still screen: the Advanced tab has no clock row that ticks between the two pictures.
             m.keys("right", "right", gap=0.5)
             m.wait_log("Setup: form 10010 shown with ")
+            # Its page slides in: on a loaded machine two dumps may agree a pixel short of its place.
+            m.wait_log("Setup: page slide over")
             SHOTS.mkdir(parents=True, exist_ok=True)
             screen = settled_shot(m, "board_before_f12.png")
             m.keys("f12")
@@ -850,9 +852,9 @@ class Screenshot(unittest.TestCase):
         self.assertIsNone(ImageChops.difference(picture, dump).getbbox())
 
 
-MONITOR_CHANGED = "Setup: hardware monitor reading "  # "N changed", once per value that changes on screen
+MONITOR_CHANGED = "Setup: hardware monitor reading "  # "changes: N", once per round that changes the screen
 # An empty part of the Main page: under its last row, inside the page.
-PAGE_EMPTY = (360, 590)
+PAGE_EMPTY = (360, 560)
 
 
 def monitor_shot(m, name):
@@ -887,27 +889,58 @@ class HeldButton(unittest.TestCase):
         SHOTS.mkdir(parents=True, exist_ok=True)
         with Machine() as m:
             m.wait_log("SetupCore: started")
-            press_at_power_on(m, "delete", SESSION_UP)
-            # The monitor's readings come in one by one over the first seconds of the session: no key and no
-            # page change before the hold, so that most of them are still to come.
-            m.wait_log("Setup: form 10004 shown with ")
+            # The button goes down over an empty part of the Main page before the session starts: the column's
+            # first round of readings, drawn at the start of its second, never comes while it is held.
             m.move(*PAGE_EMPTY)
-            # Left alone, the column changes; the time its next change takes sets the window below.
-            free = monitor_shot(m, "held_monitor_free.png")
-            start = time.monotonic()
-            next_monitor_change(m)
-            span = time.monotonic() - start
-            self.assertIsNotNone(ImageChops.difference(free, monitor_shot(m, "held_monitor_moved.png")).getbbox())
-
-            forms = m.log().count("Setup: form ")
             m.hold()
+            press_at_power_on(m, "delete", SESSION_UP)
+            m.wait_log("Setup: form 10004 shown with ")
             m.wait_log("Setup: hardware monitor stands still")
             held = monitor_shot(m, "held_monitor_held.png")
-            self.assertEqual(monitor_lines_over(m, 3 * span + 1), 0)
+            # Three rounds' time: nothing of the column changes.
+            self.assertEqual(monitor_lines_over(m, 8), 0)
             self.assertIsNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_still.png")).getbbox())
+            self.assertNotIn(MONITOR_CHANGED, m.log())
 
+            forms = m.log().count("Setup: form ")
             m.release()
             m.wait_log("Setup: hardware monitor goes on")
             next_monitor_change(m)
-            self.assertIsNotNone(ImageChops.difference(held, monitor_shot(m, "held_monitor_after.png")).getbbox())
+            # The round is drawn after the log tells of it.
+            still = SHOTS / "held_monitor_still.png"
+            after = screen_until(m, "held_monitor_after.png", lambda shot: box_differs(still, shot, MONITOR_BOX))
+            self.assertTrue(box_differs(still, after, MONITOR_BOX))
             self.assertEqual(m.log().count("Setup: form "), forms)  # the press on the empty part did nothing
+
+
+# The readings every screen shows, as the board's forms driver logs what it read from the sensors.
+SENSORS_READ = re.compile(r"board-forms: sensors read: cpu (\d+) C, board (\d+) C, fans (\d+) and (\d+) RPM, "
+                          r"vcore (\d+) mV, 12V (\d+) mV")
+
+
+class OneMonitor(unittest.TestCase):
+    def test_the_monitor_tab_the_column_the_view_and_the_fan_page_read_the_same_sensors(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine() as m:
+            enter_setup(m)
+            # The column's first round is drawn: all eleven values change from "N/A".
+            self.assertEqual(m.wait_log("Setup: hardware monitor reading changes: "), "11")
+            to_form(m, "right", 10013)
+            tab = settled_shot(m, "one_monitor_tab.png")
+            cpu, board, fan1, fan2, vcore, rail = map(int, SENSORS_READ.findall(m.log())[-1])
+            # The board's chip at rest: 45.0 and 32.0 degrees, 1.350 V and 12.096 V; fan 1 at its curve's
+            # duty for 45 degrees.
+            self.assertEqual((cpu, board, vcore, rail), (45, 32, 1350, 12096))
+            press_until(m, "f7", "Setup: one-page view shown")
+            view = settled_shot(m, "one_monitor_view.png", unlike=tab)
+            press_once(m, "f7", "Setup: one-page view left")
+            m.keys("f6")
+            m.wait_log("Setup: Ventra page shown")
+            self.assertEqual(int(re.findall(r"Setup: Ventra fan 14 reads (\d+) RPM", m.log())[-1]), fan1)
+            # The fan page covers the frame that comes back under it.
+            screen_until(m, "one_monitor_fan_page.png", lambda shot: differing_pixels(tab, shot) > 0.2)
+            settled_shot(m, "one_monitor_fan_page.png", unlike=view)
+            # No new figures came while the four were shown.
+            self.assertEqual(len(set(SENSORS_READ.findall(m.log()))), 1)
+
+

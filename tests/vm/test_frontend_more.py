@@ -27,8 +27,8 @@ RESET_BUTTON_ROW = 7
 OC_SETUP, CORE_VOLTAGE = ("OcSetup", "3e500872-bbd3-41fa-b5c5-923a34f1d148"), 2
 # Boot: Num Lock at Boot (1 on, the default) and the five places of Boot Device Priority.
 NUM_LOCK, BOOT_PRIORITY = 0xCA, 0xC0
-# The header's Last Modified button and the Ok button of a change list.
-LAST_MODIFIED = (114, 730)
+# The bottom bar's Last Modified button and the Ok button of a change list.
+LAST_MODIFIED = (518, 721)
 IPV4 = "IPv4 Network Configuration"
 SECURE_BOOT = "Secure Boot Configuration"
 # Secure Boot Mode, a question without storage, on the form set's first form: its third row, the Custom

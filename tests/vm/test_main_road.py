@@ -67,15 +67,20 @@ def enter_setup(m):
     return m.wait_log(FORM_SHOWN.format(START_FORM))
 
 
-# Places on the 1024 x 768 screen: the Boot tab, the Fast Boot switch on its page, the legend's F10 button.
-# A switch spans 408 to 472; one that is off turns on by a click on its left half, where its knob is.
-BOOT_TAB = (16 + 5 * 154 + 75, 84)
-FAST_BOOT_SWITCH = (424, 257)
-LEGEND_F10 = (868, 546 + 3 * 30 + 13)
+# Places on the 1024 x 768 screen: the middle of a tab (120 wide, 4 apart from 48, the bar at y 81..110), the
+# Fast Boot switch on the Boot page, a dialog's Ok, the Network link and PXE switch (the page from y 111).
+# A switch spans 392 to 456 (the page area starts at the screen's left); one that is off turns on by a click on
+# its left half, where its knob is.
+def tab_place(index):
+    return (48 + 124 * index + 60, 95)
+
+
+BOOT_TAB = tab_place(5)
+FAST_BOOT_SWITCH = (408, 252)
 DIALOG_OK = (563, 611)
-ADVANCED_TAB = (16 + 3 * 154 + 75, 84)
-NETWORK_LINK = (200, 116 + 56 + 4 * 34 + 17)
-PXE_SWITCH = (424, 223)
+ADVANCED_TAB = tab_place(3)
+NETWORK_LINK = (200, 111 + 56 + 4 * 34 + 17)
+PXE_SWITCH = (408, 218)
 
 
 def to_boot_tab(m):
@@ -198,7 +203,7 @@ class MainRoad(unittest.TestCase):
             # A press on a page that is still sliding in only puts it in place: click until the switch turns.
             self.assertIn(" stored", click_until(m, PXE_SWITCH, "Setup: question "))
             m.screenshot()
-            m.click(*LEGEND_F10)
+            m.keys("f10")
             self.assertTrue(m.wait_log("Setup: save and reset lists ").startswith("1 changes"))
             m.wait_log(POPUP_UP)
             m.screenshot()

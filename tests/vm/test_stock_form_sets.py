@@ -15,8 +15,9 @@ from test_main_road import FORM_SHOWN, POPUP_UP, step
 
 RAM_DISK, TLS, PLATFORM = "RAM Disk Configuration", "Tls Auth Configuration", "Platform Configuration"
 REFUSED = "SetupCore: SendForm of "
-# The page of a form set, where its rows are: below the form path, left of the hardware monitor, above the help.
-PAGE_BOX = (16, 200, 716, 616)
+# The page of a form set, where its rows are: below the form path, left of the hardware monitor, above the help
+# line.
+PAGE_BOX = (0, 195, 837, 577)
 FOCUS_BAND = (36, 56, 79)  # the focused row's background
 # Where the pointer waits while the pages are compared: in the margin right of the hardware monitor.
 POINTER_AWAY = (1018, 400)

@@ -218,6 +218,25 @@ class TextSetupOnADisplay(ScreenSteps, unittest.TestCase):
                 self.shows_what_it_drew(m, lambda rows: row_with(rows, row) and row_with(rows, "ESC: Exit"),
                                         tab.lower())
 
+    def test_a_one_ofs_list_opens_under_its_question_on_the_display(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine(disk=TEXT_DISK) as m:
+            self.enter(m)
+            self.go_to_tab(m, "Boot")
+            self.wait_screen(m, "the Boot page", lambda rows: row_with(rows, "Quiet Boot Logo") and
+                             row_with(rows, "ESC: Exit"))
+            m.screenshot(SHOTS / "text_display_boot_page.png")
+            self.focus_on(m, "Quiet Boot Logo")
+            m.keys("ret", gap=KEY_GAP)
+            m.wait_log("Setup: 3 options opened at option ")
+            # The list's box is titled with the question's prompt, its options under it.
+            rows = self.wait_screen(m, "the list", lambda rows: rows if row_with(rows, " Quiet Boot Logo ") and
+                                    row_with(rows, "Full Screen") and row_with(rows, "Centred") else None)
+            title = next(i for i, row in enumerate(rows) if " Quiet Boot Logo " in row and "[" not in row)
+            self.assertIn("Disabled", rows[title + 1], rows)
+            # The debug log shares the serial console here: the display alone shows the list's cells as drawn.
+            m.screenshot(SHOTS / "text_display_list.png")
+
     def test_japanese_comes_in_english_where_the_display_has_no_glyphs(self):
         SHOTS.mkdir(parents=True, exist_ok=True)
         with Machine(disk=TEXT_DISK, preset={BOARD_LANGUAGE: (NV_BS_RT, b"ja-JP\0")}) as m:

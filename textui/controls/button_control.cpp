@@ -1,5 +1,7 @@
 #include "textui/controls/button_control.h"
 
+#include <cstring>
+
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/forms/callbacks.h"
@@ -21,7 +23,7 @@ constexpr size_t kFocusedBackgroundColour = 5, kFocusedForegroundColour = 6, kBa
                  kForegroundColour = 8;
 constexpr uint8_t kGrayed = 0x08;
 constexpr uint8_t kResetButtonOpcode = 0x0D;
-constexpr size_t kDefaultIdOffset = 6;
+constexpr size_t kDefaultIdOffset = 6, kPromptOffset = 2;
 constexpr uint16_t kNoDefaultStore = 0xFFFF;
 constexpr int kRefreshIntervalShift = 8;
 // The value that the innermost SUPPRESS_IF around a polled action compares with.
@@ -58,6 +60,11 @@ efi::Status Draw(UiObject* object) {
   bool grayed = access == Access::GrayedOut;
   auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
   efi::StringId id = engine::forms::GetPromptToken(engine::forms::QuestionOpcode(b->question));
+  // A statement the screen made itself (a command item) names its text at the same place as a statement
+  // of the forms: the word after the opcode's header.
+  if (!id && !engine::forms::Parsed(b->question) && b->question->opcode)
+    std::memcpy(&id, reinterpret_cast<const uint8_t*>(uintptr_t(b->question->opcode)) + kPromptOffset,
+                sizeof(id));
   efi::Char16* prompt = id ? engine::GetHiiString(handle, id) : nullptr;
   const efi::Char16* text = prompt ? prompt : kBlank;
   uint8_t attribute = c.focused ? uint8_t(b->focused_foreground | b->focused_background)

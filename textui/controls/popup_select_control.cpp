@@ -17,6 +17,8 @@
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/question_row.h"
 #include "textui/list_popup.h"
+#include "textui/option_lists.h"
+#include "textui/text_screen.h"
 
 namespace textui {
 namespace {
@@ -28,6 +30,8 @@ constexpr int kRefreshIntervalShift = 8;
 constexpr uint32_t kReadOnlyFlag = 0x10;
 constexpr uint32_t kBootOrder = 7, kDriverOrder = 23;
 constexpr size_t kLineCapacity = 256;
+// The list keeps this many columns of the screen free.
+constexpr uint16_t kListScreenMargin = 5;
 
 using Methods = ControlMethods<PopupSelectControl>;
 constexpr auto AsPopup = Methods::As;
@@ -180,26 +184,28 @@ void ListFinished(void* context, UiObject*, void* index) {
 
 efi::Status OpenList(PopupSelectControl& p) {
   if (p.count == 0) return EFI_SUCCESS;
-  ListItem* items = static_cast<ListItem*>(engine::PoolAlloc(sizeof(ListItem) * p.count));
-  if (!items) return EFI_SUCCESS;
-  for (uint16_t i = 0; i < p.count; i++) items[i] = ListItem{.string_id = p.options[i].string_id};
+  efi::StringId* ids = static_cast<efi::StringId*>(engine::PoolAlloc(sizeof(efi::StringId) * p.count));
+  if (!ids) return EFI_SUCCESS;
+  for (uint16_t i = 0; i < p.count; i++) ids[i] = p.options[i].string_id;
+  // The list of the question's options, titled with its prompt (a list's row with the row's own); the
+  // options shown are the control's, whose texts need not live in the question's package (a check box's
+  // own two, the platform's languages, a list's names).
   ListPopup* list = nullptr;
   efi::Status s = CreateObject(ListPopupTable(), &list);
   UiObject* o = list ? Obj(list) : nullptr;
   if (!efi::IsError(s) && !o) s = EFI_OUT_OF_RESOURCES;
-  if (!efi::IsError(s)) s = o->table->Initialize(o, &p.control.record);
-  // The list's labels are the options' texts, which need not live in the question's package (a check
-  // box's own two, the platform's languages).
-  ControlRecord labels = p.control.record;
-  labels.hii_handle = uintptr_t(p.package);
-  ListDescriptor descriptor{0, p.count, items, 0, &labels, 0};
-  if (!efi::IsError(s)) s = ListPopupSetItems(list, &descriptor);
-  engine::FreePool(items);
+  if (!efi::IsError(s)) s = o->table->Initialize(o, p.question);
+  if (!efi::IsError(s) && p.row_prompt) s = SetPopupTitle(&list->popup, p.row_prompt);
+  if (!efi::IsError(s)) s = ListPopupSetOptions(list, p.package, ids, p.count);
+  engine::FreePool(ids);
   // A list that cannot be shown leaves the control as it was.
   if (efi::IsError(s)) {
     DestroyObject(&list);
     return EFI_SUCCESS;
   }
+  UiControl& box = list->popup.control;
+  uint16_t widest = uint16_t(ScreenColumns() - kListScreenMargin);
+  if (box.width > widest) box.width = widest;
   efi::Ignore(o->table->SetNotify(o, &p, ListFinished, nullptr));
   list->selected = p.selected;
   p.popup = list;
@@ -227,24 +233,21 @@ bool IsOrderList(uint32_t id) {
   return id == kBootOrder || id == kDriverOrder || id == engine::variable_id::kLegacyDevOrder;
 }
 
-// '+' and '-' on a position of an order list: the option number of the neighbouring position goes to the
-// owner, whose store rearranges the list around it. A position that holds the list's marker of disabled
-// options keeps it; the last enabled position has nothing below it.
-efi::Status StepOrder(PopupSelectControl& p, bool up) {
+// The number '+' or '-' gives a position of the boot or driver order: the neighbour's. A position that holds
+// the list's marker of disabled options keeps it; the last enabled position has nothing below it.
+bool StepListOrder(PopupSelectControl& p, bool up, uint16_t* out) {
   uint32_t id = p.control.record.variable_id;
-  if (Listed(p) && efi::IsError(LoadOptions(p))) return EFI_SUCCESS;
-  // The legacy device order belongs to a legacy BIOS, which this platform does not have.
-  if (id == engine::variable_id::kLegacyDevOrder) return EFI_SUCCESS;
   size_t size = 0;
   auto* entries = static_cast<uint16_t*>(engine::GetCachedVariableCopy(id, &size));
-  if (!entries) return EFI_SUCCESS;
+  if (!entries) return false;
   size_t count = size / sizeof(uint16_t);
   size_t at = Listed(p) ? p.row : engine::forms::GetQuestionOffset(p.question) / sizeof(uint16_t);
   const engine::BootListServices& lists = engine::Ctx().boot_lists;
   uint16_t (*marker_of)() = id == kBootOrder ? lists.boot_disabled_number : lists.driver_disabled_number;
   bool has_marker = marker_of != nullptr;
   uint16_t marker = has_marker ? marker_of() : 0;
-  if (at < count) {
+  bool found = at < count;
+  if (found) {
     uint16_t number = entries[at];
     if (!(has_marker && number == marker)) {
       if (up)
@@ -252,19 +255,34 @@ efi::Status StepOrder(PopupSelectControl& p, bool up) {
       else if (at + 1 < count && !(has_marker && entries[at + 1] == marker))
         number = entries[at + 1];
     }
-    p.reported = number;
-    // A row of the list reports the option's place in the row, as a choice from its list does.
-    ptrdiff_t option = Listed(p) ? IndexOf(p, number) : 0;
-    if (option >= 0) {
-      if (Listed(p)) p.reported = uint64_t(option);
-      UiObject& o = p.control.base;
-      ValueChangeCookie cookie = p.cookie;
-      cookie.storage_width = sizeof(uint16_t);
-      cookie.text = reinterpret_cast<const efi::Char16*>(&p.reported);
-      if (o.notify) o.notify(o.notify_context, &o, &cookie.header);
-    }
+    *out = number;
   }
   engine::FreePool(entries);
+  return found;
+}
+
+// '+' and '-' on a position of an order list: the option number of the neighbouring position goes to the
+// owner, whose store rearranges the list around it.
+efi::Status StepOrder(PopupSelectControl& p, bool up) {
+  uint32_t id = p.control.record.variable_id;
+  if (Listed(p) && efi::IsError(LoadOptions(p))) return EFI_SUCCESS;
+  uint16_t number = 0;
+  if (id == engine::variable_id::kLegacyDevOrder) {
+    // The legacy device order's current group: the boot flow knows its positions ('-' goes backwards).
+    if (!StepLegacyOrder(*p.question, Listed(p) ? p.row : kNotListRow, !up, &number)) return EFI_SUCCESS;
+  } else if (!StepListOrder(p, up, &number)) {
+    return EFI_SUCCESS;
+  }
+  p.reported = number;
+  // A row of the list reports the option's place in the row, as a choice from its list does.
+  ptrdiff_t option = Listed(p) ? IndexOf(p, number) : 0;
+  if (option < 0) return EFI_SUCCESS;
+  if (Listed(p)) p.reported = uint64_t(option);
+  UiObject& o = p.control.base;
+  ValueChangeCookie cookie = p.cookie;
+  cookie.storage_width = sizeof(uint16_t);
+  cookie.text = reinterpret_cast<const efi::Char16*>(&p.reported);
+  if (o.notify) o.notify(o.notify_context, &o, &cookie.header);
   return EFI_SUCCESS;
 }
 

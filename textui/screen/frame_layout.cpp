@@ -26,17 +26,6 @@ constexpr TextFrameLayout kLayout80x24[kPaneCount] = {
     {PaneType::BottomLine, kShown, 80, 1, 23, 0, kTabForeground, kFrameBackground},
 };
 
-constexpr ClickRect kClicks100x31[] = {
-    {ClickArea::PageControls, 1, 3, 65, 29},
-    {ClickArea::ItemHelp, 67, 3, 99, 14},
-    {ClickArea::KeyHelp, 67, 16, 99, 29},
-};
-constexpr ClickRect kClicks80x24[] = {
-    {ClickArea::PageControls, 1, 3, 52, 21},
-    {ClickArea::ItemHelp, 54, 3, 78, 11},
-    {ClickArea::KeyHelp, 54, 13, 78, 21},
-};
-
 bool FullSize() {
   const engine::TextScreenState& s = engine::TextScreen();
   return s.columns >= engine::kDefaultTextColumns && s.rows >= engine::kDefaultTextRows;
@@ -54,10 +43,6 @@ const TextFrameLayout& PaneOf(PaneType type) {
   for (const TextFrameLayout& pane : layout)
     if (pane.type == type) return pane;
   return layout[0];
-}
-
-std::span<const ClickRect> CurrentClickRegions() {
-  return FullSize() ? std::span<const ClickRect>(kClicks100x31) : std::span<const ClickRect>(kClicks80x24);
 }
 
 }  // namespace textui

@@ -1,6 +1,6 @@
 // Where the text setup screen puts things: six panes (title line, page tab bar, page controls, item help, key
-// help, bottom line) in one table per screen size, and the three click regions over the panes. The 100 x 31
-// table is the screen's own; a console without that mode gets the 80 x 24 one.
+// help, bottom line) in one table per screen size. The 100 x 31 table is the screen's own; a console without
+// that mode gets the 80 x 24 one.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,17 +34,5 @@ inline constexpr uint16_t kPaneMargin = 2;
 // rows), and its entry of one type (never null: the tables hold every type).
 std::span<const TextFrameLayout> CurrentFrameLayout();
 const TextFrameLayout& PaneOf(PaneType type);
-
-// The click regions, inclusive cell rectangles: the page controls, the item help (no action) and the key
-// help.
-enum class ClickArea : uint8_t { PageControls = 0, ItemHelp = 1, KeyHelp = 2 };
-struct ClickRect {
-  ClickArea area;
-  uint16_t left, top, right, bottom;
-  bool Holds(uint32_t column, uint32_t row) const {
-    return column >= left && column <= right && row >= top && row <= bottom;
-  }
-};
-std::span<const ClickRect> CurrentClickRegions();
 
 }  // namespace textui

@@ -11,7 +11,7 @@
 #include "textui/controls/question_row.h"
 #include "textui/message_dialog.h"
 #include "textui/screen/frame_layout.h"
-#include "textui/screen/setup_screen.h"
+#include "textui/screen/screen_app.h"
 
 namespace textui {
 namespace {
@@ -53,19 +53,6 @@ constexpr CommandRow kPreviousValues{Command::PreviousValues, sid::kLoadPrevious
                                      sid::kLoadPreviousValuesQuestion};
 constexpr CommandRow kGeneralHelp{Command::GeneralHelp, sid::kGeneralHelp, kNoHelp, kNoQuestion};
 
-struct HotKey {
-  uint16_t scan_code;
-  const CommandRow* row;
-};
-constexpr HotKey kHotKeys[] = {
-    {efi::scan::kF1, &kGeneralHelp},
-    {efi::scan::kF2, &kPreviousValues},
-    {efi::scan::kF5, &kRows[1]},
-    {efi::scan::kF10, &kRows[4]},
-};
-
-constexpr uint8_t kRowAttribute = 0x71, kFocusedRowAttribute = 0x0F;
-
 bool Ask(const CommandRow& row) {
   if (row.question == kNoQuestion) return true;
   MessageRecord box{0, sizeof(MessageRecord), row.prompt, 0, kOwnPackageHandle, row.question};
@@ -78,7 +65,7 @@ void DropChanges() {
   engine::SetCurrentLanguage(engine::CachedPlatformLanguage(true));
 }
 
-void Run(SetupScreen& s, const CommandRow& row) {
+void Run(ScreenApp& s, const CommandRow& row) {
   if (row.command == Command::GeneralHelp) {
     MessageRecord box{0, sizeof(MessageRecord), sid::kGeneralHelp,
                       0, kOwnPackageHandle,     sid::kGeneralHelpText};
@@ -120,56 +107,52 @@ void Run(SetupScreen& s, const CommandRow& row) {
   }
 }
 
+// The setup hot keys, in the order of the front end's table, each for the key alone (no shift, control, alt
+// or logo key held). The keys whose screens are the graphical front end's do nothing here; Esc is the
+// page's (one page up, then the exit question) before it could reach this table.
+void HotKeyCommand(const CommandRow& row) {
+  if (ScreenApp* app = CurrentScreenApp()) Run(*app, row);
+}
+void GeneralHelpKey() { HotKeyCommand(kGeneralHelp); }
+void PreviousValuesKey() { HotKeyCommand(kPreviousValues); }
+void OptimizedDefaultsKey() { HotKeyCommand(kRows[1]); }
+void SaveAndResetKey() { HotKeyCommand(kRows[4]); }
+void NoAction() {}
+
+constexpr uint32_t kKeyAlone = 0;
+constexpr uint64_t kTextModeToo = 1;
+namespace scan = efi::scan;
+constexpr HotKeyRow kHotKeys[kHotKeyCount] = {
+    {scan::kF3, 0, kKeyAlone, NoAction, 0},
+    {scan::kF7, 0, kKeyAlone, NoAction, 0},
+    {scan::kF8, 0, kKeyAlone, NoAction, 0},
+    {scan::kF12, 0, kKeyAlone, NoAction, 0},
+    {scan::kF6, 0, kKeyAlone, NoAction, 0},
+    {scan::kF10, 0, kKeyAlone, SaveAndResetKey, 0},
+    {scan::kF2, 0, kKeyAlone, PreviousValuesKey, kTextModeToo},
+    {scan::kF5, 0, kKeyAlone, OptimizedDefaultsKey, kTextModeToo},
+    {scan::kF1, 0, kKeyAlone, GeneralHelpKey, kTextModeToo},
+    {scan::kEsc, 0, kKeyAlone, NoAction, 0},
+    {scan::kF11, 0, kKeyAlone, NoAction, 0},
+};
+
 }  // namespace
 
-void DrawCommandsPage(const SetupScreen& s) {
-  const TextFrameLayout& pane = PaneOf(PaneType::PageControls);
-  uint16_t width = uint16_t(pane.width - kPaneMargin - 2);
-  for (uint16_t i = 0; i < kCommandCount && i < pane.height; i++) {
-    efi::Char16* text = engine::GetHiiString(engine::kOwnPackage, kRows[i].prompt);
-    WriteCutText(uint16_t(pane.column + kPaneMargin), uint16_t(pane.row + i), text, width,
-                 int32_t(i) == s.focused ? kFocusedRowAttribute : kRowAttribute);
-    engine::FreePool(text);
-  }
-  const TextFrameLayout& help = PaneOf(PaneType::ItemHelp);
-  engine::FillScreenRect(help.column, help.row, help.width, help.height, help.Attribute());
-  if (s.focused < 0 || s.focused >= int32_t(kCommandCount)) return;
-  if (efi::Char16* text = engine::GetHiiString(engine::kOwnPackage, kRows[s.focused].help)) {
-    engine::WriteWrappedText(help.column, help.row, help.width, help.height, text, help.Attribute());
-    engine::FreePool(text);
-  }
+const CommandItem& CommandItemAt(size_t index) {
+  static constexpr CommandItem kItems[kCommandCount] = {
+      {0, kRows[0].prompt, kRows[0].help, 0}, {0, kRows[1].prompt, kRows[1].help, 0},
+      {0, kRows[2].prompt, kRows[2].help, 0}, {0, kRows[3].prompt, kRows[3].help, 0},
+      {0, kRows[4].prompt, kRows[4].help, 0}, {0, kRows[5].prompt, kRows[5].help, 0},
+  };
+  return kItems[index < kCommandCount ? index : 0];
 }
 
-efi::Status CommandsPageKey(SetupScreen& s, uint32_t code) {
-  int32_t n = int32_t(kCommandCount);
-  switch (code) {
-    case action::kUp:
-      s.focused = (s.focused + n - 1) % n;
-      return EFI_SUCCESS;
-    case action::kDown:
-      s.focused = (s.focused + 1) % n;
-      return EFI_SUCCESS;
-    case action::kEnter:
-      if (s.focused >= 0 && s.focused < n) Run(s, kRows[s.focused]);
-      return EFI_SUCCESS;
-    default:
-      return EFI_UNSUPPORTED;
-  }
+void RunCommandItem(ScreenApp* app, size_t index) {
+  if (index < kCommandCount) Run(*app, kRows[index]);
 }
 
-bool IsScreenHotKey(const efi::KeyCodeRecord& key) {
-  if (key.key.unicode_char) return false;
-  for (const HotKey& h : kHotKeys)
-    if (h.scan_code == key.key.scan_code) return true;
-  return false;
-}
+const HotKeyRow* TextHotKeyRows() { return kHotKeys; }
 
-void RunScreenHotKey(SetupScreen& s, const efi::KeyCodeRecord& key) {
-  if (key.key.unicode_char) return;
-  for (const HotKey& h : kHotKeys)
-    if (h.scan_code == key.key.scan_code) Run(s, *h.row);
-}
-
-void ConfirmLeave(SetupScreen& s) { Run(s, kRows[3]); }
+void ConfirmLeave(ScreenApp* app) { Run(*app, kRows[3]); }
 
 }  // namespace textui

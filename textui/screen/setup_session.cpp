@@ -10,29 +10,27 @@
 namespace textui {
 namespace {
 
-const SetupScreen* running = nullptr;
-
-bool RunningScreenEditing() { return running && ScreenEditing(*running); }
+bool RunningScreenEditing() { return ScreenEditing(CurrentScreenApp()); }
 
 }  // namespace
 
 ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
   // The board's replacements serve the graphical front end; this screen draws its controls itself.
   RestoreTextControlMethods();
-  engine::SelectTextMode();
+  // The frame takes the text mode and its layout for the mode that took.
+  if (BoundTextFrame().init_layout) BoundTextFrame().init_layout();
   engine::ClearTextScreen();
   // The console draws every text of the screen: one it has no glyphs for shows in English.
   engine::SetConsoleTextFallback(true);
-  SetupScreen screen;
-  InputSource* source = nullptr;
-  if (efi::IsError(OpenSetupScreen(screen, first_page)) || efi::IsError(CreateInputSource(&source))) {
-    CloseSetupScreen(screen);
+  ScreenApp* app = nullptr;
+  if (efi::IsError(OpenScreenApp(&app, first_page)) || efi::IsError(CreateInputSource(&app->source))) {
+    CloseScreenApp(&app);
     engine::SetConsoleTextFallback(false);
     return ScreenOutcome::Leave;
   }
-  running = &screen;
+  InputSource* source = app->source;
   BindPageEditingQuery(&RunningScreenEditing);
-  engine::forms::TextScreenApplication application{screen.page, true, false};
+  engine::forms::TextScreenApplication application{app->current_page, true, false};
   engine::forms::SetCurrentTextScreen(&application);
   TextPointer pointer;
   pointer.Open(engine::TextScreen().columns, engine::TextScreen().rows);
@@ -40,40 +38,38 @@ ScreenOutcome RunTextSetupScreen(uint32_t first_page) {
   efi::BootServices& boot = platform::Boot();
   efi::Tpl caller = boot.RaiseTPL(efi::kTplHighLevel);
   boot.RestoreTPL(efi::kTplApplication);
-  while (screen.outcome == ScreenOutcome::Running && application.running) {
-    ApplyQueuedFormChanges(screen);
+  while (app->outcome == ScreenOutcome::Running && application.running) {
+    ApplyQueuedFormChanges(app);
     // A driver refreshed a value on the page shown: its rows take it, unless a control is being edited.
-    if (application.page_changed && !ScreenEditing(screen)) {
+    if (application.page_changed && !ScreenEditing(app)) {
       application.page_changed = false;
-      screen.pending_rebuild = true;
-      RebuildChangedRows(screen);
+      app->pending_rebuild = true;
+      RebuildChangedRows(app);
     }
-    efi::Ignore(DrawSetupScreen(screen));
+    efi::Ignore(DrawScreenApp(app));
     if (source->action.kind != ActionKind::None) efi::Ignore(source->table->ClearAction(source));
     // The pointer is looked at once per pass: after each key, tick or key wait.
     MouseAction mouse{};
-    if (pointer.Poll(&mouse)) efi::Ignore(SetupScreenPointer(screen, mouse));
+    if (pointer.Poll(&mouse)) efi::Ignore(ScreenAppPointer(app, mouse));
     if (efi::IsError(source->table->GetAction(source))) continue;
     const ActionRecord& a = source->action;
     if (a.kind == ActionKind::Tick) {
-      SetupScreenTick(screen);
+      ScreenAppTick(app);
     } else if (a.kind == ActionKind::Key) {
-      if (SetupScreenKey(screen, a.key) == EFI_ABORTED) ConfirmLeave(screen);
+      if (ScreenAppKey(app, a.key) == EFI_ABORTED) ConfirmLeave(app);
     } else if (a.kind == ActionKind::Mouse) {
-      efi::Ignore(SetupScreenPointer(screen, a.mouse));
+      efi::Ignore(ScreenAppPointer(app, a.mouse));
     }
-    application.page = screen.page;
+    application.page = app->current_page;
   }
   if (engine::forms::CurrentTextScreen() == &application) engine::forms::SetCurrentTextScreen(nullptr);
-  if (screen.outcome == ScreenOutcome::Running) screen.outcome = ScreenOutcome::Leave;
+  if (app->outcome == ScreenOutcome::Running) app->outcome = ScreenOutcome::Leave;
   (void)boot.RaiseTPL(efi::kTplHighLevel);
   boot.RestoreTPL(caller);
   BindPageEditingQuery(nullptr);
-  running = nullptr;
-  ScreenOutcome outcome = screen.outcome;
-  CloseSetupScreen(screen);
+  ScreenOutcome outcome = app->outcome;
+  CloseScreenApp(&app);
   engine::SetConsoleTextFallback(false);
-  DestroyInputSource(&source);
   engine::ClearTextScreen();
   return outcome;
 }

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "textui/screen/setup_screen.h"
+#include "textui/screen/screen_app.h"
 
 namespace textui {
 

@@ -85,12 +85,13 @@ void CEditBoxContainer::ComputeLengths() {
   if (!c) return;
   if (IsNumber()) {
     display_ = c->display;
-    // The longest entry is the longer of the two limits' texts; a negative minimum sets no shortest
-    // entry, since a minus sign cannot be typed.
-    std::u16string low = Format(uint64_t(c->min)), high = Format(c->max);
+    // The longest entry is the longer of the two limits' texts (a range of 0 alone still takes its one
+    // digit); a negative minimum sets no shortest entry, since a minus sign cannot be typed.
+    auto digits = [&](uint64_t limit) { return CountValueDigits(Le64(limit), display_, valueType()); };
+    int16_t low = digits(uint64_t(c->min)), high = digits(c->max);
     bool negative = IsSignedType(valueType()) && c->min < 0;
-    min_length_ = negative || c->min == 0 ? 0 : uint16_t(low.size());
-    max_length_ = uint16_t(std::max(low.size(), high.size()));
+    min_length_ = negative ? 0 : uint16_t(low);
+    max_length_ = uint16_t(std::max({low, high, int16_t(1)}));
   } else if (IsString() || IsPassword()) {
     min_length_ = c->min_length, max_length_ = c->max_length;
   } else {

@@ -162,13 +162,6 @@ CWidget* CWidget::PreviousSibling() const {
   return i > 0 && i < parent_->children_.size() ? parent_->children_[i - 1].get() : nullptr;
 }
 
-CWidget* CWidget::FindById(int32_t id) {
-  if (id_ == id) return this;
-  for (auto& child : children_)
-    if (CWidget* found = child->FindById(id)) return found;
-  return nullptr;
-}
-
 void CWidget::SetParent(CWidget* parent) {
   parent_ = parent;
   if (!parent) return;

@@ -49,7 +49,6 @@ class CWidget : public CRefCounted {
   void MoveChildToBack(CWidget* child);
   void BringToFront();
   void SendToBack();
-  CWidget* FindById(int32_t id);
   CWidget* NextSibling() const;
   CWidget* PreviousSibling() const;
 

@@ -47,8 +47,6 @@ CImageCache::~CImageCache() {
 
 CRefPtr<CImage> CImageCache::Load(std::vector<uint8_t> bytes) { return DecodeImage(bytes); }
 
-size_t CImageCache::size() const { return HASH_COUNT(by_name_) + HASH_COUNT(by_guid_) + HASH_COUNT(by_id_); }
-
 CImage* CImageCache::ByName(std::string_view name) {
   NameEntry* entry = nullptr;
   HASH_FIND(hh, by_name_, name.data(), name.size(), entry);

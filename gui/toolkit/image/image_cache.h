@@ -45,7 +45,6 @@ class CImageCache {
   // picture keep it until they let go.
   CImage* FromMemory(std::span<const uint8_t> pixels, uint32_t width, uint32_t height, const efi::Guid& key);
   CImage* fallback() const { return fallback_.get(); }
-  size_t size() const;
 
  private:
   struct NameEntry;

@@ -15,11 +15,13 @@ void CScreen::Save() {
   std::vector<uint32_t> copy(size_t(width()) * height());
   if (copy.empty() || !display_.ReadBack(copy.data())) return;
   saved_ = std::move(copy);
+  saved_width_ = width();
+  saved_height_ = height();
 }
 
 void CScreen::Restore() {
-  if (saved_.empty()) return;
-  display_.Blit(saved_.data(), width(), Rect::At(0, 0, int32_t(width()), int32_t(height())));
+  if (saved_.empty() || width() != saved_width_ || height() != saved_height_) return;
+  display_.Blit(saved_.data(), saved_width_, Rect::At(0, 0, int32_t(saved_width_), int32_t(saved_height_)));
 }
 
 }  // namespace gui

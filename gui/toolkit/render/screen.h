@@ -19,12 +19,15 @@ class CScreen {
 
   void BlitRects(std::span<const Rect> areas, const uint32_t* pixels, uint32_t stride);
   void Save();
+  // Puts the saved screen back while the display has the size it was saved at; a buffer of another size
+  // would not cover the screen, or not fit it.
   void Restore();
   bool HasSaved() const { return !saved_.empty(); }
 
  private:
   IDisplay& display_;
   std::vector<uint32_t> saved_;
+  uint32_t saved_width_ = 0, saved_height_ = 0;
 };
 
 }  // namespace gui

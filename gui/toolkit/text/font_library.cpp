@@ -92,11 +92,6 @@ double CFontFace::Ascent(int32_t pixel_size) {
   return face_->size ? double(face_->size->metrics.ascender) / k26Dot6 : 0;
 }
 
-double CFontFace::Descent(int32_t pixel_size) {
-  SelectSize(pixel_size);
-  return face_->size ? -double(face_->size->metrics.descender) / k26Dot6 : 0;
-}
-
 CFontLibrary::CFontLibrary() = default;
 
 CFontLibrary::~CFontLibrary() { Clear(); }

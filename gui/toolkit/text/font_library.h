@@ -33,8 +33,6 @@ class CFontFace : public CRefCounted {
   const GlyphMetrics& Metrics(uint32_t code_point, int32_t pixel_size);
   // The distance from the top of a line to its baseline at a pixel size.
   double Ascent(int32_t pixel_size);
-  // The distance from the baseline to the bottom of a line (positive).
-  double Descent(int32_t pixel_size);
 
  protected:
   ~CFontFace() override;
