@@ -35,6 +35,7 @@ class CTreeNodeContainer : public CControlContainer {
   void SetExpandable(bool expandable) { expandable_ = expandable; }
   bool expanded() const { return expanded_; }
   bool hidden() const { return hidden_; }
+  const CTreeLayout& layout() const { return *layout_; }
   void Expand();
   void Collapse();
   void SetState(ControlState state) override;
@@ -79,6 +80,7 @@ class CTreeNodeContainer : public CControlContainer {
   CWeakPtr<CWidget> content_;
   CWeakPtr<CTextLabel> caption_;
   CRefPtr<CTreeLayout> layout_;
+  int32_t last_content_height_ = CTreeLayout::kNotLaidOut;
   bool expandable_ = false, expanded_ = false, hidden_ = false, in_zone_ = false;
   uint16_t collapsed_icon_ = 0, expanded_icon_ = 0, spare_icon_ = 0, hover_icon_ = 0, zone_icon_ = 0;
 };
