@@ -324,6 +324,7 @@ TEST_F(CompositorTest, AHiddenPageKeepsItsSurfacesWhenAsked) {
     }
     page->RemoveFromParent();
   }
+}
 
 // A display whose mode can change between a save and a restore, as around a booted program.
 class ModeDisplay : public IDisplay {

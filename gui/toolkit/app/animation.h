@@ -62,7 +62,8 @@ class CAnimation {
   uint32_t id_;
   uint32_t duration_ms_;
   uint32_t delay_ms_ = 0;
-  std::array<uint32_t, kKeyPoints> key_points_{kNoKeyPoint, kNoKeyPoint, kNoKeyPoint, kNoKeyPoint, kNoKeyPoint};
+  std::array<uint32_t, kKeyPoints> key_points_{kNoKeyPoint, kNoKeyPoint, kNoKeyPoint, kNoKeyPoint,
+                                               kNoKeyPoint};
   uint64_t start_ms_ = 0, paused_at_ms_ = 0;
   double progress_ = 0;
   Easing easing_ = Easing::Linear;

@@ -36,7 +36,8 @@ CRefPtr<CImage> DecodeJpeg(std::span<const uint8_t> bytes, uint32_t sample_size)
     decoded = boot::DecodeJpegFrame(frame, whole.data(), frame.width, kOpaque);
     uint32_t first = sample_size / 2;
     for (uint32_t y = 0; decoded && y < height; y++) {
-      const uint32_t* source = &whole[size_t(std::min(frame.height - 1, y * sample_size + first)) * frame.width];
+      const uint32_t* source =
+          &whole[size_t(std::min(frame.height - 1, y * sample_size + first)) * frame.width];
       for (uint32_t x = 0; x < width; x++)
         data[y * stride + x] = source[std::min(frame.width - 1, x * sample_size + first)];
     }
