@@ -93,6 +93,15 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
         self->UpdateCover();
       },
       this);
+  // The tree map's tabs are the frame's.
+  tree_map_page_->SetTabList(
+      [](void* frame) {
+        std::vector<uint16_t> pages;
+        if (auto* advanced = static_cast<CAdvancedFrame*>(frame))
+          for (size_t i = 0; i < advanced->tab_count(); i++) pages.push_back(advanced->tab_page(i));
+        return pages;
+      },
+      advanced_);
   ventra_page_->SetOnePageView(one_page_view_.get());
   if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kOnePageAtStartOffset, 0))
     Defer(&CBoardScreens::PimModeHotKey);

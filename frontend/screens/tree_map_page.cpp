@@ -8,6 +8,7 @@
 #include "frontend/board/tree_map_walk.h"
 #include "frontend/page_rows.h"
 #include "frontend/pages/item_values.h"
+#include "frontend/pages/setup_nodes.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/favorite_items.h"
 #include "frontend/screens/modal_dialog.h"
@@ -39,10 +40,8 @@ static_assert(std::size(kButtonRows) == CTreeMapPage::kButtonCount);
 // A page of the tree's rows for the keys of the tab and button columns (the tree's own page keys scroll
 // its list by its view).
 constexpr int32_t kRowsPerPage = 22;
-// What a tree item reports when it is activated for its help rather than for My Favorite.
-constexpr uint32_t kHelpReport = 3;
 
-constexpr uint16_t kBoardRootForm = 10001, kNeverBuiltForm = 10005, kMyFavoriteForm = 10003;
+constexpr uint16_t kNeverBuiltForm = 10005, kMyFavoriteForm = 10003;
 constexpr uint32_t kHiddenPageFlag = 0x01;
 constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
 
@@ -84,8 +83,14 @@ CTreeMapPage::CTreeMapPage(gui::CGuiContext& gui, const ScreenGeometry& geometry
   gui::CWidget* root = root_.get();
   root->SetSize(geometry_.X(kDesignWidth), geometry_.Y(kDesignHeight));
   root->SetBackground(colour::kBackdrop);
+  // The page is kept for the session, its pictures and texts drawn once: hidden, it keeps its surfaces.
+  root->SetHiddenSurfaces(gui::CWidget::HiddenSurfaces::Kept);
   root->SetVisible(false);
   BuildTable();
+  // The start form's tree is built with the page: the first opening shows it at once.
+  uint16_t start = 0;
+  if (table_ && pages::FindPageByFormIdAndGuid({kFirstForm, kBoardFormset}, &start))
+    (void)BuildTreePage({start, kFirstForm, {}});
   StartFavoritesSession();
 }
 
@@ -146,31 +151,31 @@ CTreeMapPage::~CTreeMapPage() {
 
 void CTreeMapPage::FindTabs() {
   tabs_.clear();
-  auto board_page = [](uint32_t p) -> const engine::forms::ParsedPage* {
+  // The frame's tabs, in its order, but for My Favorite itself, the form never built, the pages hidden from
+  // the top level and other form sets' pages.
+  std::vector<uint16_t> frame_tabs = tab_list_ ? tab_list_(tab_list_context_) : std::vector<uint16_t>();
+  for (uint16_t p : frame_tabs) {
     const engine::forms::ParsedPage* page = engine::forms::Page(p);
-    if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle) || !IsBoardPage(*page)) return nullptr;
-    return page;
-  };
-  // The board's root form holds the tabs; the pages come in the order the setup data gives them, which may
-  // put the root after its children.
-  uint16_t root_page = 0;
-  for (uint32_t p = 1; p < engine::forms::PageCount() && !root_page; p++)
-    if (const engine::forms::ParsedPage* page = board_page(p); page && page->record.form_id == kBoardRootForm)
-      root_page = uint16_t(p);
-  for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
-    const engine::forms::ParsedPage* page = board_page(p);
-    if (!page) continue;
+    if (!page || !engine::forms::IsLiveHandle(page->record.hii_handle) || !IsBoardPage(*page)) continue;
     uint16_t form = page->record.form_id;
-    if (form == kNeverBuiltForm || form == kMyFavoriteForm || form == kBoardRootForm) continue;
-    if (page->record.parent_page != root_page && page->record.parent_page != 0) continue;
-    if (page->record.flags & kHiddenPageFlag) continue;
-    Tab tab{uint16_t(p), form, {}};
+    if (form == kNeverBuiltForm || form == kMyFavoriteForm || (page->record.flags & kHiddenPageFlag))
+      continue;
+    Tab tab{p, form, {}};
     uint16_t parent = 0;
-    (void)PageInfo(uint16_t(p), tab.title, parent);
+    (void)PageInfo(p, tab.title, parent);
     tabs_.push_back(std::move(tab));
   }
   GuiItemNode* column = table_ ? FindNodeById(table_.get(), tree_map_table::kTabs) : nullptr;
   if (!column) return;
+  // The column is built once; only a change of the frame's tabs (forms added or gone) builds it again. Its
+  // titles follow the language when the page's texts are computed again.
+  bool same = true;
+  size_t shown = 0;
+  for (GuiItemNode* node = column->first_child(); node; node = node->next(), shown++) {
+    const FormLinkPayload* link = node->record ? PayloadOf<FormLinkPayload>(*node->record) : nullptr;
+    same = same && shown < tabs_.size() && link && link->form_id == tabs_[shown].form_id;
+  }
+  if (same && shown == tabs_.size()) return;
   ClearColumn(*column);
   for (const Tab& tab : tabs_) {
     // A button that shows its form's title and opens its tree.
@@ -203,7 +208,18 @@ void CTreeMapPage::OpenTabOfForm(uint16_t form_id) {
 
 void CTreeMapPage::Show() {
   if (shown_) return;
+  // The note reads how to use the page when it opens; from the user's first move on, the help of the
+  // question chosen.
+  note_follows_ = false;
   FindTabs();
+  // The texts of what the page keeps (titles, tabs, buttons, favourites, the note) are computed again, in
+  // the language of now; the trees keep theirs and their folds.
+  if (table_ && host_)
+    for (GuiItemNode* part = table_->first_child(); part; part = part->next()) {
+      if (part->id == tree_map_table::kTreeArea) continue;
+      InvalidateItemTree(*part);
+      RefreshItemTree(*host_, *part);
+    }
   size_t first = 0;
   for (size_t i = 0; i < tabs_.size(); i++)
     if (tabs_[i].form_id == kFirstForm) first = i;
@@ -215,6 +231,7 @@ void CTreeMapPage::Show() {
   root_->BringToFront();
   shown_ = true;
   Paint();
+  note_follows_ = true;
   engine::DebugLog("Setup: tree map shown with %d tabs, %d favourites\n", int(tabs_.size()),
                    int(favorites_.size()));
 }
@@ -240,9 +257,13 @@ void OnTreeMapItem(GuiItemRecord& record, const void* data) {
   auto* item = PayloadOf<QuestionReferencePayload>(record);
   uint32_t report = 0;
   if (data) std::memcpy(&report, data, sizeof(report));
-  // The tree node reports 0 when activated; the help report has nothing to add.
-  if (!item || !item->context || report == kHelpReport) return;
-  static_cast<CTreeMapPage*>(item->context)->AddFavoriteOf(record);
+  if (!item || !item->context) return;
+  // A tree node reports its help when it takes the focus, anything else when it is activated.
+  auto* page = static_cast<CTreeMapPage*>(item->context);
+  if (report == gui::CTreeNodeContainer::kHelpReport)
+    page->ShowHelpOf(record);
+  else
+    page->AddFavoriteOf(record);
 }
 
 std::unique_ptr<GuiItemNode> MakeTreeItem(const board::TreeMapEntry& entry, void* page) {
@@ -437,6 +458,32 @@ void CTreeMapPage::AddFavoriteOf(const GuiItemRecord& record) {
   Paint();
 }
 
+void CTreeMapPage::ShowHelpOf(const GuiItemRecord& record) {
+  if (record.tag != ItemTag::Static || !table_ || !note_follows_) return;
+  const auto* item = PayloadOf<QuestionReferencePayload>(record);
+  const engine::SetupControlRecord* control = item ? pages::FindQuestion(item->question) : nullptr;
+  // A question without help (or whose help cannot be read) leaves the note empty.
+  std::u16string help = control ? pages::HelpText(*control) : std::u16string();
+  GuiItemNode* note = FindNodeById(table_.get(), tree_map_table::kUsageNote);
+  gui::CControlContainer* caption = note ? note->control() : nullptr;
+  if (!caption) return;
+  // The note shows the help until the page's texts are computed again (when it is opened next).
+  note->record->text = gui::TextValue(help);
+  caption->SetValueType(gui::ValueType::Text);
+  caption->SetValue(note->record->text);
+  caption->widget()->Relayout();
+  engine::DebugLog("Setup: tree map note shows %d characters of help\n", int(help.size()));
+}
+
+std::u16string CTreeMapPage::NoteText() const {
+  GuiItemNode* note = table_ ? FindNodeById(table_.get(), tree_map_table::kUsageNote) : nullptr;
+  if (!note || !note->record || note->record->text.size() < sizeof(char16_t)) return u"";
+  const std::vector<uint8_t>& bytes = note->record->text;
+  std::u16string text(bytes.size() / sizeof(char16_t), u'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+  return text.substr(0, text.find(u'\0'));
+}
+
 namespace {
 void ShowFavorite(void* context, const GuiItemRecord& item, const board::FavoriteQuestion&) {
   auto* page = static_cast<CTreeMapPage*>(context);
@@ -450,9 +497,26 @@ void FollowRemoval(void* context, GuiItemNode* next) {
 FavoriteHooks FavoriteHooksOf(CTreeMapPage* page) { return {&ShowFavorite, &FollowRemoval, page}; }
 }  // namespace
 
+bool CTreeMapPage::FavoritesAsListed() const {
+  // Each favourite of the list whose question is there, in order, where its item says it is.
+  const board::FavoriteList& list = board::Favorites();
+  GuiItemNode* node = FavoriteNode(0);
+  for (size_t i = 0; i < list.count(); i++) {
+    board::FavoriteQuestion question{};
+    if (!board::FindFavoriteQuestion(list.at(i), &question)) continue;
+    const FavoriteItemPayload* favorite = node && node->record ? FavoriteOf(*node->record) : nullptr;
+    if (!favorite || !(favorite->entry == list.at(i)) || favorite->question.page != question.page ||
+        favorite->question.position != question.position ||
+        favorite->question.question != question.control->question_id)
+      return false;
+    node = node->next();
+  }
+  return node == nullptr;
+}
+
 void CTreeMapPage::ReloadFavorites() {
   GuiItemNode* column = FavoriteColumn();
-  if (column) {
+  if (column && !(column->container && FavoritesAsListed())) {
     ClearColumn(*column);
     const FavoriteHooks hooks = FavoriteHooksOf(this);
     if (host_)

@@ -2,6 +2,7 @@
 // tab's questions as a tree in the middle (links to other forms fold open under them), the My Favorite list
 // on the right and the page's buttons below. Enter on a question adds it to My Favorite, Enter on a
 // favourite takes it off the list, F4 on a favourite goes to its question; Space folds a link open or shut.
+// The note under the list tells how to use the page, then the help of the question chosen in the tree.
 // Left and Right go from column to column, Up and Down move in one, F3 or Esc leave the page.
 #pragma once
 #include <cstdint>
@@ -71,6 +72,9 @@ class CTreeMapPage {
   GuiItemNode* TreePageOf(uint16_t form_id) const;
   // Adds the question of a tree item's record to My Favorite.
   void AddFavoriteOf(const GuiItemRecord& record);
+  // Shows the help of a tree item's question in the usage note; what the note shows now.
+  void ShowHelpOf(const GuiItemRecord& record);
+  std::u16string NoteText() const;
   // The favourite chosen in the list column, where its question is now; false when the list column is not
   // the one in use or holds nothing.
   bool ChosenFavorite(board::FavoriteQuestion* found) const;
@@ -80,6 +84,9 @@ class CTreeMapPage {
     favorite_opener_ = opener, favorite_opener_context_ = context;
   }
   void OpenChosenFavorite();
+  // The frame's tabs by page number, in their order: the page lists the same ones (read each time it opens).
+  using TabList = std::vector<uint16_t> (*)(void* context);
+  void SetTabList(TabList list, void* context) { tab_list_ = list, tab_list_context_ = context; }
   // Makes the favourite of a list column item's record the chosen one.
   void ChooseFavoriteOf(const GuiItemRecord& record);
   // Takes a favourite off the list and its item off the list column.
@@ -118,6 +125,8 @@ class CTreeMapPage {
   void ShowChosenLook(gui::CWidget* widget);
   void TakeBackFocus();
   void ReloadFavorites();
+  // The list column shows the favourites of the list as they are now (their questions where they were).
+  bool FavoritesAsListed() const;
   void SyncFavorites();
   GuiItemNode* FavoriteColumn() const;
   // Takes every item off a column of the table, and adds one with its set (its widgets too once the
@@ -145,9 +154,11 @@ class CTreeMapPage {
   std::vector<board::FavoriteEntry> favorites_;
   size_t current_tab_ = 0, tree_row_ = 0, favorite_row_ = 0, button_ = size_t(Button::kExpandAll);
   Column column_ = Column::kTree;
-  bool expand_all_ = false, shown_ = false;
+  bool expand_all_ = false, shown_ = false, note_follows_ = false;
   FavoriteOpener favorite_opener_ = nullptr;
   void* favorite_opener_context_ = nullptr;
+  TabList tab_list_ = nullptr;
+  void* tab_list_context_ = nullptr;
 };
 
 // The session's favourites: the default list first when this boot wants one, then the stored list; the

@@ -14,6 +14,7 @@ struct FakeControl {
   engine::forms::ControlType type;
   uint16_t prompt;
   uint16_t ref_page = 0xFFFF;
+  uint16_t help = 0;
 };
 struct FakePage {
   uint16_t form_id;
@@ -26,8 +27,9 @@ struct FakePage {
 class FakePages {
  public:
   // The pages stand in both for the setup data's pages and for the parsed form sets'; `formsets` are the
-  // parsed form sets' GUIDs (the pages name them by index).
-  explicit FakePages(const std::vector<FakePage>& pages, const std::vector<efi::Guid>& formsets = {})
+  // parsed form sets' GUIDs (the pages name them by index); every page and control names `package`.
+  explicit FakePages(const std::vector<FakePage>& pages, const std::vector<efi::Guid>& formsets = {},
+                     uint64_t package = 1)
       : kept_(engine::MutableTables()), kept_parsed_(engine::forms::MutableTables()) {
     size_t words = 1 + pages.size();
     std::vector<size_t> page_at;
@@ -42,7 +44,7 @@ class FakePages {
     for (size_t i = 0; i < pages.size(); i++) {
       list[1 + i] = uint32_t(page_at[i] * 8);
       auto* page = reinterpret_cast<engine::SetupPageRecord*>(&words_[page_at[i]]);
-      page->hii_handle = 1;
+      page->hii_handle = package;
       page->form_id = pages[i].form_id;
       page->page_index = uint16_t(i);
       page->parent_page = pages[i].parent;
@@ -53,12 +55,13 @@ class FakePages {
       for (const FakeControl& c : pages[i].controls) {
         page->controls()[sequence] = uint32_t(next++ * sizeof(engine::SetupControlRecord));
         engine::SetupControlRecord r{};
-        r.hii_handle = 1;
+        r.hii_handle = package;
         r.control_type = uint16_t(c.type);
         r.page_index = uint16_t(i);
         r.ref_page = c.ref_page;
         r.sequence_number = sequence++;
         r.prompt_string = c.prompt;  // the tests' prompt lookup reads it here
+        r.help_string = c.help;
         controls_.push_back(r);
       }
     }

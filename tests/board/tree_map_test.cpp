@@ -7,6 +7,8 @@
 #include <iterator>
 #include <optional>
 
+#include "engine/context.h"
+#include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
 #include "frontend/screens/favorite_items.h"
 #include "frontend/tree/item_event_handler.h"
@@ -14,7 +16,9 @@
 #include "gui/controls/owner_events.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board/fake_pages.h"
+#include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
+#include "tests/platform/hii_fixture.h"
 #include "tests/toolkit/fixture.h"
 
 namespace {
@@ -60,7 +64,7 @@ class TreeMapPage : public testing::Test {
     context_ = new gui::CGuiContext(display_, clock_);
     ASSERT_TRUE(context_->fonts().SetEmbedded(font_));
     context_->BuildScreen();
-    page_ = std::make_unique<Page>(*context_, frontend::MakeGeometry(1024, 768));
+    MakePage();
   }
   void TearDown() override {
     page_.reset();
@@ -68,6 +72,18 @@ class TreeMapPage : public testing::Test {
     pages_.reset();
     fb::Favorites().Release();
     fb::BindPromptLookup(nullptr);
+  }
+  // The page, with the frame's tabs: the pages at the top level but the root, in page order.
+  void MakePage() {
+    page_ = std::make_unique<Page>(*context_, frontend::MakeGeometry(1024, 768));
+    page_->SetTabList(
+        [](void*) {
+          std::vector<uint16_t> tabs;
+          for (uint32_t p = 1; p < engine::forms::PageCount(); p++)
+            if (engine::forms::Page(p)->record.parent_page == 0) tabs.push_back(uint16_t(p));
+          return tabs;
+        },
+        nullptr);
   }
   std::optional<Bytes> Flag() { return m.Variable(fb::kDeleteAllFlagName, fb::kMyFavoriteGuid); }
   // The page hears a key first, then the widget with the keyboard focus, as in the session's loop.
@@ -86,6 +102,9 @@ class TreeMapPage : public testing::Test {
 };
 
 TEST_F(TreeMapPage, OpensAtTheStartFormAndFoldsLinksOpen) {
+  // The start form's tree is built with the page, before it first opens; no other tab's is.
+  EXPECT_NE(page_->TreePageOf(Page::kFirstForm), nullptr);
+  EXPECT_EQ(page_->TreePageOf(10009), nullptr);
   page_->Show();
   ASSERT_EQ(page_->tab_count(),
             2u);  // 10004 and 10009: sub-forms, hidden pages and other form sets have none
@@ -142,6 +161,26 @@ TEST_F(TreeMapPage, OpensAtTheStartFormAndFoldsLinksOpen) {
   std::filesystem::create_directories("board");
   context_->application().RunPass(gui::LoopKind::Main);
   display_.SavePng("board/tree_map.png");
+}
+
+// The tabs are the frame's, in its order, read each time the page opens; other form sets' pages are left out.
+TEST_F(TreeMapPage, TheTabsAreTheFramesInItsOrder) {
+  static std::vector<uint16_t> frame;
+  page_->SetTabList([](void*) { return frame; }, nullptr);
+  frame = {2, 1};  // 10009, then the start form
+  page_->Show();
+  ASSERT_EQ(page_->tab_count(), 2u);
+  EXPECT_EQ(page_->tab_form(0), 10009);
+  EXPECT_EQ(page_->tab_form(1), Page::kFirstForm);
+  EXPECT_EQ(page_->current_tab(), 1u);
+  page_->Hide();
+  frame = {2, 5};  // 10030 is another form set's
+  page_->Show();
+  ASSERT_EQ(page_->tab_count(), 1u);
+  EXPECT_EQ(page_->tab_form(0), 10009);
+  EXPECT_NE(page_->TabNode(0), nullptr);
+  EXPECT_EQ(page_->TabNode(1), nullptr);
+  EXPECT_EQ(page_->tree_row_count(), 1u);
 }
 
 TEST_F(TreeMapPage, EnterAddsOnceAndTakesOffTheList) {
@@ -277,7 +316,7 @@ TEST_F(TreeMapPage, ScrollButtonsPageThroughALongTree) {
   pages_.reset();
   pages_.emplace(std::vector<board_test::FakePage>{{10001, 0, {}}, {10004, 0, many}},
                  std::vector<efi::Guid>{kBoardFormset});
-  page_ = std::make_unique<Page>(*context_, frontend::MakeGeometry(1024, 768));
+  MakePage();
   page_->Show();
   ASSERT_EQ(page_->tree_row_count(), 60u);
   gui::CControlContainer* down = page_->bar_button(Page::Button::kScrollDown);
@@ -329,7 +368,7 @@ TEST_F(TreeMapPage, ScrollButtonsPageThroughAnExpandedLink) {
                                                    {10004, 0, {{ControlType::Ref, 12, 2}}},
                                                    {10020, 1, many, 0, engine::page_flag::kNotTopLevel}},
                  std::vector<efi::Guid>{kBoardFormset});
-  page_ = std::make_unique<Page>(*context_, frontend::MakeGeometry(1024, 768));
+  MakePage();
   page_->Show();
   context_->application().RunPass(gui::LoopKind::Main);
   page_->PressButton(Page::Button::kExpandAll);
@@ -345,3 +384,65 @@ TEST_F(TreeMapPage, ScrollButtonsPageThroughAnExpandedLink) {
 }
 
 }  // namespace
+// The usage note tells how to use the page when it opens; then it shows the help of the question chosen in
+// the tree, and nothing for a question without help. Opened again, it tells how to use the page again.
+TEST_F(TreeMapPage, TheNoteShowsTheHelpOfTheQuestionChosen) {
+  page_.reset();
+  pages_.reset();
+  engine::ResetContext();
+  host::InstallHii(m);
+  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  constexpr uint16_t kFirstHelp = 100, kLinkHelp = 101, kUnderLinkHelp = 102, kNoHelp = 0xFFFF;
+  hii_test::Bytes strings =
+      hii_test::Strings("en-US", {hii_test::Skip2(kFirstHelp - 1), hii_test::Ucs2(u"Picks the first thing."),
+                                  hii_test::Ucs2(u"Opens the second form."),
+                                  hii_test::Ucs2(u"Under the link."), hii_test::EndBlock()});
+  hii_test::Bytes list = hii_test::List({strings});
+  efi::HiiDatabase* db = engine::Hii().database;
+  efi::HiiHandle package = nullptr;
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &package), EFI_SUCCESS);
+  const std::vector<uint8_t> own = host::ReadBuildFile("generated/strings.hii");
+  ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(own.data()), nullptr,
+                               &engine::Ctx().startup.own_hii),
+            EFI_SUCCESS);
+  pages_.emplace(
+      std::vector<board_test::FakePage>{
+          {10001, 0, {}},
+          {10004,
+           0,
+           {{ControlType::OneOf, 11, 0xFFFF, kFirstHelp},
+            {ControlType::Ref, 12, 2, kLinkHelp},
+            {ControlType::OneOf, 13, 0xFFFF, kNoHelp}}},
+          {10020, 1, {{ControlType::OneOf, 31, 0xFFFF, kUnderLinkHelp}}, 0, engine::page_flag::kNotTopLevel}},
+      std::vector<efi::Guid>{kBoardFormset}, uint64_t(reinterpret_cast<uintptr_t>(package)));
+  MakePage();
+  page_->Show();
+  const std::u16string usage = page_->NoteText();
+  EXPECT_EQ(usage.rfind(u"How to operate", 0), 0u) << std::string(usage.begin(), usage.end());
+  Key(gui::action::kDown);
+  EXPECT_EQ(page_->NoteText(), u"Opens the second form.");
+  Key(gui::action::kUp);
+  EXPECT_EQ(page_->NoteText(), u"Picks the first thing.");
+  // Folded open, the link's questions have their own help; a question without help empties the note.
+  Key(gui::action::kDown);
+  Key(gui::action::kSpace);
+  Key(gui::action::kDown);
+  EXPECT_EQ(page_->NoteText(), u"Under the link.");
+  Key(gui::action::kDown);
+  EXPECT_EQ(page_->NoteText(), u"");
+  // The help is what the note shows on the screen; an item's activation still adds its question.
+  context_->application().RunPass(gui::LoopKind::Main);
+  Key(gui::action::kUp);
+  Key(gui::action::kEnter);
+  EXPECT_EQ(page_->favorite_count(), 1u);
+  EXPECT_EQ(page_->NoteText(), u"Under the link.");
+  std::filesystem::create_directories("board");
+  context_->application().RunPass(gui::LoopKind::Main);
+  display_.SavePng("board/tree_map_help.png");
+  page_->Hide();
+  page_->Show();
+  EXPECT_EQ(page_->NoteText(), usage);
+  page_.reset();
+  pages_.reset();
+  engine::ResetContext();
+}

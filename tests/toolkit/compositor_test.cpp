@@ -270,6 +270,62 @@ TEST_F(CompositorTest, ImpossibleSizesDrawNothing) {
   EXPECT_NE(display.Pixel(12, 12), kRed);
 }
 
+// What an opaque screen-sized page hides is not composed: a frosted pane beneath it no longer makes every
+// pass compose and send the whole screen, and a change on the page sends only its own area.
+TEST_F(CompositorTest, WhatAnOpaquePageHidesIsNotComposed) {
+  ProbeContainer* frame = Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
+  Probe(20, 20, 40, 40, kHalfGreen)->widget()->SetBlurBehind(true);
+  auto* page = new CWidget(content());
+  page->SetSize(int32_t(kWidth), int32_t(kHeight));
+  page->SetBackground(kRed);
+  ProbeContainer* mark = Probe(100, 100, 10, 10, kBlue, page);
+  Passes(2);
+  EXPECT_EQ(display.Pixel(30, 30), kRed);
+  display.blits.clear();
+  mark->colour = kHalfGreen;
+  mark->widget()->RequestRender();
+  Passes(1);
+  EXPECT_EQ(display.BlittedPixels(), 10u * 10u);
+  EXPECT_EQ(display.Pixel(30, 30), kRed);
+  // A page that lets the frame show through (translucent, or not covering the area) hides nothing.
+  page->SetBackground(kHalfGreen);
+  Passes(1);
+  EXPECT_NE(display.Pixel(200, 200), kRed);
+  EXPECT_NE(display.Pixel(200, 200), kBlue);
+  page->SetBackground(kRed);
+  page->SetSize(int32_t(kWidth) - 1, int32_t(kHeight));
+  frame->colour = kHalfGreen;
+  frame->widget()->RequestRender();
+  Passes(1);
+  EXPECT_NE(display.Pixel(int32_t(kWidth) - 1, 5), kBlue);
+  EXPECT_EQ(display.Pixel(5, 5), kRed);
+}
+
+// A page hidden with its surfaces kept is shown again from them; by default a hidden widget gives its
+// surfaces back.
+TEST_F(CompositorTest, AHiddenPageKeepsItsSurfacesWhenAsked) {
+  for (CWidget::HiddenSurfaces keep : {CWidget::HiddenSurfaces::Dropped, CWidget::HiddenSurfaces::Kept}) {
+    auto* page = new CWidget(content());
+    page->SetSize(100, 100);
+    page->SetHiddenSurfaces(keep);
+    ProbeContainer* text = Probe(10, 10, 50, 20, kRed, page);
+    Passes(1);
+    const COffscreenSurface* drawn = text->widget()->surface();
+    ASSERT_NE(drawn, nullptr);
+    page->SetVisible(false);
+    Passes(2);
+    bool kept = keep == CWidget::HiddenSurfaces::Kept;
+    EXPECT_EQ(text->widget()->surface() == drawn, kept);
+    page->SetVisible(true);
+    Passes(1);
+    EXPECT_EQ(display.Pixel(20, 20), kRed);
+    if (kept) {
+      EXPECT_EQ(text->widget()->surface(), drawn);
+    }
+    page->RemoveFromParent();
+  }
+}
+
 // A display whose mode can change between a save and a restore, as around a booted program.
 class ModeDisplay : public IDisplay {
  public:

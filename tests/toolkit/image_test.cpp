@@ -213,6 +213,24 @@ TEST(JpegDecoding, BaselinePicturesDecode) {
   }
 }
 
+// A sample size shrinks each side by its factor; every pixel is opaque and the halves keep their colours.
+TEST(JpegDecoding, ASampleSizeShrinksEachSide) {
+  struct Case {
+    uint32_t sample_size;
+    int32_t width, height;
+  };
+  for (Case c : {Case{1, 24, 16}, Case{2, 12, 8}, Case{3, 8, 5}, Case{40, 1, 1}}) {
+    CRefPtr<CImage> image = DecodeJpeg(kJpegHalfChroma, c.sample_size);
+    ASSERT_TRUE(image) << c.sample_size;
+    EXPECT_EQ(image->width(), c.width) << c.sample_size;
+    EXPECT_EQ(image->height(), c.height) << c.sample_size;
+    EXPECT_EQ(PixelOf(image.get(), 0, 0) >> 24, 0xFFu) << c.sample_size;
+    if (c.width < 4) continue;
+    ExpectNear(PixelOf(image.get(), 0, c.height / 2), 200, 30, 30);
+    ExpectNear(PixelOf(image.get(), c.width - 1, c.height / 2), 30, 30, 200);
+  }
+}
+
 // Cut short, bit-flipped or outside the baseline format: refused or decoded, but never read out of bounds.
 TEST(JpegDecoding, DamagedPicturesAreSafe) {
   Bytes good(std::begin(kJpegFull), std::end(kJpegFull));

@@ -139,6 +139,37 @@ TEST_F(TimingTest, AnimationRunsResumesAndRestarts) {
   EXPECT_FALSE(a.running());
 }
 
+// A delayed run stands at 0 until its delay is over and then runs its whole duration; each key point fires
+// once, on the first tick at or after its time.
+TEST_F(TimingTest, AnimationDelayAndKeyPoints) {
+  struct KeyRecorder final : Recorder {
+    void OnAnimationKeyPoint(uint32_t, uint32_t index) override { points.push_back(index); }
+    std::vector<uint32_t> points;
+  } r;
+  CAnimation a(context->animations(), r, 1, 400);
+  a.SetDelay(200);
+  a.SetKeyPoint(0, 300);
+  a.SetKeyPoint(3, 100);
+  a.Start();
+  Passes(1);
+  clock.now += 100;
+  Passes(1);
+  EXPECT_DOUBLE_EQ(r.last, 0.0);
+  EXPECT_EQ(r.points, (std::vector<uint32_t>{3}));
+  clock.now += 200;
+  Passes(1);
+  EXPECT_DOUBLE_EQ(r.last, 0.25);
+  EXPECT_EQ(r.points, (std::vector<uint32_t>{3, 0}));
+  clock.now += 250;
+  Passes(1);
+  EXPECT_DOUBLE_EQ(r.last, 0.875);
+  EXPECT_EQ(r.finished, 0);
+  clock.now += 50;
+  Passes(2);
+  EXPECT_EQ(r.finished, 1);
+  EXPECT_EQ(r.points.size(), 2u);
+}
+
 TEST_F(TimingTest, AnimationDestroyedByItsOwnClientWhenItEnds) {
   Recorder r;
   auto* a = new CAnimation(context->animations(), r, 1, 100);
@@ -220,6 +251,71 @@ TEST_F(TimingTest, TheHookTableFillsAndReusesFreedEntries) {
   app().RemoveEventHooks(&logs[0]);
   EXPECT_GE(app().AddEventHook(&logs[added], EventHookType::Paint, 0), 0);
   for (HookLog& log : logs) app().RemoveEventHooks(&log);
+}
+
+// The pointer-listener and periodic-timer tables are bounded: a registration beyond them gives -1 and no
+// events, and an entry given up is taken again. Key listeners are never refused.
+TEST_F(TimingTest, FullListenerAndTimerTablesRefuseTheNextObject) {
+  struct Keys final : IKeyListener {
+    void OnAction(ActionCode) override { keys++; }
+    int keys = 0;
+  };
+  struct Pointers final : IPointerListener {};
+  Keys keys[CGuiApplication::kMostPointerListeners + 1];
+  Pointers pointers[CGuiApplication::kMostPointerListeners + 1];
+  Ticker tickers[CGuiApplication::kMostPeriodicTimers + 1];
+  std::vector<int32_t> key_ids, pointer_ids, timer_ids;
+  for (Keys& k : keys) key_ids.push_back(app().AddKeyListener(&k));
+  for (Pointers& p : pointers) pointer_ids.push_back(app().AddPointerListener(&p));
+  for (Ticker& t : tickers) timer_ids.push_back(app().AddPeriodicTimer(&t, 100));
+  // The session's own listeners and timer hold their entries first.
+  EXPECT_EQ(std::count(key_ids.begin(), key_ids.end(), -1), 0);
+  EXPECT_EQ(pointer_ids.back(), -1);
+  EXPECT_EQ(timer_ids.back(), -1);
+  EXPECT_EQ(timer_ids[0], 1);
+  EXPECT_EQ(context->timers().periodic_slot(), 0);
+  EXPECT_EQ(app().AddPeriodicTimer(&tickers[0], 0), -1);
+  clock.now += 100;
+  Passes(1);
+  EXPECT_EQ(tickers[CGuiApplication::kMostPeriodicTimers].ticks, 0);
+  EXPECT_EQ(tickers[0].ticks, 1);
+  app().DispatchKey();
+  EXPECT_EQ(keys[CGuiApplication::kMostPointerListeners].keys, 1);
+
+  app().RemovePointerListener(&pointers[0]);
+  app().RemovePeriodicTimer(&tickers[0]);
+  EXPECT_GE(app().AddPointerListener(&pointers[CGuiApplication::kMostPointerListeners]), 0);
+  EXPECT_EQ(app().AddPeriodicTimer(&tickers[CGuiApplication::kMostPeriodicTimers], 100), timer_ids[0]);
+  for (Keys& k : keys) app().RemoveKeyListener(&k);
+  for (Pointers& p : pointers) app().RemovePointerListener(&p);
+  for (Ticker& t : tickers) app().RemovePeriodicTimer(&t);
+}
+
+// Each timer table holds 64; the 65th timer is refused and the others still fire.
+TEST_F(TimingTest, FullTimerManagerTablesRefuseTheNextTimer) {
+  struct Callback final : ITimerCallback {
+    void OnTimerTick() override { ticks++; }
+    int ticks = 0;
+  };
+  std::vector<Callback> callbacks(CTimerManager::kTimersPerTable + 1);
+  std::vector<TimerId> ids;
+  for (Callback& c : callbacks) ids.push_back(context->timers().AddCallbackTimer(&c, 1));
+  EXPECT_EQ(ids.back(), kNoTimer);
+  EXPECT_NE(ids.front(), kNoTimer);
+  ProbeContainer* p = Probe(0, 0, 10, 10);
+  size_t widget_timers = 0;
+  while (widget_timers <= CTimerManager::kTimersPerTable &&
+         context->timers().AddWidgetTimer(p->widget(), 1, 0) != kNoTimer)
+    widget_timers++;
+  EXPECT_EQ(widget_timers, CTimerManager::kTimersPerTable);
+  clock.now += kTimerTickMs;
+  Passes(1);
+  EXPECT_EQ(callbacks.front().ticks, 1);
+  EXPECT_EQ(callbacks.back().ticks, 0);
+  context->timers().Cancel(ids.front());
+  EXPECT_NE(context->timers().AddCallbackTimer(&callbacks.back(), 1), kNoTimer);
+  for (Callback& c : callbacks) context->timers().CancelCallback(&c);
+  p->widget()->RemoveFromParent();
 }
 
 TEST(TscClock, ConvertsWithoutOverflow) {

@@ -2,6 +2,7 @@
 // back, Left collapses, Enter activates.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "gui/toolkit/containers/tree_node_container.h"
@@ -13,11 +14,18 @@
 namespace gui::test {
 namespace {
 
+// What the nodes report: activations (event 9 with 0) apart from the focus's help reports (9 with 3).
 struct Owner : IControlOwner {
-  void OnControlEvent(uint64_t value, uint32_t code, const void*) override {
-    events.push_back({value, code});
+  void OnControlEvent(uint64_t value, uint32_t code, const void* data) override {
+    uint32_t report = 0;
+    if (data) std::memcpy(&report, data, sizeof(report));
+    if (code == CTreeNodeContainer::kActivateEvent && report == CTreeNodeContainer::kHelpReport)
+      help.push_back(value);
+    else
+      events.push_back({value, code});
   }
   std::vector<std::pair<uint64_t, uint32_t>> events;
+  std::vector<uint64_t> help;
 };
 
 class TreeTest : public Session {
@@ -82,6 +90,47 @@ TEST_F(TreeTest, KeysWalkExpandAndCollapse) {
   Key(0, u'\r');
   ASSERT_EQ(owner.events.size(), 1u);
   EXPECT_EQ(owner.events[0], (std::pair<uint64_t, uint32_t>{1, CTreeNodeContainer::kActivateEvent}));
+  // Every node that took the focus asked for its help, in the order the focus went.
+  EXPECT_EQ(owner.help, (std::vector<uint64_t>{1, 2, 4, 5, 4, 2, 1}));
+}
+
+// Collapsing a node hides its children and leaves their own states: expanded again, the tree opens as it
+// was left. Each node is as tall as its layout's extent (margins included) and one indent narrower than
+// its parent, the top level too; the layout of each node on the focus path records the focused child.
+TEST_F(TreeTest, CollapseKeepsTheSubtreeAndTheLayoutRecordsExtentAndFocus) {
+  constexpr int32_t kHeader = CTreeNodeContainer::kHeaderHeight;
+  EXPECT_EQ(root->client()->width(), content()->width() - CTreeNodeContainer::kExpandZone);
+  EXPECT_EQ(first->client()->width(), root->content()->width() - CTreeNodeContainer::kExpandZone);
+  Key(efi::scan::kRight);
+  Key(efi::scan::kDown);
+  Key(efi::scan::kRight);
+  ASSERT_TRUE(first->expanded());
+  EXPECT_EQ(root->widget()->height(), 4 * kHeader);
+  Key(efi::scan::kDown);
+  ASSERT_EQ(Focused(), grandchild->widget());
+  // The caption comes before the layout: the order lists hold the child nodes alone.
+  EXPECT_EQ(first->layout().focused_child(), 0);
+  EXPECT_EQ(root->layout().focused_child(), 0);
+  Key(efi::scan::kDown);
+  ASSERT_EQ(Focused(), second->widget());
+  EXPECT_EQ(root->layout().focused_child(), 1);
+  EXPECT_EQ(first->layout().focused_child(), 0);
+
+  context->focus().SetFocus(root->widget());
+  Key(efi::scan::kLeft);
+  EXPECT_EQ(root->widget()->height(), kHeader);
+  EXPECT_TRUE(first->expanded());
+  Key(efi::scan::kRight);
+  EXPECT_TRUE(grandchild->widget()->visible());
+  EXPECT_EQ(root->widget()->height(), 4 * kHeader);
+
+  // A start y of 5 (attribute 343) stands above the header and again below the last child.
+  const std::vector<uint8_t> five{5, 0, 0, 0};
+  const AttributeEntry margin[] = {{343, five}};
+  second->ApplyAttributes(margin);
+  Passes(1);
+  EXPECT_EQ(second->widget()->height(), kHeader + 2 * 5);
+  EXPECT_EQ(root->widget()->height(), 4 * kHeader + 2 * 5);
 }
 
 TEST_F(TreeTest, ClicksOnTheLeftToggleAndOnTheRightActivate) {
@@ -94,8 +143,10 @@ TEST_F(TreeTest, ClicksOnTheLeftToggleAndOnTheRightActivate) {
   Passes(3);
   EXPECT_TRUE(root->expanded());
   EXPECT_TRUE(owner.events.empty());
-  pointer.Left(310, 10);  // the activation zone: the header's last 23 pixels
-  pointer.Move(310, 10);
+  // The activation zone: the header's last 23 pixels, the header one indent narrower than the tree's column.
+  const int32_t zone = root->client()->width() - 10;
+  pointer.Left(zone, 10);
+  pointer.Move(zone, 10);
   Passes(3);
   ASSERT_EQ(owner.events.size(), 1u);
 }
@@ -163,6 +214,36 @@ TEST_F(TreeInListTest, AttributesIconsAndPages) {
   Passes(2);
   EXPECT_GE(list->content()->top(), paged + kView);
   context->SetImageSource(nullptr);
+  context->ReleaseTrees();
+}
+
+// A node that pulls its header into the view moves the list at once and records that move as the list's
+// scroll: a scroll the list still runs ends where the node put it, not where the list was.
+TEST_F(TreeInListTest, AHeaderPulledIntoViewIsTheListsScrollRecord) {
+  constexpr int32_t kView = 100, kWidth = 200, kNodes = 8;
+  auto* list = new CVerticalListContainer(content());
+  list->widget()->SetSize(kWidth, kView);
+  std::vector<CTreeNodeContainer*> nodes;
+  for (int i = 0; i < kNodes; i++) {
+    auto* node = new CTreeNodeContainer(list->content());
+    node->widget()->SetWidth(kWidth);
+    node->Enable(true);
+    node->widget()->SetFocusCandidate(true);
+    node->SetState(ControlState::Normal);
+    node->RegisterFocus();
+    nodes.push_back(node);
+  }
+  Passes(2);
+  EXPECT_EQ(nodes[0]->client()->width(), list->content()->width() - CTreeNodeContainer::kExpandZone);
+  list->AnimateScrollToChild(list->content(), nodes[0]->widget(), list->client(), 0, ScrollAxis::Vertical,
+                             ScrollAlign::Start);
+  context->focus().SetFocus(nodes[6]->widget());
+  int32_t pulled = list->content()->top();
+  ASSERT_LT(pulled, 0);
+  EXPECT_EQ(nodes[6]->widget()->AbsoluteY() + CTreeNodeContainer::kHeaderHeight,
+            list->client()->AbsoluteY() + kView);
+  list->OnAnimationStep(0, 1.0);
+  EXPECT_EQ(list->content()->top(), pulled);
   context->ReleaseTrees();
 }
 

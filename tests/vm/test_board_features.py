@@ -535,6 +535,19 @@ class OcProfile(unittest.TestCase):
         self.assertTrue(any("CPU Ratio Mode" in line and "Manual" in line for line in lines), lines[:20])
 
 
+def tree_map_shot(m, name, timeout=30):
+    """The tree map once it is on the screen: the frame's title in the header has gone (the page's header
+    is one plain band)."""
+    from PIL import Image
+    end = time.monotonic() + timeout * TIMEOUT_SCALE
+    while True:
+        shot = settled_shot(m, name)
+        if Image.open(shot).convert("RGB").crop((100, 15, 250, 50)).getcolors(1):
+            return shot
+        if time.monotonic() >= end:
+            raise MachineError(f"{name}: the tree map was not drawn within {timeout * TIMEOUT_SCALE:.0f} s")
+
+
 class TreeMap(unittest.TestCase):
     def test_a_question_added_in_the_tree_map_is_a_live_row_of_my_favorite(self):
         with Machine() as m:
@@ -548,9 +561,15 @@ class TreeMap(unittest.TestCase):
             shown = re.search(r"tree map shown with (\d+) tabs, (\d+) favourites", m.log())
             tabs, before = map(int, shown.groups())
             self.assertEqual(tabs, 8)  # the root's forms but My Favorite itself
-            tree = settled_shot(m, "board_tree_map.png")
-            # The start form's third question (System Language), added twice: it is listed once.
-            m.keys("down", "down", "ret", "ret", gap=0.3)
+            tree = tree_map_shot(m, "board_tree_map.png")
+            # The note under the list shows the help of the question chosen: System Time's, then System
+            # Language's, which is added twice and listed once.
+            m.keys("down")
+            self.assertEqual(m.wait_log("Setup: tree map note shows "), "60 characters of help")
+            tree = settled_shot(m, "board_tree_map_help.png", unlike=tree)
+            m.keys("down")
+            self.assertEqual(m.wait_log("Setup: tree map note shows "), "32 characters of help")
+            m.keys("ret", "ret", gap=0.3)
             self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
             self.assertEqual(m.wait_log("Setup: favourite added, "), f"{before + 1} in the list")
             settled_shot(m, "board_tree_map_added.png", unlike=tree)
@@ -580,7 +599,7 @@ class TreeMapScrollButtons(unittest.TestCase):
             m.wait_log("Setup: tree map tab 10010 shows ")
             # The pointer rests on the button first: the next picture differs by what the click did.
             m.move(*TREE_EXPAND_ALL)
-            shut = settled_shot(m, "board_tree_map_advanced.png")
+            shut = tree_map_shot(m, "board_tree_map_advanced.png")
             m.click(*TREE_EXPAND_ALL)
             rows = int(m.wait_log("Setup: tree map expanded all, ").split()[0])
             self.assertGreater(rows, int(shut_rows(m)))

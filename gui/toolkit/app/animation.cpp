@@ -48,8 +48,19 @@ void CAnimation::Advance(uint64_t now_ms) {
     paused_at_ms_ = 0;
   }
   uint32_t elapsed = uint32_t(now_ms - start_ms_);
-  if (elapsed < duration_ms_) {
-    double t = double(elapsed) / duration_ms_;
+  // The client may destroy this animation, and itself, in any call below.
+  bool alive = true;
+  alive_ = &alive;
+  for (uint32_t i = 0; i < kKeyPoints; i++) {
+    if (key_points_[i] == kNoKeyPoint || elapsed < key_points_[i]) continue;
+    key_points_[i] = kNoKeyPoint;
+    client_.OnAnimationKeyPoint(id_, i);
+    if (!alive) return;
+  }
+  alive_ = nullptr;
+  if (uint64_t(elapsed) < uint64_t(delay_ms_) + duration_ms_) {
+    // Before the delay is over the run stands at its start.
+    double t = elapsed < delay_ms_ ? 0.0 : double(elapsed - delay_ms_) / duration_ms_;
     progress_ = direction_ == Direction::Forward ? t : 1 - t;
     client_.OnAnimationStep(id_, Eased());
     return;
@@ -63,8 +74,6 @@ void CAnimation::Advance(uint64_t now_ms) {
   } else {
     running_ = false;
   }
-  // The client may destroy this animation, and itself, in either call.
-  bool alive = true;
   alive_ = &alive;
   client_.OnAnimationStep(id_, Eased());
   if (!alive) return;

@@ -1,6 +1,7 @@
 #include "gui/toolkit/app/gui_application.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/update_list.h"
@@ -228,10 +229,16 @@ bool Holds(const std::vector<CWeakPtr<T>>& table, const T* listener) {
          std::any_of(table.begin(), table.end(), [&](const CWeakPtr<T>& e) { return e.get() == listener; });
 }
 
+// The listener's place in the table, or -1 when the table is full: the listener then gets no events.
 template <class T>
-void Register(std::vector<CWeakPtr<T>>& table, T* listener) {
+int32_t Register(std::vector<CWeakPtr<T>>& table, T* listener, size_t most) {
   std::erase_if(table, [](const CWeakPtr<T>& e) { return !e; });
-  if (listener && !Holds(table, listener)) table.emplace_back(listener);
+  if (!listener) return -1;
+  for (size_t i = 0; i < table.size(); i++)
+    if (table[i].get() == listener) return int32_t(i);
+  if (table.size() == most) return -1;
+  table.emplace_back(listener);
+  return int32_t(table.size() - 1);
 }
 
 template <class T>
@@ -240,7 +247,9 @@ void Unregister(std::vector<CWeakPtr<T>>& table, const T* listener) {
 }
 }  // namespace
 
-void CGuiApplication::AddKeyListener(IKeyListener* listener) { Register(key_listeners_, listener); }
+int32_t CGuiApplication::AddKeyListener(IKeyListener* listener) {
+  return Register(key_listeners_, listener, SIZE_MAX);
+}
 
 void CGuiApplication::RemoveKeyListener(IKeyListener* listener) { Unregister(key_listeners_, listener); }
 
@@ -248,8 +257,8 @@ bool CGuiApplication::HasKeyListener(const IKeyListener* listener) const {
   return Holds(key_listeners_, listener);
 }
 
-void CGuiApplication::AddPointerListener(IPointerListener* listener) {
-  Register(pointer_listeners_, listener);
+int32_t CGuiApplication::AddPointerListener(IPointerListener* listener) {
+  return Register(pointer_listeners_, listener, kMostPointerListeners);
 }
 
 void CGuiApplication::RemovePointerListener(IPointerListener* listener) {
@@ -260,16 +269,18 @@ bool CGuiApplication::HasPointerListener(const IPointerListener* listener) const
   return Holds(pointer_listeners_, listener);
 }
 
-void CGuiApplication::AddPeriodicTimer(IPeriodicTimer* timer, uint32_t period_ms) {
-  if (period_ms == 0 || !timer) return;
+int32_t CGuiApplication::AddPeriodicTimer(IPeriodicTimer* timer, uint32_t period_ms) {
+  if (period_ms == 0 || !timer) return -1;
   Timer entry{timer, period_ms, clock_.NowMs()};
   // An entry whose timer was removed or is gone is free again.
-  for (Timer& slot : timers_)
-    if (!slot.timer) {
-      slot = entry;
-      return;
+  for (size_t i = 0; i < timers_.size(); i++)
+    if (!timers_[i].timer) {
+      timers_[i] = entry;
+      return int32_t(i);
     }
+  if (timers_.size() == kMostPeriodicTimers) return -1;
   timers_.push_back(entry);
+  return int32_t(timers_.size() - 1);
 }
 
 void CGuiApplication::RemovePeriodicTimer(IPeriodicTimer* timer) {

@@ -58,13 +58,18 @@ class CGuiApplication {
   void DispatchKey();
   const KeyRecord& LastKey() const { return key_; }
 
-  void AddKeyListener(IKeyListener* listener);
+  // The registrations below give the entry's index, or -1 when the table is full (or the period is 0): the
+  // object then gets no events. Registering an object again gives its present index. The key listeners
+  // are not bounded: the frame, its pages and every open popup each listen for keys, and a popup opened
+  // over a full table would never see its Enter or Esc.
+  static constexpr size_t kMostPointerListeners = 5, kMostPeriodicTimers = 20;
+  int32_t AddKeyListener(IKeyListener* listener);
   void RemoveKeyListener(IKeyListener* listener);
-  void AddPointerListener(IPointerListener* listener);
+  int32_t AddPointerListener(IPointerListener* listener);
   void RemovePointerListener(IPointerListener* listener);
   bool HasPointerListener(const IPointerListener* listener) const;
   bool HasKeyListener(const IKeyListener* listener) const;
-  void AddPeriodicTimer(IPeriodicTimer* timer, uint32_t period_ms);
+  int32_t AddPeriodicTimer(IPeriodicTimer* timer, uint32_t period_ms);
   void RemovePeriodicTimer(IPeriodicTimer* timer);
 
   // Ends every pointer interaction in progress without a click (the page changes).

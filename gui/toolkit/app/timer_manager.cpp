@@ -6,7 +6,7 @@
 namespace gui {
 
 CTimerManager::CTimerManager(CGuiApplication& application) : application_(application) {
-  application_.AddPeriodicTimer(this, kTimerTickMs);
+  periodic_slot_ = application_.AddPeriodicTimer(this, kTimerTickMs);
 }
 
 CTimerManager::~CTimerManager() { application_.RemovePeriodicTimer(this); }
@@ -19,6 +19,7 @@ TimerId CTimerManager::AddWidgetTimer(CWidget* widget, int32_t period_ticks, int
     widget_timers_[i] = timer;
     return TimerId(i);
   }
+  if (widget_timers_.size() == kTimersPerTable) return kNoTimer;
   widget_timers_.push_back(timer);
   return TimerId(widget_timers_.size() - 1);
 }
@@ -31,6 +32,7 @@ TimerId CTimerManager::AddCallbackTimer(ITimerCallback* callback, int32_t period
     callback_timers_[i] = timer;
     return kCallbackBit | TimerId(i);
   }
+  if (callback_timers_.size() == kTimersPerTable) return kNoTimer;
   callback_timers_.push_back(timer);
   return kCallbackBit | TimerId(callback_timers_.size() - 1);
 }

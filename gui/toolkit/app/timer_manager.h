@@ -33,6 +33,8 @@ class CTimerManager : public IPeriodicTimer {
   explicit CTimerManager(CGuiApplication& application);
   ~CTimerManager();
 
+  // Each table holds this many timers; a timer asked for beyond them is kNoTimer and never fires.
+  static constexpr size_t kTimersPerTable = 64;
   // Calls widget->Timer(id) every `period_ticks` ticks.
   TimerId AddWidgetTimer(CWidget* widget, int32_t period_ticks, int32_t id);
   TimerId AddCallbackTimer(ITimerCallback* callback, int32_t period_ticks);
@@ -41,6 +43,8 @@ class CTimerManager : public IPeriodicTimer {
   void CancelCallback(ITimerCallback* callback);
   void Tick() override;
   size_t active() const;
+  // The manager's entry among the application's periodic timers; -1 when that table was full (no tick).
+  int32_t periodic_slot() const { return periodic_slot_; }
 
  private:
   static constexpr TimerId kCallbackBit = TimerId(0x40000000);
@@ -59,6 +63,7 @@ class CTimerManager : public IPeriodicTimer {
   CGuiApplication& application_;
   std::vector<WidgetTimer> widget_timers_;
   std::vector<CallbackTimer> callback_timers_;
+  int32_t periodic_slot_ = -1;
 };
 
 }  // namespace gui

@@ -101,21 +101,26 @@ void CTreeNodeContainer::SetCaption(std::u16string_view text) {
 }
 
 void CTreeNodeContainer::Resize() {
-  // The node is as tall as its header and its shown children.
+  // The node is as tall as the tree layout's extent: its header and its shown children, with the layout's
+  // margins.
   CWidget* content = content_.get();
   if (!content) return;
-  int32_t height = 0;
-  for (auto& child : content->children())
-    if (child->visible()) height = std::max(height, child->top() + child->height());
+  content->Relayout();
+  int32_t extent = layout_->extent();
+  if (extent == last_content_height_ && widget()->height() == std::max(0, extent)) return;
+  last_content_height_ = extent;
+  int32_t height = std::max(0, extent);
   content->SetHeight(height);
   client()->SetHeight(height);
   widget()->SetHeight(height);
+  // Every enclosing node grows or shrinks with this one.
+  if (CTreeNodeContainer* up = EnclosingNode()) up->Resize();
 }
 
 void CTreeNodeContainer::OnWidthChanged() {
   CControlContainer::OnWidthChanged();
-  // Each level of the tree is one indent narrower than the one above it.
-  if (CTreeNodeContainer* up = EnclosingNode()) client()->SetWidth(up->content()->width() - kExpandZone);
+  // Each level of the tree is one indent narrower than the one above it, the top level than its list.
+  if (CWidget* parent = widget()->parent()) client()->SetWidth(parent->width() - kExpandZone);
   if (CWidget* content = content_.get()) content->SetWidth(client()->width());
   if (CTextLabel* caption = caption_.get()) caption->widget()->SetWidth(client()->width() - kExpandZone);
 }
@@ -129,12 +134,9 @@ void CTreeNodeContainer::ShowChildren(bool show) {
     if (!node || node->hidden_) continue;
     child->SetAcceptsPointer(show);
     child->SetVisible(show);
-    if (!show) node->Collapse();
   }
   expanded_ = show;
   Resize();
-  // Every enclosing node grows or shrinks with this one.
-  for (CTreeNodeContainer* up = EnclosingNode(); up; up = up->EnclosingNode()) up->Resize();
   widget()->RequestRender();
 }
 
@@ -155,6 +157,8 @@ void CTreeNodeContainer::SetState(ControlState state) {
   w->SetVisible(shown);
   w->SetAcceptsPointer(shown);
   expanded_ = false;
+  // A node shown or hidden changes the height of the node around it.
+  if (CTreeNodeContainer* up = EnclosingNode()) up->Resize();
 }
 
 CWidget* CTreeNodeContainer::PreviousNode() {
@@ -188,8 +192,8 @@ CWidget* CTreeNodeContainer::NextNode() {
 }
 
 void CTreeNodeContainer::Activate() {
-  uint32_t zero = 0;
-  if (widget()->FocusCandidate()) Report(kActivateEvent, &zero);
+  uint32_t report = kActivateReport;
+  if (widget()->FocusCandidate()) Report(kActivateEvent, &report);
 }
 
 void CTreeNodeContainer::OnClick(const PointerArgs& at) {
@@ -240,6 +244,8 @@ void CTreeNodeContainer::OnFocusIn() {
   CControlContainer::OnFocusIn();
   KeepHeaderInView();
   self->RequestRender();
+  uint32_t report = kHelpReport;
+  if (self->FocusCandidate()) Report(kActivateEvent, &report);
 }
 
 void CTreeNodeContainer::OnFocusOut() {
@@ -313,9 +319,9 @@ void CTreeNodeContainer::KeepHeaderInView() {
   if (!v || !c) return;
   int32_t y = widget()->AbsoluteY();
   if (v->AbsoluteY() + v->height() < y + kHeaderHeight)
-    c->SetTop(v->height() + c->top() - y - kHeaderHeight + v->AbsoluteY());
+    list->JumpScroll(c, v->height() + c->top() - y - kHeaderHeight + v->AbsoluteY());
   else if (y < v->AbsoluteY())
-    c->SetTop(c->top() - y + v->AbsoluteY());
+    list->JumpScroll(c, c->top() - y + v->AbsoluteY());
 }
 
 // Page keys move the focus node by node until the list has scrolled by a page (or can go no further).
@@ -394,6 +400,7 @@ void CTreeNodeContainer::OnMessage(uint32_t code) {
       return;
     }
     case message::kFocusIn:
+      if (context) layout_->SetFocusedChild(context->FocusRelay());
       if (context) context->TakeFocusRelay(*w);
       w->MessageToContainerAncestor(code);
       return;

@@ -1,6 +1,7 @@
 // CTreeNodeContainer: one node of an expandable tree: a 23-pixel header with its caption, and below it,
 // indented, the child nodes, shown while the node is expanded. Up and Down walk the visible nodes depth
-// first; Left and Right collapse and expand; Enter activates.
+// first; Left and Right collapse and expand; Enter activates. A node that takes the focus tells its owner, so
+// that the item's help can follow the focus.
 #pragma once
 #include <string_view>
 
@@ -15,6 +16,8 @@ class CTreeNodeContainer : public CControlContainer {
   static const ContainerKind kKind;
   static constexpr int32_t kHeaderHeight = 23, kExpandZone = 20, kActivateZone = 23;
   static constexpr uint32_t kActivateEvent = 9;
+  // What the activation event carries: 0 when the node is activated, kHelpReport when it took the focus.
+  static constexpr uint32_t kActivateReport = 0, kHelpReport = 3;
   static constexpr uint32_t kExpandableAttribute = 348, kExpandedIcon = 599, kCollapsedIcon = 600,
                             kSpareIcon = 601, kHoverIcon = 602, kHoverZoneIcon = 603;
   // The small icons sit on the header's middle line; the hover icon 5 pixels in from the right edge, over
@@ -32,6 +35,7 @@ class CTreeNodeContainer : public CControlContainer {
   void SetExpandable(bool expandable) { expandable_ = expandable; }
   bool expanded() const { return expanded_; }
   bool hidden() const { return hidden_; }
+  const CTreeLayout& layout() const { return *layout_; }
   void Expand();
   void Collapse();
   void SetState(ControlState state) override;
@@ -76,6 +80,7 @@ class CTreeNodeContainer : public CControlContainer {
   CWeakPtr<CWidget> content_;
   CWeakPtr<CTextLabel> caption_;
   CRefPtr<CTreeLayout> layout_;
+  int32_t last_content_height_ = CTreeLayout::kNotLaidOut;
   bool expandable_ = false, expanded_ = false, hidden_ = false, in_zone_ = false;
   uint16_t collapsed_icon_ = 0, expanded_icon_ = 0, spare_icon_ = 0, hover_icon_ = 0, zone_icon_ = 0;
 };

@@ -391,6 +391,15 @@ void CControlContainer::ScrollToChild(CWidget* content, CWidget* child, CWidget*
   content->SetTop(end);
 }
 
+void CControlContainer::JumpScroll(CWidget* content, int32_t top) {
+  if (!content) return;
+  scroll_target_ = content;
+  scroll_start_x_ = scroll_end_x_ = content->left();
+  scroll_start_y_ = content->top();
+  scroll_end_y_ = top;
+  content->SetTop(top);
+}
+
 void CControlContainer::OnAnimationStep(uint32_t id, double eased) {
   CRefPtr<CWidget> target = scroll_target_.Lock();
   if (!target) return;

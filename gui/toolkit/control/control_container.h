@@ -147,6 +147,9 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   void AnimateScrollToChild(CWidget* content, CWidget* child, CWidget* view, int32_t offset, ScrollAxis axis,
                             ScrollAlign align);
   void ScrollToChild(CWidget* content, CWidget* child, CWidget* view, int32_t offset, ScrollAlign align);
+  // Moves `content` to `top` at once and records the move as this control's scroll (from where it was to
+  // `top`), so that a scroll still running ends there instead of taking the content back.
+  void JumpScroll(CWidget* content, int32_t top);
   CWidget* FocusNavigate(Navigate code);
 
   void OnEnter(const PointerArgs& at) override;

@@ -638,9 +638,24 @@ void CWidget::Paint(cairo_t* canvas, const Rect& clip, int32_t origin_x, int32_t
       FillPart(canvas, background_, EffectiveAlpha(), angle_ == 0, b, origin_x, origin_y);
     else if (surface_ && !b.empty())
       PaintSurface(canvas, b, origin_x, origin_y);
-    for (auto& child : children_) child->Paint(canvas, child_clip, origin_x, origin_y);
+    // Children that an opaque sibling above them hides wholly (a page over the whole screen) are not painted.
+    size_t first = children_.size();
+    while (first > 0 && !children_[first - 1]->HidesBeneath(child_clip)) first--;
+    for (size_t i = first > 0 ? first - 1 : 0; i < children_.size(); i++)
+      children_[i]->Paint(canvas, child_clip, origin_x, origin_y);
   }
   if (own_state) cairo_restore(canvas);
+}
+
+bool CWidget::HidesBeneath(const Rect& clip) const {
+  if (!visible_ || !needs_render_ || angle_ != 0 || scale_ != 1.0f || colour_matrix_ || flatten_children_ ||
+      blur_behind_ || (background_ >> kAlphaShift) != kOpaqueAlpha || !Bounds().Contains(clip) ||
+      EffectiveAlpha() < kOpaqueAlpha)
+    return false;
+  bool picture = draw_image_ && image_ && image_->width() > 0 && image_->height() > 0;
+  if (ShowsOnlyColour(background_, picture, container_.get(), keep_content_, nullptr, scale_)) return true;
+  return surface_ && surface_covered_ && !keep_content_ &&
+         ink_.Offset(absolute_x_, absolute_y_).Contains(clip);
 }
 
 Rect CWidget::MeasureInk() const {
@@ -756,7 +771,7 @@ bool CWidget::OffScreenTest() {
     off = (absolute_x_ < 0 && absolute_x_ + width_ < 0) || (absolute_y_ < 0 && absolute_y_ + height_ < 0) ||
           absolute_x_ > root->width_ || absolute_y_ > root->height_;
   }
-  if (off) DropSurfaces();
+  if (off && (visible_ || hidden_surfaces_ == HiddenSurfaces::Dropped)) DropSurfaces();
   return off;
 }
 

@@ -141,6 +141,10 @@ class CWidget : public CRefCounted {
   // The screen behind the widget is blurred before the widget is painted over it (a frosted pane).
   void SetBlurBehind(bool blur) { blur_behind_ = blur; }
   bool BlurBehind() const { return blur_behind_; }
+  // What a hidden widget does with its subtree's surfaces: gives them back (the default), or keeps them so
+  // that a screen shown again and again is composed at once, drawing only what changed meanwhile.
+  enum class HiddenSurfaces : uint8_t { Dropped, Kept };
+  void SetHiddenSurfaces(HiddenSurfaces keep) { hidden_surfaces_ = keep; }
   void SetNeedsRender(bool needs) { needs_render_ = needs; }
   bool NeedsRender() const { return needs_render_; }
   void SetOpaque(bool opaque) { opaque_ = opaque; }
@@ -225,6 +229,9 @@ class CWidget : public CRefCounted {
  private:
   // Composes the own surface over `b`, this widget's part of the paint clip.
   void PaintSurface(cairo_t* canvas, const Rect& b, int32_t origin_x, int32_t origin_y);
+  // The widget paints every pixel of `clip` opaquely (its own colour or its surface filled with it): what
+  // lies beneath it there need not be painted.
+  bool HidesBeneath(const Rect& clip) const;
   // Composes the own surface and the children into the flattened image.
   void Flatten();
   // Composes the flattened image over `b`, composing it first when it is out of date.
@@ -273,6 +280,7 @@ class CWidget : public CRefCounted {
   // Guards the layout against re-entry from the geometry it sets.
   bool in_layout_ = false;
   bool flatten_children_ = false, flattened_valid_ = false, blur_behind_ = false;
+  HiddenSurfaces hidden_surfaces_ = HiddenSurfaces::Dropped;
   // Where the surface holds anything that is not fully transparent, in surface pixels: painting stays inside.
   Rect ink_;
   // The last render filled the whole surface with an opaque colour.

@@ -24,7 +24,9 @@ CRefPtr<CImage> DecodeImage(std::span<const uint8_t> bytes);
 // libpng pulls the file through the stream as it decodes.
 CRefPtr<CImage> DecodePng(CImageStream& stream);
 CRefPtr<CImage> DecodeBmp(std::span<const uint8_t> bytes);
-CRefPtr<CImage> DecodeJpeg(std::span<const uint8_t> bytes);
+// With a sample size of n the picture is 1/n of the file's size on each side (a 640 x 480 file at 2 gives
+// 320 x 240).
+CRefPtr<CImage> DecodeJpeg(std::span<const uint8_t> bytes, uint32_t sample_size = 1);
 // A picture from 32-bit ARGB pixels row after row (premultiplied on the way in); a buffer shorter than
 // width x height x 4 bytes gives a transparent picture of that size.
 CRefPtr<CImage> ImageFromPixels(std::span<const uint8_t> pixels, uint32_t width, uint32_t height);

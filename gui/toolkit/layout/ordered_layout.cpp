@@ -15,6 +15,11 @@ void COrderedLayout::ChildAdded(CWidget& widget, CWidget& child) {
   widget.Relayout();
 }
 
+void COrderedLayout::SetFocusedChild(const CWidget* child) {
+  for (size_t i = 0; i < order_.size(); i++)
+    if (child && order_[i].get() == child) focused_child_ = int32_t(i);
+}
+
 void COrderedLayout::ChildRemoved(CWidget& widget, CWidget& child) {
   std::erase_if(order_, [&](const CWeakPtr<CWidget>& w) { return !w || w.get() == &child; });
   widget.Relayout();

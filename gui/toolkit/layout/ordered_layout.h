@@ -14,12 +14,18 @@ class COrderedLayout : public CLayout {
   void RestoreOrder(CWidget& widget) override;
   void RememberChild(CWidget& child);
   const std::vector<CWeakPtr<CWidget>>& order() const { return order_; }
+  // The index in the order list of the child that holds the focus, or kNoFocusedChild.
+  static constexpr int32_t kNoFocusedChild = -1;
+  int32_t focused_child() const { return focused_child_; }
+  // Takes `child`'s index when the order list holds it; otherwise the index stays.
+  void SetFocusedChild(const CWidget* child);
 
  protected:
   ~COrderedLayout() override = default;
 
  private:
   std::vector<CWeakPtr<CWidget>> order_;
+  int32_t focused_child_ = kNoFocusedChild;
 };
 
 }  // namespace gui
