@@ -34,6 +34,7 @@
 #include "gui/controls/display/clock_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/containers/horizontal_list_container.h"
+#include "gui/toolkit/containers/page_container.h"
 #include "gui/toolkit/control/value_types.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/uefi/simple_text.h"
@@ -84,8 +85,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
     : gui_(gui),
       geometry_(geometry),
       tabs_(std::move(tabs)),
-      current_(first_tab < tabs_.size() ? first_tab : 0),
-      slide_(gui) {
+      current_(first_tab < tabs_.size() ? first_tab : 0) {
   host_ = std::make_unique<TreeHost>(CurrentTreeHost());
   host_->gui = &gui_;
   host_->geometry = geometry_;
@@ -138,7 +138,8 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
 CAdvancedFrame::~CAdvancedFrame() {
   gui_.application().RemoveKeyListener(this);
   gui_.application().RemovePointerListener(this);
-  slide_.Stop();
+  gui_.application().RemoveEventHooks(this);
+  StopPageSlides();
   shown_ = nullptr;
   kept_.clear();
   monitor_.reset();
@@ -319,7 +320,7 @@ void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
   // The user's own change of form slides the new page in, when the board has the page animation on.
   if (choice == TabChoice::ByUser && before != FormIdOf(shown_page_) && form_page() &&
       board::PageSlideEnabled()) {
-    slide_.Start(form_page()->root_widget(), leaving.get());
+    SlideFormPages(leaving.get(), form_page()->root_widget());
     engine::DebugLog("Setup: form %d slides in\n", FormIdOf(shown_page_));
   }
   // A page with nothing to focus leaves the focus on its tab, where the arrow keys go on along the bar.
@@ -454,7 +455,65 @@ void CAdvancedFrame::OpenPage(uint16_t page) {
   BuildPageRows(page, title);
 }
 
-void CAdvancedFrame::StopPageSlides() { slide_.Stop(); }
+namespace {
+gui::CPageContainer* PageContainerOf(gui::CWidget* widget) {
+  gui::CContainer* c = widget ? widget->container() : nullptr;
+  return c && c->IsKind(gui::CPageContainer::kKind) ? static_cast<gui::CPageContainer*>(c) : nullptr;
+}
+}  // namespace
+
+bool CAdvancedFrame::page_sliding() const {
+  gui::CPageContainer* page = PageContainerOf(sliding_in_.get());
+  return page && page->sliding();
+}
+
+void CAdvancedFrame::StopPageSlides() {
+  for (gui::CWidget* w : {fading_out_.get(), sliding_in_.get()})
+    if (gui::CPageContainer* page = PageContainerOf(w)) page->StopSlide();
+  fading_out_ = nullptr;
+  sliding_in_ = nullptr;
+  // A slide cut short: the next paint shows the page at its place.
+  ReportSlideOver();
+}
+
+void CAdvancedFrame::SlideFormPages(gui::CWidget* previous, gui::CWidget* current) {
+  StopPageSlides();
+  // The page that leaves stays in sight while it fades, under the one that comes in.
+  if (gui::CPageContainer* page = PageContainerOf(previous); page && previous != current) {
+    page->SetSlideStyle(gui::SlideStyle::FadeOut);
+    previous->BringToFront();
+    page->StartSlide();
+    fading_out_ = previous;
+  }
+  if (gui::CPageContainer* page = PageContainerOf(current)) {
+    current->BringToFront();
+    page->StartSlide();
+    sliding_in_ = current;
+    slide_unreported_ = true;
+  }
+  gui::CGuiApplication& app = gui_.application();
+  // The first step places the page at its start before the next paint.
+  if (!app.FlushPendingLayout()) app.FireEventHooks(gui::EventHookType::Animation);
+  if (!paint_watched_ && slide_unreported_) {
+    app.AddEventHook(this, gui::EventHookType::Paint, 0);
+    paint_watched_ = true;
+  }
+}
+
+void CAdvancedFrame::OnHook(gui::EventHookType type, uint32_t) {
+  if (type != gui::EventHookType::Paint || page_sliding()) return;
+  // The paint that ran before this hook drew the page at its place.
+  gui_.application().RemoveEventHooks(this);
+  paint_watched_ = false;
+  ReportSlideOver();
+}
+
+void CAdvancedFrame::ReportSlideOver() {
+  if (!slide_unreported_) return;
+  slide_unreported_ = false;
+  // The end of the move, for whoever watches the debug log (a screen dump from here on shows the page).
+  engine::DebugLog("Setup: page slide over\n");
+}
 
 void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, PageBuild build) {
   StopPageSlides();
@@ -536,7 +595,7 @@ void CAdvancedFrame::ShowKeptPage(KeptPage& kept) {
 }
 
 void CAdvancedFrame::ForgetPages() {
-  slide_.Stop();
+  StopPageSlides();
   shown_ = nullptr;
   kept_.clear();
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "frontend/geometry.h"
-#include "frontend/page_slide.h"
 #include "frontend/pages/form_page.h"
 #include "frontend/screens/hw_monitor_panel.h"
+#include "gui/toolkit/app/event_hook.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/input/focus_manager.h"
@@ -48,6 +48,7 @@ struct FrameTab {
 
 class CAdvancedFrame final : public gui::IKeyListener,
                              public gui::IPointerListener,
+                             public gui::IEventHook,
                              public pages::IFormPageClient {
  public:
   CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geometry, std::vector<FrameTab> tabs,
@@ -105,7 +106,9 @@ class CAdvancedFrame final : public gui::IKeyListener,
     return nullptr;
   }
   // The page change slides the new page in (the board's "Setup" byte 450 is 0).
-  bool page_sliding() const { return slide_.running(); }
+  bool page_sliding() const;
+  // While a page slides: once a paint shows it at its place, the debug log says so.
+  void OnHook(gui::EventHookType type, uint32_t value) override;
   void OpenLinkedPage(uint16_t page) override { OpenPage(page); }
   void RowFocused(size_t row, std::u16string_view help) override;
   // A question's button: a special item runs; a password opens its dialog.
@@ -173,6 +176,9 @@ class CAdvancedFrame final : public gui::IKeyListener,
   void FocusRow(size_t index);
   // Puts a page that slides in (and the one it replaces) where the slide would have left them.
   void StopPageSlides();
+  // The page shown slides in from the right through its page container while the one it replaces fades out.
+  void SlideFormPages(gui::CWidget* previous, gui::CWidget* current);
+  void ReportSlideOver();
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
@@ -196,7 +202,7 @@ class CAdvancedFrame final : public gui::IKeyListener,
     uint16_t page;
     pages::BackHeader header;
     std::unique_ptr<pages::CFormPage> form;
-    gui::CSavedFocusChain focus;
+    gui::CSavedFocusChain focus{gui::CSavedFocusChain::Below::Aside};
   };
   std::vector<std::unique_ptr<KeptPage>> kept_;
   KeptPage* shown_ = nullptr;
@@ -212,7 +218,9 @@ class CAdvancedFrame final : public gui::IKeyListener,
   size_t first_visible_ = 0;
   gui::CWidget* left_arrow_ = nullptr;  // owned by the tab bar's widget
   gui::CWidget* right_arrow_ = nullptr;
-  CPageSlide slide_;
+  // The pages of the slide under way: the one coming in and the one it replaces.
+  gui::CWeakPtr<gui::CWidget> sliding_in_, fading_out_;
+  bool slide_unreported_ = false, paint_watched_ = false;
   bool selecting_ = false;  // a tab's page is being shown
 };
 

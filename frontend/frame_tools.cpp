@@ -94,8 +94,8 @@ void CAdvancedFrame::PressButton(FrameButton button) {
 }
 
 void CAdvancedFrame::OnLeftPress(int32_t, int32_t) {
-  if (!slide_.running()) return;
-  slide_.Stop();
+  if (!page_sliding()) return;
+  StopPageSlides();
   gui::CGuiApplication& app = gui_.application();
   app.CancelPointerInput();
   if (!app.HasPointerListener(this)) app.AddPointerListener(this);

@@ -30,6 +30,7 @@
 #include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/owner_events.h"
 #include "gui/toolkit/containers/control_row_container.h"
+#include "gui/toolkit/containers/page_container.h"
 #include "gui/toolkit/core/widget.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
@@ -38,10 +39,11 @@
 
 namespace frontend::pages {
 
-// The page's root: it hears the keys and navigation requests that no control of the page took.
-class CFormPageRoot : public gui::CControlContainer {
+// The page's root: a page container, so that the frame can slide it in when pages change; it hears the keys
+// and navigation requests that no control of the page took.
+class CFormPageRoot : public gui::CPageContainer {
  public:
-  CFormPageRoot(gui::CWidget* parent, CFormPage& page) : CControlContainer(parent), page_(&page) {}
+  CFormPageRoot(gui::CWidget* parent, CFormPage& page) : CPageContainer(parent), page_(&page) {}
   void Forget() { page_ = nullptr; }
   bool OnKey(gui::ActionCode action) override {
     if (page_) page_->Unhandled(action);

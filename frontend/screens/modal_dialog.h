@@ -137,7 +137,8 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   gui::CRefPtr<gui::CWidget> hold_;
   gui::CWeakPtr<gui::CWidget> initial_focus_;
   // The focus chain of what was on screen before the popup.
-  gui::CSavedFocusChain saved_chain_;
+  // Aside, not held: a dialog shown again over its own fields registers them anew.
+  gui::CSavedFocusChain saved_chain_{gui::CSavedFocusChain::Below::Aside};
   bool done_ = false, running_ = false;
   KeyboardUse keyboard_ = KeyboardUse::Kept;
 };

@@ -599,15 +599,13 @@ void CVentraPage::UpdateChain() {
   if (now && !Reachable(now)) FocusControl(profile_button(profile_));
 }
 
-// The page's own chain, round its ends: the frame below may offer its tabs and rows to the focus manager
-// again while the page is up (a monitor reading redrawn), and those are never the next stop here.
 void CVentraPage::MoveFocus(int32_t step) {
-  std::vector<gui::CControlContainer*> chain = FocusChain();
-  if (chain.empty()) return;
-  size_t n = chain.size();
-  auto at = std::find(chain.begin(), chain.end(), focused());
-  size_t i = at != chain.end() ? size_t(at - chain.begin()) : (step > 0 ? n - 1 : 0);
-  FocusControl(chain[(i + (step > 0 ? 1 : n - 1)) % n]);
+  gui::CFocusManager& focus = gui_.focus();
+  gui::CWidget* next = focus.Find(step > 0 ? gui::Navigate::Next : gui::Navigate::Previous);
+  // Round the ends of the chain.
+  if (!next) next = focus.Find(step > 0 ? gui::Navigate::OldestEnabled : gui::Navigate::NewestEnabled);
+  gui::CContainer* c = next ? next->container() : nullptr;
+  if (c && c->AsControl()) FocusControl(c->AsControl());
 }
 
 void CVentraPage::FocusControl(gui::CControlContainer* control) {

@@ -5,6 +5,7 @@
 
 #include "gui/controls/graph/curve_chart_container.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <tuple>
 
@@ -460,6 +461,32 @@ TEST_F(VentraPage, TabWalksTheControlsInTheirOrderAndTheFocusShows) {
   keys_.Press(0, u'\r');
   Passes(2);
   EXPECT_FALSE(page().shown());
+}
+
+// The view below keeps offering its controls to the focus manager while the fan page is up (a row that its
+// timer redraws registers again); none of them joins the page's chain, so Tab goes round the page's own
+// controls, and the view gets its chain back when the page is left.
+TEST_F(VentraPage, ControlsBelowOfferedAgainStayOutOfThePagesChain) {
+  gui::CFocusManager& focus = context_->focus();
+  std::vector<gui::CControlContainer*> below;
+  for (size_t i = 0; i < focus.size(); i++)
+    if (gui::CContainer* c = focus.At(i)->container(); c && c->AsControl()) below.push_back(c->AsControl());
+  ASSERT_FALSE(below.empty());
+  size_t below_chain = focus.size();
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(page().shown());
+  for (gui::CControlContainer* c : below) c->RegisterFocus();
+  std::vector<gui::CControlContainer*> own = page().FocusChain();
+  for (size_t i = 0; i < focus.size(); i++)
+    EXPECT_EQ(std::find(below.begin(), below.end(), focus.At(i)->container()), below.end()) << "entry " << i;
+  for (size_t i = 0; i < 2 * own.size(); i++) {
+    keys_.Press(0, u'\t');
+    Passes(2);
+    ASSERT_NE(std::find(own.begin(), own.end(), page().focused()), own.end()) << "step " << i;
+  }
+  page().Hide();
+  EXPECT_EQ(focus.size(), below_chain);
 }
 
 }  // namespace

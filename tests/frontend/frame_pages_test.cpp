@@ -3,12 +3,16 @@
 // change of form slides the new page in while the board's "Setup" byte 450 is 0.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "frontend/board/board_variables.h"
 #include "frontend/frame.h"
 #include "frontend/launch.h"
+#include "gui/toolkit/app/gui_application.h"
 #include "gui/toolkit/input/focus_manager.h"
+#include "gui/toolkit/render/compositor.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
@@ -202,6 +206,35 @@ TEST(FramePages, TabsChosenDuringASlideLeaveOnlyTheLastPageInSight) {
   EXPECT_TRUE(placed);
   EXPECT_TRUE(last_shown);
   EXPECT_TRUE(others_hidden);
+}
+
+// What the screen shows once a slide is over is the page at its place: the pixels sent last are those of a
+// whole new composition of the screen.
+TEST(FramePages, TheScreenAfterASlideIsThePageAtItsPlace) {
+  Bench bench;
+  std::vector<efi::BltPixel> after_slide, composed_anew;
+  auto grab = [&](std::vector<efi::BltPixel>& out) {
+    const frontend::ScreenGeometry& g = frontend::CurrentSession()->geometry();
+    for (int32_t y = 0; y < g.Y(768); y++)
+      for (int32_t x = 0; x < g.X(1024); x++) out.push_back(bench.m.Pixel(uint32_t(x), uint32_t(y)));
+  };
+  uint64_t t = kStartUs;
+  bench.m.Schedule(t, [&] { NextTab(); });
+  bench.m.Schedule(t += kAfterSlideUs, [&] {
+    ASSERT_FALSE(Frame().page_sliding());
+    grab(after_slide);
+    gui::CGuiContext& gui = frontend::CurrentSession()->gui();
+    gui.compositor().InvalidateArea(gui::Rect::At(0, 0, 1 << 14, 1 << 14));
+    gui.application().RunPaintPass();
+    grab(composed_anew);
+  });
+  host::Outcome outcome = SessionUntil(bench, t += kKeyGapUs, [] {});
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(after_slide.size(), composed_anew.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < after_slide.size(); i++)
+    differ += std::memcmp(&after_slide[i], &composed_anew[i], sizeof(efi::BltPixel)) != 0;
+  EXPECT_EQ(differ, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Byte450, FramePageSlide,

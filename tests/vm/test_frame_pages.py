@@ -64,16 +64,19 @@ class FramePages(unittest.TestCase):
     def test_a_tab_chosen_by_the_user_slides_its_page_in(self):
         with Machine() as m:
             enter_setup(m)
-            before = settled_screenshot(m, b"")
+            # The first settled dump may come before the first paint: the page left is the screen after it.
+            left = settled_screenshot(m, settled_screenshot(m, b"").read_bytes())
             i = TABS.index(START_FORM)
             step(m, "right", f"Setup: form {TABS[i + 1]} slides in")
             # Dumps taken while it moves, then the page at rest.
-            moving = [m.screenshot() for _ in range(3)]
+            moving = []
+            while "Setup: page slide over" not in m.log() and len(moving) < 30:
+                moving.append(m.screenshot())
             m.wait_log("Setup: page slide over")
-            rest = settled_screenshot(m, before.read_bytes())
-            print("screenshots:", before, *moving, rest)
-            self.assertTrue(any(shot.read_bytes() != rest.read_bytes() for shot in moving),
-                            "no dump caught the page on its way")
+            rest = settled_screenshot(m, left.read_bytes())
+            print("screenshots:", left, *moving, rest)
+            between = [shot for shot in moving if shot.read_bytes() not in (left.read_bytes(), rest.read_bytes())]
+            self.assertTrue(between, "no dump caught the page on its way")
 
 
 if __name__ == "__main__":

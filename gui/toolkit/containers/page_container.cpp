@@ -57,6 +57,12 @@ void CPageContainer::StartSlide() {
   context->SetPageTransitionIdle(false);
 }
 
+void CPageContainer::StopSlide() {
+  if (!sliding()) return;
+  slide_->Stop();
+  OnAnimationFinished(0);
+}
+
 void CPageContainer::OnAnimationStep(uint32_t id, double eased) {
   CWidget* w = widget();
   if (!w) return;

@@ -34,6 +34,8 @@ class CPageContainer : public CControlContainer, public ITimerCallback {
   ~CPageContainer() override;
 
   void StartSlide();
+  // Puts the page where its slide would have left it: at its place, or hidden after a fade.
+  void StopSlide();
   void SetSlideStyle(SlideStyle style) { style_ = style; }
   // A mode above the last named one moves sideways only.
   void SetNavigation(PageNavigation mode) {

@@ -25,8 +25,25 @@ CWidget* CFocusManager::At(size_t index) const {
   return index < entries_.size() ? entries_[index].widget.get() : nullptr;
 }
 
+bool CFocusManager::Held(const CWidget* widget) const {
+  for (const HeldWidgets& held : held_)
+    for (const CWeakPtr<CWidget>& w : held.widgets)
+      if (w.get() == widget) return true;
+  return false;
+}
+
+uint32_t CFocusManager::Hold(std::span<const CWeakPtr<CWidget>> widgets) {
+  uint32_t hold = next_hold_++;
+  held_.push_back({hold, {widgets.begin(), widgets.end()}});
+  return hold;
+}
+
+void CFocusManager::Release(uint32_t hold) {
+  std::erase_if(held_, [hold](const HeldWidgets& held) { return held.hold == hold; });
+}
+
 void CFocusManager::Add(CWidget* widget, FocusState state) {
-  if (!widget) return;
+  if (!widget || Held(widget)) return;
   ptrdiff_t i = IndexOf(widget);
   if (i >= 0)
     entries_[size_t(i)].state = state;
@@ -154,13 +171,18 @@ void CFocusManager::OnAction(ActionCode action) {
 }
 
 void CSavedFocusChain::Take(CFocusManager& focus) {
+  if (hold_) focus.Release(hold_);
+  hold_ = 0;
   chain_.clear();
   for (size_t i = 0; i < focus.size(); i++) chain_.emplace_back(focus.At(i));
   focus_ = focus.current();
   focus.Clear();
+  if (below_ == Below::Covered) hold_ = focus.Hold(chain_);
 }
 
 void CSavedFocusChain::GiveBack(CFocusManager& focus) {
+  if (hold_) focus.Release(hold_);
+  hold_ = 0;
   focus.Clear();
   for (auto& widget : chain_)
     if (widget) focus.Add(widget.get(), widget->enabled() ? FocusState::Enabled : FocusState::Disabled);

@@ -42,6 +42,10 @@ class CFocusManager : public IKeyListener {
   void Reorder(std::span<CWidget* const> widgets);
   // The widget a navigation request leads to, or null.
   CWidget* Find(Navigate code) const;
+  // While a screen above holds the chain, the widgets it put aside stay out of it: the screen below may
+  // offer them again (a row redrawn by its timer) and they are not taken. `Release` ends one hold.
+  uint32_t Hold(std::span<const CWeakPtr<CWidget>> widgets);
+  void Release(uint32_t hold);
 
   CWidget* current() const;
   size_t size() const {
@@ -59,21 +63,35 @@ class CFocusManager : public IKeyListener {
   void Prune() const;
   ptrdiff_t IndexOf(const CWidget* widget) const;
   bool Usable(size_t i) const { return entries_[i].state == FocusState::Enabled && entries_[i].widget; }
+  bool Held(const CWidget* widget) const;
+
+  struct HeldWidgets {
+    uint32_t hold;
+    std::vector<CWeakPtr<CWidget>> widgets;
+  };
 
   CGuiContext& context_;
   mutable std::vector<Entry> entries_;
   CWeakPtr<CWidget> current_;
+  std::vector<HeldWidgets> held_;
+  uint32_t next_hold_ = 1;
 };
 
 // The focus chain of the screen below a screen that takes the keyboard over: `Take` puts the chain and its
 // focus aside and leaves the chain empty; `GiveBack` restores the widgets still alive, each enabled as it now
-// is, and their focus.
+// is, and their focus. A chain put aside under a screen above is held: until it is given back, none of its
+// widgets joins the chain again. A page merely hidden beside the one shown puts its chain `Aside` instead.
 class CSavedFocusChain {
  public:
+  enum class Below { Covered, Aside };
+  explicit CSavedFocusChain(Below below = Below::Covered) : below_(below) {}
+
   void Take(CFocusManager& focus);
   void GiveBack(CFocusManager& focus);
 
  private:
+  Below below_;
+  uint32_t hold_ = 0;
   std::vector<CWeakPtr<CWidget>> chain_;
   CWeakPtr<CWidget> focus_;
 };
