@@ -16,8 +16,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using namespace ifr_build;
 
-constexpr uint16_t kFormTitle = 1, kModePrompt = 2, kHelp = 3, kQuiet = 4, kNormal = 5, kTurbo = 6,
-                   kNamePrompt = 7;
+// String 1 is the form's title.
+constexpr uint16_t kModePrompt = 2, kHelp = 3, kQuiet = 4, kNormal = 5, kTurbo = 6, kNamePrompt = 7;
 constexpr uint16_t kMode = 1, kName = 2;
 constexpr uint16_t kModeOffset = 0, kNameOffset = 2, kStoreSize = 40;
 
