@@ -824,7 +824,7 @@ if __name__ == "__main__":
 
 
 # The frame's hardware monitor, whose readings refresh on their own.
-MONITOR_BOX = (846, 82, 1022, 490)
+MONITOR_BOX = (846, 82, 1022, 686)
 
 
 class Screenshot(unittest.TestCase):
