@@ -467,6 +467,8 @@ bool CAdvancedFrame::page_sliding() const {
   return page && page->sliding();
 }
 
+bool CAdvancedFrame::PageMoving() const { return page_sliding() || ModalDialogActive(); }
+
 void CAdvancedFrame::StopPageSlides() {
   for (gui::CWidget* w : {fading_out_.get(), sliding_in_.get()})
     if (gui::CPageContainer* page = PageContainerOf(w)) page->StopSlide();

@@ -114,6 +114,8 @@ class CAdvancedFrame final : public gui::IKeyListener,
   // A question's button: a special item runs; a password opens its dialog.
   void QuestionButton(const ItemKey& key) override;
   void ValueChanged(const ItemKey& key) override;
+  // A page that slides, or a popup over the frame, holds the page's timed refreshes.
+  bool PageMoving() const override;
   // The values were loaded again (previous values, defaults): the page shows them.
   void ValuesReloaded();
   uint16_t shown_page() const { return shown_page_; }

@@ -552,6 +552,36 @@ TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
   EXPECT_EQ(log.find(retrieve, shown), std::string::npos);
 }
 
+// While a popup stands over the page the polled choice waits: its driver hears nothing until the popup has
+// gone, and then hears it again at its interval.
+TEST(FormPage, APolledChoiceWaitsWhileAPopupStandsOverItsPage) {
+  Bench bench;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
+  constexpr uint32_t kPopupSeconds = 7;
+  unsigned fan_mode = 0;
+  testing::internal::CaptureStderr();
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
+    CFormPage* monitor = Shown();
+    fan_mode = QuestionOf(*monitor, RowOf(*monitor, u"CPU Fan Mode")).question_id;
+    std::cerr << "-- popup up\n";
+    efi::Ignore(frontend::GuiMessageBoxTimed(0, u"Reading the sensors", kPopupSeconds));
+    std::cerr << "-- popup gone\n";
+  });
+  bench.m.Schedule(50'000 + (kPopupSeconds + 8) * kTickUs,
+                   [&] { frontend::CurrentSession()->gui().application().Quit(); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  char changing[80];
+  std::snprintf(changing, sizeof changing, "callback changing question 0x%x", fan_mode);
+  size_t up = log.find("-- popup up"), gone = log.find("-- popup gone");
+  ASSERT_NE(up, std::string::npos);
+  ASSERT_NE(gone, std::string::npos);
+  EXPECT_GT(log.find(changing, up), gone) << log;
+  EXPECT_NE(log.find(changing, gone), std::string::npos) << log;
+}
+
 }  // namespace
 
 namespace {
