@@ -1,5 +1,6 @@
 #include "frontend/boot_menu.h"
 
+#include <optional>
 #include <vector>
 
 #include "boot/context.h"
@@ -10,6 +11,7 @@
 #include "engine/hii/strings.h"
 #include "frontend/blank_page.h"
 #include "frontend/saved_screen.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/session.h"
 #include "platform/system.h"
 
@@ -49,10 +51,15 @@ std::vector<ListItem> BootItemLines(size_t extra) {
 }
 
 // The session's black page stands behind the list while it is shown: the screen as the power-on flow left it
-// is not seen through the list's dimmed backdrop.
+// is not seen through the list's dimmed backdrop. Dialogs shown without a session get a black page of their
+// own.
 class CBlankBehind {
  public:
   CBlankBehind() : page_(SessionBlankPage()) {
+    if (DialogContext context = CurrentDialogContext(); !page_ && context.gui) {
+      host_.emplace(DialogTreeHost(context));
+      page_ = &own_.emplace(*host_);
+    }
     if (page_) page_->Show();
   }
   ~CBlankBehind() {
@@ -63,6 +70,8 @@ class CBlankBehind {
 
  private:
   CBlankPage* page_;
+  std::optional<TreeHost> host_;
+  std::optional<CBlankPage> own_;
 };
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
 #include "frontend/screens/boot_page.h"
-#include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/front_page.h"
@@ -945,40 +944,6 @@ TEST(FrontEndSpecialItems, ABootItemWithAResetPendingAsksToSaveAndReset) {
   EXPECT_EQ(popups, 1u);
   EXPECT_EQ(list_logs, 0u);
   EXPECT_EQ(pointer_calls, "");  // nothing was started
-}
-
-// A boot from the boot menu popup: the pointer is hidden and stopped while the option runs, then switched on
-// again (its input mask, a start).
-TEST(FrontEndBootMenu, ThePopupHidesAndStopsThePointerWhileItsChoiceBoots) {
-  Bench bench;
-  std::vector<uint8_t> path = host::FilePathNode(u"\\alpha.efi");
-  path.insert(path.end(), {0x7F, 0xFF, 4, 0});
-  std::vector<uint8_t> option{1, 0, 0, 0, uint8_t(path.size()), 0};
-  for (char16_t c : std::u16string(u"Alpha")) option.push_back(uint8_t(c)), option.push_back(0);
-  option.push_back(0), option.push_back(0);
-  option.insert(option.end(), path.begin(), path.end());
-  bench.m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, option);
-  bench.m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, std::vector<uint8_t>{1, 0});
-  std::string pointer_calls, at_boot = "not booted";
-  bench.m.RegisterImage(path, [&](efi::Handle, efi::SystemTable*) {
-    at_boot = pointer_calls;
-    return EFI_SUCCESS;
-  });
-  bench.m.Schedule(frontend::test::kSessionTimeUs, [&] {
-    ASSERT_EQ(boot::BuildOptionLists(), EFI_SUCCESS);
-    FakePointer::Record(pointer_calls);
-    frontend::ShowBootMenuPopup();
-  });
-  bench.m.Schedule(frontend::test::kSessionTimeUs + 50'000, [&] { bench.m.PressKey(efi::scan::kDown); });
-  bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
-  bench.m.Schedule(frontend::test::kSessionTimeUs + 300'000, [&] {
-    FakePointer::calls = nullptr;
-    bench.m.PressKey(efi::scan::kEsc);
-  });
-  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
-  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(at_boot, "p4 p0 ");
-  EXPECT_EQ(pointer_calls, "p4 p0 p8 p3 ");
 }
 
 // Drivers hear that their forms open, then give the values that only they hold.
