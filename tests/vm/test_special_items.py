@@ -19,6 +19,8 @@ ADVANCED_FORM, CHIPSET_FORM, EXIT_FORM = 10010, 10101, 10018
 FOCUS = "Setup: focus on row "
 # The boot menu's first line: the board's first application.
 FIRST_MENU_LINE = (400, 283)
+# Under the first row's value box, where its list opens.
+UNDER_BOX = (394, 234, 654, 300)
 
 
 def shot(m, name, before=b""):
@@ -65,9 +67,11 @@ class BootsFromSetup(unittest.TestCase):
                 step(m, "right", FORM_SHOWN.format(form))
             focus_row(m, 1)
             step(m, "ret", FORM_SHOWN.format(CHIPSET_FORM))
-            page = settled_screenshot(m, b"").read_bytes()
+            page = shot(m, "chipset")
             m.keys("ret")
-            shot(m, "one_of_list", page)
+            # The list opens under the box: its rows readable on the list's dark box.
+            listed = screen_until(m, "special_one_of_list.png", lambda shot: box_differs(page, shot, UNDER_BOX))
+            self.assertTrue(box_differs(page, listed, UNDER_BOX))
             since = len(m.log())
             m.keys("down")
             m.keys("ret")
