@@ -1,5 +1,6 @@
 #include "frontend/boot_menu.h"
 
+#include <optional>
 #include <vector>
 
 #include "boot/context.h"
@@ -8,10 +9,10 @@
 #include "engine/core/debug_print.h"
 #include "engine/core/hooks.h"
 #include "engine/hii/strings.h"
+#include "frontend/blank_page.h"
 #include "frontend/saved_screen.h"
 #include "frontend/screens/modal_dialog.h"
-#include "frontend/screens/popup_sets.h"
-#include "frontend/tree/widget_factory.h"
+#include "frontend/session.h"
 #include "platform/system.h"
 
 namespace frontend {
@@ -49,37 +50,28 @@ std::vector<ListItem> BootItemLines(size_t extra) {
   return items;
 }
 
-// The black page behind the list: the screen as the power-on flow left it is not shown through the list's
-// dimmed backdrop.
-constexpr uint32_t kBlankPageSet = 0x1100;
-constexpr LayoutRow kBlankPageRows[] = {{nullptr, 0, 0, LayoutType::Page, 0, 1, kBlankPageSet}};
-constexpr auto kBlankPageSets = [] {
-  SetTable<8> t;
-  style::AddBox(t, kBlankPageSet, 0, 0, kDesignWidth, style::kPopupRootHeight);
-  t.Add(Attr(kBlankPageSet, gui::attribute::kBackground, style::kBackdropColour)).Add(EndSet(kBlankPageSet));
-  t.Add(kEndOfSets);
-  return t;
-}();
-uint32_t NoItemType(uint32_t) { return 0; }
-
-// Shows the blank page while it lives (nothing without a session's screen).
-class CBlankPage {
+// The session's black page stands behind the list while it is shown: the screen as the power-on flow left it
+// is not seen through the list's dimmed backdrop. Dialogs shown without a session get a black page of their
+// own.
+class CBlankBehind {
  public:
-  CBlankPage() {
-    DialogContext context = CurrentDialogContext();
-    if (!context.gui) return;
-    TreeHost host = DialogTreeHost(context);
-    page_ = BuildLayoutTree(kBlankPageRows, kBlankPageSets.sets(), host.geometry, &NoItemType);
-    if (page_) ShowTree(host, *page_);
+  CBlankBehind() : page_(SessionBlankPage()) {
+    if (DialogContext context = CurrentDialogContext(); !page_ && context.gui) {
+      host_.emplace(DialogTreeHost(context));
+      page_ = &own_.emplace(*host_);
+    }
+    if (page_) page_->Show();
   }
-  ~CBlankPage() {
-    if (page_) DetachTreeWidgets(*page_);
+  ~CBlankBehind() {
+    if (page_) page_->Hide();
   }
-  CBlankPage(const CBlankPage&) = delete;
-  CBlankPage& operator=(const CBlankPage&) = delete;
+  CBlankBehind(const CBlankBehind&) = delete;
+  CBlankBehind& operator=(const CBlankBehind&) = delete;
 
  private:
-  std::unique_ptr<GuiItemNode> page_;
+  CBlankPage* page_;
+  std::optional<TreeHost> host_;
+  std::optional<CBlankPage> own_;
 };
 
 }  // namespace
@@ -103,7 +95,7 @@ efi::Status BuildBootMenuList() {
   uint16_t chosen = 0;
   efi::Status status;
   {
-    CBlankPage blank;
+    CBlankBehind blank;
     status = RunList(kTitle, items, &chosen);
   }
   if (efi::IsError(status) || chosen > count) {

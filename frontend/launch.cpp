@@ -86,23 +86,26 @@ void ProcessSetupEntry() {
 efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
   auto* gop = platform::LocateProtocol<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid);
   if (!gop) return EFI_NOT_FOUND;
-  auto* pointer = platform::LocateProtocol<efi::PointerProtocol>(efi::kPointerProtocolGuid);
-  if (!pointer) return EFI_NOT_FOUND;
+  // The mode is chosen before the pointer is looked for: without a pointer setup is not entered, but the
+  // screen is in the mode that setup would have used.
   SetGopMode1024(gop);
   last_geometry = MakeGeometry(gop->mode->info->horizontal_resolution, gop->mode->info->vertical_resolution);
+  auto* pointer = platform::LocateProtocol<efi::PointerProtocol>(efi::kPointerProtocolGuid);
+  if (!pointer) return EFI_NOT_FOUND;
   efi::Ignore(pointer->SetArea(pointer, 0, 0, last_geometry.width, last_geometry.height));
   efi::Ignore(pointer->SetInputMask(pointer, efi::pointer_input::kAll));
   efi::Ignore(pointer->SetCursorMode(pointer, efi::PointerCursorMode::kCaller));
   engine::DebugLog("Setup: graphical front end at %dx%d\n", int(last_geometry.width),
                    int(last_geometry.height));
-  // The board's picture package is open for the session's length (the protocol is optional).
-  efi::Ignore(gui::CFirmwareImageSource::OpenPackage(&platform::Boot(), efi::kBoardImagePackageGuid));
   efi::Status status;
   {
+    // The session's pointer provider takes the pointer's first state; then the board's picture package is
+    // opened, for the session's length (the protocol is optional).
     CFrontEndSession session(gop, pointer, last_geometry);
+    efi::Ignore(gui::CFirmwareImageSource::OpenPackage(&platform::Boot(), efi::kBoardImagePackageGuid));
     status = session.Run();
+    efi::Ignore(gui::CFirmwareImageSource::ClosePackage(&platform::Boot(), efi::kBoardImagePackageGuid));
   }
-  efi::Ignore(gui::CFirmwareImageSource::ClosePackage(&platform::Boot(), efi::kBoardImagePackageGuid));
   ClearScreen(gop, last_geometry);
   efi::Ignore(pointer->Release(pointer));
   ReleaseSessionData();

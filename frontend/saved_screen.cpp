@@ -30,10 +30,14 @@ efi::PointerProtocol* SessionPointer() {
 }
 }  // namespace
 
-CPointerPause::CPointerPause() : pointer_(SessionPointer()) {
+CPointerPause::CPointerPause(PointerOff off, PauseStart start) : pointer_(SessionPointer()), off_(off) {
+  if (start == PauseStart::Now) SwitchOff();
+}
+
+void CPointerPause::SwitchOff() {
   if (!pointer_) return;
   efi::Ignore(pointer_->Hide(pointer_));
-  efi::Ignore(pointer_->Release(pointer_));
+  efi::Ignore(off_ == PointerOff::Stop ? pointer_->Stop(pointer_) : pointer_->Release(pointer_));
 }
 
 CPointerPause::~CPointerPause() {

@@ -25,16 +25,25 @@ class CSavedScreen {
   std::optional<gui::CScreen> screen_;
 };
 
-// The booted program owns the pointer while it runs; the session takes it back afterwards.
+// The booted program owns the pointer while it runs; the session takes it back afterwards. The pointer is
+// hidden, then either released (its session state forgotten) or stopped; it is switched on again with its
+// input mask and a start.
+enum class PointerOff { Release, Stop };
+// Whether the pause switches the pointer off when it begins, or only at its first SwitchOff.
+enum class PauseStart { Now, AtFirstSwitch };
 class CPointerPause {
  public:
-  CPointerPause();
+  explicit CPointerPause(PointerOff off = PointerOff::Release, PauseStart start = PauseStart::Now);
   ~CPointerPause();
   CPointerPause(const CPointerPause&) = delete;
   CPointerPause& operator=(const CPointerPause&) = delete;
 
+  // Switches it off once more (before each further program that is tried).
+  void SwitchOff();
+
  private:
   efi::PointerProtocol* pointer_;
+  PointerOff off_;
 };
 
 }  // namespace frontend

@@ -7,6 +7,7 @@
 #include "engine/forms/forms.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/blank_page.h"
 #include "frontend/boot_menu.h"
 #include "frontend/console_watch.h"
 #include "frontend/cursor.h"
@@ -66,6 +67,7 @@ efi::Status ProgressBarStep() { return EFI_SUCCESS; }
 }  // namespace
 
 CFrontEndSession* CurrentSession() { return current_session; }
+CBlankPage* SessionBlankPage() { return current_session ? current_session->blank_page() : nullptr; }
 
 void LeaveToFrontPage() {
   if (current_session) current_session->ShowFrontPage();
@@ -165,6 +167,7 @@ CFrontEndSession::~CFrontEndSession() {
   board_screens_.reset();
   keyboard_.reset();
   frame_.reset();
+  blank_page_.reset();
   bbs_page_.reset();
   boot_page_.reset();
   front_page_.reset();
@@ -222,6 +225,7 @@ efi::Status CFrontEndSession::Run() {
   front_page_ = std::make_unique<CFrontPage>(*tree_host_, this);
   boot_page_ = std::make_unique<CBootPage>(*tree_host_, this);
   bbs_page_ = std::make_unique<CBbsPage>(*tree_host_, this);
+  blank_page_ = std::make_unique<CBlankPage>(*tree_host_);
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever
   // returns goes on into setup.
   boot::BootContext& flow = boot::BootCtx();
@@ -244,6 +248,8 @@ efi::Status CFrontEndSession::Run() {
     // What the Save & reset dialog compares against: the values of the first entry of this boot.
     RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
+    // The frame is the page on screen now: the black page behind it goes.
+    blank_page_->Hide();
     SetValuesReloadedHandler(&ValuesReloaded);
     AddSaveAndResetStep(&SaveTileOrder);
     if (start_screen.open) efi::Ignore(start_screen.open());

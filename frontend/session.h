@@ -30,6 +30,7 @@ class CItemEventHandler;
 class CFrontPage;
 class CBootPage;
 class CBbsPage;
+class CBlankPage;
 struct DialogValues;
 
 // The post interface operations that a session serves itself, and the ones it found there before.
@@ -83,6 +84,7 @@ class CFrontEndSession : public IFrontPageClient,
   void RedrawIfOverdrawn() override;
   CBootPage* boot_page() { return boot_page_.get(); }
   CBbsPage* bbs_page() { return bbs_page_.get(); }
+  CBlankPage* blank_page() { return blank_page_.get(); }
   CBoardScreens* board_screens() { return board_screens_.get(); }
   gui::CSoftKeyboardBridge* keyboard() { return keyboard_.get(); }
 
@@ -114,6 +116,8 @@ class CFrontEndSession : public IFrontPageClient,
   std::unique_ptr<CFrontPage> front_page_;
   std::unique_ptr<CBootPage> boot_page_;
   std::unique_ptr<CBbsPage> bbs_page_;
+  // The black page behind the first screen and the power-on boot menu.
+  std::unique_ptr<CBlankPage> blank_page_;
   std::unique_ptr<CAdvancedFrame> frame_;
   std::unique_ptr<CBoardScreens> board_screens_;
   // The board's on-screen keyboard for the edit boxes; its window is made under the content layer on first
@@ -123,6 +127,9 @@ class CFrontEndSession : public IFrontPageClient,
 
 // The one session running now (null between sessions): what the engine's upward calls and the dialogs reach.
 CFrontEndSession* CurrentSession();
+
+// The running session's black page (null between sessions).
+CBlankPage* SessionBlankPage();
 
 // Leaving the Advanced mode without saving: the running session's front page.
 void LeaveToFrontPage();

@@ -9,6 +9,7 @@
 #include "frontend/launch.h"
 #include "frontend/saved_screen.h"
 #include "frontend/screens/dialogs.h"
+#include "frontend/screens/exit_actions.h"
 
 namespace frontend {
 namespace {
@@ -17,15 +18,18 @@ using engine::forms::special_function::kBoardAction;
 using engine::forms::special_function::kBootListItem;
 using engine::forms::special_function::kFormsetList;
 
-// Nothing starts while a change waits for a reset (the Save & reset question comes instead), nor while the
-// boot flow keeps the machine in setup.
+// Nothing starts while a change waits for a reset (the "Save & reset" question comes instead), nor while
+// the boot flow keeps the machine in setup.
 bool MayStartImage() {
   if (ResetRequired()) {
-    (void)engine::RunSpecialAction(engine::action_id::kSaveAndResetDialog);
+    ConfirmSaveAndReset();
     return false;
   }
   return !boot::BootingBlocked();
 }
+
+// Each program tried has the pointer switched off before it starts.
+void SwitchPointerOff(void* pause) { static_cast<CPointerPause*>(pause)->SwitchOff(); }
 
 }  // namespace
 
@@ -70,8 +74,9 @@ bool ActivateSpecialElement(const engine::SetupControlRecord& question,
   bool started = false;
   {
     CSavedScreen screen;
-    CPointerPause pause;
-    started = boot::LaunchSpecialFile(special);
+    CPointerPause pause(PointerOff::Release, PauseStart::AtFirstSwitch);
+    if (special.flags & engine::special_flag::kBootFirmwareFile) pause.SwitchOff();
+    started = boot::LaunchSpecialFile(special, {&SwitchPointerOff, &pause});
   }
   if (started) return true;
   engine::DebugLog("Setup: no file of special item %d started\n", int(question.question_id));

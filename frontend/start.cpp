@@ -11,6 +11,7 @@
 #include "engine/hii/strings.h"
 #include "engine/start/startup.h"
 #include "engine/vars/cache.h"
+#include "frontend/blank_page.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/launch.h"
 #include "frontend/pages/question_map.h"
@@ -75,12 +76,17 @@ void AddChildPages(uint16_t parent, StartPlan& plan) {
 
 efi::Status GuiStart(StartPlan& plan) {
   plan = {};
+  // Black stands behind whatever comes up before the first page (a driver's box while its forms open).
+  if (CBlankPage* blank = SessionBlankPage()) blank->Show();
   if (!engine::Tables().blob) return EFI_NOT_READY;
   boot::BootCtx().enter_setup_request = 0;
   ProcessSetupEntry();
   session_parsed = true;
   efi::Status status = engine::forms::ParseAllFormsets();
   if (efi::IsError(status)) return status;
+  // The drivers hear that their forms open before their values are read (the board's monitor readings start
+  // here); what they ask back is for a page that is not yet built, so it is not carried out.
+  engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::FormOpen);
   // The defaults (what F5 and the reset buttons load), then the values, with the standard defaults for a
   // variable that storage does not have.
   status = engine::ApplyDefaultCachesAndOrders();
@@ -89,9 +95,6 @@ efi::Status GuiStart(StartPlan& plan) {
     engine::FreeVariableCache();
     return status;
   }
-  // The drivers hear that their forms open before anything reads them (the board's monitor readings start
-  // here); what they ask back is for a page that is not yet built, so it is not carried out.
-  engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::FormOpen);
   // Then they give the values that only they hold (questions without storage of their own).
   engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::Retrieve);
   // What they changed in their packages while they answered is taken in now, before any page is built on it:

@@ -61,7 +61,7 @@ void ShowNothingStarted() {
 }
 
 // Each '|'-separated path of the record in turn until one starts.
-bool LaunchAnyPath(const engine::SpecialControlRecord& record) {
+bool LaunchAnyPath(const engine::SpecialControlRecord& record, BeforePath before_path) {
   efi::Char16 path[kPathChars + 1] = {};
   size_t length = 0;
   for (size_t i = 0; i <= kPathChars; i++) {
@@ -71,6 +71,7 @@ bool LaunchAnyPath(const engine::SpecialControlRecord& record) {
       continue;
     }
     path[length] = 0;
+    if (length && before_path.run) before_path.run(before_path.context);
     if (length && !efi::IsError(LaunchFileFromFileSystems(path))) return true;
     length = 0;
     if (!c) break;
@@ -163,12 +164,12 @@ bool RunPreparingFunction(const engine::SetupControlRecord& control,
   }
 }
 
-bool LaunchSpecialFile(const engine::SpecialControlRecord& record) {
+bool LaunchSpecialFile(const engine::SpecialControlRecord& record, BeforePath before_path) {
   // The firmware file first; the paths are the fallback when it is missing or does not start.
   if ((record.flags & engine::special_flag::kBootFirmwareFile) &&
       !efi::IsError(LaunchFvFileByGuid(record.guid)))
     return true;
-  return (record.flags & engine::special_flag::kBootFilePath) && LaunchAnyPath(record);
+  return (record.flags & engine::special_flag::kBootFilePath) && LaunchAnyPath(record, before_path);
 }
 
 bool RunSpecialControl(const engine::SetupControlRecord& control) {

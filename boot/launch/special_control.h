@@ -22,7 +22,11 @@ bool BootingBlocked();
 bool RunPreparingFunction(const engine::SetupControlRecord& control,
                           const engine::SpecialControlRecord& record, uint16_t index);
 // Starts the record's firmware file, else the first of its '|'-separated paths that starts; true when one
-// did.
-bool LaunchSpecialFile(const engine::SpecialControlRecord& record);
+// did. `before_path` (when given) runs before each path is tried.
+struct BeforePath {
+  void (*run)(void* context) = nullptr;
+  void* context = nullptr;
+};
+bool LaunchSpecialFile(const engine::SpecialControlRecord& record, BeforePath before_path = {});
 
 }  // namespace boot

@@ -14,10 +14,12 @@ inline constexpr uint32_t kLeft = 301, kTop = 302, kWidth = 303, kHeight = 304, 
                           kStartX = 342, kStartY = 343, kGapX = 344, kGapY = 345, kAutoCommit = 355,
                           kDropWidth = 513, kDropHeight = 512, kVerticalAlign = 328,
                           kButtonCaptionWidth = 351, kFieldWidth = 527, kFieldHeight = 528, kBorder = 1000,
-                          kFill = 1005;
+                          kFill = 1005, kListItemText = 1016;
 }  // namespace code
 // Border and fill colours come one per look: normal, focused, disabled, hover, hover-focused.
 constexpr uint32_t kFocusedLook = 1, kDisabledLook = 2, kHoverLook = 3, kHoverFocusedLook = 4;
+// A list's row colours come in text and background pairs: normal, focused, hover, hover-focused.
+constexpr uint32_t kFocusedItem = 2, kHoverItem = 4;
 constexpr uint32_t kCentred = 1, kLeftAligned = 0, kOn = 1;
 
 // The front end's dark palette.
@@ -26,7 +28,7 @@ inline constexpr uint32_t kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kDisabled =
                           kAccent = 0xFF5FA8F0, kTitle = 0xFF8CC4FF, kValue = 0xFFFFFFFF,
                           kRowFocused = 0xFF24384F, kRowHover = 0xFF1C2A3A, kBox = 0xFF1E2833,
                           kBoxFocused = 0xFF263A50, kBoxBorder = 0xFF3A4A5C, kBoxDisabled = 0xFF232B35,
-                          kRule = 0xFF3A4A5C, kLinkText = 0xFFE6ECF2;
+                          kRule = 0xFF3A4A5C, kLinkText = 0xFFE6ECF2, kListLit = 0xFFF2B700;
 }  // namespace colour
 
 using namespace page_metrics;
@@ -141,6 +143,10 @@ constexpr frontend::AttributeSetRow kFormPageSets[] = {
     Attr(set_key::kOneOf, code::kLabelLeft, 8),
     Attr(set_key::kOneOf, code::kDropWidth, 14),
     Attr(set_key::kOneOf, code::kDropHeight, 10),
+    // The rows of its list: white, the focused row and the row under the pointer in the list's gold.
+    Attr(set_key::kOneOf, code::kListItemText, colour::kValue),
+    Attr(set_key::kOneOf, code::kListItemText + kFocusedItem, colour::kListLit),
+    Attr(set_key::kOneOf, code::kListItemText + kHoverItem, colour::kListLit),
     EndSet(set_key::kOneOf),
     // Numbers and strings commit on Enter, and "+" and "-" store their step at once.
     VALUE_PLACE(set_key::kEntry, kValueWidth),

@@ -145,7 +145,7 @@ void ShowBootMenuPopup() {
   // The booted program owns the screen and the pointer while it runs; when the option fails or comes back,
   // the page from which the menu was opened is there again as it was.
   CSavedScreen screen;
-  CPointerPause pause;
+  CPointerPause pause(PointerOff::Stop);
   efi::Ignore(boot::LaunchBootListItem(*chosen, kOrder));
 }
 

@@ -6,6 +6,7 @@
 #include "boot/options/option_list_rows.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
+#include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
 #include "frontend/screens/modal_dialog.h"
@@ -325,6 +326,10 @@ ChangeLog BuildChangeLog() {
     for (uint32_t c = 0; c < page->record.control_count; c++) {
       const engine::SetupControlRecord* control = page->controls[c];
       if (!control || !IsListedType(control->control_type) || AddOrderLines(log, *control)) continue;
+      // A special question stands for an action of the board or for a list (a delete list's choice, a legacy
+      // group's count): what it holds is no setting of the user's.
+      const engine::SpecialControlRecord* special = nullptr;
+      if (engine::forms::GetSpecialControlIndex(*control, &special) != engine::forms::kNotSpecial) continue;
       // A read-only question (a sensor reading) moves by itself: nobody changed it.
       if (control->flags & engine::control_flag::kReadOnly) continue;
       engine::forms::Access access = engine::forms::EvaluateControlAccess(control);

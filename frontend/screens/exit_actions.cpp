@@ -183,6 +183,9 @@ void ConfirmRestoreUserDefaults() {
 void ConfirmResetWithoutSaving() {
   Ask({sid::kResetWithoutSaving, sid::kResetWithoutSavingQuestion}, ExitAction::ResetWithoutSaving);
 }
+void ConfirmSaveAndReset() {
+  Ask({sid::kSaveAndReset, sid::kSaveAndResetQuestion}, ExitAction::SaveAndReset);
+}
 void ShowGeneralHelp() {
   (void)AskConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp, kBoxOk);
 }

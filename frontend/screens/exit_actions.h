@@ -32,6 +32,9 @@ void ConfirmLoadDefaults();
 void ConfirmSaveUserDefaults();
 void ConfirmRestoreUserDefaults();
 void ConfirmResetWithoutSaving();
+// A program asked to start while a change waits for a reset: "Save configuration and reset?"; Ok saves and
+// resets (the change list is not shown).
+void ConfirmSaveAndReset();
 // Esc on the Advanced mode: "Quit without saving?"; Ok drops the changes and goes to the front page.
 void ConfirmLeaveAdvancedMode();
 // F1: the key legend in a box with one Ok button.

@@ -13,10 +13,13 @@ namespace {
 
 class OneOfTest : public ControlsSession {
  protected:
-  COneOfContainer* MakeOneOf(std::vector<std::u16string> options, uint16_t value) {
+  // `attributes` come before the options, as the widget factory gives them.
+  COneOfContainer* MakeOneOf(std::vector<std::u16string> options, uint16_t value,
+                             std::span<const AttributeEntry> attributes = {}) {
     auto* box = new COneOfContainer(content());
     box->widget()->SetPosition(10, 10);
     box->widget()->SetSize(200, 30);
+    if (!attributes.empty()) box->ApplyAttributes(attributes);
     box->SetValueType(ValueType::OneOfText);
     box->SetValueKind(ValueKind::OneOf);
     box->SetConstraints(OneOf(std::move(options)));
@@ -264,6 +267,34 @@ TEST_F(OneOfTest, ADropPictureReplacesTheArrowAndTheFontReachesTheList) {
   EXPECT_FALSE(box->widget()->DrawsImage());
   ASSERT_NE(box->list()->FontGuid(), nullptr);
   EXPECT_EQ(*box->list()->FontGuid(), kFont);
+}
+
+// A row starts with the control's own colours (dark text, nothing for the other looks); the one-of's list
+// gives its rows the item colours its attributes name, and a row that took the focus shows its colour.
+TEST_F(OneOfTest, RowsStartWithTheBaseColoursUntilTheListGivesThem) {
+  constexpr uint32_t kBaseText = 0xFF404040, kWhite = 0xFFFFFFFF, kGold = 0xFFF2B700;
+  COptionListContainer* bare = MakeList({u"Auto", u"On"});
+  ASSERT_NE(bare->Item(1), nullptr);
+  EXPECT_EQ(bare->Item(1)->TextColour(Look::Normal), kBaseText);
+  EXPECT_EQ(bare->Item(1)->TextColour(Look::Focused), 0u);
+  EXPECT_EQ(bare->Item(1)->TextColour(Look::Hover), 0u);
+
+  auto white = Le(kWhite, 4), gold = Le(kGold, 4);
+  const uint32_t first = attribute::kFirstItemColour;
+  AttributeEntry rows[] = {{first, white}, {first + 2, gold}, {first + 4, gold}};
+  COneOfContainer* box = MakeOneOf({u"Auto", u"On", u"Off"}, 0, rows);
+  Enter();
+  Settle();
+  ASSERT_TRUE(box->open());
+  COptionItemContainer* row = box->list()->Item(2);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->TextColour(Look::Normal), kWhite);
+  EXPECT_EQ(row->TextColour(Look::Focused), kGold);
+  EXPECT_EQ(row->TextColour(Look::Hover), kGold);
+  EXPECT_EQ(row->label()->widget()->foreground(), kWhite);
+  Down(), Down();
+  Settle();
+  EXPECT_EQ(row->label()->widget()->foreground(), kGold);
 }
 
 TEST_F(OneOfTest, AStandAloneOptionButtonReportsToItsOwnOwner) {

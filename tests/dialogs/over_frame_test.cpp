@@ -282,6 +282,7 @@ efi::Status Note(const std::string& call) {
 }
 efi::Status LogHide(efi::PointerProtocol*) { return Note("hide"); }
 efi::Status LogRelease(efi::PointerProtocol*) { return Note("release"); }
+efi::Status LogStop(efi::PointerProtocol*) { return Note("stop"); }
 efi::Status LogStart(efi::PointerProtocol*) { return Note("start"); }
 efi::Status LogMask(efi::PointerProtocol*, uint32_t) { return Note("mask"); }
 efi::Status LogMode(efi::PointerProtocol*, efi::PointerCursorMode mode) {
@@ -293,6 +294,7 @@ efi::Status LogMode(efi::PointerProtocol*, efi::PointerCursorMode mode) {
 TEST_F(OverFrameTest, TheBootMenusBootAndAProgressBoxLendThePointerAndTakeItBack) {
   pointer.Hide = efi::kPublished<&LogHide>;
   pointer.Release = efi::kPublished<&LogRelease>;
+  pointer.Stop = efi::kPublished<&LogStop>;
   pointer.Start = efi::kPublished<&LogStart>;
   pointer.SetInputMask = efi::kPublished<&LogMask>;
   pointer.SetCursorMode = efi::kPublished<&LogMode>;
@@ -326,8 +328,9 @@ TEST_F(OverFrameTest, TheBootMenusBootAndAProgressBoxLendThePointerAndTakeItBack
   host::Outcome outcome = Session();
   boot::ResetBootContext();
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  EXPECT_EQ(at_boot, "hide release ");
-  EXPECT_EQ(after_boot, "hide release mask start ");
+  // The boot menu popup hides and stops the pointer for the boot.
+  EXPECT_EQ(at_boot, "hide stop ");
+  EXPECT_EQ(after_boot, "hide stop mask start ");
   EXPECT_EQ(progress, "mode0 | mode0 mode2 ");
 }
 

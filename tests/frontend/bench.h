@@ -23,38 +23,68 @@
 
 namespace frontend::test {
 
-// A pointer that never moves; it counts the session's calls.
+// A pointer that never moves; it counts the session's calls. While `calls` is set, each call but the loop's
+// polls (Sample, ReadPosition and ReadEvent after the first state was taken) appends its member number, as
+// "p<n> ", to it.
 struct FakePointer {
   static inline int releases = 0, areas = 0;
   static inline int32_t x = 10, y = 10;
   static inline efi::PointerEvent event = efi::PointerEvent::kMove;
-  static efi::Status Ok(efi::PointerProtocol*) { return EFI_SUCCESS; }
-  static efi::Status Sample(efi::PointerProtocol*, void*) { return EFI_SUCCESS; }
+  static inline std::string* calls = nullptr;
+  static inline bool polling = false;
+  static void Note(int member, bool poll = false) {
+    if (calls && !(poll && polling)) *calls += "p" + std::to_string(member) + " ";
+  }
+  template <int kMember>
+  static efi::Status Op(efi::PointerProtocol*) {
+    Note(kMember);
+    return EFI_SUCCESS;
+  }
+  static efi::Status Sample(efi::PointerProtocol*, void*) {
+    Note(1, true);
+    return EFI_SUCCESS;
+  }
   static efi::Status SetArea(efi::PointerProtocol*, int32_t, int32_t, uint32_t, uint32_t) {
     areas++;
+    Note(2);
     return EFI_SUCCESS;
   }
   static efi::Status ReadPosition(efi::PointerProtocol*, int32_t* x, int32_t* y, uint32_t* buttons) {
+    Note(6, true);
     *x = FakePointer::x, *y = FakePointer::y, *buttons = 0;
     return EFI_SUCCESS;
   }
-  static efi::Status SetMask(efi::PointerProtocol*, uint32_t) { return EFI_SUCCESS; }
+  static efi::Status SetMask(efi::PointerProtocol*, uint32_t) {
+    Note(8);
+    return EFI_SUCCESS;
+  }
   static efi::Status ReadEvent(efi::PointerProtocol*, efi::PointerEvent* out) {
+    Note(9, true);
+    // The first state is taken: what follows are the loop's polls.
+    polling = true;
     *out = FakePointer::event;
     return EFI_SUCCESS;
   }
   static efi::Status Release(efi::PointerProtocol*) {
     releases++;
+    Note(12);
     return EFI_SUCCESS;
   }
-  static efi::Status CursorMode(efi::PointerProtocol*, efi::PointerCursorMode) { return EFI_SUCCESS; }
+  static efi::Status CursorMode(efi::PointerProtocol*, efi::PointerCursorMode) {
+    Note(16);
+    return EFI_SUCCESS;
+  }
+  // Records the calls into `log` from now on (the polls only until the session took the first state).
+  static void Record(std::string& log) { calls = &log; }
   static efi::PointerProtocol Make() {
+    calls = nullptr;
+    polling = false;
     efi::PointerProtocol p{};
-    p.Stop = efi::kPublished<&Ok>;
+    p.Stop = efi::kPublished<&Op<0>>;
     p.Sample = efi::kPublished<&Sample>;
     p.SetArea = efi::kPublished<&SetArea>;
-    p.Start = efi::kPublished<&Ok>;
-    p.Hide = efi::kPublished<&Ok>;
+    p.Start = efi::kPublished<&Op<3>>;
+    p.Hide = efi::kPublished<&Op<4>>;
     p.ReadPosition = efi::kPublished<&ReadPosition>;
     p.SetInputMask = efi::kPublished<&SetMask>;
     p.ReadEvent = efi::kPublished<&ReadEvent>;

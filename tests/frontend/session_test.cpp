@@ -15,6 +15,7 @@
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/blank_page.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/board/oc_profile.h"
 #include "frontend/frame.h"
@@ -54,15 +55,19 @@ using frontend::test::SameOperations;
 constexpr uint16_t kArrowCursorId = 2560;
 constexpr int32_t kCursorSide = 32;
 
+// Without the pointer nothing of the front end is built and nothing is drawn; the mode switch, which comes
+// before the pointer is looked for, is all that happens to the screen.
 TEST(FrontEndLaunch, WithoutPointerProtocolSetupIsNotEntered) {
-  Bench bench({}, false);
-  uint32_t width = bench.m.screen_width(), height = bench.m.screen_height();
+  host::Options options;
+  options.graphics_modes = {{800, 600}, {1024, 768}};
+  options.graphics_start_mode = 0;
+  Bench bench(options, false);
   bench.m.ResetBltLog();
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(outcome.status, EFI_NOT_FOUND);
-  EXPECT_EQ(bench.m.screen_width(), width);
-  EXPECT_EQ(bench.m.screen_height(), height);
+  EXPECT_EQ(bench.m.screen_width(), 1024u);
+  EXPECT_EQ(bench.m.screen_height(), 768u);
   EXPECT_TRUE(bench.m.blts().empty());
   EXPECT_TRUE(SameOperations(bench.post, bench.original));
   EXPECT_EQ(frontend::CurrentSession(), nullptr);
@@ -162,6 +167,94 @@ TEST(FrontEndLaunch, ThePicturePackageIsOpenWhileTheSessionRuns) {
   EXPECT_EQ(during, "open ");
   EXPECT_EQ(FakeImages::calls, "open close ");
   EXPECT_GT(FakeImages::cursor_asked, 0);
+}
+
+// What the board's forms driver hears at the start of a session, written into the launch's call log: whether
+// the values were loaded yet, and whether the black page stood on the screen.
+struct HeardForms {
+  static inline std::string* log = nullptr;
+  static inline const efi::HiiConfigAccess* driver = nullptr;
+  static inline efi::HiiConfigAccess heard{};
+  // Puts the copy that listens in place of the driver's own protocol on its handle (and back).
+  static void Listen(bool on) {
+    efi::Handle* handles = nullptr;
+    uint64_t count = 0;
+    ASSERT_EQ(
+        platform::Boot().LocateHandleBuffer(efi::LocateSearch::ByProtocol, &efi::kHiiConfigAccessProtocolGuid,
+                                            nullptr, &count, &handles),
+        EFI_SUCCESS);
+    for (uint64_t i = 0; i < count; i++) {
+      void* found = nullptr;
+      efi::Ignore(platform::Boot().HandleProtocol(handles[i], &efi::kHiiConfigAccessProtocolGuid, &found));
+      void* from = on ? const_cast<efi::HiiConfigAccess*>(driver) : &heard;
+      void* to = on ? &heard : const_cast<efi::HiiConfigAccess*>(driver);
+      if (found != from) continue;
+      EXPECT_EQ(platform::Boot().ReinstallProtocolInterface(handles[i], &efi::kHiiConfigAccessProtocolGuid,
+                                                            from, to),
+                EFI_SUCCESS);
+    }
+    efi::Ignore(platform::Boot().FreePool(handles));
+  }
+  static efi::Status Callback(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId question,
+                              uint8_t type, efi::IfrTypeValue* value, uint64_t* request) {
+    const char* heard = action == efi::browser_action::kFormOpen   ? "form-open"
+                        : action == efi::browser_action::kRetrieve ? "retrieve"
+                                                                   : nullptr;
+    if (log && heard && log->find(heard) == std::string::npos) {
+      frontend::CFrontEndSession* session = frontend::CurrentSession();
+      bool black = session && session->blank_page() && session->blank_page()->shown();
+      *log += std::string(heard) + (engine::VariableCaches().cache ? "(values" : "(no values") +
+              (black ? ", black) " : ") ");
+    }
+    return driver->Callback(driver, action, question, type, value, request);
+  }
+};
+
+// The launch through the driver's wiring, as the boot flow enters it: the mode, then the pointer (its area,
+// input mask and cursor mode, then the provider's first state), then the board's picture package; the black
+// page stands while the drivers hear that their forms open, before the values are loaded; at the end the
+// package is closed before the pointer is released.
+TEST(FrontEndLaunch, TheLaunchRunsItsStepsInOrder) {
+  host::Options options;
+  options.graphics_modes = {{800, 600}, {1024, 768}};
+  options.graphics_start_mode = 0;
+  Bench bench(options, true, Forms::Served);
+  driver::WireSubsystems();
+  // Esc then Enter leaves setup here, not for the front page.
+  frontend::SetLeaveAdvancedModeHandler(nullptr);
+  efi::ImageResourceProtocol images{};
+  images.Open = efi::kPublished<&FakeImages::Open>;
+  images.Close = efi::kPublished<&FakeImages::Close>;
+  images.GetImage = efi::kPublished<&FakeImages::Get>;
+  images.GetSeriesImage = efi::kPublished<&FakeImages::GetInSeries>;
+  bench.m.Install(nullptr, efi::kImageResourceProtocolGuid, &images);
+  HeardForms::driver = board_forms::ConfigAccess();
+  ASSERT_NE(HeardForms::driver, nullptr);
+  HeardForms::heard = *HeardForms::driver;
+  HeardForms::heard.Callback = efi::kPublished<&HeardForms::Callback>;
+  bench.m.Run([] {
+    HeardForms::Listen(true);
+    return EFI_SUCCESS;
+  });
+  FakeImages::calls.clear();
+  HeardForms::log = &FakeImages::calls;
+  FakePointer::Record(FakeImages::calls);
+  bench.m.Schedule(frontend::test::kSessionTimeUs, [&] { bench.m.PressKey(efi::scan::kEsc); });
+  bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::RunGraphicalSetup(); });
+  FakePointer::calls = nullptr;
+  HeardForms::log = nullptr;
+  bench.m.Run([] {
+    HeardForms::Listen(false);
+    return EFI_SUCCESS;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  const std::string& calls = FakeImages::calls;
+  EXPECT_EQ(calls.rfind("p2 p8 p16 p1 p6 p9 open form-open(no values, black) retrieve(values, black) ", 0),
+            0u)
+      << calls;
+  EXPECT_NE(calls.find("close p12 "), std::string::npos) << calls;
+  EXPECT_EQ(calls.substr(calls.size() - std::string("close p12 ").size()), "close p12 ") << calls;
 }
 
 // The picture that stands in for every one that fails to load is a file on the program's volumes; the session
@@ -765,6 +858,7 @@ TEST(FrontEndSpecialItems, PreparingFunctionsLetThePageOpenAndAFileThatDoesNotSt
   engine::BindSaveServices(save);
   bool prepared = true, file_handled = false;
   uint16_t group_count = 0;
+  std::string pointer_calls;
   host::Outcome outcome = bench.Session([&] {
     const engine::SetupControlRecord* exit = nullptr;
     engine::SpecialControlRecord* special = nullptr;
@@ -795,15 +889,61 @@ TEST(FrontEndSpecialItems, PreparingFunctionsLetThePageOpenAndAFileThatDoesNotSt
     constexpr char16_t kPaths[] = u"\\none.efi|\\gone.efi";
     std::memcpy(special->file_paths, kPaths, sizeof kPaths);
     bench.m.Schedule(frontend::test::kSessionTimeUs / 4, [&] { bench.m.PressKey(efi::scan::kEsc); });
+    FakePointer::Record(pointer_calls);
     file_handled = frontend::ActivateSpecialItem(*exit);
+    FakePointer::calls = nullptr;
     *special = kept;
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_FALSE(prepared);
   EXPECT_EQ(group_count, 0u);  // no legacy group on this machine: no devices
   EXPECT_TRUE(file_handled);
+  // The pointer is switched off (hidden, released) before each path tried, and on again after the last.
+  EXPECT_EQ(pointer_calls, "p4 p12 p4 p12 p8 p3 ");
   EXPECT_NE(bench.m.DebugLog().find("Setup: no file of special item"), std::string::npos);
   EXPECT_EQ(exit_questions, 1);  // only Esc at the end of the session
+}
+
+// A boot item chosen while a change waits for a reset boots nothing: the "Save & reset" question comes up
+// (the confirm box, not the list of changes), and Esc there leaves everything as it was.
+TEST(FrontEndSpecialItems, ABootItemWithAResetPendingAsksToSaveAndReset) {
+  Bench bench;
+  bool handled = false;
+  std::string pointer_calls;
+  size_t list_logs = 0, popups = 0;
+  host::Outcome outcome = bench.Session([&] {
+    const engine::SetupControlRecord* exit = nullptr;
+    engine::SpecialControlRecord* special = nullptr;
+    for (uint32_t n = 0; n < engine::forms::PageCount() && !exit; n++) {
+      const engine::forms::ParsedPage* page = engine::forms::Page(n);
+      for (uint32_t i = 0; page && page->controls && i < page->record.control_count; i++) {
+        const engine::SpecialControlRecord* record = nullptr;
+        if (page->record.form_id == 10018 && frontend::GetSpecialControlIndex(*page->controls[i], &record) ==
+                                                 engine::action_id::kExitWithoutSaving)
+          exit = page->controls[i], special = const_cast<engine::SpecialControlRecord*>(record);
+      }
+    }
+    ASSERT_TRUE(exit && special);
+    const engine::SpecialControlRecord kept = *special;
+    special->function_code = engine::forms::special_function::kBootListItem;
+    frontend::SetResetRequired();
+    std::string before = bench.m.DebugLog();
+    bench.m.Schedule(frontend::test::kSessionTimeUs / 4, [&] { bench.m.PressKey(efi::scan::kEsc); });
+    FakePointer::Record(pointer_calls);
+    handled = frontend::ActivateSpecialItem(*exit);
+    FakePointer::calls = nullptr;
+    *special = kept;
+    std::string during = bench.m.DebugLog().substr(before.size());
+    for (size_t at = during.find("popup up"); at != std::string::npos; at = during.find("popup up", at + 1))
+      popups++;
+    list_logs = during.find("save and reset lists") != std::string::npos;
+    engine::ResetRequiredFlag() = 0;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(popups, 1u);
+  EXPECT_EQ(list_logs, 0u);
+  EXPECT_EQ(pointer_calls, "");  // nothing was started
 }
 
 // Drivers hear that their forms open, then give the values that only they hold.

@@ -143,5 +143,32 @@ TEST_F(ScreenFramework, AStringsLongPromptWrapsOnItsBox) {
   EXPECT_TRUE(wrapped);
 }
 
+// The way back is as long as the walk: forty pages deep, each entered from the one before, Esc goes back
+// through every one of them to the first, although each page's parent in the forms is another (the last form
+// links to them all).
+TEST_F(ScreenFramework, TheWayBackHoldsEveryPageOfALongWalk) {
+  constexpr uint16_t kFirst = 1, kDeepest = 41, kIndex = 100, kLinkBase = 200;
+  auto link = [](uint16_t id, uint16_t form) { return Op_(Op::Ref, Cat({Header(id, 0, 0), U16(form)})); };
+  Bytes forms = Cat({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, kStoreSize, "Walk")});
+  forms = Cat({forms, Form(kFirst, Cat({link(kLinkBase + kFirst, kFirst + 1), link(kLinkBase, kIndex)}))});
+  for (uint16_t form = kFirst + 1; form <= kDeepest; form++)
+    forms =
+        Cat({forms, Form(form, form < kDeepest ? link(kLinkBase + form, form + 1) : CheckBox(1, kStore, 0))});
+  Bytes index;
+  for (uint16_t form = kFirst + 1; form <= kDeepest; form++) index = Cat({index, link(kIndex + form, form)});
+  forms = Cat({forms, Form(kIndex, index), End()});
+  AddForms(hii_test::List({Package({forms})}));
+  auto shown_form = [&] { return engine::forms::Page(app->current_page)->record.form_id; };
+  OpenAt(kLinkBase + kFirst);
+  for (uint16_t form = kFirst + 1; form <= kDeepest; form++) {
+    Key(0, u'\r');
+    ASSERT_EQ(shown_form(), form);
+  }
+  for (uint16_t form = kDeepest - 1; form >= kFirst; form--) {
+    Key(efi::scan::kEsc, 0);
+    ASSERT_EQ(shown_form(), form);
+  }
+}
+
 }  // namespace
 }  // namespace textui_test

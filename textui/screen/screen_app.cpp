@@ -138,6 +138,9 @@ efi::Status Destroy(UiObject* object, bool free_object) {
   ScreenApp* app = AsApp(object);
   DestroyInputSource(&app->source);
   DestroyPages(*app);
+  engine::FreePool(app->history);
+  app->history = nullptr;
+  app->history_count = app->history_capacity = 0;
   for (KeyBinding*& b : app->bindings) DestroyObject(&b);
   for (ClickRegion*& r : app->regions) DestroyObject(&r);
   if (current_app == app) current_app = nullptr;
@@ -199,12 +202,50 @@ const ControlMethodTable kAppTable = [] {
   return t;
 }();
 
-void PushHistory(ScreenApp& app, uint32_t page) {
-  if (app.history_count == kMaxPageHistory) {
-    for (uint32_t i = 1; i < kMaxPageHistory; i++) app.history[i - 1] = app.history[i];
-    app.history_count--;
+PageKey KeyOf(uint32_t page) {
+  if (page == kCommandsPage || page >= engine::forms::PageCount()) return {0, page};
+  const engine::SetupPageRecord& r = engine::forms::Page(page)->record;
+  return {r.hii_handle, r.form_id};
+}
+
+// The page number of a key, or 0 when no live page has it now.
+uint32_t PageOfKey(const PageKey& key) {
+  if (key.handle == 0) return key.form == kCommandsPage ? kCommandsPage : 0;
+  for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+    const engine::SetupPageRecord& r = engine::forms::Page(p)->record;
+    if (r.hii_handle == key.handle && r.form_id == key.form && engine::forms::IsLiveHandle(r.hii_handle))
+      return p;
   }
-  app.history[app.history_count++] = page;
+  return 0;
+}
+
+int32_t HistoryIndexOf(const ScreenApp& app, const PageKey& page) {
+  for (uint32_t i = 0; i < app.history_count; i++)
+    if (app.history[i].page == page) return int32_t(i);
+  return -1;
+}
+
+// Stepping from page `from` into page `to`: a page already on the way back cuts it after its own entry (the
+// user walked round to it again); any other is added with the page it was entered from. A history that
+// cannot grow keeps what it has.
+void PushHistory(ScreenApp& app, uint32_t from, uint32_t to) {
+  if (from == to) return;
+  PageKey key = KeyOf(to);
+  if (int32_t at = HistoryIndexOf(app, key); at >= 0) {
+    app.history_count = uint32_t(at) + 1;
+    return;
+  }
+  if (app.history_count == app.history_capacity) {
+    uint32_t capacity = app.history_capacity ? app.history_capacity + kPageHistoryGrowth
+                                             : engine::forms::PageCount() + kPageHistoryGrowth;
+    auto* grown = static_cast<PageHistoryEntry*>(engine::PoolAllocZero(capacity * sizeof(PageHistoryEntry)));
+    if (!grown) return;
+    for (uint32_t i = 0; i < app.history_count; i++) grown[i] = app.history[i];
+    engine::FreePool(app.history);
+    app.history = grown;
+    app.history_capacity = capacity;
+  }
+  app.history[app.history_count++] = {key, KeyOf(from)};
 }
 
 // Shows `page`: the controls of the page left go, the new page's are made.
@@ -255,12 +296,17 @@ efi::Status OpenPage(ScreenApp* app, uint32_t page, bool as_tab) {
   if (as_tab)
     app->history_count = 0;
   else
-    PushHistory(*app, app->current_page);
+    PushHistory(*app, app->current_page, page);
   return Show(*app, page);
 }
 
 efi::Status GoBack(ScreenApp* app) {
-  if (app->history_count) return Show(*app, app->history[--app->history_count]);
+  // The page this one was entered from, while it is still there; the entries from this page on go.
+  if (int32_t at = HistoryIndexOf(*app, KeyOf(app->current_page)); at >= 0) {
+    uint32_t previous = PageOfKey(app->history[at].previous);
+    app->history_count = uint32_t(at);
+    if (previous) return Show(*app, previous);
+  }
   if (app->current_page == kCommandsPage) return EFI_ABORTED;
   uint16_t parent = engine::forms::Page(app->current_page)->record.parent_page;
   uint32_t to = parent ? PageNumberOfIndex(parent) : 0;
@@ -404,12 +450,11 @@ void ApplyQueuedFormChanges(ScreenApp* app) {
     page = CollectPageTabs(tabs) ? tabs[0] : kCommandsPage;
     app->history_count = 0;
   }
-  // Pages that no longer exist drop out of the way back.
+  // Pages that no longer exist drop out of the way back (the others are named by package and form, whatever
+  // their new numbers).
   uint32_t kept = 0;
   for (uint32_t i = 0; i < app->history_count; i++)
-    if (app->history[i] == kCommandsPage ||
-        (app->history[i] < engine::forms::PageCount() &&
-         engine::forms::IsLiveHandle(engine::forms::Page(app->history[i])->record.hii_handle)))
+    if (PageOfKey(app->history[i].page) && PageOfKey(app->history[i].previous))
       app->history[kept++] = app->history[i];
   app->history_count = kept;
   uint32_t shown = app->current_page;

@@ -23,7 +23,9 @@
 
 namespace textui {
 
-inline constexpr size_t kMaxPageControls = 96, kMaxPageHistory = 32;
+inline constexpr size_t kMaxPageControls = 96;
+// The way back starts with room for every page and this many more, and grows by as many when full.
+inline constexpr uint32_t kPageHistoryGrowth = 20;
 inline constexpr uint16_t kCommandCount = 6;
 inline constexpr size_t kHotKeyCount = 11, kClickRowCount = 7;
 
@@ -94,6 +96,17 @@ struct TextFrameServices {
 void BindTextFrame(const TextFrameServices& services);
 const TextFrameServices& BoundTextFrame();
 
+// A page as the way back names it: its package and form id (the exit commands' page: no package, its number).
+struct PageKey {
+  uint64_t handle;
+  uint32_t form;
+  bool operator==(const PageKey&) const = default;
+};
+struct PageHistoryEntry {
+  PageKey page;
+  PageKey previous;
+};
+
 struct ScreenApp {
   UiObject base;
   InputSource* source;
@@ -105,8 +118,11 @@ struct ScreenApp {
   uint8_t redraw;
   uint8_t exit;
   uint32_t redraw_level;  // 2: the page changed, 1: a key or click was handled (a box may have covered it)
-  uint32_t history[kMaxPageHistory];  // the pages the user came from, oldest first
+  // The way back: for each page stepped into, the page it was entered from, both by package and form (page
+  // numbers change when form sets come and go). Oldest first; a pool array that grows as it fills.
+  PageHistoryEntry* history;
   uint32_t history_count;
+  uint32_t history_capacity;
   uint32_t pending_page;      // a page a control asked for, opened once its key is done
   bool pending_tab;           // ... chosen on the tab bar: the history starts again
   uint16_t pending_question;  // ... and the question a link names there, to be focused (0: none)

@@ -13,11 +13,9 @@ COptionItemContainer::COptionItemContainer(CWidget* parent, int32_t width) : CCa
   // A long option ends in an ellipsis short of the list's right edge instead of being cut mid-glyph there.
   label()->SetRightInset(kTextRightGap);
   label()->SetOverflow(Overflow::Ellipsis);
+  // The label starts white; the row's looks are the control's own until its list (or its attributes) give
+  // them colours.
   label()->widget()->SetForeground(kItemForeground);
-  // Light rows on the list's dark box until the list gives its own colours.
-  SetTextColour(Look::Normal, kItemForeground);
-  SetTextColour(Look::Focused, kItemFocused);
-  SetTextColour(Look::Hover, kItemFocused);
   w->SetNeedsRender(false);
   w->SetAcceptsPointer(true);
   w->SetEnabled(true);

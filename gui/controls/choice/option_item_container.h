@@ -15,7 +15,7 @@ enum class RowFocus { List, Own };
 class COptionItemContainer : public CCaptionContainer {
  public:
   static constexpr int32_t kLabelRightInset = 10, kTextRightGap = 10;
-  static constexpr uint32_t kItemForeground = 0xFFFFFFFF, kItemFocused = 0xFFF2B700;
+  static constexpr uint32_t kItemForeground = 0xFFFFFFFF;
 
   COptionItemContainer(CWidget* parent, int32_t width);
 
