@@ -120,6 +120,7 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
 
 COnePageView::~COnePageView() {
   Hide();
+  gui_.focus().Release(controls_hold_);
   for (GuiItemNode* t : {tree_.get(), faq_tree_.get()})
     if (t) {
       CurrentItemEvents().UnregisterTree(t);
@@ -153,15 +154,17 @@ void COnePageView::Refresh(bool new_page) {
   // A refreshed control shows itself again (its access state): what the view keeps hidden stays so.
   // The view takes its keys as a whole (the board's screens hand them to it): none of its controls holds
   // the focus, so that no key reaches the hot-key table a second time through a focused control.
-  gui::CFocusManager& focus = gui_.focus();
+  std::vector<gui::CWeakPtr<gui::CWidget>> controls;
   for (GuiItemNode* t : {tree_.get(), faq_tree_.get()})
-    ForEachNode(t, [&focus](GuiItemNode& node) {
+    ForEachNode(t, [&controls](GuiItemNode& node) {
       gui::CControlContainer* c = node.control();
       if (!c) return;
       c->widget()->SetFocusCandidate(false);
-      focus.DropFocus(c->widget());
-      focus.Add(c->widget(), gui::FocusState::Disabled);
+      controls.emplace_back(c->widget());
     });
+  gui::CFocusManager& focus = gui_.focus();
+  if (controls_hold_) focus.Release(controls_hold_);
+  controls_hold_ = focus.Hold(controls);
   auto keep = [](gui::CContainer* c, bool visible) {
     if (c && c->widget()->visible() != visible) c->widget()->SetVisible(visible);
   };
@@ -274,6 +277,8 @@ void COnePageView::CompleteBootItems() {
 
 void COnePageView::Show() {
   if (shown_ || !tree_) return;
+  // The screen below keeps its focus chain, held, for when the view is left.
+  below_.Take(gui_.focus(), root_.get());
   // The language may have changed on the advanced pages since the view was last up.
   const char* language = engine::CurrentLanguage();
   if (shown_language_ != (language ? language : "")) ShowLanguage();
@@ -320,6 +325,7 @@ void COnePageView::Hide() {
   CommitChoices();
   root_->SetVisible(false);
   shown_ = false;
+  below_.GiveBack(gui_.focus());
   engine::DebugLog("Setup: one-page view left\n");
 }
 
