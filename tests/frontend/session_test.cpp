@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "boot/options/boot_options.h"
 #include "driver/wiring.h"
@@ -37,6 +40,7 @@
 #include "gui/toolkit/text/label_box.h"
 #include "platform/system.h"
 #include "platform/uefi/board_hardware.h"
+#include "platform/uefi/firmware_volume.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/image_resource.h"
 #include "platform/uefi/pointer_protocol.h"
@@ -219,6 +223,44 @@ TEST(FrontEndLaunch, TheFirstSessionPreparesTheHardwareInformation) {
   EXPECT_EQ(line, std::u16string(frontend::board::kLabelColour) + u"SATA6G_1: " +
                       frontend::board::kValueColour + u"SAMSUNG SSD 860 (500.1GB)");
   EXPECT_TRUE(fan_table);
+}
+
+// A board's font files are the session's faces: the first one found is the default face, so a text that
+// names a face the board does not carry (the frame's tabs name the first file) is drawn in the board's face,
+// not the program's own.
+TEST(FrontEndLaunch, TheFirstBoardFontFoundIsTheDefaultFace) {
+  constexpr efi::Guid kThirdFontFile = efi::MakeGuid("F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1");
+  const std::string kBoardFace = "/usr/share/fonts/truetype/open-sans/OpenSans-Italic.ttf";
+  ASSERT_TRUE(std::filesystem::exists(kBoardFace));
+  std::ifstream in(kBoardFace, std::ios::binary);
+  std::vector<uint8_t> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The tab bar's pixels, hashed.
+  auto tab_bar = [](Bench& bench) {
+    uint64_t hash = 1469598103934665603ull;
+    for (uint32_t y = 81; y < 110; y++)
+      for (uint32_t x = 44; x < 793; x++) {
+        efi::BltPixel p = bench.m.Pixel(x, y);
+        hash = (hash ^ (uint32_t(p.red) << 16 | uint32_t(p.green) << 8 | p.blue)) * 1099511628211ull;
+      }
+    return hash;
+  };
+  uint64_t drawn[2] = {};
+  for (bool board_font : {false, true}) {
+    Bench bench;
+    driver::WireSubsystems();
+    frontend::SetLeaveAdvancedModeHandler(nullptr);
+    if (board_font)
+      bench.m.AddFirmwareVolume(host::BuildFirmwareVolume(
+          {{kThirdFontFile, efi::file_type::kRaw, {{efi::section_type::kRaw, face}}}}));
+    bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
+    host::Outcome outcome = bench.Session([&] {
+      drawn[board_font] = tab_bar(bench);
+      EXPECT_TRUE(
+          bench.m.SavePng(board_font ? "frontend/frame_board_face.png" : "frontend/frame_own_face.png"));
+    });
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  }
+  EXPECT_NE(drawn[0], drawn[1]);
 }
 
 TEST(FrontEndLaunch, ResetRequestedInSessionResetsAfterTeardown) {
