@@ -607,7 +607,8 @@ TEST(FrontEndFrame, ACancelFromTheFrameOrTheFanPageRootGoesBackThroughTheItemEve
 }
 
 // A popup over the frame holds the chain below: the frame's rows offered again while it is up (their values
-// reloaded) stay out of the popup's chain, and come back with the focus when it ends.
+// reloaded) stay out of the popup's chain, and come back with the focus when it ends, without the frame's
+// tool buttons.
 TEST(FrontEndFrame, APopupHoldsTheFramesChainBelowIt) {
   Bench bench;
   bool popup_up = false;
@@ -630,10 +631,16 @@ TEST(FrontEndFrame, APopupHoldsTheFramesChainBelowIt) {
     }
     bench.m.PressKey(efi::scan::kEsc);
   });
+  size_t buttons_in_chain = 0;
   bench.m.Schedule(250'000, [&] {
     gui::CFocusManager& focus = frontend::CurrentSession()->gui().focus();
     after = focus.size();
     focused_after = focus.current();
+    // The tool buttons answer the pointer and their keys only: the chain given back does not take them in.
+    for (size_t b = 0; b < frontend::kFrameButtonCount; b++)
+      for (size_t i = 0; i < focus.size(); i++)
+        if (focus.At(i) == frontend::CurrentSession()->frame()->button_widget(frontend::FrameButton(b)))
+          buttons_in_chain++;
   });
   host::Outcome outcome = bench.Session();
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
@@ -643,6 +650,7 @@ TEST(FrontEndFrame, APopupHoldsTheFramesChainBelowIt) {
   EXPECT_GT(after, 1u);
   EXPECT_NE(focused_before, nullptr);
   EXPECT_EQ(focused_after, focused_before);
+  EXPECT_EQ(buttons_in_chain, 0u);
 }
 
 // A tab chosen again opens the page last shown under it, a sub-page too; Esc from there still climbs to the
