@@ -120,7 +120,6 @@ COnePageView::COnePageView(gui::CGuiContext& gui, const ScreenGeometry& geometry
 
 COnePageView::~COnePageView() {
   Hide();
-  gui_.focus().Release(controls_hold_);
   for (GuiItemNode* t : {tree_.get(), faq_tree_.get()})
     if (t) {
       CurrentItemEvents().UnregisterTree(t);
@@ -154,17 +153,15 @@ void COnePageView::Refresh(bool new_page) {
   // A refreshed control shows itself again (its access state): what the view keeps hidden stays so.
   // The view takes its keys as a whole (the board's screens hand them to it): none of its controls holds
   // the focus, so that no key reaches the hot-key table a second time through a focused control.
-  std::vector<gui::CWeakPtr<gui::CWidget>> controls;
+  gui::CFocusManager& focus = gui_.focus();
   for (GuiItemNode* t : {tree_.get(), faq_tree_.get()})
-    ForEachNode(t, [&controls](GuiItemNode& node) {
+    ForEachNode(t, [&focus](GuiItemNode& node) {
       gui::CControlContainer* c = node.control();
       if (!c) return;
       c->widget()->SetFocusCandidate(false);
-      controls.emplace_back(c->widget());
+      focus.DropFocus(c->widget());
+      focus.Add(c->widget(), gui::FocusState::Disabled);
     });
-  gui::CFocusManager& focus = gui_.focus();
-  if (controls_hold_) focus.Release(controls_hold_);
-  controls_hold_ = focus.Hold(controls);
   auto keep = [](gui::CContainer* c, bool visible) {
     if (c && c->widget()->visible() != visible) c->widget()->SetVisible(visible);
   };

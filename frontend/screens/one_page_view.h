@@ -153,10 +153,8 @@ class COnePageView final : public gui::IControlOwner {
   ScreenGeometry geometry_;
   IOnePageViewClient* client_ = nullptr;
   gui::CRefPtr<gui::CWidget> root_;  // the layer the view's tree lies on
-  // The chain of the screen below while the view is up; the view's own controls are held out of the chain
-  // (it takes its keys as a whole).
+  // The chain of the screen below while the view is up.
   gui::CSavedFocusChain below_;
-  uint32_t controls_hold_ = 0;
   std::unique_ptr<GuiItemNode> tree_;
   std::unique_ptr<GuiItemNode> faq_tree_;
   one_page::CPimInformation info_;
