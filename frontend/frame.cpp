@@ -124,6 +124,16 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   }
   for (size_t i = 0; i < tab_nodes_.size(); i++) SetCaption(tab_nodes_[i], tabs_[i].title);
   BindButtons();
+  HoldButtonsOffTheChain();
+  // Esc on the frame is a cancel from its root: the item event handler takes it through the back rule.
+  CurrentItemEvents().BindFrameBack({this,
+                                     [](void* frame) {
+                                       std::u16string title;
+                                       uint16_t parent = 0;
+                                       auto* self = static_cast<CAdvancedFrame*>(frame);
+                                       return !PageInfo(self->shown_page_, title, parent) || parent == 0;
+                                     },
+                                     [](void* frame) { static_cast<CAdvancedFrame*>(frame)->LeavePage(); }});
   ShowClockLanguage();
   AddTabArrows(WidgetOf(find(frame_table::kSetupPage)));
   monitor_->Shown();
@@ -136,6 +146,8 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
 }
 
 CAdvancedFrame::~CAdvancedFrame() {
+  CurrentItemEvents().BindFrameBack({});
+  gui_.focus().Release(buttons_hold_);
   gui_.application().RemoveKeyListener(this);
   gui_.application().RemovePointerListener(this);
   gui_.application().RemoveEventHooks(this);
@@ -290,7 +302,6 @@ void CAdvancedFrame::OnTabActivated(GuiItemRecord& record) {
 void CAdvancedFrame::OfferTabs() {
   for (GuiItemNode* tab : tab_nodes_)
     if (gui::CWidget* w = WidgetOf(tab)) gui_.focus().Add(w, gui::FocusState::Enabled);
-  KeepButtonsOffTheChain();
 }
 
 void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
@@ -645,7 +656,6 @@ void CAdvancedFrame::ApplyLanguage() {
   // The frame's own texts are read again through its tree; what it computes is set anew.
   InvalidateItemTree(*tree_);
   RefreshItemTree(*host_, *tree_);
-  KeepButtonsOffTheChain();
   if (faq_) {
     bool faq_up = faq_shown();
     InvalidateItemTree(*faq_);
@@ -693,7 +703,9 @@ void CAdvancedFrame::OnAction(gui::ActionCode action) {
   if (form_page() && !form_page()->LeftForFrame(action)) return;
   switch (action) {
     case gui::action::kEscape:
-      LeavePage();
+      if (tree_ && tree_->record)
+        CurrentItemEvents().OnControlEvent(OwnerValueOf(*tree_->record), gui::owner_event::kDismissed,
+                                           nullptr);
       break;
     case gui::action::kNone:
       // A key that nothing on the page takes: the function keys.

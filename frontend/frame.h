@@ -135,8 +135,9 @@ class CAdvancedFrame final : public gui::IKeyListener,
 
  private:
   void BindButtons();
-  // The buttons stay in the focus chain as entries the arrow keys pass over.
-  void KeepButtonsOffTheChain();
+  // The buttons answer the pointer and their keys; the arrow keys walk the tabs and the rows only, so the
+  // buttons are held out of the focus chain for the frame's life.
+  void HoldButtonsOffTheChain();
   void ShowFaq(bool shown);
   // The clock's weekday in the session's language.
   void ShowClockLanguage();
@@ -194,6 +195,7 @@ class CAdvancedFrame final : public gui::IKeyListener,
   GuiItemNode* tab_bar_ = nullptr;
   GuiItemNode* page_title_ = nullptr;
   GuiItemNode* buttons_[kFrameButtonCount] = {};
+  uint32_t buttons_hold_ = 0;
   size_t hovered_ = kFrameButtonCount;  // the button under the pointer, as its item reported
   std::unique_ptr<CHwMonitorPanel> monitor_;
   std::unique_ptr<GuiItemNode> faq_;

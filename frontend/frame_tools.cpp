@@ -136,10 +136,12 @@ void CAdvancedFrame::ForgetHover() {
     ShowFaq(false);
 }
 
-void CAdvancedFrame::KeepButtonsOffTheChain() {
-  // The buttons answer the pointer and their keys; the arrow keys walk the tabs and the rows only.
+void CAdvancedFrame::HoldButtonsOffTheChain() {
+  std::vector<gui::CWeakPtr<gui::CWidget>> held;
   for (GuiItemNode* node : buttons_)
-    if (gui::CWidget* w = WidgetOf(node)) gui_.focus().Add(w, gui::FocusState::Disabled);
+    if (gui::CWidget* w = WidgetOf(node)) held.emplace_back(w);
+  if (buttons_hold_) gui_.focus().Release(buttons_hold_);
+  buttons_hold_ = gui_.focus().Hold(held);
 }
 
 }  // namespace frontend

@@ -19,6 +19,7 @@
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/popup_sets.h"
 #include "frontend/screens/ventra_tooltip.h"
+#include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_payloads.h"
 #include "gui/toolkit/render/compositor.h"
 #include "platform/uefi/simple_text.h"
@@ -103,11 +104,18 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
       },
       advanced_);
   ventra_page_->SetOnePageView(one_page_view_.get());
+  // A cancel from a page's own root with no popup up (Esc on the fan page) shows the main page again.
+  CurrentItemEvents().BindMainPageAgain({this, [](void* screens) {
+                                           auto* self = static_cast<CBoardScreens*>(screens);
+                                           if (self->ventra_page_->shown()) self->ventra_page_->Hide();
+                                           self->UpdateCover();
+                                         }});
   if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kOnePageAtStartOffset, 0))
     Defer(&CBoardScreens::PimModeHotKey);
 }
 
 CBoardScreens::~CBoardScreens() {
+  CurrentItemEvents().BindMainPageAgain({});
   gui_.application().RemovePeriodicTimer(this);
   BindHotKeyScreens(kept_keys_);
   g_screens = nullptr;

@@ -145,7 +145,7 @@ void CModalDialog::Run() {
 
 void CModalDialog::TakeFocusChain() {
   gui::CFocusManager& focus = context_.gui->focus();
-  saved_chain_.Take(focus);
+  saved_chain_.Take(focus, root());
   if (initial_focus_) focus.SetFocus(initial_focus_.get());
 }
 

@@ -136,9 +136,9 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   std::unique_ptr<GuiItemNode> tree_;
   gui::CRefPtr<gui::CWidget> hold_;
   gui::CWeakPtr<gui::CWidget> initial_focus_;
-  // The focus chain of what was on screen before the popup.
-  // Aside, not held: a dialog shown again over its own fields registers them anew.
-  gui::CSavedFocusChain saved_chain_{gui::CSavedFocusChain::Below::Aside};
+  // The focus chain of what was on screen before the popup, held while the popup is up (its own fields,
+  // filled while it was down, stay out of the hold).
+  gui::CSavedFocusChain saved_chain_;
   bool done_ = false, running_ = false;
   KeyboardUse keyboard_ = KeyboardUse::Kept;
 };

@@ -274,6 +274,8 @@ void COnePageView::CompleteBootItems() {
 
 void COnePageView::Show() {
   if (shown_ || !tree_) return;
+  // The screen below keeps its focus chain, held, for when the view is left.
+  below_.Take(gui_.focus(), root_.get());
   // The language may have changed on the advanced pages since the view was last up.
   const char* language = engine::CurrentLanguage();
   if (shown_language_ != (language ? language : "")) ShowLanguage();
@@ -320,6 +322,7 @@ void COnePageView::Hide() {
   CommitChoices();
   root_->SetVisible(false);
   shown_ = false;
+  below_.GiveBack(gui_.focus());
   engine::DebugLog("Setup: one-page view left\n");
 }
 

@@ -18,6 +18,7 @@
 #include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/input/focus_manager.h"
 
 namespace gui {
 class CClockContainer;
@@ -152,6 +153,8 @@ class COnePageView final : public gui::IControlOwner {
   ScreenGeometry geometry_;
   IOnePageViewClient* client_ = nullptr;
   gui::CRefPtr<gui::CWidget> root_;  // the layer the view's tree lies on
+  // The chain of the screen below while the view is up.
+  gui::CSavedFocusChain below_;
   std::unique_ptr<GuiItemNode> tree_;
   std::unique_ptr<GuiItemNode> faq_tree_;
   one_page::CPimInformation info_;

@@ -208,6 +208,9 @@ void CTreeMapPage::OpenTabOfForm(uint16_t form_id) {
 
 void CTreeMapPage::Show() {
   if (shown_) return;
+  // The screen below keeps its focus chain, held, for when the page is left: its rows redrawn meanwhile
+  // stay out of the chain, which the page's own keys do not use.
+  below_.Take(gui_.focus(), root_.get());
   // The note reads how to use the page when it opens; from the user's first move on, the help of the
   // question chosen.
   note_follows_ = false;
@@ -240,6 +243,7 @@ void CTreeMapPage::Hide() {
   if (!shown_) return;
   root_->SetVisible(false);
   shown_ = false;
+  below_.GiveBack(gui_.focus());
   engine::DebugLog("Setup: tree map left\n");
 }
 

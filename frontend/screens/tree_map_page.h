@@ -17,6 +17,7 @@
 #include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/input/focus_manager.h"
 
 namespace frontend {
 
@@ -141,6 +142,7 @@ class CTreeMapPage {
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;
   gui::CRefPtr<gui::CWidget> root_;
+  gui::CSavedFocusChain below_;
   // The page's table: everything it shows, the tabs, tree pages and favourites added under its nodes.
   std::unique_ptr<GuiItemNode> table_;
   std::unique_ptr<TreeHost> host_;

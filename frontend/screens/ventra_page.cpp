@@ -318,8 +318,9 @@ void CVentraPage::LoadEditor(size_t fan, bool raise_to_minimum) {
 void CVentraPage::Show() {
   if (shown_) return;
   // The screen below keeps its focus chain for when the page is left; the page's keys come through OnAction.
+  // The page's own controls (kept from its last opening, redrawn since) are not the screen below's.
   gui::CFocusManager& focus = gui_.focus();
-  saved_chain_.Take(focus);
+  saved_chain_.Take(focus, root());
   board::BuildFanTable();
   RefreshViewBelow();
   // The page is built from its table when it first opens, and again when another language was chosen
@@ -381,7 +382,10 @@ void CVentraPage::LogCurves() const {
 bool CVentraPage::OnAction(gui::ActionCode action) {
   if (!shown_) return false;
   uint16_t scan = gui_.application().LastKey().scan_code;
-  if (scan == efi::scan::kF6 || action == gui::action::kEscape) {
+  if (action == gui::action::kEscape && tree_ && tree_->record) {
+    // Esc is a cancel from the page's root: the item event handler shows the main page again.
+    CurrentItemEvents().OnControlEvent(OwnerValueOf(*tree_->record), gui::owner_event::kDismissed, nullptr);
+  } else if (scan == efi::scan::kF6 || action == gui::action::kEscape) {
     Hide();
   } else if (action == gui::action::kTab || action == gui::action::kDown || action == gui::action::kRight) {
     MoveFocus(1);

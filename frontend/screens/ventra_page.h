@@ -58,6 +58,8 @@ class CVentraPage final : public gui::IPeriodicTimer {
   void Show();
   void Hide();
   bool shown() const { return shown_; }
+  // The page's item tree (null until the page was first shown).
+  const GuiItemNode* tree() const { return tree_.get(); }
   // The view below the page, which shows what the page applies.
   void SetOnePageView(COnePageView* view) { one_page_view_ = view; }
   // The page's keys while it is shown; false for a key it leaves alone.

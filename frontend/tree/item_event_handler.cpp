@@ -34,8 +34,7 @@ constexpr uint32_t kPasswordCharacter = 12;
 // cancel.
 constexpr uint32_t kFrameRoot = 0x10014;
 constexpr uint32_t kCancelItems[] = {0x1001B, 0x1001C, 0x1001E, 0x1002A, 0x10100, 0x10140};
-constexpr uint32_t kCancelSecondCallback[] = {0x41006, 0x41007, 0x41008, 0x1004C,
-                                              0x1004D, 0x10050, 0x10071, kFrameRoot};
+constexpr uint32_t kCancelSecondCallback[] = {0x41006, 0x41007, 0x41008, 0x1004C, 0x1004D, 0x10050, 0x10071};
 constexpr uint32_t kKeySecondCallback[] = {0x1001C, 0x41006, 0x41007};
 constexpr uint32_t kSecondCallbackItems[] = {0x10003,       it::kFormLink, 0x1000A,         0x1000B,
                                              0x1000C,       0x1000D,       it::kTextButton, it::kFormPath,
@@ -266,6 +265,7 @@ void CItemEventHandler::OnCancelled(GuiItemRecord& record, const void* data) {
   }
   StaticItemPayload* payload = record.static_payload();
   const uint32_t type = record.item_type;
+  if (type == kFrameRoot) return OnFrameBack();
   if (In(kCancelSecondCallback, type)) {
     if (payload) Call(payload->second, record);
     return;
@@ -277,13 +277,27 @@ void CItemEventHandler::OnCancelled(GuiItemRecord& record, const void* data) {
   }
   if (In(kCancelItems, type)) {
     // A dialog's own item (its root, its list) ends the modal loop that runs, the newest popup's; when
-    // none runs, the page below is there already.
-    if (CModalDialog* popup = CModalDialog::Newest()) popup->End();
-    return;
+    // none runs (a full-screen page such as the fan page), the main page comes back.
+    if (CModalDialog* popup = CModalDialog::Newest()) return popup->End();
+    return ShowMainPageAgain();
   }
   // Any other item: a selection list up ends with nothing chosen; the page below comes back with its focus
   // as the list found it.
   (void)CancelSelectionList();
+}
+
+void CItemEventHandler::OnFrameBack() {
+  if (frame_back_.page_has_no_parent && frame_back_.page_has_no_parent(frame_back_.frame)) {
+    // A page without a parent: whatever is up over the frame goes and the main page is shown again first.
+    (void)CancelSelectionList();
+    if (CModalDialog* popup = CModalDialog::Newest()) popup->End();
+    ShowMainPageAgain();
+  }
+  if (frame_back_.back) frame_back_.back(frame_back_.frame);
+}
+
+void CItemEventHandler::ShowMainPageAgain() {
+  if (main_page_again_.show) main_page_again_.show(main_page_again_.screens);
 }
 
 void CItemEventHandler::OnPageTick(GuiItemRecord* record, const void* data) {

@@ -17,8 +17,9 @@ namespace frontend {
 //   byte item stores the value, refreshes its tree and runs its changed callback or handler; date, time,
 //   address and text fields store into DialogValues (kept in range) and run the second callback; the boot
 //   order and the front page order store the reported order and run the handler; any other item its handler.
-// - 13 (cancel): the second callback of the frame root and the confirm items; a dialog item ends the modal
-//   loop of the dialog that is up.
+// - 13 (cancel): the frame root goes one page back by the frame's back rule (a page without a parent first
+//   shows the main page again); the confirm items run their second callback; a dialog item ends the modal
+//   loop of the dialog that is up, or, when none runs, shows the main page again.
 // - 23 (page timer): the page's second callback (the frame root's only while no editor is open).
 // - 26-29 (focus, pointer): the second callback of 0x10027 and 0x10028, the handler of 0x41004.
 // - any other code (a key no control took): the setup hot keys, F12 also over a modal dialog.
@@ -37,6 +38,23 @@ class CItemEventHandler final : public gui::IControlOwner {
   using SetupItemEvent = void (*)(GuiItemRecord& record, uint32_t code, const void* data);
   void BindSetupItemEvents(SetupItemEvent handler) { setup_events_ = handler; }
 
+  // What a cancel (code 13) does that the screens know: the Advanced-mode frame's back rule, and the main
+  // page shown again with the current record focused (a page shown over it goes). Bound by their owners; an
+  // unbound road does nothing.
+  struct FrameBack {
+    void* frame = nullptr;
+    // The form page shown in the frame has no parent page.
+    bool (*page_has_no_parent)(void* frame) = nullptr;
+    // One page up from the form page shown; on a tab's own page, the question whether to leave setup.
+    void (*back)(void* frame) = nullptr;
+  };
+  void BindFrameBack(const FrameBack& road) { frame_back_ = road; }
+  struct MainPageAgain {
+    void* screens = nullptr;
+    void (*show)(void* screens) = nullptr;
+  };
+  void BindMainPageAgain(const MainPageAgain& road) { main_page_again_ = road; }
+
   // The owner value of the setup control that got the focus last (owner event 30).
   uint64_t current_record() const { return current_record_; }
   // Off while an editor is open: the frame's timed refresh waits for it.
@@ -50,11 +68,15 @@ class CItemEventHandler final : public gui::IControlOwner {
   void OnRowEvent(GuiItemRecord& record, const void* data);
   void OnCommitted(GuiItemRecord& record, const void* data);
   void OnCancelled(GuiItemRecord& record, const void* data);
+  void OnFrameBack();
+  void ShowMainPageAgain();
   void OnPageTick(GuiItemRecord* record, const void* data);
   void OnUnhandledKey(GuiItemRecord* record, uint32_t code, const void* data);
 
   std::vector<GuiItemNode*> roots_;
   SetupItemEvent setup_events_ = nullptr;
+  FrameBack frame_back_;
+  MainPageAgain main_page_again_;
   uint64_t current_record_ = 0;
   bool live_refresh_ = true;
 };

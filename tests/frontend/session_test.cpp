@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "boot/options/boot_options.h"
 #include "driver/wiring.h"
@@ -21,19 +24,24 @@
 #include "frontend/frame.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/screens/board_screens.h"
 #include "frontend/screens/boot_page.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/front_page.h"
+#include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/session.h"
 #include "frontend/special_items.h"
 #include "frontend/start.h"
+#include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_tree.h"
+#include "gui/controls/owner_events.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/system.h"
 #include "platform/uefi/board_hardware.h"
+#include "platform/uefi/firmware_volume.h"
 #include "platform/uefi/function.h"
 #include "platform/uefi/image_resource.h"
 #include "platform/uefi/pointer_protocol.h"
@@ -308,6 +316,44 @@ TEST(FrontEndLaunch, TheFirstSessionPreparesTheHardwareInformation) {
   EXPECT_EQ(line, std::u16string(frontend::board::kLabelColour) + u"SATA6G_1: " +
                       frontend::board::kValueColour + u"SAMSUNG SSD 860 (500.1GB)");
   EXPECT_TRUE(fan_table);
+}
+
+// A board's font files are the session's faces: the first one found is the default face, so a text that
+// names a face the board does not carry (the frame's tabs name the first file) is drawn in the board's face,
+// not the program's own.
+TEST(FrontEndLaunch, TheFirstBoardFontFoundIsTheDefaultFace) {
+  constexpr efi::Guid kThirdFontFile = efi::MakeGuid("F1D5B606-ABF8-4DD1-93F3-165EFB07C8A1");
+  const std::string kBoardFace = "/usr/share/fonts/truetype/open-sans/OpenSans-Italic.ttf";
+  ASSERT_TRUE(std::filesystem::exists(kBoardFace));
+  std::ifstream in(kBoardFace, std::ios::binary);
+  std::vector<uint8_t> face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The tab bar's pixels, hashed.
+  auto tab_bar = [](Bench& bench) {
+    uint64_t hash = 1469598103934665603ull;
+    for (uint32_t y = 81; y < 110; y++)
+      for (uint32_t x = 44; x < 793; x++) {
+        efi::BltPixel p = bench.m.Pixel(x, y);
+        hash = (hash ^ (uint32_t(p.red) << 16 | uint32_t(p.green) << 8 | p.blue)) * 1099511628211ull;
+      }
+    return hash;
+  };
+  uint64_t drawn[2] = {};
+  for (bool board_font : {false, true}) {
+    Bench bench;
+    driver::WireSubsystems();
+    frontend::SetLeaveAdvancedModeHandler(nullptr);
+    if (board_font)
+      bench.m.AddFirmwareVolume(host::BuildFirmwareVolume(
+          {{kThirdFontFile, efi::file_type::kRaw, {{efi::section_type::kRaw, face}}}}));
+    bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
+    host::Outcome outcome = bench.Session([&] {
+      drawn[board_font] = tab_bar(bench);
+      EXPECT_TRUE(
+          bench.m.SavePng(board_font ? "frontend/frame_board_face.png" : "frontend/frame_own_face.png"));
+    });
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  }
+  EXPECT_NE(drawn[0], drawn[1]);
 }
 
 TEST(FrontEndLaunch, ResetRequestedInSessionResetsAfterTeardown) {
@@ -614,6 +660,90 @@ TEST(FrontEndFrame, EnterOpensALinkAndEscGoesBackBeforeItLeaves) {
   EXPECT_NE(opened, tab_page);
   EXPECT_GT(opened_rows, 0u);
   EXPECT_EQ(back, tab_page);
+}
+
+// A cancel (code 13) that reaches the item event handler from the frame's root goes one page back by the
+// frame's rule; one from the fan page's root, with no popup up, shows the main page again.
+TEST(FrontEndFrame, ACancelFromTheFrameOrTheFanPageRootGoesBackThroughTheItemEvents) {
+  Bench bench;
+  auto cancel_from = [](const frontend::GuiItemNode* root) {
+    ASSERT_NE(root, nullptr);
+    frontend::CurrentItemEvents().OnControlEvent(frontend::OwnerValueOf(*root->record),
+                                                 gui::owner_event::kDismissed, nullptr);
+  };
+  for (int i = 0; i < 2; i++)
+    bench.m.Schedule(50'000 + i * 20'000, [&] { bench.m.PressKey(efi::scan::kRight); });
+  uint16_t tab_page = 0, opened = 0, back = 0;
+  bool fan_up = false, fan_after = true;
+  bench.m.Schedule(150'000, [&] {
+    tab_page = frontend::CurrentSession()->frame()->shown_page();
+    bench.m.PressKey(0, u'\r');
+  });
+  bench.m.Schedule(200'000, [&] {
+    opened = frontend::CurrentSession()->frame()->shown_page();
+    cancel_from(&frontend::CurrentSession()->frame()->root());
+    back = frontend::CurrentSession()->frame()->shown_page();
+    bench.m.PressKey(efi::scan::kF6);
+  });
+  bench.m.Schedule(300'000, [&] {
+    frontend::CVentraPage& fan = frontend::CurrentSession()->board_screens()->ventra_page();
+    fan_up = fan.shown();
+    cancel_from(fan.tree());
+    fan_after = fan.shown();
+  });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_NE(opened, tab_page);
+  EXPECT_EQ(back, tab_page);
+  EXPECT_TRUE(fan_up);
+  EXPECT_FALSE(fan_after);
+}
+
+// A popup over the frame holds the chain below: the frame's rows offered again while it is up (their values
+// reloaded) stay out of the popup's chain, and come back with the focus when it ends, without the frame's
+// tool buttons.
+TEST(FrontEndFrame, APopupHoldsTheFramesChainBelowIt) {
+  Bench bench;
+  bool popup_up = false;
+  size_t outside = 0, inside = 0, after = 0;
+  gui::CWidget* focused_before = nullptr;
+  gui::CWidget* focused_after = nullptr;
+  bench.m.Schedule(50'000, [&] {
+    focused_before = frontend::CurrentSession()->gui().focus().current();
+    bench.m.PressKey(efi::scan::kF1);
+  });
+  bench.m.Schedule(150'000, [&] {
+    popup_up = frontend::ModalDialogActive();
+    frontend::CurrentSession()->frame()->ValuesReloaded();
+    gui::CFocusManager& focus = frontend::CurrentSession()->gui().focus();
+    gui::CWidget* popup =
+        frontend::CModalDialog::Newest() ? frontend::CModalDialog::Newest()->root() : nullptr;
+    for (size_t i = 0; i < focus.size(); i++) {
+      gui::CWidget* w = focus.At(i);
+      (popup && (w == popup || w->IsInside(popup)) ? inside : outside)++;
+    }
+    bench.m.PressKey(efi::scan::kEsc);
+  });
+  size_t buttons_in_chain = 0;
+  bench.m.Schedule(250'000, [&] {
+    gui::CFocusManager& focus = frontend::CurrentSession()->gui().focus();
+    after = focus.size();
+    focused_after = focus.current();
+    // The tool buttons answer the pointer and their keys only: the chain given back does not take them in.
+    for (size_t b = 0; b < frontend::kFrameButtonCount; b++)
+      for (size_t i = 0; i < focus.size(); i++)
+        if (focus.At(i) == frontend::CurrentSession()->frame()->button_widget(frontend::FrameButton(b)))
+          buttons_in_chain++;
+  });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(popup_up);
+  EXPECT_GT(inside, 0u);
+  EXPECT_EQ(outside, 0u);
+  EXPECT_GT(after, 1u);
+  EXPECT_NE(focused_before, nullptr);
+  EXPECT_EQ(focused_after, focused_before);
+  EXPECT_EQ(buttons_in_chain, 0u);
 }
 
 // A tab chosen again opens the page last shown under it, a sub-page too; Esc from there still climbs to the

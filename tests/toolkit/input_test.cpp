@@ -185,6 +185,38 @@ TEST_F(InputTest, NavigationAndChainEdits) {
   EXPECT_EQ(f.At(3), w[1]->widget());
 }
 
+// A chain put aside under a screen above is held, except the above screen's own widgets that were offered
+// while it was down: those stay its own and join its chain. A hold takes its widgets out of the chain at
+// once.
+TEST_F(InputTest, AHeldChainBelowLeavesTheScreenAboveItsOwnWidgets) {
+  ProbeContainer* below = Probe(0, 0, 40, 40);
+  ProbeContainer* popup = Probe(100, 0, 200, 200);
+  ProbeContainer* field = Probe(10, 10, 40, 40, 0, popup->widget());
+  CFocusManager& f = context->focus();
+  f.Add(below->widget(), FocusState::Enabled);
+  f.Add(field->widget(), FocusState::Enabled);
+  f.SetFocus(field->widget());
+  CSavedFocusChain saved;
+  saved.Take(f, popup->widget());
+  f.Add(below->widget(), FocusState::Enabled);
+  f.Add(field->widget(), FocusState::Enabled);
+  EXPECT_EQ(f.size(), 1u);
+  EXPECT_EQ(f.At(0), field->widget());
+  saved.GiveBack(f);
+  EXPECT_EQ(f.size(), 1u);
+  EXPECT_EQ(f.At(0), below->widget());
+  EXPECT_EQ(f.current(), nullptr);
+
+  f.SetFocus(below->widget());
+  CWeakPtr<CWidget> kept[] = {below->widget()};
+  uint32_t hold = f.Hold(kept);
+  EXPECT_EQ(f.size(), 0u);
+  EXPECT_EQ(f.current(), nullptr);
+  f.Release(hold);
+  f.Add(below->widget(), FocusState::Enabled);
+  EXPECT_EQ(f.size(), 1u);
+}
+
 // --- Lifetime: a widget destroyed while the toolkit still points at it ---
 
 TEST_F(InputTest, WidgetRemovedByItsOwnClickHandler) {

@@ -509,6 +509,26 @@ TEST_F(FlashPage, ThePppoePasswordLeavesNoCopyInFreedMemory) {
   EXPECT_EQ(copies, 0u);
 }
 
+// The login page is filled while the dialog is down (its values shown again) and then comes up held over
+// the flash page: its own boxes still take the focus and the keys typed.
+TEST_F(FlashPage, TheLoginPageFilledWhileDownTakesTheKeysTyped) {
+  NetworkStackOn();
+  Press(efi::scan::kRight);  // PPPoE
+  Enter();                   // armed
+  Enter();                   // and taken: the login page
+  Type(u"user");
+  Press(0, u'\t');  // to the password
+  Type(u"pw");
+  Press(efi::scan::kEsc);  // the login page is left
+  Press(efi::scan::kEsc);  // and the connection page
+  test_log::Clear();
+  host::Outcome outcome = RunInternetUpdate();
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  const std::string& log = test_log::Text();
+  EXPECT_NE(log.find("dialog \"PPPoE\" field 0 \"user\""), std::string::npos) << log;
+  EXPECT_NE(log.find("dialog \"PPPoE\" field 1 holds 2 characters"), std::string::npos) << log;
+}
+
 }  // namespace
 
 namespace {

@@ -35,6 +35,10 @@ bool CFocusManager::Held(const CWidget* widget) const {
 uint32_t CFocusManager::Hold(std::span<const CWeakPtr<CWidget>> widgets) {
   uint32_t hold = next_hold_++;
   held_.push_back({hold, {widgets.begin(), widgets.end()}});
+  for (const CWeakPtr<CWidget>& w : widgets) {
+    DropFocus(w.get());
+    if (ptrdiff_t i = IndexOf(w.get()); i >= 0) entries_.erase(entries_.begin() + i);
+  }
   return hold;
 }
 
@@ -170,12 +174,14 @@ void CFocusManager::OnAction(ActionCode action) {
     if (w->Key(action)) return;
 }
 
-void CSavedFocusChain::Take(CFocusManager& focus) {
+void CSavedFocusChain::Take(CFocusManager& focus, const CWidget* above) {
   if (hold_) focus.Release(hold_);
   hold_ = 0;
   chain_.clear();
-  for (size_t i = 0; i < focus.size(); i++) chain_.emplace_back(focus.At(i));
-  focus_ = focus.current();
+  auto own = [above](const CWidget* w) { return above && w && (w == above || w->IsInside(above)); };
+  for (size_t i = 0; i < focus.size(); i++)
+    if (CWidget* w = focus.At(i); !own(w)) chain_.emplace_back(w);
+  focus_ = own(focus.current()) ? nullptr : focus.current();
   focus.Clear();
   if (below_ == Below::Covered) hold_ = focus.Hold(chain_);
 }

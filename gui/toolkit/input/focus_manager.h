@@ -43,7 +43,9 @@ class CFocusManager : public IKeyListener {
   // The widget a navigation request leads to, or null.
   CWidget* Find(Navigate code) const;
   // While a screen above holds the chain, the widgets it put aside stay out of it: the screen below may
-  // offer them again (a row redrawn by its timer) and they are not taken. `Release` ends one hold.
+  // offer them again (a row redrawn by its timer) and they are not taken. A widget that must never take the
+  // focus by the keys is held the same way, for as long as its owner keeps the hold. Held widgets leave the
+  // chain at once. `Release` ends one hold.
   uint32_t Hold(std::span<const CWeakPtr<CWidget>> widgets);
   void Release(uint32_t hold);
 
@@ -81,12 +83,14 @@ class CFocusManager : public IKeyListener {
 // focus aside and leaves the chain empty; `GiveBack` restores the widgets still alive, each enabled as it now
 // is, and their focus. A chain put aside under a screen above is held: until it is given back, none of its
 // widgets joins the chain again. A page merely hidden beside the one shown puts its chain `Aside` instead.
+// The screen above names its own widgets (`above`): those it finds in the chain (offered while it was down,
+// a popup's fields filled before it is shown again) are never put aside nor held, so they stay its own.
 class CSavedFocusChain {
  public:
   enum class Below { Covered, Aside };
   explicit CSavedFocusChain(Below below = Below::Covered) : below_(below) {}
 
-  void Take(CFocusManager& focus);
+  void Take(CFocusManager& focus, const CWidget* above = nullptr);
   void GiveBack(CFocusManager& focus);
 
  private:
