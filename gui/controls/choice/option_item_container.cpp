@@ -10,9 +10,8 @@ COptionItemContainer::COptionItemContainer(CWidget* parent, int32_t width) : CCa
   w->SetSize(width, 0);
   label()->SetWrap(Lines::Single, BreakAt::Words);
   label()->SetInsets(0, 0);
-  // A long option ends in an ellipsis short of the list's right edge instead of being cut mid-glyph there.
+  // A long option (its ellipsis, as every caption's) ends short of the list's right edge.
   label()->SetRightInset(kTextRightGap);
-  label()->SetOverflow(Overflow::Ellipsis);
   label()->widget()->SetForeground(kItemForeground);
   // Light rows on the list's dark box until the list gives its own colours.
   SetTextColour(Look::Normal, kItemForeground);

@@ -43,7 +43,10 @@ CPushButtonContainer::CPushButtonContainer(CWidget* parent) : CControlContainer(
   label_ = new CTextLabel(holder);
   label_->SetFontSize(int32_t(ControlServices().VerticalScale() * kTextSize));
   label_->SetAlignment(align_, vertical_align_);
-  label_->SetWrap(Lines::Single, BreakAt::Words);
+  // A caption longer than the button takes a second line where the button is tall enough, else it ends in
+  // an ellipsis; the pointer on the button then shows the whole caption.
+  label_->SetWrap(Lines::Multiple, BreakAt::Words);
+  label_->SetOverflow(Overflow::Ellipsis);
   label_->widget()->SetForeground(kCaptionForeground);
   widget()->SetEnabled(true);
   holder_alpha_ = holder->alpha();

@@ -41,6 +41,7 @@ class CPushButtonContainer : public CControlContainer {
   explicit CPushButtonContainer(CWidget* parent);
 
   CTextLabel* label() const { return label_; }
+  CTextLabel* TextLabel() const override { return label_; }
   CWidget* holder() const { return holder_.get(); }
   CWidget* icon() const { return icon_.get(); }
   const std::u16string& caption() const { return caption_; }
