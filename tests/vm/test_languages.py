@@ -7,7 +7,7 @@ options in turn, and for each the Main page, the next tab, the F10 list and the 
 The others: the stock firmware lists only the languages of its own menus, so the board presents each of them
 as the platform's language for one boot ("BoardLanguage" in its variable store). Each gets a machine that
 walks every tab to Exit with the Save & Exit question and a message box, the F10 list, the Main page with
-the hardware monitor filled and the one-page view; a machine with the update utility's first dialog; and a
+the hardware monitor filled, the fan page, the tree map and the one-page view; a machine with the update utility's first dialog; and a
 machine without a display, whose text setup screen is saved as lang_<code>_text.txt.
 
 Each step waits for the debug-log line that proves it, never for a fixed time."""
@@ -100,10 +100,22 @@ def shoot_screens(m, code):
     m.keys("esc")
     # The list takes F7 while it is up, so the view's line also proves that Esc closed it.
     step(m, "f7", "Setup: one-page view shown with ")
-    shoot(m, code, "one_page", TITLE_BOX, main)
+    # The screen shows the tab again once the list is gone: the view's shot must differ from both.
+    shoot(m, code, "one_page", TITLE_BOX, main, tab)
     step(m, "f7", "Setup: one-page view left")
     step(m, "left", FORM_SHOWN.format(START_FORM))
+    shoot_fan_page_and_tree_map(m, code, main)
     return int(listed.split()[0])
+
+
+def shoot_fan_page_and_tree_map(m, code, frame):
+    """From the Advanced frame: the fan page (F6) and the tree map (F3), each left again with Esc."""
+    step(m, "f6", "Setup: Ventra page shown")
+    fan = shoot(m, code, "fan_page", TITLE_BOX, frame)
+    step(m, "esc", "Setup: Ventra page left")
+    step(m, "f3", "Setup: tree map shown with ")
+    shoot(m, code, "tree_map", TITLE_BOX, frame, fan)
+    step(m, "esc", "Setup: tree map left")
 
 
 def presented(code):
@@ -140,6 +152,7 @@ def shoot_every_page(m, code):
     for form in reversed(TABS[TABS.index(START_FORM):TABS.index(EXIT_FORM)]):
         step(m, "left", FORM_SHOWN.format(form))
     main = shoot(m, code, "main", HEADING, *pages[1:])
+    shoot_fan_page_and_tree_map(m, code, main)
     step(m, "f7", "Setup: one-page view shown with ")
     shoot(m, code, "one_page", TITLE_BOX, main)
 

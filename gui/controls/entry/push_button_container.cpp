@@ -253,6 +253,10 @@ void CPushButtonContainer::ApplyAttributes(std::span<const AttributeEntry> attri
   if (!caption_background_) caption_background_ = lw->background();
   if (h) holder_alpha_ = h->alpha();
   if (layout_ == ButtonLayout::CaptionOnly) lw->SetWidth(client()->width() - lw->left());
+  // A centred caption of a button of fixed width stays clear of the button's edges: a longer one wraps or
+  // ends in an ellipsis there. A button that sizes itself to its caption keeps its width.
+  bool fixed = !lw->AutoSize() && !lw->AutoWidth() && !(h && (h->AutoSize() || h->AutoWidth()));
+  label_->SetInsets(fixed && align_ == HorizontalAlign::Centre ? kCaptionEdge : 0, 0);
   UpdateStateLook();
 }
 

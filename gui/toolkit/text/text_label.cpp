@@ -128,9 +128,7 @@ void CTextLabel::SetOverflow(Overflow overflow) {
   widget()->RequestRender();
 }
 
-int32_t CTextLabel::TextWidth() const {
-  return widget()->width() - 2 * horizontal_inset_ - right_inset_;
-}
+int32_t CTextLabel::TextWidth() const { return widget()->width() - 2 * horizontal_inset_ - right_inset_; }
 
 int32_t CTextLabel::TextRoomHeight() const { return widget()->height() - 2 * vertical_inset_; }
 
@@ -138,7 +136,7 @@ size_t CTextLabel::LinesThatFit(int32_t height) const {
   if (lines_ == Lines::Single) return 1;
   double line_height = font_size_ * line_factor_ + line_spacing_;
   if (line_height <= 0) return 1;
-  return std::max<size_t>(1, size_t((height + line_spacing_) / line_height));
+  return std::max<size_t>(1, size_t(height / line_height));
 }
 
 std::optional<size_t> CTextLabel::CutAt(IGlyphSource& glyphs, std::u16string_view plain, int32_t width,

@@ -73,7 +73,7 @@ class CTextLabel : public CContainer {
   // The text rectangle's size, as Draw lays the text out in it.
   int32_t TextWidth() const;
   int32_t TextRoomHeight() const;
-  // The lines that the height holds: whole line boxes, the last without its spacing; at least one.
+  // The lines that the height holds: whole line boxes, at least one.
   size_t LinesThatFit(int32_t height) const;
   // The offset at which the shown text ends when it is cut, else none.
   std::optional<size_t> CutAt(IGlyphSource& glyphs, std::u16string_view plain, int32_t width,
