@@ -41,6 +41,9 @@ UTILITY_FIRST_DIALOG = 'PimFlash: dialog "'
 # Places that tell the screens apart: a page's heading, and the top of a popup over the page.
 HEADING = (20, 125, 700, 165)
 POPUP_TOP = (200, 235, 700, 300)
+# The tree map's fourth tab (the hardware monitor) and the place of a tooltip below the pointer on it.
+MONITOR_TAB_IN_TREE_MAP = (60, 191)
+BELOW_MONITOR_TAB = (100, 226, 400, 250)  # right of and below the cursor picture
 
 
 def to_main_fresh(m):
@@ -185,6 +188,24 @@ class Languages(unittest.TestCase):
                 self.assertEqual(m.wait_log("loader: platform language "), f"{code} (status 0)")
                 enter_setup(m)
                 shoot_every_page(m, code)
+
+    def test_a_cut_tab_name_shows_whole_under_the_pointer(self):
+        """The tree map's "Hardware Monitor" tab is too long for its row in Japanese: it ends in an ellipsis,
+        and the pointer on it brings the whole name up in the tooltip below."""
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine(preset=presented("ja-JP")) as m:
+            m.wait_log("loader: platform language ")
+            enter_setup(m)
+            step(m, "f3", "Setup: tree map shown with ")
+            before = SHOTS / "lang_ja-JP_tree_map_pointer_before.png"
+            shutil.copyfile(settled_screenshot(m, b""), before)
+            m.move(*MONITOR_TAB_IN_TREE_MAP)
+            for _ in range(100):
+                if box_differs(before, m.screenshot(), BELOW_MONITOR_TAB):
+                    break
+            else:
+                self.fail("no tooltip came up under the cut tab name")
+            shutil.copyfile(settled_screenshot(m, b""), SHOTS / "lang_ja-JP_tree_map_tooltip.png")
 
     def test_the_update_utilitys_first_dialog_in_each_language(self):
         SHOTS.mkdir(parents=True, exist_ok=True)
