@@ -191,6 +191,7 @@ class SetWriter {
   uint32_t key_ = 0;
 };
 
+constexpr uint32_t kBootHeadingWidth = 164;
 constexpr uint32_t kWhite = 0xFFFFFFFF, kCyan = 0xFF1CECFE, kDim = 0xFF9FA0A0, kGrey = 0xFF727271,
                    kCyanGlow = 0xCC1CECFE, kTitle = 16, kLine = 12;
 
@@ -330,9 +331,10 @@ constexpr void WriteSets(SetWriter& w) {
   w.A(attr::kReportWhenDisabled, 1).End();
   // The boot priority.
   w.Set(47212).At(0, 230, 297, 311).End();
-  w.Set(47213).At(9, 8).Caption(176, kCyan, kTitle).End();
-  w.Set(47214).At(9, 31).Caption(176, kDim, kLine).End();
-  // Room for the longer languages' caption inside its frame.
+  // The heading and its hint end short of "Switch all", which is wider than its design for the longer
+  // languages' caption.
+  w.Set(47213).At(9, 8).Caption(kBootHeadingWidth, kCyan, kTitle).End();
+  w.Set(47214).At(9, 31).Caption(kBootHeadingWidth, kDim, kLine).End();
   w.Set(47215).At(176, 15, 105, 33).Text(kWhite, 14).A(attr::kCaptionVerticalAlign, 1);
   w.A(attr::kCaptionAlign, 1).A(attr::kHoverText, kCyan).A(attr::kFocusedText, kWhite);
   w.A(attr::kHoverFocusedText, kWhite);

@@ -254,15 +254,11 @@ void COnePageView::CompleteControls() {
   RunDecorations(false);
 }
 
-// The boot priority items the factory made again: each description that is too long for its row ends in an
-// ellipsis, and the list reports its drags to the view.
+// The boot priority items the factory made again: the list reports their drags to the view.
 void COnePageView::CompleteBootItems() {
   gui::CScrollStackContainer* list = boot_list();
   GuiItemNode* node = tree_ ? FindItemNode(tree_.get(), key::kBootList) : nullptr;
   if (!list || !node) return;
-  for (GuiItemNode* item = node->first_child(); item; item = item->next())
-    if (auto* button = As<gui::CPushButtonContainer>(item, LayoutType::PushButton))
-      button->label()->SetOverflow(gui::Overflow::Ellipsis);
   list->SetOwner(this);
   list->SetOwnerValue(kBootListOwner);
   list->BindOrder(boot_shown_);

@@ -76,6 +76,8 @@ constexpr LayoutRow kRows[] = {
 // band's design top.
 constexpr int32_t kSheet = kFrameTabBarBottom - 94;
 constexpr int32_t Y(int32_t design) { return design + kSheet; }
+// The left column (Optimize All, the fans) ends where its design place does, short of the divider.
+constexpr int32_t kFanListLeft = 71, kFanListWidth = 190;
 
 // The pictures of the page: the grid behind the curve (dimmer while the fans are chosen), a dial's face.
 constexpr uint32_t kGridPicture = 1031, kRestingGridPicture = 1032, kDialFacePicture = 1039;
@@ -136,13 +138,14 @@ constexpr auto kSets = [] {
   AddCaption(t, 43083, 130, Y(100), 400, 24, 18, style::kWhite, kLeft);
   AddCaption(t, 43084, 130, Y(125), 761, 66, 16, style::kWhite, kLeft);
   // The fan list reaches left of its design place (133, 128 wide) up to the divider: a fan's name in a
-  // longer language ("VENTILATEUR CHA1") reads whole, so that the two fans are told apart.
-  AddPanel(t, 43013, 83, Y(239), 178, 332);
-  AddButton(t, 43015, 0, 0, 178, 30, 18);
-  AddBox(t, 43016, 0, 30, 178, 10);
+  // longer language ("VENTILATEUR CHA1") reads whole and clear of the border, so that the two fans are told
+  // apart.
+  AddPanel(t, 43013, kFanListLeft, Y(239), kFanListWidth, 332);
+  AddButton(t, 43015, 0, 0, kFanListWidth, 30, 18);
+  AddBox(t, 43016, 0, 30, kFanListWidth, 10);
   t.Add(Attr(43016, code::kTextColour, style::kRule)).Add(EndSet(43016));
   // The fans' list: a panel whose buttons lie one under the other (a list would walk them by itself).
-  AddPanel(t, 43014, 0, 45, 178, 332);
+  AddPanel(t, 43014, 0, 45, kFanListWidth, 332);
   AddBox(t, 43018, 269, Y(230), 2, 390);
   t.Add(Attr(43018, code::kBackground, style::kDisabled)).Add(EndSet(43018));
   AddPanel(t, 43019, 331, Y(197), 496, 37);
@@ -156,9 +159,11 @@ constexpr auto kSets = [] {
   AddPanel(t, 43021, 325, Y(244), 515, 266);
   AddPanel(t, 43022, 285, Y(555), 739, 149);
   AddPanel(t, 43023, 4, 4, 700, 85);
-  constexpr int32_t kProfileX[] = {0, 83, 168, 253, 338};
-  for (size_t i = 0; i < std::size(kProfileX); i++)
-    AddButton(t, 43025 + uint32_t(i), kProfileX[i], 11, 80, 47, 14);
+  // The profile buttons are wider than their design (80, 85 apart) for the longer languages' names
+  // ("Silencieux", "Максимум"); the last still ends short of Fan off.
+  constexpr int32_t kProfileWidth = 88, kProfileStep = 92;
+  for (int32_t i = 0; i < 5; i++)
+    AddButton(t, 43025 + uint32_t(i), i * kProfileStep, 11, kProfileWidth, 47, 14);
   // Fan off: a small box, filled while ticked.
   AddButton(t, 43030, 476, 36, 18, 18, 14);
   AddCaption(t, 43031, 504, 34, 220, 22, 14, style::kWhite, kLeft);
@@ -194,7 +199,7 @@ constexpr auto kFanSets = [] {
   SetTable<160> t;
   for (size_t i = 0; i < std::size(kFanButtonSets); i++) {
     const uint32_t key = kFanButtonSets[i];
-    AddButton(t, key, 0, int32_t(29 * i), 178, 29, 18);
+    AddButton(t, key, 0, int32_t(29 * i), kFanListWidth, 29, 18);
   }
   t.Add(Attr(kCurveSet, a::kOriginX, kPointHalf))
       .Add(Attr(kCurveSet, a::kOriginY, kPointHalf))

@@ -3,6 +3,8 @@
 #include "gui/controls/entry/push_button_container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/render/compositor.h"
+#include "gui/toolkit/text/label_box.h"
 #include "tests/controls/controls_fixture.h"
 
 namespace gui::test {
@@ -40,6 +42,30 @@ TEST_F(PushButtonTest, ClickAndEnterReportAndFocusLossSaysSo) {
   EXPECT_EQ(Clicks(), 2);
   button->OnFocusOut();
   EXPECT_EQ(owner.events.back().code, owner_event::kFocusLost);
+}
+
+// A caption too long for its button ends in an ellipsis, and with the pointer on the button the screen's
+// tooltip shows it whole; a caption that fits shows none.
+TEST_F(PushButtonTest, ACutCaptionIsShownWholeUnderThePointer) {
+  auto* tip = new CLabelBox(context->ScreenRoot(), 1.0f);
+  context->compositor().SetTooltip(tip->widget());
+  for (std::u16string caption : {u"Save", u"Recover the default favourites"}) {
+    bool cut = caption != u"Save";
+    CPushButtonContainer* button = Make();
+    button->SetValue(TextValue(caption));
+    pointer.Move(50, 35);
+    Settle();
+    EXPECT_EQ(button->label()->IsCut(), cut);
+    EXPECT_EQ(tip->widget()->visible(), cut) << int(caption.size());
+    if (cut) {
+      EXPECT_EQ(tip->label()->text(), caption);
+      EXPECT_LE(tip->widget()->left() + tip->widget()->width(), int32_t(kWidth));
+    }
+    pointer.Move(5, 5);
+    Settle();
+    EXPECT_FALSE(tip->widget()->visible());
+    button->widget()->RemoveFromParent();
+  }
 }
 
 TEST_F(PushButtonTest, NothingIsReportedWithoutAnOwnerValueOrWhenDisabled) {

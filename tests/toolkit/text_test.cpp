@@ -46,6 +46,27 @@ TEST(TextBreaking, Cases) {
   for (const Case& c : cases) EXPECT_EQ(Lines(c.text, c.width, c.mode), c.lines) << int(c.mode);
 }
 
+// Chinese and Japanese break between any two characters; a Latin word among them stays whole, closing marks
+// never start a line and opening ones never end it.
+TEST(TextBreaking, IdeographsBreakAnywhereLatinWordsStayWhole) {
+  struct Case {
+    std::u16string text;
+    int32_t width;
+    L lines;
+  } cases[] = {
+      {u"樹狀圖的操作方式", 3, {u"樹狀圖", u"的操作", u"方式"}},
+      {u"項目で Enter を押す", 8, {u"項目で ", u"Enter を押", u"す"}},
+      {u"お気に入りでF4を押す", 7, {u"お気に入りで", u"F4を押す"}},
+      {u"あいう。えお", 3, {u"あい", u"う。え", u"お"}},
+      {u"あい「うえ」", 3, {u"あい", u"「う", u"え」"}},
+      {u"方式:在左側", 3, {u"方式:", u"在左側"}},
+      {u"\U00020000\U00020001\U00020002", 2, {u"\U00020000\U00020001", u"\U00020002"}},
+      // Hangul keeps its words, as Latin does.
+      {u"트리 맵 사용법", 6, {u"트리 맵 ", u"사용법"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lines(c.text, c.width, WrapMode::Words), c.lines) << c.width;
+}
+
 // A cut text keeps the head that fits beside its mark: whole code points, no spaces before the mark.
 TEST(TextBreaking, HeadBeforeAnEllipsis) {
   struct Case {
@@ -198,6 +219,43 @@ TEST_F(TextTest, AlignmentAndWrapping) {
   EXPECT_GT(r.left, 200);
   Rect w = InkBounds(Rect{0, 140, 60, 230});
   EXPECT_GT(w.height(), 2 * 18);
+}
+
+// A text that needs more lines than its label holds ends the last line that fits in an ellipsis; one that
+// fits, or a label that grows with its text, is not cut.
+TEST_F(TextTest, AnOverflowingTextEndsTheLastLineThatFitsInAnEllipsis) {
+  struct Case {
+    std::u16string text;
+    int32_t height;  // 22 pixels per line at size 18
+    gui::Lines mode;
+    bool cut;
+  } cases[] = {
+      {u"one two three four five six", 40, gui::Lines::Multiple, true},
+      {u"one two three four five six", 120, gui::Lines::Multiple, false},
+      {u"one two", 40, gui::Lines::Multiple, false},
+      {u"one two three", 40, gui::Lines::Single, true},
+      {u"one", 40, gui::Lines::Single, false},
+  };
+  // Two rows of three labels, each in a 100 x 120 cell.
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const Case& c = cases[i];
+    int32_t x = int32_t(i % 3) * 100, y = int32_t(i / 3) * 120;
+    CTextLabel* label = Label(x, y, 80, c.height);
+    label->SetAlignment(HorizontalAlign::Left, VerticalAlign::Top);
+    label->SetWrap(c.mode, BreakAt::Words);
+    label->SetOverflow(Overflow::Ellipsis);
+    label->SetText(c.text);
+    Passes(1);
+    EXPECT_EQ(label->IsCut(), c.cut) << c.height;
+    // Nothing is drawn below the lines that fit.
+    Rect ink = InkBounds(Rect{x, y, x + 80, y + 120});
+    EXPECT_LE(ink.bottom, y + c.height) << c.height;
+  }
+  CTextLabel* grows = Label(200, 120, 80, 10);
+  grows->widget()->SetAutoSize(false, false, true);
+  grows->SetOverflow(Overflow::Ellipsis);
+  grows->SetText(u"one two three four five six");
+  EXPECT_FALSE(grows->IsCut());
 }
 
 TEST_F(TextTest, AutoHeightFollowsTheText) {

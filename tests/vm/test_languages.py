@@ -7,7 +7,7 @@ options in turn, and for each the Main page, the next tab, the F10 list and the 
 The others: the stock firmware lists only the languages of its own menus, so the board presents each of them
 as the platform's language for one boot ("BoardLanguage" in its variable store). Each gets a machine that
 walks every tab to Exit with the Save & Exit question and a message box, the F10 list, the Main page with
-the hardware monitor filled and the one-page view; a machine with the update utility's first dialog; and a
+the hardware monitor filled, the fan page, the tree map and the one-page view; a machine with the update utility's first dialog; and a
 machine without a display, whose text setup screen is saved as lang_<code>_text.txt.
 
 Each step waits for the debug-log line that proves it, never for a fixed time."""
@@ -41,6 +41,9 @@ UTILITY_FIRST_DIALOG = 'PimFlash: dialog "'
 # Places that tell the screens apart: a page's heading, and the top of a popup over the page.
 HEADING = (20, 125, 700, 165)
 POPUP_TOP = (200, 235, 700, 300)
+# The tree map's fourth tab (the hardware monitor) and the place of a tooltip below the pointer on it.
+MONITOR_TAB_IN_TREE_MAP = (60, 191)
+BELOW_MONITOR_TAB = (100, 226, 400, 250)  # right of and below the cursor picture
 
 
 def to_main_fresh(m):
@@ -100,10 +103,22 @@ def shoot_screens(m, code):
     m.keys("esc")
     # The list takes F7 while it is up, so the view's line also proves that Esc closed it.
     step(m, "f7", "Setup: one-page view shown with ")
-    shoot(m, code, "one_page", TITLE_BOX, main)
+    # The screen shows the tab again once the list is gone: the view's shot must differ from both.
+    shoot(m, code, "one_page", TITLE_BOX, main, tab)
     step(m, "f7", "Setup: one-page view left")
     step(m, "left", FORM_SHOWN.format(START_FORM))
+    shoot_fan_page_and_tree_map(m, code, main)
     return int(listed.split()[0])
+
+
+def shoot_fan_page_and_tree_map(m, code, frame):
+    """From the Advanced frame: the fan page (F6) and the tree map (F3), each left again with Esc."""
+    step(m, "f6", "Setup: Ventra page shown")
+    fan = shoot(m, code, "fan_page", TITLE_BOX, frame)
+    step(m, "esc", "Setup: Ventra page left")
+    step(m, "f3", "Setup: tree map shown with ")
+    shoot(m, code, "tree_map", TITLE_BOX, frame, fan)
+    step(m, "esc", "Setup: tree map left")
 
 
 def presented(code):
@@ -140,6 +155,7 @@ def shoot_every_page(m, code):
     for form in reversed(TABS[TABS.index(START_FORM):TABS.index(EXIT_FORM)]):
         step(m, "left", FORM_SHOWN.format(form))
     main = shoot(m, code, "main", HEADING, *pages[1:])
+    shoot_fan_page_and_tree_map(m, code, main)
     step(m, "f7", "Setup: one-page view shown with ")
     shoot(m, code, "one_page", TITLE_BOX, main)
 
@@ -172,6 +188,24 @@ class Languages(unittest.TestCase):
                 self.assertEqual(m.wait_log("loader: platform language "), f"{code} (status 0)")
                 enter_setup(m)
                 shoot_every_page(m, code)
+
+    def test_a_cut_tab_name_shows_whole_under_the_pointer(self):
+        """The tree map's "Hardware Monitor" tab is too long for its row in Japanese: it ends in an ellipsis,
+        and the pointer on it brings the whole name up in the tooltip below."""
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        with Machine(preset=presented("ja-JP")) as m:
+            m.wait_log("loader: platform language ")
+            enter_setup(m)
+            step(m, "f3", "Setup: tree map shown with ")
+            before = SHOTS / "lang_ja-JP_tree_map_pointer_before.png"
+            shutil.copyfile(settled_screenshot(m, b""), before)
+            m.move(*MONITOR_TAB_IN_TREE_MAP)
+            for _ in range(100):
+                if box_differs(before, m.screenshot(), BELOW_MONITOR_TAB):
+                    break
+            else:
+                self.fail("no tooltip came up under the cut tab name")
+            shutil.copyfile(settled_screenshot(m, b""), SHOTS / "lang_ja-JP_tree_map_tooltip.png")
 
     def test_the_update_utilitys_first_dialog_in_each_language(self):
         SHOTS.mkdir(parents=True, exist_ok=True)

@@ -10,9 +10,8 @@ COptionItemContainer::COptionItemContainer(CWidget* parent, int32_t width) : CCa
   w->SetSize(width, 0);
   label()->SetWrap(Lines::Single, BreakAt::Words);
   label()->SetInsets(0, 0);
-  // A long option ends in an ellipsis short of the list's right edge instead of being cut mid-glyph there.
+  // A long option (its ellipsis, as every caption's) ends short of the list's right edge.
   label()->SetRightInset(kTextRightGap);
-  label()->SetOverflow(Overflow::Ellipsis);
   // The label starts white; the row's looks are the control's own until its list (or its attributes) give
   // them colours.
   label()->widget()->SetForeground(kItemForeground);

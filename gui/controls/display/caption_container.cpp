@@ -14,6 +14,8 @@ CCaptionContainer::CCaptionContainer(CWidget* parent) : CControlContainer(parent
   w->SetAutoSize(false, false, true);
   w->SetWidth(kLabelWidth);
   w->SetForeground(kLabelForeground);
+  // A text longer than its room ends in an ellipsis; the pointer on it shows the whole text.
+  label_->SetOverflow(Overflow::Ellipsis);
 }
 
 void CCaptionContainer::ApplyAttributes(std::span<const AttributeEntry> attributes) {

@@ -18,6 +18,7 @@ class CCaptionContainer : public CControlContainer {
   explicit CCaptionContainer(CWidget* parent);
 
   CTextLabel* label() const { return label_; }
+  CTextLabel* TextLabel() const override { return label_; }
   const std::u16string& text() const { return text_; }
 
   // Sizes the caption to its label when the label sizes itself to the text.

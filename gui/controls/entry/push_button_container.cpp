@@ -43,7 +43,10 @@ CPushButtonContainer::CPushButtonContainer(CWidget* parent) : CControlContainer(
   label_ = new CTextLabel(holder);
   label_->SetFontSize(int32_t(ControlServices().VerticalScale() * kTextSize));
   label_->SetAlignment(align_, vertical_align_);
-  label_->SetWrap(Lines::Single, BreakAt::Words);
+  // A caption longer than the button takes a second line where the button is tall enough, else it ends in
+  // an ellipsis; the pointer on the button then shows the whole caption.
+  label_->SetWrap(Lines::Multiple, BreakAt::Words);
+  label_->SetOverflow(Overflow::Ellipsis);
   label_->widget()->SetForeground(kCaptionForeground);
   widget()->SetEnabled(true);
   holder_alpha_ = holder->alpha();
@@ -250,6 +253,10 @@ void CPushButtonContainer::ApplyAttributes(std::span<const AttributeEntry> attri
   if (!caption_background_) caption_background_ = lw->background();
   if (h) holder_alpha_ = h->alpha();
   if (layout_ == ButtonLayout::CaptionOnly) lw->SetWidth(client()->width() - lw->left());
+  // A centred caption of a button of fixed width stays clear of the button's edges: a longer one wraps or
+  // ends in an ellipsis there. A button that sizes itself to its caption keeps its width.
+  bool fixed = !lw->AutoSize() && !lw->AutoWidth() && !(h && (h->AutoSize() || h->AutoWidth()));
+  label_->SetInsets(fixed && align_ == HorizontalAlign::Centre ? kCaptionEdge : 0, 0);
   UpdateStateLook();
 }
 

@@ -35,12 +35,15 @@ class CPushButtonContainer : public CControlContainer {
   static constexpr int32_t kDefaultCaptionWidth = 200, kCaptionGrowth = 4;
   // Icon and caption side by side: the icon's edge gap, the gap between them and what a fitted button adds.
   static constexpr int32_t kIconEdge = 2, kIconGap = 5, kIconRowExtra = 9;
+  // The room a centred caption keeps free at either edge of the button.
+  static constexpr int32_t kCaptionEdge = 4;
   static constexpr uint32_t kCaptionForeground = 0xFF404040;
   static constexpr uint8_t kFocusPathAlpha = 0x14;
 
   explicit CPushButtonContainer(CWidget* parent);
 
   CTextLabel* label() const { return label_; }
+  CTextLabel* TextLabel() const override { return label_; }
   CWidget* holder() const { return holder_.get(); }
   CWidget* icon() const { return icon_.get(); }
   const std::u16string& caption() const { return caption_; }

@@ -4,6 +4,7 @@
 
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
+#include "gui/toolkit/text/label_box.h"
 #include "gui/toolkit/text/text_label.h"
 #include "platform/byte_reader.h"
 
@@ -11,6 +12,8 @@ namespace gui {
 
 namespace {
 constexpr uint32_t kControlInset = 3;
+// A tooltip box stands this far below the pointer, clear of the cursor picture.
+constexpr int32_t kTooltipBelow = 32;
 // Image slots that attributes 367 to 371 and 372 to 376 name: the looks normal, focused, hover and
 // hover-focused (the disabled look has no attribute).
 constexpr size_t kAttributeSlots[4] = {0, 1, 3, 4};
@@ -309,6 +312,13 @@ void CControlContainer::OnEnter(const PointerArgs& at) {
   CRefPtr<CWidget> self(widget());
   self->MessageToContainerAncestor(message::kPointerOver);
   SetCursorImage(kHandCursor);
+  CTextLabel* label = TextLabel();
+  CGuiContext* gui = self->context();
+  if (gui && label && label->overflow() == Overflow::Ellipsis && label->IsCut()) {
+    ShowTooltipText(*gui, StripColourEscapes(label->text()).plain, gui->application().PointerX(),
+                    gui->application().PointerY(), kTooltipBelow);
+    whole_text_shown_ = true;
+  }
 }
 
 void CControlContainer::OnLeave(const PointerArgs& at) {
@@ -316,6 +326,8 @@ void CControlContainer::OnLeave(const PointerArgs& at) {
   CRefPtr<CWidget> self(widget());
   self->MessageToContainerAncestor(message::kPointerOut);
   SetCursorImage(kArrowCursor);
+  if (whole_text_shown_ && self->context()) HideTooltipText(*self->context());
+  whole_text_shown_ = false;
 }
 
 bool CControlContainer::OnKey(ActionCode action) {

@@ -115,6 +115,9 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   uint32_t BackgroundColour(Look look) const { return backgrounds_[size_t(look)]; }
   virtual void UpdateStateLook();
   Look CurrentLook() const;
+  // The label that shows the control's text, when it has one: a text cut to the room is shown whole in the
+  // screen's tooltip while the pointer rests on the control.
+  virtual CTextLabel* TextLabel() const { return nullptr; }
   // The picture of a look from the image package (slots 0 to 4, look order) or of its icon (5 to 9); id 0
   // names none.
   const efi::Guid& SlotGuid(size_t slot) const { return slots_[slot].guid; }
@@ -179,7 +182,7 @@ class CControlContainer : public CStyledContainer, public IAnimationClient {
   bool MayReport() const;
 
   ControlState state_ = ControlState::Normal;
-  bool hovered_ = false, focused_ = false, on_focus_path_ = false, greyed_ = false;
+  bool hovered_ = false, focused_ = false, on_focus_path_ = false, greyed_ = false, whole_text_shown_ = false;
   uint64_t owner_value_ = kNoOwner;
   IControlOwner* owner_ = nullptr;
   ValueType value_type_{};

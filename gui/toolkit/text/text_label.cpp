@@ -128,13 +128,50 @@ void CTextLabel::SetOverflow(Overflow overflow) {
   widget()->RequestRender();
 }
 
-void CTextLabel::CutWithEllipsis(CFontFace& face, IGlyphSource& glyphs, StyledText* styled,
-                                 int32_t width) const {
+int32_t CTextLabel::TextWidth() const { return widget()->width() - 2 * horizontal_inset_ - right_inset_; }
+
+int32_t CTextLabel::TextRoomHeight() const { return widget()->height() - 2 * vertical_inset_; }
+
+size_t CTextLabel::LinesThatFit(int32_t height) const {
+  if (lines_ == Lines::Single) return 1;
+  double line_height = font_size_ * line_factor_ + line_spacing_;
+  if (line_height <= 0) return 1;
+  return std::max<size_t>(1, size_t(height / line_height));
+}
+
+std::optional<size_t> CTextLabel::CutAt(IGlyphSource& glyphs, std::u16string_view plain, int32_t width,
+                                        int32_t height) const {
+  if (width <= 0 || plain.empty()) return std::nullopt;
+  std::vector<TextLine> lines = BreakLines(glyphs, plain, int64_t(width) * kFixedOne, Wrap());
+  size_t shown = std::min(LinesThatFit(height), lines.size());
+  if (shown == 0) return std::nullopt;
+  // Broken at words, a word wider than the line is cut where it passes the edge, not carried on below.
+  if (Wrap() == WrapMode::Words)
+    for (size_t k = 0; k + 1 < shown; k++)
+      if (!MayBreakBefore(plain, lines[k].end)) return lines[k].start;
+  const TextLine& last = lines[shown - 1];
+  if (last.end >= plain.size()) return std::nullopt;
+  return last.start;
+}
+
+bool CTextLabel::IsCut() {
+  CFontFace* face = Face();
+  if (!face || font_size_ <= 0) return false;
+  CFaceGlyphs glyphs(*face, font_size_);
+  return CutAt(glyphs, StripColourEscapes(text_).plain, TextWidth(), TextRoomHeight()).has_value();
+}
+
+void CTextLabel::CutWithEllipsis(CFontFace& face, IGlyphSource& glyphs, StyledText* styled, int32_t width,
+                                 int32_t height) const {
+  std::optional<size_t> last_line = CutAt(glyphs, styled->plain, width, height);
+  if (!last_line) return;
   // A face without the ellipsis glyph gets three dots.
   std::u16string_view mark =
       face.Metrics(kEllipsis, font_size_).index != 0 ? std::u16string_view(&kEllipsis, 1) : kDotsEllipsis;
-  size_t fit = FitBeforeMark(glyphs, styled->plain, int64_t(width) * kFixedOne, mark);
-  if (fit == styled->plain.size()) return;
+  // The last line that fits keeps what fits of it beside the mark; a line feed in it ends it there.
+  std::u16string_view rest = std::u16string_view(styled->plain).substr(*last_line);
+  rest = rest.substr(0, rest.find(u'\n'));
+  size_t fit = *last_line + FitWithMark(glyphs, rest, int64_t(width) * kFixedOne, mark);
   styled->plain.resize(fit);
   styled->plain.append(mark);
   // A colour that starts in the cut part starts nowhere; the mark keeps the colour in force at the cut.
@@ -196,8 +233,7 @@ void CTextLabel::Draw(cairo_t* canvas) {
 
   StyledText styled = StripColourEscapes(text_);
   CFaceGlyphs glyphs(*face, font_size_);
-  if (overflow_ == Overflow::Ellipsis && lines_ == Lines::Single)
-    CutWithEllipsis(*face, glyphs, &styled, width);
+  if (overflow_ == Overflow::Ellipsis) CutWithEllipsis(*face, glyphs, &styled, width, height);
   std::vector<TextLine> lines = BreakLines(glyphs, styled.plain, int64_t(width) * kFixedOne, Wrap());
   double line_height = font_size_ * line_factor_ + line_spacing_;
   double block = double(std::max<size_t>(lines.size(), 1)) * line_height;

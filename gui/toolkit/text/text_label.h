@@ -18,7 +18,8 @@ enum class VerticalAlign : int32_t { Top = 0, Centre = 1, Bottom = 2 };
 enum class Lines { Single, Multiple };
 enum class BreakAt { Characters, Words };
 enum class Caret { Hidden, Shown };
-// What a one-line label does with a text wider than its room: cut it at the edge, or end it in an ellipsis.
+// What a label does with a text that needs more room than it has: cut it at the edge, or end the last line
+// that fits in an ellipsis.
 enum class Overflow { Clip, Ellipsis };
 
 class CTextLabel : public CContainer {
@@ -45,8 +46,11 @@ class CTextLabel : public CContainer {
   void SetRightInset(int32_t pixels);
   void SetLineSpacing(float factor, float spacing);
   void SetCaret(Caret caret, uint16_t index);
-  // Only one-line wrap modes cut with an ellipsis; a wrapped text is never shortened.
   void SetOverflow(Overflow overflow);
+  Overflow overflow() const { return overflow_; }
+  // Whether the text needs more room than the widget gives it: wider than a one-line label, or more lines
+  // than fit in its height.
+  bool IsCut();
   // The colour of the soft halo drawn behind the text while the widget's halo switch is on.
   void SetHaloColour(uint32_t argb);
   // Draws the text itself blurred (a radius of 0 draws it sharp).
@@ -66,7 +70,16 @@ class CTextLabel : public CContainer {
 
  private:
   void Resize();
-  void CutWithEllipsis(CFontFace& face, IGlyphSource& glyphs, StyledText* styled, int32_t width) const;
+  // The text rectangle's size, as Draw lays the text out in it.
+  int32_t TextWidth() const;
+  int32_t TextRoomHeight() const;
+  // The lines that the height holds: whole line boxes, at least one.
+  size_t LinesThatFit(int32_t height) const;
+  // The offset at which the shown text ends when it is cut, else none.
+  std::optional<size_t> CutAt(IGlyphSource& glyphs, std::u16string_view plain, int32_t width,
+                              int32_t height) const;
+  void CutWithEllipsis(CFontFace& face, IGlyphSource& glyphs, StyledText* styled, int32_t width,
+                       int32_t height) const;
   static constexpr uint32_t kDefaultHaloColour = 0xFF000000;
   // The halo reaches two pixels short of the padding.
   static constexpr int32_t kHaloShortOfPadding = 2;

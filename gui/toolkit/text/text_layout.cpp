@@ -17,7 +17,31 @@ constexpr std::array<uint32_t, 16> kEscapeColours = {
     0xFF000000, 0xFFFF0037, 0xFF178918, 0xFFFFF100, 0xFF5BEBE5, 0xFFF421CC, 0xFF08E0E0, 0xFF9E9E9E,
     0xFF101010, 0xFF1010FF, 0xFF10FF10, 0xFF10FFFF, 0xFFFF1010, 0xFFFF10F0, 0xFFFFFF10, 0xFFFFFFFF};
 
-bool Separates(char16_t c) { return c >= 1 && c <= kLastControl; }
+bool Separates(uint32_t c) { return c >= 1 && c <= kLastControl; }
+
+// Chinese and Japanese script (ideographs, kana, their punctuation and full-width forms): a line may break
+// between any two of these characters, where other scripts break only between words. Hangul is written with
+// spaces between its words and breaks there.
+bool BreaksAnywhere(uint32_t c) {
+  return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3100 && c <= 0x31FF) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Marks that close or follow what stands before them never start a line; opening ones never end it.
+constexpr std::u16string_view kNeverStartsALine =
+    u")]},.:;!?%\u3001\u3002\u3009\u300B\u300D\u300F\u3011\u3015\u3017\u3019\u301C\u301F\u3005\u309D"
+    u"\u309E\u30FB\u30FC\u30FD\u30FE\uFF01\uFF05\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D\uFF61\uFF64";
+constexpr std::u16string_view kNeverEndsALine =
+    u"([{\u3008\u300A\u300C\u300E\u3010\u3014\u3016\u3018\u301D\uFF08\uFF3B\uFF5B\uFF62";
+bool IsOneOf(std::u16string_view set, uint32_t c) { return c <= 0xFFFF && set.find(char16_t(c)) != set.npos; }
+
+// Whether a line may break between two characters that are not spaces: next to Chinese or Japanese, unless
+// a mark keeps the two together.
+bool BreaksBetween(uint32_t before, uint32_t after) {
+  return (BreaksAnywhere(before) || BreaksAnywhere(after)) && !IsOneOf(kNeverStartsALine, after) &&
+         !IsOneOf(kNeverEndsALine, before);
+}
 
 // Adds one glyph to a running sum: the advance and the rounded hinting correction against the previous glyph.
 int64_t Step(const GlyphMetrics& m, int32_t* previous_rsb) {
@@ -49,6 +73,10 @@ int64_t MeasureText(IGlyphSource& glyphs, std::u16string_view text) {
 size_t FitBeforeMark(IGlyphSource& glyphs, std::u16string_view text, int64_t width,
                      std::u16string_view mark) {
   if (MeasureText(glyphs, text) <= width) return text.size();
+  return FitWithMark(glyphs, text, width, mark);
+}
+
+size_t FitWithMark(IGlyphSource& glyphs, std::u16string_view text, int64_t width, std::u16string_view mark) {
   int64_t room = width - MeasureText(glyphs, mark);
   // Whole code points only, and never the one that would reach past the room.
   size_t fit = 0;
@@ -67,6 +95,15 @@ size_t FitBeforeMark(IGlyphSource& glyphs, std::u16string_view text, int64_t wid
     if (MeasureText(glyphs, joined) <= width) break;
   }
   return fit;
+}
+
+bool MayBreakBefore(std::u16string_view text, size_t at) {
+  if (at == 0 || at >= text.size()) return true;
+  if (Separates(text[at - 1]) || Separates(text[at])) return true;
+  // The code points either side, a surrogate pair as one.
+  size_t before = at - 1, units = 0;
+  if (before > 0 && text[before] >= 0xDC00 && text[before] < 0xE000) before--;
+  return BreaksBetween(CodePointAt(text, before, &units), CodePointAt(text, at, &units));
 }
 
 size_t FitCharacters(IGlyphSource& glyphs, std::u16string_view text, int64_t width) {
@@ -91,9 +128,13 @@ size_t FitWords(IGlyphSource& glyphs, std::u16string_view text, int64_t width) {
   int64_t sum = 0;
   int32_t rsb = 0;
   size_t word_start = 0, units = 0;
+  uint32_t previous = 0;
   for (size_t i = 0; i < n; i += units) {
-    if (i > 0 && !Separates(text[i]) && Separates(text[i - 1])) word_start = i;
-    sum += Step(glyphs.Metrics(CodePointAt(text, i, &units)), &rsb);
+    // A word starts after a space, and at each place where a line may break inside a run of characters.
+    uint32_t c = CodePointAt(text, i, &units);
+    if (i > 0 && !Separates(c) && (Separates(previous) || BreaksBetween(previous, c))) word_start = i;
+    previous = c;
+    sum += Step(glyphs.Metrics(c), &rsb);
     if (sum <= width) continue;
     if (Separates(text[i])) {
       size_t end = i + 1;

@@ -48,6 +48,12 @@ size_t FitWords(IGlyphSource& glyphs, std::u16string_view text, int64_t width);
 // UTF-16 units of the text's head that fit the width on one line together with a mark drawn after it (the
 // ellipsis of a cut text); the whole text when it fits without the mark. Spaces before the mark are dropped.
 size_t FitBeforeMark(IGlyphSource& glyphs, std::u16string_view text, int64_t width, std::u16string_view mark);
+// The same head when the mark is drawn in any case (the text goes on past the line).
+size_t FitWithMark(IGlyphSource& glyphs, std::u16string_view text, int64_t width, std::u16string_view mark);
+
+// Whether a line may end before `at`: at a space or a line feed, between Chinese or Japanese characters, at
+// the text's end; not inside a word.
+bool MayBreakBefore(std::u16string_view text, size_t at);
 
 struct TextLine {
   size_t start, end;  // UTF-16 offsets into the text, end exclusive
