@@ -42,8 +42,9 @@ void AdjustSecureBootPages() {
   for (uint32_t p = 1; p < tables.page_count; p++) {
     if (!tables.pages[p]) continue;
     engine::SetupPageRecord& page = tables.pages[p]->record;
+    // The page's own parent too: the rearrangement holds when a driver's update resolves the parents again.
     for (const PageMatch& match : kOwnTopLevel)
-      if (Matches(tables, page, match)) page.parent_page = kTopLevel, lifted++;
+      if (Matches(tables, page, match)) page.parent_page = tables.pages[p]->own_parent = kTopLevel, lifted++;
     for (const PageMatch& match : kNotTopItem)
       if (Matches(tables, page, match)) {
         page.flags = (page.flags & ~engine::page_flag::kFormsetTop) | engine::page_flag::kNotTopLevel;
