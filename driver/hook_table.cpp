@@ -16,6 +16,7 @@
 #include "boot/password/post_interaction.h"
 #include "boot/post/hot_keys.h"
 #include "boot/post/post_event.h"
+#include "boot/post/setup_pages.h"
 #include "engine/save/exit_commands.h"
 #include "engine/start/drive_settings.h"
 #include "textui/controls/board_text_overrides.h"
@@ -142,8 +143,8 @@ constexpr engine::HookEntry kEntries[] = {
     HookMarker(HookId::PostScreenEnd),
     HookMember(HookEmpty),
     HookMarker(HookId::SetupStart),
-    // The board's page rearrangement (boot::AdjustSecureBootPages) would make its main forms top-level pages;
-    // the front end takes its tabs from the pages under the board's top form, so it is not listed here.
+    // The board's main forms become top-level pages before the front end takes its tabs.
+    HookMember(boot::AdjustSecureBootPagesHook),
     HookMember(textui::InstallBoardTextOverridesHook),
     HookMember(boot::CacheCpuVariableCopyHook),
     HookMember(boot::CacheCpuVariableCopySecondHook),
@@ -189,6 +190,7 @@ engine::HookTableView MakeView() {
   view.fallbacks[size_t(HookId::BootPopup)] = boot::BootMenuSelectionBootHook;
   view.fallbacks[size_t(HookId::EnteredTextConversion)] = textui::ScramblePasswordMember;
   view.fallbacks[size_t(HookId::DefaultsCommand)] = engine::RunDefaultsCommandHook;
+  view.fallbacks[size_t(HookId::SetupStart)] = boot::AdjustSecureBootPagesHook;
   for (HookId id : {HookId::Reserved16, HookId::Reserved17, HookId::Reserved18, HookId::Reserved19})
     view.fallbacks[size_t(id)] = ReturnZero;
   return view;

@@ -53,8 +53,14 @@ efi::Status RunTextSetup() {
   // The title and version lines of the own strings carry the firmware's numbers from here on.
   engine::FillTitleAndVersionStrings();
   uint32_t first = textui::PageNumberOfIndex(plan.tabs[plan.first_tab].page);
+  // The text screen shows the tabs that the start chose for the frame.
+  std::vector<uint16_t> tabs;
+  for (const frontend::FrameTab& tab : plan.tabs)
+    if (uint32_t page = textui::PageNumberOfIndex(tab.page)) tabs.push_back(uint16_t(page));
+  textui::SetSessionTabs(tabs.data(), uint16_t(tabs.size()));
   engine::DebugLog("Setup: text screen\n");
   textui::ScreenOutcome outcome = textui::RunTextSetupScreen(first ? first : textui::kCommandsPage);
+  textui::SetSessionTabs(nullptr, 0);
   bool reset = outcome == textui::ScreenOutcome::Reset || engine::ResetRequiredFlag();
   engine::DebugLog(reset ? "Setup: text screen left for a reset\n" : "Setup: text screen left\n");
   frontend::ReleaseSessionData();

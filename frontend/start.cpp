@@ -27,6 +27,8 @@ inline constexpr uint16_t kTopLevel = 0;
 // The board's start form: its tab is the one shown first. A session on another driver's form sets (through
 // SendForm) has no such form and opens at its first top-level page.
 inline constexpr uint16_t kStartFormId = 10004;
+// The board's root form: its links are the tabs; it is none itself.
+inline constexpr uint16_t kRootFormId = 10001;
 
 bool session_parsed = false;
 // A language code of the engine's list: at most 19 characters.
@@ -58,12 +60,22 @@ const engine::SetupPageRecord* LivePage(uint32_t number) {
   return &page->record;
 }
 
-// The pages whose parent is `parent`, in page order.
-void AddChildPages(uint16_t parent, StartPlan& plan) {
+// The tabs, in page order: the pages under the board's root form and the top-level pages, but for the root
+// form itself and the pages kept out of the tab bar. The session-start hook lifts the board's main forms to
+// the top level; a SendForm session's form sets are top-level pages of their own.
+void AddTabPages(StartPlan& plan) {
+  // The root form is looked up first: the parsed pages need not list it before the pages under it.
+  uint16_t root = kRootPage;
+  for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount() && root == kRootPage; number++)
+    if (const engine::SetupPageRecord* page = LivePage(number);
+        page && pages::IsBoardForm(*page, kRootFormId))
+      root = page->page_index;
   bool start_found = false;
   for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
     const engine::SetupPageRecord* page = LivePage(number);
-    if (!page || page->parent_page != parent) continue;
+    if (!page || page->page_index == root) continue;
+    if (page->parent_page != kTopLevel && page->parent_page != root) continue;
+    if (page->flags & engine::page_flag::kNotTopLevel) continue;
     if (!start_found && pages::IsBoardForm(*page, kStartFormId)) {
       plan.first_tab = plan.tabs.size();
       start_found = true;
@@ -115,29 +127,7 @@ efi::Status GuiStart(StartPlan& plan) {
     constexpr uint16_t kUnmarked = 0;
     efi::Ignore(engine::SetCachedVariableBytesQuiet(reset_flag_variable, 0, sizeof(kUnmarked), &kUnmarked));
   }
-  // The tabs are the pages under one top form: the one that holds the start page, else the one with the most
-  // pages under it (the board's own form set; the others are listed on its pages).
-  uint16_t top = kRootPage;
-  uint32_t most = 0;
-  for (uint32_t number = kRootPage + 1; number < engine::forms::PageCount(); number++) {
-    const engine::SetupPageRecord* page = LivePage(number);
-    if (!page || page->parent_page != kTopLevel) continue;
-    uint32_t children = 0;
-    bool holds_start = false;
-    for (uint32_t child = kRootPage + 1; child < engine::forms::PageCount(); child++) {
-      const engine::SetupPageRecord* under = LivePage(child);
-      if (!under || under->parent_page != page->page_index) continue;
-      children++;
-      holds_start |= pages::IsBoardForm(*under, kStartFormId);
-    }
-    if (holds_start) {
-      top = page->page_index;
-      break;
-    }
-    if (children > most) top = page->page_index, most = children;
-  }
-  if (top != kRootPage) AddChildPages(top, plan);
-  if (plan.tabs.empty()) AddChildPages(kTopLevel, plan);
+  AddTabPages(plan);
   return plan.tabs.empty() ? EFI_NOT_FOUND : EFI_SUCCESS;
 }
 

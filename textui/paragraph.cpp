@@ -6,6 +6,7 @@
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
 #include "engine/core/text.h"
+#include "engine/forms/forms.h"
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "textui/colours.h"
@@ -17,6 +18,8 @@ inline constexpr size_t kTextBackgroundColor = 1, kTextForegroundColor = 2;
 inline constexpr uint8_t kMaxJustification = 2;
 inline constexpr uint16_t kPaneFrameMargin = 2;
 inline constexpr int kRefreshIntervalShift = 8;
+inline constexpr size_t kOpcodeHeader = 2;
+inline constexpr uint8_t kOpcodeLengthMask = 0x7F;
 
 ParagraphControl* AsParagraph(UiObject* object) { return reinterpret_cast<ParagraphControl*>(object); }
 
@@ -45,14 +48,15 @@ efi::Status Initialize(UiObject* object, const void* record) {
   p->justification = Justify::Left;
   p->first_line = 0;
   p->refresh_countdown = uint8_t(c.record.flags >> kRefreshIntervalShift);
-  // The text the record names, unless one was given.
-  // The opcode lies at any address inside a forms package: its fields are copied out, not cast.
-  SubtitleRecord subtitle{};
-  std::memcpy(&subtitle, reinterpret_cast<const void*>(uintptr_t(c.record.opcode)), kSubtitleLength);
-  if (!p->text && subtitle.opcode == kSubtitleOpcode && subtitle.prompt &&
-      subtitle.prompt != engine::kNoString) {
-    auto handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle));
-    p->text = engine::GetHiiString(handle, subtitle.prompt);
+  // The text the record's opcode names (a form's, a subtitle's or a form set's title), unless one was given.
+  // The opcode lies at any address inside a forms package: its header gives its length.
+  if (!p->text && c.record.opcode) {
+    const auto* opcode = reinterpret_cast<const uint8_t*>(uintptr_t(c.record.opcode));
+    uint8_t header[kOpcodeHeader];
+    std::memcpy(header, opcode, sizeof header);
+    efi::StringId title = engine::forms::GetTitleToken({opcode, size_t(header[1] & kOpcodeLengthMask)});
+    if (title && title != engine::kNoString)
+      p->text = engine::GetHiiString(reinterpret_cast<efi::HiiHandle>(uintptr_t(c.record.hii_handle)), title);
   }
   return EFI_SUCCESS;
 }

@@ -203,16 +203,6 @@ bool ReadWholeFile(efi::FileProtocol* file, net::OwnedBytes* out) {
   return true;
 }
 
-efi::Status WriteVolumeFile(efi::FileProtocol* file, std::span<const uint8_t> data) {
-  if (!file || (!data.data() && !data.empty())) return EFI_INVALID_PARAMETER;
-  efi::Status status = file->SetPosition(file, 0);
-  if (efi::IsError(status)) return status;
-  uint64_t written = data.size();
-  status = file->Write(file, &written, data.data());
-  if (efi::IsError(status)) return status;
-  return written == data.size() ? EFI_SUCCESS : EFI_VOLUME_FULL;
-}
-
 bool ListFolderEntries(const FileSystemList& list, const char16_t* folder, const char16_t* const patterns[2],
                        FolderListing* out) {
   out->count = 0;

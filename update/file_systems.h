@@ -43,9 +43,6 @@ efi::FileProtocol* OpenVolumeFile(const FileSystemList& list, const char16_t* pa
 // The whole file from its start; false (and empty) on any failure or an empty file.
 bool ReadWholeFile(efi::FileProtocol* file, net::OwnedBytes* out);
 
-// Writes `data` from the start of the file; success only when every byte was written.
-efi::Status WriteVolumeFile(efi::FileProtocol* file, std::span<const uint8_t> data);
-
 struct FolderEntry {
   char16_t name[kEntryNameLength];
   bool directory;

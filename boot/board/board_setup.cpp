@@ -49,14 +49,25 @@ void* GetVariableById(uint32_t id, uint64_t* size) {
   return data;
 }
 
+// A string of the message's package in its best language: the size, then the read into a buffer of that size.
+engine::PoolPtr<efi::Char16> PackageText(efi::HiiHandle package, efi::StringId id) {
+  size_t size = 0;
+  efi::Status status = engine::GetPackageString(package, id, &size, nullptr);
+  if (status != EFI_BUFFER_TOO_SMALL || !size) return {};
+  engine::PoolPtr<efi::Char16> text(
+      static_cast<efi::Char16*>(engine::PoolAllocZero(size + sizeof(efi::Char16))));
+  if (!text || efi::IsError(engine::GetPackageString(package, id, &size, text.get()))) return {};
+  return text;
+}
+
 uint8_t ShowBoardMessageBox(const void* message, uint8_t type) {
   if (!message) return kNoChoice;
   platform::ByteReader r(message, kMessageRecordSize);
   uint64_t package = r.PeekAt<uint64_t>(kMessagePackageAt);
   efi::HiiHandle hii =
       package == kOwnPackageHandle ? engine::kOwnPackage : reinterpret_cast<efi::HiiHandle>(package);
-  engine::PoolPtr<efi::Char16> title(engine::GetHiiString(hii, r.PeekAt<uint16_t>(kMessageTitleAt)));
-  engine::PoolPtr<efi::Char16> text(engine::GetHiiString(hii, r.PeekAt<uint16_t>(kMessageTextAt)));
+  engine::PoolPtr<efi::Char16> title = PackageText(hii, r.PeekAt<uint16_t>(kMessageTitleAt));
+  engine::PoolPtr<efi::Char16> text = PackageText(hii, r.PeekAt<uint16_t>(kMessageTextAt));
   uint8_t choice = kNoChoice;
   // Through the table: a setup session answers with its own box.
   efi::PostInterface* post = PostInterfaceTable();

@@ -361,27 +361,13 @@ efi::Status LaunchBootOption(uint16_t number, const uint16_t* order, size_t orde
 }
 
 efi::Status LaunchFileFromFileSystems(const efi::Char16* file_name) {
-  uint64_t count = 0;
-  efi::Handle* handles = nullptr;
-  if (efi::IsError(platform::Boot().LocateHandleBuffer(
-          efi::LocateSearch::ByProtocol, &efi::kSimpleFileSystemProtocolGuid, nullptr, &count, &handles)) ||
-      !count) {
-    // A failed look-up returns no buffer.
-    if (handles) efi::Ignore(platform::Boot().FreePool(handles));
-    return EFI_UNSUPPORTED;
-  }
-  efi::Status status = EFI_NOT_FOUND;
-  for (uint64_t i = 0; i < count; i++) {
-    efi::DevicePath* volume = nullptr;
-    if (efi::IsError(platform::Boot().HandleProtocol(handles[i], &efi::kDevicePathProtocolGuid,
-                                                     reinterpret_cast<void**>(&volume))))
-      continue;
-    engine::PoolPtr<efi::DevicePath> file(AppendFileNode(volume, file_name));
-    if (!file) continue;
+  // File systems in handle order, each as its path to the file, until one starts.
+  efi::Status status = EFI_UNSUPPORTED;
+  int64_t index = 0;
+  while (engine::PoolPtr<efi::DevicePath> file{NextFileSystemPath(&index, file_name)}) {
     status = LaunchDevicePath(file.get(), nullptr, 0, false);
     if (!efi::IsError(status)) break;
   }
-  efi::Ignore(platform::Boot().FreePool(handles));
   return status;
 }
 

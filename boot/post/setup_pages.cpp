@@ -1,5 +1,6 @@
 #include "boot/post/setup_pages.h"
 
+#include "engine/core/debug_print.h"
 #include "engine/forms/forms.h"
 #include "platform/uefi/base.h"
 
@@ -37,15 +38,21 @@ bool Matches(const engine::forms::ParseTables& tables, const engine::SetupPageRe
 
 void AdjustSecureBootPages() {
   const engine::forms::ParseTables& tables = engine::forms::Tables();
+  uint32_t lifted = 0, kept_out = 0;
   for (uint32_t p = 1; p < tables.page_count; p++) {
     if (!tables.pages[p]) continue;
     engine::SetupPageRecord& page = tables.pages[p]->record;
+    // The page's own parent too: the rearrangement holds when a driver's update resolves the parents again.
     for (const PageMatch& match : kOwnTopLevel)
-      if (Matches(tables, page, match)) page.parent_page = kTopLevel;
+      if (Matches(tables, page, match)) page.parent_page = tables.pages[p]->own_parent = kTopLevel, lifted++;
     for (const PageMatch& match : kNotTopItem)
-      if (Matches(tables, page, match))
+      if (Matches(tables, page, match)) {
         page.flags = (page.flags & ~engine::page_flag::kFormsetTop) | engine::page_flag::kNotTopLevel;
+        kept_out++;
+      }
   }
+  engine::DebugLog("Setup: %d board pages made top-level, %d kept out of the top items\n", int(lifted),
+                   int(kept_out));
 }
 
 uint64_t AdjustSecureBootPagesHook(void*, uint64_t) {

@@ -83,10 +83,10 @@ void ToAscii(const efi::Char16* wide, char* out, size_t out_size) {
   out[i] = 0;
 }
 
-// Reads the string in the best language for the candidates; `answered` receives that language.
+// Reads the string in the best language for the candidates, else in the package's first language; when the
+// database refuses that language, in each of the package's languages in turn.
 efi::Status ReadString(efi::HiiHandle package, efi::StringId id,
-                       std::initializer_list<const char*> candidates, size_t* size, efi::Char16* buffer,
-                       char* answered) {
+                       std::initializer_list<const char*> candidates, size_t* size, efi::Char16* buffer) {
   EFI_TRY(LocateHiiProtocols());
   efi::HiiString* strings = State().protocols.string;
   const char* list = PackageLanguages(package);
@@ -101,21 +101,12 @@ efi::Status ReadString(efi::HiiHandle package, efi::StringId id,
   if (!best) return EFI_OUT_OF_RESOURCES;
   uint64_t got = *size;
   efi::Status status = strings->GetString(strings, best, package, id, buffer, &got, nullptr);
-  if (answered) CopyCode(answered, best);
   FreePool(best);
-  if (status == EFI_INVALID_LANGUAGE) {
-    char language[kLanguageCodeMax];
-    for (size_t i = 0; ListEntry(list, i, language, sizeof language); i++) {
-      got = *size;
-      status = strings->GetString(strings, language, package, id, buffer, &got, nullptr);
-      if (status != EFI_INVALID_LANGUAGE) {
-        if (answered) CopyCode(answered, language);
-        break;
-      }
-    }
+  if (status != EFI_INVALID_LANGUAGE) {
+    *size = size_t(got);
+    return status;
   }
-  *size = size_t(got);
-  return status;
+  return GetStringAnyLanguage(list, package, id, buffer, size);
 }
 
 }  // namespace
@@ -238,14 +229,13 @@ const char* CurrentLanguage() {
 }
 
 efi::Status GetPackageString(efi::HiiHandle package, efi::StringId id, size_t* size, efi::Char16* buffer) {
-  return ReadString(Resolve(package), id, {CachedPlatformLanguage(true), kFallbackLanguage}, size, buffer,
-                    nullptr);
+  return ReadString(Resolve(package), id, {CachedPlatformLanguage(true), kFallbackLanguage}, size, buffer);
 }
 
 efi::Status GetPackageStringIn(efi::HiiHandle package, efi::StringId id, const char* language, size_t* size,
                                efi::Char16* buffer) {
   return ReadString(Resolve(package), id, {language, CachedPlatformLanguage(false), kFallbackLanguage}, size,
-                    buffer, nullptr);
+                    buffer);
 }
 
 namespace {
@@ -278,17 +268,16 @@ efi::Char16* ReadHiiString(efi::HiiHandle package, efi::StringId id, const efi::
     ToAscii(language, wanted, sizeof wanted);
   else if (const char* current = CurrentLanguage())
     CopyCode(wanted, current);
-  char answered[kLanguageCodeMax] = {};
   size_t size = 0;
   efi::Char16 probe[1];
-  efi::Status status = ReadString(package, id, {wanted, CachedPlatformLanguage(false), kFallbackLanguage},
-                                  &size, nullptr, answered);
+  efi::Status status = GetPackageStringIn(package, id, wanted, &size, nullptr);
   if (status == EFI_INVALID_PARAMETER) {
     size = sizeof probe;
-    status = ReadString(package, id, {wanted, CachedPlatformLanguage(false), kFallbackLanguage}, &size, probe,
-                        answered);
+    status = GetPackageStringIn(package, id, wanted, &size, probe);
   }
+  // A package that lists no language the look-up could use may still answer in the platform's own.
   efi::HiiString* strings = State().protocols.string;
+  const char* answered = nullptr;
   if (status != EFI_BUFFER_TOO_SMALL && status != EFI_SUCCESS) {
     size = 0;
     for (const char* language_code : {kDefaultLanguage, kFallbackLanguage}) {
@@ -296,17 +285,19 @@ efi::Char16* ReadHiiString(efi::HiiHandle package, efi::StringId id, const efi::
       if (strings->GetString(strings, language_code, package, id, nullptr, &got, nullptr) ==
           EFI_BUFFER_TOO_SMALL) {
         size = size_t(got);
-        CopyCode(answered, language_code);
+        answered = language_code;
         break;
       }
     }
-    if (!size) return nullptr;
   }
   if (!size) return nullptr;
   auto* text = static_cast<efi::Char16*>(PoolAllocZero(size + sizeof(efi::Char16)));
   if (!text) return nullptr;
+  // The same look-up again answers in the same language, now with room for the text.
   uint64_t got = size;
-  if (efi::IsError(strings->GetString(strings, answered, package, id, text, &got, nullptr))) {
+  efi::Status read = answered ? strings->GetString(strings, answered, package, id, text, &got, nullptr)
+                              : GetPackageStringIn(package, id, wanted, &size, text);
+  if (efi::IsError(read)) {
     FreePool(text);
     return nullptr;
   }

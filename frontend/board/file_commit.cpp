@@ -37,7 +37,7 @@ efi::Status SetSizeAndName(efi::FileProtocol* file, uint64_t size, const char16_
 
 }  // namespace
 
-efi::Status WriteWholeFile(efi::FileProtocol* file, std::span<const uint8_t> data) {
+efi::Status WriteVolumeFile(efi::FileProtocol* file, std::span<const uint8_t> data) {
   if (!file) return EFI_INVALID_PARAMETER;
   efi::Status status = file->SetPosition(file, 0);
   uint64_t written = data.size();
@@ -67,7 +67,7 @@ efi::Status ReplaceFile(efi::FileProtocol* folder, const char16_t* name, std::sp
   efi::FileProtocol* fresh = nullptr;
   EFI_TRY(folder->Open(folder, &fresh, temporary, kCreate, 0));
   if (created) *created = true;
-  EFI_TRY(WriteWholeFile(fresh, data));
+  EFI_TRY(WriteVolumeFile(fresh, data));
   efi::FileProtocol* old = nullptr;
   if (!efi::IsError(folder->Open(folder, &old, name, efi::file_mode::kRead | efi::file_mode::kWrite, 0))) {
     if (old->Delete(old) != EFI_SUCCESS) {

@@ -12,7 +12,7 @@ namespace frontend::board {
 
 // The file's whole content becomes `data`. On failure the file is deleted (which also closes it) and the
 // error returned; on success it stays open for the caller.
-efi::Status WriteWholeFile(efi::FileProtocol* file, std::span<const uint8_t> data);
+efi::Status WriteVolumeFile(efi::FileProtocol* file, std::span<const uint8_t> data);
 
 // Creates `name` in `folder` with `data`, replacing a file of that name. The content goes to a temporary
 // file beside it first; the old file is removed only once that is complete, and then the new one takes

@@ -55,7 +55,7 @@ efi::Status WriteScreenshotBmp(efi::FileProtocol* file, const ScreenCopy& screen
     if (file) efi::Ignore(file->Delete(file));
     return EFI_OUT_OF_RESOURCES;
   }
-  return WriteWholeFile(file, {bmp.get(), size});
+  return WriteVolumeFile(file, {bmp.get(), size});
 }
 
 efi::Status SaveScreenshotToDrive(const ScreenCopy& screen, size_t usb_ordinal, char16_t* path,

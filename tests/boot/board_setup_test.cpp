@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "boot/context.h"
+#include "boot/post/post_interface.h"
 #include "engine/context.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
+#include "engine/hii/strings.h"
 #include "engine/vars/cache.h"
 #include "platform/system.h"
+#include "tests/host/hii/hii.h"
 #include "tests/host/machine.h"
 
 namespace {
@@ -84,6 +87,40 @@ TEST_F(BoardSetup, EverySessionAnnouncesTheOneInterface) {
                                           nullptr, &size, handles),
             EFI_SUCCESS);
   EXPECT_EQ(size, sizeof(efi::Handle));
+}
+
+std::vector<std::u16string> boxes;
+efi::Status RecordBox(const efi::Char16* title, const efi::Char16* text, uint8_t, uint8_t* choice) {
+  boxes.push_back(std::u16string(title) + u"|" + text);
+  if (choice) *choice = 1;
+  return EFI_SUCCESS;
+}
+
+// A board module's message box takes its texts from the package in the language stored as the platform's,
+// read anew: a language the user picked in the session and did not save is not yet the board's.
+TEST_F(BoardSetup, AMessageBoxReadsItsPackageInTheStoredPlatformLanguage) {
+  constexpr efi::StringId kEnabled = 5, kDisabled = 6;
+  host::HiiServices& hii = host::InstallHii(m);
+  ASSERT_EQ(engine::LocateHiiProtocols(), EFI_SUCCESS);
+  std::vector<uint8_t> own = host::ReadBuildFile("generated/strings.hii");
+  efi::HiiDatabase* db = hii.database();
+  ASSERT_EQ(db->NewPackageList(db, reinterpret_cast<const efi::HiiPackageListHeader*>(own.data()), nullptr,
+                               &engine::Ctx().startup.own_hii),
+            EFI_SUCCESS);
+  const std::vector<uint8_t> kFrench = {'f', 'r', '-', 'F', 'R', 0};
+  m.SetVariable(u"PlatformLang", efi::kGlobalVariableGuid, kFrench);
+  engine::SetCurrentLanguage("de-DE");
+  boxes.clear();
+  efi::PostInterface* post = boot::PostInterfaceTable();
+  post->PostMessageBox = efi::kPublished<&RecordBox>;
+  uint8_t record[24] = {};
+  record[2] = kEnabled;
+  for (size_t i = 8; i < 16; i++) record[i] = 0xFF;  // the program's own package
+  record[16] = kDisabled;
+  EXPECT_EQ(board.ShowBoardMessageBox(record, 0), 1);
+  boot::RestorePostInterface();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], u"Activé|Désactivé");
 }
 
 }  // namespace

@@ -29,12 +29,7 @@ TEST(HookTable, ListsEveryHookInOrderWithItsFallback) {
   EXPECT_EQ(view.entries[end - 2].kind, HookEntry::Kind::Marker);
   EXPECT_EQ(view.entries[end - 1].function, &engine::HookEmpty);
 
-  // The session-start page rearrangement is not part of this image.
-  for (size_t id = 1; id <= engine::kHookCount; id++) {
-    HookId hook = HookId(id);
-    if (hook == HookId::SetupStart) continue;
-    EXPECT_NE(view.fallbacks[id], nullptr) << "hook " << id;
-  }
+  for (size_t id = 1; id <= engine::kHookCount; id++) EXPECT_NE(view.fallbacks[id], nullptr) << "hook " << id;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,35 @@ TEST(FrontEndStart, EverySessionOpensAtTheBoardsStartForm) {
     EXPECT_EQ(form, kStartForm) << "session " << session;
     EXPECT_TRUE(defaults) << "session " << session;
   }
+}
+
+// The session's start hook makes the board's main forms top-level pages; the tabs are those and the pages
+// that stay under the root form, in the board's order, and the session still opens at Main.
+TEST(FrontEndStart, TheStartHookLiftsTheBoardsMainFormsAndTheTabsKeepTheirOrder) {
+  Bench bench;
+  driver::WireSubsystems();
+  frontend::SetLeaveAdvancedModeHandler(nullptr);
+  constexpr uint16_t kRootForm = 10001, kSecurity = 10016;
+  const std::vector<uint16_t> kTabForms = {10003, 10004, 10009, 10010, 10013, 10015, 10016, 10017, 10018};
+  std::vector<uint16_t> tabs;
+  std::map<uint16_t, uint16_t> parent_form;
+  uint16_t form = 0;
+  bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
+  host::Outcome outcome = bench.Session([&] {
+    form = ShownFormId();
+    frontend::CAdvancedFrame* frame = frontend::CurrentSession()->frame();
+    for (size_t t = 0; t < frame->tab_count(); t++)
+      tabs.push_back(engine::forms::Page(frame->tab_page(t))->record.form_id);
+    for (uint32_t p = 1; p < engine::forms::PageCount(); p++) {
+      const engine::SetupPageRecord& r = engine::forms::Page(p)->record;
+      const engine::forms::ParsedPage* parent = r.parent_page ? engine::forms::Page(r.parent_page) : nullptr;
+      parent_form[r.form_id] = parent ? parent->record.form_id : 0;
+    }
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_EQ(tabs, kTabForms);
+  EXPECT_EQ(form, kStartForm);
+  for (uint16_t tab : kTabForms) EXPECT_EQ(parent_form[tab], tab == kSecurity ? kRootForm : 0) << tab;
 }
 
 TEST(FrontEndFrame, ArrowKeysMoveBetweenTabsAndRows) {

@@ -22,7 +22,11 @@ TEST_F(BoardPages, MainFormsBecomeTopLevelAndTheTopFormStopsBeingATopItem) {
   page(kLegacyPriorities).flags = legacy_flags;
 
   boot::AdjustSecureBootPages();
-  for (uint16_t form : {kMain, kBoot, kExit}) EXPECT_EQ(page(form).parent_page, 0) << form;
+  // Also as their own parents, which a driver's update resolves the page tree from again.
+  for (uint16_t form : {kMain, kBoot, kExit}) {
+    EXPECT_EQ(page(form).parent_page, 0) << form;
+    EXPECT_EQ(engine::forms::Page(PageOf(form))->own_parent, 0) << form;
+  }
   // Forms that no list names stay where their form set put them.
   EXPECT_EQ(page(kSecurity).parent_page, security_parent);
   EXPECT_EQ(page(kCpu).parent_page, cpu_parent);

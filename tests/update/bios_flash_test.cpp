@@ -17,6 +17,7 @@
 #include "engine/hii/version_strings.h"
 #include "engine/save/exit_commands.h"
 #include "engine/vars/cache.h"
+#include "frontend/board/file_commit.h"
 #include "platform/uefi/board_setup.h"
 #include "platform/uefi/component_name.h"
 #include "platform/uefi/device_path.h"
@@ -548,14 +549,14 @@ TEST(FileSystems, FsIndexOfAPath) {
 TEST(FileSystems, ShortWriteIsAFailure) {
   host::Machine m(host::Options{});
   host::Volume& stick = m.AddVolume({.label = "STICK", .capacity = 1024});
-  (void)stick;
   auto list = std::make_unique<update::FileSystemList>();
   ASSERT_EQ(update::ScanFileSystems(*list), EFI_SUCCESS);
   efi::FileProtocol* file = update::OpenVolumeFile(*list, u"fs0:\\SHOT.BMP", update::kOpenCreate);
   ASSERT_NE(file, nullptr);
+  // The failed write takes the file away with its handle.
   Bytes big(4096, 1);
-  EXPECT_TRUE(efi::IsError(update::WriteVolumeFile(file, big)));
-  efi::Ignore(file->Close(file));
+  EXPECT_TRUE(efi::IsError(frontend::board::WriteVolumeFile(file, big)));
+  EXPECT_FALSE(stick.Exists("\\SHOT.BMP"));
 }
 
 // The USB road: the listing shows folders and BIOS files; a choice outside it does nothing; an empty file

@@ -1,6 +1,7 @@
 #include "textui/controls/date_time_control.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/hooks.h"
 #include "engine/core/pool.h"
@@ -45,7 +46,11 @@ void FieldText(uint32_t value, uint16_t width, efi::Char16* out) {
   out[width] = 0;
 }
 
-uint16_t FieldWidth(const DateTimeControl& d) { return IsDate(d) && d.field == kYearField ? 4 : 2; }
+constexpr uint16_t kTwoDigits = 2, kYearDigits = 4;
+constexpr size_t kTwoDigitsBuffer = 10;
+uint16_t FieldWidth(const DateTimeControl& d) {
+  return IsDate(d) && d.field == kYearField ? kYearDigits : kTwoDigits;
+}
 
 uint32_t FieldValue(const DateTimeControl& d, const efi::Time& t) {
   if (IsDate(d)) return d.field == kMonthField ? t.month : d.field == kDayField ? t.day : t.year;
@@ -64,7 +69,14 @@ void SetField(const DateTimeControl& d, efi::Time& t, uint32_t v) {
   if (d.field == kSecondField) t.second = uint8_t(v);
 }
 
-void ShowField(DateTimeControl& d, uint32_t v) { FieldText(v, FieldWidth(d), d.digits); }
+void ShowField(DateTimeControl& d, uint32_t v) {
+  if (FieldWidth(d) != kTwoDigits) return FieldText(v, FieldWidth(d), d.digits);
+  efi::Char16 text[kTwoDigitsBuffer];
+  engine::FormatTwoDigits(v, text);
+  size_t n = 0;
+  for (; text[n] && n + 1 < std::size(d.digits); n++) d.digits[n] = text[n];
+  d.digits[n] = 0;
+}
 
 efi::Status Initialize(UiObject* object, const void* record) {
   EFI_TRY(UiControlTable().Initialize(object, record));

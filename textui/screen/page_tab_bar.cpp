@@ -18,6 +18,11 @@ constexpr efi::Char16 kLeftTriangle = 0x25C4, kRightTriangle = 0x25BA;
 constexpr size_t kLineCapacity = 128;
 constexpr uint32_t kMaxDepth = 32;
 
+struct SessionTabs {
+  uint16_t pages[kMaxPageTabs - 1];
+  uint16_t count;
+} session_tabs;
+
 PageTabBarControl* AsBar(UiObject* object) { return reinterpret_cast<PageTabBarControl*>(object); }
 
 efi::Char16* TitleOf(uint16_t page) {
@@ -171,7 +176,22 @@ uint32_t PageNumberOfIndex(uint16_t page_index) {
   return 0;
 }
 
+void SetSessionTabs(const uint16_t* pages, uint16_t count) {
+  session_tabs.count = 0;
+  for (uint16_t i = 0; pages && i < count && session_tabs.count < kMaxPageTabs - 1; i++)
+    session_tabs.pages[session_tabs.count++] = pages[i];
+}
+
 uint16_t CollectPageTabs(uint16_t* tabs) {
+  if (session_tabs.count) {
+    uint16_t count = 0;
+    for (uint16_t i = 0; i < session_tabs.count; i++)
+      if (engine::forms::Page(session_tabs.pages[i]) &&
+          engine::forms::IsLiveHandle(engine::forms::Page(session_tabs.pages[i])->record.hii_handle))
+        tabs[count++] = session_tabs.pages[i];
+    tabs[count++] = kCommandsPage;
+    return count;
+  }
   // The tabs are the pages under one top page: the one with the most pages under it (the board's own form
   // set, whose pages list the others); top pages without any below them are the tabs themselves.
   uint32_t pages = engine::forms::PageCount(), top = 0, most = 0;

@@ -42,8 +42,11 @@ struct PageTabBarControl {
 const ControlMethodTable& PageTabBarTable();
 
 // The tabs of the parsed forms, in page order, and the exit commands' tab last; returns the count (at most
-// kMaxPageTabs).
+// kMaxPageTabs). With the session's tabs set, those; else the pages under the top page with the most pages.
 uint16_t CollectPageTabs(uint16_t* tabs);
+// The session's tabs as its start chose them (page numbers, in order), the same as the graphical frame's;
+// a count of 0 clears them.
+void SetSessionTabs(const uint16_t* pages, uint16_t count);
 // The tab whose page is `page` or one of its parents, -1 when none.
 int16_t TabOfPage(const uint16_t* tabs, uint16_t count, uint32_t page);
 // The page number of the page whose own index is `page_index`; 0 when none.
