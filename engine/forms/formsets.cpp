@@ -529,6 +529,8 @@ efi::Status RemoveDynamicFormset(efi::HiiHandle handle) {
       if (parsed) {
         parsed->item = nullptr;
         parsed->condition_count = 0;
+        (void)FreePoolAndClear(&parsed->copy);
+        parsed->copy_size = 0;
       }
     }
     page->record.hii_handle = kRemovedPageHandle;

@@ -273,6 +273,7 @@ HiiFormsetItem* FindItem(efi::HiiHandle handle) {
 }
 
 void FreeTables() {
+  for (uint32_t i = 0; i < g_controls.count; i++) (void)FreePoolAndClear(&g_controls.controls[i]->copy);
   for (SlabList* list : {&g_slabs, &g_link_slabs}) {
     for (uint32_t i = 0; i < list->count; i++) FreePool(list->slabs[i].base);
     (void)FreePoolAndClear(&list->slabs);

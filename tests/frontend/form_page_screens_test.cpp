@@ -552,6 +552,41 @@ TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
   EXPECT_EQ(log.find(retrieve, shown), std::string::npos);
 }
 
+// While a drop-down list is open over the page, the polled choice is left alone: its driver hears nothing
+// until the list is closed again.
+TEST(FormPage, APolledChoiceWaitsWhileADropDownListIsOpen) {
+  Bench bench;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
+  unsigned fan_mode = 0;
+  gui::COneOfContainer* list = nullptr;
+  testing::internal::CaptureStderr();
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
+    CFormPage* monitor = Shown();
+    size_t row = RowOf(*monitor, u"CPU Fan Mode");
+    fan_mode = QuestionOf(*monitor, row).question_id;
+    list = ControlOf<gui::COneOfContainer>(monitor->value_node(row));
+    ASSERT_NE(list, nullptr);
+    list->OpenList();
+    std::cerr << "-- list open\n";
+  });
+  bench.m.Schedule(50'000 + 8 * kTickUs, [&] {
+    std::cerr << "-- list closed\n";
+    list->CloseList();
+  });
+  bench.m.Schedule(50'000 + 16 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  char changing[80];
+  std::snprintf(changing, sizeof changing, "callback changing question 0x%x", fan_mode);
+  size_t open = log.find("-- list open"), closed = log.find("-- list closed");
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(closed, std::string::npos);
+  size_t during = log.find(changing, open);
+  EXPECT_TRUE(during == std::string::npos || during > closed) << log.substr(open, closed - open);
+  EXPECT_NE(log.find(changing, closed), std::string::npos);
+}
 }  // namespace
 
 namespace {
