@@ -19,6 +19,9 @@ REFUSED = "SetupCore: SendForm of "
 # line.
 PAGE_BOX = (0, 195, 837, 577)
 FOCUS_BAND = (36, 56, 79)  # the focused row's background
+# The form path line above the rows of every page below the Advanced page, whose back mark "<" is drawn in
+# the link colour at its left end.
+PATH_LINE, BACK_MARK = (0, 176, 837, 197), (10, 178, 24, 196)
 # Where the pointer waits while the pages are compared: in the margin right of the hardware monitor.
 POINTER_AWAY = (1018, 400)
 # Questions whose value no reset keeps, (form, question): Secure Boot Mode and Disk Memory Type have no store,
@@ -60,11 +63,35 @@ def links_after(log, since, form):
     return [int(r) for r in re.findall(rf"Setup: row (\d+) of form {form} links to page", log[since:])]
 
 
+def path_line(m):
+    """The form path line as the screen shows it now: (its bytes, whether it holds the back mark)."""
+    from PIL import Image
+    with Image.open(m.screenshot()) as image:
+        image = image.convert("RGB")
+        marked = any(b > 200 and r < 120 for r, _, b in image.crop(BACK_MARK).getdata())
+        return image.crop(PATH_LINE).tobytes(), marked
+
+
+def enter_page(m, text, tries=40):
+    """Enter on the focused link, waiting for `text` in the log and then for the page below to be on the
+    screen: the log line comes before the page is drawn, and on a loaded machine the screen may still show
+    the page left for a while, long enough for two screenshots to agree on it. The page below is there once
+    the form path line holds the back mark and is not the line of the page left."""
+    left, _ = path_line(m)
+    found = step(m, "ret", text)
+    for _ in range(tries):
+        line, marked = path_line(m)
+        if marked and line != left:
+            break
+    return found
+
+
 def open_listed(m, rows, title):
-    """Enter on the Advanced page's row of `title`; the form that opens and where its log begins."""
+    """Enter on the Advanced page's row of `title`; the form that opens and where its log begins, once the
+    page is on the screen."""
     assert focus_row(m, ADVANCED_FORM, rows[title]), title
     since = len(m.log())
-    step(m, "ret", " shown with ")
+    enter_page(m, " shown with ")
     return shown_after(m.log(), since)[0], since
 
 
@@ -248,7 +275,7 @@ class StockFormSetPages(unittest.TestCase):
                     if not focus_row(m, form, link, tries=12):
                         continue
                     below_since = len(m.log())
-                    step(m, "ret", " shown with ")
+                    enter_page(m, " shown with ")
                     below = shown_after(m.log(), below_since)[0]
                     if below in (None, form):
                         continue
@@ -274,7 +301,7 @@ class StockFormSetPages(unittest.TestCase):
                 if link is not None:
                     self.assertTrue(to_row(m, shown, link, since), title)
                     since = len(m.log())
-                    step(m, "ret", FORM_SHOWN.format(form))
+                    enter_page(m, FORM_SHOWN.format(form))
                 self.assertTrue(to_row(m, form, row, since), title)
                 held[title] = row_shown(m) == after
                 if link is not None:
