@@ -33,7 +33,9 @@
 #include "gui/controls/owner_events.h"
 #include "platform/byte_reader.h"
 #include "tests/frontend/bench.h"
+#include "tests/host/boot_lists.h"
 #include "tests/host/legacy_bios.h"
+#include "tests/host/legacy_order_bytes.h"
 
 namespace {
 
@@ -69,17 +71,11 @@ struct Bench : frontend::test::Bench {
       order.insert(order.end(), {4, 0});
     }
     m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, order);
-    EXPECT_EQ(m.Run([] { return boot::BuildOptionLists(); }).status, EFI_SUCCESS);
-    engine::BootListServices lists;
-    lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
-    lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
-    lists.apply_order_change = &boot::ApplyCachedOrderChange;
-    engine::BindBootListServices(lists);
+    EXPECT_EQ(m.Run([] { return host::BindBootOrderLists(); }).status, EFI_SUCCESS);
   }
   ~Bench() {
     boot::SetHideHiddenOptions(false);
-    boot::ForgetOrderOptionTexts();
-    boot::ResetBootContext();
+    host::ForgetBootOrderLists();
   }
 };
 
@@ -402,24 +398,8 @@ constexpr uint16_t kLegacyForm = 10019;
 constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21-2D2BDD8E9652");
 constexpr uint16_t kHddType = 2, kCdRomType = 3;
 
-Bytes LegacyGroup(uint32_t type, std::vector<uint16_t> devices) {
-  Bytes g{uint8_t(type), uint8_t(type >> 8), 0, 0};
-  uint16_t length = uint16_t(2 + 2 * devices.size());
-  g.insert(g.end(), {uint8_t(length), uint8_t(length >> 8)});
-  for (uint16_t d : devices) g.insert(g.end(), {uint8_t(d), uint8_t(d >> 8)});
-  return g;
-}
-Bytes Concat(const Bytes& a, const Bytes& b) {
-  Bytes all = a;
-  all.insert(all.end(), b.begin(), b.end());
-  return all;
-}
-Bytes LegacyLoadOption(uint16_t type, char16_t description) {
-  Bytes path{5, 1, 8, 0, uint8_t(type), uint8_t(type >> 8), 0, 0, 0x7F, 0xFF, 4, 0};
-  Bytes b{kActive, 0, 0, 0, uint8_t(path.size()), 0, uint8_t(description), 0, 0, 0};
-  b.insert(b.end(), path.begin(), path.end());
-  return b;
-}
+using host::LegacyGroup;
+using host::LegacyLoadOption;
 
 // The board's forms over a Legacy BIOS: a hard-disk option with two disks, a CD-ROM option and a UEFI
 // option, booting CD-ROM first. The stored device order has the CD-ROM's group first.
@@ -435,18 +415,10 @@ struct LegacyBench : frontend::test::Bench {
     bios.SetDescription(0, "Disk A", 0xF000, 0x100);
     bios.SetDescription(1, "Disk B", 0xF000, 0x200);
     m.SetVariable(u"LegacyDevOrder", kLegacyDevOrderGuid,
-                  Concat(LegacyGroup(kCdRomType, {2}), LegacyGroup(kHddType, {0, 1})));
-    EXPECT_EQ(m.Run([] { return boot::BuildOptionLists(); }).status, EFI_SUCCESS);
-    engine::BootListServices lists;
-    lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
-    lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
-    lists.apply_order_change = &boot::ApplyCachedOrderChange;
-    engine::BindBootListServices(lists);
+                  host::JoinBytes({LegacyGroup(kCdRomType, {2}), LegacyGroup(kHddType, {0, 1})}));
+    EXPECT_EQ(m.Run([] { return host::BindBootOrderLists(); }).status, EFI_SUCCESS);
   }
-  ~LegacyBench() {
-    boot::ForgetOrderOptionTexts();
-    boot::ResetBootContext();
-  }
+  ~LegacyBench() { host::ForgetBootOrderLists(); }
   host::LegacyBios& bios = m.Add<host::LegacyBios>(m);
 };
 
@@ -531,7 +503,7 @@ TEST(OptionLists, ALegacyGroupsLinkShowsItsDevicesAndAChoiceStoresInItsGroup) {
   EXPECT_EQ(seen.variable, engine::variable_id::kLegacyGroupCount);
   // The CD-ROM's group takes bytes 0-7, so the disks' index list starts at byte 14.
   EXPECT_EQ(seen.offsets, (std::vector<uint16_t>{14, 14}));
-  const Bytes reordered = Concat(LegacyGroup(kCdRomType, {2}), LegacyGroup(kHddType, {1, 0}));
+  const Bytes reordered = host::JoinBytes({LegacyGroup(kCdRomType, {2}), LegacyGroup(kHddType, {1, 0})});
   EXPECT_EQ(seen.cached, reordered);
   EXPECT_EQ(bench.m.Variable(u"LegacyDevOrder", kLegacyDevOrderGuid), reordered);
 }

@@ -1,5 +1,6 @@
 // The bytes of a legacy device order ("LegacyDevOrder" and its default image): groups of {u32 device type,
-// u16 length (2 + 2 per device), u16 BBS indexes}, laid end to end.
+// u16 length (2 + 2 per device), u16 BBS indexes}, laid end to end; and an active load option for a legacy
+// device type, as a Legacy BIOS writes one.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -18,6 +19,14 @@ inline std::vector<uint8_t> JoinBytes(std::initializer_list<std::vector<uint8_t>
   std::vector<uint8_t> all;
   for (const std::vector<uint8_t>& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
+}
+
+// "Boot####" of an active option whose path is one BBS node of `type` and whose description is one letter.
+inline std::vector<uint8_t> LegacyLoadOption(uint16_t type, char16_t description) {
+  std::vector<uint8_t> path{5, 1, 8, 0, uint8_t(type), uint8_t(type >> 8), 0, 0, 0x7F, 0xFF, 4, 0};
+  std::vector<uint8_t> b{1, 0, 0, 0, uint8_t(path.size()), 0, uint8_t(description), 0, 0, 0};
+  b.insert(b.end(), path.begin(), path.end());
+  return b;
 }
 
 }  // namespace host

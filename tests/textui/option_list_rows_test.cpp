@@ -9,7 +9,9 @@
 #include "boot/options/order_upkeep.h"
 #include "boot/post/post_interface.h"
 #include "driver/text_setup.h"
+#include "tests/host/boot_lists.h"
 #include "tests/host/legacy_bios.h"
+#include "tests/host/legacy_order_bytes.h"
 #include "tests/textui/board_forms.h"
 #include "textui/option_lists.h"
 
@@ -30,32 +32,33 @@ Bytes LoadOption(const std::u16string& description, const std::u16string& file) 
   return b;
 }
 
-// The board's forms over three boot options in the order 1, 2, 3, with the lists bound as the driver binds
-// them.
-class ListRowsTest : public SetupScreenTest {
+// The text screen over the board's forms with the boot order lists bound as the driver binds them, once the
+// fixture's options are in the store (`BindLists`).
+class BoundListsTest : public SetupScreenTest {
  protected:
-  void SetUp() override {
-    SetupScreenTest::SetUp();
-    m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LoadOption(u"Alpha", u"\\a.efi"));
-    m.SetVariable(u"Boot0002", efi::kGlobalVariableGuid, LoadOption(u"Beta", u"\\b.efi"));
-    m.SetVariable(u"Boot0003", efi::kGlobalVariableGuid, LoadOption(u"Gamma", u"\\c.efi"));
-    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0, 3, 0});
-    ASSERT_EQ(m.Run([] { return boot::BuildOptionLists(); }).status, EFI_SUCCESS);
-    engine::BootListServices lists;
-    lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
-    lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
-    lists.apply_order_change = &boot::ApplyCachedOrderChange;
-    engine::BindBootListServices(lists);
+  void BindLists() {
+    ASSERT_EQ(m.Run([] { return host::BindBootOrderLists(); }).status, EFI_SUCCESS);
     driver::BindTextOptionLists();
     ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
   }
   void TearDown() override {
     SetupScreenTest::TearDown();
     textui::BindOptionListServices({});
-    engine::BindBootListServices({});
-    boot::ForgetOrderOptionTexts();
-    boot::ForgetRemovedOptions();
-    boot::ResetBootContext();
+    host::ForgetBootOrderLists();
+  }
+};
+
+// The board's forms over three boot options in the order 1, 2, 3, with the lists bound as the driver binds
+// them.
+class ListRowsTest : public BoundListsTest {
+ protected:
+  void SetUp() override {
+    BoundListsTest::SetUp();
+    m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LoadOption(u"Alpha", u"\\a.efi"));
+    m.SetVariable(u"Boot0002", efi::kGlobalVariableGuid, LoadOption(u"Beta", u"\\b.efi"));
+    m.SetVariable(u"Boot0003", efi::kGlobalVariableGuid, LoadOption(u"Gamma", u"\\c.efi"));
+    m.SetVariable(u"BootOrder", efi::kGlobalVariableGuid, Bytes{1, 0, 2, 0, 3, 0});
+    BindLists();
   }
   std::vector<uint16_t> Order() {
     size_t size = 0;
@@ -200,36 +203,21 @@ TEST_F(ListRowsTest, TheLanguageQuestionOffersThePlatformsLanguagesByTheirPlace)
 constexpr uint16_t kLegacyForm = 10019, kHddType = 2, kCdRomType = 3;
 constexpr efi::Guid kLegacyDevOrderGuid = efi::MakeGuid("A56074DB-65FE-45F7-BD21-2D2BDD8E9652");
 
-Bytes LegacyGroup(uint32_t type, std::vector<uint16_t> devices) {
-  Bytes g{uint8_t(type), uint8_t(type >> 8), 0, 0};
-  uint16_t length = uint16_t(2 + 2 * devices.size());
-  g.insert(g.end(), {uint8_t(length), uint8_t(length >> 8)});
-  for (uint16_t d : devices) g.insert(g.end(), {uint8_t(d), uint8_t(d >> 8)});
-  return g;
-}
+using host::LegacyGroup;
+using host::LegacyLoadOption;
 // The stored order: the CD-ROM's group, then the disks'.
 Bytes LegacyOrder(std::vector<uint16_t> disks) {
-  Bytes all = LegacyGroup(kCdRomType, {2}), disk_group = LegacyGroup(kHddType, disks);
-  all.insert(all.end(), disk_group.begin(), disk_group.end());
-  return all;
+  return host::JoinBytes({LegacyGroup(kCdRomType, {2}), LegacyGroup(kHddType, disks)});
 }
 // The order as the session holds it: the groups follow BootOrder, the disks' first.
 Bytes SessionOrder(std::vector<uint16_t> disks) {
-  Bytes all = LegacyGroup(kHddType, disks), cd_group = LegacyGroup(kCdRomType, {2});
-  all.insert(all.end(), cd_group.begin(), cd_group.end());
-  return all;
-}
-Bytes LegacyLoadOption(uint16_t type, char16_t description) {
-  Bytes path{5, 1, 8, 0, uint8_t(type), uint8_t(type >> 8), 0, 0, 0x7F, 0xFF, 4, 0};
-  Bytes b{kActive, 0, 0, 0, uint8_t(path.size()), 0, uint8_t(description), 0, 0, 0};
-  b.insert(b.end(), path.begin(), path.end());
-  return b;
+  return host::JoinBytes({LegacyGroup(kHddType, disks), LegacyGroup(kCdRomType, {2})});
 }
 
-class LegacyRowsTest : public SetupScreenTest {
+class LegacyRowsTest : public BoundListsTest {
  protected:
   void SetUp() override {
-    SetupScreenTest::SetUp();
+    BoundListsTest::SetUp();
     host::LegacyBios& bios = m.Add<host::LegacyBios>(m);
     m.SetVariable(u"Boot0001", efi::kGlobalVariableGuid, LegacyLoadOption(kHddType, u'H'));
     m.SetVariable(u"Boot0002", efi::kGlobalVariableGuid, LegacyLoadOption(kCdRomType, u'C'));
@@ -240,21 +228,7 @@ class LegacyRowsTest : public SetupScreenTest {
     bios.SetDescription(0, "Disk A", 0xF000, 0x100);
     bios.SetDescription(1, "Disk B", 0xF000, 0x200);
     m.SetVariable(u"LegacyDevOrder", kLegacyDevOrderGuid, LegacyOrder({0, 1}));
-    ASSERT_EQ(m.Run([] { return boot::BuildOptionLists(); }).status, EFI_SUCCESS);
-    engine::BootListServices lists;
-    lists.boot_disabled_number = &boot::DisabledBootOptionNumber;
-    lists.driver_disabled_number = &boot::DisabledDriverOptionNumber;
-    lists.apply_order_change = &boot::ApplyCachedOrderChange;
-    engine::BindBootListServices(lists);
-    driver::BindTextOptionLists();
-    ASSERT_EQ(engine::LoadVariableCache(nullptr), EFI_SUCCESS);
-  }
-  void TearDown() override {
-    SetupScreenTest::TearDown();
-    textui::BindOptionListServices({});
-    engine::BindBootListServices({});
-    boot::ForgetOrderOptionTexts();
-    boot::ResetBootContext();
+    BindLists();
   }
   Bytes Cached() {
     size_t size = 0;

@@ -327,46 +327,22 @@ TEST_F(CompositorTest, AHiddenPageKeepsItsSurfacesWhenAsked) {
 }
 
 // A display whose mode can change between a save and a restore, as around a booted program.
-class ModeDisplay : public IDisplay {
- public:
-  uint32_t width() const override { return width_; }
-  uint32_t height() const override { return height_; }
-  void Blit(const uint32_t* pixels, uint32_t stride, const Rect& area) override {
-    for (int32_t y = area.top; y < area.bottom; y++)
-      for (int32_t x = area.left; x < area.right; x++)
-        frame[size_t(y) * width_ + size_t(x)] = pixels[size_t(y) * stride + size_t(x)];
-  }
-  bool ReadBack(uint32_t* pixels) override {
-    std::copy(frame.begin(), frame.end(), pixels);
-    return true;
-  }
-  void SetMode(uint32_t width, uint32_t height) {
-    width_ = width, height_ = height;
-    frame.assign(size_t(width) * height, 0);
-  }
-  std::vector<uint32_t> frame;
-
- private:
-  uint32_t width_ = 0, height_ = 0;
-};
-
 TEST(ScreenTest, TheSavedScreenComesBackOnlyInTheSizeItWasSavedAt) {
-  ModeDisplay display;
-  display.SetMode(8, 4);
-  std::fill(display.frame.begin(), display.frame.end(), kRed);
+  FakeDisplay display(8, 4);
+  std::fill(display.frame().begin(), display.frame().end(), kRed);
   CScreen screen(display);
   screen.Save();
   ASSERT_TRUE(screen.HasSaved());
   display.SetMode(16, 8);
   screen.Restore();
-  EXPECT_EQ(display.frame, std::vector<uint32_t>(16 * 8, 0));
+  EXPECT_EQ(display.frame(), std::vector<uint32_t>(16 * 8, 0));
   display.SetMode(8, 4);
   screen.Restore();
-  EXPECT_EQ(display.frame, std::vector<uint32_t>(8 * 4, kRed));
+  EXPECT_EQ(display.frame(), std::vector<uint32_t>(8 * 4, kRed));
   // The buffer is kept: a second restore gives the same screen.
-  std::fill(display.frame.begin(), display.frame.end(), kBlue);
+  std::fill(display.frame().begin(), display.frame().end(), kBlue);
   screen.Restore();
-  EXPECT_EQ(display.frame, std::vector<uint32_t>(8 * 4, kRed));
+  EXPECT_EQ(display.frame(), std::vector<uint32_t>(8 * 4, kRed));
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ class FakeDisplay : public IDisplay {
     return true;
   }
   uint32_t Pixel(int32_t x, int32_t y) const { return pixels_[size_t(y) * width_ + size_t(x)]; }
+  // The whole frame buffer, row after row.
+  std::vector<uint32_t>& frame() { return pixels_; }
+  // A mode change: a black frame buffer of the new size.
+  void SetMode(uint32_t width, uint32_t height) {
+    width_ = width, height_ = height;
+    pixels_.assign(size_t(width) * height, 0);
+  }
   // Writes the frame buffer as a PNG (for looking at it).
   void SavePng(const std::string& path) const;
   uint64_t BlittedPixels() const {
