@@ -106,20 +106,21 @@ def explorer_refused(m):
     m.wait_log("Setup: link ")
 
 
-def row_shown(m):
+def row_shown(m, unlike=None):
     """A digest of the focused row as the screen shows it, once two screenshots running agree (the page is
-    drawn after the log line that the step waited on). The other rows may change with it: a driver's own
-    row of what the next boot takes, say."""
+    drawn after the log line that the step waited on) and, when `unlike` is given, the row is no longer that
+    one (a loaded machine may take longer to draw the change than two screenshots take). The other rows may
+    change with it: a driver's own row of what the next boot takes, say."""
     import hashlib
     from PIL import Image
     last = None
-    for _ in range(20):
+    for _ in range(20 if unlike is None else 40):
         with Image.open(m.screenshot()) as image:
             page = image.convert("RGB").crop(PAGE_BOX)
             band = [y for y in range(page.height) if page.getpixel((4, y)) == FOCUS_BAND]
             now = hashlib.sha256(page.crop((0, band[0], page.width, band[-1] + 1)).tobytes()).hexdigest() \
                 if band else None
-        if now == last and now:
+        if now == last and now and now != unlike:
             return now
         last = now
     return last
@@ -172,7 +173,7 @@ def edit_one_row(m, form, links, since):
             if (form, int(stored.group(1))) in UNSTORED:
                 step(m, "kp_subtract" if key == "kp_add" else "kp_add", f"Setup: question {stored.group(1)} ")
                 break
-            return row, int(stored.group(1)), before, row_shown(m)
+            return row, int(stored.group(1)), before, row_shown(m, unlike=before)
         press(m, "down", f" of form {form}\n")
 
 
