@@ -143,25 +143,27 @@ void PutOption(uint8_t* to, std::span<const uint8_t> pattern, efi::StringId text
   for (size_t i = 0; i < width; i++) to[kOptionValue + i] = uint8_t(value >> (8 * i));
 }
 
-// The question's own opcode, `count` options from the pattern and the closing END.
-efi::Status Assemble(std::span<const uint8_t> question, std::span<const uint8_t> pattern, size_t count,
-                     engine::PoolPtr<uint8_t>* bytes, uint8_t** at) {
-  size_t size = question.size() + count * pattern.size() + kEndLength;
-  bytes->reset(static_cast<uint8_t*>(engine::PoolAllocZero(size)));
-  if (!*bytes) return EFI_OUT_OF_RESOURCES;
-  *at = bytes->get();
-  std::memcpy(*at, question.data(), question.size());
+// The question's own opcode in the control's copy, with room for `count` options from the pattern and the
+// closing END after it.
+efi::Status Assemble(const SetupControlRecord* control, std::span<const uint8_t> question,
+                     std::span<const uint8_t> pattern, size_t count, uint8_t** at) {
+  // Each option has the room of one entry; a longer pattern would not fit.
+  if (pattern.size() > engine::forms::kClonedOptionRoom) return EFI_INVALID_PARAMETER;
+  *at = engine::forms::CloneControlOpcodes(count, control);
+  if (!*at) return EFI_OUT_OF_RESOURCES;
   *at += question.size();
   return EFI_SUCCESS;
 }
 
-void Close(std::span<const uint8_t> pattern, engine::PoolPtr<uint8_t>& bytes, uint8_t* at,
+void Close(const SetupControlRecord* control, std::span<const uint8_t> pattern, uint8_t* at,
            OrderOptionOpcodes* out) {
   at[0] = uint8_t(Op::End);
   at[1] = uint8_t(kEndLength | (pattern[1] & engine::ifr::kScopeBit));
   at += kEndLength;
-  out->size = size_t(at - bytes.get());
-  out->bytes = std::move(bytes);
+  std::span<const uint8_t> copy = engine::forms::ControlOpcodeCopy(control);
+  const engine::forms::ParsedControl* parsed = engine::forms::Parsed(control);
+  out->bytes = copy.data() + parsed->copy_question;
+  out->size = size_t(at - out->bytes);
 }
 
 efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t default_index,
@@ -185,9 +187,8 @@ efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t def
   TextSlots& slots = SlotsOf(kind);
   Remember(slots, package);
 
-  engine::PoolPtr<uint8_t> bytes;
   uint8_t* at = nullptr;
-  EFI_TRY(Assemble(question, pattern, entries + 1, &bytes, &at));
+  EFI_TRY(Assemble(control, question, pattern, entries + 1, &at));
   if (kind == ListKind::Bbs) {
     // Taken from the pristine opcode each time, so that building again does not move it twice.
     platform::ByteReader reader(question);
@@ -195,7 +196,7 @@ efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t def
     if (!reader.Fits(engine::forms::question::kVarStoreInfo, sizeof(uint16_t)) ||
         !BbsOrderStorageOffset(reader.PeekAt<uint16_t>(engine::forms::question::kVarStoreInfo), &shifted))
       return EFI_INVALID_PARAMETER;
-    std::memcpy(bytes.get() + engine::forms::question::kVarStoreInfo, &shifted, sizeof(shifted));
+    std::memcpy(at - question.size() + engine::forms::question::kVarStoreInfo, &shifted, sizeof(shifted));
   }
   for (size_t i = 0; i < entries; i++) {
     uint8_t flags = i == default_index ? kOrderOptionDefault : kOrderOptionPlain;
@@ -216,7 +217,7 @@ efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t def
   uint16_t disabled = kind == ListKind::Driver ? DisabledDriverOptionNumber() : DisabledBootOptionNumber();
   PutOption(at, pattern, DisabledTextId(slots, package), kOrderOptionPlain, disabled);
   at += pattern.size();
-  Close(pattern, bytes, at, out);
+  Close(control, pattern, at, out);
   return EFI_SUCCESS;
 }
 
@@ -249,14 +250,13 @@ efi::Status BuildLanguageOptions(const SetupControlRecord* control, OrderOptionO
     return EFI_INVALID_PARAMETER;
   const engine::LanguageList& languages = engine::Languages();
   if (!languages.records || !languages.count) return EFI_NOT_FOUND;
-  engine::PoolPtr<uint8_t> bytes;
   uint8_t* at = nullptr;
-  EFI_TRY(Assemble(question, pattern, languages.count, &bytes, &at));
+  EFI_TRY(Assemble(control, question, pattern, languages.count, &at));
   for (size_t i = 0; i < languages.count; i++) {
     PutOption(at, pattern, languages.records[i].name_id, kOrderOptionPlain, i);
     at += pattern.size();
   }
-  Close(pattern, bytes, at, out);
+  Close(control, pattern, at, out);
   return EFI_SUCCESS;
 }
 

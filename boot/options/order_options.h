@@ -3,6 +3,8 @@
 // here, as IFR, from the question's pristine opcode: the question's own opcode, one ONE_OF_OPTION per entry
 // copied from the question's first option, the "Disabled" option, and the END that closes the scope.
 //
+// The copy belongs to the question's control and is made anew at each expansion.
+//
 // The language question is built the same way: one option per language of the platform's list, valued by
 // the language's place there, with the language's name string of the setup's own package.
 //
@@ -28,15 +30,17 @@ const engine::SpecialControlRecord* GetControlOptions(const engine::SetupControl
 // ONE_OF_OPTION flags of the built options: the default one, the others.
 inline constexpr uint8_t kOrderOptionDefault = 0x11, kOrderOptionPlain = 0x01;
 
+// The built question in the control's own copy of its opcodes (engine::forms::CloneControlOpcodes): valid
+// until the control is built again or the tables go.
 struct OrderOptionOpcodes {
-  engine::PoolPtr<uint8_t> bytes;
+  const uint8_t* bytes = nullptr;
   size_t size = 0;
-  std::span<const uint8_t> span() const { return {bytes.get(), bytes ? size : 0}; }
+  std::span<const uint8_t> span() const { return {bytes, bytes ? size : 0}; }
 };
 
-// One expansion. The option at `default_index` of the list is flagged as the default. EFI_INVALID_PARAMETER
-// for a control that is not a parsed one-of with at least one option (the template); EFI_OUT_OF_RESOURCES
-// leaves `out` empty.
+// One expansion, into the control's copy. The option at `default_index` of the list is flagged as the
+// default. EFI_INVALID_PARAMETER for a control that is not a parsed one-of with at least one option (the
+// template) or whose option is longer than the copy's room for one; EFI_OUT_OF_RESOURCES leaves `out` empty.
 efi::Status BuildBootOrderOptions(const engine::SetupControlRecord* control, uint16_t default_index,
                                   OrderOptionOpcodes* out);
 efi::Status BuildDriverOrderOptions(const engine::SetupControlRecord* control, uint16_t default_index,

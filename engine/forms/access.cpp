@@ -72,31 +72,27 @@ class ControlHost final : public ifr::ExpressionHost {
   efi::Status StringText(uint16_t string_id, ifr::Text& out) override {
     PoolPtr<efi::Char16> text(GetHiiString(handle_, string_id));
     if (!text) return EFI_NOT_FOUND;
-    out.length = 0;
-    while (text.get()[out.length] && out.length < ifr::kMaxText) {
-      out.chars[out.length] = text.get()[out.length];
-      out.length++;
-    }
-    out.chars[out.length] = 0;
-    return EFI_SUCCESS;
+    size_t length = 0;
+    while (text.get()[length]) length++;
+    out.Clear();
+    return out.Append(text.get(), length) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
   }
   efi::Status NewString(const ifr::Text& text, uint16_t& string_id) override {
-    string_id = NewTokenAllLanguages(handle_, text.chars);
+    string_id = NewTokenAllLanguages(handle_, text.chars());
     return string_id == kNoString ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
   }
   // Case and wildcard matching follow the platform's collation; without one, the evaluator's own a-z rules.
   void ChangeCase(ifr::Text& text, bool upper) override {
     efi::UnicodeCollation* collation = Collation();
     if (!collation) return ifr::ExpressionHost::ChangeCase(text, upper);
-    text.chars[text.length] = 0;
-    (upper ? collation->StrUpr : collation->StrLwr)(collation, text.chars);
+    (upper ? collation->StrUpr : collation->StrLwr)(collation, text.chars());
   }
   efi::Status MetaiMatch(const ifr::Text& text, const ifr::Text& pattern, bool& matched) override {
     efi::UnicodeCollation* collation = Collation();
     if (!collation) return ifr::ExpressionHost::MetaiMatch(text, pattern, matched);
-    ifr::Text string = text, wildcards = pattern;
-    string.chars[string.length] = wildcards.chars[wildcards.length] = 0;
-    matched = collation->MetaiMatch(collation, string.chars, wildcards.chars) != 0;
+    // Both texts are terminated; the service reads them only.
+    matched = collation->MetaiMatch(collation, const_cast<efi::Char16*>(text.chars()),
+                                    const_cast<efi::Char16*>(pattern.chars())) != 0;
     return EFI_SUCCESS;
   }
   // MATCH2 goes to the platform's regular expression service; without one no syntax is known.
@@ -107,11 +103,12 @@ class ControlHost final : public ifr::ExpressionHost {
                                                      reinterpret_cast<void**>(&regex))) ||
         !regex)
       return EFI_UNSUPPORTED;
-    ifr::Text string = text, expression = pattern;
-    string.chars[string.length] = expression.chars[expression.length] = 0;
     uint8_t result = 0;
     uint64_t captures = 0;
-    EFI_TRY(regex->MatchString(regex, string.chars, expression.chars, &syntax, &result, nullptr, &captures));
+    // Both texts are terminated; the service reads them only.
+    EFI_TRY(regex->MatchString(regex, const_cast<efi::Char16*>(text.chars()),
+                               const_cast<efi::Char16*>(pattern.chars()), &syntax, &result, nullptr,
+                               &captures));
     matched = result != 0;
     return EFI_SUCCESS;
   }

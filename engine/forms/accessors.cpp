@@ -1,4 +1,6 @@
 // Package validation and the opcode accessors.
+#include <cstring>
+
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/forms/ifr_layout.h"
@@ -500,6 +502,34 @@ bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint1
     at += op.size();
   }
   return false;
+}
+
+uint8_t* CloneControlOpcodes(size_t count, const SetupControlRecord* control) {
+  // The tables own their records; the copy is the control's as its defaults are.
+  auto* parsed = const_cast<ParsedControl*>(Parsed(control));
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || question.empty()) return nullptr;
+  std::span<const uint8_t> package = parsed->item->Package();
+  size_t at = size_t(question.data() - package.data());
+  size_t from = parsed->condition_count ? parsed->conditions[0].offset : at;
+  if (from > at) return nullptr;
+  size_t conditions = at - from;
+  if (count > (SIZE_MAX - kClonedTailRoom - conditions - question.size()) / kClonedOptionRoom) return nullptr;
+  size_t size = conditions + question.size() + count * kClonedOptionRoom + kClonedTailRoom;
+  auto* copy = static_cast<uint8_t*>(PoolAllocZero(size));
+  if (!copy) return nullptr;
+  std::memcpy(copy, package.data() + from, conditions + question.size());
+  FreePool(parsed->copy);
+  parsed->copy = copy;
+  parsed->copy_size = size;
+  parsed->copy_question = uint32_t(conditions);
+  return copy + conditions;
+}
+
+std::span<const uint8_t> ControlOpcodeCopy(const SetupControlRecord* control) {
+  const ParsedControl* parsed = Parsed(control);
+  if (!parsed || !parsed->copy) return {};
+  return {parsed->copy, parsed->copy_size};
 }
 
 efi::Status FindPageControlByQuestionId(uint32_t page_number, uint16_t question_id, uint32_t* position) {

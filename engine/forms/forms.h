@@ -90,7 +90,9 @@ struct ParsedControl {
   ConditionLink* conditions = nullptr;  // outermost first
   const HiiFormsetItem* item = nullptr;
   uint32_t question_length = 0;  // bytes of the question opcode, its scope excluded
-  uint32_t reserved = 0;
+  uint32_t copy_question = 0;    // where the question opcode lies in `copy`
+  uint8_t* copy = nullptr;       // the control's own copy of its opcodes (CloneControlOpcodes), or null
+  size_t copy_size = 0;
   alignas(8) SetupControlRecord record;
   // Followed by the record's default values.
 };
@@ -211,6 +213,17 @@ efi::Status GetOneOfOptions(const SetupControlRecord* control, OneOfOptions* opt
 // The value type and width of the question's first visible option: (1, 2), (2, 4), (3, 8), else (0, 1).
 // Left as the caller set them when every option is hidden; false then.
 bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint16_t* width);
+// A control's own copy of its opcodes, for a question whose options are built at run time: the condition
+// opcodes in force (from its outermost condition up to the question), the question opcode without its scope,
+// and room for `count` option opcodes of kClonedOptionRoom bytes and kClonedTailRoom bytes more, zeroed. The
+// copy belongs to the control: a new copy replaces the old one, and the tables free the last one. The
+// record's own opcode and condition keep naming its package, which the walks over its scope and conditions
+// count in. Returns the copy of the question opcode, after which the caller writes the options; null for a
+// record the parser did not make, a question whose conditions do not lie before it, or no memory.
+inline constexpr size_t kClonedOptionRoom = 28, kClonedTailRoom = 40;
+uint8_t* CloneControlOpcodes(size_t count, const SetupControlRecord* control);
+// The whole copy, conditions first; empty when the control has none.
+std::span<const uint8_t> ControlOpcodeCopy(const SetupControlRecord* control);
 // The position in the page's control list of the question with this id; EFI_NOT_FOUND when none.
 efi::Status FindPageControlByQuestionId(uint32_t page_number, uint16_t question_id, uint32_t* position);
 void FreeOneOfOptions(OneOfOptions* options);

@@ -197,11 +197,23 @@ bool IsLivePageOf(const SetupPageRecord& page, const efi::Guid& formset) {
 void DropRootEntries(efi::HiiHandle handle) {
   ParsedPage* root = Page(0);
   if (!root) return;
-  uint32_t kept = 0;
-  for (uint32_t i = 0; i < root->record.control_count; i++)
-    if (root->controls[i]->hii_handle != reinterpret_cast<uintptr_t>(handle))
-      root->controls[kept++] = root->controls[i];
-  root->record.control_count = kept;
+  // Each entry goes with the spacers just before it.
+  uint32_t kept = 0, run = 0;
+  for (uint32_t i = 0; i < root->record.control_count; i++) {
+    SetupControlRecord* control = root->controls[i];
+    if (IsRootSpacer(control)) {
+      root->controls[kept + run++] = control;
+      continue;
+    }
+    if (control->hii_handle == reinterpret_cast<uintptr_t>(handle)) {
+      run = 0;
+      continue;
+    }
+    root->controls[kept + run] = control;
+    kept += run + 1;
+    run = 0;
+  }
+  root->record.control_count = kept + run;
 }
 
 uint16_t FindPageByFormsetGuid(const efi::Guid& formset) {
@@ -529,6 +541,8 @@ efi::Status RemoveDynamicFormset(efi::HiiHandle handle) {
       if (parsed) {
         parsed->item = nullptr;
         parsed->condition_count = 0;
+        (void)FreePoolAndClear(&parsed->copy);
+        parsed->copy_size = 0;
       }
     }
     page->record.hii_handle = kRemovedPageHandle;

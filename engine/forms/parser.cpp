@@ -828,7 +828,7 @@ efi::Status FormsetParser::Run() {
     entry->record.variable_id = kNoVariable;
     entry->record.prompt_string = formset_title_;
     entry->record.help_string = formset_help_;
-    EFI_TRY(AppendPageControl(root, &entry->record));
+    EFI_TRY(AppendRootEntry(&entry->record));
   }
 
   size_t end = FormsetEnd(formset_at);

@@ -124,7 +124,7 @@ efi::Status AddRootEntry(const HiiFormsetItem& item, const SetupPageRecord& page
   entry->record.flags = control_flag::kAlways;
   entry->record.variable_id = kNoVariable;
   entry->record.prompt_string = page.title_string;
-  return AppendPageControl(root, &entry->record);
+  return AppendRootEntry(&entry->record);
 }
 
 // The slots that the covered pre-built pages hold in this parse.

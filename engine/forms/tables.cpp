@@ -42,6 +42,8 @@ struct QuestionIndex {
 
 ParseTables g_tables;
 ControlList g_controls;
+// The record that stands before each entry of the root page; made with the tables' first entry.
+SetupControlRecord* g_root_spacer = nullptr;
 
 // Controls live in slabs that never move: a record's address is its identity, and whether a record is
 // one of ours is a range test, not a read in front of a pointer that may belong to someone else.
@@ -113,6 +115,19 @@ HandleIndex* FindHandleIndex(efi::HiiHandle handle) {
   return nullptr;
 }
 
+// The spacer record, made on first use.
+SetupControlRecord* RootSpacer() {
+  if (!g_root_spacer) {
+    ParsedControl* spacer = NewControl(0);
+    if (!spacer) return nullptr;
+    // A free record that names nothing: no handle, no opcode, no storage.
+    spacer->record.control_type = uint16_t(ControlType::Marker);
+    spacer->record.variable_id = kNoVariable;
+    g_root_spacer = &spacer->record;
+  }
+  return g_root_spacer;
+}
+
 SetupControlRecord** FindSlot(HandleIndex* index, uint32_t id, bool rule, bool create) {
   IndexLeaf** leaf = rule ? &index->rules : &index->leaves[(id >> kLeafBits) & (kDirectorySize - 1)];
   if (!*leaf && create) *leaf = static_cast<IndexLeaf*>(PoolAllocZero(sizeof(IndexLeaf)));
@@ -182,6 +197,21 @@ efi::Status AppendPageControl(ParsedPage* page, SetupControlRecord* control) {
   if (page->record.control_count == kPageControlLimit + 1)
     ShowUnrecoverableError(u"Reached Zul Maximum supported Controls");
   return EFI_SUCCESS;
+}
+
+bool IsRootSpacer(const SetupControlRecord* control) { return control && control == g_root_spacer; }
+
+efi::Status AppendRootEntry(SetupControlRecord* entry) {
+  ParsedPage* root = Page(0);
+  if (!root || !entry) return EFI_NOT_READY;
+  uint32_t entries = 0;
+  for (uint32_t i = 0; i < root->record.control_count; i++)
+    if (!IsRootSpacer(root->controls[i])) entries++;
+  SetupControlRecord* spacer = RootSpacer();
+  if (!spacer) return EFI_OUT_OF_RESOURCES;
+  EFI_TRY(AppendPageControl(root, spacer));
+  if (entries == kRootEntriesBeforeSecondSpacer) EFI_TRY(AppendPageControl(root, spacer));
+  return AppendPageControl(root, entry);
 }
 
 ParsedPage* NewPage(uint32_t slot) {
@@ -273,6 +303,7 @@ HiiFormsetItem* FindItem(efi::HiiHandle handle) {
 }
 
 void FreeTables() {
+  for (uint32_t i = 0; i < g_controls.count; i++) (void)FreePoolAndClear(&g_controls.controls[i]->copy);
   for (SlabList* list : {&g_slabs, &g_link_slabs}) {
     for (uint32_t i = 0; i < list->count; i++) FreePool(list->slabs[i].base);
     (void)FreePoolAndClear(&list->slabs);
@@ -280,6 +311,7 @@ void FreeTables() {
   }
   (void)FreePoolAndClear(&g_controls.controls);
   g_controls = {};
+  g_root_spacer = nullptr;
   for (uint32_t i = 0; i < g_tables.page_count; i++) {
     FreePool(g_tables.pages[i]->controls);
     FreePool(g_tables.pages[i]);

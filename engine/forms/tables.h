@@ -29,7 +29,12 @@ void ReadFormsetClass(HiiFormsetItem* item);
 efi::Status ReservePrebuiltPages();
 efi::Status ListPromotedPages();
 void ForgetPrebuiltPages();
-// Takes the handle's entries off the root page.
+// The root page lists each form set's (or promoted page's) entry after a spacer, the eighth after two, as
+// the root pages of the setup data do; the spacer is one free record that names nothing, shared by all.
+inline constexpr uint32_t kRootEntriesBeforeSecondSpacer = 7;
+efi::Status AppendRootEntry(SetupControlRecord* entry);
+bool IsRootSpacer(const SetupControlRecord* control);
+// Takes the handle's entries, and the spacers before them, off the root page.
 void DropRootEntries(efi::HiiHandle handle);
 // Shown once per table when it passes what the screens can hold.
 void ShowUnrecoverableError(const efi::Char16* text);

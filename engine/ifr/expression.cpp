@@ -111,25 +111,25 @@ class Stack {
 char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
 
 bool Contains(const Text& text, size_t at, const Text& part) {
-  if (part.length > text.length || at > text.length - part.length) return false;
-  for (size_t i = 0; i < part.length; i++)
-    if (text.chars[at + i] != part.chars[i]) return false;
+  if (part.length() > text.length() || at > text.length() - part.length()) return false;
+  for (size_t i = 0; i < part.length(); i++)
+    if (text[at + i] != part[i]) return false;
   return true;
 }
 
 // Parses decimal text, or hex after a leading 0x; false for anything else or an overflow.
 bool ParseUnsigned(const Text& text, uint64_t& out) {
   size_t at = 0;
-  while (at < text.length && text.chars[at] == u' ') at++;
+  while (at < text.length() && text[at] == u' ') at++;
   unsigned base = 10;
-  if (at + 1 < text.length && text.chars[at] == u'0' && Upper(text.chars[at + 1]) == u'X') {
+  if (at + 1 < text.length() && text[at] == u'0' && Upper(text[at + 1]) == u'X') {
     base = 16;
     at += 2;
   }
-  if (at == text.length) return false;
+  if (at == text.length()) return false;
   uint64_t value = 0;
-  for (; at < text.length; at++) {
-    char16_t c = Upper(text.chars[at]);
+  for (; at < text.length(); at++) {
+    char16_t c = Upper(text[at]);
     unsigned digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : 99;
     if (digit >= base || __builtin_mul_overflow(value, base, &value) ||
         __builtin_add_overflow(value, digit, &value))
@@ -137,11 +137,6 @@ bool ParseUnsigned(const Text& text, uint64_t& out) {
   }
   out = value;
   return true;
-}
-
-void AppendAscii(Text& text, const char* ascii) {
-  for (; *ascii && text.length < kMaxText; ascii++) text.chars[text.length++] = char16_t(*ascii);
-  text.chars[text.length] = 0;
 }
 
 class Evaluator {
@@ -392,11 +387,11 @@ efi::Status Evaluator::Step(Op code, platform::ByteReader& op, size_t length, bo
       Text text;
       EFI_TRY(host_.StringText(uint16_t(a.number), text));
       Text word;
-      AppendAscii(word, "true");
-      if (text.length == word.length && Contains(text, 0, word)) return Push(Boolean(true));
-      word = {};
-      AppendAscii(word, "false");
-      if (text.length == word.length && Contains(text, 0, word)) return Push(Boolean(false));
+      if (!word.AppendAscii("true")) return EFI_OUT_OF_RESOURCES;
+      if (text.length() == word.length() && Contains(text, 0, word)) return Push(Boolean(true));
+      word.Clear();
+      if (!word.AppendAscii("false")) return EFI_OUT_OF_RESOURCES;
+      if (text.length() == word.length() && Contains(text, 0, word)) return Push(Boolean(false));
       return Push(Value{});
     }
     case Op::ToUint: {
@@ -420,7 +415,8 @@ efi::Status Evaluator::Step(Op code, platform::ByteReader& op, size_t length, bo
       Text text;
       if (!efi::IsError(host_.StringText(uint16_t(a.number), text)))
         return Push({ValueType::String, a.number});
-      return PushText(Text{});
+      Text empty;
+      return PushText(empty);
     }
     case Op::Get: {
       uint16_t store = op.U16(), info = op.U16();
@@ -542,7 +538,7 @@ efi::Status Evaluator::StringOp(Op code, platform::ByteReader& op) {
       EFI_TRY(Pop(v));
       if (v.type == ValueType::String) return Push(v);
       if (v.type == ValueType::Boolean) {
-        AppendAscii(result, v.number ? "True" : "False");
+        if (!result.AppendAscii(v.number ? "True" : "False")) return EFI_OUT_OF_RESOURCES;
         return PushText(result);
       }
       if (!IsNumber(v)) return EFI_UNSUPPORTED;
@@ -562,7 +558,8 @@ efi::Status Evaluator::StringOp(Op code, platform::ByteReader& op) {
       } else {
         return EFI_UNSUPPORTED;
       }
-      while (n) result.chars[result.length++] = char16_t(digits[--n]);
+      while (n)
+        if (!result.Append(char16_t(digits[--n]))) return EFI_OUT_OF_RESOURCES;
       return PushText(result);
     }
     case Op::ToLower:
@@ -572,13 +569,11 @@ efi::Status Evaluator::StringOp(Op code, platform::ByteReader& op) {
       return PushText(text);
     case Op::Length:
       EFI_TRY(PopText(text));
-      return Push(Number(text.length));
+      return Push(Number(text.length()));
     case Op::Catenate:
       EFI_TRY(PopText(other));
       EFI_TRY(PopText(text));
-      if (text.length + other.length > kMaxText) return EFI_OUT_OF_RESOURCES;
-      for (size_t i = 0; i < other.length; i++) text.chars[text.length++] = other.chars[i];
-      text.chars[text.length] = 0;
+      if (!text.Append(other.chars(), other.length())) return EFI_OUT_OF_RESOURCES;
       return PushText(text);
     case Op::Match: {
       EFI_TRY(PopText(text));   // the string: pushed last
@@ -599,7 +594,7 @@ efi::Status Evaluator::StringOp(Op code, platform::ByteReader& op) {
         host_.ChangeCase(text, true);
         host_.ChangeCase(other, true);
       }
-      for (uint64_t at = start; text.length && at < text.length; at++)
+      for (uint64_t at = start; text.length() && at < text.length(); at++)
         if (Contains(text, size_t(at), other)) return Push(Number(at));
       return Push(Number(kNotFoundPosition));
     }
@@ -611,8 +606,11 @@ efi::Status Evaluator::StringOp(Op code, platform::ByteReader& op) {
       EFI_TRY(Pop(s));
       if (s.type != ValueType::String) return EFI_UNSUPPORTED;
       EFI_TRY(host_.StringText(uint16_t(s.number), text));
-      for (uint64_t at = start; at < text.length && result.length < count; at++)
-        result.chars[result.length++] = text.chars[at];
+      if (start < text.length()) {
+        uint64_t left = text.length() - start;
+        if (!result.Append(text.chars() + start, size_t(count < left ? count : left)))
+          return EFI_OUT_OF_RESOURCES;
+      }
       return PushText(result);
     }
     case Op::Token: {
@@ -622,12 +620,13 @@ efi::Status Evaluator::StringOp(Op code, platform::ByteReader& op) {
       EFI_TRY(PopText(text));
       size_t at = 0;
       for (uint64_t skipped = 0; skipped < index; skipped++) {
-        while (at < text.length && !(other.length && Contains(text, at, other))) at++;
-        if (at >= text.length) return PushText(result);
-        at += other.length;
+        while (at < text.length() && !(other.length() && Contains(text, at, other))) at++;
+        if (at >= text.length()) return PushText(result);
+        at += other.length();
       }
-      while (at < text.length && !(other.length && Contains(text, at, other)))
-        result.chars[result.length++] = text.chars[at++];
+      size_t from = at;
+      while (at < text.length() && !(other.length() && Contains(text, at, other))) at++;
+      if (!result.Append(text.chars() + from, at - from)) return EFI_OUT_OF_RESOURCES;
       return PushText(result);
     }
     case Op::Span: {
@@ -637,15 +636,15 @@ efi::Status Evaluator::StringOp(Op code, platform::ByteReader& op) {
       EFI_TRY(PopIndex(start));
       EFI_TRY(PopText(other));  // pairs of characters: low, high
       EFI_TRY(PopText(text));
-      if (text.length == 0 || start >= text.length) return EFI_UNSUPPORTED;
-      for (uint64_t at = start; at < text.length; at++) {
-        char16_t c = text.chars[at];
+      if (text.length() == 0 || start >= text.length()) return EFI_UNSUPPORTED;
+      for (uint64_t at = start; at < text.length(); at++) {
+        char16_t c = text[size_t(at)];
         bool inside = false;
-        for (size_t pair = 0; pair + 1 < other.length; pair += 2)
-          inside |= c >= other.chars[pair] && c <= other.chars[pair + 1];
+        for (size_t pair = 0; pair + 1 < other.length(); pair += 2)
+          inside |= c >= other[pair] && c <= other[pair + 1];
         if (inside != (flags == kSpanFirstNonMatching)) return Push(Number(at));
       }
-      return Push(Number(text.length));
+      return Push(Number(text.length()));
     }
     default:
       return EFI_UNSUPPORTED;
@@ -654,16 +653,49 @@ efi::Status Evaluator::StringOp(Op code, platform::ByteReader& op) {
 
 }  // namespace
 
+Text::~Text() { engine::FreePool(spilled_); }
+
+bool Text::Append(const efi::Char16* text, size_t count) {
+  if (count > capacity_ - length_) {
+    if (count > SIZE_MAX / sizeof(efi::Char16) / 2 - length_) return false;
+    // Twice what is needed, so that a text built a character at a time is copied a few times only.
+    size_t capacity = 2 * (length_ + count);
+    auto* grown = static_cast<efi::Char16*>(engine::PoolAlloc((capacity + 1) * sizeof(efi::Char16)));
+    if (!grown) return false;
+    for (size_t i = 0; i < length_; i++) grown[i] = chars()[i];
+    engine::FreePool(spilled_);
+    spilled_ = grown;
+    capacity_ = capacity;
+  }
+  efi::Char16* to = chars();
+  for (size_t i = 0; i < count; i++) to[length_ + i] = text[i];
+  length_ += count;
+  to[length_] = 0;
+  return true;
+}
+
+bool Text::AppendAscii(const char* ascii) {
+  for (; *ascii; ascii++)
+    if (!Append(efi::Char16(*ascii))) return false;
+  return true;
+}
+
+void Text::Clear() {
+  length_ = 0;
+  chars()[0] = 0;
+}
+
 void ExpressionHost::ChangeCase(Text& text, bool upper) {
-  for (size_t i = 0; i < text.length; i++) {
-    char16_t c = text.chars[i];
-    if (upper && c >= u'a' && c <= u'z') text.chars[i] = char16_t(c - u'a' + u'A');
-    if (!upper && c >= u'A' && c <= u'Z') text.chars[i] = char16_t(c - u'A' + u'a');
+  efi::Char16* chars = text.chars();
+  for (size_t i = 0; i < text.length(); i++) {
+    char16_t c = chars[i];
+    if (upper && c >= u'a' && c <= u'z') chars[i] = char16_t(c - u'a' + u'A');
+    if (!upper && c >= u'A' && c <= u'Z') chars[i] = char16_t(c - u'A' + u'a');
   }
 }
 
 efi::Status ExpressionHost::MetaiMatch(const Text& text, const Text& pattern, bool& matched) {
-  matched = text.length == pattern.length && Contains(text, 0, pattern);
+  matched = text.length() == pattern.length() && Contains(text, 0, pattern);
   return EFI_SUCCESS;
 }
 
@@ -702,8 +734,8 @@ efi::Status CompareValues(const Value& left, const Value& right, ExpressionHost&
       efi::IsError(host.StringText(uint16_t(right.number), b)))
     return EFI_INVALID_PARAMETER;
   size_t i = 0;
-  while (i < a.length && i < b.length && a.chars[i] == b.chars[i]) i++;
-  int ca = i < a.length ? a.chars[i] : 0, cb = i < b.length ? b.chars[i] : 0;
+  while (i < a.length() && i < b.length() && a[i] == b[i]) i++;
+  int ca = i < a.length() ? a[i] : 0, cb = i < b.length() ? b[i] : 0;
   order = ca - cb;
   return EFI_SUCCESS;
 }

@@ -39,11 +39,31 @@ struct Value {
   uint64_t number = 0;  // numbers, booleans (0 or 1), dates and times as stored, a string's HII string id
 };
 
-// A string's text as the host hands it over; at most kMaxText characters.
-inline constexpr size_t kMaxText = 256;
-struct Text {
-  efi::Char16 chars[kMaxText + 1] = {};
-  size_t length = 0;
+// A string's text as the host hands it over and as the operators make it: as long as it is. The first
+// kTextInPlace characters are kept in place, a longer text in pool memory; the characters are always
+// followed by a terminator.
+class Text {
+ public:
+  static constexpr size_t kTextInPlace = 64;
+  Text() = default;
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  ~Text();
+
+  size_t length() const { return length_; }
+  const efi::Char16* chars() const { return spilled_ ? spilled_ : in_place_; }
+  efi::Char16* chars() { return spilled_ ? spilled_ : in_place_; }
+  efi::Char16 operator[](size_t i) const { return chars()[i]; }
+  // Each false when no memory is left for the longer text, which then stays as it was.
+  bool Append(efi::Char16 c) { return Append(&c, 1); }
+  bool Append(const efi::Char16* text, size_t count);
+  bool AppendAscii(const char* ascii);
+  void Clear();
+
+ private:
+  efi::Char16 in_place_[kTextInPlace + 1] = {};
+  efi::Char16* spilled_ = nullptr;
+  size_t capacity_ = kTextInPlace, length_ = 0;
 };
 
 inline constexpr unsigned kMaxRuleDepth = 8;

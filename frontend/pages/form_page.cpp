@@ -11,6 +11,7 @@
 #include "engine/forms/special_controls.h"
 #include "engine/hii/strings.h"
 #include "frontend/board/favorites.h"
+#include "frontend/control_services.h"
 #include "frontend/pages/form_page_sets.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/pages/list_links.h"
@@ -986,9 +987,11 @@ void CFormPage::Tick() {
   bool changed = false;
   // A held pointer button (a drag) keeps the readouts and the polled form's choices still under it.
   bool held = gui_.application().PointerButtonHeld();
+  // The page is at rest when it does not move and no drop-down list is open over it.
+  const bool at_rest = !(client_ && client_->PageMoving()) && TimedRefreshOn();
   // The readouts follow the hardware at every tick, whatever their question's interval, while the page is at
   // rest.
-  if (!held && !(client_ && client_->PageMoving()))
+  if (!held && at_rest)
     for (Row& row : rows_)
       if (row.readout_plan.count) {
         RaiseReadouts(row);
@@ -1021,8 +1024,8 @@ void CFormPage::Tick() {
     if (q && IsChoiceOrString(*q)) {
       // A choice or a string is not read again: a choice whose driver asked for callbacks hears its current
       // value as a change, and the driver puts what the hardware says now into the cache. Nothing of the
-      // kind while the page is moving (nor under the pointer on the polled form, above).
-      if (client_ && client_->PageMoving()) continue;
+      // kind while the page is not at rest (nor under the pointer on the polled form, above).
+      if (!at_rest) continue;
       if (TypeOf(*q) != ControlType::String && (q->flags & engine::control_flag::kCallback)) {
         bool gone = false;
         gone_ = &gone;

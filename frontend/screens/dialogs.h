@@ -86,5 +86,8 @@ void ReleaseDialogs();
 
 // True while a modal popup of the front end runs: the item event handler then serves no hot key but F12.
 bool ModalDialogActive();
+// While a selection list is the popup on top, a line chosen in its option list is its choice and ends it;
+// false (the line is reported as usual) otherwise.
+bool TakeSelectionListChoice(uint16_t line);
 
 }  // namespace frontend

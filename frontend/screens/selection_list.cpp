@@ -187,6 +187,9 @@ class CSelectionList : public CModalDialog {
   uint16_t chosen_ = 0;
 };
 
+// The list whose loop runs now (a list opened from inside another's callback runs inside it).
+CSelectionList* running_list = nullptr;
+
 void SelectionListOk(GuiItemRecord& record, const void*) {
   if (CModalDialog* list = CModalDialog::Of(record)) static_cast<CSelectionList*>(list)->Cancel();
 }
@@ -210,7 +213,10 @@ efi::Status RunList(efi::HiiHandle package, std::vector<efi::StringId> options, 
   if (!context.gui) return EFI_UNSUPPORTED;
   size_t count = options.size();
   CSelectionList list(context, package, std::move(options), title, subtitle, initial);
+  CSelectionList* outer = running_list;
+  running_list = &list;
   list.Run();
+  running_list = outer;
   if (!list.confirmed() || list.chosen() >= count) return EFI_UNSUPPORTED;
   chosen = list.chosen();
   return EFI_SUCCESS;
@@ -288,6 +294,12 @@ efi::Status GuiSelectFromTexts(const std::u16string& title, const std::u16string
   EFI_TRY(RunList(nullptr, std::move(options), title_id, subtitle_id, chosen, initial));
   *index = chosen;
   return EFI_SUCCESS;
+}
+
+bool TakeSelectionListChoice(uint16_t line) {
+  if (!running_list || !running_list->IsTop() || running_list->ended()) return false;
+  running_list->Choose(line);
+  return true;
 }
 
 }  // namespace frontend

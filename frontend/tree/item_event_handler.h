@@ -31,6 +31,8 @@ class CItemEventHandler final : public gui::IControlOwner {
   void RegisterTree(GuiItemNode* root);
   void UnregisterTree(GuiItemNode* root);
   bool IsLive(const GuiItemRecord* record) const;
+  // The registered tree that holds the record, or null.
+  GuiItemNode* TreeOf(const GuiItemRecord* record) const;
 
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
 
@@ -61,8 +63,6 @@ class CItemEventHandler final : public gui::IControlOwner {
   bool live_refresh() const { return live_refresh_; }
 
  private:
-  // The registered tree that holds the record, or null.
-  GuiItemNode* TreeOf(const GuiItemRecord* record) const;
   // Recomputes and shows again the tree the record belongs to.
   void RefreshTreeOf(const GuiItemRecord& record);
   void OnRowEvent(GuiItemRecord& record, const void* data);

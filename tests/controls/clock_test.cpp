@@ -51,17 +51,6 @@ TEST_F(ClockTest, ShowsDateTimeAndWeekday) {
   EXPECT_EQ(c->TimeLabel()->text(), u"09:06");
 }
 
-TEST_F(ClockTest, WeekdaysAcrossCenturies) {
-  struct Case {
-    uint16_t year;
-    uint8_t month, day;
-    int32_t weekday;
-  };
-  const Case cases[] = {
-      {2024, 3, 2, 6}, {2000, 2, 29, 2}, {2100, 3, 1, 1}, {1970, 1, 1, 4}, {2099, 12, 31, 4}};
-  for (const Case& c : cases) EXPECT_EQ(DayOfWeek(c.year, c.month, c.day), c.weekday) << c.year;
-}
-
 TEST_F(ClockTest, TheSameMinuteRepaintsNothingAndAFailedReadingKeepsTheTexts) {
   CClockContainer* c = Make();
   display.blits.clear();

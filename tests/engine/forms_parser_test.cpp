@@ -816,14 +816,21 @@ TEST_F(FormsTest, TheBoardsFormSetParsesAndEveryConditionEvaluates) {
   // promoted ones (all but Security) each on the root page, and the board's form set is not a dynamic one.
   const uint16_t kPrebuiltOrder[] = {10003, 10004, 10009, 10010, 10013, 10015, 10016, 10017, 10018};
   constexpr uint16_t kSecurity = 10016;
+  // Each entry stands after a spacer, the eighth after two.
   const engine::forms::ParsedPage* root = engine::forms::Page(0);
-  ASSERT_EQ(root->record.control_count, std::size(kPrebuiltOrder) - 1);
-  uint32_t entry = 0;
+  constexpr size_t kEntries = std::size(kPrebuiltOrder) - 1;
+  ASSERT_EQ(root->record.control_count, 2 * kEntries + 1);
+  uint32_t at = 0, entries = 0;
   for (uint16_t slot = 1; slot <= std::size(kPrebuiltOrder); slot++) {
     SCOPED_TRACE(slot);
     EXPECT_EQ(pages[kPrebuiltOrder[slot - 1]]->record.page_index, slot);
     if (kPrebuiltOrder[slot - 1] != kSecurity) {
-      EXPECT_EQ(root->controls[entry++]->ref_page, slot);
+      for (uint32_t spacers = entries == 7 ? 2 : 1; spacers; spacers--, at++) {
+        EXPECT_EQ(root->controls[at]->hii_handle, 0u);
+        EXPECT_EQ(root->controls[at]->opcode, 0u);
+      }
+      EXPECT_EQ(root->controls[at++]->ref_page, slot);
+      entries++;
     }
   }
   EXPECT_FALSE(machine.LogContains("dropped"));
@@ -845,6 +852,16 @@ TEST_F(FormsTest, FormsetsAddedUpdatedAndRemovedWhileSetupRuns) {
   efi::HiiHandle first = AddForms(ConditionForms());
   ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
   ASSERT_EQ(DynamicPageCount(), 1u);
+  // The root page: a spacer (a record naming nothing) before each form set's entry.
+  auto root = [] {
+    std::vector<uint64_t> handles;
+    const engine::forms::ParsedPage* page = engine::forms::Page(0);
+    for (uint32_t i = 0; i < page->record.control_count; i++)
+      handles.push_back(page->controls[i]->hii_handle);
+    return handles;
+  };
+  auto key = [](efi::HiiHandle h) { return uint64_t(reinterpret_cast<uintptr_t>(h)); };
+  EXPECT_EQ(root(), (std::vector<uint64_t>{0, key(first)}));
 
   // Add: only queued until the loop applies it.
   Bytes two_forms =
@@ -861,6 +878,7 @@ TEST_F(FormsTest, FormsetsAddedUpdatedAndRemovedWhileSetupRuns) {
   EXPECT_EQ(pages[21]->record.parent_page, page20);
   EXPECT_EQ(engine::forms::FindQuestion(added, 30)->ref_page, page21);
   EXPECT_EQ(DynamicPageCount(), 2u);
+  EXPECT_EQ(root(), (std::vector<uint64_t>{0, key(first), 0, key(added)}));
 
   // Update: the pages keep their numbers and show the new forms.
   Bytes updated = Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Dyn"),
@@ -892,6 +910,8 @@ TEST_F(FormsTest, FormsetsAddedUpdatedAndRemovedWhileSetupRuns) {
   }
   EXPECT_EQ(PagesOf(first).size(), 1u);
   EXPECT_EQ(DynamicPageCount(), 1u);
+  // The entry goes with its spacer.
+  EXPECT_EQ(root(), (std::vector<uint64_t>{0, key(first)}));
 
   // A REF to another formset's form points at that page, which then hangs under the REF's page.
   Bytes ref3_payload = Cat({Header(40, 0, 0), U16(1), U16(0)});

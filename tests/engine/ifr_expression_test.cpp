@@ -81,8 +81,8 @@ class FakeHost final : public engine::ifr::ExpressionHost {
   efi::Status RegexMatch(const efi::Guid& syntax, const Text& text, const Text& pattern,
                          bool& matched) override {
     if (!(syntax == kPrefixSyntax)) return EFI_UNSUPPORTED;
-    matched = pattern.length <= text.length &&
-              std::equal(pattern.chars, pattern.chars + pattern.length, text.chars);
+    matched = pattern.length() <= text.length() &&
+              std::equal(pattern.chars(), pattern.chars() + pattern.length(), text.chars());
     return EFI_SUCCESS;
   }
 
@@ -100,13 +100,12 @@ class FakeHost final : public engine::ifr::ExpressionHost {
   efi::Status StringText(uint16_t id, Text& out) override {
     auto it = strings.find(id);
     if (it == strings.end()) return EFI_NOT_FOUND;
-    out = {};
-    for (char16_t c : it->second) out.chars[out.length++] = c;
-    return EFI_SUCCESS;
+    out.Clear();
+    return out.Append(it->second.data(), it->second.size()) ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
   }
   efi::Status NewString(const Text& text, uint16_t& id) override {
     id = next_string++;
-    strings[id] = std::u16string(text.chars, text.length);
+    strings[id] = std::u16string(text.chars(), text.length());
     return EFI_SUCCESS;
   }
   std::u16string TextOf(const Value& v) {
@@ -315,6 +314,54 @@ TEST(IfrExpression, StringResults) {
     ASSERT_FALSE(efi::IsError(e.status)) << c.name;
     EXPECT_EQ(host.TextOf(e.value), c.text) << c.name;
   }
+}
+
+// Texts are as long as they are: a 1000-character string goes through the string operators whole, and the
+// pool memory it took is given back; when the pool fails the evaluation says so.
+TEST(IfrExpression, ALongTextGoesThroughTheStringOperatorsWhole) {
+  fake::Reset();
+  std::u16string long_text;
+  for (size_t i = 0; i < 1000; i++) long_text.push_back(char16_t(u'a' + i % 26));
+  struct LongCase {
+    const char* name;
+    Bytes expression;
+    uint64_t number;
+    std::u16string text;
+  };
+  const LongCase cases[] = {
+      {"length", Condition({Str(30), O(Op::Length)}), 1000, {}},
+      {"catenate", Condition({Str(30), Str(24), O(Op::Catenate), O(Op::Length)}), 1005, {}},
+      {"find past the in-place part",
+       Condition({Str(30), Str(31), O(Op::Uint16, {0xDE, 0x03}), O(Op::Find, {0})}),
+       999,
+       {}},
+      {"mid at the end", Condition({Str(30), O(Op::Uint16, {0xE0, 0x03}), U8(20), O(Op::Mid)}), 0,
+       long_text.substr(992)},
+      {"to-upper keeps every character", Condition({Str(30), O(Op::ToUpper), O(Op::Length)}), 1000, {}},
+      {"texts differing at the last character compare",
+       Condition({Str(30), Str(32), O(Op::LessThan)}),
+       1,
+       {}},
+  };
+  for (const LongCase& c : cases) {
+    FakeHost host;
+    host.strings[30] = long_text;
+    host.strings[31] = long_text.substr(999);
+    host.strings[32] = long_text.substr(0, 999) + u"z";
+    Evaluation e = engine::ifr::EvaluateExpression(c.expression, host);
+    ASSERT_EQ(uint64_t(e.status), uint64_t(EFI_SUCCESS)) << c.name;
+    if (c.text.empty())
+      EXPECT_EQ(e.value.number, c.number) << c.name;
+    else
+      EXPECT_EQ(host.TextOf(e.value), c.text) << c.name;
+  }
+  EXPECT_TRUE(fake::Get().live.empty());
+  FakeHost host;
+  host.strings[30] = long_text;
+  fake::Get().fail_allocation_at = 0;
+  EXPECT_EQ(uint64_t(engine::ifr::EvaluateExpression(cases[1].expression, host).status),
+            uint64_t(EFI_OUT_OF_RESOURCES));
+  fake::TearDown();
 }
 
 TEST(IfrExpression, MalformedBytesFailWithoutReadingPast) {

@@ -193,8 +193,11 @@ TEST_F(PrebuiltPages, APromotedPageGetsTheRootEntryInPlaceOfItsFormSets) {
   const engine::forms::ParsedPage* page = PageOf(handle, kPromotedForm);
   ASSERT_NE(page, nullptr);
   const engine::forms::ParsedPage* root = engine::forms::Page(0);
-  ASSERT_EQ(root->record.control_count, 1u);
-  const SetupControlRecord* entry = root->controls[0];
+  // The entry after its spacer, a record that names nothing.
+  ASSERT_EQ(root->record.control_count, 2u);
+  EXPECT_EQ(root->controls[0]->hii_handle, 0u);
+  EXPECT_EQ(root->controls[0]->question_id, 0u);
+  const SetupControlRecord* entry = root->controls[1];
   EXPECT_EQ(entry->ref_page, page->record.page_index);
   EXPECT_EQ(entry->prompt_string, page->record.title_string);
   EXPECT_EQ(entry->hii_handle, reinterpret_cast<uintptr_t>(handle));

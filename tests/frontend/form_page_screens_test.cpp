@@ -582,20 +582,40 @@ TEST(FormPage, APolledChoiceWaitsWhileAPopupStandsOverItsPage) {
   EXPECT_NE(log.find(changing, gone), std::string::npos) << log;
 }
 
-}  // namespace
-
-namespace {
-
-// A memory form of the platform's: a timing and a voltage question, known to the readouts by their prompts'
-// string ids.
-constexpr uint16_t kCasLatencyPrompt = 2053, kDramVoltagePrompt = 1938, kMemoryForm = 10403;
-
-hii_test::Bytes OneOfWithPrompt(uint16_t prompt, uint16_t qid, uint16_t offset) {
-  using namespace ifr_build;
-  return Cat(
-      {Op_(Op::OneOf, Cat({U16(prompt), U16(prompt), U16(qid), U16(kStore), U16(offset), {0}, {0, 0, 3, 1}}),
-           true),
-       Option(prompt, 0), Option(prompt, 1), End()});
+// While a drop-down list is open over the page, the polled choice is left alone: its driver hears nothing
+// until the list is closed again.
+TEST(FormPage, APolledChoiceWaitsWhileADropDownListIsOpen) {
+  Bench bench;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
+  unsigned fan_mode = 0;
+  gui::COneOfContainer* list = nullptr;
+  testing::internal::CaptureStderr();
+  bench.m.Schedule(50'000, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
+    CFormPage* monitor = Shown();
+    size_t row = RowOf(*monitor, u"CPU Fan Mode");
+    fan_mode = QuestionOf(*monitor, row).question_id;
+    list = ControlOf<gui::COneOfContainer>(monitor->value_node(row));
+    ASSERT_NE(list, nullptr);
+    list->OpenList();
+    std::cerr << "-- list open\n";
+  });
+  bench.m.Schedule(50'000 + 8 * kTickUs, [&] {
+    std::cerr << "-- list closed\n";
+    list->CloseList();
+  });
+  bench.m.Schedule(50'000 + 16 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  char changing[80];
+  std::snprintf(changing, sizeof changing, "callback changing question 0x%x", fan_mode);
+  size_t open = log.find("-- list open"), closed = log.find("-- list closed");
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(closed, std::string::npos);
+  size_t during = log.find(changing, open);
+  EXPECT_TRUE(during == std::string::npos || during > closed) << log.substr(open, closed - open);
+  EXPECT_NE(log.find(changing, closed), std::string::npos);
 }
 
 hii_test::Bytes MemoryForms() {

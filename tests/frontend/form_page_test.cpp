@@ -598,6 +598,41 @@ TEST(FormPage, OneOfNumberAndStringAtTheKeys) {
   EXPECT_EQ(seen.after_host_name, seen.after_host_name_before);
 }
 
+// A number out of range that is left with Down (the field commits as the focus moves on) is refused with the
+// box, and the page comes back with that field focused, its old value shown; the row below does not keep the
+// focus.
+TEST(FormPage, ARefusedNumberLeftWithDownBringsThePageBackOnItsField) {
+  Bench bench;
+  struct {
+    bool box_shown = false, ratio_focused = false, next_focused = true;
+    std::u16string ratio_text;
+  } seen;
+  uint64_t t = Keys(bench, 50'000, {kRight});
+  bench.m.Schedule(t, [&] {
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kOverclockingForm));
+    Shown()->FocusRow(RowOf(*Shown(), u"Minimum CPU Ratio"));  // 8..60, stored 8
+  });
+  t = Keys(bench, t + 10'000, {Char(u'7'), kDown});
+  bench.m.Schedule(t + 20'000, [&] { seen.box_shown = bench.m.LogContains("Setup: popup up"); });
+  t = Keys(bench, t + 30'000, {kEnter});
+  bench.m.Schedule(t + 20'000, [&] {
+    CFormPage* oc = Shown();
+    size_t row = RowOf(*oc, u"Minimum CPU Ratio");
+    auto* box = ControlOf<gui::CEditBoxContainer>(oc->value_node(row));
+    seen.ratio_text = box->label()->text();
+    seen.ratio_focused = box->focused();
+    gui::CWidget* focused = frontend::CurrentSession()->gui().focus().current();
+    seen.next_focused = focused && focused != box->widget();
+    frontend::CurrentSession()->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(seen.box_shown);
+  EXPECT_TRUE(seen.ratio_focused);
+  EXPECT_FALSE(seen.next_focused);
+  EXPECT_EQ(seen.ratio_text, u"8");
+}
+
 TEST(FormPage, WhatAQuestionRefusesIsNeverStored) {
   Bench bench;
   host::Outcome outcome = bench.Session([&] {

@@ -5,12 +5,14 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "boot/context.h"
 #include "boot/options/boot_list.h"
 #include "boot/options/boot_options.h"
+#include "boot/options/delete_option.h"
 #include "boot/options/legacy_order.h"
 #include "boot/options/order_options.h"
 #include "boot/options/order_upkeep.h"
@@ -203,6 +205,72 @@ TEST(OptionLists, ExpandingAgainReusesTheOptionTexts) {
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(first, again);
+}
+
+// The built question is the control's own copy: the conditions in force and the question opcode without its
+// scope, then the options; each build makes it anew with room for the list as it is now, and the record's
+// conditions and list kind still read from its package.
+TEST(OptionLists, TheBuiltQuestionIsTheControlsOwnCopyAndARebuildFollowsADeletion) {
+  Bench bench;
+  boxes.clear();
+  struct Build {
+    size_t conditions = 0, size = 0, built_at = 0;
+    bool copied = false, within = false;
+    std::vector<uint64_t> values;
+  };
+  std::vector<Build> builds;
+  engine::forms::Access access_before{}, access_after{};
+  OptionListRows kind_after = OptionListRows::None;
+  size_t own_size = 0;
+  host::Outcome outcome = bench.Session([&] {
+    std::unique_ptr<CFormPage> page = OpenPage(kBootForm);
+    const engine::SetupControlRecord* question = FirstListQuestion(*page, OptionListRows::BootOrder);
+    ASSERT_NE(question, nullptr);
+    const engine::SetupControlRecord& q = *question;
+    ASSERT_NE(q.condition, 0u);
+    ASSERT_LT(q.condition, q.opcode);
+    std::span<const uint8_t> own = engine::forms::QuestionOpcode(&q);
+    own_size = own.size();
+    access_before = engine::forms::EvaluateControlAccess(&q);
+    auto build = [&] {
+      boot::OrderOptionOpcodes built;
+      ASSERT_EQ(boot::BuildBootOrderOptions(&q, 0, &built), EFI_SUCCESS);
+      std::span<const uint8_t> copy = engine::forms::ControlOpcodeCopy(&q);
+      Build b;
+      b.conditions = size_t(q.opcode - q.condition);
+      b.size = copy.size();
+      b.built_at = size_t(built.bytes - copy.data());
+      auto* from = reinterpret_cast<const uint8_t*>(uintptr_t(q.condition));
+      b.copied = copy.size() > b.conditions + own.size() &&
+                 Bytes(copy.begin(), copy.begin() + b.conditions + own.size()) ==
+                     Bytes(from, from + b.conditions + own.size());
+      b.within = built.bytes >= copy.data() && built.bytes + built.size <= copy.data() + copy.size();
+      boot::ForEachOrderOption(built.span(),
+                               [&](const boot::OrderOption& o) { b.values.push_back(o.value); });
+      builds.push_back(b);
+    };
+    build();
+    bench.post.PostMessageBox = efi::kPublished<&NoteMessageBox>;
+    ASSERT_EQ(boot::DeleteBootOption(2), EFI_SUCCESS);
+    build();
+    access_after = engine::forms::EvaluateControlAccess(&q);
+    kind_after = frontend::pages::OptionListRowsOf(q);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  ASSERT_EQ(builds.size(), 2u);
+  uint64_t d = boot::DisabledBootOptionNumber();
+  EXPECT_EQ(builds[0].values, (std::vector<uint64_t>{1, 2, 3, d}));
+  EXPECT_EQ(builds[1].values, (std::vector<uint64_t>{1, 3, d}));
+  for (const Build& b : builds) {
+    EXPECT_TRUE(b.copied);
+    EXPECT_TRUE(b.within);
+    // The built question starts right after the copied conditions; then room for each entry and the tail.
+    EXPECT_EQ(b.built_at, b.conditions);
+    EXPECT_EQ(b.size, b.conditions + own_size + b.values.size() * engine::forms::kClonedOptionRoom +
+                          engine::forms::kClonedTailRoom);
+  }
+  EXPECT_EQ(access_after, access_before);
+  EXPECT_EQ(kind_after, OptionListRows::BootOrder);
 }
 
 // A hidden option is offered like any other, unless hidden options are switched off.

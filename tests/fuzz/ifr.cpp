@@ -11,6 +11,7 @@
 namespace {
 
 using namespace engine::ifr;
+constexpr size_t kLongestText = 4 * Text::kTextInPlace;
 
 // Question values and strings that come from the input's own bytes, so that the evaluator's branches on
 // types and texts are reached.
@@ -30,9 +31,11 @@ class InputHost final : public ExpressionHost {
   }
   efi::Status StringText(uint16_t id, Text& out) override {
     if (id == kNoString || id % 5 == 0) return EFI_NOT_FOUND;
-    out.length = id % kMaxText;
-    for (size_t i = 0; i < out.length; ++i) out.chars[i] = efi::Char16('0' + (id + i) % 40);
-    out.chars[out.length] = 0;
+    // Lengths on both sides of the characters kept in place.
+    out.Clear();
+    size_t length = id % kLongestText;
+    for (size_t i = 0; i < length; ++i)
+      if (!out.Append(efi::Char16('0' + (id + i) % 40))) return EFI_OUT_OF_RESOURCES;
     return EFI_SUCCESS;
   }
   efi::Status NewString(const Text&, uint16_t& id) override {

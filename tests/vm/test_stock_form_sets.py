@@ -19,6 +19,9 @@ REFUSED = "SetupCore: SendForm of "
 # line.
 PAGE_BOX = (0, 195, 837, 577)
 FOCUS_BAND = (36, 56, 79)  # the focused row's background
+# The form path line above the rows of every page below the Advanced page, whose back mark "<" is drawn in
+# the link colour at its left end.
+PATH_LINE, BACK_MARK = (0, 176, 837, 197), (10, 178, 24, 196)
 # Where the pointer waits while the pages are compared: in the margin right of the hardware monitor.
 POINTER_AWAY = (1018, 400)
 # Questions whose value no reset keeps, (form, question): Secure Boot Mode and Disk Memory Type have no store,
@@ -60,11 +63,35 @@ def links_after(log, since, form):
     return [int(r) for r in re.findall(rf"Setup: row (\d+) of form {form} links to page", log[since:])]
 
 
+def path_line(m):
+    """The form path line as the screen shows it now: (its bytes, whether it holds the back mark)."""
+    from PIL import Image
+    with Image.open(m.screenshot()) as image:
+        image = image.convert("RGB")
+        marked = any(b > 200 and r < 120 for r, _, b in image.crop(BACK_MARK).getdata())
+        return image.crop(PATH_LINE).tobytes(), marked
+
+
+def enter_page(m, text, tries=40):
+    """Enter on the focused link, waiting for `text` in the log and then for the page below to be on the
+    screen: the log line comes before the page is drawn, and on a loaded machine the screen may still show
+    the page left for a while, long enough for two screenshots to agree on it. The page below is there once
+    the form path line holds the back mark and is not the line of the page left."""
+    left, _ = path_line(m)
+    found = step(m, "ret", text)
+    for _ in range(tries):
+        line, marked = path_line(m)
+        if marked and line != left:
+            break
+    return found
+
+
 def open_listed(m, rows, title):
-    """Enter on the Advanced page's row of `title`; the form that opens and where its log begins."""
+    """Enter on the Advanced page's row of `title`; the form that opens and where its log begins, once the
+    page is on the screen."""
     assert focus_row(m, ADVANCED_FORM, rows[title]), title
     since = len(m.log())
-    step(m, "ret", " shown with ")
+    enter_page(m, " shown with ")
     return shown_after(m.log(), since)[0], since
 
 
@@ -79,20 +106,21 @@ def explorer_refused(m):
     m.wait_log("Setup: link ")
 
 
-def row_shown(m):
+def row_shown(m, unlike=None):
     """A digest of the focused row as the screen shows it, once two screenshots running agree (the page is
-    drawn after the log line that the step waited on). The other rows may change with it: a driver's own
-    row of what the next boot takes, say."""
+    drawn after the log line that the step waited on) and, when `unlike` is given, the row is no longer that
+    one (a loaded machine may take longer to draw the change than two screenshots take). The other rows may
+    change with it: a driver's own row of what the next boot takes, say."""
     import hashlib
     from PIL import Image
     last = None
-    for _ in range(20):
+    for _ in range(20 if unlike is None else 40):
         with Image.open(m.screenshot()) as image:
             page = image.convert("RGB").crop(PAGE_BOX)
             band = [y for y in range(page.height) if page.getpixel((4, y)) == FOCUS_BAND]
             now = hashlib.sha256(page.crop((0, band[0], page.width, band[-1] + 1)).tobytes()).hexdigest() \
                 if band else None
-        if now == last and now:
+        if now == last and now and now != unlike:
             return now
         last = now
     return last
@@ -145,7 +173,7 @@ def edit_one_row(m, form, links, since):
             if (form, int(stored.group(1))) in UNSTORED:
                 step(m, "kp_subtract" if key == "kp_add" else "kp_add", f"Setup: question {stored.group(1)} ")
                 break
-            return row, int(stored.group(1)), before, row_shown(m)
+            return row, int(stored.group(1)), before, row_shown(m, unlike=before)
         press(m, "down", f" of form {form}\n")
 
 
@@ -248,7 +276,7 @@ class StockFormSetPages(unittest.TestCase):
                     if not focus_row(m, form, link, tries=12):
                         continue
                     below_since = len(m.log())
-                    step(m, "ret", " shown with ")
+                    enter_page(m, " shown with ")
                     below = shown_after(m.log(), below_since)[0]
                     if below in (None, form):
                         continue
@@ -274,7 +302,7 @@ class StockFormSetPages(unittest.TestCase):
                 if link is not None:
                     self.assertTrue(to_row(m, shown, link, since), title)
                     since = len(m.log())
-                    step(m, "ret", FORM_SHOWN.format(form))
+                    enter_page(m, FORM_SHOWN.format(form))
                 self.assertTrue(to_row(m, form, row, since), title)
                 held[title] = row_shown(m) == after
                 if link is not None:

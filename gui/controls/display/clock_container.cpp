@@ -17,8 +17,6 @@ struct ButtonPicture {
 };
 // The third pair fills slot 9 but the button takes slot 7's picture, as the board's forms expect.
 constexpr ButtonPicture kButtonPictures[] = {{377, 382, 5}, {378, 383, 6}, {381, 386, 7}};
-constexpr const char16_t* kEnglishWeekdays[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                                u"Thursday", u"Friday", u"Saturday"};
 
 std::vector<uint8_t> TimeBytes(const efi::Time& time) {
   std::vector<uint8_t> bytes(sizeof(time));
@@ -26,15 +24,6 @@ std::vector<uint8_t> TimeBytes(const efi::Time& time) {
   return bytes;
 }
 }  // namespace
-
-int32_t DayOfWeek(uint16_t year, uint8_t month, uint8_t day) {
-  // Counting from March makes the leap day the last of the year.
-  static constexpr int32_t kMonthOffsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (month < 1 || month > 12) return 0;
-  int32_t y = year - (month < 3 ? 1 : 0);
-  return (y + y / 4 - y / 100 + y / 400 + kMonthOffsets[month - 1] + day) %
-         int32_t(CClockContainer::kDaysInWeek);
-}
 
 CClockContainer::CClockContainer(CWidget* parent) : CControlContainer(parent) {
   double scale = ControlServices().VerticalScale();
@@ -85,8 +74,9 @@ void CClockContainer::Refresh() {
   if (auto date = FormatValue(bytes, ValueType::Date, DisplayFlag::Signed)) Show(date_, date_text_, *date);
   if (auto time = FormatValue(bytes, ValueType::ShortTime, DisplayFlag::Signed))
     Show(time_, time_text_, *time);
-  size_t day = size_t(DayOfWeek(now.year, now.month, now.day));
-  Show(weekday_, weekday_text_, weekday_names_[day].empty() ? kEnglishWeekdays[day] : weekday_names_[day]);
+  size_t day = textui::DayOfWeek(&now);
+  Show(weekday_, weekday_text_,
+       weekday_names_[day].empty() ? textui::kWeekdayNames[day] : weekday_names_[day]);
 }
 
 void CClockContainer::SetWeekdayNames(std::array<std::u16string, kDaysInWeek> names) {

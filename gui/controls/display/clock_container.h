@@ -10,11 +10,9 @@
 #include "gui/toolkit/app/timer_manager.h"
 #include "gui/toolkit/control/control_container.h"
 #include "gui/toolkit/text/text_label.h"
+#include "textui/day_of_week.h"
 
 namespace gui {
-
-// 0 (Sunday) to 6 (Saturday) for a date of the Gregorian calendar.
-int32_t DayOfWeek(uint16_t year, uint8_t month, uint8_t day);
 
 class CClockContainer : public CControlContainer, public ITimerCallback, public IControlOwner {
  public:
@@ -36,7 +34,7 @@ class CClockContainer : public CControlContainer, public ITimerCallback, public 
   // Reads the clock and shows what changed.
   void Refresh();
   // The weekday names in the language shown, Sunday first; an empty name keeps the English one.
-  static constexpr size_t kDaysInWeek = 7;
+  static constexpr size_t kDaysInWeek = textui::kDaysPerWeek;
   void SetWeekdayNames(std::array<std::u16string, kDaysInWeek> names);
 
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
