@@ -617,6 +617,21 @@ TEST(FormPage, APolledChoiceWaitsWhileADropDownListIsOpen) {
   EXPECT_TRUE(during == std::string::npos || during > closed) << log.substr(open, closed - open);
   EXPECT_NE(log.find(changing, closed), std::string::npos);
 }
+}  // namespace
+
+namespace {
+
+// A memory form of the platform's: a timing and a voltage question, known to the readouts by their prompts'
+// string ids.
+constexpr uint16_t kCasLatencyPrompt = 2053, kDramVoltagePrompt = 1938, kMemoryForm = 10403;
+
+hii_test::Bytes OneOfWithPrompt(uint16_t prompt, uint16_t qid, uint16_t offset) {
+  using namespace ifr_build;
+  return Cat(
+      {Op_(Op::OneOf, Cat({U16(prompt), U16(prompt), U16(qid), U16(kStore), U16(offset), {0}, {0, 0, 3, 1}}),
+           true),
+       Option(prompt, 0), Option(prompt, 1), End()});
+}
 
 hii_test::Bytes MemoryForms() {
   using namespace ifr_build;
