@@ -453,7 +453,8 @@ TEST(OptionLists, WithoutALegacyBiosTheBootPageHasNoLegacyLinks) {
     const engine::SpecialControlRecord* record = nullptr;
     host::Outcome outcome = bench.Session([&] {
       frontend::CFrontEndSession* session = frontend::CurrentSession();
-      CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), PageOfForm(kBootForm), nullptr);
+      CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(),
+                     PageOfForm(kBootForm), nullptr);
       links = LinkRows(page, PageOfForm(kLegacyForm)).size();
       std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
       ASSERT_FALSE(rows.empty());
@@ -497,7 +498,8 @@ TEST(OptionLists, BootListItemsFollowTheCachedOrder) {
   std::vector<std::u16string> before, after;
   host::Outcome outcome = bench.Session([&] {
     frontend::CFrontEndSession* session = frontend::CurrentSession();
-    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), PageOfForm(kBootForm), nullptr);
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), PageOfForm(kBootForm),
+                   nullptr);
     std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
     ASSERT_FALSE(rows.empty());
     auto names = [](std::vector<std::u16string>& out) {

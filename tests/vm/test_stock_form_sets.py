@@ -17,8 +17,9 @@ RAM_DISK, TLS, PLATFORM = "RAM Disk Configuration", "Tls Auth Configuration", "P
 REFUSED = "SetupCore: SendForm of "
 # The page of a form set, where its rows are: below the form path, left of the hardware monitor, above the help
 # line.
-PAGE_BOX = (0, 195, 837, 577)
-FOCUS_BAND = (36, 56, 79)  # the focused row's background
+PAGE_BOX = (0, 209, 837, 577)
+# The focused row's background: white glass over the page's dark ground, far lighter than the rows around it.
+FOCUS_LIGHT = 80
 # Where the pointer waits while the pages are compared: in the margin right of the hardware monitor.
 POINTER_AWAY = (1018, 400)
 # Questions whose value no reset keeps, (form, question): Secure Boot Mode and Disk Memory Type have no store,
@@ -89,7 +90,7 @@ def row_shown(m):
     for _ in range(20):
         with Image.open(m.screenshot()) as image:
             page = image.convert("RGB").crop(PAGE_BOX)
-            band = [y for y in range(page.height) if page.getpixel((4, y)) == FOCUS_BAND]
+            band = [y for y in range(page.height) if min(page.getpixel((4, y))) >= FOCUS_LIGHT]
             now = hashlib.sha256(page.crop((0, band[0], page.width, band[-1] + 1)).tobytes()).hexdigest() \
                 if band else None
         if now == last and now:
