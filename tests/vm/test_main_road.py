@@ -82,7 +82,7 @@ ADVANCED_TAB = tab_place(3)
 # A form page's rows start 5 below its top, 56 under the page area's (111): 35 high with 2 between them, a
 # one-of's 38; a page opened from another has its 35-high header row first. Values stand at x 550.
 NETWORK_LINK = (200, 111 + 56 + 5 + 4 * 37 + 17)
-PXE_SWITCH = (582, 111 + 56 + 5 + 37 + 17)
+PXE_SWITCH = (550 + 16, 111 + 56 + 5 + 37 + 17)
 
 
 def to_boot_tab(m):
