@@ -596,6 +596,9 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
     } else if (child == row.value) {
       row.control = MapControlToNode(q);
       Bind(*child, OwnerValueOf(index, Part::Value));
+      // An action's value line, as wide as its button, goes under it; while it has nothing to show it
+      // takes no room, or every action row would be two lines high.
+      if (type == ControlType::Action && GetItemText(*child->record).empty()) control->widget()->SetWidth(0);
       row.value_enabled = ValueEditable(q) && row.control.reports;
       control->Enable(row.value_enabled);
     } else {
