@@ -60,9 +60,6 @@ inline constexpr int32_t kLeftArrowLeft =
 static_assert(kLeftArrowLeft >= 0 && kRightArrowLeft + kTabArrowWidth <= int32_t(frame_table::kPageAreaWidth),
               "the arrows stand on the strip, clear of the hardware monitor");
 
-// The page's rows start under its title.
-inline constexpr int32_t kRowTop = 56;
-
 // The board's form whose rows are the user's favourites: built anew when the list changes.
 inline constexpr uint16_t kMyFavoriteForm = 10003;
 
@@ -564,9 +561,8 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
   made->header = header;
   shown_ = made.get();
   kept_.push_back(std::move(made));
-  shown_->form = std::make_unique<pages::CFormPage>(
-      gui_, geometry_, WidgetOf(page_area_), 0, geometry_.Y(kRowTop), WidgetOf(page_area_)->width(),
-      WidgetOf(page_area_)->height() - geometry_.Y(kRowTop), page, this, header);
+  shown_->form =
+      std::make_unique<pages::CFormPage>(gui_, geometry_, WidgetOf(page_area_), page, this, header);
   pages::CFormPage& form = *shown_->form;
   OfferTabs();
   if (!last_focused || !form.FocusMarkedRow(*last_focused)) form.FocusFirst();

@@ -76,12 +76,13 @@ using engine::forms::ControlType;
 enum class Part : uint64_t { Value = 0, Prompt = 1, Row = 2, Back = 3 };
 constexpr uint64_t OwnerValueOf(size_t row, Part part) { return (uint64_t(part) << 32) | uint64_t(row + 1); }
 constexpr uint32_t kRowFocusEvent = gui::CControlRowContainer::kFocusEvent;
-constexpr char16_t kLinkArrowText[] = u">", kBackArrowText[] = u"<";
 constexpr size_t kNumberBytes = 8, kIndexBytes = 4;
 // The board's form whose page lists the user's favourite questions after its own rows.
 constexpr uint16_t kMyFavoriteForm = 10003;
-
-constexpr uint32_t kTimingReadoutKeys[kMostReadouts] = {set_key::kReadoutChannelA, set_key::kReadoutChannelB};
+// The board's form that setup never shows as a page, and the form set whose first form is shown only when
+// setup was asked to start on a page of its own.
+constexpr uint16_t kNeverShownForm = 10005, kStartOnlyForm = 1;
+constexpr efi::Guid kStartOnlyFormset = efi::MakeGuid("80E1202E-2697-4264-9CC9-80762C3E5863");
 
 // Appends a node to `parent`: its layout type, its set and its item.
 GuiItemNode* AddNode(GuiItemNode& parent, uint32_t set, LayoutType layout, ItemTag tag, uint32_t item_type,
@@ -253,9 +254,18 @@ uint64_t CFormPage::OwnerValueOfRecord(const GuiItemRecord& record) const {
   return gui::CControlContainer::kNoOwner;
 }
 
+bool CFormPage::HasFormPage(uint16_t page_number) {
+  const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
+  if (!page) return false;
+  if (IsBoardForm(page->record, kNeverShownForm)) return false;
+  const engine::forms::ParseTables& t = engine::forms::Tables();
+  bool start_only = page->record.form_id == kStartOnlyForm && page->record.formset_index < t.class_count &&
+                    t.classes[page->record.formset_index].guid == kStartOnlyFormset;
+  return !(start_only && engine::Tables().start_page == 0);
+}
+
 CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent,
-                     int32_t left, int32_t top, int32_t width, int32_t height, uint16_t page_number,
-                     IFormPageClient* client, BackHeader header)
+                     uint16_t page_number, IFormPageClient* client, BackHeader header)
     : gui_(gui), geometry_(geometry), client_(client), page_(page_number) {
   const uint64_t started = gui_.application().clock().NowMs();
   const engine::forms::ParsedPage* page = engine::forms::Page(page_number);
@@ -273,20 +283,27 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   host_->gui = &gui_;
   host_->geometry = geometry_;
   host_->owner = events_;
-  // The root hears what no control of the page took; everything below it comes from the factory.
-  auto* root = new CFormPageRoot(parent, *this);
-  root->widget()->SetPosition(left, top);
-  root->widget()->SetSize(width, height);
-  root_->container = root;
-  list_ = AddNode(*root_, set_key::kList, LayoutType::VerticalList, ItemTag::Setup, item_type::kForm,
-                  ItemKey{page_number});
-  list_->record->page_number = root_->record->page_number;
-  list_->record->form_id = root_->record->form_id;
-  CreateTreeWidgets(*host_, *list_);
-  list_->redraw = RedrawLevel::None;
-  if (gui::CWidget* list = WidgetOf(list_)) list->SetSize(width, height);
-  if (header == BackHeader::Shown && page && page->record.parent_page)
-    AddBackHeader(page->record.parent_page);
+  if (HasFormPage(page_number)) {
+    // The root hears what no control of the page took; its picture and its list come from the factory, and
+    // all three take their places from their sets.
+    root_->container = new CFormPageRoot(parent, *this);
+    GuiItemNode* picture = AddNode(*root_, set_key::kPagePicture, LayoutType::Picture, ItemTag::Static, 0);
+    list_ = AddNode(*root_, set_key::kList, LayoutType::VerticalList, ItemTag::Setup, item_type::kForm,
+                    ItemKey{page_number});
+    list_->record->page_number = root_->record->page_number;
+    list_->record->form_id = root_->record->form_id;
+    ApplyAttributeSets(*root_, FormPageSets(), geometry_);
+    CreateTreeWidgets(*host_, *root_);
+    InitTreeWidgets(*host_, *root_, BindStage::Bind);
+    // The page and its list take input through their rows; the picture only needs its state to show.
+    ForEachNode(root_.get(), [](GuiItemNode& n) { n.redraw = RedrawLevel::None; });
+    picture->Raise(RedrawLevel::State);
+    RefreshItemTree(*host_, *root_);
+    if (header == BackHeader::Shown && page && page->record.parent_page)
+      AddBackHeader(page->record.parent_page);
+  } else {
+    engine::DebugLog("Setup: form %d has no form page\n", page ? int(page->record.form_id) : -1);
+  }
   events_->BindSetupItemEvents(&CFormPage::OnSetupItemEvent);
   events_->RegisterTree(root_.get());
   LivePages().push_back(this);
@@ -328,7 +345,7 @@ gui::CControlContainer* CFormPage::ControlOf(const GuiItemNode* node) {
 
 void CFormPage::BuildRows() {
   const engine::forms::ParsedPage* page = engine::forms::Page(page_);
-  if (!page || !page->controls) return;
+  if (!list_ || !page || !page->controls) return;
   for (uint32_t i = 0; i < page->record.control_count; i++) {
     const SetupControlRecord* q = page->controls[i];
     if (!q || !HasRow(*q)) continue;
@@ -366,6 +383,7 @@ std::vector<std::u16string> CFormPage::DynamicElements() const {
 }
 
 bool CFormPage::RebuildDynamicNodes() {
+  if (!list_) return false;
   // The drivers of announced lists hear first that their list is about to be read; what they do may build
   // the engine's tables anew, so no record is held across it.
   if (const engine::forms::ParsedPage* page = engine::forms::Page(page_); page && page->controls)
@@ -452,28 +470,27 @@ void CFormPage::AddFavoriteRows(const engine::forms::ParsedPage& favorites_page)
 
 void CFormPage::AddBackHeader(uint16_t parent) {
   GuiItemNode* row = AddNode(*list_, set_key::kBackRow, LayoutType::ControlRow, ItemTag::Static, 0);
-  GuiItemNode* arrow = AddNode(*row, set_key::kBackArrow, LayoutType::Caption, ItemTag::Setup, 0);
+  GuiItemNode* arrow = AddNode(*row, set_key::kBackArrow, LayoutType::Picture, ItemTag::Setup, 0);
   back_button_ = AddNode(*row, set_key::kBackButton, LayoutType::PushButton, ItemTag::Static,
                          item_type::kFormPath, ItemKey{page_});
+  auto path = std::make_unique<FormPathPayload>();
+  path->page_index = page_;
+  back_button_->record->payload = std::move(path);
+  back_button_->value_type = uint32_t(gui::ValueType::Text);
   back_button_->has_callback = true;
   CreateTreeWidgets(*host_, *row);
   ForEachNode(row, [](GuiItemNode& n) { n.redraw = RedrawLevel::None; });
   Bind(*row, gui::CControlContainer::kNoOwner);
   Bind(*arrow, gui::CControlContainer::kNoOwner);
-  ControlOf(arrow)->SetValueType(gui::ValueType::Text);
-  ControlOf(arrow)->SetValue(gui::TextValue(kBackArrowText));
   ControlOf(arrow)->Enable(false);
   auto* button = static_cast<gui::CPushButtonContainer*>(ControlOf(back_button_));
   Bind(*back_button_, OwnerValueOf(0, Part::Back));
   button->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Centre);
-  button->SetValueType(gui::ValueType::Text);
-  std::u16string path = BuildBreadcrumb(page_);
   engine::DebugLog("Setup: form path of form %d: %s\n", FormIdOf(page_),
-                   reinterpret_cast<const efi::Char16*>(path.c_str()));
-  button->SetValue(gui::TextValue(path));
-  button->Enable(true);
-  button->SetState(gui::ControlState::Normal);
-  gui_.focus().Add(button->widget(), gui::FocusState::Enabled);
+                   reinterpret_cast<const efi::Char16*>(BuildBreadcrumb(page_).c_str()));
+  // The form path, the button's state and its place in the focus chain come through its level.
+  back_button_->Raise(RedrawLevel::All);
+  RefreshItemTree(*host_, *back_button_);
   back_target_ = parent;
 }
 
@@ -525,13 +542,11 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   bool separator = IsSeparator(q);
   PromptControl prompt = PromptOf(q, separator);
   ReadoutPlan readouts = PlanReadouts(uint16_t(FormIdOf(page_number)), q);
-  if (readouts.count && prompt.look == PromptLook::Caption) row.prompt->set_key = set_key::kReadoutPrompt;
-  // The live readouts sit between the prompt and the value, in columns of their own.
+  if (readouts.count) row.prompt->set_key = AdjustPromptKeyByReadoutCount(row.prompt->set_key, readouts.kind);
+  // The live readouts sit between the prompt and the value, the prompt narrowed by their room.
   row.readout_plan = readouts;
   GuiItemNode* after = row.prompt;
   for (uint8_t k = 0; k < readouts.count; k++) {
-    uint32_t box_key =
-        readouts.types[k] == board::DramTextType::kVoltage ? set_key::kReadoutVoltage : kTimingReadoutKeys[k];
     auto box = std::make_unique<GuiItemNode>();
     box->record = std::make_unique<GuiItemRecord>();
     box->record->tag = ItemTag::Setup;
@@ -540,12 +555,12 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
     auto readout = std::make_unique<DramReadoutPayload>();
     readout->key = readouts.key;
     readout->form_id = uint16_t(FormIdOf(page_number));
-    readout->selector = uint8_t(readouts.types[k]);
+    readout->selector = readouts.selectors[k];
     readout->question = key;
     box->record->payload = std::move(readout);
-    box->layout = LayoutType::Caption;
+    box->layout = LayoutType::CaptionPicture;
     box->value_type = uint32_t(gui::ValueType::Text);
-    box->set_key = box_key;
+    box->set_key = readouts.box_keys[k];
     box->Raise(RedrawLevel::All);
     row.readouts[k] = box.get();
     InsertChildNodeAfter(*row.node, after, std::move(box));
@@ -557,12 +572,13 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
     // The links of the page, for whoever watches the debug log.
     engine::DebugLog("Setup: row %d of form %d links to page %d\n", int(index), FormIdOf(page_number),
                      int(q.ref_page));
-    GuiItemNode* arrow = AddNode(*row.node, set_key::kLinkArrow, LayoutType::Caption, ItemTag::Setup, 0, key);
+    GuiItemNode* arrow = AddNode(*row.node, set_key::kLinkArrow, LayoutType::Picture, ItemTag::Setup, 0, key);
     // The arrow comes right after the prompt and its readouts.
     if (arrow->previous() != after) InsertChildNodeAfter(*row.node, after, RemoveChildNode(*row.node, arrow));
   }
 
-  // The widgets, in the order of the row's nodes: the row places its prompt, the value keeps its column.
+  // The widgets, in the order of the row's nodes: the row places them one after another from its start, so
+  // the value stands in the column after the prompt and its readouts.
   CreateTreeWidgets(*host_, *row.node);
   // What the row shows is filled below; its levels only carry what changes from here on.
   ForEachNode(row.node, [](GuiItemNode& n) { n.redraw = RedrawLevel::None; });
@@ -580,20 +596,15 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
       control->Enable(row.prompt_enabled);
     } else if (child == row.value) {
       row.control = MapControlToNode(q);
-      // An action's value follows its button; any other value keeps its column.
-      if (type != ControlType::Action) control->widget()->SetNoParentRelayout(true);
       Bind(*child, OwnerValueOf(index, Part::Value));
+      // An action's value line, as wide as its button, goes under it; while it has nothing to show it
+      // takes no room, or every action row would be two lines high.
+      if (type == ControlType::Action && GetItemText(*child->record).empty()) control->widget()->SetWidth(0);
       row.value_enabled = ValueEditable(q) && row.control.reports;
       control->Enable(row.value_enabled);
-    } else if (child->set_key == set_key::kLinkArrow) {
-      Bind(*child, gui::CControlContainer::kNoOwner);
-      control->SetValueType(gui::ValueType::Text);
-      control->SetValue(gui::TextValue(kLinkArrowText));
-      control->Enable(false);
     } else {
-      control->widget()->SetNoParentRelayout(true);
+      // The link arrow and the readout boxes show what their pictures and their items give them.
       Bind(*child, gui::CControlContainer::kNoOwner);
-      control->SetValueType(gui::ValueType::Text);
       control->Enable(false);
     }
   }
@@ -608,8 +619,9 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   rows_.push_back(row);
   // The first fill comes through the levels, as every later one: texts, and a value with its range.
   Row& added = rows_.back();
-  for (GuiItemNode* box : added.readouts)
-    if (box) box->Raise(RedrawLevel::ValueText);
+  for (GuiItemNode* node = added.node->first_child(); node; node = node->next())
+    if (node->layout == LayoutType::Picture || node->layout == LayoutType::CaptionPicture)
+      node->Raise(node->value_type ? RedrawLevel::ValueText : RedrawLevel::State);
   if (ControlOf(added.prompt) && ControlOf(added.prompt)->AsStyled())
     added.prompt->Raise(RedrawLevel::ValueText);
   if (added.value) added.value->Raise(added.value->value_kind ? RedrawLevel::All : RedrawLevel::ValueText);
@@ -969,17 +981,16 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
   gui::CWidget* row_widget = WidgetOf(row.node);
   bool clock = row.control.layout == LayoutType::Date || row.control.layout == LayoutType::Time;
   if (!value || !row_widget || !clock) return;
-  int32_t control_top = value->widget()->top();
   row.editing = state == gui::owner_event::kEditorOpened;
   if (row.editing) {
     engine::DebugLog("Setup: editor of row %d open\n", int(index));
-    row_widget->SetHeight(static_cast<gui::CDateTimeContainer*>(value)->EditorHeight() + 2 * control_top);
   } else {
+    // The row's height follows its parts.
     value->widget()->SetHeight(geometry_.Y(page_metrics::kControlHeight));
-    row_widget->SetHeight(geometry_.Y(page_metrics::kRowHeight));
     RaiseValue(row);
     ShowRaised(row);
   }
+  row_widget->Relayout();
   if (gui::CWidget* list = WidgetOf(list_)) list->Relayout();
 }
 

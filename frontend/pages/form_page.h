@@ -71,11 +71,14 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   // The page timer's tick: refresh intervals count in these.
   static constexpr uint32_t kTickMs = 1000;
 
-  // Builds page `page_number` under `parent`, `width` x `height` pixels at (left, top), and registers its
-  // controls for the focus in row order. The page shows nothing when the engine has no such page.
-  CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent, int32_t left,
-            int32_t top, int32_t width, int32_t height, uint16_t page_number, IFormPageClient* client,
-            BackHeader header = BackHeader::None);
+  // Builds page `page_number` under `parent` (the frame's page area: the page takes its place there from its
+  // set) and registers its controls for the focus in row order. The page shows nothing when the engine has
+  // no such page or the page is one that setup never shows (HasFormPage).
+  CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui::CWidget* parent, uint16_t page_number,
+            IFormPageClient* client, BackHeader header = BackHeader::None);
+  // Whether a page of the engine is shown as a form page: not the board's form 10005, nor form 1 of the form
+  // set {80E1202E-2697-4264-9CC9-80762C3E5863} while setup was not asked to start on a page of its own.
+  static bool HasFormPage(uint16_t page_number);
   ~CFormPage();
   CFormPage(const CFormPage&) = delete;
   CFormPage& operator=(const CFormPage&) = delete;

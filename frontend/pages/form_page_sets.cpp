@@ -1,226 +1,306 @@
 #include "frontend/pages/form_page_sets.h"
 
 #include "frontend/pages/question_map.h"
+#include "gui/controls/choice/option_list_container.h"
+#include "gui/controls/display/caption_container.h"
+#include "gui/controls/display/caption_picture_container.h"
 #include "gui/toolkit/control/control_container.h"
 
 namespace frontend::pages {
 namespace {
 
 namespace code {
-inline constexpr uint32_t kLeft = 301, kTop = 302, kWidth = 303, kHeight = 304, kText = 305, kFont = 309,
-                          kFontSize = 310, kAlign = 312, kFocusedText = 314, kDisabledText = 315,
-                          kHoverText = 316, kHoverFocusedText = 317, kFocusedBackground = 336,
-                          kHoverBackground = 337, kHoverFocusedBackground = 338, kLabelLeft = 333,
-                          kStartX = 342, kStartY = 343, kGapX = 344, kGapY = 345, kAutoCommit = 355,
-                          kDropWidth = 513, kDropHeight = 512, kVerticalAlign = 328,
-                          kButtonCaptionWidth = 351, kFieldWidth = 527, kFieldHeight = 528, kBorder = 1000,
-                          kFill = 1005, kListItemText = 1016;
+using namespace gui::attribute;
+inline constexpr uint32_t kNominalHeight = gui::CCaptionContainer::kNominalHeight,
+                          kVerticalAlign = gui::CCaptionContainer::kVerticalAlignment;
+// A row's placement: where its first part goes, and the gaps between parts and lines of parts.
+inline constexpr uint32_t kStartX = kFirstLayoutParameter + 2, kStartY = kFirstLayoutParameter + 3,
+                          kGapX = kFirstLayoutParameter + 4, kGapY = kFirstLayoutParameter + 5;
+// A list's spacing between rows.
+inline constexpr uint32_t kRowSpacing = kLastLayoutParameter;
+// The picture of each look: normal, focused, hover.
+inline constexpr uint32_t kImageNormal = kFirstImageId, kImageFocused = kFirstImageId + 1,
+                          kImageHover = kFirstImageId + 3;
+// Border colours and fills by look (normal, focused, disabled, hover, hover-focused).
+inline constexpr uint32_t kBorderNormal = kFirstBorderColour, kFillNormal = kFirstFillColour;
+// An edit box stores "+" and "-" steps at once; a one-of's drop mark; a date's or time's fields.
+inline constexpr uint32_t kCaptionLeft = 333, kAutoCommit = 355, kDropHeight = 512, kDropWidth = 513,
+                          kFieldWidth = 527, kFieldHeight = 528;
 }  // namespace code
-// Border and fill colours come one per look: normal, focused, disabled, hover, hover-focused.
-constexpr uint32_t kFocusedLook = 1, kDisabledLook = 2, kHoverLook = 3, kHoverFocusedLook = 4;
-// A list's row colours come in text and background pairs: normal, focused, hover, hover-focused.
-constexpr uint32_t kFocusedItem = 2, kHoverItem = 4;
-constexpr uint32_t kCentred = 1, kLeftAligned = 0, kOn = 1;
+namespace set = set_key;
+using namespace page_metrics;
 
-// The front end's dark palette.
+// White on the page's picture, grey for what is grayed out, two greys for subtitles and texts.
 namespace colour {
-inline constexpr uint32_t kText = 0xFFE6ECF2, kDimText = 0xFF98A6B4, kDisabled = 0xFF8390A0,
-                          kAccent = 0xFF5FA8F0, kTitle = 0xFF8CC4FF, kValue = 0xFFFFFFFF,
-                          kRowFocused = 0xFF24384F, kRowHover = 0xFF1C2A3A, kBox = 0xFF1E2833,
-                          kBoxFocused = 0xFF263A50, kBoxBorder = 0xFF3A4A5C, kBoxDisabled = 0xFF232B35,
-                          kRule = 0xFF3A4A5C, kLinkText = 0xFFE6ECF2, kListLit = 0xFFF2B700;
+inline constexpr uint32_t kText = 0xFFFFFFFF, kGrayedOut = 0xFF727271, kSubtitle = 0xFF9FA0A0,
+                          kStatement = 0xFFB5B5B6, kSmallPrintFocus = 0xFFF2F2F2,
+                          kListLit = 0xFFF2B700;
+// A row under the focus and under the pointer: white glass over the picture.
+inline constexpr uint32_t kRowFocused = 0x55FFFFFF, kRowHover = 0x20FFFFFF;
+// The value boxes (ours): a grey frame that turns white with the focus, on the page's dark.
+inline constexpr uint32_t kBoxBorders[gui::kLooks] = {kGrayedOut, kText, 0xFF3C3D3F, kStatement, kText};
+inline constexpr uint32_t kBoxFills[gui::kLooks] = {0xFF1B1C1E, 0xFF2B2C2D, 0xFF161718, 0xFF222325,
+                                                    0xFF2B2C2D};
 }  // namespace colour
 
-using namespace page_metrics;
-constexpr int32_t kControlTop = (kRowHeight - kControlHeight) / 2;
-constexpr int32_t kTextSize = 15, kTitleSize = 16, kSmallTextSize = 12;
+constexpr uint32_t kTextSize = 14, kSmallTextSize = 12, kReadoutTextSize = 10, kWideReadoutTextSize = 12;
+constexpr uint32_t kOn = 1, kOff = 0, kCentred = 1, kLeftAligned = 0;
+// The program's picture package; the page's ground, the arrows and the readout boxes.
+constexpr efi::Guid kPictures = gui::kImagePackageGuid;
+constexpr uint32_t kPageGround = 2, kBackArrow = 9, kBackArrowLit = 10, kLinkArrow = 277,
+                   kReadoutBoxes[] = {268, 269, 270, 271}, kWideReadoutBox = 272;
+// The readout boxes; their caption stands at (0, 10) in a 50-wide box, centred in a wide one.
+constexpr uint32_t kReadoutWidth = 50, kWideReadoutWidth = 60, kReadoutHeight = 28, kReadoutCaptionTop = 10;
+// The separator line and the parts of the header of a page opened from another.
+constexpr uint32_t kSeparatorWidth = 750, kSeparatorHeight = 10, kArrowWidth = 15, kBackArrowWidth = 27,
+                   kBackButtonWidth = 736, kBackRowStart = 23, kLinkRowStart = 35, kButtonWidth = 700;
+// The small print's lines.
+constexpr uint32_t kSmallSubtitleWidth = 800, kSmallLineHeight = 20, kSmallValueWidth = 250;
+// A one-of's prompt is a little taller than the others.
+constexpr uint32_t kOneOfPromptHeight = 28;
+// The narrower prompts of a memory question, by the room its readout boxes take (0, 1, 2, 3, more).
+constexpr uint32_t kReadoutPromptWidths[] = {450, 400, 350, 300, 440};
+static_assert(std::size(kReadoutPromptWidths) == std::size(set::kReadoutPrompts) &&
+              std::size(kReadoutPromptWidths) == std::size(set::kReadoutOneOfPrompts));
 
-// A box control (one-of, edit box): border and fill per look.
-#define BOX_LOOKS(key)                                                                                     \
-  Attr(key, code::kBorder, colour::kBoxBorder), Attr(key, code::kBorder + kFocusedLook, colour::kAccent),  \
-      Attr(key, code::kBorder + kDisabledLook, colour::kBoxDisabled),                                      \
-      Attr(key, code::kBorder + kHoverLook, colour::kAccent),                                              \
-      Attr(key, code::kBorder + kHoverFocusedLook, colour::kAccent), Attr(key, code::kFill, colour::kBox), \
-      Attr(key, code::kFill + kFocusedLook, colour::kBoxFocused),                                          \
-      Attr(key, code::kFill + kDisabledLook, colour::kBoxDisabled),                                        \
-      Attr(key, code::kFill + kHoverLook, colour::kBox),                                                   \
-      Attr(key, code::kFill + kHoverFocusedLook, colour::kBoxFocused)
-#define TEXT_LOOKS(key, normal)                                                                       \
-  Attr(key, code::kText, normal), Attr(key, code::kFocusedText, colour::kValue),                      \
-      Attr(key, code::kDisabledText, colour::kDisabled), Attr(key, code::kHoverText, colour::kValue), \
-      Attr(key, code::kHoverFocusedText, colour::kValue)
-#define VALUE_PLACE(key, width)                                                                           \
-  Attr(key, code::kLeft, kValueLeft), Attr(key, code::kTop, kControlTop), Attr(key, code::kWidth, width), \
-      Attr(key, code::kHeight, kControlHeight), Attr(key, code::kFontSize, kTextSize)
-#define ROW(key, height)                                                                             \
-  Attr(key, code::kWidth, kRowWidth), Attr(key, code::kHeight, height),                              \
-      Attr(key, code::kStartX, kPromptLeft), Attr(key, code::kStartY, 0), Attr(key, code::kGapX, 8), \
-      Attr(key, code::kGapY, 0)
-// A row that lights up under the focus and the pointer.
-#define LIT_ROW(key, height)                                                  \
-  ROW(key, height), Attr(key, code::kFocusedBackground, colour::kRowFocused), \
-      Attr(key, code::kHoverBackground, colour::kRowHover),                   \
-      Attr(key, code::kHoverFocusedBackground, colour::kRowFocused)
-#define PROMPT(key, width, height, text)                                                                   \
-  Attr(key, code::kWidth, width), Attr(key, code::kHeight, height), Attr(key, code::kFontSize, kTextSize), \
-      Attr(key, code::kVerticalAlign, kCentred), Attr(key, code::kAlign, kLeftAligned),                    \
-      TEXT_LOOKS(key, text)
-#define READOUT(key, left, width)                                                                   \
-  Attr(key, code::kLeft, left), Attr(key, code::kTop, kControlTop), Attr(key, code::kWidth, width), \
-      Attr(key, code::kHeight, kControlHeight), Attr(key, code::kFontSize, kTextSize),              \
-      Attr(key, code::kAlign, kCentred), Attr(key, code::kVerticalAlign, kCentred),                 \
-      Attr(key, code::kText, colour::kAccent), Attr(key, code::kDisabledText, colour::kAccent)
-#define CLOCK_VALUE(key)                                                                            \
-  VALUE_PLACE(key, kValueWidth), BOX_LOOKS(key), TEXT_LOOKS(key, colour::kValue),                   \
-      Attr(key, code::kLabelLeft, 8), Attr(key, code::kAlign, kLeftAligned),                        \
-      Attr(key, code::kFocusedText, colour::kAccent), Attr(key, code::kFieldWidth, 64),             \
-      Attr(key, code::kFieldHeight, 32), Attr(key, code::kStartX, 10), Attr(key, code::kStartY, 8), \
-      Attr(key, code::kGapX, 8), Attr(key, code::kGapY, 6)
-#define ARROW(key)                                                                        \
-  Attr(key, code::kWidth, kArrowWidth), Attr(key, code::kHeight, kRowHeight),             \
-      Attr(key, code::kText, colour::kAccent), Attr(key, code::kVerticalAlign, kCentred), \
-      Attr(key, code::kFontSize, kTitleSize)
-// The small print: the small font at its size.
-#define SMALL_PRINT(key) \
-  AttrGuid(key, code::kFont, kSmallFontGuid), Attr(key, code::kFontSize, kSmallTextSize)
+template <size_t N>
+using Table = SetTable<N>;
 
-constexpr frontend::AttributeSetRow kFormPageSets[] = {
-    // Rows: question rows light up under the focus and the pointer; statements do not.
-    LIT_ROW(set_key::kRow, kRowHeight),
-    EndSet(set_key::kRow),
-    LIT_ROW(set_key::kLinkRow, kRowHeight),
-    EndSet(set_key::kLinkRow),
-    ROW(set_key::kStatementRow, kStatementHeight),
-    EndSet(set_key::kStatementRow),
-    LIT_ROW(set_key::kClockRow, kRowHeight),
-    EndSet(set_key::kClockRow),
-    LIT_ROW(set_key::kTallRow, kTallRowHeight),
-    EndSet(set_key::kTallRow),
-    LIT_ROW(set_key::kBackRow, kRowHeight),
-    EndSet(set_key::kBackRow),
+template <size_t N>
+constexpr void AddBox(Table<N>& t, uint32_t key, uint32_t w, uint32_t h) {
+  t.Add(Attr(key, code::kWidth, w)).Add(Attr(key, code::kHeight, h));
+}
+template <size_t N>
+constexpr void AddAt(Table<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  t.Add(Attr(key, code::kLeft, x)).Add(Attr(key, code::kTop, y));
+  AddBox(t, key, w, h);
+}
+template <size_t N>
+constexpr void AddPicture(Table<N>& t, uint32_t key, uint32_t normal, uint32_t focused, uint32_t hover) {
+  t.Add(AttrGuid(key, code::kFirstImageGuid, kPictures)).Add(Attr(key, code::kImageNormal, normal));
+  if (focused) t.Add(Attr(key, code::kImageFocused, focused));
+  if (hover) t.Add(Attr(key, code::kImageHover, hover));
+}
+// A row: its width, its height from its parts, and where they go.
+template <size_t N>
+constexpr void AddRow(Table<N>& t, uint32_t key, uint32_t start_x, uint32_t start_y, uint32_t gap_y) {
+  t.Add(Attr(key, code::kWidth, kRowWidth))
+      .Add(Attr(key, code::kAutoHeight, kOn))
+      .Add(Attr(key, code::kStartX, start_x))
+      .Add(Attr(key, code::kStartY, start_y))
+      .Add(Attr(key, code::kGapX, 0))
+      .Add(Attr(key, code::kGapY, gap_y));
+}
+template <size_t N>
+constexpr void AddLitRow(Table<N>& t, uint32_t key, uint32_t start_x) {
+  AddRow(t, key, start_x, kRowInset, 10);
+  t.Add(Attr(key, code::kFocusedBackground, colour::kRowFocused))
+      .Add(Attr(key, code::kHoverBackground, colour::kRowHover))
+      .Add(EndSet(key));
+}
+// A line of text, one line high, left-aligned and centred in its height; `grayed` says whether it turns
+// grey when grayed out, `fits` Fixed keeps it at its width whatever its text.
+enum class GrayedInk { Grey, Same };
+enum class Fits { Default, Fixed };
+template <size_t N>
+constexpr void AddLine(Table<N>& t, uint32_t key, uint32_t w, uint32_t h, uint32_t ink, uint32_t size,
+                       GrayedInk grayed, Fits fits) {
+  AddBox(t, key, w, h);
+  t.Add(Attr(key, code::kTextColour, ink));
+  if (grayed == GrayedInk::Grey) t.Add(Attr(key, code::kDisabledText, colour::kGrayedOut));
+  t.Add(Attr(key, code::kFontSize, size))
+      .Add(Attr(key, code::kNominalHeight, h))
+      .Add(Attr(key, code::kAutoHeight, kOn));
+  if (fits == Fits::Fixed) t.Add(Attr(key, code::kAutoSize, kOff));
+  t.Add(Attr(key, code::kVerticalAlign, kCentred)).Add(Attr(key, code::kTextAlignment, kLeftAligned));
+}
+template <size_t N>
+constexpr void AddSmallPrint(Table<N>& t, uint32_t key, uint32_t w, uint32_t ink) {
+  AddLine(t, key, w, kSmallLineHeight, ink, kSmallTextSize, GrayedInk::Same, Fits::Fixed);
+  t.Add(AttrGuid(key, code::kFontGuid, kSmallFontGuid)).Add(EndSet(key));
+}
+// A button's text: white in every look but the grayed-out one.
+template <size_t N>
+constexpr void AddButtonText(Table<N>& t, uint32_t key) {
+  t.Add(Attr(key, code::kTextColour, colour::kText))
+      .Add(Attr(key, code::kFocusedText, colour::kText))
+      .Add(Attr(key, code::kHoverText, colour::kText))
+      .Add(Attr(key, code::kFontSize, kTextSize))
+      .Add(Attr(key, code::kVerticalAlign, kCentred));
+}
+// A value box (ours): in the value column, one line high, framed, white text.
+template <size_t N>
+constexpr void AddValueBox(Table<N>& t, uint32_t key, uint32_t w) {
+  AddBox(t, key, w, kControlHeight);
+  AddButtonText(t, key);
+  t.Add(Attr(key, code::kDisabledText, colour::kGrayedOut));
+  for (uint32_t look = 0; look < gui::kLooks; look++)
+    t.Add(Attr(key, code::kBorderNormal + look, colour::kBoxBorders[look]))
+        .Add(Attr(key, code::kFillNormal + look, colour::kBoxFills[look]));
+}
+template <size_t N>
+constexpr void AddReadout(Table<N>& t, uint32_t key, uint32_t w, uint32_t image, uint32_t size) {
+  AddAt(t, key, 0, 0, w, kReadoutHeight);
+  AddPicture(t, key, image, 0, 0);
+  t.Add(Attr(key, code::kFontSize, size));
+}
 
-    // Prompts.
-    PROMPT(set_key::kPrompt, kPromptWidth, kRowHeight, colour::kText),
-    EndSet(set_key::kPrompt),
-    PROMPT(set_key::kOneOfPrompt, kPromptWidth, kRowHeight, colour::kText),
-    EndSet(set_key::kOneOfPrompt),
-    PROMPT(set_key::kCheckBoxPrompt, kPromptWidth, kRowHeight, colour::kText),
-    EndSet(set_key::kCheckBoxPrompt),
-    PROMPT(set_key::kTextPrompt, kPromptWidth, kStatementHeight, colour::kDimText),
-    EndSet(set_key::kTextPrompt),
-    PROMPT(set_key::kSubtitlePrompt, kRowWidth - 2 * kPromptLeft, kStatementHeight, colour::kTitle),
-    Attr(set_key::kSubtitlePrompt, code::kFontSize, kTitleSize),
-    EndSet(set_key::kSubtitlePrompt),
-    PROMPT(set_key::kTitlePrompt, kRowWidth - 2 * kPromptLeft, kStatementHeight, colour::kTitle),
-    Attr(set_key::kTitlePrompt, code::kFontSize, kTitleSize),
-    EndSet(set_key::kTitlePrompt),
-    // A button prompt (links, passwords, actions) spans the row up to the link arrow; an action's value
-    // takes the same set.
-    PROMPT(set_key::kButtonPrompt, kRowWidth - 2 * kPromptLeft - kArrowWidth, kRowHeight, colour::kLinkText),
-    Attr(set_key::kButtonPrompt, code::kButtonCaptionWidth, kRowWidth - 2 * kPromptLeft - kArrowWidth),
-    EndSet(set_key::kButtonPrompt),
-    // An order's button keeps to the prompt column: its value shows beside it on two lines.
-    PROMPT(set_key::kOrderPrompt, kPromptWidth, kTallRowHeight, colour::kLinkText),
-    Attr(set_key::kOrderPrompt, code::kButtonCaptionWidth, kPromptWidth),
-    EndSet(set_key::kOrderPrompt),
-    Attr(set_key::kSeparator, code::kWidth, kRowWidth - 2 * kPromptLeft),
-    Attr(set_key::kSeparator, code::kHeight, kSeparatorHeight),
-    Attr(set_key::kSeparator, code::kText, colour::kRule),
-    EndSet(set_key::kSeparator),
-    // The small print's subtitles and texts.
-    PROMPT(set_key::kSmallSubtitlePrompt, kRowWidth - 2 * kPromptLeft, kSmallStatementHeight,
-           colour::kDimText),
-    SMALL_PRINT(set_key::kSmallSubtitlePrompt),
-    EndSet(set_key::kSmallSubtitlePrompt),
-    PROMPT(set_key::kSmallTextPrompt, kPromptWidth, kSmallStatementHeight, colour::kDimText),
-    SMALL_PRINT(set_key::kSmallTextPrompt),
-    EndSet(set_key::kSmallTextPrompt),
+constexpr auto kSets = [] {
+  Table<640> t;
+  // The page, its ground and its list.
+  AddAt(t, set::kPage, 0, kPageTop, kPageWidth, kPageHeight);
+  t.Add(EndSet(set::kPage));
+  AddAt(t, set::kPagePicture, 0, 0, kPageWidth, kPageHeight);
+  AddPicture(t, set::kPagePicture, kPageGround, 0, 0);
+  t.Add(EndSet(set::kPagePicture));
+  AddAt(t, set::kList, 0, kListTop, kPageWidth, kPageHeight - 2 * kListTop);
+  t.Add(Attr(set::kList, code::kHorizontalMargin, 0))
+      .Add(Attr(set::kList, code::kVerticalMargin, 0))
+      .Add(Attr(set::kList, code::kRowSpacing, 2))
+      .Add(EndSet(set::kList));
 
-    // Values.
-    VALUE_PLACE(set_key::kOneOf, kValueWidth),
-    BOX_LOOKS(set_key::kOneOf),
-    TEXT_LOOKS(set_key::kOneOf, colour::kValue),
-    Attr(set_key::kOneOf, code::kLabelLeft, 8),
-    Attr(set_key::kOneOf, code::kDropWidth, 14),
-    Attr(set_key::kOneOf, code::kDropHeight, 10),
-    // The rows of its list: white, the focused row and the row under the pointer in the list's gold.
-    Attr(set_key::kOneOf, code::kListItemText, colour::kValue),
-    Attr(set_key::kOneOf, code::kListItemText + kFocusedItem, colour::kListLit),
-    Attr(set_key::kOneOf, code::kListItemText + kHoverItem, colour::kListLit),
-    EndSet(set_key::kOneOf),
-    // Numbers and strings commit on Enter, and "+" and "-" store their step at once.
-    VALUE_PLACE(set_key::kEntry, kValueWidth),
-    BOX_LOOKS(set_key::kEntry),
-    TEXT_LOOKS(set_key::kEntry, colour::kValue),
-    Attr(set_key::kEntry, code::kLabelLeft, 8),
-    Attr(set_key::kEntry, code::kAutoCommit, kOn),
-    Attr(set_key::kEntry, code::kAlign, kCentred),
-    EndSet(set_key::kEntry),
-    Attr(set_key::kPassword, code::kAlign, kCentred),
-    VALUE_PLACE(set_key::kPassword, kValueWidth),
-    BOX_LOOKS(set_key::kPassword),
-    TEXT_LOOKS(set_key::kPassword, colour::kValue),
-    EndSet(set_key::kPassword),
-    Attr(set_key::kToggle, code::kLeft, kValueLeft),
-    Attr(set_key::kToggle, code::kTop, kControlTop),
-    Attr(set_key::kToggle, code::kWidth, kToggleWidth),
-    Attr(set_key::kToggle, code::kHeight, kControlHeight),
-    Attr(set_key::kToggle, code::kFontSize, 11),
-    TEXT_LOOKS(set_key::kToggle, colour::kValue),
-    EndSet(set_key::kToggle),
-    VALUE_PLACE(set_key::kTextValue, kValueWidth),
-    TEXT_LOOKS(set_key::kTextValue, colour::kText),
-    Attr(set_key::kTextValue, code::kVerticalAlign, kCentred),
-    EndSet(set_key::kTextValue),
-    VALUE_PLACE(set_key::kSmallTextValue, kValueWidth),
-    TEXT_LOOKS(set_key::kSmallTextValue, colour::kDimText),
-    Attr(set_key::kSmallTextValue, code::kTop, (kSmallStatementHeight - kControlHeight) / 2),
-    Attr(set_key::kSmallTextValue, code::kVerticalAlign, kCentred),
-    SMALL_PRINT(set_key::kSmallTextValue),
-    EndSet(set_key::kSmallTextValue),
-    VALUE_PLACE(set_key::kOrderValue, kValueWidth),
-    TEXT_LOOKS(set_key::kOrderValue, colour::kText),
-    Attr(set_key::kOrderValue, code::kHeight, kTallRowHeight - 2 * kControlTop),
-    Attr(set_key::kOrderValue, code::kVerticalAlign, kCentred),
-    EndSet(set_key::kOrderValue),
-    // A date or a time is a box like the others; its editor opens inside it, and it grows to hold it.
-    CLOCK_VALUE(set_key::kDate),
-    EndSet(set_key::kDate),
-    CLOCK_VALUE(set_key::kTime),
-    EndSet(set_key::kTime),
+  // Rows: questions light up under the focus and the pointer; statements, dates and times do not.
+  AddLitRow(t, set::kRow, kPromptLeft);
+  AddLitRow(t, set::kBackRow, kBackRowStart);
+  AddLitRow(t, set::kLinkRow, kLinkRowStart);
+  AddLitRow(t, set::kTallRow, kPromptLeft);
+  AddRow(t, set::kStatementRow, kPromptLeft, 0, 0);
+  t.Add(EndSet(set::kStatementRow));
+  AddRow(t, set::kClockRow, kPromptLeft, kRowInset, 10);
+  t.Add(EndSet(set::kClockRow));
 
-    // The header of a page opened from another, and the arrow of a link.
-    ARROW(set_key::kBackArrow),
-    EndSet(set_key::kBackArrow),
-    PROMPT(set_key::kBackButton, kRowWidth - 2 * kPromptLeft - kArrowWidth - 8, kRowHeight, colour::kTitle),
-    Attr(set_key::kBackButton, code::kButtonCaptionWidth, kRowWidth - 2 * kPromptLeft - kArrowWidth - 8),
-    EndSet(set_key::kBackButton),
-    ARROW(set_key::kLinkArrow),
-    EndSet(set_key::kLinkArrow),
-    // Live readouts between a memory question's prompt and its value.
-    PROMPT(set_key::kReadoutPrompt, kReadoutLeft - kPromptLeft - 8, kRowHeight, colour::kText),
-    EndSet(set_key::kReadoutPrompt),
-    READOUT(set_key::kReadoutChannelA, kReadoutLeft, kReadoutWidth),
-    EndSet(set_key::kReadoutChannelA),
-    READOUT(set_key::kReadoutChannelB, kReadoutLeft + kReadoutWidth + 8, kReadoutWidth),
-    EndSet(set_key::kReadoutChannelB),
-    READOUT(set_key::kReadoutVoltage, kReadoutLeft, 2 * kReadoutWidth + 8),
-    EndSet(set_key::kReadoutVoltage),
-    kEndOfSets,
-};
-#undef BOX_LOOKS
-#undef TEXT_LOOKS
-#undef VALUE_PLACE
-#undef ROW
-#undef LIT_ROW
-#undef PROMPT
-#undef READOUT
-#undef CLOCK_VALUE
-#undef ARROW
-#undef SMALL_PRINT
+  // Prompts.
+  AddLine(t, set::kPrompt, kPromptWidth, kControlHeight, colour::kText, kTextSize, GrayedInk::Grey,
+          Fits::Default);
+  t.Add(EndSet(set::kPrompt));
+  for (size_t n = 0; n < std::size(kReadoutPromptWidths); n++) {
+    uint32_t key = set::kReadoutPrompts[n];
+    AddLine(t, key, kReadoutPromptWidths[n], kControlHeight, colour::kText, kTextSize, GrayedInk::Grey,
+            n == 0 ? Fits::Default : Fits::Fixed);
+    t.Add(EndSet(key));
+  }
+  for (uint32_t key :
+       {set::kOneOfPrompt, set::kReadoutOneOfPrompts[0], set::kReadoutOneOfPrompts[1],
+        set::kReadoutOneOfPrompts[2], set::kReadoutOneOfPrompts[3], set::kReadoutOneOfPrompts[4]}) {
+    uint32_t width = kPromptWidth;
+    for (size_t n = 0; n < std::size(kReadoutPromptWidths); n++)
+      if (key == set::kReadoutOneOfPrompts[n]) width = kReadoutPromptWidths[n];
+    t.Add(Attr(key, code::kLeft, 0)).Add(Attr(key, code::kTop, 0)).Add(Attr(key, code::kVerticalMargin, 0));
+    AddLine(t, key, width, kOneOfPromptHeight, colour::kText, kTextSize, GrayedInk::Grey, Fits::Fixed);
+    t.Add(EndSet(key));
+  }
+  AddLine(t, set::kCheckBoxPrompt, kPromptWidth, kControlHeight, colour::kText, kTextSize, GrayedInk::Grey,
+          Fits::Fixed);
+  t.Add(Attr(set::kCheckBoxPrompt, code::kVerticalMargin, 0)).Add(EndSet(set::kCheckBoxPrompt));
+  AddLine(t, set::kSubtitlePrompt, 300, kControlHeight, colour::kSubtitle, kTextSize, GrayedInk::Same,
+          Fits::Fixed);
+  t.Add(EndSet(set::kSubtitlePrompt));
+  AddLine(t, set::kTextPrompt, kPromptWidth, kControlHeight, colour::kStatement, kTextSize, GrayedInk::Same,
+          Fits::Fixed);
+  t.Add(EndSet(set::kTextPrompt));
+  AddLine(t, set::kTitlePrompt, 550, kControlHeight, colour::kSubtitle, kTextSize, GrayedInk::Grey,
+          Fits::Default);
+  t.Add(EndSet(set::kTitlePrompt));
+  // A button prompt (links, passwords, actions) spans the row up to the link arrow; an action's value
+  // takes the same set.
+  AddBox(t, set::kButtonPrompt, kButtonWidth, kControlHeight);
+  AddButtonText(t, set::kButtonPrompt);
+  t.Add(Attr(set::kButtonPrompt, code::kDisabledText, colour::kGrayedOut)).Add(EndSet(set::kButtonPrompt));
+  // An order's button keeps to the prompt column: its value shows beside it on two lines.
+  AddBox(t, set::kOrderPrompt, kPromptWidth, 2 * kControlHeight);
+  AddButtonText(t, set::kOrderPrompt);
+  t.Add(Attr(set::kOrderPrompt, code::kDisabledText, colour::kGrayedOut)).Add(EndSet(set::kOrderPrompt));
+  AddBox(t, set::kSeparator, kSeparatorWidth, kSeparatorHeight);
+  t.Add(Attr(set::kSeparator, code::kTextColour, colour::kSubtitle))
+      .Add(Attr(set::kSeparator, code::kAutoHeight, kOff))
+      .Add(EndSet(set::kSeparator));
+  // The small print's subtitles and texts, and the texts' values.
+  AddSmallPrint(t, set::kSmallSubtitlePrompt, kSmallSubtitleWidth, colour::kSubtitle);
+  AddSmallPrint(t, set::kSmallTextPrompt, kPromptWidth, colour::kStatement);
+  AddBox(t, set::kSmallTextValue, kSmallValueWidth, kSmallLineHeight);
+  t.Add(Attr(set::kSmallTextValue, code::kAutoHeight, kOn))
+      .Add(Attr(set::kSmallTextValue, code::kFocusedBackground, colour::kSmallPrintFocus))
+      .Add(Attr(set::kSmallTextValue, code::kTextColour, colour::kStatement))
+      .Add(Attr(set::kSmallTextValue, code::kFontSize, kSmallTextSize))
+      .Add(AttrGuid(set::kSmallTextValue, code::kFontGuid, kSmallFontGuid))
+      .Add(Attr(set::kSmallTextValue, code::kVerticalAlign, kCentred))
+      .Add(Attr(set::kSmallTextValue, code::kTextAlignment, kLeftAligned))
+      .Add(EndSet(set::kSmallTextValue));
+
+  // Values (ours), in the column after the prompt.
+  AddValueBox(t, set::kOneOf, kValueWidth);
+  t.Add(Attr(set::kOneOf, code::kCaptionLeft, 8))
+      .Add(Attr(set::kOneOf, code::kDropWidth, 14))
+      .Add(Attr(set::kOneOf, code::kDropHeight, 10))
+      // The rows of its list (text and background by look: normal, focused, hover): white, the focused row
+      // and the row under the pointer in the list's gold.
+      .Add(Attr(set::kOneOf, gui::attribute::kFirstItemColour, colour::kText))
+      .Add(Attr(set::kOneOf, gui::attribute::kFirstItemColour + 2, colour::kListLit))
+      .Add(Attr(set::kOneOf, gui::attribute::kFirstItemColour + 4, colour::kListLit))
+      .Add(EndSet(set::kOneOf));
+  // Numbers and strings commit on Enter, and "+" and "-" store their step at once.
+  AddValueBox(t, set::kEntry, kValueWidth);
+  t.Add(Attr(set::kEntry, code::kCaptionLeft, 8))
+      .Add(Attr(set::kEntry, code::kAutoCommit, kOn))
+      .Add(Attr(set::kEntry, code::kTextAlignment, kCentred))
+      .Add(EndSet(set::kEntry));
+  AddValueBox(t, set::kPassword, kValueWidth);
+  t.Add(Attr(set::kPassword, code::kTextAlignment, kCentred)).Add(EndSet(set::kPassword));
+  AddBox(t, set::kToggle, 64, kControlHeight);
+  AddButtonText(t, set::kToggle);
+  t.Add(Attr(set::kToggle, code::kFontSize, 11))
+      .Add(Attr(set::kToggle, code::kDisabledText, colour::kGrayedOut))
+      .Add(EndSet(set::kToggle));
+  AddLine(t, set::kTextValue, kValueWidth, kControlHeight, colour::kStatement, kTextSize, GrayedInk::Same,
+          Fits::Fixed);
+  t.Add(EndSet(set::kTextValue));
+  AddLine(t, set::kOrderValue, kValueWidth, 2 * kControlHeight, colour::kText, kTextSize, GrayedInk::Grey,
+          Fits::Fixed);
+  t.Add(EndSet(set::kOrderValue));
+  // A date or a time is a box like the others; its editor opens inside it, and it grows to hold it.
+  for (uint32_t key : {set::kDate, set::kTime}) {
+    AddValueBox(t, key, kValueWidth);
+    t.Add(Attr(key, code::kCaptionLeft, 8))
+        .Add(Attr(key, code::kTextAlignment, kLeftAligned))
+        .Add(Attr(key, code::kFieldWidth, 64))
+        .Add(Attr(key, code::kFieldHeight, 32))
+        .Add(Attr(key, code::kStartX, 10))
+        .Add(Attr(key, code::kStartY, 8))
+        .Add(Attr(key, code::kGapX, 8))
+        .Add(Attr(key, code::kGapY, 6))
+        .Add(EndSet(key));
+  }
+
+  // The header of a page opened from another, and the arrow of a link.
+  AddBox(t, set::kBackArrow, kBackArrowWidth, kControlHeight);
+  t.Add(Attr(set::kBackArrow, code::kCaptionLeft, 0));
+  AddPicture(t, set::kBackArrow, kBackArrow, kBackArrowLit, kBackArrowLit);
+  t.Add(EndSet(set::kBackArrow));
+  t.Add(Attr(set::kBackButton, code::kWidth, kBackButtonWidth))
+      .Add(Attr(set::kBackButton, code::kAutoHeight, kOn));
+  AddButtonText(t, set::kBackButton);
+  t.Add(EndSet(set::kBackButton));
+  AddAt(t, set::kLinkArrow, 0, 0, kArrowWidth, kControlHeight);
+  AddPicture(t, set::kLinkArrow, kLinkArrow, kLinkArrow, kLinkArrow);
+  t.Add(EndSet(set::kLinkArrow));
+
+  // Live readouts between a memory question's prompt and its value.
+  for (size_t k = 0; k < std::size(set::kReadoutBoxes); k++) {
+    AddReadout(t, set::kReadoutBoxes[k], kReadoutWidth, kReadoutBoxes[k], kReadoutTextSize);
+    t.Add(Attr(set::kReadoutBoxes[k], gui::attribute::kCaptionX, 0))
+        .Add(Attr(set::kReadoutBoxes[k], gui::attribute::kCaptionY, kReadoutCaptionTop))
+        .Add(EndSet(set::kReadoutBoxes[k]));
+  }
+  for (uint32_t key : {set::kReadoutWide, set::kReadoutVoltage}) {
+    AddReadout(t, key, kWideReadoutWidth, kWideReadoutBox, kWideReadoutTextSize);
+    t.Add(EndSet(key));
+  }
+  t.Add(kEndOfSets);
+  return t;
+}();
 
 }  // namespace
 
-std::span<const frontend::AttributeSetRow> FormPageSets() { return kFormPageSets; }
+std::span<const frontend::AttributeSetRow> FormPageSets() { return kSets.sets(); }
 
 }  // namespace frontend::pages

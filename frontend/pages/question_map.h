@@ -28,13 +28,16 @@ inline constexpr uint32_t kSmallSubtitlePrompt = 0x1001D, kSmallTextPrompt = 0x1
 inline constexpr uint32_t kToggle = 0x10004, kTextValue = 0x10007, kOneOf = 0x1000A, kPassword = 0x1000C,
                           kDate = 0x1000F, kTime = 0x10010, kEntry = 0x10012, kCaptionValue = 0x10001,
                           kActionValue = 0x10002, kOrderValue = 0x10008;
-// The page, its list and the arrow of a link row.
-inline constexpr uint32_t kPage = 30748, kList = 30750, kLinkArrow = 30790;
+// The page, its picture, its list and the arrow of a link row.
+inline constexpr uint32_t kPage = 30748, kPagePicture = 30749, kList = 30750, kLinkArrow = 30790;
 // The header of a page opened from another: its row, the arrow and the button with the form path.
 inline constexpr uint32_t kBackRow = 0x10011, kBackArrow = 30791, kBackButton = 30746;
-// A memory question with live readouts: its narrower prompt, a box per channel, or one for a voltage.
-inline constexpr uint32_t kReadoutPrompt = 30782, kReadoutChannelA = 30783, kReadoutChannelB = 30784,
-                          kReadoutVoltage = 30788;
+// A memory question with live readouts: its prompt narrowed for 0, 1, 2, 3 or more boxes' worth (a caption
+// prompt, a one-of's prompt), a box per value for up to four values, or one wide box (a voltage's own).
+inline constexpr uint32_t kReadoutPrompts[] = {0x10013, 0x10014, 0x10015, 0x10016, 0x10017};
+inline constexpr uint32_t kReadoutOneOfPrompts[] = {0x10018, 0x10019, 0x1001A, 0x1001B, 0x1001C};
+inline constexpr uint32_t kReadoutBoxes[] = {30783, 30784, 30785, 30786};
+inline constexpr uint32_t kReadoutChannelA = kReadoutBoxes[0], kReadoutWide = 30787, kReadoutVoltage = 30788;
 }  // namespace set_key
 
 // The text of a TEXT statement that draws a separator line instead.

@@ -113,8 +113,8 @@ inline bool RowShown(const CFormPage& page, size_t row) { return NodeWidget(page
 // A page built on its own in the session's content layer, for looking at.
 inline std::unique_ptr<CFormPage> Build(uint16_t form) {
   frontend::CFrontEndSession* session = frontend::CurrentSession();
-  return std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0,
-                                     700, 500, PageOfForm(form), nullptr);
+  return std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(),
+                                     PageOfForm(form), nullptr);
 }
 
 // Presses keys one after another, 30 ms apart, from `at`; returns the time after the last.

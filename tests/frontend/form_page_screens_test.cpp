@@ -3,7 +3,12 @@
 // the memory readouts and the Exit page's rows.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "engine/data/setup_data.h"
 #include "engine/vars/password_field.h"
+#include "frontend/pages/dram_readouts.h"
+#include "frontend/tree/item_payloads.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
@@ -281,7 +286,7 @@ TEST(FormPage, APageWithoutAFocusableRowShowsNoHelp) {
   host::Outcome outcome = bench.Session([&] {
     ASSERT_EQ(frontend::board::Favorites().count(), 0u);
     frontend::CFrontEndSession* session = frontend::CurrentSession();
-    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(),
                    PageOfForm(kMyFavoriteForm), &pane, frontend::pages::BackHeader::Shown);
     page.FocusFirst();
   });
@@ -667,8 +672,16 @@ struct Volts {
   efi::VoltageProviderProtocol protocol{efi::kPublished<&Read>};
 };
 
-// A timing question shows a box per channel and a voltage one box, between the prompt and the value; the
-// boxes follow the hardware at the page's next tick.
+std::u16string TextOfValue(const std::vector<uint8_t>& bytes) {
+  std::u16string text(bytes.size() / 2, u'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * 2);
+  while (!text.empty() && text.back() == u'\0') text.pop_back();
+  return text;
+}
+
+// A timing question shows a box per channel and a voltage one box, between the prompt and the value: each a
+// picture with its reading as its caption, the prompt narrowed to leave them room. The boxes follow the
+// hardware at the page's next tick.
 TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   Bench bench;
   Generation generation;
@@ -682,21 +695,29 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   efi::HiiHandle handle = nullptr;
   ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), nullptr, &handle), EFI_SUCCESS);
   std::vector<std::u16string> first, later;
+  std::vector<uint32_t> box_keys, prompt_keys;
+  std::vector<uint8_t> selectors;
   std::unique_ptr<CFormPage> page;
   auto texts = [&] {
     std::vector<std::u16string> out;
-    for (size_t i = 0; i < page->row_count(); i++)
+    box_keys.clear(), selectors.clear(), prompt_keys.clear();
+    for (size_t i = 0; i < page->row_count(); i++) {
+      prompt_keys.push_back(page->row_node(i)->first_child()->set_key);
       for (const frontend::GuiItemNode* child = page->row_node(i)->first_child(); child;
            child = child->next())
-        if (child->set_key >= frontend::pages::set_key::kReadoutChannelA &&
-            child->set_key <= frontend::pages::set_key::kReadoutVoltage)
-          out.push_back(ControlOf<gui::CCaptionContainer>(child)->text());
+        if (child->record->item_type == frontend::item_type::kDramReadout) {
+          EXPECT_EQ(child->layout, frontend::LayoutType::CaptionPicture);
+          box_keys.push_back(child->set_key);
+          selectors.push_back(frontend::PayloadOf<frontend::DramReadoutPayload>(*child->record)->selector);
+          out.push_back(TextOfValue(ControlOf<gui::CControlContainer>(child)->value()));
+        }
+    }
     return out;
   };
   bench.m.Schedule(50'000, [&] {
     frontend::CFrontEndSession* session = frontend::CurrentSession();
-    page = std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0,
-                                       0, 700, 500, PageOfForm(kMemoryForm), nullptr);
+    page = std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(),
+                                       PageOfForm(kMemoryForm), nullptr);
     first = texts();
     Volts::millivolts = 1200;
   });
@@ -721,12 +742,167 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   ASSERT_EQ(first.size(), 3u);
+  // Kind 1 (a value per channel): boxes 30783 and 30784 for channels A and B, the one-of's prompt 400 wide;
+  // kind 255 (a voltage): one 60-wide box, 30788, and a 440-wide prompt.
+  EXPECT_EQ(box_keys, (std::vector<uint32_t>{30783, 30784, 30788}));
+  EXPECT_EQ(selectors, (std::vector<uint8_t>{0, 1, 255}));
+  EXPECT_EQ(prompt_keys, (std::vector<uint32_t>{0x10019, 0x1001C}));
   EXPECT_EQ(first[0], u"2");
   EXPECT_EQ(first[2], u"1.350V");
   ASSERT_EQ(later.size(), 3u);
   EXPECT_EQ(later[2], u"1.200V");
   ASSERT_EQ(while_held.size(), 3u);
   EXPECT_EQ(while_held[2], u"1.200V");
+}
+
+// The board reports how many values a question has (its kind n); the driver's own board gives only 1 and 255,
+// so the other kinds are checked on the plan alone: n + 1 boxes up to 3, one wide box above, and the
+// prompt's set narrowed by n (a caption prompt and a one-of's; other prompts keep theirs).
+TEST(FormPage, EveryReadoutKindGetsItsBoxesAndItsNarrowerPrompt) {
+  using frontend::pages::AdjustPromptKeyByReadoutCount;
+  using frontend::pages::ReadoutPlanOf;
+  struct Case {
+    uint8_t kind;
+    std::vector<uint32_t> boxes;
+    std::vector<uint8_t> selectors;
+    uint32_t prompt, one_of_prompt;
+  };
+  const Case cases[] = {
+      {0, {30783}, {0}, 0x10013, 0x10018},
+      {1, {30783, 30784}, {0, 1}, 0x10014, 0x10019},
+      {2, {30783, 30784, 30785}, {0, 1, 2}, 0x10015, 0x1001A},
+      {3, {30783, 30784, 30785, 30786}, {0, 1, 2, 3}, 0x10016, 0x1001B},
+      {4, {30787}, {4}, 0x10017, 0x1001C},
+      {200, {30787}, {200}, 0x10017, 0x1001C},
+      {255, {30788}, {255}, 0x10017, 0x1001C},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    frontend::pages::ReadoutPlan plan = ReadoutPlanOf(c.kind);
+    EXPECT_EQ(std::vector<uint32_t>(plan.box_keys, plan.box_keys + plan.count), c.boxes);
+    EXPECT_EQ(std::vector<uint8_t>(plan.selectors, plan.selectors + plan.count), c.selectors);
+    EXPECT_EQ(AdjustPromptKeyByReadoutCount(frontend::pages::set_key::kPrompt, c.kind), c.prompt);
+    EXPECT_EQ(AdjustPromptKeyByReadoutCount(frontend::pages::set_key::kOneOfPrompt, c.kind), c.one_of_prompt);
+    EXPECT_EQ(AdjustPromptKeyByReadoutCount(frontend::pages::set_key::kButtonPrompt, c.kind),
+              frontend::pages::set_key::kButtonPrompt);
+  }
+}
+
+// The page's geometry and colours are its table's: the page under the frame's title on its own picture,
+// rows 816 wide placing their parts from x 50, prompts 500 x 25 in white (grey when grayed out) and the
+// value after them, a link's button 700 wide with its arrow picture.
+TEST(FormPage, ThePageTakesItsTablesPlacesAndColours) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    const frontend::ScreenGeometry& g = frontend::CurrentSession()->geometry();
+    auto main = Build(kMainForm);
+    gui::CWidget* root = main->root_widget();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->top(), g.Y(56));
+    EXPECT_EQ(root->width(), g.X(837));
+    EXPECT_EQ(root->height(), g.Y(410));
+    const frontend::GuiItemNode* picture = main->root().first_child();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->layout, frontend::LayoutType::Picture);
+    EXPECT_EQ(picture->set_key, frontend::pages::set_key::kPagePicture);
+    EXPECT_EQ(NodeWidget(picture)->width(), g.X(837));
+
+    size_t row = RowOf(*main, u"System Language");
+    const frontend::GuiItemNode* prompt = main->row_node(row)->first_child();
+    EXPECT_EQ(NodeWidget(main->row_node(row))->width(), g.X(816));
+    EXPECT_EQ(NodeWidget(prompt)->left(), g.X(50));
+    EXPECT_EQ(NodeWidget(prompt)->width(), g.X(500));
+    EXPECT_EQ(NodeWidget(main->value_node(row))->left(), g.X(550));
+    auto* caption = ControlOf<gui::CControlContainer>(prompt);
+    EXPECT_EQ(caption->TextColour(gui::Look::Normal), 0xFFFFFFFFu);
+    EXPECT_EQ(caption->TextColour(gui::Look::Disabled), 0xFF727271u);
+    EXPECT_EQ(int32_t(caption->FontSize()), g.Y(14));
+
+    // A link row: its button and the arrow picture after it.
+    bool link_seen = false;
+    for (uint16_t form : {kMainForm, kOverclockingForm, kBootForm}) {
+      auto page = Build(form);
+      for (size_t i = 0; i < page->row_count() && !link_seen; i++) {
+        if (page->link_target(i) == engine::forms::kNoPage) continue;
+        link_seen = true;
+        const frontend::GuiItemNode* button = page->row_node(i)->first_child();
+        EXPECT_EQ(button->layout, frontend::LayoutType::PushButton);
+        EXPECT_EQ(NodeWidget(button)->width(), g.X(700));
+        EXPECT_EQ(NodeWidget(button)->left(), g.X(35));
+        const frontend::GuiItemNode* arrow = button->next();
+        ASSERT_NE(arrow, nullptr);
+        EXPECT_EQ(arrow->layout, frontend::LayoutType::Picture);
+        EXPECT_EQ(arrow->set_key, frontend::pages::set_key::kLinkArrow);
+        EXPECT_EQ(NodeWidget(arrow)->left(), g.X(735));
+      }
+    }
+    EXPECT_TRUE(link_seen);
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+// The formsets of two forms that get no form page: the board's form 10005, and form 1 of
+// {80E1202E-2697-4264-9CC9-80762C3E5863}, which is shown only when setup was asked to start on a page.
+constexpr efi::Guid kBoardFormset = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915"),
+                    kStartOnlyFormset = efi::MakeGuid("80E1202E-2697-4264-9CC9-80762C3E5863");
+
+hii_test::Bytes OneFormList(const efi::Guid& formset, uint16_t form, uint8_t list_tag) {
+  using namespace ifr_build;
+  hii_test::Bytes strings =
+      hii_test::Strings("en-US", {hii_test::Ucs2(u"Hidden choice"), hii_test::EndBlock()});
+  hii_test::Bytes forms = Package({FormSet(engine::forms::kPlatformSetupClassGuid),
+                                   VarStore(kStore, 16, "Cfg"), Form(form, OneOfWithPrompt(1, 1, 0)), End()});
+  std::memcpy(&forms[sizeof(efi::HiiPackageHeader) + 2], &formset, sizeof(formset));
+  efi::Guid guid = hii_test::kListGuid;
+  guid.data1 += list_tag;
+  return hii_test::List({strings, forms}, true, 0, guid);
+}
+
+uint16_t PageOfFormIn(const efi::Guid& formset, uint16_t form) {
+  const engine::forms::ParseTables& t = engine::forms::Tables();
+  for (uint32_t i = 1; i < engine::forms::PageCount(); i++)
+    if (const engine::forms::ParsedPage* page = engine::forms::Page(i);
+        page && page->record.form_id == form && page->record.formset_index < t.class_count &&
+        t.classes[page->record.formset_index].guid == formset)
+      return uint16_t(i);
+  ADD_FAILURE() << "no page of form " << form;
+  return 0;
+}
+
+TEST(FormPage, TheNeverShownFormAndTheStartOnlyFormGetNoFormPage) {
+  Bench bench;
+  efi::HiiDatabase* db = engine::Hii().database;
+  hii_test::Bytes never = OneFormList(kBoardFormset, 10005, 21),
+                  start_only = OneFormList(kStartOnlyFormset, 1, 22);
+  efi::HiiHandle handles[2] = {};
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(never), nullptr, &handles[0]), EFI_SUCCESS);
+  ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(start_only), nullptr, &handles[1]), EFI_SUCCESS);
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    auto build = [&](uint16_t page) {
+      return std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(),
+                                         page, nullptr);
+    };
+    uint16_t& start = engine::MutableTables().start_page;
+    const uint16_t named = start;
+    start = 0;
+    for (uint16_t page : {PageOfFormIn(kBoardFormset, 10005), PageOfFormIn(kStartOnlyFormset, 1)}) {
+      EXPECT_FALSE(CFormPage::HasFormPage(page));
+      auto shown = build(page);
+      EXPECT_EQ(shown->root_widget(), nullptr);
+      EXPECT_EQ(shown->row_count(), 0u);
+      EXPECT_FALSE(shown->RebuildDynamicNodes());
+    }
+    // With a start page named, form 1 of that form set is a page like the others.
+    start = PageOfFormIn(kStartOnlyFormset, 1);
+    EXPECT_TRUE(CFormPage::HasFormPage(start));
+    auto shown = build(start);
+    EXPECT_NE(shown->root_widget(), nullptr);
+    EXPECT_EQ(shown->row_count(), 1u);
+    EXPECT_FALSE(CFormPage::HasFormPage(PageOfFormIn(kBoardFormset, 10005)));
+    start = named;
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
 }
 
 }  // namespace
@@ -793,8 +969,7 @@ TEST(FormPage, FavoriteRowsOnlyOnTheBoardsOwnForm) {
     frontend::CFrontEndSession* session = frontend::CurrentSession();
     uint16_t number = PageOfForm(kMyFavoriteForm);
     auto rows = [&] {
-      CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
-                     number, nullptr);
+      CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), number, nullptr);
       return page.row_count();
     };
     // One favourite: a one-of of the board's Main form.

@@ -749,6 +749,9 @@ TEST(FormPage, ActionRowsHaveTheirValueAndPagesAreFoundByFormIdInTheirFormSet) {
     EXPECT_EQ(value->record->item_type, frontend::item_type::kValue);
     EXPECT_FALSE(NodeWidget(value)->enabled());
     EXPECT_EQ(exit->row_node(row)->first_child()->layout, frontend::LayoutType::PushButton);
+    // A value with nothing to show adds no line under the button.
+    EXPECT_LE(NodeWidget(exit->row_node(row))->height(),
+              frontend::CurrentSession()->geometry().Y(frontend::pages::page_metrics::kRowHeight));
 
     uint16_t number = 0;
     const engine::forms::ParsedPage* found = frontend::pages::FindPageByFormId(kExitForm, &number);

@@ -102,8 +102,8 @@ std::vector<size_t> ListRows(const CFormPage& page, OptionListRows kind) {
 // The page of `form` in the session's content layer.
 std::unique_ptr<CFormPage> OpenPage(uint16_t form) {
   frontend::CFrontEndSession* session = frontend::CurrentSession();
-  return std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0,
-                                     700, 500, PageOfForm(form), nullptr);
+  return std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(),
+                                     PageOfForm(form), nullptr);
 }
 
 // The question of the first row of list `kind` (null when the page has none).
@@ -521,7 +521,7 @@ TEST(OptionLists, WithoutALegacyBiosTheBootPageHasNoLegacyLinks) {
     const engine::SpecialControlRecord* record = nullptr;
     host::Outcome outcome = bench.Session([&] {
       frontend::CFrontEndSession* session = frontend::CurrentSession();
-      CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
+      CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(),
                      PageOfForm(kBootForm), nullptr);
       links = LinkRows(page, PageOfForm(kLegacyForm)).size();
       std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
@@ -566,8 +566,8 @@ TEST(OptionLists, BootListItemsFollowTheCachedOrder) {
   std::vector<std::u16string> before, after;
   host::Outcome outcome = bench.Session([&] {
     frontend::CFrontEndSession* session = frontend::CurrentSession();
-    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0, 700, 500,
-                   PageOfForm(kBootForm), nullptr);
+    CFormPage page(session->gui(), session->geometry(), session->gui().ContentLayer(), PageOfForm(kBootForm),
+                   nullptr);
     std::vector<size_t> rows = ListRows(page, OptionListRows::BootOrder);
     ASSERT_FALSE(rows.empty());
     auto names = [](std::vector<std::u16string>& out) {
@@ -702,9 +702,8 @@ TEST(OptionLists, AKeptPageBuildsItsListRowsAgainWhenItsOptionsChanged) {
   Bench bench;
   host::Outcome outcome = bench.Session([&] {
     frontend::CFrontEndSession* session = frontend::CurrentSession();
-    auto page =
-        std::make_unique<CFormPage>(session->gui(), session->geometry(), session->gui().ContentLayer(), 0, 0,
-                                    700, 500, PageOfForm(kBootForm), nullptr);
+    auto page = std::make_unique<CFormPage>(session->gui(), session->geometry(),
+                                            session->gui().ContentLayer(), PageOfForm(kBootForm), nullptr);
     EXPECT_FALSE(page->RebuildDynamicNodes());
     ASSERT_EQ(ListRows(*page, OptionListRows::BootOrder).size(), 3u);
     std::vector<size_t> rows = ListRows(*page, OptionListRows::BootDelete);

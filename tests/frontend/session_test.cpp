@@ -25,6 +25,7 @@
 #include "frontend/frame.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/pages/form_page_sets.h"
 #include "frontend/screens/board_screens.h"
 #include "frontend/screens/boot_page.h"
 #include "frontend/screens/dialogs.h"
@@ -560,7 +561,9 @@ TEST(FrontEndFrame, AClickSelectsATabAndThenARow) {
     const gui::CContainer* row =
         frontend::CurrentSession()->frame()->form_page()->row_node(target)->container.get();
     const gui::CWidget* w = row ? row->widget() : nullptr;
-    click(w->AbsoluteX() + 20, w->AbsoluteY() + w->height() / 2);
+    // On the row's prompt, which starts 50 (design units) into the row.
+    click(w->AbsoluteX() + frontend::LastGeometry().X(frontend::pages::page_metrics::kPromptLeft) + 20,
+          w->AbsoluteY() + w->height() / 2);
   });
   host::Outcome outcome = bench.Session([&] {
     tab = frontend::CurrentSession()->frame()->current_tab();

@@ -433,7 +433,7 @@ class OnePageView(unittest.TestCase):
         self.assertEqual(order[:4], bytes([0x01, 0x01, 0x00, 0x01]))
 
 
-OC_PROFILE_ROW = (67, 364)  # the Tool tab's "O.C. Profile" action
+OC_PROFILE_ROW = (67, 371)  # the Tool tab's "O.C. Profile" action, the last of its rows
 OC_SETUP = ("OcSetup", "3e500872-bbd3-41fa-b5c5-923a34f1d148")
 CPU_RATIO_MODE, MANUAL_RATIO = 0, 1
 POPUP_UP = "Setup: popup up"

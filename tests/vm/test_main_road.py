@@ -79,8 +79,10 @@ BOOT_TAB = tab_place(5)
 FAST_BOOT_SWITCH = (408, 252)
 DIALOG_OK = (563, 611)
 ADVANCED_TAB = tab_place(3)
-NETWORK_LINK = (200, 111 + 56 + 4 * 34 + 17)
-PXE_SWITCH = (408, 218)
+# A form page's rows start 5 below its top, 56 under the page area's (111): 35 high with 2 between them, a
+# one-of's 38; a page opened from another has its 35-high header row first. Values stand at x 550.
+NETWORK_LINK = (200, 111 + 56 + 5 + 4 * 37 + 17)
+PXE_SWITCH = (550 + 16, 111 + 56 + 5 + 37 + 17)
 
 
 def to_boot_tab(m):

@@ -16,10 +16,10 @@ KEY_PITCH_X, KEY_PITCH_Y, KEY_INSET, KEY_HALF_X, KEY_HALF_Y = 40, 34, 4, 18, 15
 # Where the keys sit on the full layout, as (column, row).
 FULL_KEYS = {"1": (0, 0), "7": (6, 0), "P": (9, 1), "C": (2, 3), "OK": (9, 3)}
 DIGIT_KEYS = {"7": (0, 2), "OK": (2, 3)}
-NETWORK_LINK = (200, 111 + 56 + 4 * 34 + 17)
-HOST_NAME_BOX = (524, 111 + 56 + 3 * 34 + 17)  # below the header row, network boot and the stack
-VLAN_ID_BOX = (524, 111 + 56 + 5 * 34 + 17)  # shown under the VLAN switch once that is on
-BREADCRUMB_ROW = (200, 111 + 56 + 17)  # the header row: the way back
+NETWORK_LINK = (200, 111 + 56 + 5 + 4 * 37 + 17)
+HOST_NAME_BOX = (600, 111 + 56 + 5 + 2 * 37 + 40 + 17)  # below the header row, network boot and the stack
+VLAN_ID_BOX = (600, 111 + 56 + 5 + 4 * 37 + 40 + 17)  # shown under the VLAN switch once that is on
+BREADCRUMB_ROW = (200, 111 + 56 + 5 + 17)  # the header row: the way back
 VLAN_ENABLE, VLAN_ID = 0x52, 0x54
 
 

@@ -17,11 +17,12 @@ RAM_DISK, TLS, PLATFORM = "RAM Disk Configuration", "Tls Auth Configuration", "P
 REFUSED = "SetupCore: SendForm of "
 # The page of a form set, where its rows are: below the form path, left of the hardware monitor, above the help
 # line.
-PAGE_BOX = (0, 195, 837, 577)
-FOCUS_BAND = (36, 56, 79)  # the focused row's background
-# The form path line above the rows of every page below the Advanced page, whose back mark "<" is drawn in
-# the link colour at its left end.
-PATH_LINE, BACK_MARK = (0, 176, 837, 197), (10, 178, 24, 196)
+PAGE_BOX = (0, 209, 837, 577)
+# The focused row's background: white glass over the page's dark ground, far lighter than the rows around it.
+FOCUS_LIGHT = 80
+# The form path line above the rows of every page below the Advanced page, whose back arrow (a white chevron)
+# stands at its left end, left of where any row's text begins.
+PATH_LINE, BACK_MARK = (0, 172, 837, 207), (0, 172, 48, 207)
 # Where the pointer waits while the pages are compared: in the margin right of the hardware monitor.
 POINTER_AWAY = (1018, 400)
 # Questions whose value no reset keeps, (form, question): Secure Boot Mode and Disk Memory Type have no store,
@@ -68,7 +69,7 @@ def path_line(m):
     from PIL import Image
     with Image.open(m.screenshot()) as image:
         image = image.convert("RGB")
-        marked = any(b > 200 and r < 120 for r, _, b in image.crop(BACK_MARK).getdata())
+        marked = any(min(pixel) > 200 for pixel in image.crop(BACK_MARK).getdata())
         return image.crop(PATH_LINE).tobytes(), marked
 
 
@@ -117,7 +118,7 @@ def row_shown(m, unlike=None):
     for _ in range(20 if unlike is None else 40):
         with Image.open(m.screenshot()) as image:
             page = image.convert("RGB").crop(PAGE_BOX)
-            band = [y for y in range(page.height) if page.getpixel((4, y)) == FOCUS_BAND]
+            band = [y for y in range(page.height) if min(page.getpixel((4, y))) >= FOCUS_LIGHT]
             now = hashlib.sha256(page.crop((0, band[0], page.width, band[-1] + 1)).tobytes()).hexdigest() \
                 if band else None
         if now == last and now and now != unlike:
