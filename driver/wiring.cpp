@@ -40,6 +40,7 @@
 #include "gui/controls/entry/edit_box_container.h"
 #include "platform/uefi/function.h"
 #include "textui/dialog_environment.h"
+#include "textui/screen/screen_app.h"
 #include "update/file_systems.h"
 #include "update/screens/flash_utility_screen.h"
 
@@ -75,6 +76,9 @@ bool DriverOptionAttributes(uint16_t number, uint32_t* attributes) {
 uint8_t PostStatusByte() { return uint8_t(boot::GetPostStatus()); }
 
 void AddFrontEndSaveServices(engine::SaveServices& save) {
+  // The setup core's own yes/no boxes (leaving without saving, saving from the text frame, a change that
+  // waits for a reset before a boot) are asked on the text screen, the only one that reaches them.
+  save.confirm = &textui::ConfirmExitRow;
   save.leave_current_form = &frontend::LeaveCurrentForm;
   save.current_page = &frontend::CurrentFormPage;
   save.confirm_save_and_exit = &frontend::ConfirmSaveAndExit;
@@ -173,6 +177,7 @@ void WireSubsystems() {
   dialogs.run_special_control = &boot::RunSpecialControl;
   textui::BindDialogEnvironment(dialogs);
   textui::BindTextFrame(boot::TextFrameServicesForScreen());
+  textui::BindSetupHotKeys(frontend::SetupHotKeyTable());
   BindTextOptionLists();
   WireFrontEndScreens();
 }

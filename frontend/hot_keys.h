@@ -1,24 +1,20 @@
 // The setup hot keys: the keys that no control takes end in this table. F1, F2, F5 and F10 act on the main
 // page shown (the exit commands' own hot-key handlers); the keys whose screens come from elsewhere
-// (favourites, fan control, boot menu, screenshot) are served by what the driver binds.
+// (favourites, fan control, boot menu, screenshot) are served by what the driver binds. The text setup
+// screen's key bindings are made from the same rows: while that screen is shown, each row acts there.
 #pragma once
 #include <cstdint>
 #include <span>
 
 #include "gui/toolkit/app/input_sources.h"
+#include "textui/key_binding.h"
 
 namespace frontend {
 
 using HotKeyHandler = void (*)();
 
-struct HotKeyRow {
-  uint16_t scan_code;
-  char16_t character;
-  uint32_t shift_state;
-  HotKeyHandler handler;
-  // Read only by the setup core's text-mode key bindings: the key also works on a text page.
-  uint64_t text_mode;
-};
+// The flag is read only by the text screen's key bindings.
+using HotKeyRow = textui::HotKeyRow;
 
 // The page the hot keys act on.
 enum class MainPage : uint8_t { AdvancedFrame, OnePageView, Other };

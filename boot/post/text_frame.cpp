@@ -91,6 +91,22 @@ void KeyHelpClick(textui::ScreenApp* app, const textui::MouseAction& pointer) {
   CommandAreaClick(region, page, pointer);
 }
 
+// The page area: the exit command item is the frame's exit command; once the user leaves, the language picked
+// and not saved goes back with the values, and the screen closes.
+bool PageClick(textui::ScreenApp* app, uint32_t index) {
+  FrameClickRegion region{};
+  region.control_id = index;
+  if (app->current_page == textui::kCommandsPage && index == textui::kExitWithoutSavingItem)
+    region.control_kind = kExitCommandKind;
+  PageAreaClick(region);
+  if (region.control_kind != kExitCommandKind) return false;
+  if (region.status == EFI_SUCCESS) {
+    engine::SetCurrentLanguage(engine::CachedPlatformLanguage(true));
+    app->outcome = textui::ScreenOutcome::Leave;
+  }
+  return true;
+}
+
 }  // namespace
 
 efi::Status PaneFillByType(textui::ControlPane* pane, const textui::ScreenPage* page) {
@@ -131,6 +147,7 @@ textui::TextFrameServices TextFrameServicesForScreen() {
   services.init_layout = InitTextFrameLayout;
   services.fill_pane = PaneFillByType;
   services.command_area_click = KeyHelpClick;
+  services.page_area_click = PageClick;
   return services;
 }
 

@@ -112,7 +112,8 @@ SaveOutcome SaveAllChanges();
 // The same after the row's yes/no box (none without a row); true when it saved and no write failed.
 bool SaveChanges(const MessageRecord* row);
 bool SaveChangesAndReset();
-// Low byte 1 when it left; a declined box returns its choice.
+// EFI_SUCCESS when it left; a declined box returns its choice (never 0: Yes is 0), so that a caller can tell
+// whether to leave.
 efi::Status ExitWithoutSaving();
 
 // Reads every value from storage again; with the flag after asking. A declined box returns its choice.

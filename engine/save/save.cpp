@@ -19,7 +19,6 @@ constexpr uint32_t kOptionActive = 0x01, kOptionHidden = 0x08;
 constexpr uint64_t kActionRetrieve = 2, kActionSubmitted = 5, kActionDefaultStandard = 0x1000;
 constexpr uint16_t kOrderedListType = 15;
 constexpr uint32_t kNoWidth = 0xFFFF;
-constexpr uint64_t kExitDone = 1;  // the low byte of a done exit
 
 SaveState& State() { return Ctx().save; }
 VariableCacheState& Cache() { return Ctx().variables; }
@@ -339,7 +338,7 @@ efi::Status ExitWithoutSaving() {
   if (!s.changes_saved) s.reset_required = 0;
   efi::Ignore(LoadPreviousValues(false));
   s.changes_saved = 0;
-  return efi::Status{kExitDone};
+  return EFI_SUCCESS;
 }
 
 efi::Status LoadPreviousValues(bool confirm) {

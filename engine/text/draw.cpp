@@ -121,13 +121,6 @@ void WriteWrappedText(uint16_t column, uint16_t row, uint16_t width, uint16_t ma
   FreePool(wrapped);
 }
 
-void PutScreenChar(efi::Char16 character, size_t cell) {
-  TextScreenState& s = TextScreen();
-  if (!s.active || cell >= CellCount()) return;
-  s.active->cells[cell] = character;
-  s.active->attributes[cell] = kBrightWhiteAttribute;
-}
-
 void FillScreenRect(uint16_t column, uint16_t row, uint16_t width, uint16_t height, uint8_t attribute) {
   TextScreenState& s = TextScreen();
   // The rectangle may reach the last row and column: a blanked screen leaves no stale cell at its edges.

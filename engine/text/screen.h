@@ -64,7 +64,6 @@ void WriteAlignedString(uint16_t left, uint16_t right, uint16_t row, uint8_t ali
                         const efi::Char16* text, uint8_t attribute);
 void WriteWrappedText(uint16_t column, uint16_t row, uint16_t width, uint16_t max_lines,
                       const efi::Char16* text, uint8_t attribute);
-void PutScreenChar(efi::Char16 character, size_t cell);
 void FillScreenRect(uint16_t column, uint16_t row, uint16_t width, uint16_t height, uint8_t attribute);
 void DrawBoxFrame(uint16_t column, uint16_t row, uint16_t width, uint16_t height);
 void DrawShadowBox(uint16_t column, uint16_t row, uint16_t width, uint16_t height, uint8_t attribute,

@@ -91,6 +91,10 @@ TEST_F(TextFrame, ThePageAreasExitCommandLeavesWithoutSaving) {
   boot::PageAreaClick(exit);
   EXPECT_EQ(asked, (std::vector<uint16_t>{engine::StringId::kExitWithoutSaving}));
   EXPECT_EQ(exit.status, efi::Status{1});
+  // Yes leaves: a status apart from every choice, so that the screen knows to close.
+  answer = 0;
+  boot::PageAreaClick(exit);
+  EXPECT_EQ(exit.status, EFI_SUCCESS);
 }
 
 }  // namespace

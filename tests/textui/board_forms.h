@@ -17,6 +17,7 @@
 #include "engine/hii/strings.h"
 #include "engine/text/screen.h"
 #include "engine/vars/cache.h"
+#include "frontend/hot_keys.h"
 #include "tests/platform/hii_fixture.h"
 #include "tests/textui/fixture.h"
 #include "textui/controls/numeric_control.h"
@@ -185,6 +186,7 @@ class SetupScreenTest : public QuestionControlTest {
   void SetUp() override {
     QuestionControlTest::SetUp();
     textui::BindTextFrame(boot::TextFrameServicesForScreen());
+    textui::BindSetupHotKeys(frontend::SetupHotKeyTable());
     // The key map's shift-state rule, as the driver binds it.
     textui::DialogEnvironment environment;
     environment.match_shift_state = &boot::MatchShiftState;

@@ -5,6 +5,7 @@
 
 #include "boot/post/hot_keys.h"
 #include "engine/forms/forms.h"
+#include "frontend/hot_keys.h"
 #include "tests/engine/ifr_builder.h"
 #include "tests/textui/board_forms.h"
 #include "textui/controls/popup_select_control.h"
@@ -78,6 +79,25 @@ TEST_F(ScreenFramework, AHotKeyWithAModifierHeldIsNotTheHotKey) {
     EXPECT_EQ(app->outcome, textui::ScreenOutcome::Running) << held;
   }
   KeyWithShift(kF10, kValid, {kEnter});
+  EXPECT_EQ(app->outcome, textui::ScreenOutcome::Reset);
+}
+
+// The setup hot keys are one table: while the text screen is shown, the front end's rows act here (F10 asks
+// and leaves for a reset) and the keys of the graphical pages leave those pages alone.
+TEST_F(ScreenFramework, TheFrontEndsHotKeyRowsActOnTheTextScreen) {
+  AddForm();
+  OpenAt(kMode);
+  static int graphical = 0;
+  graphical = 0;
+  frontend::HotKeyScreens screens;
+  screens.my_favorite = screens.one_page_view = screens.boot_menu = screens.screenshot =
+      screens.fan_control = [] { graphical++; };
+  frontend::BindHotKeyScreens(screens);
+  for (uint16_t scan : {0x0D, 0x11, 0x12, 0x16, 0x10})
+    RunWithKeys([&] { (void)frontend::DispatchHotKey({scan, 0, 0}); }, {});
+  frontend::BindHotKeyScreens({});
+  EXPECT_EQ(graphical, 0);
+  RunWithKeys([&] { (void)frontend::DispatchHotKey({0x14, 0, 0}); }, {kEnter});
   EXPECT_EQ(app->outcome, textui::ScreenOutcome::Reset);
 }
 

@@ -566,6 +566,24 @@ TEST_F(ScreenTest, ExitCommandsAskFirstAndExitWithoutSavingPutsTheValuesBack) {
   KeyWith(kEnter, {kEnter});
   EXPECT_EQ(app->outcome, textui::ScreenOutcome::Leave);
   EXPECT_EQ(timeout(), 5);
+  // A click on the command asks the setup core's question, as the driver binds it: No keeps the screen, Yes
+  // leaves it with the value put back.
+  engine::SaveServices save;
+  save.confirm = &textui::ConfirmExitRow;
+  engine::BindSaveServices(save);
+  const uint16_t nine = 9;
+  ASSERT_EQ(engine::SetCachedVariableBytes(kTimeout, 0, 2, &nine), EFI_SUCCESS);
+  ASSERT_EQ(OpenApp(textui::kCommandsPage), EFI_SUCCESS);
+  ASSERT_EQ(textui::DrawScreenApp(app), EFI_SUCCESS);
+  const uint32_t exit_row = uint32_t(Find("Exit Without Saving"));
+  constexpr uint32_t kClick = 4;
+  RunWithKeys([&] { efi::Ignore(textui::ScreenAppPointer(app, {exit_row, 5, kClick})); }, {kRight, kEnter});
+  EXPECT_EQ(app->outcome, textui::ScreenOutcome::Running);
+  EXPECT_EQ(timeout(), 9);
+  RunWithKeys([&] { efi::Ignore(textui::ScreenAppPointer(app, {exit_row, 5, kClick})); }, {kEnter});
+  EXPECT_EQ(app->outcome, textui::ScreenOutcome::Leave);
+  EXPECT_EQ(timeout(), 5);
+  engine::BindSaveServices({});
 }
 
 TEST_F(ScreenTest, ALanguageChosenOnThePageRedrawsTheScreenInIt) {

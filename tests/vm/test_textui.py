@@ -155,6 +155,31 @@ class TextSetup(ScreenSteps, unittest.TestCase):
             _, setup = m.variables()[("Setup", SETUP_GUID)]
             self.assertEqual(list(setup[BOOT_PRIORITY_OFFSET:BOOT_PRIORITY_OFFSET + 5]), [3, 2, 1, 4, 5])
 
+    def test_a_click_on_exit_without_saving_asks_and_leaves(self):
+        with Machine(devices=NO_DISPLAY) as m:
+            rows = self.enter(m)
+            # Right walks the tabs up to the exit commands' own, the last one.
+            for _ in range(12):
+                if row_with(rows, "Exit Without Saving") and row_with(rows, "Load Fail-Safe Defaults"):
+                    break
+                before = rows[0]
+                m.keys("right", gap=KEY_GAP)
+                try:
+                    rows = m.wait_serial("the next tab", lambda serial: screen(serial)
+                                         if screen(serial)[0] != before else None, timeout=5)
+                except MachineError:
+                    if not m.running():
+                        raise
+                    rows = screen(m.serial.text())
+            item = row_with(rows, "Exit Without Saving")
+            self.assertIsNotNone(item, rows)
+            row, column = rows.index(item), item.index("Exit Without Saving") + 2
+            m.click(column, row, screen=CELLS)
+            self.wait_screen(m, "the question", lambda rows: True if "Quit without saving?" in "".join(rows)
+                             else None)
+            m.keys("ret", gap=KEY_GAP)  # Yes
+            m.wait_log("Setup: text screen left\n")
+
     def test_the_boot_order_is_a_row_per_place_and_a_new_first_option_is_saved(self):
         with Machine(devices=NO_DISPLAY) as m:
             m.wait_log("loader: the board's 2 boot applications lead BootOrder")

@@ -72,10 +72,11 @@ efi::Status AddAllPages(ScreenApp& app) {
 // A hot key runs its row's handler once the page's inconsistency checks let the focus go.
 void RunBinding(void* context, UiObject* sender, void*) {
   auto* app = static_cast<ScreenApp*>(context);
-  for (size_t i = 0; i < kHotKeyCount; i++) {
+  const HotKeyRow* rows = TextHotKeyRows();
+  for (size_t i = 0; rows && i < kHotKeyCount; i++) {
     if (Obj(app->bindings[i]) != sender) continue;
     if (app->current_page != kCommandsPage && engine::forms::ReportInconsistentIf(app->current_page)) return;
-    if (void (*handler)() = TextHotKeyRows()[i].handler) handler();
+    if (void (*handler)() = rows[i].handler) handler();
   }
 }
 
@@ -100,6 +101,10 @@ void PageAreaClicked(void* context, UiObject*, void*) {
          engine::forms::EvaluateControlAccess(pane->records[i]) != engine::forms::Access::GrayedOut) ||
         row < c->row || row >= uint32_t(c->row + (c->height ? c->height : 1)))
       continue;
+    if (frame_services.page_area_click && frame_services.page_area_click(app, i)) {
+      PaneSelectControl(pane, int32_t(i));
+      return;
+    }
     if (int32_t(i) == pane->focused) {
       efi::KeyCodeRecord enter{};
       enter.key = {0, u'\r'};
@@ -153,10 +158,11 @@ efi::Status Initialize(UiObject* object, const void*) {
   if (!frame_services.fill_pane) return EFI_NOT_READY;
   if (engine::forms::PageCount() == 0) return EFI_OUT_OF_RESOURCES;
   EFI_TRY(AddAllPages(*app));
-  for (size_t i = 0; i < kHotKeyCount; i++) {
+  const HotKeyRow* rows = TextHotKeyRows();
+  for (size_t i = 0; rows && i < kHotKeyCount; i++) {
     EFI_TRY(CreateObject(KeyBindingTable(), &app->bindings[i]));
     UiObject* o = Obj(app->bindings[i]);
-    EFI_TRY(o->table->Initialize(o, &TextHotKeyRows()[i]));
+    EFI_TRY(o->table->Initialize(o, &rows[i]));
     efi::Ignore(o->table->SetNotify(o, app, RunBinding, nullptr));
   }
   for (size_t i = 0; i < kClickRowCount; i++) {

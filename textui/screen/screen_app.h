@@ -11,6 +11,7 @@
 // setup_session.h).
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "engine/data/setup_data.h"
 #include "platform/uefi/hii.h"
@@ -20,6 +21,10 @@
 #include "textui/screen/frame_layout.h"
 #include "textui/screen/page_tab_bar.h"
 #include "textui/ui_object.h"
+
+namespace engine {
+struct MessageRecord;
+}  // namespace engine
 
 namespace textui {
 
@@ -92,6 +97,9 @@ struct TextFrameServices {
   efi::Status (*fill_pane)(ControlPane* pane, const ScreenPage* page) = nullptr;
   // A click on the key help: its fixed commands (one page up).
   void (*command_area_click)(ScreenApp* app, const MouseAction& pointer) = nullptr;
+  // A click in the page area on control `index` of the page shown: true when the frame took it (the exit
+  // command leaves without saving once the user says Yes).
+  bool (*page_area_click)(ScreenApp* app, uint32_t index) = nullptr;
 };
 void BindTextFrame(const TextFrameServices& services);
 const TextFrameServices& BoundTextFrame();
@@ -186,10 +194,23 @@ engine::SetupControlRecord* PaneOwnRecord(ControlPane* pane, size_t index, const
 const CommandItem& CommandItemAt(size_t index);
 // Runs command item `index` (Enter on it).
 void RunCommandItem(ScreenApp* app, size_t index);
-// The app's hot-key rows: the setup hot keys in their order, each with its shift-state pattern.
+// The setup hot keys: the front end's table, one key binding per row, each row's handler its notify callback
+// (the driver binds it; none bound: the screen has no hot keys). A table of another length is not taken.
+void BindSetupHotKeys(std::span<const HotKeyRow> rows);
 const HotKeyRow* TextHotKeyRows();
+// The hot keys' actions on this screen, for the rows' handlers: each acts while the screen is shown and says
+// whether it is (then the key is this screen's, even where it has no action here).
+bool TextScreenShown();
+bool TextScreenGeneralHelp();
+bool TextScreenPreviousValues();
+bool TextScreenOptimizedDefaults();
+bool TextScreenSaveAndReset();
 // The question when Esc leaves the top page: "Exit Without Saving".
 void ConfirmLeave(ScreenApp* app);
+// The exit command item that leaves without saving.
+inline constexpr uint32_t kExitWithoutSavingItem = 3;
+// The setup core's yes/no box of an exit-command row on this screen: the choice (kChoiceFirst for Yes).
+uint64_t ConfirmExitRow(const engine::MessageRecord& row);
 
 // The way back (screen_app.cpp).
 efi::Status GoBack(ScreenApp* app);

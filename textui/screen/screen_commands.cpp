@@ -1,6 +1,8 @@
 // The text setup screen's commands: the exit commands' page, the hot keys, and the question when the user
 // leaves the top page. Each asks first; saving stops while a no-submit condition holds (the engine shows
 // why), and a save that could not store every value keeps the screen open.
+#include <span>
+
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "engine/save/exit_commands.h"
@@ -107,34 +109,14 @@ void Run(ScreenApp& s, const CommandRow& row) {
   }
 }
 
-// The setup hot keys, in the order of the front end's table, each for the key alone (no shift, control, alt
-// or logo key held). The keys whose screens are the graphical front end's do nothing here; Esc is the
-// page's (one page up, then the exit question) before it could reach this table.
-void HotKeyCommand(const CommandRow& row) {
-  if (ScreenApp* app = CurrentScreenApp()) Run(*app, row);
+// The setup hot keys' actions here: the commands the keys name, run while the screen is shown.
+bool HotKeyCommand(const CommandRow& row) {
+  ScreenApp* app = CurrentScreenApp();
+  if (app) Run(*app, row);
+  return app != nullptr;
 }
-void GeneralHelpKey() { HotKeyCommand(kGeneralHelp); }
-void PreviousValuesKey() { HotKeyCommand(kPreviousValues); }
-void OptimizedDefaultsKey() { HotKeyCommand(kRows[1]); }
-void SaveAndResetKey() { HotKeyCommand(kRows[4]); }
-void NoAction() {}
 
-constexpr uint32_t kKeyAlone = 0;
-constexpr uint64_t kTextModeToo = 1;
-namespace scan = efi::scan;
-constexpr HotKeyRow kHotKeys[kHotKeyCount] = {
-    {scan::kF3, 0, kKeyAlone, NoAction, 0},
-    {scan::kF7, 0, kKeyAlone, NoAction, 0},
-    {scan::kF8, 0, kKeyAlone, NoAction, 0},
-    {scan::kF12, 0, kKeyAlone, NoAction, 0},
-    {scan::kF6, 0, kKeyAlone, NoAction, 0},
-    {scan::kF10, 0, kKeyAlone, SaveAndResetKey, 0},
-    {scan::kF2, 0, kKeyAlone, PreviousValuesKey, kTextModeToo},
-    {scan::kF5, 0, kKeyAlone, OptimizedDefaultsKey, kTextModeToo},
-    {scan::kF1, 0, kKeyAlone, GeneralHelpKey, kTextModeToo},
-    {scan::kEsc, 0, kKeyAlone, NoAction, 0},
-    {scan::kF11, 0, kKeyAlone, NoAction, 0},
-};
+const HotKeyRow* hot_key_rows = nullptr;
 
 }  // namespace
 
@@ -151,8 +133,22 @@ void RunCommandItem(ScreenApp* app, size_t index) {
   if (index < kCommandCount) Run(*app, kRows[index]);
 }
 
-const HotKeyRow* TextHotKeyRows() { return kHotKeys; }
+bool TextScreenShown() { return CurrentScreenApp() != nullptr; }
+bool TextScreenGeneralHelp() { return HotKeyCommand(kGeneralHelp); }
+bool TextScreenPreviousValues() { return HotKeyCommand(kPreviousValues); }
+bool TextScreenOptimizedDefaults() { return HotKeyCommand(kRows[1]); }
+bool TextScreenSaveAndReset() { return HotKeyCommand(kRows[4]); }
 
-void ConfirmLeave(ScreenApp* app) { Run(*app, kRows[3]); }
+void BindSetupHotKeys(std::span<const HotKeyRow> rows) {
+  hot_key_rows = rows.size() == kHotKeyCount ? rows.data() : nullptr;
+}
+const HotKeyRow* TextHotKeyRows() { return hot_key_rows; }
+
+void ConfirmLeave(ScreenApp* app) { Run(*app, kRows[kExitWithoutSavingItem]); }
+
+uint64_t ConfirmExitRow(const engine::MessageRecord& row) {
+  MessageRecord box{0, sizeof(MessageRecord), row.title, 0, row.package, row.text};
+  return RunMessageDialog(&box, kMessageYesNo);
+}
 
 }  // namespace textui
