@@ -44,8 +44,10 @@ class RecordingServices : public IControlServices {
     boxes.push_back(std::u16string(title) + u"|" + std::u16string(text));
   }
   void ShowPageAgain(uint64_t owner_value) override { page_shown++; }
+  void SetTimedRefresh(bool on) override { timed_refresh = on; }
   std::vector<std::u16string> boxes;
   int page_shown = 0;
+  bool timed_refresh = true;
 };
 
 // The program's own pictures by id; an id without one gets the graph fill, so that any id shows something.

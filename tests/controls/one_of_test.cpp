@@ -327,6 +327,19 @@ TEST_F(OneOfTest, AChoiceThatRemovesTheControlIsSafe) {
   EXPECT_EQ(owner.events.size(), 1u);
 }
 
+// An open list holds the page's timed refresh; a control that goes with its list open (its page rebuilt under
+// it) gives the refresh back.
+TEST_F(OneOfTest, AnOpenListHoldsTheTimedRefreshUntilItClosesOrGoes) {
+  COneOfContainer* box = MakeOneOf({u"A", u"B"}, 0);
+  Enter();
+  Settle();
+  ASSERT_TRUE(box->open());
+  EXPECT_FALSE(services.timed_refresh);
+  box->widget()->RemoveFromParent();
+  Settle();
+  EXPECT_TRUE(services.timed_refresh);
+}
+
 // The box's text is red, so that the white arrow does not count; the list's rows are light on black.
 bool Red(uint32_t p) {
   constexpr int kRedOverGreen = 60;

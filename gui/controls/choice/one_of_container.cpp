@@ -335,6 +335,11 @@ void COneOfContainer::OpenList() {
   ControlServices().SetTimedRefresh(false);
 }
 
+// A box that goes with its list open (its page rebuilt under it) gives the timed refresh back.
+COneOfContainer::~COneOfContainer() {
+  if (open()) ControlServices().SetTimedRefresh(true);
+}
+
 void COneOfContainer::CloseList() {
   list_state_ = ListState::Closed;
   if (COptionListContainer* list = list_.get()) {

@@ -73,7 +73,7 @@ class COneOfContainer : public CControlContainer, public IControlOwner {
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
 
  protected:
-  ~COneOfContainer() override = default;
+  ~COneOfContainer() override;
 
  private:
   bool Inert() const { return state() != ControlState::Normal; }
