@@ -20,9 +20,9 @@ REFUSED = "SetupCore: SendForm of "
 PAGE_BOX = (0, 209, 837, 577)
 # The focused row's background: white glass over the page's dark ground, far lighter than the rows around it.
 FOCUS_LIGHT = 80
-# The form path line above the rows of every page below the Advanced page, whose back arrow (a white chevron)
-# stands at its left end, left of where any row's text begins.
-PATH_LINE, BACK_MARK = (0, 172, 837, 207), (0, 172, 48, 207)
+# The form path line above the rows of every page below the Advanced page, and the white chevron of its back
+# arrow at its left end: left of where the Advanced page's link texts begin, and grey while a popup dims it.
+PATH_LINE, BACK_MARK = (0, 172, 837, 207), (28, 176, 37, 202)
 # Where the pointer waits while the pages are compared: in the margin right of the hardware monitor.
 POINTER_AWAY = (1018, 400)
 # Questions whose value no reset keeps, (form, question): Secure Boot Mode and Disk Memory Type have no store,
