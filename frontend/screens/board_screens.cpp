@@ -103,6 +103,7 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
       },
       advanced_);
   ventra_page_->SetOnePageView(one_page_view_.get());
+  ventra_page_->SetFrame(advanced_);
   if (board::SetupByte(u"Setup", board::kSetupVariableGuid, kOnePageAtStartOffset, 0))
     Defer(&CBoardScreens::PimModeHotKey);
 }
