@@ -269,7 +269,7 @@ constexpr auto kSets = [] {
 constexpr uint32_t kPointHalf = 10, kPointSize = 21, kPointHover = 0xFFBBEBFF;
 
 constexpr auto kFanSets = [] {
-  SetTable<120> t;
+  SetTable<130> t;
   // The fan buttons: the list stacks them.
   AddColumnButton(t, kFanButtonSet, kColumnWidth, 29);
   t.Add(EndSet(kFanButtonSet));
@@ -279,9 +279,11 @@ constexpr auto kFanSets = [] {
       .Add(Attr(kCurveSet, code::kHorizontalMargin, 0))
       .Add(Attr(kCurveSet, code::kVerticalMargin, 0))
       .Add(EndSet(kCurveSet));
-  // The points' places are written into their sets at build, from the fan's manual curve.
+  // The points' places are written into their sets at build, from the fan's manual curve; a point reports
+  // the pointer coming and going, so that the page shows its values under the pointer.
   for (uint32_t key = kFirstPointSet; key < kFirstPointSet + 5; key++)
-    t.Add(std::array<AttributeSetRow, 13>{
+    t.Add(std::array<AttributeSetRow, 14>{
+        Attr(key, gui::attribute::kReportHover, 1),
         Attr(key, code::kLeft, 0), Attr(key, code::kTop, 0), Attr(key, code::kWidth, kPointSize),
         Attr(key, code::kHeight, kPointSize), Attr(key, style::kCaptionVerticalAlign, 0),
         Attr(key, code::kTextColour, kWhite), Attr(key, code::kFocusedText, kPointHover),

@@ -366,7 +366,7 @@ class FanPageKeys(unittest.TestCase):
             press_until(m, "f6", "Setup: Ventra page shown")
             # The band starts at its place over the tab bar's lower part: the dimmed screen above it.
             page = screen_until(m, "board_ventra_band.png",
-                                lambda shot: near(pixel(shot, (50, BAND_ROW)), BAND_COLOUR, slack=0))
+                                lambda shot: near(pixel(shot, (50, BAND_TOP)), BAND_COLOUR, slack=0))
             self.assertEqual(pixel(page, (50, BAND_TOP)), BAND_COLOUR)
             self.assertNotEqual(pixel(page, (50, BAND_TOP - 1)), BAND_COLOUR)
             self.assertEqual(pixel(page, (marker[0] + 2, TAB_MARKER_ROW)), BAND_COLOUR)
