@@ -73,11 +73,12 @@ constexpr LayoutRow kRows[] = {
 };
 
 // The pictures of the page: the grid behind the curve (dimmer while the fans are chosen), a dial's face, the
-// upright divider right of the fan list, the profile slider's rail, stops and knob, Optimize All's icon.
+// upright divider right of the fan list, the profile slider's rail, stops and knob, Optimize All's icon at
+// rest and under the pointer.
 constexpr uint32_t kGridPicture = 1031, kRestingGridPicture = 1032, kDialFacePicture = 1039,
                    kDividerPicture = 768, kProfileRailPicture = 1033, kProfileStop = 1034,
                    kProfileStopHover = 1035, kProfileKnob = 1036, kOptimizeIcon = 1037,
-                   kOptimizeIconDisabled = 1038;
+                   kOptimizeIconHover = 1038;
 // The mode switch's pictures by look and state (on, then off): normal, disabled, hover-focused, hover,
 // focused.
 constexpr uint32_t kFirstSwitchPicture = 256;
@@ -95,7 +96,7 @@ constexpr uint32_t kLeft = uint32_t(gui::HorizontalAlign::Left),
                    kRight = uint32_t(gui::HorizontalAlign::Right), kTop = uint32_t(gui::VerticalAlign::Top),
                    kBottomAlign = uint32_t(gui::VerticalAlign::Bottom);
 constexpr uint32_t kIconLeft = uint32_t(gui::ButtonLayout::IconLeft);
-// A button's icon by look (normal, focused, disabled, hover, hover-focused).
+// A button's icon by look (normal, focused, hover, hover-focused, disabled).
 constexpr uint32_t kFirstIconId = 382;
 // The left column's width; Optimize All's icon, and its caption's width, with which the button spans the
 // column (a fitted button is its icon, its caption and the row's extra).
@@ -135,11 +136,16 @@ constexpr void AddCaption(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, ui
       .Add(Attr(key, gui::CCaptionContainer::kVerticalAlignment, kTop))
       .Add(EndSet(key));
 }
-// A caption whose height follows its text.
+// A text of the page's head: white, in the board's font.
 template <size_t N>
-constexpr void AddTextCaption(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, uint32_t w) {
-  AddTextBox(t, key, x, y, w);
-  t.Add(Attr(key, code::kTextColour, kWhite));
+constexpr void AddTitle(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h,
+                        uint32_t font) {
+  AddBox(t, key, x, y, w, h);
+  AddFont(t, key, font);
+  t.Add(Attr(key, code::kTextColour, kWhite))
+      .Add(Attr(key, a::kTextAlignment, kLeft))
+      .Add(Attr(key, gui::CCaptionContainer::kVerticalAlignment, kTop))
+      .Add(EndSet(key));
 }
 template <size_t N>
 constexpr void AddPanel(SetTable<N>& t, uint32_t key, int32_t x, int32_t y, uint32_t w, uint32_t h) {
@@ -167,12 +173,10 @@ constexpr auto kSets = [] {
   AddBox(t, 43012, 304, 233, 546, 289);
   AddPicture(t, 43012, kRestingGridPicture);
   t.Add(EndSet(43012));
-  AddTextCaption(t, 43083, 130, 100, 200);
-  AddFont(t, 43083, 18);
-  t.Add(EndSet(43083));
-  AddTextCaption(t, 43084, 130, 125, 761);
-  AddFont(t, 43084, 16);
-  t.Add(EndSet(43084));
+  // The title and the help have the heights of their lines with the last line's descenders: a height that
+  // follows the text counts whole line boxes only and would cut the "g" of "Steuerung" or "operating".
+  AddTitle(t, 43083, 130, 100, 200, 24, 18);
+  AddTitle(t, 43084, 130, 125, 761, 66, 16);
   // The left column reaches left of its design place (133, 128 wide) up to the divider: a fan's name in a
   // longer language ("VENTILATEUR CHA1") reads whole, so that the two fans are told apart, and Optimize All
   // holds its icon beside its text.
@@ -184,7 +188,7 @@ constexpr auto kSets = [] {
       .Add(Attr(43015, gui::attribute::kButtonWidth, kOptimizeCaptionWidth))
       .Add(Attr(43015, gui::attribute::kIconSize, kOptimizeIconSize));
   for (uint32_t look = 0; look < 2; look++) t.Add(Attr(43015, kFirstIconId + look, kOptimizeIcon));
-  t.Add(Attr(43015, kFirstIconId + 2, kOptimizeIconDisabled)).Add(EndSet(43015));
+  t.Add(Attr(43015, kFirstIconId + 2, kOptimizeIconHover)).Add(EndSet(43015));
   AddBox(t, 43016, 0, 35, kColumnWidth, 10);
   t.Add(Attr(43016, code::kTextColour, kSeparatorGrey)).Add(EndSet(43016));
   AddBox(t, 43014, 0, 45, kColumnWidth, 332);

@@ -481,10 +481,9 @@ TEST_F(VentraPage, ThePartsStandAtTheirTablesPlaces) {
   // The editor's box and its points come from their sets: 515 x 266, points 21 x 21.
   gui::CWidget* editor = page().editor(0)->widget();
   EXPECT_EQ(std::tuple(editor->width(), editor->height()), std::tuple(515, 266));
-  // The title and the help take the height of their texts.
-  auto* help = static_cast<gui::CCaptionContainer*>(page().Control(v::kHelp));
-  EXPECT_GT(help->widget()->height(), 16);
+  // The title and the help under it, their last lines' descenders whole.
   EXPECT_EQ(page().Control(v::kTitle)->widget()->AbsoluteY(), 100);
+  EXPECT_EQ(page().Control(v::kHelp)->widget()->AbsoluteY(), 125);
 }
 
 // Exit reads the items of the view below again (a text changed while the page was up shows); Esc leaves it
