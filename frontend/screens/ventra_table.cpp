@@ -101,8 +101,8 @@ constexpr uint32_t kFirstIconId = 382;
 // The left column's width; Optimize All's icon, and its caption's width, with which the button spans the
 // column (a fitted button is its icon, its caption and the row's extra).
 constexpr uint32_t kColumnWidth = 178, kOptimizeIconSize = 18,
-                   kOptimizeCaptionWidth = kColumnWidth - kOptimizeIconSize -
-                                           uint32_t(gui::CPushButtonContainer::kIconRowExtra);
+                   kOptimizeCaptionWidth =
+                       kColumnWidth - kOptimizeIconSize - uint32_t(gui::CPushButtonContainer::kIconRowExtra);
 // The focused look of the page's own buttons: the accent behind their text; the focus path's text colour.
 constexpr uint32_t kFocusedGlass = kAccentGlass, kFocusPathColour = 0x801CECFE;
 
@@ -287,13 +287,13 @@ constexpr auto kFanSets = [] {
   // the pointer coming and going, so that the page shows its values under the pointer.
   for (uint32_t key = kFirstPointSet; key < kFirstPointSet + 5; key++)
     t.Add(std::array<AttributeSetRow, 14>{
-        Attr(key, gui::attribute::kReportHover, 1),
-        Attr(key, code::kLeft, 0), Attr(key, code::kTop, 0), Attr(key, code::kWidth, kPointSize),
-        Attr(key, code::kHeight, kPointSize), Attr(key, style::kCaptionVerticalAlign, 0),
-        Attr(key, code::kTextColour, kWhite), Attr(key, code::kFocusedText, kPointHover),
-        AttrGuid(key, code::kFirstImageGuid, kImagePackage), Attr(key, code::kImageNormal, kPointPicture),
-        Attr(key, code::kImageHover, kPointHoverPicture), Attr(key, code::kImageFocused, kPointFocusedPicture),
-        Attr(key, code::kTextAlignment, 0), EndSet(key)});
+        Attr(key, gui::attribute::kReportHover, 1), Attr(key, code::kLeft, 0), Attr(key, code::kTop, 0),
+        Attr(key, code::kWidth, kPointSize), Attr(key, code::kHeight, kPointSize),
+        Attr(key, style::kCaptionVerticalAlign, 0), Attr(key, code::kTextColour, kWhite),
+        Attr(key, code::kFocusedText, kPointHover), AttrGuid(key, code::kFirstImageGuid, kImagePackage),
+        Attr(key, code::kImageNormal, kPointPicture), Attr(key, code::kImageHover, kPointHoverPicture),
+        Attr(key, code::kImageFocused, kPointFocusedPicture), Attr(key, code::kTextAlignment, 0),
+        EndSet(key)});
   t.Add(kEndOfSets);
   return t;
 }();

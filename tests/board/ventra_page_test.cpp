@@ -12,12 +12,12 @@
 #include "engine/hii/strings.h"
 #include "frontend/screens/ventra_page.h"
 #include "frontend/screens/ventra_table.h"
+#include "frontend/screens/ventra_tooltip.h"
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/display/image_button_container.h"
 #include "gui/controls/display/picture_container.h"
 #include "gui/toolkit/image/image_cache.h"
-#include "frontend/screens/ventra_tooltip.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/uefi/board_hardware.h"
@@ -440,7 +440,8 @@ TEST_F(VentraPage, ThePicturesAndImageControlsAreTheTablesOwn) {
   gui::CWidget* point = page().editor(1)->pointLayout()->point(2);
   ASSERT_TRUE(point->visible());
   EXPECT_EQ(point->width(), 21);
-  EXPECT_TRUE(shows(static_cast<gui::CPushButtonContainer*>(point->container()->AsControl())->holder(), 1027));
+  EXPECT_TRUE(
+      shows(static_cast<gui::CPushButtonContainer*>(point->container()->AsControl())->holder(), 1027));
   std::filesystem::create_directories("board");
   display_.SavePng("board/ventra_page_pictures.png");
 }
@@ -456,10 +457,14 @@ TEST_F(VentraPage, ThePartsStandAtTheirTablesPlaces) {
     int32_t x, y, w, h;
   };
   // The left column reaches from 83 to the divider, 178 wide, so that longer languages read whole.
-  for (Place p : {Place{v::kGrid, 304, 233, 546, 289}, {v::kLeftColumn, 83, 239, 178, 332},
-                  {v::kOptimizeAll, 83, 239, 178, 30}, {v::kDivider, 269, 230, 4, 390},
-                  {v::kCurveArea, 325, 244, 515, 266}, {v::kProfileRail, 285 + 4 + 39, 555 + 4 + 17, 341, 15},
-                  {v::kStandard, 289, 570, 80, 47}, {v::kExit, 289 + 476, 640 + 19, 130, 35}}) {
+  for (Place p : {Place{v::kGrid, 304, 233, 546, 289},
+                  {v::kLeftColumn, 83, 239, 178, 332},
+                  {v::kOptimizeAll, 83, 239, 178, 30},
+                  {v::kDivider, 269, 230, 4, 390},
+                  {v::kCurveArea, 325, 244, 515, 266},
+                  {v::kProfileRail, 285 + 4 + 39, 555 + 4 + 17, 341, 15},
+                  {v::kStandard, 289, 570, 80, 47},
+                  {v::kExit, 289 + 476, 640 + 19, 130, 35}}) {
     gui::CControlContainer* c = page().Control(p.row);
     ASSERT_TRUE(c) << p.row;
     gui::CWidget* w = c->widget();
