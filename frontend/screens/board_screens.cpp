@@ -104,6 +104,7 @@ CBoardScreens::CBoardScreens(gui::CGuiContext& gui, const ScreenGeometry& geomet
       },
       advanced_);
   ventra_page_->SetOnePageView(one_page_view_.get());
+  ventra_page_->SetFrame(advanced_);
   // A cancel from a page's own root with no popup up (Esc on the fan page) shows the main page again.
   CurrentItemEvents().BindMainPageAgain({this, [](void* screens) {
                                            auto* self = static_cast<CBoardScreens*>(screens);

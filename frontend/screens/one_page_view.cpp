@@ -525,6 +525,12 @@ void COnePageView::UpdateFanSpinners(bool animate) {
   }
 }
 
+void COnePageView::ReadItemsAgain() {
+  if (!tree_) return;
+  InvalidateItemTree(*tree_);
+  Refresh();
+}
+
 void COnePageView::RefreshFanGraph() {
   gui::CCurveChartContainer* chart = fan_graph();
   board::FanCurveSet* live = board::LiveFanRecords();

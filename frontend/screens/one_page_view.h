@@ -85,6 +85,8 @@ class COnePageView final : public gui::IControlOwner {
   void Reload();
   // The fan profile graph as the fan table holds it now (the fan page applied or optimised).
   void RefreshFanGraph();
+  // Every item's text is computed again and what changed is shown (a page over the view changed them).
+  void ReadItemsAgain();
 
   // The tuning arrows, the picture and the name button.
   void NextTuningProfile();

@@ -6,6 +6,7 @@
 #include "engine/hii/strings.h"
 #include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
+#include "frontend/frame.h"
 #include "frontend/screens/board_table_parts.h"
 #include "frontend/screens/dialog_style.h"
 #include "frontend/screens/one_page_view.h"
@@ -17,6 +18,7 @@
 #include "gui/controls/choice/toggle_switch_container.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/display/gauge_container.h"
+#include "gui/controls/display/image_button_container.h"
 #include "gui/controls/entry/push_button_container.h"
 #include "gui/controls/owner_events.h"
 #include "platform/byte_reader.h"
@@ -38,19 +40,24 @@ constexpr FanProfile kButtonProfiles[board::kFanProfileCount] = {FanProfile::kSt
                                                                  FanProfile::kTurbo, FanProfile::kFullSpeed,
                                                                  FanProfile::kManual};
 
-// The curve editor's box and its points are pixels of the fan curve rule, at every screen size.
-constexpr int32_t kEditorWidth = 515, kEditorHeight = 266, kPointSize = 21, kPointRadius = 10;
 // The speed dial counts hundreds of revolutions, so that its numbers fit round the face; eleven numbers
 // crowd a dial this small, every other one is enough.
 constexpr int64_t kRpmPerUnit = 100;
 constexpr uint32_t kDialNumberEvery = 2;
-// Fan off is a small box, filled while ticked.
-constexpr AttributeSetRow kTickedLook[] = {Attr(1, gui::attribute::kFirstFillColour, style::kAccentFill),
-                                           Attr(1, gui::attribute::kFirstFillColour + 2, style::kDisabled),
-                                           EndSet(1)};
-constexpr AttributeSetRow kUntickedLook[] = {Attr(1, gui::attribute::kFirstFillColour, style::kClearFill),
-                                             Attr(1, gui::attribute::kFirstFillColour + 2, style::kClearFill),
-                                             EndSet(1)};
+// Writes the places of a fan's curve points, from its live manual curve, into the points' sets.
+void WritePointPlaces(std::span<AttributeSetRow> sets, uint32_t fan_id) {
+  const board::FanCurveSet* live = board::LiveFanRecord(fan_id);
+  if (!live) return;
+  const board::FanCurve& manual = live->curve(board::FanCurveIndex::kManual);
+  for (AttributeSetRow& row : sets) {
+    if (row.key < ventra::kFirstPointSet || row.key >= ventra::kFirstPointSet + board::kCurvePoints) continue;
+    size_t i = row.key - ventra::kFirstPointSet;
+    int32_t x = 0, y = 0;
+    board::FanPointPosition(manual.t[i], manual.d[i], &x, &y);
+    if (row.code == a::kLeft) row = AttrSigned(row.key, a::kLeft, x);
+    if (row.code == a::kTop) row = AttrSigned(row.key, a::kTop, y);
+  }
+}
 
 CVentraPage* PageOf(const GuiItemRecord& record) {
   return record.payload ? static_cast<CVentraPage*>(record.payload->context) : nullptr;
@@ -171,21 +178,27 @@ void CVentraPage::Build() {
     payload.context = this;
     return node;
   };
-  for (size_t i = 0; i < board::kFanCount && list && area; i++) {
-    auto button = item(LayoutType::PushButton, item_type::kTextItem, ventra::kFanButtonSets[i], uint32_t(i),
+  for (size_t i = 0; i < board::kFanCount && list; i++) {
+    auto button = item(LayoutType::PushButton, item_type::kTextItem, ventra::kFanButtonSet, uint32_t(i),
                        &ventra::OnFanButton, uint16_t(kFanNames[i]));
     button->value_type = uint32_t(gui::ValueType::Text);
     AppendChildNode(*list, std::move(button));
+  }
+  if (list) ApplyAttributeSets(*list, ventra::FanSets(), geometry_);
+  // The curve sets are shared by the fans: each writes its points' places into them just before they are
+  // applied to its editor.
+  std::vector<AttributeSetRow> curve_sets(ventra::FanSets().begin(), ventra::FanSets().end());
+  for (size_t i = 0; i < board::kFanCount && area; i++) {
     auto curve = item(LayoutType::FanCurve, ventra::kFanCurveItem, ventra::kCurveSet, uint32_t(i),
                       &ventra::OnCurveChanged);
     for (size_t p = 0; p < board::kCurvePoints; p++)
       AppendChildNode(
           *curve, item(LayoutType::PushButton, item_type::kTextItemToo, ventra::kFirstPointSet + uint32_t(p),
                        uint32_t(i * board::kCurvePoints + p), &ventra::OnCurvePoint));
+    WritePointPlaces(curve_sets, kFanIds[i]);
+    ApplyAttributeSets(*curve, curve_sets, geometry_);
     AppendChildNode(*area, std::move(curve));
   }
-  if (list) ApplyAttributeSets(*list, ventra::FanSets(), geometry_);
-  if (area) ApplyAttributeSets(*area, ventra::FanSets(), geometry_);
   ShowTree(*host_, *tree_);
   Complete();
 }
@@ -210,7 +223,7 @@ void CVentraPage::Complete() {
   undo_ = static_cast<gui::CPushButtonContainer*>(Control(ventra::kUndo));
   apply_ = static_cast<gui::CPushButtonContainer*>(Control(ventra::kApply));
   exit_ = static_cast<gui::CPushButtonContainer*>(Control(ventra::kExit));
-  fan_off_ = static_cast<gui::CPushButtonContainer*>(Control(ventra::kFanOff));
+  fan_off_ = static_cast<gui::CImageButtonContainer*>(Control(ventra::kFanOff));
   fan_off_caption_ = static_cast<gui::CCaptionContainer*>(Control(ventra::kFanOffCaption));
   mode_switch_ = static_cast<gui::CToggleSwitchContainer*>(Control(ventra::kModeSwitch));
   gui::CControlContainer* row = Control(ventra::kModeRow);
@@ -226,16 +239,11 @@ void CVentraPage::Complete() {
     fans_[i].editor = curve ? static_cast<gui::CFanCurveContainer*>(curve->control()) : nullptr;
     fans_[i].curve = curve;
     if (gui::CFanCurveContainer* editor = fans_[i].editor) {
-      editor->widget()->SetSize(kEditorWidth, kEditorHeight);
       editor->SetBoxColours(0, 0);
       // The editor reports the pointer's release over it, though the factory makes no input control of it.
       editor->widget()->SetEnabled(true);
       for (GuiItemNode* p = curve->first_child(); p; p = p->next())
-        if (gui::CControlContainer* point = p->control()) {
-          point->SetCornerRadius(kPointRadius);
-          point->SetInset(0);
-          point->widget()->SetSize(kPointSize, kPointSize);
-        }
+        if (gui::CControlContainer* point = p->control()) point->SetInset(0);
       editor->widget()->SetVisible(false);
     }
     button = button ? button->next() : nullptr;
@@ -437,10 +445,19 @@ void CVentraPage::OnButtonItem(Button which) {
     case Button::kApply:
       return ApplyChanges();
     case Button::kExit:
-      return Hide();
+      return Exit();
     case Button::kFanOff:
       return ToggleFanOff();
   }
+}
+
+void CVentraPage::Exit() {
+  Hide();
+  // The main page the page was opened from reads its items again: what was applied here shows there.
+  if (one_page_view_ && one_page_view_->shown())
+    one_page_view_->ReadItemsAgain();
+  else if (frame_)
+    frame_->ValuesReloaded();
 }
 
 void CVentraPage::OnProfileItem(FanProfile profile) {
@@ -511,11 +528,8 @@ void CVentraPage::UpdateFanOffOption() {
   SetEnabled(fan_off_, enabled);
   fan_off_caption_->SetState(enabled ? gui::ControlState::Normal : gui::ControlState::Disabled);
   fan_off_caption_->UpdateStateLook();
-  // Ticked shows as a filled box.
-  AttributeList look;
-  BuildAttributeList(look, fan_off_ticked_ ? std::span(kTickedLook) : std::span(kUntickedLook), geometry_);
-  fan_off_->ApplyAttributes(look.entries());
-  fan_off_->UpdateStateLook();
+  // Ticked is the button's alternate look.
+  fan_off_->SetAlternateLook(fan_off_ticked_ ? gui::AlternateLook::On : gui::AlternateLook::Off);
 }
 
 void CVentraPage::UpdateUndoApply() {

@@ -34,11 +34,13 @@
 namespace gui {
 class CCaptionContainer;
 class CGaugeContainer;
+class CImageButtonContainer;
 class CToggleSwitchContainer;
 }  // namespace gui
 
 namespace frontend {
 
+class CAdvancedFrame;
 class COnePageView;
 class GuiItemNode;
 struct TreeHost;
@@ -62,6 +64,8 @@ class CVentraPage final : public gui::IPeriodicTimer {
   const GuiItemNode* tree() const { return tree_.get(); }
   // The view below the page, which shows what the page applies.
   void SetOnePageView(COnePageView* view) { one_page_view_ = view; }
+  // The Advanced-mode frame below the page, whose rows Exit reads again.
+  void SetFrame(CAdvancedFrame* frame) { frame_ = frame; }
   // The page's keys while it is shown; false for a key it leaves alone.
   bool OnAction(gui::ActionCode action);
   void Tick() override;
@@ -101,6 +105,8 @@ class CVentraPage final : public gui::IPeriodicTimer {
   bool panel_active() const { return panel_active_; }
   gui::CGaugeContainer* speed_gauge() const { return speed_gauge_; }
   const std::u16string& speed_text() const { return shown_rpm_; }
+  // The control built for a row of the page's table (null before the page is built).
+  gui::CControlContainer* Control(uint32_t row_id) const;
   // The editor's points of the current fan in degrees and duty (T0-T4, D0-D4).
   std::array<uint32_t, 2 * board::kCurvePoints> EditedPoints() const;
 
@@ -117,7 +123,6 @@ class CVentraPage final : public gui::IPeriodicTimer {
   // What the sets do not say (the dials' scales, the curve editors' pixel boxes), and the controls found.
   void Complete();
   void DropTree();
-  gui::CControlContainer* Control(uint32_t row_id) const;
   gui::CWidget* root() const;
   void SetGridResting(bool resting);
   // After a refresh of the whole tree: the page's own states and looks again.
@@ -149,6 +154,8 @@ class CVentraPage final : public gui::IPeriodicTimer {
   void ApplyChanges();
   void Undo();
   void OptimizeAll();
+  // Leaves the page by its Exit button: the main page below reads its items again.
+  void Exit();
   // The view below shows the fans' profiles and curves as they are now.
   void RefreshViewBelow();
   void LogCurves() const;
@@ -163,7 +170,7 @@ class CVentraPage final : public gui::IPeriodicTimer {
   gui::CPushButtonContainer* undo_ = nullptr;
   gui::CPushButtonContainer* apply_ = nullptr;
   gui::CPushButtonContainer* exit_ = nullptr;
-  gui::CPushButtonContainer* fan_off_ = nullptr;
+  gui::CImageButtonContainer* fan_off_ = nullptr;
   gui::CCaptionContainer* fan_off_caption_ = nullptr;
   gui::CToggleSwitchContainer* mode_switch_ = nullptr;
   gui::CWidget* mode_row_ = nullptr;
@@ -179,6 +186,7 @@ class CVentraPage final : public gui::IPeriodicTimer {
   // The language the page's tree was built in.
   std::string built_language_;
   COnePageView* one_page_view_ = nullptr;
+  CAdvancedFrame* frame_ = nullptr;
 };
 
 }  // namespace frontend

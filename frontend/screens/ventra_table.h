@@ -13,10 +13,10 @@ namespace frontend::ventra {
 inline constexpr uint32_t kRoot = 40960, kBackdrop = 40961, kGrid = 40963, kGridResting = 40964,
                           kLeftColumn = 40965, kFanList = 40966, kOptimizeAll = 40967, kRule = 40968,
                           kDivider = 40970, kModeRow = 40971, kModeSwitch = 40972, kCurveArea = 40973,
-                          kBottom = 40974, kProfileRow = 40975, kStandard = 40977, kSilent = 40978,
-                          kTurbo = 40979, kFullSpeed = 40980, kManual = 40981, kFanOff = 40982,
-                          kFanOffCaption = 40983, kActionRow = 40984, kUndo = 40985, kApply = 40986,
-                          kExit = 40988, kTitle = 40989, kHelp = 40990;
+                          kBottom = 40974, kProfileRow = 40975, kProfileRail = 40976, kStandard = 40977,
+                          kSilent = 40978, kTurbo = 40979, kFullSpeed = 40980, kManual = 40981,
+                          kFanOff = 40982, kFanOffCaption = 40983, kActionRow = 40984, kUndo = 40985,
+                          kApply = 40986, kExit = 40988, kTitle = 40989, kHelp = 40990;
 // The page's own rows beside the fan controls: the grid's axis names, and a dial with its caption and its
 // reading for the current fan's speed and for the processor's temperature.
 inline constexpr uint32_t kDutyName = 40991, kTemperatureName = 40992, kSpeedCaption = 40993,
@@ -26,9 +26,9 @@ inline constexpr uint32_t kDutyName = 40991, kTemperatureName = 40992, kSpeedCap
 // The profile buttons from left to right.
 inline constexpr uint32_t kProfileRows[] = {kStandard, kSilent, kTurbo, kFullSpeed, kManual};
 
-// The sets of the items added per fan: a fan button (one set per fan, each in its place in the list), a
-// curve editor and its five points.
-inline constexpr uint32_t kFanButtonSets[] = {43017, 43100}, kCurveSet = 0xE000, kFirstPointSet = 0xE001;
+// The sets of the items added per fan: a fan button (the list stacks them), a curve editor and its five
+// points, whose places the page writes into their sets from the fan's curve before it applies them.
+inline constexpr uint32_t kFanButtonSet = 43017, kCurveSet = 0xE000, kFirstPointSet = 0xE001;
 
 // Item types of the page's items.
 inline constexpr uint32_t kPageRoot = 0x1001B, kFanCurveItem = 0x10038;

@@ -11,7 +11,13 @@
 
 #include "engine/hii/strings.h"
 #include "frontend/screens/ventra_page.h"
+#include "frontend/screens/ventra_table.h"
 #include "frontend/screens/ventra_tooltip.h"
+#include "gui/controls/choice/toggle_switch_container.h"
+#include "gui/controls/display/caption_container.h"
+#include "gui/controls/display/image_button_container.h"
+#include "gui/controls/display/picture_container.h"
+#include "gui/toolkit/image/image_cache.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/uefi/board_hardware.h"
@@ -381,6 +387,146 @@ TEST_F(VentraPage, ModeOneOffersFanOffAndOptimizeAllRebuildsFromTheVariables) {
   // Leaving by the Exit button.
   Click(page().button(frontend::CVentraPage::Button::kExit));
   EXPECT_FALSE(page().shown());
+}
+
+// What the page draws are its tables' pictures: the profile slider's rail, stops and knob, the divider, the
+// mode switch by state, Fan off's box clear and ticked, the curve points, Optimize All's icon.
+TEST_F(VentraPage, ThePicturesAndImageControlsAreTheTablesOwn) {
+  namespace v = frontend::ventra;
+  using Button = frontend::CVentraPage::Button;
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(page().shown());
+  auto shows = [&](gui::CWidget* w, uint16_t id) {
+    gui::CImage* picture = context_->images().ById(gui::kImagePackageGuid, id);
+    return picture && w && w->DrawsImage() && w->image() == picture;
+  };
+  for (auto [row, id] : {std::pair{v::kProfileRail, 1033}, {v::kDivider, 768}, {v::kGrid, 1031}}) {
+    auto* picture = static_cast<gui::CPictureContainer*>(page().Control(row));
+    ASSERT_TRUE(picture) << row;
+    EXPECT_TRUE(shows(picture->imageLayer(), uint16_t(id))) << row;
+  }
+  // The slider's knob stands on the focused profile, the stops elsewhere.
+  auto* standard = static_cast<gui::CPushButtonContainer*>(page().profile_button(fb::FanProfile::kStandard));
+  auto* silent = static_cast<gui::CPushButtonContainer*>(page().profile_button(fb::FanProfile::kSilent));
+  ASSERT_EQ(page().focused(), standard);
+  EXPECT_TRUE(shows(standard->holder(), 1036));
+  EXPECT_TRUE(shows(silent->holder(), 1034));
+  auto* optimize = static_cast<gui::CPushButtonContainer*>(page().button(Button::kOptimizeAll));
+  EXPECT_TRUE(shows(optimize->icon(), 1037));
+
+  // CHA1 FAN in mode 0: the switch on, in its picture; Fan off, offered in mode 1's template, is a clear box
+  // and ticked in Manual.
+  Click(page().fan_button(1));
+  auto* mode = static_cast<gui::CToggleSwitchContainer*>(page().mode_switch());
+  ASSERT_TRUE(page().mode_switch_shown());
+  EXPECT_TRUE(shows(mode->SwitchWidget(), 256));
+  Click(page().mode_switch(), 0.75);
+  ASSERT_FALSE(page().mode_switch_on());
+  EXPECT_TRUE(shows(mode->SwitchWidget(), 257) || shows(mode->SwitchWidget(), 263) ||
+              shows(mode->SwitchWidget(), 265) || shows(mode->SwitchWidget(), 261));
+  Click(page().profile_button(fb::FanProfile::kManual));
+  auto* fan_off = static_cast<gui::CImageButtonContainer*>(page().button(Button::kFanOff));
+  ASSERT_TRUE(page().fan_off_shown());
+  pointer_.Move(0, 0);
+  Settle();
+  EXPECT_EQ(fan_off->shownId(), 275);
+  Click(fan_off);
+  ASSERT_TRUE(page().fan_off_ticked());
+  pointer_.Move(0, 0);
+  Settle();
+  EXPECT_EQ(fan_off->shownId(), 273);
+  // The inner points in Manual: 21 x 21 knobs, as their sets give them.
+  gui::CWidget* point = page().editor(1)->pointLayout()->point(2);
+  ASSERT_TRUE(point->visible());
+  EXPECT_EQ(point->width(), 21);
+  EXPECT_TRUE(
+      shows(static_cast<gui::CPushButtonContainer*>(point->container()->AsControl())->holder(), 1027));
+  std::filesystem::create_directories("board");
+  display_.SavePng("board/ventra_page_pictures.png");
+}
+
+// The page stands where its table places it: the band from 94 to 704, the parts at their design places.
+TEST_F(VentraPage, ThePartsStandAtTheirTablesPlaces) {
+  namespace v = frontend::ventra;
+  keys_.Press(efi::scan::kF6);
+  Passes(2);
+  ASSERT_TRUE(page().shown());
+  struct Place {
+    uint32_t row;
+    int32_t x, y, w, h;
+  };
+  // The left column reaches from 83 to the divider, 178 wide, so that longer languages read whole.
+  for (Place p : {Place{v::kGrid, 304, 233, 546, 289},
+                  {v::kLeftColumn, 83, 239, 178, 332},
+                  {v::kOptimizeAll, 83, 239, 178, 30},
+                  {v::kDivider, 269, 230, 4, 390},
+                  {v::kCurveArea, 325, 244, 515, 266},
+                  {v::kProfileRail, 285 + 4 + 39, 555 + 4 + 17, 341, 15},
+                  {v::kStandard, 289, 570, 80, 47},
+                  {v::kExit, 289 + 476, 640 + 19, 130, 35}}) {
+    gui::CControlContainer* c = page().Control(p.row);
+    ASSERT_TRUE(c) << p.row;
+    gui::CWidget* w = c->widget();
+    EXPECT_EQ(std::tuple(w->AbsoluteX(), w->AbsoluteY(), w->width(), w->height()),
+              std::tuple(p.x, p.y, p.w, p.h))
+        << p.row;
+  }
+  // The band is the second of the two backdrop rows (the look-up by id finds the first, the dimmed screen).
+  gui::CWidget* band = nullptr;
+  for (const auto& child : page().Control(v::kGrid)->widget()->parent()->children())
+    if (child->width() == 1024 && child->height() < 768) band = child.get();
+  ASSERT_TRUE(band);
+  EXPECT_EQ(std::tuple(band->AbsoluteY(), band->height()), std::tuple(94, 610));
+  // One set for both fan buttons: the list stacks them.
+  gui::CWidget* cpu = page().fan_button(0)->widget();
+  gui::CWidget* chassis = page().fan_button(1)->widget();
+  EXPECT_EQ(std::tuple(cpu->AbsoluteX(), cpu->AbsoluteY(), cpu->width()), std::tuple(83, 284, 178));
+  EXPECT_EQ(chassis->AbsoluteY(), cpu->AbsoluteY() + cpu->height());
+  // The editor's box and its points come from their sets: 515 x 266, points 21 x 21.
+  gui::CWidget* editor = page().editor(0)->widget();
+  EXPECT_EQ(std::tuple(editor->width(), editor->height()), std::tuple(515, 266));
+  // The title and the help under it, their last lines' descenders whole.
+  EXPECT_EQ(page().Control(v::kTitle)->widget()->AbsoluteY(), 100);
+  EXPECT_EQ(page().Control(v::kHelp)->widget()->AbsoluteY(), 125);
+}
+
+// Exit reads the items of the view below again (a text changed while the page was up shows); Esc leaves it
+// as it was.
+TEST_F(VentraPage, ExitReadsTheItemsOfTheViewBelowAgain) {
+  keys_.Press(efi::scan::kF7);
+  Passes(2);
+  ASSERT_TRUE(view_->shown());
+  // A caption of the view with a string of the program's own.
+  gui::CCaptionContainer* caption = nullptr;
+  uint16_t string_id = 0;
+  frontend::ForEachNode(view_->tree(), [&](frontend::GuiItemNode& node) {
+    if (caption || node.layout != frontend::LayoutType::Caption || !node.record || !node.record->payload ||
+        node.record->payload->string_id == frontend::StaticItemPayload::kNoString || !node.control())
+      return;
+    auto* c = static_cast<gui::CCaptionContainer*>(node.control());
+    if (c->text().empty()) return;
+    caption = c, string_id = node.record->payload->string_id;
+  });
+  ASSERT_TRUE(caption);
+  const std::u16string before = caption->text();
+  auto rewrite = [&](const char16_t* text) {
+    ASSERT_EQ(engine::SetTokenAllLanguages(engine::kOwnPackage, efi::StringId(string_id),
+                                           reinterpret_cast<const efi::Char16*>(text)),
+              string_id);
+  };
+  for (bool by_exit : {false, true}) {
+    keys_.Press(efi::scan::kF6);
+    Passes(2);
+    ASSERT_TRUE(page().shown());
+    rewrite(by_exit ? u"read again on Exit" : u"left alone by Esc");
+    if (by_exit)
+      Click(page().button(frontend::CVentraPage::Button::kExit));
+    else
+      keys_.Press(efi::scan::kEsc), Passes(2);
+    ASSERT_FALSE(page().shown());
+    EXPECT_EQ(caption->text(), by_exit ? u"read again on Exit" : before) << by_exit;
+  }
 }
 
 // Tab walks every control that can be pressed now in the order of the page, round the ends, and the focused

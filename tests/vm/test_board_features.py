@@ -151,13 +151,13 @@ class BoardFeatures(unittest.TestCase):
             self.assertNotIn("hwmonitor: install failed", m.log())
 
 
-# The fan page's places on the screen: its parts sit 10 pixels under their design places, below the tab bar.
+# The fan page's places on the screen: its parts stand at their design places.
 CHASSIS_FAN_BUTTON = (197, 337)
 MANUAL_BUTTON = (667, 603)
 UNDO_BUTTON, APPLY_BUTTON = (368, 686), (692, 686)
 OPTIMIZE_ALL_BUTTON = (197, 264)
 # The curve editor's box: 0..100 degrees across 495 pixels, 0..100 % duty up 246; a point is 21 pixels.
-CURVE_BOX = (325, 254)
+CURVE_BOX = (325, 244)
 POINT_HALF = 10
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 # "Ventra", the chassis fan's bytes: mode, profile, manual T1 and D1 in percent (mode 0).
@@ -285,10 +285,19 @@ class FanPageUnderView(unittest.TestCase):
             press_until(m, "f6", "Setup: Ventra page shown")
             for name in ("Silent", "Turbo", "Full Speed"):
                 focus(m, "right", name)
+            # Standard is still the profile in use: its caption reads in the accent colour.
+            chosen = screen_until(m, "board_ventra_before_full_speed.png",
+                                  lambda shot: accent_pixels(shot, STANDARD_CAPTION) > 20)
+            self.assertGreater(accent_pixels(chosen, STANDARD_CAPTION), 20, "Standard not marked in use")
             # Applied at once, and the view below refreshed with it.
             press_once(m, "ret", "Setup: Ventra refreshed the one-page view, profiles 4/")
             m.wait_log("Setup: Ventra applied profile 4 to fan 14")
-            settled_shot(m, "board_ventra_full_speed.png")
+            # The page as it shows Full Speed in use: Standard's caption no longer marked, another curve drawn.
+            full = screen_until(m, "board_ventra_full_speed.png",
+                                lambda shot: accent_pixels(shot, STANDARD_CAPTION) == 0
+                                and box_differs(chosen, shot, CURVE_AREA))
+            self.assertEqual(accent_pixels(full, STANDARD_CAPTION), 0, "Standard still marked in use")
+            self.assertTrue(box_differs(chosen, full, CURVE_AREA), "the curve stayed")
             step(m, "esc", "Setup: Ventra page left")
             # The view is in sight again, and shows the profile's name and its curve as the page applied them.
             after = screen_until(m, "board_view_after_fan_page.png",
@@ -301,8 +310,18 @@ class FanPageUnderView(unittest.TestCase):
 
 
 # The Advanced frame's tab bar ends at 110, the selected tab's marker just above; the fan page's band, of the
-# panel colour, starts there.
-TAB_MARKER_ROW, BAND_ROW, BAND_COLOUR = 108, 116, (0x15, 0x1B, 0x22)
+# panel colour, runs from 94 to 704.
+TAB_MARKER_ROW, BAND_TOP, BAND_ROW, BAND_COLOUR = 108, 94, 116, (0x15, 0x1B, 0x22)
+# The Standard button's caption, under its stop on the slider; the curve editor's area.
+STANDARD_CAPTION = (292, 596, 366, 617)
+CURVE_AREA = (325, 244, 840, 510)
+
+
+def accent_pixels(shot, box):
+    """How many pixels of the box (left, top, right, bottom) have the page's accent colour."""
+    from PIL import Image
+    image = Image.open(shot).convert("RGB").crop(box)
+    return sum(1 for r, g, b in image.getdata() if r < 120 and g > 170 and b > 200)
 
 
 def white_pixels(shot, box):
@@ -345,10 +364,12 @@ class FanPageKeys(unittest.TestCase):
             marker = accent_marker(advanced)
             self.assertTrue(marker, "no tab marker on the Advanced screen")
             press_until(m, "f6", "Setup: Ventra page shown")
-            # The band leaves the tab bar whole: the selected tab's accent marker stays in sight above it.
+            # The band starts at its place over the tab bar's lower part: the dimmed screen above it.
             page = screen_until(m, "board_ventra_band.png",
-                                lambda shot: near(pixel(shot, (50, BAND_ROW)), BAND_COLOUR, slack=0))
-            self.assertGreater(pixel(page, (marker[0] + 2, TAB_MARKER_ROW))[2], 120)
+                                lambda shot: near(pixel(shot, (50, BAND_TOP)), BAND_COLOUR, slack=0))
+            self.assertEqual(pixel(page, (50, BAND_TOP)), BAND_COLOUR)
+            self.assertNotEqual(pixel(page, (50, BAND_TOP - 1)), BAND_COLOUR)
+            self.assertEqual(pixel(page, (marker[0] + 2, TAB_MARKER_ROW)), BAND_COLOUR)
             self.assertEqual(pixel(page, (50, BAND_ROW)), BAND_COLOUR)
 
             # Tab from the CPU fan's profile round the whole chain; the CPU fan has no mode switch, and Undo,
