@@ -184,7 +184,7 @@ void ConfirmResetWithoutSaving() {
   Ask({sid::kResetWithoutSaving, sid::kResetWithoutSavingQuestion}, ExitAction::ResetWithoutSaving);
 }
 void ShowGeneralHelp() {
-  (void)AskConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp, kBoxOk);
+  (void)AskConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp, kBoxOkCancel);
 }
 
 // The hot keys run the exit commands of the same ids that setup core controls name: the driver wires them
