@@ -90,6 +90,7 @@ class CBootMenuPopup : public CModalDialog {
     tree()->has_callback = true;
     ForEachNode(tree(), [](GuiItemNode& node) { node.value_kind = uint32_t(gui::ValueKind::OneOf); });
     if (GuiItemNode* list = FindNodeById(tree(), id::kList)) MakeTextList(*list, &BootDeviceListCallback);
+    SetOpenFocus(OpenFocus::None);
     CreateWidgets();
   }
   // The boot list's index of every line shown (the disabled items are left out).
@@ -138,7 +139,7 @@ void ShowBootMenuPopup() {
   std::optional<size_t> chosen;
   {
     CBootMenuPopup popup(context);
-    popup.RunFocused(set::kList);
+    popup.Run();
     chosen = popup.chosen;
   }
   if (!chosen) return;

@@ -107,6 +107,15 @@ constexpr void AddSeparator(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y
   style::AddText(t, key, x, y, 22, kSeparatorFont);
   t.Add(Attr(key, a::kTextAlignment, 1)).Add(EndSet(key));
 }
+// Save and Cancel: the shared button look less its disabled text colour (these two are never disabled).
+template <size_t N>
+constexpr void AddDialogButton(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y) {
+  for (const AttributeSetRow& row : style::ButtonLook(key))
+    if (row.code != a::kDisabledText) t.Add(row);
+  t.Add(Attr(key, a::kFontSize, uint32_t(style::kButtonFont)));
+  style::AddBox(t, key, x, y, 130, 35);
+  t.Add(EndSet(key));
+}
 template <size_t N>
 constexpr void AddLabel(SetTable<N>& t, uint32_t key, uint32_t x) {
   constexpr uint32_t kLabelFont = 10;
@@ -140,10 +149,8 @@ constexpr auto kSets = [] {
   AddSeparator(t, set::kFirstColon, kSeparators[0], 40);
   AddSeparator(t, set::kSecondColon, kSeparators[1], 40);
   AddRow(t, set::kButtonRow, 512, 4);
-  style::AddPopupButton(t, set::kSave, 493, 10);
-  t.Add(EndSet(set::kSave));
-  style::AddPopupButton(t, set::kCancel, 633, 10);
-  t.Add(EndSet(set::kCancel));
+  AddDialogButton(t, set::kSave, 493, 10);
+  AddDialogButton(t, set::kCancel, 633, 10);
   t.Add(kEndOfSets);
   return t;
 }();

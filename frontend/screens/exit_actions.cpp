@@ -187,7 +187,7 @@ void ConfirmSaveAndReset() {
   Ask({sid::kSaveAndReset, sid::kSaveAndResetQuestion}, ExitAction::SaveAndReset);
 }
 void ShowGeneralHelp() {
-  (void)AskConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp, kBoxOk);
+  (void)AskConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp, kBoxOkCancel);
 }
 
 // The hot keys run the exit commands of the same ids that setup core controls name: the driver wires them

@@ -97,6 +97,11 @@ void CModalDialog::Show() {
   Stack().push_back(this);
   done_ = false;
   FillTree();
+  if (open_focus_ == OpenFocus::None) {
+    gui::CCompositor& compositor = context_.gui->compositor();
+    key_target_before_ = compositor.DefaultKeyTarget();
+    compositor.SetDefaultKeyTarget(hold_.get());
+  }
   running_ = true;
   hold_->SetVisible(true);
   hold_->BringToFront();
@@ -118,6 +123,8 @@ void CModalDialog::Hide() {
   gui::CGuiApplication& app = context_.gui->application();
   app.RemoveKeyListener(this);
   hold_->SetVisible(false);
+  if (open_focus_ == OpenFocus::None)
+    context_.gui->compositor().SetDefaultKeyTarget(key_target_before_.get());
   std::erase(Stack(), this);
   running_ = false;
   app.CancelPointerInput();

@@ -110,6 +110,10 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   void SetInitialFocus(gui::CControlContainer* control) {
     initial_focus_ = control ? control->widget() : nullptr;
   }
+  // A popup that comes up with no control focused: its first arrow or Tab key focuses its first (or last)
+  // control, and Enter acts on nothing until then.
+  enum class OpenFocus { FirstControl, None };
+  void SetOpenFocus(OpenFocus focus) { open_focus_ = focus; }
 
   // Esc: the popup hears it as a cancel from its root, through the item event handler (dialog items and
   // the selection list end there); a popup whose root's item has no cancel ends itself.
@@ -141,6 +145,9 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   gui::CSavedFocusChain saved_chain_;
   bool done_ = false, running_ = false;
   KeyboardUse keyboard_ = KeyboardUse::Kept;
+  OpenFocus open_focus_ = OpenFocus::FirstControl;
+  // While a popup without a focused control is up, its keys go to the popup; what took them before, after.
+  gui::CWeakPtr<gui::CWidget> key_target_before_;
 };
 
 // The session's tree host, drawing through `context` on `layer` (the content layer when null), its controls

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "boot/password/hdd_security.h"
 #include "engine/core/pool.h"
 #include "engine/forms/forms.h"
 #include "engine/save/services.h"
@@ -165,15 +166,53 @@ std::vector<uint8_t> StoredForm(const engine::SetupControlRecord& q, const Stora
   return bytes;
 }
 
-efi::Status Store(const engine::SetupControlRecord& q, const Storage& s, std::vector<uint8_t>& bytes) {
-  if (bytes.size() != s.width) return EFI_BAD_BUFFER_SIZE;
-  efi::Status status = engine::SetCachedVariableBytes(q.variable_id, s.offset, s.width, bytes.data());
-  Wipe(bytes);
+bool IsDrivePassword(const engine::SetupControlRecord& q) {
+  return q.variable_id == engine::variable_id::kHddSecurity;
+}
+
+// A drive's password goes to the drive itself and never into the variable; any other password is stored at
+// the question's place in its variable. Either way the drive items are shown afresh and a driver that asked
+// for it hears of the change.
+enum class StoreForm : uint8_t { Typed, Cleared };
+efi::Status StorePassword(const engine::SetupControlRecord& q, const Storage& s, const std::u16string& text,
+                          StoreForm form = StoreForm::Typed) {
+  efi::Status status;
+  if (IsDrivePassword(q)) {
+    status = boot::StoreHddPassword(q.variable_id, s.offset, text.c_str());
+  } else {
+    std::vector<uint8_t> bytes =
+        form == StoreForm::Cleared ? std::vector<uint8_t>(s.width, 0) : StoredForm(q, s, text);
+    status = bytes.size() == s.width
+                 ? engine::SetCachedVariableBytes(q.variable_id, s.offset, s.width, bytes.data())
+                 : EFI_BAD_BUFFER_SIZE;
+    Wipe(bytes);
+  }
   if (efi::IsError(status)) return status;
+  boot::RefreshHddSecurityItem();
   const engine::SaveServices& hooks = engine::SaveHooks();
   if ((q.flags & engine::control_flag::kCallback) && hooks.question_callback)
     efi::Ignore(hooks.question_callback(q, kActionChanging));
   return EFI_SUCCESS;
+}
+
+// Whether the current password must be given first: a drive answers for itself, any other question by
+// what it stores.
+bool CurrentPasswordRequired(const engine::SetupControlRecord& q) {
+  if (!IsDrivePassword(q)) return PasswordIsSet(q);
+  Storage s = StorageOf(q);
+  return s.ok() && !efi::IsError(boot::CheckHddPasswordEntry(s.offset, nullptr, false));
+}
+
+// The typed current password against the stored one; a drive checks it itself (which unlocks it for the
+// change that follows).
+bool CurrentPasswordMatches(const engine::SetupControlRecord& q, const Storage& s,
+                            const std::u16string& typed) {
+  if (IsDrivePassword(q)) return !efi::IsError(boot::CheckHddPasswordEntry(s.offset, typed.c_str(), true));
+  std::vector<uint8_t> stored(s.width, 0);
+  efi::Ignore(engine::GetCachedVariableBytes(q.variable_id, s.offset, s.width, stored.data(), false));
+  bool matches = engine::StoredPasswordMatches(q.variable_id, stored, typed.c_str(), typed.size());
+  Wipe(stored);
+  return matches;
 }
 
 class CPasswordDialog : public CModalDialog {
@@ -271,21 +310,14 @@ PasswordResult CheckPasswordEntries(const engine::SetupControlRecord& q, bool cu
   if (!s.ok()) {
     result = PasswordResult::NotStored;
   } else if (!current.empty()) {
-    std::vector<uint8_t> stored(s.width, 0);
-    efi::Ignore(engine::GetCachedVariableBytes(q.variable_id, s.offset, s.width, stored.data(), false));
-    bool matches = engine::StoredPasswordMatches(q.variable_id, stored, current.c_str(), current.size());
-    Wipe(stored);
-    if (!matches)
+    if (!CurrentPasswordMatches(q, s, current))
       result = PasswordResult::WrongCurrent;
-    else if (typed.empty() && confirmation.empty())
+    else if (typed.empty() && confirmation.empty() && !IsDrivePassword(q))
       result = PasswordResult::ClearRequested;
-    else if (in_range(typed) && in_range(confirmation) && typed == confirmation) {
-      std::vector<uint8_t> bytes = StoredForm(q, s, typed);
-      result = efi::IsError(Store(q, s, bytes)) ? PasswordResult::NotStored : PasswordResult::Stored;
-    }
+    else if (in_range(typed) && in_range(confirmation) && typed == confirmation)
+      result = efi::IsError(StorePassword(q, s, typed)) ? PasswordResult::NotStored : PasswordResult::Stored;
   } else if (!current_required && in_range(typed) && in_range(confirmation) && typed == confirmation) {
-    std::vector<uint8_t> bytes = StoredForm(q, s, typed);
-    result = efi::IsError(Store(q, s, bytes)) ? PasswordResult::NotStored : PasswordResult::Stored;
+    result = efi::IsError(StorePassword(q, s, typed)) ? PasswordResult::NotStored : PasswordResult::Stored;
   }
   WipeText(current), WipeText(typed), WipeText(confirmation);
   return result;
@@ -294,8 +326,7 @@ PasswordResult CheckPasswordEntries(const engine::SetupControlRecord& q, bool cu
 efi::Status ClearPassword(const engine::SetupControlRecord& question) {
   Storage s = StorageOf(question);
   if (!s.ok()) return EFI_NOT_FOUND;
-  std::vector<uint8_t> zero(s.width, 0);
-  return Store(question, s, zero);
+  return StorePassword(question, s, std::u16string(), StoreForm::Cleared);
 }
 
 namespace {
@@ -320,7 +351,7 @@ efi::Status ShowPasswordDialog(uint16_t page_number, uint16_t question_id) {
     const engine::SetupControlRecord* q = FindPasswordQuestion(page_number, question_id);
     if (!q) return EFI_NOT_FOUND;
     // Whether the current password is asked is decided afresh at every opening.
-    bool current_required = PasswordIsSet(*q);
+    bool current_required = CurrentPasswordRequired(*q);
     std::u16string current, typed, confirmation;
     bool confirmed;
     {

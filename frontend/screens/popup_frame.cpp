@@ -125,7 +125,7 @@ void CModalDialog::FillTree() {
   gui::CFocusManager& focus = context_.gui->focus();
   if (initial_focus_)
     focus.SetFocus(initial_focus_.get());
-  else
+  else if (open_focus_ == OpenFocus::FirstControl)
     focus.FocusFirst();
 }
 

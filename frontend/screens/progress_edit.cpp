@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/core/pool.h"
 #include "engine/hii/strings.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
@@ -81,6 +82,8 @@ class CProgressDialog : public CModalDialog {
   explicit CProgressDialog(const DialogContext& context)
       : CModalDialog(context, {progress::kRows, progress::kSets.sets(), progress::ItemType}) {
     if (GuiItemNode* bar = Node(progress::row::kBar)) bar->value_kind = progress::kBarValueKind;
+    // The box only shows what a driver reports: none of its nodes reports anything back.
+    ForEachNode(tree(), [](GuiItemNode& node) { node.has_callback = false; });
     CreateWidgets();
   }
   // The texts go into the box's two strings in every language; the percentage line is the dialog's value.
@@ -96,16 +99,30 @@ class CProgressDialog : public CModalDialog {
   // The percentage line is a program string in every language; an empty line shows no string.
   void SetLine(const std::u16string& line, uint16_t& kept) {
     SetRowString(progress::row::kLine, line.empty() ? engine::kNoString : KeepOwnString(kept, line));
+    line_shown_ = !line.empty();
+    ShowLine();
+  }
+  // A box that comes up draws its bar afresh.
+  void RedrawBar() {
+    if (GuiItemNode* node = Node(progress::row::kBar)) node->Raise(RedrawLevel::All);
   }
   // Shows what changed (a box that is up).
   void Update() {
-    if (shown()) Refresh();
+    if (shown()) Refresh(), ShowLine();
   }
 
  protected:
   void OnEscape() override {}  // the driver ends the box, not a key
+  void OnFilled() override { ShowLine(); }
 
  private:
+  // A caption given no string keeps what it showed: without a line of its own, the box shows none, not the
+  // one of an earlier box.
+  void ShowLine() {
+    if (gui::CControlContainer* caption = ControlOf(progress::row::kLine))
+      caption->widget()->SetVisible(line_shown_);
+  }
+  bool line_shown_ = false;
   void Store(uint16_t id, const char16_t* text, uint32_t row_id) {
     (void)engine::SetTokenAllLanguages(engine::kOwnPackage, id, reinterpret_cast<const efi::Char16*>(text));
     if (GuiItemNode* node = Node(row_id)) node->Raise(RedrawLevel::ValueText);
@@ -140,10 +157,10 @@ void LetSessionDrawPointer(bool session_draws) {
       pointer, session_draws ? efi::PointerCursorMode::kCaller : efi::PointerCursorMode::kNone));
 }
 
+// The box goes off the screen; its dialog stays built for the next one until the session ends.
 void CloseProgressBox(ProgressState& p, gui::CGuiContext& gui) {
-  if (!p.dialog) return;
+  if (!p.dialog || !p.dialog->shown()) return;
   p.dialog->Hide();
-  p.dialog.reset();
   ShowCursor(gui, p.cursor_was_visible);
   LetSessionDrawPointer(true);
 }
@@ -181,19 +198,22 @@ efi::Status GuiProgressBox(uint8_t state, const char16_t* title, const char16_t*
   }
   // An update without the box pointer changes the texts of an open box and nothing else.
   if (state == kProgressUpdate && !box) {
-    if (p.dialog) p.dialog->SetTexts(title, message), p.dialog->Update();
+    if (p.dialog && p.dialog->shown()) p.dialog->SetTexts(title, message), p.dialog->Update();
     return EFI_UNSUPPORTED;
   }
+  if (!p.dialog) p.dialog = std::make_unique<CProgressDialog>(context);
   // Each call stands on its own: an update from a driver that never opened the box puts it up.
-  if (!p.dialog) {
-    p.dialog = std::make_unique<CProgressDialog>(context);
+  if (!p.dialog->shown()) {
+    p.dialog->RedrawBar();
     gui::CWidget* cursor = context.gui->compositor().cursor();
     p.cursor_was_visible = cursor && cursor->visible();
     ShowCursor(*context.gui, false);
     LetSessionDrawPointer(false);
   }
   if (!p.dialog->root()) {
-    CloseProgressBox(p, *context.gui);
+    ShowCursor(*context.gui, p.cursor_was_visible);
+    LetSessionDrawPointer(true);
+    p.dialog.reset();
     return EFI_NOT_READY;
   }
   p.dialog->SetTexts(title, message);
@@ -279,13 +299,25 @@ uint32_t ItemType(uint32_t id) {
 }
 }  // namespace edit
 
-// The strings under which the edit box keeps a caller's title and prompt for the session.
+// The strings under which the edit box keeps a caller's title and prompt for the session, and the ids its
+// two captions showed last.
 struct EditBoxTexts {
   uint16_t title = 0, prompt = 0;
+  uint16_t shown_title = edit::own::kTitle, shown_prompt = edit::own::kPrompt;
 };
 EditBoxTexts& KeptEditTexts() {
   static EditBoxTexts texts;
   return texts;
+}
+
+// A caption's text from the caller's package, kept under the caption's own id; a text that cannot be read
+// leaves the caption as it was.
+uint16_t CallerCaption(efi::HiiHandle package, uint16_t id, uint16_t& kept, uint16_t shown) {
+  efi::Char16* text = id == engine::kNoString ? nullptr : engine::GetHiiString(package, id);
+  if (!text) return shown;
+  std::u16string copy(reinterpret_cast<const char16_t*>(text));
+  engine::FreePool(text);
+  return KeepOwnString(kept, copy);
 }
 
 class CEditBoxDialog : public CModalDialog {
@@ -351,12 +383,13 @@ efi::Status ShowEditBoxDialog(efi::HiiHandle package, uint16_t title, uint16_t p
                               size_t max_length) {
   DialogContext context = CurrentDialogContext();
   if (!context.gui || !buffer) return EFI_SUCCESS;
+  EditBoxTexts& kept = KeptEditTexts();
   uint16_t title_id = edit::own::kTitle, prompt_id = edit::own::kPrompt;
   if (package) {
-    EditBoxTexts& kept = KeptEditTexts();
-    title_id = KeepOwnString(kept.title, PackageText(package, title));
-    prompt_id = KeepOwnString(kept.prompt, PackageText(package, prompt));
+    title_id = CallerCaption(package, title, kept.title, kept.shown_title);
+    prompt_id = CallerCaption(package, prompt, kept.prompt, kept.shown_prompt);
   }
+  kept.shown_title = title_id, kept.shown_prompt = prompt_id;
   uint16_t most = uint16_t(std::min<size_t>(max_length, UINT16_MAX));
   std::optional<std::u16string> text;
   {

@@ -252,7 +252,7 @@ efi::Status GuiSelectFromList(efi::HiiHandle package, uint16_t title, uint16_t s
   *index = 0;
   if (!CurrentDialogContext().gui) return EFI_UNSUPPORTED;
   if (shown.empty()) {
-    (void)AskConfirmDialog({own::kErrorTitle, own::kNoValidFile}, confirm_action::kNoValidFile, kBoxOk);
+    (void)AskConfirmDialog({own::kErrorTitle, own::kNoValidFile}, confirm_action::kNoValidFile, kBoxOkCancel);
     return EFI_UNSUPPORTED;
   }
   ListTexts& kept = KeptListTexts();

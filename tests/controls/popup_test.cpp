@@ -80,5 +80,28 @@ TEST_F(PopupTest, TabWalksIntoNestedRows) {
   EXPECT_EQ(Focused(), nested[1]);
 }
 
+// The popup's own slide: slow at first (cubic), from its start towards its end, then put at its rest.
+TEST_F(PopupTest, ItsOwnSlideEasesInAndEndsAtItsRest) {
+  popup->SetSlidePath(
+      {.start_left = 0, .start_top = 160, .end_left = 20, .end_top = 0, .rest_left = 20, .rest_top = 20});
+  EXPECT_FALSE(popup->popup_sliding());
+  popup->StartPopupSlide();
+  EXPECT_TRUE(popup->popup_sliding());
+  Passes(1);
+  EXPECT_EQ(popup->widget()->left(), 0);
+  EXPECT_EQ(popup->widget()->top(), 160);
+  clock.now += CPopupContainer::kPopupSlideMs / 2;
+  Passes(1);
+  // Half the time is an eighth of the way.
+  EXPECT_EQ(popup->widget()->left(), 2);
+  EXPECT_EQ(popup->widget()->top(), 140);
+  EXPECT_TRUE(popup->popup_sliding());
+  clock.now += CPopupContainer::kPopupSlideMs;
+  Passes(2);
+  EXPECT_EQ(popup->widget()->left(), 20);
+  EXPECT_EQ(popup->widget()->top(), 20);
+  EXPECT_FALSE(popup->popup_sliding());
+}
+
 }  // namespace
 }  // namespace gui::test

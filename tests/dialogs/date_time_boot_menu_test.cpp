@@ -134,6 +134,14 @@ TEST_F(DateTimeTest, TheTableIsShownAndCommittedFieldsGoThroughTheHandler) {
     ExpectPlaced(40983, 554, 386 + 34, 70, 46);
     ExpectPlaced(40985, 493, 512 + 10, 130, 35);
     ExpectPlaced(40986, 633, 512 + 10, 130, 35);
+    // The two buttons take the shared look without its disabled text colour.
+    for (uint32_t button : {40985u, 40986u}) {
+      const frontend::GuiItemNode* node =
+          frontend::FindNodeById(const_cast<frontend::GuiItemNode*>(root), button);
+      ASSERT_NE(node, nullptr);
+      EXPECT_EQ(node->attributes.Find(gui::attribute::kDisabledText), nullptr);
+      EXPECT_NE(node->attributes.Find(gui::attribute::kFocusedText), nullptr);
+    }
     const efi::Time& editing = frontend::CurrentDialogValues().editing_time;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.field);
@@ -286,7 +294,11 @@ TEST_F(BootMenuTest, ListsTheEnabledItemsInBootOrderAndBootsTheOneNamed) {
     ExpectTableTree(kBootMenuTree);
     ExpectPlaced(40968, 638, 594, 130, 35);
     Shot("boot_menu");
+    // Nothing is focused until a key moves into the menu.
+    EXPECT_EQ(context->focus().current(), nullptr);
   });
+  script->Enter();                // on nothing
+  script->Key(efi::scan::kDown);  // into the list, on its first line
   script->Key(efi::scan::kDown);
   script->Enter();
   Open();

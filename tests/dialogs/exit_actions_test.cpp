@@ -180,10 +180,12 @@ TEST_F(ExitActionsTest, ResetWithoutSavingResetsAndStoresNothing) {
   EXPECT_EQ(Stored(), (Bytes{10, 0}));
 }
 
-TEST_F(ExitActionsTest, GeneralHelpShowsTheKeysWithOneButton) {
+// The key legend is the confirm dialog as every question has it: Ok and Cancel, both back to the page.
+TEST_F(ExitActionsTest, GeneralHelpShowsTheKeysWithOkAndCancel) {
   script->Then([&] {
     EXPECT_TRUE(Shows(u"General Help"));
-    EXPECT_FALSE(Shows(u"Cancel"));
+    EXPECT_TRUE(Shows(u"Ok"));
+    EXPECT_TRUE(Shows(u"Cancel"));
     Shot("general_help");
   });
   script->Enter();

@@ -2,6 +2,7 @@
 // box's buffer.
 #include "boot/board/board_setup.h"
 #include "driver/wiring.h"
+#include "engine/hii/strings.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/session.h"
@@ -130,7 +131,12 @@ TEST_F(ListTest, EqualIdsReportTheFirstAndAClickPicks) {
 TEST_F(ListTest, NothingToChooseSaysSoAndBadArgumentsShowNothing) {
   textui::ListItem items[] = {Item(kB, ListItemKind::TrailingHotKey)};
   uint16_t index = 7;
-  script->Then([&] { EXPECT_TRUE(Shows(u"No Valid File Available in the Selected File System")); });
+  // The confirm dialog as every question has it, Ok and Cancel both back to the page.
+  script->Then([&] {
+    EXPECT_TRUE(Shows(u"No Valid File Available in the Selected File System"));
+    EXPECT_TRUE(Shows(u"Ok"));
+    EXPECT_TRUE(Shows(u"Cancel"));
+  });
   script->Enter();
   EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 1, &index), EFI_UNSUPPORTED);
   EXPECT_EQ(index, 0);
@@ -176,9 +182,24 @@ TEST_F(ProgressTest, EachCallDrawsAndReturnsAndCloseBringsThePageBack) {
   EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressUpdate, u"Flashing", u"x", 50, nullptr),
             EFI_UNSUPPORTED);
   EXPECT_EQ(frontend::GuiProgressBox(9, u"Flashing", u"x", 50, &box), EFI_SUCCESS);
+  frontend::CModalDialog* first = frontend::CModalDialog::Newest();
+  ASSERT_NE(first, nullptr);
+  frontend::GuiItemNode* tree = first->tree();
+  ASSERT_NE(tree, nullptr);
+  // The box only shows: none of its nodes reports to the item event handler.
+  frontend::ForEachNode(tree,
+                        [](frontend::GuiItemNode& node) { EXPECT_FALSE(node.has_callback) << node.id; });
   EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressClose, nullptr, nullptr, 0, &box), EFI_SUCCESS);
   EXPECT_FALSE(Shows(u"Flashing"));
   EXPECT_FALSE(frontend::ModalDialogActive());
+  // The next box is the same dialog, kept from the first.
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressOpen, u"Erasing", u"Block 1", 0, &box), EFI_SUCCESS);
+  EXPECT_EQ(frontend::CModalDialog::Newest(), first);
+  EXPECT_EQ(frontend::CModalDialog::Newest()->tree(), tree);
+  EXPECT_TRUE(Shows(u"Erasing"));
+  EXPECT_FALSE(Shows(u"Progress: 42%"));
+  EXPECT_EQ(frontend::GuiProgressBox(frontend::kProgressClose, nullptr, nullptr, 0, &box), EFI_SUCCESS);
+  EXPECT_FALSE(Shows(u"Erasing"));
 }
 
 // The bar draws the percentage that its row reads, so a redraw of the box (a language change, say) keeps it;
@@ -301,6 +322,32 @@ TEST_F(EditBoxTest, OkAndEnterGiveTheTextCancelAndEscKeepTheBuffer) {
   EXPECT_EQ(Run([](Script& s) { s.Type(u"OC3"), s.Esc(); }), u"kept");
   EXPECT_EQ(Run([](Script& s) { s.Type(u"OC4"), s.Key(0, u'\t'), s.Key(0, u'\t'), s.Enter(); }), u"kept");
   EXPECT_EQ(Run([](Script& s) { s.Type(u"abcdefghij"), s.Enter(); }, 5), u"abcde");
+}
+
+// A caller's title and prompt show as it gives them; one that cannot be read leaves its caption as it was.
+TEST_F(EditBoxTest, ACallersTextThatCannotBeReadLeavesTheCaptionAsItWas) {
+  constexpr uint16_t kEnterPassword = 19, kCreateNew = 68, kConfirmNew = 69, kNoSuchString = 0x7FF0;
+  struct Case {
+    uint16_t title, prompt;
+    const char16_t *shown_title, *shown_prompt;
+  };
+  const Case cases[] = {
+      {kEnterPassword, kCreateNew, u"Enter Password", u"Create New Password"},
+      {kNoSuchString, kConfirmNew, u"Enter Password", u"Confirm New Password"},
+      {kEnterPassword, kNoSuchString, u"Enter Password", u"Confirm New Password"},
+  };
+  for (size_t i = 0; i < std::size(cases); i++) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    char16_t buffer[8] = u"kept";
+    script->Then([&] {
+      EXPECT_TRUE(Shows(c.shown_title));
+      EXPECT_TRUE(Shows(c.shown_prompt));
+    });
+    script->Esc();
+    EXPECT_EQ(frontend::ShowEditBoxDialog(engine::kOwnPackage, c.title, c.prompt, buffer, 7), EFI_SUCCESS);
+    EXPECT_TRUE(script->empty());
+  }
 }
 
 // A board module reaches the edit box and the key source of an edit through the board setup interface.

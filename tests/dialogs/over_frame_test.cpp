@@ -315,7 +315,9 @@ TEST_F(OverFrameTest, TheBootMenusBootAndAProgressBoxLendThePointerAndTakeItBack
     frontend::ShowBootMenuPopup();
     after_boot = pointer_calls;
   });
-  m.Schedule(500'000, [&] { m.PressKey(0, u'\r'); });  // the first line boots
+  // The menu comes up with nothing focused: Down goes to the list's first line, which boots.
+  m.Schedule(450'000, [&] { m.PressKey(efi::scan::kDown); });
+  m.Schedule(500'000, [&] { m.PressKey(0, u'\r'); });
   m.Schedule(800'000, [&] {
     pointer_calls.clear();
     void* box = nullptr;

@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <string>
 
+#include "boot/password/hdd_security.h"
 #include "engine/forms/forms.h"
 #include "engine/vars/cache.h"
 #include "engine/vars/password_field.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/password_dialog.h"
 #include "gui/controls/entry/edit_box_container.h"
+#include "tests/boot/fake_drive.h"
 #include "tests/dialogs/fixture.h"
 
 namespace dialogs_test {
@@ -37,7 +39,7 @@ class PasswordTest : public FormsBench {
   }
   void Run() { EXPECT_EQ(frontend::ShowPasswordDialog(q->page_index, q->question_id), EFI_SUCCESS); }
   // Types into the fields in order, then Ok.
-  void Fill(std::initializer_list<std::u16string_view> fields) {
+  void Fill(const std::vector<std::u16string_view>& fields) {
     for (std::u16string_view text : fields) script->Type(text), script->Key(0, u'\t');
     script->Enter();
   }
@@ -113,6 +115,59 @@ TEST_F(PasswordTest, WithAPasswordSetEachOutcomeAsksItsQuestion) {
     EXPECT_TRUE(script->empty());
     EXPECT_TRUE(Holds(c.stored));
   }
+}
+
+// A drive's password question: whether the current one is asked, whether it is right and what is set are
+// the drive's answers; the drive record in the variable never holds a typed password.
+TEST_F(PasswordTest, ADrivePasswordIsCheckedAndSetByTheDrive) {
+  ASSERT_NE(q, nullptr);
+  struct DriveGone {
+    ~DriveGone() { boot::ResetHddSecurity(); }
+  } gone;
+  boot_test::FakeDrive drive("USER", "", 1);
+  drive.locked = false;
+  drive.InstallOn(m);
+  ASSERT_EQ(boot::BuildHddSecurityRecords(), 1u);
+  boot::RefreshHddSecurityItem();
+  // The board's administrator question standing for the drive's master password (any offset but the user
+  // password's).
+  const_cast<engine::SetupControlRecord*>(q)->variable_id = engine::variable_id::kHddSecurity;
+  ASSERT_NE(engine::forms::GetQuestionOffset(q), boot::kHddUserQuestionOffset);
+
+  // No master password yet: only the new one and its confirmation, and the drive takes it.
+  script->Then([&] { EXPECT_FALSE(Shows(kCurrentRow)); });
+  Fill({u"abc", u"abc"});
+  Run();
+  EXPECT_EQ(drive.master, "ABC");
+  EXPECT_TRUE(Holds(u""));
+
+  struct Case {
+    const char* name;
+    std::vector<std::u16string_view> fields;
+    const char16_t* question;  // answered No; null: none
+    std::string master;        // the drive's master password after
+  };
+  const Case cases[] = {
+      {"wrong current", {u"xyz", u"def", u"def"}, u"Invalid Current Password. Retry?", "ABC"},
+      {"blank new is no clear request", {u"abc", u"", u""}, u"Invalid Password", "ABC"},
+      {"changed", {u"abc", u"def", u"def"}, nullptr, "DEF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script->Then([&] { EXPECT_TRUE(Shows(kCurrentRow)); });
+    Fill(c.fields);
+    if (c.question) {
+      script->Then([&] { EXPECT_TRUE(Shows(c.question)); });
+      script->Key(efi::scan::kRight), script->Enter();
+    }
+    Run();
+    EXPECT_TRUE(script->empty());
+    EXPECT_EQ(drive.master, c.master);
+    EXPECT_TRUE(Holds(u""));
+  }
+  // The current password was the drive's to check.
+  ASSERT_FALSE(drive.unlocks.empty());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(drive.unlocks.back().data())), "ABC");
 }
 
 TEST_F(PasswordTest, ByPointerOkStoresAndCancelKeeps) {

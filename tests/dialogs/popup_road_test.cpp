@@ -17,11 +17,16 @@
 namespace dialogs_test {
 namespace {
 
-// The rows of the one look that a button's attribute list holds, each with the look's value.
-void ExpectButtonLook(const frontend::GuiItemNode& node) {
+// The rows of the one look that a button's attribute list holds, each with the look's value; a popup may
+// leave one code of the look out.
+void ExpectButtonLook(const frontend::GuiItemNode& node, uint32_t left_out) {
   for (const frontend::style::LookRow& row : frontend::style::kButtonLook) {
     SCOPED_TRACE(row.code);
     const gui::AttributeEntry* entry = node.attributes.Find(row.code);
+    if (row.code == left_out) {
+      EXPECT_EQ(entry, nullptr);
+      continue;
+    }
     ASSERT_NE(entry, nullptr);
     // An entry keeps as many bytes as its code holds.
     uint32_t value = 0;
@@ -30,7 +35,7 @@ void ExpectButtonLook(const frontend::GuiItemNode& node) {
   }
 }
 
-void ExpectOneRoad() {
+void ExpectOneRoad(uint32_t left_out) {
   frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
   ASSERT_NE(dialog, nullptr);
   ASSERT_NE(dialog->tree(), nullptr);
@@ -43,7 +48,7 @@ void ExpectOneRoad() {
       EXPECT_EQ(control->owner(), &frontend::CurrentItemEvents());
       bound++;
     }
-    if (node.layout == frontend::LayoutType::PushButton) ExpectButtonLook(node), buttons++;
+    if (node.layout == frontend::LayoutType::PushButton) ExpectButtonLook(node, left_out), buttons++;
   });
   EXPECT_GT(bound, 0u);
   EXPECT_GT(buttons, 0u);
@@ -55,6 +60,7 @@ TEST_F(PopupRoadTest, EveryPopupsControlsReportToTheItemEventHandlerInOneButtonL
   struct Case {
     const char* name;
     std::function<void()> open;
+    uint32_t left_out = 0;  // a code of the look that the popup's buttons do without
   };
   const Case cases[] = {
       {"message box",
@@ -80,11 +86,11 @@ TEST_F(PopupRoadTest, EveryPopupsControlsReportToTheItemEventHandlerInOneButtonL
        }},
       {"save and reset", [] { frontend::ShowSaveAndResetDialog(); }},
       {"last modified", [] { frontend::ShowLastModifiedDialog(); }},
-      {"date and time", [] { frontend::ShowDateTimeDialog(); }},
+      {"date and time", [] { frontend::ShowDateTimeDialog(); }, gui::attribute::kDisabledText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    script->Then(ExpectOneRoad);
+    script->Then([&] { ExpectOneRoad(c.left_out); });
     script->Esc();
     c.open();
     EXPECT_TRUE(script->empty());

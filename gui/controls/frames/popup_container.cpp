@@ -27,7 +27,13 @@ void CollectFocusable(CWidget* w, std::vector<CWidget*>& found) {
 }
 }  // namespace
 
-CPopupContainer::CPopupContainer(CWidget* parent) : CPageContainer(parent) {}
+CPopupContainer::CPopupContainer(CWidget* parent) : CPageContainer(parent) {
+  if (CGuiContext* context = widget()->context()) {
+    popup_slide_ = std::make_unique<CAnimation>(context->animations(), slide_client_, 0, kPopupSlideMs);
+    popup_slide_->SetEasing(Easing::EaseInCubic);
+    popup_slide_->SetRepeat(Repeat::Once);
+  }
+}
 
 // The timer table holds the popup weakly: its entry is free from the moment the popup goes.
 CPopupContainer::~CPopupContainer() = default;
@@ -41,6 +47,25 @@ void CPopupContainer::ApplyAttributes(std::span<const AttributeEntry> attributes
     context->timers().Cancel(timer_);
     timer_ = context->timers().AddCallbackTimer(this, a.value[0]);
   }
+}
+
+void CPopupContainer::StartPopupSlide() {
+  if (!popup_slide_) return;
+  popup_slide_->Stop();
+  sliding_ = true;
+  widget()->SetPosition(path_.start_left, path_.start_top);
+  popup_slide_->Start();
+}
+
+void CPopupContainer::SlideClient::OnAnimationStep(uint32_t, double eased) {
+  const SlidePath& p = popup_.path_;
+  popup_.widget()->SetPosition(int32_t(p.start_left + (p.end_left - p.start_left) * eased),
+                               int32_t(p.start_top + (p.end_top - p.start_top) * eased));
+}
+
+void CPopupContainer::SlideClient::OnAnimationFinished(uint32_t) {
+  popup_.widget()->SetPosition(popup_.path_.rest_left, popup_.path_.rest_top);
+  popup_.sliding_ = false;
 }
 
 bool CPopupContainer::CycleFocus(Cycle direction) {
