@@ -33,8 +33,7 @@ using namespace page_metrics;
 // White on the page's picture, grey for what is grayed out, two greys for subtitles and texts.
 namespace colour {
 inline constexpr uint32_t kText = 0xFFFFFFFF, kGrayedOut = 0xFF727271, kSubtitle = 0xFF9FA0A0,
-                          kStatement = 0xFFB5B5B6, kSmallPrintFocus = 0xFFF2F2F2,
-                          kListLit = 0xFFF2B700;
+                          kStatement = 0xFFB5B5B6, kSmallPrintFocus = 0xFFF2F2F2, kListLit = 0xFFF2B700;
 // A row under the focus and under the pointer: white glass over the picture.
 inline constexpr uint32_t kRowFocused = 0x55FFFFFF, kRowHover = 0x20FFFFFF;
 // The value boxes (ours): a grey frame that turns white with the focus, on the page's dark.
