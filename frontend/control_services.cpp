@@ -5,9 +5,11 @@
 #include "engine/core/debug_print.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/tree/item_event_handler.h"
+#include "frontend/tree/item_model.h"
 #include "frontend/tree/widget_factory.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "platform/system.h"
+#include "resources/string_ids.h"
 
 namespace frontend {
 namespace {
@@ -73,6 +75,11 @@ bool CSessionControlServices::ReadTime(efi::Time& time) {
 }
 
 void CSessionControlServices::SetTimedRefresh(bool on) { timed_refresh = on; }
+
+std::u16string CSessionControlServices::SwitchCaption(bool on) {
+  std::u16string text = ProgramString(uint16_t(on ? StringId::SwitchOn : StringId::SwitchOff));
+  return text.empty() ? gui::IControlServices::SwitchCaption(on) : text;
+}
 
 bool TimedRefreshOn() { return timed_refresh; }
 

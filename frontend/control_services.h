@@ -27,6 +27,7 @@ class CSessionControlServices : public gui::IControlServices {
   bool TakeModalChoice(int16_t index) override;
   bool ReadTime(efi::Time& time) override;
   void SetTimedRefresh(bool on) override;
+  std::u16string SwitchCaption(bool on) override;
 
  private:
   class CPageAgain;

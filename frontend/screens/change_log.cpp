@@ -392,6 +392,50 @@ std::vector<std::u16string> SplitLog(std::span<const uint8_t> bytes) {
   return lines;
 }
 
+namespace {
+
+bool Printable(char16_t c) {
+  constexpr char16_t kSpace = 0x20, kDelete = 0x7F, kFirstSurrogate = 0xD800, kPastPrivateUse = 0xF900,
+                     kFirstNonCharacter = 0xFFFE;
+  return c >= kSpace && c != kDelete && (c < kFirstSurrogate || c >= kPastPrivateUse) &&
+         c < kFirstNonCharacter;
+}
+
+// "[" digits "/00/00 00:00:00]", as LogTimeStamp writes it.
+bool IsTimeStamp(std::u16string_view line) {
+  constexpr std::u16string_view kAfterYear = u"/00/00 00:00:00]";
+  if (line.size() > kStampLength || line.size() < kAfterYear.size() + 2 || line.front() != u'[') return false;
+  size_t year = line.size() - kAfterYear.size();
+  for (size_t i = 1; i < line.size(); i++) {
+    char16_t want = i < year ? u'0' : kAfterYear[i - year];
+    bool digit = line[i] >= u'0' && line[i] <= u'9';
+    if (want == u'0' ? !digit : line[i] != want) return false;
+  }
+  return true;
+}
+
+// A change line as the setup writes it ("prompt [old]->[new]", perhaps cut at its longest).
+bool IsChangeLine(std::u16string_view line) {
+  return !line.empty() && line.size() <= kLineLength && line.find(u" [") != std::u16string_view::npos &&
+         std::all_of(line.begin(), line.end(), Printable);
+}
+
+// The lines that read as the setup writes them: the time stamp first, then change lines. `skipped` tells
+// whether any line was left out.
+std::vector<std::u16string> ReadableLogLines(std::vector<std::u16string> lines, bool* skipped) {
+  *skipped = false;
+  std::vector<std::u16string> readable;
+  for (size_t i = 0; i < lines.size(); i++) {
+    if (i == 0 ? IsTimeStamp(lines[i]) : IsChangeLine(lines[i]))
+      readable.push_back(std::move(lines[i]));
+    else
+      *skipped = true;
+  }
+  return readable;
+}
+
+}  // namespace
+
 std::vector<std::u16string> ReadStoredLog() {
   uint64_t size = 0;
   uint32_t attributes = 0;
@@ -403,7 +447,12 @@ std::vector<std::u16string> ReadStoredLog() {
           platform::Runtime().GetVariable(kBiosEventLogName, &guid, &attributes, &size, bytes.data())))
     return {};
   bytes.resize(std::min<size_t>(size, bytes.size()));
-  return SplitLog(bytes);
+  // A log written by something else, or damaged, would show its bytes as boxes: such lines are left out,
+  // and the list says so once at its end.
+  bool skipped = false;
+  std::vector<std::u16string> lines = ReadableLogLines(SplitLog(bytes), &skipped);
+  if (skipped) lines.push_back(OwnText(uint16_t(::StringId::LogLinesLeftOut)));
+  return lines;
 }
 
 efi::Status WriteLog(const std::vector<uint8_t>& pending) {

@@ -39,7 +39,8 @@ std::u16string LogTimeStamp();
 
 // The lines of a stored log: every null-terminated text within `bytes` (a last one without terminator too).
 std::vector<std::u16string> SplitLog(std::span<const uint8_t> bytes);
-// The lines "BiosEventLog" holds now; empty when it is missing or empty.
+// The lines "BiosEventLog" holds now, those that do not read as a log's lines left out and a note of it
+// last; empty when it is missing or empty.
 std::vector<std::u16string> ReadStoredLog();
 // Writes the log; the status of the write.
 efi::Status WriteLog(const std::vector<uint8_t>& pending);

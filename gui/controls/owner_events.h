@@ -28,6 +28,8 @@ class IControlServices {
   virtual bool ReadTime(efi::Time& time) { return false; }
   // The front end's periodic value refresh waits while a drop-down list is open.
   virtual void SetTimedRefresh(bool on) {}
+  // The captions of a two-state switch in the language shown.
+  virtual std::u16string SwitchCaption(bool on) { return on ? u"On" : u"Off"; }
 
  protected:
   ~IControlServices() = default;

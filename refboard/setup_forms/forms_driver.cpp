@@ -314,17 +314,38 @@ size_t PutText(char16_t* out, size_t at, const char16_t* text) {
   return at;
 }
 
+// The units of the figures that the board writes, in the script of each language.
+struct Units {
+  const char* language;
+  const char16_t* megabytes;
+  const char16_t* gigabytes;
+  const char16_t* megahertz;
+};
+constexpr Units kUnits[] = {{"fr-FR", u" Mo", u" Go", u" MHz"}, {"ru-RU", u" МБ", u" ГБ", u" МГц"}};
+constexpr Units kDefaultUnits{"", u" MB", u" GB", u" MHz"};
+
+const Units& UnitsOf(const char* language) {
+  for (const Units& units : kUnits)
+    if (std::strcmp(units.language, language) == 0) return units;
+  return kDefaultUnits;
+}
+
 constexpr uint32_t kReferenceClockMhz = 100;
 
 void ShowTargetFrequency(uint8_t ratio) {
   char16_t text[64];
-  size_t at = PutText(text, 0, u"100 MHz x ");
-  at = PutDecimal(text, at, ratio);
-  at = PutText(text, at, u" = ");
-  at = PutDecimal(text, at, kReferenceClockMhz * ratio);
-  at = PutText(text, at, u" MHz");
-  text[at] = 0;
-  SetStringAllLanguages(string::kTargetFrequency, text);
+  SetStringEachLanguage(string::kTargetFrequency, [&](const char* language) {
+    const char16_t* mhz = UnitsOf(language).megahertz;
+    size_t at = PutDecimal(text, 0, kReferenceClockMhz);
+    at = PutText(text, at, mhz);
+    at = PutText(text, at, u" x ");
+    at = PutDecimal(text, at, ratio);
+    at = PutText(text, at, u" = ");
+    at = PutDecimal(text, at, kReferenceClockMhz * ratio);
+    at = PutText(text, at, mhz);
+    text[at] = 0;
+    return static_cast<const char16_t*>(text);
+  });
 }
 
 // The Hardware Monitor form's readings: what the board's sensors read when the form asks, through the same
@@ -392,20 +413,6 @@ void TakeReadings() {
 constexpr uint32_t kMegabytesPerGigabyte = 1024;
 constexpr size_t kInfoChars = 64;
 
-struct MemoryUnits {
-  const char* language;
-  const char16_t* megabytes;
-  const char16_t* gigabytes;
-};
-constexpr MemoryUnits kMemoryUnits[] = {{"fr-FR", u" Mo", u" Go"}, {"ru-RU", u" МБ", u" ГБ"}};
-constexpr MemoryUnits kDefaultMemoryUnits{"", u" MB", u" GB"};
-
-const MemoryUnits& MemoryUnitsOf(const char* language) {
-  for (const MemoryUnits& units : kMemoryUnits)
-    if (std::strcmp(units.language, language) == 0) return units;
-  return kDefaultMemoryUnits;
-}
-
 size_t PutAscii(char16_t* out, size_t at, const char* text, size_t most) {
   for (; *text && at < most; text++) out[at++] = char16_t(uint8_t(*text));
   return at;
@@ -414,7 +421,7 @@ size_t PutAscii(char16_t* out, size_t at, const char* text, size_t most) {
 void ShowTotalMemory(uint32_t megabytes, uint32_t clock_mhz) {
   char16_t text[kInfoChars];
   SetStringEachLanguage(string::kTotalMemory, [&](const char* language) {
-    const MemoryUnits& units = MemoryUnitsOf(language);
+    const Units& units = UnitsOf(language);
     bool whole_gigabytes = megabytes >= kMegabytesPerGigabyte && megabytes % kMegabytesPerGigabyte == 0;
     size_t at = PutDecimal(text, 0, whole_gigabytes ? megabytes / kMegabytesPerGigabyte : megabytes);
     at = PutText(text, at, whole_gigabytes ? units.gigabytes : units.megabytes);
@@ -449,11 +456,11 @@ void ShowSystemInformation() {
     LogLine() << "no processor information: the main form keeps its placeholders";
     return;
   }
-  if (info->processor_mhz) {
-    at = PutDecimal(text, 0, info->processor_mhz);
-    text[PutText(text, at, u" MHz")] = 0;
-    SetStringAllLanguages(string::kProcessorSpeed, text);
-  }
+  if (info->processor_mhz)
+    SetStringEachLanguage(string::kProcessorSpeed, [&](const char* language) {
+      text[PutText(text, PutDecimal(text, 0, info->processor_mhz), UnitsOf(language).megahertz)] = 0;
+      return static_cast<const char16_t*>(text);
+    });
   if (info->memory_mb) ShowTotalMemory(info->memory_mb, info->memory_mhz);
   LogLine() << "main form: version " << running::kRunningVersionMajor << running::kRunningVersionMinor << ", "
             << Dec{info->processor_mhz} << " MHz, " << Dec{info->memory_mb} << " MB at "

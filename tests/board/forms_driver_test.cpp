@@ -175,18 +175,19 @@ TEST_F(FormsDriver, TheMainFormShowsTheFirmwareAndTheMachinesFigures) {
     uint32_t megabytes, clock_mhz;
     const char* language;
     const char16_t* memory;
+    const char16_t* speed;
   } cases[] = {
-      {512, 2400, "en-US", u"512 MB (DDR4-2400)"},
-      {16384, 3200, "en-US", u"16 GB (DDR4-3200)"},
-      {16384, 3200, "fr-FR", u"16 Go (DDR4-3200)"},
-      {1536, 2666, "ru-RU", u"1536 МБ (DDR4-2666)"},
-      {2048, 0, "ja-JP", u"2 GB"},  // a clock that the machine does not tell is left out
+      {512, 2400, "en-US", u"512 MB (DDR4-2400)", u"3600 MHz"},
+      {16384, 3200, "en-US", u"16 GB (DDR4-3200)", u"3600 MHz"},
+      {16384, 3200, "fr-FR", u"16 Go (DDR4-3200)", u"3600 MHz"},
+      {1536, 2666, "ru-RU", u"1536 МБ (DDR4-2666)", u"3600 МГц"},
+      {2048, 0, "ja-JP", u"2 GB", u"3600 MHz"},  // a clock that the machine does not tell is left out
   };
   for (const Case& c : cases) {
     info = {3600, 1000, 36000, c.clock_mhz, c.megabytes};
     ASSERT_EQ(uint64_t(Start()), uint64_t(EFI_SUCCESS));
     EXPECT_EQ(Text(board_forms::string::kTotalMemory, c.language), c.memory) << c.megabytes;
-    EXPECT_EQ(Text(board_forms::string::kProcessorSpeed, c.language), u"3600 MHz");
+    EXPECT_EQ(Text(board_forms::string::kProcessorSpeed, c.language), c.speed);
     EXPECT_EQ(Text(board_forms::string::kProcessorType, c.language),
               u"AMD Ryzen 7 2700X Eight-Core Processor");
     machine_.Run([] {
@@ -284,6 +285,8 @@ TEST_F(FormsDriver, AnswersCallbacks) {
       uint64_t(EFI_SUCCESS));
   EXPECT_EQ(Text(board_forms::string::kTargetFrequency, "en-US"), u"100 MHz x 40 = 4000 MHz");
   EXPECT_EQ(Text(board_forms::string::kTargetFrequency, "ko-KR"), u"100 MHz x 40 = 4000 MHz");
+  // In the script of the language, as the form's other units are.
+  EXPECT_EQ(Text(board_forms::string::kTargetFrequency, "ru-RU"), u"100 МГц x 40 = 4000 МГц");
   EXPECT_EQ(
       uint64_t(Callback(efi::browser_action::kFormOpen, board_forms::question::kMonitorTick, kUint8, value)),
       uint64_t(EFI_SUCCESS));

@@ -14,6 +14,7 @@ namespace dialogs_test {
 namespace {
 
 constexpr char16_t kNoChanges[] = u"You have not made any changes to the BIOS settings.";
+constexpr char16_t kLeftOut[] = u"Entries of the log that could not be read are left out.";
 
 class SaveResetTest : public FormsBench {
  protected:
@@ -196,6 +197,7 @@ TEST_F(SaveResetTest, LastModifiedShowsTheStampFirstAndToleratesAnUnterminatedLo
     const char* name;
     std::vector<uint8_t> stored;
     std::vector<std::u16string> shown;
+    std::vector<std::u16string> left_out = {};
   };
   // The last line lost its terminator, and an odd byte follows it.
   std::vector<uint8_t> cut = Utf16({u"[2026/01/02 03:04:05]"});
@@ -207,6 +209,13 @@ TEST_F(SaveResetTest, LastModifiedShowsTheStampFirstAndToleratesAnUnterminatedLo
        {u"[2026/01/02 03:04:05]", u"A [1]->[2]"}},
       {"unterminated", cut, {u"[2026/01/02 03:04:05]", u"A [1]->[2]"}},
       {"missing", {}, {kNoChanges}},
+      // Lines that do not read as the log's are left out, with one note for all of them.
+      {"unreadable lines",
+       Utf16({u"[2026/01/02 03:04:05]", u"\uE012\u0003\uFFFF", u"A [1]->[2]",
+              std::u16string(1, char16_t(0xD800)) + u"\uF8FF", u"no brackets"}),
+       {u"[2026/01/02 03:04:05]", u"A [1]->[2]", kLeftOut},
+       {u"\uE012\u0003\uFFFF", u"no brackets"}},
+      {"nothing readable", Utf16({u"\u0001\u0002", u"\uE000 [x]"}), {kLeftOut}, {kNoChanges}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,6 +225,7 @@ TEST_F(SaveResetTest, LastModifiedShowsTheStampFirstAndToleratesAnUnterminatedLo
       m.SetVariable(u"BiosEventLog", frontend::kBiosEventLogGuid, c.stored);
     script->Then([&] {
       for (const std::u16string& line : c.shown) EXPECT_TRUE(Shows(line));
+      for (const std::u16string& line : c.left_out) EXPECT_FALSE(Shows(line));
       EXPECT_FALSE(Shows(u"Ok"));
       if (c.shown.size() == 2) Shot("last_modified");
       ExpectTableTree(kLastModifiedTree);

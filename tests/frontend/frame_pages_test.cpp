@@ -5,8 +5,11 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/hii/strings.h"
 #include "frontend/board/board_variables.h"
 #include "frontend/frame.h"
 #include "frontend/launch.h"
@@ -125,6 +128,40 @@ TEST(FramePages, AKeptPageShowsWhatChangedWhileItWasAway) {
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_EQ(shown, before ? 0u : 1u);
+}
+
+// A switch's captions follow the language shown, as every other text of the page does.
+TEST(FramePages, TheSwitchesCaptionsAreInTheLanguageShown) {
+  struct Case {
+    const char* code;
+    std::u16string fast_boot, on, off;
+  };
+  const Case cases[] = {{"en-US", u"Fast Boot", u"On", u"Off"},
+                        {"fr-FR", u"Démarrage rapide", u"Oui", u"Non"},
+                        {"ja-JP", u"高速ブート", u"有効", u"無効"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Bench bench;
+    std::string_view code = c.code;
+    std::vector<uint8_t> stored(code.begin(), code.end());
+    stored.push_back(0);
+    bench.m.SetVariable(u"PlatformLang", efi::kGlobalVariableGuid, stored);
+    engine::SetCurrentLanguage(c.code);
+    std::u16string on, off;
+    host::Outcome outcome = SessionUntil(bench, kStartUs, [&] {
+      ASSERT_TRUE(Frame().SelectFormTab(kBootForm));
+      size_t row = RowOf(*Shown(), c.fast_boot);
+      if (frontend::pages::PromptText(QuestionOf(*Shown(), row)) != c.fast_boot) return;  // not found
+      if (auto* toggle = ControlOf<gui::CToggleSwitchContainer>(Shown()->value_node(row))) {
+        on = toggle->LeftCaption()->text();
+        off = toggle->RightCaption()->text();
+      }
+    });
+    engine::SetCurrentLanguage("en-US");
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(on, c.on);
+    EXPECT_EQ(off, c.off);
+  }
 }
 
 struct SlideCase {

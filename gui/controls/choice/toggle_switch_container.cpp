@@ -70,7 +70,7 @@ bool CToggleSwitchContainer::ShowNormal() {
   return Show(on() ? normal_on : normal_off, Source::Package);
 }
 
-void CToggleSwitchContainer::SetCaptionTexts(const char16_t* on_text, const char16_t* off_text) {
+void CToggleSwitchContainer::SetCaptionTexts(std::u16string_view on_text, std::u16string_view off_text) {
   left_->SetText(on_text);
   right_->SetText(off_text);
 }
@@ -105,7 +105,7 @@ void CToggleSwitchContainer::ApplyAttributes(std::span<const AttributeEntry> att
     return;
   }
   if (captions_ == Captions::OnOff)
-    SetCaptionTexts(u"On", u"Off");
+    SetCaptionTexts(ControlServices().SwitchCaption(true), ControlServices().SwitchCaption(false));
   else
     SetCaptionTexts(u"PWM", u"DC");
   UpdateStateLook();

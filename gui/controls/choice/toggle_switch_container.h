@@ -73,7 +73,7 @@ class CToggleSwitchContainer : public CControlContainer {
   bool Show(const Picture& picture, Source source);
   bool ShowNormal();
   void PlaceCaptions();
-  void SetCaptionTexts(const char16_t* on_text, const char16_t* off_text);
+  void SetCaptionTexts(std::u16string_view on_text, std::u16string_view off_text);
   bool Inert() const { return state() != ControlState::Normal; }
 
   Captions captions_ = Captions::OnOff;
