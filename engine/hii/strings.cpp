@@ -427,31 +427,6 @@ bool NamedWithRegion(const char* codes, const char* code) {
   return false;
 }
 
-// `codes` (taken) with "PlatformLang" added at its end when the list does not name it: a board may present a
-// language of setup's own that its firmware's list leaves out, and the language shown is one of the list.
-char* WithPlatformLanguage(char* codes) {
-  size_t size = 0;
-  PoolPtr<char> shown(
-      static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size)));
-  if (!shown || !size) return codes;
-  std::string_view current(shown.get(), size);
-  current = current.substr(0, current.find('\0'));
-  if (current.empty() || current.size() >= kLanguageCodeMax || current.find(';') != std::string_view::npos)
-    return codes;
-  char code[kLanguageCodeMax];
-  for (size_t i = 0; ListEntry(codes, i, code, sizeof code); i++)
-    if (current == code) return codes;
-  size_t listed = std::strlen(codes);
-  auto* joined = static_cast<char*>(PoolAlloc(listed + 1 + current.size() + 1));
-  if (!joined) return codes;
-  std::memcpy(joined, codes, listed);
-  joined[listed] = ';';
-  std::memcpy(joined + listed + 1, current.data(), current.size());
-  joined[listed + 1 + current.size()] = 0;
-  FreePool(codes);
-  return joined;
-}
-
 }  // namespace
 
 void BuildLanguageList() {
@@ -468,8 +443,6 @@ void BuildLanguageList() {
     FreePool(codes);
     codes = DuplicateAsciiString(kFallbackLanguage);
   }
-  if (!codes) return;
-  codes = WithPlatformLanguage(codes);
   if (!codes) return;
   char code[kLanguageCodeMax];
   size_t count = 0;

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "engine/context.h"
 #include "engine/core/pool.h"
@@ -140,36 +139,6 @@ TEST_F(OwnStrings, ALanguageNamedBareAndWithItsRegionIsListedOnce) {
     if (s.found) {
       EXPECT_EQ(index, s.index) << s.bytes;
     }
-  }
-}
-
-// The language shown is one of the list even where the platform's list leaves it out (a board presents a
-// language of setup's own that its firmware's menus lack); a listed one, bare or in full, is not added again.
-TEST_F(OwnStrings, ThePlatformsLanguageIsListedWhenItsListLeavesItOut) {
-  struct Case {
-    std::string shown;
-    std::vector<std::string> listed;
-    const char* found;
-  };
-  const Case cases[] = {
-      {"ja-JP", {"en-US", "fr-FR", "ja-JP"}, "ja-JP"},
-      {"fr", {"en-US", "fr-FR"}, "fr-FR"},
-      {"fr-FR", {"en-US", "fr-FR"}, "fr-FR"},
-  };
-  const std::string codes = "en;fr;en-US;fr-FR";
-  for (const Case& c : cases) {
-    fake::Get().variables[{u"PlatformLangCodes", fake::GuidKey(efi::kGlobalVariableGuid)}] = {
-        7, std::vector<uint8_t>(codes.begin(), codes.end() + 1)};
-    fake::Get().variables[{u"PlatformLang", fake::GuidKey(efi::kGlobalVariableGuid)}] = {
-        7, std::vector<uint8_t>(c.shown.begin(), c.shown.end() + 1)};
-    engine::BuildLanguageList();
-    const engine::LanguageList& list = engine::Languages();
-    std::vector<std::string> listed;
-    for (size_t i = 0; i < list.count; i++) listed.push_back(list.records[i].code);
-    EXPECT_EQ(listed, c.listed) << c.shown;
-    size_t index = 99;
-    EXPECT_TRUE(engine::FindLanguage(c.shown.data(), c.shown.size() + 1, &index)) << c.shown;
-    EXPECT_STREQ(index < list.count ? list.records[index].code : "", c.found) << c.shown;
   }
 }
 
