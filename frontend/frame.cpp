@@ -19,6 +19,7 @@
 #include "frontend/pages/list_links.h"
 #include "frontend/pages/order_rows.h"
 #include "frontend/pages/question_map.h"
+#include "frontend/pages/setup_nodes.h"
 #include "frontend/palette.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
@@ -138,7 +139,32 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   PaintTabs();
   // A page sliding in stays inside the page area.
   WidgetOf(page_area_)->SetClipChildren(true);
+  PrebuildPages();
   if (current_ < tabs_.size()) BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+}
+
+void CAdvancedFrame::PrebuildPages() {
+  // The board's root form, the start form, then the tabs' forms in the order of their table.
+  constexpr uint16_t kPrebuiltForms[] = {10001, 10004, 10009, 10010, 10003, 10013, 10015, 10017, 10018};
+  for (uint16_t form_id : kPrebuiltForms) {
+    uint16_t page = 0;
+    if (!pages::FindPageByFormId(form_id, &page)) continue;
+    // A tab's own page is shown without the way back; any other page with it.
+    bool own = std::any_of(tabs_.begin(), tabs_.end(), [&](const FrameTab& tab) { return tab.page == page; });
+    pages::BackHeader header = own ? pages::BackHeader::None : pages::BackHeader::Shown;
+    if (std::any_of(kept_.begin(), kept_.end(), [&](const std::unique_ptr<KeptPage>& k) {
+          return k->page == page && k->header == header;
+        }))
+      continue;
+    auto made = std::make_unique<KeptPage>();
+    made->page = page;
+    made->header = header;
+    made->form =
+        std::make_unique<pages::CFormPage>(gui_, geometry_, WidgetOf(page_area_), page, this, header);
+    HidePage(*made);
+    engine::DebugLog("Setup: form %d built ahead with %d rows\n", int(form_id), int(made->form->row_count()));
+    kept_.push_back(std::move(made));
+  }
 }
 
 CAdvancedFrame::~CAdvancedFrame() {

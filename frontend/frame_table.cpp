@@ -214,7 +214,7 @@ constexpr auto kSets = [] {
   AddImage(t, kTitlePlateSet, 105, 14, 360, 19, kTitlePlateImage);
   AddBox(t, kHeaderSet, 0, 0, 1024, 75);
   t.Add(EndSet(kHeaderSet));
-  AddLine(t, kTitleSet, 111, 6, 354, 30, colour::kText, 22, 0);
+  AddLine(t, kTitleSet, 115, 6, 350, 30, colour::kText, 22, 0);
   AddBox(t, kClockBoxSet, 18, 43, 170, 36);
   t.Add(EndSet(kClockBoxSet));
   AddBox(t, kClockSet, 0, 0, 170, 36);
