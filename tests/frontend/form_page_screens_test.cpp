@@ -9,6 +9,7 @@
 #include "engine/vars/password_field.h"
 #include "frontend/pages/dram_readouts.h"
 #include "frontend/tree/item_payloads.h"
+#include "gui/controls/entry/date_time_container.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
@@ -811,6 +812,13 @@ TEST(FormPage, ThePageTakesItsTablesPlacesAndColours) {
     EXPECT_EQ(NodeWidget(prompt)->left(), g.X(50));
     EXPECT_EQ(NodeWidget(prompt)->width(), g.X(500));
     EXPECT_EQ(NodeWidget(main->value_node(row))->left(), g.X(550));
+    // The date's and the time's values start where the texts' values do: no box shows round them.
+    const int32_t value_x = NodeWidget(main->value_node(RowOf(*main, u"BIOS Version")))->AbsoluteX();
+    for (const char16_t* clock : {u"System Date", u"System Time"}) {
+      auto* field = ControlOf<gui::CDateTimeContainer>(main->value_node(RowOf(*main, clock)));
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->valueLabel()->widget()->AbsoluteX(), value_x);
+    }
     auto* caption = ControlOf<gui::CControlContainer>(prompt);
     EXPECT_EQ(caption->TextColour(gui::Look::Normal), 0xFFFFFFFFu);
     EXPECT_EQ(caption->TextColour(gui::Look::Disabled), 0xFF727271u);
