@@ -257,6 +257,9 @@ efi::Status CFrontEndSession::Run() {
     SetValuesReloadedHandler(&ValuesReloaded);
     AddSaveAndResetStep(&SaveTileOrder);
     if (start_screen.open) efi::Ignore(start_screen.open());
+    // The frame is sent to the screen before the screens kept for later are built (the one-page view, the
+    // fan page and the tree map, none of which is shown yet): they take a third of the start.
+    gui_->application().RunPaintPass();
     board_screens_ =
         std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get(), frame_.get());
     gui::marks::Note("board screens built");

@@ -69,11 +69,13 @@ void CGuiApplication::RunPass(LoopKind kind) {
 }
 
 void CGuiApplication::RunPaintPass() {
+  uint64_t pass_start = marks::BeginPass();
   layout_pending_ = false;
   FireEventHooks(EventHookType::Layout);
   paint_pending_ = false;
   FireEventHooks(EventHookType::Paint);
   context_.updates().Run();
+  marks::EndPass(pass_start);
 }
 
 int32_t CGuiApplication::AddEventHook(IEventHook* hook, EventHookType type, uint32_t value) {

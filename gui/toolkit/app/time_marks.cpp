@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "engine/core/debug_print.h"
-#include "gui/toolkit/app/tsc_clock.h"
 #include "platform/hardware.h"
 #include "platform/system.h"
 
@@ -13,7 +12,6 @@ namespace gui::marks {
 
 namespace {
 
-constexpr efi::Guid kTimeMarksGuid = efi::MakeGuid("5E0A3F7C-2B1D-4C8E-9F6A-7D3B2C1E0A94");
 constexpr uint64_t kMicrosecondsPerSecond = 1'000'000;
 constexpr size_t kStages = size_t(Stage::kCount);
 
@@ -35,6 +33,21 @@ uint64_t Microseconds(uint64_t ticks) {
   return state.rate ? ticks / std::max<uint64_t>(1, state.rate / kMicrosecondsPerSecond) : 0;
 }
 
+// The counter's rate over the shortest of a few 1 ms stalls: a stall that the machine's host preempts lasts
+// longer than asked (under a loaded emulator, ten times as long), and one such stall would shrink every
+// figure by as much.
+uint64_t MeasureRate() {
+  constexpr int kTries = 5;
+  constexpr uint64_t kStallUs = 1000, kStallsPerSecond = kMicrosecondsPerSecond / kStallUs;
+  uint64_t shortest = ~0ull;
+  for (int i = 0; i < kTries; i++) {
+    uint64_t first = platform::Hw().TimeStamp();
+    efi::Ignore(platform::Boot().Stall(kStallUs));
+    shortest = std::min(shortest, platform::Hw().TimeStamp() - first);
+  }
+  return shortest * kStallsPerSecond;
+}
+
 // Charges the time since the last charge to the open span's stage.
 void Charge(uint64_t now) {
   if (state.running) state.spent[size_t(state.current)] += now - state.since;
@@ -47,14 +60,14 @@ void ReadSwitch() {
   uint8_t value = 0;
   uint64_t size = sizeof value;
   bool asked = platform::Sys().runtime &&
-               !efi::IsError(platform::Runtime().GetVariable(u"SetupTimeMarks", &kTimeMarksGuid, nullptr,
-                                                             &size, &value)) &&
+               !efi::IsError(platform::Runtime().GetVariable(kTimeMarksName, &kTimeMarksGuid, nullptr, &size,
+                                                             &value)) &&
                value != 0;
   asked ? TurnOn() : TurnOff();
 }
 
 void TurnOn() {
-  if (!state.rate) state.rate = CTscClock().TicksPerSecond();
+  if (!state.rate) state.rate = MeasureRate();
   state.on = true;
   state.session_start = platform::Hw().TimeStamp();
   state.key_at = 0;

@@ -8,7 +8,12 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/uefi/base.h"
+
 namespace gui::marks {
+
+inline constexpr char16_t kTimeMarksName[] = u"SetupTimeMarks";
+inline constexpr efi::Guid kTimeMarksGuid = efi::MakeGuid("5E0A3F7C-2B1D-4C8E-9F6A-7D3B2C1E0A94");
 
 enum class Stage : uint8_t { Key, Dispatch, Pointer, Timers, Layout, Render, Compose, Blit, kCount };
 
