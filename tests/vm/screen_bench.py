@@ -35,6 +35,8 @@ REPEAT = max(1, int(os.environ.get("SETUP_VMBENCH_REPEAT", "20")))
 MARKS = os.environ.get("SETUP_VMBENCH_MARKS", "") not in ("", "0")
 TIME_MARKS = ("SetupTimeMarks", "5e0a3f7c-2b1d-4c8e-9f6a-7d3b2c1e0a94")
 MARKS_LINE = re.compile(r"Setup: marks at -?\d+ us, -?\d+ us after the key: (.*) us")
+# SETUP_VMBENCH_ONLY=power-on measures DEL at power-on alone, =keys the focus move and the key bursts alone.
+ONLY = os.environ.get("SETUP_VMBENCH_ONLY", "")
 STAGES = ("key", "dispatch", "pointer", "timers", "layout", "render", "compose", "blit", "other")
 WIDTH, HEIGHT = 1024, 768
 CELL = 16  # the mask's grain, in pixels
@@ -104,36 +106,54 @@ class Screen:
         return statistics.median(times), max(times)
 
     def idle_cells(self, seconds=IDLE_WATCH_S):
-        """The cells that change while nothing is sent."""
-        cells = numpy.zeros_like(self.fixed)
+        """The cells that change again and again while nothing is sent: in both halves of the watch, so that a
+        page still being drawn once (a slide, a late paint) is not taken for a clock."""
+        halves = []
         _, last = self.grab()
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            _, now = self.grab()
-            cells |= self.changed_cells(last, now)
-            last = now
-        return cells
+        for _ in range(2):
+            cells = numpy.zeros_like(self.fixed)
+            end = time.monotonic() + seconds / 2
+            while time.monotonic() < end:
+                _, now = self.grab()
+                cells |= self.changed_cells(last, now)
+                last = now
+            halves.append(cells)
+        return halves[0] & halves[1]
 
     def measure(self, send, mask):
         """Sends the input and polls until the screen holds still: (first change, settled) in ms after the
-        send, or None for either when the screen never changed or never held still."""
+        send, or None for both when the screen never changed or never held still."""
         _, before = self.grab()
         start = time.monotonic()
         send()
+        return self.watch(start, before, mask)
+
+    def watch(self, start, before, mask, quiet_s=QUIET_S, longest_s=LONGEST_S):
+        """(first change, settled) in ms after `start`, from the picture `before`; None for both when the
+        screen did not change and hold still within `longest_s`. `unsettled` keeps the cells of the last change
+        that kept it from holding still."""
         first = last_change = None
         last = before
+        self.unsettled = None
         while True:
             asked, now = self.grab()
-            if self.differs(last, now, mask):
-                last_change = asked
+            cells = self.changed_cells(last, now) & ~mask
+            if cells.any():
+                last_change, last, self.unsettled = asked, now, cells
                 if first is None:
                     first = asked
-                last = now
-            elif first is not None and asked - last_change >= QUIET_S:
-                break
-            if asked - start > LONGEST_S:
+            elif first is not None and asked - last_change >= quiet_s:
+                return (first - start) * 1000, (last_change - start) * 1000
+            if asked - start > longest_s:
                 return None, None
-        return (first - start) * 1000, (last_change - start) * 1000
+
+    def unsettled_box(self):
+        """The pixel box of the cells whose last change kept the screen from holding still."""
+        if self.unsettled is None:
+            return None
+        rows, columns = numpy.nonzero(self.unsettled)
+        return (int(columns.min()) * CELL, int(rows.min()) * CELL, (int(columns.max()) + 1) * CELL,
+                (int(rows.max()) + 1) * CELL)
 
 
 class Input:
@@ -144,6 +164,7 @@ class Input:
         self.name, self.goal_ms, self.there, self.back, self.both = name, goal_ms, there, back, both
         self.pointer = pointer  # places where the pointer's picture shows during the input
         self.samples = {"there": [], "back": []}
+        self.burst_lost = 0
         self.stages = {"there": [], "back": []}  # per repetition: {stage: microseconds} summed over its passes
 
 
@@ -189,7 +210,7 @@ def rest_pointer(m, screen):
 
 def run_input(m, screen, item, log):
     """Learns the row's idle mask on both of its screens, then runs its repetitions."""
-    mask = screen.fixed.copy()
+    mask = item.mask = screen.fixed.copy()
     for place in item.pointer:
         mask[box_cells(pointer_box(*place))] = True
     for send in (item.there, item.back):
@@ -202,7 +223,8 @@ def run_input(m, screen, item, log):
             first, settled = screen.measure(send(m), mask)
             item.stages[direction].append(stage_times(m.debug.data[since:].decode("utf-8", "replace")))
             if settled is None:
-                log(f"  {item.name} {direction} {i + 1}: the screen did not settle within {LONGEST_S:.0f} s")
+                log(f"  {item.name} {direction} {i + 1}: the screen did not hold still within {LONGEST_S:.0f} s "
+                    f"(last change in {screen.unsettled_box()})")
                 continue
             item.samples[direction].append((first, settled))
 
@@ -254,6 +276,49 @@ def report(items, judged, out):
     return missed
 
 
+BURST_KEYS, BURST_GAP_S = 10, 1 / 30
+FOCUS_MOVED = re.compile(r"Setup: focus on row \d+ of form ")
+
+
+def home(m, tries=20):
+    """Up, one key at a time, until the focus is on the page's first row (the next burst starts there,
+    whatever the last one lost)."""
+    focus = re.compile(rf"Setup: focus on row (\d+) of form {ADVANCED_FORM}\n")
+    for _ in range(tries):
+        rows = focus.findall(m.log())
+        if rows and int(rows[-1]) == 0:
+            return
+        m.keys("up", gap=0)
+        deadline = time.monotonic() + 3
+        while len(focus.findall(m.log())) == len(rows) and time.monotonic() < deadline:
+            time.sleep(0.05)
+
+
+def measure_burst(m, screen, mask, out):
+    """Ten Downs, then ten Ups, 30 a second: how many of each burst the page took (one focus line each) and
+    how long after the last key the screen held still."""
+    taken, settled = [], []
+    for i in range(REPEAT):
+        for key in ("down", "up"):
+            since = len(m.debug.data)
+            _, before = screen.grab()
+            start = time.monotonic()
+            for k in range(BURST_KEYS):
+                keys(m, key)()
+                time.sleep(max(0.0, start + (k + 1) * BURST_GAP_S - time.monotonic()))
+            last_key = start + (BURST_KEYS - 1) * BURST_GAP_S
+            _, after = screen.watch(last_key, before, mask)
+            taken.append(len(FOCUS_MOVED.findall(m.debug.data[since:].decode("utf-8", "replace"))))
+            if after is not None:
+                settled.append(after)
+        home(m)
+    lost = sum(BURST_KEYS - t for t in taken)
+    out(f"  bursts of {BURST_KEYS} keys 30 a second: {lost} of {BURST_KEYS * len(taken)} keys lost "
+        f"(fewest taken in a burst {min(taken)}); settled after the last key {statistics.median(settled):.0f} ms "
+        f"median, {max(settled):.0f} ms worst; load {load():.1f}")
+    return lost
+
+
 def caught_up(m):
     """The log read so far: the next wait_log looks only at lines that come after the repetitions'."""
     m._seen = len(m.debug.data)
@@ -279,12 +344,19 @@ def measure_session(m, screen, out):
         Input("F6 fan page / Esc back", 50, lambda m: keys(m, "f6"), lambda m: keys(m, "esc")),
         Input("F3 tree map / Esc back", 50, lambda m: keys(m, "f3"), lambda m: keys(m, "esc")),
     ]
+    if ONLY == "keys":
+        del items[1:]
     for item in items:
         started = time.monotonic()
         run_input(m, screen, item, out)
         if item.pointer:
             rest_pointer(m, screen)
         out(f"  {item.name}: {time.monotonic() - started:.0f} s, load {load():.1f}")
+        if item is items[0]:
+            # The focus move's mask holds what changes on the page by itself.
+            item.burst_lost = measure_burst(m, screen, item.mask, out)
+    if ONLY == "keys":
+        return items
     link = next(iter(rows.values()), None)
     if link is not None:
         focus_row(m, ADVANCED_FORM, link)
@@ -340,24 +412,13 @@ def measure_power_on(m, screen, out):
             time.sleep(2 * QUIET_S)
             mask |= screen.idle_cells()
             continue
-        first = last_change = None
-        last = before
-        while True:
-            asked, now = screen.grab()
-            if screen.differs(last, now, mask):
-                last_change, last = asked, now
-                first = first or asked
-            elif first is not None and asked - last_change >= 2 * QUIET_S:
-                break
-            if asked - start > 30:
-                break
-        if first is None:
-            out(f"  DEL {i + 1}: no setup frame")
+        first, settled = screen.watch(start, before, mask, 2 * QUIET_S, 30)
+        if settled is None:
+            out(f"  DEL {i + 1}: the screen did not hold still (last change in {screen.unsettled_box()})")
             continue
-        item.samples["there"].append(((first - start) * 1000, (last_change - start) * 1000))
+        item.samples["there"].append((first, settled))
         notes.append(session_steps(m.log()[since:]))
-        out(f"  DEL {i + 1}: first {(first - start) * 1000:.0f} ms, settled {(last_change - start) * 1000:.0f} ms, "
-            f"load {load():.1f}")
+        out(f"  DEL {i + 1}: first {first:.0f} ms, settled {settled:.0f} ms, load {load():.1f}")
     if MARKS and notes:
         out("  the session's start, median ms after its launch:")
         for step_name in notes[0]:
@@ -393,10 +454,13 @@ def main():
         enter_setup(m)
         cost, worst = screen.dump_cost()
         out(f"  a screendump and its read: {cost:.1f} ms ({worst:.1f}), load {load():.1f}")
-        items = measure_session(m, screen, out)
-        items.append(measure_power_on(m, screen, out))
+        items = measure_session(m, screen, out) if ONLY != "power-on" else []
+        if ONLY != "keys":
+            items.append(measure_power_on(m, screen, out))
         out(f"figures in ms after the input, median (worst); load {load():.1f}")
         missed = report(items, kvm, out)
+        if any(item.burst_lost for item in items):
+            missed.append("keys of a 30-a-second burst")
     if kvm and missed:
         out(f"missed their goals: {', '.join(missed)}")
         return 1
