@@ -13,6 +13,7 @@ goals are for KVM: under TCG the figures are printed and not judged.
 """
 import os
 import re
+import shutil
 import statistics
 import sys
 import tempfile
@@ -78,6 +79,9 @@ class Screen:
         self.fixed = numpy.zeros((HEIGHT // CELL, WIDTH // CELL), dtype=bool)
         for box in (CLOCK_BOX, MONITOR_BOX, pointer_box(*POINTER_REST)):
             self.fixed[box_cells(box)] = True
+
+    def close(self):
+        shutil.rmtree(self.path.parent, ignore_errors=True)
 
     def grab(self):
         """(time the dump was asked for, pixels as a height x width x 3 array)."""
@@ -451,12 +455,15 @@ def main():
     preset = {TIME_MARKS: (7, b"\x01")} if MARKS else None
     with Machine(network=True, keep_on_shutdown=True, preset=preset) as m:
         screen = Screen(m)
-        enter_setup(m)
-        cost, worst = screen.dump_cost()
-        out(f"  a screendump and its read: {cost:.1f} ms ({worst:.1f}), load {load():.1f}")
-        items = measure_session(m, screen, out) if ONLY != "power-on" else []
-        if ONLY != "keys":
-            items.append(measure_power_on(m, screen, out))
+        try:
+            enter_setup(m)
+            cost, worst = screen.dump_cost()
+            out(f"  a screendump and its read: {cost:.1f} ms ({worst:.1f}), load {load():.1f}")
+            items = measure_session(m, screen, out) if ONLY != "power-on" else []
+            if ONLY != "keys":
+                items.append(measure_power_on(m, screen, out))
+        finally:
+            screen.close()
         out(f"figures in ms after the input, median (worst); load {load():.1f}")
         missed = report(items, kvm, out)
         if any(item.burst_lost for item in items):
