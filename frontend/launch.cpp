@@ -10,6 +10,7 @@
 #include "engine/start/startup.h"
 #include "frontend/session.h"
 #include "frontend/start.h"
+#include "gui/toolkit/app/time_marks.h"
 #include "gui/toolkit/image/firmware_image_source.h"
 #include "platform/hardware.h"
 #include "platform/system.h"
@@ -84,12 +85,14 @@ void ProcessSetupEntry() {
 }
 
 efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
+  gui::marks::ReadSwitch();
   auto* gop = platform::LocateProtocol<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid);
   if (!gop) return EFI_NOT_FOUND;
   // The mode is chosen before the pointer is looked for: without a pointer setup is not entered, but the
   // screen is in the mode that setup would have used.
   SetGopMode1024(gop);
   last_geometry = MakeGeometry(gop->mode->info->horizontal_resolution, gop->mode->info->vertical_resolution);
+  gui::marks::Note("mode set");
   auto* pointer = platform::LocateProtocol<efi::PointerProtocol>(efi::kPointerProtocolGuid);
   if (!pointer) return EFI_NOT_FOUND;
   efi::Ignore(pointer->SetArea(pointer, 0, 0, last_geometry.width, last_geometry.height));
@@ -103,6 +106,7 @@ efi::Status LaunchGraphicalSetup(efi::Handle, efi::SystemTable*) {
     // opened, for the session's length (the protocol is optional).
     CFrontEndSession session(gop, pointer, last_geometry);
     efi::Ignore(gui::CFirmwareImageSource::OpenPackage(&platform::Boot(), efi::kBoardImagePackageGuid));
+    gui::marks::Note("session made");
     status = session.Run();
     efi::Ignore(gui::CFirmwareImageSource::ClosePackage(&platform::Boot(), efi::kBoardImagePackageGuid));
   }

@@ -21,6 +21,7 @@
 #include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_model.h"
 #include "frontend/tree/widget_factory.h"
+#include "gui/toolkit/app/time_marks.h"
 #include "gui/toolkit/core/root_container.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/system.h"
@@ -218,6 +219,7 @@ void CFrontEndSession::BuildRoots() {
 
 efi::Status CFrontEndSession::Run() {
   LoadFonts();
+  gui::marks::Note("fonts loaded");
   BuildRoots();
   post_operations_.Replace();
   keyboard_ = std::make_unique<gui::CSoftKeyboardBridge>(*gui_);
@@ -226,6 +228,7 @@ efi::Status CFrontEndSession::Run() {
   boot_page_ = std::make_unique<CBootPage>(*tree_host_, this);
   bbs_page_ = std::make_unique<CBbsPage>(*tree_host_, this);
   blank_page_ = std::make_unique<CBlankPage>(*tree_host_);
+  gui::marks::Note("static pages built");
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever
   // returns goes on into setup.
   boot::BootContext& flow = boot::BootCtx();
@@ -248,13 +251,18 @@ efi::Status CFrontEndSession::Run() {
     // What the Save & reset dialog compares against: the values of the first entry of this boot.
     RememberEntryValues();
     frame_ = std::make_unique<CAdvancedFrame>(*gui_, geometry_, std::move(plan.tabs), plan.first_tab);
+    gui::marks::Note("frame built");
     // The frame is the page on screen now: the black page behind it goes.
     blank_page_->Hide();
     SetValuesReloadedHandler(&ValuesReloaded);
     AddSaveAndResetStep(&SaveTileOrder);
     if (start_screen.open) efi::Ignore(start_screen.open());
+    // The frame is sent to the screen before the screens kept for later are built (the one-page view, the
+    // fan page and the tree map, none of which is shown yet): they take a third of the start.
+    gui_->application().RunPaintPass();
     board_screens_ =
         std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get(), frame_.get());
+    gui::marks::Note("board screens built");
     CConsoleWatch console;
     gui_->application().RunEventLoop();
     SetValuesReloadedHandler(nullptr);

@@ -16,6 +16,7 @@
 #include "frontend/launch.h"
 #include "frontend/pages/question_map.h"
 #include "frontend/session.h"
+#include "gui/toolkit/app/time_marks.h"
 #include "platform/system.h"
 
 namespace frontend {
@@ -94,8 +95,10 @@ efi::Status GuiStart(StartPlan& plan) {
   boot::BootCtx().enter_setup_request = 0;
   ProcessSetupEntry();
   session_parsed = true;
+  gui::marks::Note("setup entry done");
   efi::Status status = engine::forms::ParseAllFormsets();
   if (efi::IsError(status)) return status;
+  gui::marks::Note("forms parsed");
   // The drivers hear that their forms open before their values are read (the board's monitor readings start
   // here); what they ask back is for a page that is not yet built, so it is not carried out.
   engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::FormOpen);
@@ -107,6 +110,7 @@ efi::Status GuiStart(StartPlan& plan) {
     engine::FreeVariableCache();
     return status;
   }
+  gui::marks::Note("defaults and values loaded");
   // Then they give the values that only they hold (questions without storage of their own).
   engine::forms::BroadcastQuestionCallback(engine::forms::CallbackKind::Retrieve);
   // What they changed in their packages while they answered is taken in now, before any page is built on it:
@@ -120,7 +124,9 @@ efi::Status GuiStart(StartPlan& plan) {
   engine::RunHook(engine::HookId::SetupStartLate);
   // The hardware monitor's lines, the fan table and the storage ports, once per session; after the hooks,
   // one of which publishes the board setup interface that they need.
+  gui::marks::Note("session hooks run");
   board::PrepareHardwareInfo();
+  gui::marks::Note("hardware readings prepared");
   // The variable that a save marks when a reset is due starts the session unmarked.
   uint32_t reset_flag_variable = 0;
   if (engine::FindVariableByStoreId(&reset_flag_variable)) {

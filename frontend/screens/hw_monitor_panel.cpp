@@ -184,16 +184,22 @@ void CHwMonitorPanel::Step() {
   }
   if (held) return;
   if (position_ == kValueCount) {
-    Redraw();
+    // A round that read what is drawn already draws nothing: a redraw of the whole column costs more than
+    // a key's handling and paint, and a key that comes meanwhile would wait behind it.
+    if (round_changed_) Redraw();
+    round_changed_ = false;
     position_ = 0;
   }
   // A reading without a text leaves its string as it was.
   board::HwText text;
   int64_t reading = 0;
   const RefreshRow& row = kRefresh[position_];
-  if (board::GetHwInfoItemText(uint32_t(row.item), &text, &reading))
+  if (board::GetHwInfoItemText(uint32_t(row.item), &text, &reading) && read_[position_] != text.text) {
+    read_[position_] = text.text;
+    round_changed_ = true;
     (void)engine::SetTokenAllLanguages(engine::kOwnPackage, efi::StringId(row.value),
                                        reinterpret_cast<const efi::Char16*>(text.text));
+  }
   position_++;
 }
 

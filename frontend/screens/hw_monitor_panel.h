@@ -3,11 +3,12 @@
 // groups' rows are hung under the list when the frame is built. The column's page timer steps the readings:
 // each step reads one value into its string of the program's own package, so that a slow sensor never holds
 // up a key, and the first step of each round of eleven draws what the round before read, at once, through
-// the tree's redraw levels.
+// the tree's redraw levels (nothing when the round read the texts already drawn).
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "frontend/geometry.h"
@@ -36,8 +37,9 @@ class CHwMonitorPanel final {
 
   // The column steps only while the frame is the page shown (not under a popup).
   void Run(bool running) { running_ = running; }
-  // One step: at the start of a round the column is drawn anew; then the value at the refresh position is
-  // read into its string and the position moves on. Nothing while a pointer button is held.
+  // One step: at the start of a round the column is drawn anew when the round before read a text that
+  // differs; then the value at the refresh position is read into its string (when its text changed) and the
+  // position moves on. Nothing while a pointer button is held.
   void Step();
   // After the frame's widgets were made: the pointer passes through the column to the frame, and the
   // column's page reports its timer.
@@ -58,6 +60,8 @@ class CHwMonitorPanel final {
   GuiItemNode& panel_;
   std::array<GuiItemNode*, kValueCount> values_{};  // the value nodes, in refresh order
   size_t position_ = 0;
+  std::array<std::u16string, kValueCount> read_;  // the text each row's string was last given
+  bool round_changed_ = false;                    // a string of this round differs from the drawn one
   bool running_ = true;
   bool held_ = false;  // a pointer button was held at the last step
 };

@@ -638,6 +638,27 @@ TEST_F(FrameMonitor, EachTickReadsOneValueAndTheRoundIsDrawnAtTheStartOfTheNext)
   EXPECT_EQ(panel_->position(), 2u);
 }
 
+// A round that reads the texts already drawn sends nothing to the screen; one whose reading changed is drawn
+// at the start of the next.
+TEST_F(FrameMonitor, ARoundThatReadsWhatIsDrawnSendsNothing) {
+  for (size_t i = 0; i <= panel_->value_count(); i++) Tick();
+  ASSERT_EQ(Shown(1), u"45\u00B0C");
+  for (size_t i = 1; i < panel_->value_count(); i++) Tick();
+  Passes(1);
+  display_.blits.clear();
+  Tick();
+  Passes(1);
+  EXPECT_EQ(display_.BlittedPixels(), 0u);
+  board::TheMonitorChip().cpu_tenths = 500;
+  for (size_t i = 1; i < panel_->value_count(); i++) Tick();
+  Passes(1);
+  display_.blits.clear();
+  Tick();
+  Passes(1);
+  EXPECT_EQ(Shown(1), u"50\u00B0C");
+  EXPECT_GT(display_.BlittedPixels(), 0u);
+}
+
 // While the pointer device has a button held (a drag over the frame), the column stands still; it does not
 // step either while the frame is not the page shown.
 TEST_F(FrameMonitor, TheColumnStandsStillWhileAButtonIsHeldOrTheFrameIsAway) {

@@ -39,6 +39,7 @@
 #include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_tree.h"
 #include "gui/controls/owner_events.h"
+#include "gui/toolkit/app/time_marks.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "platform/system.h"
@@ -308,6 +309,45 @@ TEST(FrontEndLaunch, TheStandInPictureComesFromAVolumeThroughTheFileStream) {
   EXPECT_EQ(width, kCursorSide);
   EXPECT_EQ(height, kCursorSide);
   EXPECT_TRUE(missing_is_stand_in);
+}
+
+// The first picture that goes to the screen, seen where it leaves the driver: how much of the debug log was
+// written by then.
+struct FirstPicture {
+  static inline decltype(efi::GraphicsOutput::Blt) original{};
+  static inline size_t log_size = std::string::npos;
+  static efi::Status Blt(efi::GraphicsOutput* gop, efi::BltPixel* pixels, efi::BltOperation operation,
+                         uint64_t source_x, uint64_t source_y, uint64_t x, uint64_t y, uint64_t width,
+                         uint64_t height, uint64_t delta) {
+    if (operation == efi::BltOperation::BufferToVideo && log_size == std::string::npos)
+      log_size = host::Machine::Current().DebugLog().size();
+    return original(gop, pixels, operation, source_x, source_y, x, y, width, height, delta);
+  }
+};
+
+// The screens kept for later in the session (the one-page view, the fan page, the tree map), none of which
+// is shown at its start, are built after the first frame has gone to the screen.
+TEST(FrontEndLaunch, TheFirstFrameIsSentBeforeTheScreensKeptForLaterAreBuilt) {
+  Bench bench;
+  const uint8_t on[] = {1};
+  bench.m.SetVariable(gui::marks::kTimeMarksName, gui::marks::kTimeMarksGuid, on);
+  efi::GraphicsOutput* gop = nullptr;
+  bench.m.Run([&] {
+    gop = platform::LocateProtocol<efi::GraphicsOutput>(efi::kGraphicsOutputProtocolGuid);
+    return EFI_SUCCESS;
+  });
+  ASSERT_NE(gop, nullptr);
+  FirstPicture::original = gop->Blt;
+  FirstPicture::log_size = std::string::npos;
+  gop->Blt = efi::kPublished<&FirstPicture::Blt>;
+  host::Outcome outcome = bench.Session();
+  gop->Blt = FirstPicture::original;
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  std::string log = bench.m.DebugLog();
+  size_t built = log.find("Setup: mark board screens built");
+  ASSERT_NE(built, std::string::npos) << log;
+  ASSERT_NE(FirstPicture::log_size, std::string::npos);
+  EXPECT_LE(FirstPicture::log_size, built) << log.substr(0, FirstPicture::log_size);
 }
 
 // The board setup interface comes with the session's hooks; the hardware information is prepared after them,

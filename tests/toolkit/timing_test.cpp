@@ -1,7 +1,11 @@
 // Periodic timers, widget timers, animations and the modal loop.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "gui/toolkit/app/animation.h"
+#include "gui/toolkit/app/time_marks.h"
 #include "gui/toolkit/app/tsc_clock.h"
 #include "platform/hardware.h"
 #include "tests/host/machine.h"
@@ -343,6 +347,56 @@ TEST(TscClock, CalibratesOnceEvenWhenTheCounterStandsStill) {
   platform::InstallHardware(&machine.hardware());
   EXPECT_GE(stalled, 1000u);
   EXPECT_LT(stalled, 2000u);
+}
+
+// Each stage counts its own time only: a layout inside a key's handling is the layout's, and the key's
+// handling goes on counting after it. A pass that read no key and drew nothing writes no line, nor does any
+// pass while the marks are off.
+TEST(TimeMarks, EachStageCountsItsOwnTimeAndIdlePassesStayQuiet) {
+  host::Machine machine;
+  auto pass = [&](auto work) {
+    uint64_t start = marks::BeginPass();
+    work();
+    marks::EndPass(start);
+  };
+  auto handled_key = [&] {
+    { marks::Span key(marks::Stage::Key); }
+    marks::KeyArrived();
+    marks::Span dispatch(marks::Stage::Dispatch);
+    machine.Advance(2000);
+    {
+      marks::Span layout(marks::Stage::Layout);
+      machine.Advance(3000);
+    }
+    machine.Advance(1000);
+  };
+  auto idle = [&] {
+    marks::Span key(marks::Stage::Key);
+    machine.Advance(500);
+  };
+  pass(handled_key);
+  EXPECT_EQ(machine.DebugLog().find("Setup: marks"), std::string::npos);
+  marks::TurnOn();
+  pass(idle);
+  EXPECT_EQ(machine.DebugLog().find("Setup: marks"), std::string::npos);
+  pass(handled_key);
+  marks::TurnOff();
+  pass(handled_key);
+  std::string log = machine.DebugLog();
+  ASSERT_EQ(log.find("Setup: marks"), log.rfind("Setup: marks")) << log;
+  int key = -1, dispatch = -1, layout = -1, other = -1;
+  ASSERT_EQ(
+      std::sscanf(log.c_str() + log.find("Setup: marks"),
+                  "Setup: marks at %*d us, %*d us after the key: key %d dispatch %d pointer %*d timers %*d "
+                  "layout %d render %*d compose %*d blit %*d other %d us",
+                  &key, &dispatch, &layout, &other),
+      4)
+      << log;
+  // The counter's own reads move the virtual clock by a little.
+  EXPECT_LT(key, 50);
+  EXPECT_NEAR(dispatch, 3000, 50);
+  EXPECT_NEAR(layout, 3000, 50);
+  EXPECT_LT(other, 50);
 }
 
 }  // namespace

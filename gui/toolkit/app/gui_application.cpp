@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "gui/toolkit/app/time_marks.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/update_list.h"
 #include "gui/toolkit/core/widget.h"
@@ -35,6 +36,7 @@ void CGuiApplication::RunModalLoop() {
 }
 
 void CGuiApplication::RunPass(LoopKind kind) {
+  uint64_t pass_start = marks::BeginPass();
   if (layout_pending_) {
     layout_pending_ = false;
     FireEventHooks(EventHookType::Layout);
@@ -48,8 +50,14 @@ void CGuiApplication::RunPass(LoopKind kind) {
     FireEventHooks(EventHookType::Animation);
   }
   PollKeys();
-  PollPointer();
-  RunPeriodicTimers();
+  {
+    marks::Span span(marks::Stage::Pointer);
+    PollPointer();
+  }
+  {
+    marks::Span span(marks::Stage::Timers);
+    RunPeriodicTimers();
+  }
   if (kind == LoopKind::Main && client_) {
     client_->ReshowPageIfAsked();
     client_->ApplyQueuedFormChanges();
@@ -57,14 +65,17 @@ void CGuiApplication::RunPass(LoopKind kind) {
   if (client_) client_->RedrawIfOverdrawn();
   context_.updates().Run();
   if (kind == LoopKind::Main && pointer_) pointer_->PerPass();
+  marks::EndPass(pass_start);
 }
 
 void CGuiApplication::RunPaintPass() {
+  uint64_t pass_start = marks::BeginPass();
   layout_pending_ = false;
   FireEventHooks(EventHookType::Layout);
   paint_pending_ = false;
   FireEventHooks(EventHookType::Paint);
   context_.updates().Run();
+  marks::EndPass(pass_start);
 }
 
 int32_t CGuiApplication::AddEventHook(IEventHook* hook, EventHookType type, uint32_t value) {
@@ -125,14 +136,19 @@ bool CGuiApplication::ReadOneKey(KeyRecord& key) {
 bool CGuiApplication::PollKeys() {
   if (!keys_) return false;
   KeyRecord key;
-  if (!ReadOneKey(key)) return false;
-  // Only the first key of a burst counts; the drain ends at the first read that gives no key.
-  if (keys_->burst() == KeyBurst::DropQueued) {
-    KeyRecord dropped;
-    while (ReadOneKey(dropped)) {
+  {
+    marks::Span span(marks::Stage::Key);
+    if (!ReadOneKey(key)) return false;
+    // Only the first key of a burst counts; the drain ends at the first read that gives no key.
+    if (keys_->burst() == KeyBurst::DropQueued) {
+      KeyRecord dropped;
+      while (ReadOneKey(dropped)) {
+      }
     }
   }
+  marks::KeyArrived();
   key_ = key;
+  marks::Span span(marks::Stage::Dispatch);
   DispatchKey();
   return true;
 }

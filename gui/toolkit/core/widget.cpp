@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/toolkit/app/time_marks.h"
 #include "gui/toolkit/core/container.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/layout.h"
@@ -200,6 +201,7 @@ void CWidget::Relayout() {
   in_layout_ = true;
   CRefPtr<CLayout> layout = layout_;
   if (layout) {
+    marks::Span span(marks::Stage::Layout);
     layout->Layout(*this);
     if (!children_.empty()) FitToChildren();
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gui/toolkit/app/gui_application.h"
+#include "gui/toolkit/app/time_marks.h"
 #include "gui/toolkit/core/gui_context.h"
 #include "gui/toolkit/core/widget.h"
 #include "gui/toolkit/render/effects.h"
@@ -99,6 +100,7 @@ void CCompositor::OnHook(EventHookType type, uint32_t value) {
   CRefPtr<CWidget> root(root_.get());
   if (type == EventHookType::Layout) {
     layout_requested_ = false;
+    marks::Span span(marks::Stage::Render);
     if (root) root->Render();
   } else if (type == EventHookType::Paint) {
     paint_requested_ = false;
@@ -150,6 +152,7 @@ void CCompositor::ComposeAndBlit() {
   }
   int bands = cairo_region_num_rectangles(region);
   if (bands > 0) {
+    marks::Span compose(marks::Stage::Compose);
     std::vector<Rect> areas(static_cast<size_t>(bands));
     cairo_save(canvas_);
     for (int i = 0; i < bands; i++) {
@@ -172,7 +175,10 @@ void CCompositor::ComposeAndBlit() {
     uint32_t stride = uint32_t(cairo_image_surface_get_stride(screen_image_)) / sizeof(uint32_t);
     // A partial pass that met a frosted widget is composed again, whole, before anything is sent.
     bool composed_again = blur_seen_ && !whole_pass_;
-    if (!composed_again) screen_.BlitRects(areas, pixels, stride);
+    if (!composed_again) {
+      marks::Span blit(marks::Stage::Blit);
+      screen_.BlitRects(areas, pixels, stride);
+    }
   }
   cairo_region_destroy(region);
 }
