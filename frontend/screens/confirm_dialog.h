@@ -28,8 +28,8 @@ uint8_t AskConfirmDialog(ConfirmMessagePair pair, uint32_t action, uint8_t type 
 // not there) and released with the session's popups.
 void BuildConfirmDialog();
 void ReleaseConfirmDialog();
-// Fills the session's confirm dialog with `pair` and `action` and shows it over the page, focused on Ok,
-// and returns at once: Ok carries out the action (CarryOutConfirmedAction), Cancel and Esc take the dialog
+// Fills the session's confirm dialog with `pair` and `action` and shows it over the page with nothing
+// focused, and returns at once: Ok carries out the action (CarryOutConfirmedAction), Cancel and Esc take the dialog
 // down and nothing else. Shown again while up, it takes the new question.
 void ShowConfirmDialog(ConfirmMessagePair pair, uint32_t action);
 bool ConfirmDialogShown();

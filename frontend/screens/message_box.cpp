@@ -108,10 +108,12 @@ class CMessageBox : public CModalDialog, public gui::IEventHook {
     result_ = result;
     End();
   }
-  // The session's dialog: no loop of its own; it comes up on Ok as a box does.
+  // The session's dialog: no loop of its own, and nothing focused when it comes up (the first arrow or Tab
+  // moves onto its buttons).
   bool shared() const { return shared_; }
   void Ask(ConfirmMessagePair pair, uint32_t action) {
     FillConfirmDialog(pair, action);
+    SetOpenFocus(OpenFocus::None);
     if (shown()) {
       Refresh();
       return PlaceTexts();

@@ -28,7 +28,9 @@ class ExitActionsTest : public FormsBench {
     return value;
   }
   std::optional<Bytes> Stored() { return m.Variable(u"Timeout", efi::kGlobalVariableGuid); }
+  // The question comes up with nothing focused: Tab moves onto Ok, Right from there onto Cancel.
   void Answer(bool ok) {
+    script->Key(0, u'\t');
     if (!ok) script->Key(efi::scan::kRight);
     script->Enter();
   }
@@ -186,8 +188,9 @@ TEST_F(ExitActionsTest, ResetWithoutSavingResetsAndStoresNothing) {
   EXPECT_EQ(Stored(), (Bytes{10, 0}));
 }
 
-// The questions are the session's one confirm dialog: it comes up over the page and the call returns at
-// once; Esc carries out nothing, and Ok carries out the action that the buttons were filled with last.
+// The questions are the session's one confirm dialog: it comes up over the page with nothing focused and the
+// call returns at once; Enter on nothing and Esc carry out nothing, and Ok carries out the action that the
+// buttons were filled with last.
 TEST_F(ExitActionsTest, TheQuestionIsTheSessionsOneDialogAndDoesNotWait) {
   SetValue(kWait, 5);
   frontend::ConfirmLoadPrevious();
@@ -195,6 +198,8 @@ TEST_F(ExitActionsTest, TheQuestionIsTheSessionsOneDialogAndDoesNotWait) {
   frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(Shows(u"Load Previous Values?"));
+  EXPECT_EQ(context->focus().current(), nullptr);
+  script->Enter();  // on nothing
   script->Esc();
   Settle();
   EXPECT_FALSE(frontend::ConfirmDialogShown());
