@@ -32,7 +32,6 @@ void ReleaseConfirmDialog();
 // focused, and returns at once: Ok carries out the action (CarryOutConfirmedAction), Cancel and Esc take the dialog
 // down and nothing else. Shown again while up, it takes the new question.
 void ShowConfirmDialog(ConfirmMessagePair pair, uint32_t action);
-bool ConfirmDialogShown();
 // What Ok on the session's confirm dialog does for each action code (exit_actions.cpp).
 void CarryOutConfirmedAction(uint32_t action);
 

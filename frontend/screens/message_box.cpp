@@ -249,8 +249,6 @@ void ShowConfirmDialog(ConfirmMessagePair pair, uint32_t action) {
   if (CMessageBox* dialog = SharedDialog().get()) dialog->Ask(pair, action);
 }
 
-bool ConfirmDialogShown() { return SharedDialog() && SharedDialog()->shown(); }
-
 void ReleaseConfirmDialog() { SharedDialog().reset(); }
 
 uint8_t AskConfirmDialog(ConfirmMessagePair pair, uint32_t action, uint8_t type) {

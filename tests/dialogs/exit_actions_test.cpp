@@ -6,7 +6,6 @@
 #include "engine/vars/cache.h"
 #include "frontend/board/pim_model.h"
 #include "frontend/hot_keys.h"
-#include "frontend/screens/confirm_dialog.h"
 #include "tests/dialogs/fixture.h"
 
 namespace dialogs_test {
@@ -194,7 +193,6 @@ TEST_F(ExitActionsTest, ResetWithoutSavingResetsAndStoresNothing) {
 TEST_F(ExitActionsTest, TheQuestionIsTheSessionsOneDialogAndDoesNotWait) {
   SetValue(kWait, 5);
   frontend::ConfirmLoadPrevious();
-  ASSERT_TRUE(frontend::ConfirmDialogShown());
   frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(Shows(u"Load Previous Values?"));
@@ -202,9 +200,8 @@ TEST_F(ExitActionsTest, TheQuestionIsTheSessionsOneDialogAndDoesNotWait) {
   script->Enter();  // on nothing
   script->Esc();
   Settle();
-  EXPECT_FALSE(frontend::ConfirmDialogShown());
-  EXPECT_EQ(Wait(), 5);
   EXPECT_FALSE(frontend::ModalDialogActive());
+  EXPECT_EQ(Wait(), 5);
   // The next question is the same dialog with new texts and a new action; asked again while it is up, the
   // newest question is the one answered.
   frontend::ConfirmLoadDefaults();
@@ -213,7 +210,7 @@ TEST_F(ExitActionsTest, TheQuestionIsTheSessionsOneDialogAndDoesNotWait) {
   EXPECT_TRUE(Shows(u"Save configuration?"));
   Answer(true);
   Settle();
-  EXPECT_FALSE(frontend::ConfirmDialogShown());
+  EXPECT_EQ(frontend::CModalDialog::Newest(), nullptr);
   EXPECT_EQ(Stored(), (Bytes{5, 0}));
   EXPECT_EQ(engine::ChangesSavedFlag(), 1);
   EXPECT_FALSE(app().quitting());

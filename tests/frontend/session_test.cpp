@@ -28,7 +28,6 @@
 #include "frontend/pages/form_page_sets.h"
 #include "frontend/screens/board_screens.h"
 #include "frontend/screens/boot_page.h"
-#include "frontend/screens/confirm_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/front_page.h"
@@ -1100,7 +1099,7 @@ TEST(FrontEndSpecialItems, ABootItemWithAResetPendingAsksToSaveAndReset) {
     FakePointer::Record(pointer_calls);
     handled = frontend::ActivateSpecialItem(*exit);
     // The question is up over the page and the main loop takes its answer: the first Esc leaves it unasked.
-    asked = frontend::ConfirmDialogShown();
+    asked = frontend::CModalDialog::Newest() != nullptr;
     bench.m.PressKey(efi::scan::kEsc);
     FakePointer::calls = nullptr;
     *special = kept;
