@@ -29,8 +29,8 @@ uint8_t AskConfirmDialog(ConfirmMessagePair pair, uint32_t action, uint8_t type 
 void BuildConfirmDialog();
 void ReleaseConfirmDialog();
 // Fills the session's confirm dialog with `pair` and `action` and shows it over the page with nothing
-// focused, and returns at once: Ok carries out the action (CarryOutConfirmedAction), Cancel and Esc take the dialog
-// down and nothing else. Shown again while up, it takes the new question.
+// focused, and returns at once: Ok carries out the action (CarryOutConfirmedAction), Cancel and Esc take the
+// dialog down and nothing else. Shown again while up, it takes the new question.
 void ShowConfirmDialog(ConfirmMessagePair pair, uint32_t action);
 // What Ok on the session's confirm dialog does for each action code (exit_actions.cpp).
 void CarryOutConfirmedAction(uint32_t action);

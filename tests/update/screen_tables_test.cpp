@@ -245,7 +245,8 @@ TEST(NetworkDialogTable, EveryRowStandsUnderItsParentWithItsTypeAndString) {
     EXPECT_EQ(node.layout, row.layout) << row.id;
     EXPECT_EQ(node.parent() ? node.parent()->id : 0, row.parent) << row.id;
     const frontend::StaticItemPayload* payload = node.record ? node.record->static_payload() : nullptr;
-    uint16_t string = payload && payload->string_id != frontend::StaticItemPayload::kNoString ? payload->string_id : 0;
+    uint16_t string =
+        payload && payload->string_id != frontend::StaticItemPayload::kNoString ? payload->string_id : 0;
     EXPECT_EQ(string, row.string) << row.id;
   }
   EXPECT_EQ(Ids(root.get()), expected);
