@@ -14,6 +14,7 @@
 #include "frontend/screens/bbs_page.h"
 #include "frontend/screens/boot_page.h"
 #include "frontend/screens/change_log.h"
+#include "frontend/screens/confirm_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
 #include "frontend/screens/front_page.h"
@@ -78,7 +79,11 @@ void BindSessionStartScreen(const SessionStartScreen& screen) { start_screen = s
 
 namespace {
 void ValuesReloaded() {
-  if (current_session && current_session->frame()) current_session->frame()->ValuesReloaded();
+  if (!current_session) return;
+  if (current_session->frame()) current_session->frame()->ValuesReloaded();
+  // The one-page view shows the boot order and tuning profile that the values hold now.
+  if (CBoardScreens* screens = current_session->board_screens(); screens && screens->one_page_view().shown())
+    screens->one_page_view().Reload();
 }
 // A Save & reset keeps the front page's tile order with the settings.
 void SaveTileOrder() {
@@ -224,9 +229,12 @@ efi::Status CFrontEndSession::Run() {
   post_operations_.Replace();
   keyboard_ = std::make_unique<gui::CSoftKeyboardBridge>(*gui_);
   gui::SetSoftKeyboard(keyboard_.get());
+  // The trees kept for the session are built now, not at their first show.
   front_page_ = std::make_unique<CFrontPage>(*tree_host_, this);
+  BuildConfirmDialog();
   boot_page_ = std::make_unique<CBootPage>(*tree_host_, this);
   bbs_page_ = std::make_unique<CBbsPage>(*tree_host_, this);
+  BuildProgressDialog();
   blank_page_ = std::make_unique<CBlankPage>(*tree_host_);
   gui::marks::Note("static pages built");
   // The boot-menu key brought the user here: the menu first; its choice boots at once, and whatever

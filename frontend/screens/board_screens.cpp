@@ -336,9 +336,9 @@ void CBoardScreens::OnePageViewKey(uint16_t scan) {
       ConfirmExitWithoutSaving();
       break;
     case efi::scan::kF5:
-      // The defaults may name another boot order and tuning profile: the view shows what they are now.
+      // The defaults may name another boot order and tuning profile: once taken, the view shows what they
+      // are (the values' reload reaches it).
       LoadDefaultsHotKey(MainPage::OnePageView);
-      if (one_page_view_->shown()) one_page_view_->Reload();
       break;
     case efi::scan::kF10:
       // The view's tuning profile goes into the values with its boot order, before the dialog lists them.

@@ -81,6 +81,10 @@ std::u16string ProgressLine(uint64_t percent, uint8_t& dots);
 efi::Status ShowEditBoxDialog(efi::HiiHandle package, uint16_t title, uint16_t prompt, char16_t* buffer,
                               size_t max_length);
 
+// The progress box's dialog, built once when the front end starts and kept for the session (a first open
+// builds it when it is not there).
+void BuildProgressDialog();
+
 // Takes down a popup that a caller left open (a progress box never closed) before its session goes.
 void ReleaseDialogs();
 

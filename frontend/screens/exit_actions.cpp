@@ -50,11 +50,25 @@ bool UserDefaultsDone(efi::Status status, ::StringId failure) {
   return false;
 }
 
-// The confirm dialog carries the action in its buttons; Ok carries it out.
-void Ask(ConfirmMessagePair pair, ExitAction action) {
-  if (AskConfirmDialog(pair, uint32_t(action)) != kBoxConfirmed) return;
-  bool done = RunExitAction(action);
-  engine::DebugLog("Setup: exit action %d done: %d\n", int(action), int(done));
+// The confirm dialog carries the action in its buttons; Ok carries it out (CarryOutConfirmedAction).
+void Ask(ConfirmMessagePair pair, ExitAction action) { ShowConfirmDialog(pair, uint32_t(action)); }
+
+bool IsExitAction(uint32_t action) {
+  if (action > UINT8_MAX) return false;
+  switch (ExitAction(action)) {
+    case ExitAction::SaveAndExit:
+    case ExitAction::ExitWithoutSaving:
+    case ExitAction::SaveChanges:
+    case ExitAction::LoadPrevious:
+    case ExitAction::LoadDefaults:
+    case ExitAction::SaveUserDefaults:
+    case ExitAction::RestoreUserDefaults:
+    case ExitAction::SaveAndReset:
+    case ExitAction::ResetWithoutSaving:
+    case ExitAction::LeaveAdvancedMode:
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -186,8 +200,13 @@ void ConfirmResetWithoutSaving() {
 void ConfirmSaveAndReset() {
   Ask({sid::kSaveAndReset, sid::kSaveAndResetQuestion}, ExitAction::SaveAndReset);
 }
-void ShowGeneralHelp() {
-  (void)AskConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp, kBoxOkCancel);
+void ShowGeneralHelp() { ShowConfirmDialog({kHelpTitle, kHelpText}, confirm_action::kGeneralHelp); }
+
+void CarryOutConfirmedAction(uint32_t action) {
+  // The other codes (the key legend, a note) only asked to be read: the page is back and nothing runs.
+  if (!IsExitAction(action)) return;
+  bool done = RunExitAction(ExitAction(action));
+  engine::DebugLog("Setup: exit action %d done: %d\n", int(action), int(done));
 }
 
 // The hot keys run the exit commands of the same ids that setup core controls name: the driver wires them

@@ -1,6 +1,6 @@
-// Everything that saves, discards, loads defaults or leaves setup: each entry asks its question in a message
-// box and carries out its action on Ok. A save that is stopped or fails says so and leaves the session as it
-// was: nothing is recorded, nothing ends, nothing resets.
+// Everything that saves, discards, loads defaults or leaves setup: each entry asks its question in the
+// session's confirm dialog and returns; the dialog's Ok carries out the action. A save that is stopped or
+// fails says so and leaves the session as it was: nothing is recorded, nothing ends, nothing resets.
 #pragma once
 #include <cstdint>
 #include <span>

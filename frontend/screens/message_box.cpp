@@ -1,5 +1,9 @@
-// The message box: the confirm dialog run modally. Each call builds its own dialog from the table, so a box
-// opened while another runs (a screenshot over a question) answers only itself.
+// The confirm dialog: the session's one dialog for the questions of the exit actions, shown over the page
+// while the main loop runs on, its buttons carrying out the action it was filled with; and the message box,
+// the same table run modally. Each message box builds its own dialog, so a box opened while another runs (a
+// screenshot over a question) answers only itself.
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/core/debug_print.h"
@@ -9,6 +13,7 @@
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/popup_sets.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_types.h"
 
 namespace frontend {
@@ -37,12 +42,13 @@ constexpr LayoutRow kConfirmRows[] = {
     {ConfirmActionNo, own::kCancel, kText, LayoutType::PushButton, row::kRoot, row::kCancel, set::kCancel},
 };
 constexpr int32_t kBandTop = 229, kBandHeight = 350, kTextLeft = 225, kTextWidth = 600;
+constexpr int32_t kTitleTop = 239, kMessageTop = 279;
 constexpr int32_t kButtonTop = 534, kButtonWidth = 130, kButtonHeight = 35;
 constexpr auto kConfirmSets =
     style::TableOf(style::ScreenSet(set::kScreen), style::BackdropSet(set::kBackdrop),
                    style::BandSet(set::kBand, kBandTop, kBandHeight),
-                   style::TextSet(set::kTitle, kTextLeft, 239, kTextWidth, style::kTitleFont),
-                   style::TextSet(set::kMessage, kTextLeft, 279, kTextWidth, style::kTextFont),
+                   style::TextSet(set::kTitle, kTextLeft, kTitleTop, kTextWidth, style::kTitleFont),
+                   style::TextSet(set::kMessage, kTextLeft, kMessageTop, kTextWidth, style::kTextFont),
                    style::ButtonSet(set::kOk, 520, kButtonTop, kButtonWidth, kButtonHeight),
                    style::ButtonSet(set::kCancel, 660, kButtonTop, kButtonWidth, kButtonHeight));
 // A box with one button has it where the pair's left one would be, moved towards the middle.
@@ -71,12 +77,12 @@ MessageRecord& IdTextForm() {
   return record;
 }
 
-class CMessageBox : public CModalDialog {
+class CMessageBox : public CModalDialog, public gui::IEventHook {
  public:
   // `seconds` > 0: an Ok box that also closes by itself that long after it came up, its button counting down.
   CMessageBox(const DialogContext& context, ConfirmMessagePair pair, uint32_t action, uint8_t type,
-              uint32_t seconds = 0)
-      : CModalDialog(context, {kConfirmRows, kConfirmSets.sets(), ConfirmItemType}) {
+              uint32_t seconds = 0, bool shared = false)
+      : CModalDialog(context, {kConfirmRows, kConfirmSets.sets(), ConfirmItemType}), shared_(shared) {
     SetKeyboardUse(KeyboardUse::None);
     GuiItemNode* root = tree();
     if (!root) return;
@@ -102,8 +108,49 @@ class CMessageBox : public CModalDialog {
     result_ = result;
     End();
   }
+  // The session's dialog: no loop of its own, and nothing focused when it comes up (the first arrow or Tab
+  // moves onto its buttons).
+  bool shared() const { return shared_; }
+  void Ask(ConfirmMessagePair pair, uint32_t action) {
+    FillConfirmDialog(pair, action);
+    SetOpenFocus(OpenFocus::None);
+    if (shown()) {
+      Refresh();
+      return PlaceTexts();
+    }
+    Show();
+    // Said once it is on screen, as a box's loop says it after its first pass.
+    gui().application().AddEventHook(this, gui::EventHookType::Paint, 0);
+  }
+  // The title and the message stand as one block in the middle of the band above the buttons; a message
+  // as long as the band allows starts where the table puts it.
+  void PlaceTexts() {
+    gui::CControlContainer* title = ControlOf(row::kTitle);
+    gui::CControlContainer* message = ControlOf(row::kMessage);
+    if (!title || !message) return;
+    const ScreenGeometry& g = geometry();
+    int32_t gap = g.Y(kMessageTop - kTitleTop), room = g.Y(kButtonTop) - g.Y(kBandTop);
+    int32_t block = gap + message->widget()->height();
+    int32_t top = g.Y(kBandTop) + std::max(g.Y(kTitleTop - kBandTop), (room - block) / 2);
+    title->widget()->SetTop(top);
+    message->widget()->SetTop(top + gap);
+  }
+  void OnHook(gui::EventHookType, uint32_t) override {
+    gui().application().RemoveEventHooks(this);
+    if (shown()) engine::DebugLog("Setup: popup up\n");
+  }
+  ~CMessageBox() override {
+    if (shared_) gui().application().RemoveEventHooks(this);
+  }
 
  protected:
+  void OnFilled() override { PlaceTexts(); }
+  // Esc takes the session's dialog down and carries out nothing; a box ends its loop.
+  void OnEscape() override {
+    if (!shared_) return CModalDialog::OnEscape();
+    engine::DebugLog("Setup: confirm dialog dismissed\n");
+    Hide();
+  }
   void OnPass() override {
     if (!deadline_ms_) return;
     uint64_t now = gui().application().clock().NowMs();
@@ -135,12 +182,23 @@ class CMessageBox : public CModalDialog {
     if (shown()) Refresh();
   }
 
+  bool shared_ = false;
   uint8_t result_ = kBoxDeclined;  // Esc, the time-out and a session that quits leave it declined
   uint64_t deadline_ms_ = 0;       // 0: no time-out
   uint32_t shown_seconds_ = 0;
 };
 
 CMessageBox* BoxOf(GuiItemRecord& record) { return static_cast<CMessageBox*>(CModalDialog::Of(record)); }
+
+std::unique_ptr<CMessageBox>& SharedDialog() {
+  static std::unique_ptr<CMessageBox> dialog;
+  return dialog;
+}
+
+uint32_t ActionOf(const GuiItemRecord& record) {
+  const StaticItemPayload* payload = record.static_payload();
+  return payload ? uint32_t(payload->value) : 0;
+}
 
 uint8_t RunMessageBox(ConfirmMessagePair pair, uint8_t type, uint32_t action = confirm_action::kMessageBox,
                       uint32_t seconds = 0) {
@@ -163,12 +221,35 @@ std::u16string_view Text(const char16_t* text) {
 }  // namespace
 
 void ConfirmActionYes(GuiItemRecord& record, const void*) {
-  if (CMessageBox* box = BoxOf(record)) box->Answer(kBoxConfirmed);
+  CMessageBox* box = BoxOf(record);
+  if (!box) return;
+  if (!box->shared()) return box->Answer(kBoxConfirmed);
+  // The page below is back before the action runs: what the action shows or ends starts from it.
+  uint32_t action = ActionOf(record);
+  box->Hide();
+  CarryOutConfirmedAction(action);
 }
 
 void ConfirmActionNo(GuiItemRecord& record, const void*) {
-  if (CMessageBox* box = BoxOf(record)) box->Answer(kBoxDeclined);
+  CMessageBox* box = BoxOf(record);
+  if (!box) return;
+  if (!box->shared()) return box->Answer(kBoxDeclined);
+  box->Hide();
 }
+
+void BuildConfirmDialog() {
+  DialogContext context = CurrentDialogContext();
+  if (!context.gui || SharedDialog()) return;
+  SharedDialog() = std::make_unique<CMessageBox>(context, ConfirmMessagePair{0, 0},
+                                                 confirm_action::kMessageBox, kBoxOkCancel, 0, true);
+}
+
+void ShowConfirmDialog(ConfirmMessagePair pair, uint32_t action) {
+  BuildConfirmDialog();
+  if (CMessageBox* dialog = SharedDialog().get()) dialog->Ask(pair, action);
+}
+
+void ReleaseConfirmDialog() { SharedDialog().reset(); }
 
 uint8_t AskConfirmDialog(ConfirmMessagePair pair, uint32_t action, uint8_t type) {
   return RunMessageBox(pair, type, action);

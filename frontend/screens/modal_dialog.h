@@ -115,6 +115,10 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   enum class OpenFocus { FirstControl, None };
   void SetOpenFocus(OpenFocus focus) { open_focus_ = focus; }
 
+  // Stands the popup's column of rows (a control row whose children are stacked) in the middle of the band
+  // between `band_top` and the buttons' top (design units), as high as what it holds, never nearer the band's
+  // top than `margin`.
+  void CentreColumn(uint32_t column_id, int32_t band_top, int32_t buttons_top, int32_t margin);
   // Esc: the popup hears it as a cancel from its root, through the item event handler (dialog items and
   // the selection list end there); a popup whose root's item has no cancel ends itself.
   virtual void OnEscape();

@@ -134,6 +134,20 @@ void CModalDialog::DetachTree() {
   if (tree_) DetachTreeWidgets(*tree_);
 }
 
+void CModalDialog::CentreColumn(uint32_t column_id, int32_t band_top, int32_t buttons_top, int32_t margin) {
+  GuiItemNode* column = Node(column_id);
+  gui::CContainer* box = column ? column->container.get() : nullptr;
+  if (!box) return;
+  int32_t block = 0;
+  for (GuiItemNode* child = column->first_child(); child; child = child->next())
+    if (gui::CContainer* part = child->container.get(); part && part->widget()->visible())
+      block += part->widget()->height();
+  const ScreenGeometry& g = context_.geometry;
+  int32_t room = g.Y(buttons_top) - g.Y(band_top);
+  box->widget()->SetHeight(block);
+  box->widget()->SetTop(g.Y(band_top) + std::max(g.Y(margin), (room - block) / 2));
+}
+
 GuiItemNode* CModalDialog::Node(uint32_t id) const { return tree_ ? FindNodeById(tree_.get(), id) : nullptr; }
 
 void MakeTextList(GuiItemNode& node, ItemHandler fill) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/pool.h"
 #include "engine/hii/strings.h"
+#include "frontend/screens/confirm_dialog.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/screens/popup_sets.h"
@@ -167,10 +168,17 @@ void CloseProgressBox(ProgressState& p, gui::CGuiContext& gui) {
 
 }  // namespace
 
+void BuildProgressDialog() {
+  DialogContext context = CurrentDialogContext();
+  ProgressState& p = Progress();
+  if (context.gui && !p.dialog) p.dialog = std::make_unique<CProgressDialog>(context);
+}
+
 void ReleaseDialogs() {
   ProgressState& p = Progress();
   if (p.dialog) p.dialog->Hide();
   p.dialog.reset();
+  ReleaseConfirmDialog();
 }
 
 std::u16string ProgressLine(uint64_t percent, uint8_t& dots) {

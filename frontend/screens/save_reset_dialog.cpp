@@ -60,6 +60,9 @@ constexpr LayoutRow kLastModifiedRows[] = {
     {&CloseDialog, Own(StringId::DialogCancel), kText, L::PushButton, 40960, 40968, last_set::kCancel},
 };
 
+constexpr uint32_t kColumn = 40963;
+constexpr int32_t kBandTop = 229, kColumnTop = 239, kButtonTop = 594;
+
 // The sets that both tables share but for their keys.
 struct ChangeListKeys {
   uint32_t root, backdrop, band, column, title, rule, help, list;
@@ -68,19 +71,20 @@ template <size_t N>
 constexpr void AddChangeListSets(SetTable<N>& t, const ChangeListKeys& k) {
   style::AddBox(t, k.root, 0, 0, kDesignWidth, style::kPopupRootHeight);
   t.Add(EndSet(k.root));
-  style::AddBackdropAndBand(t, k.backdrop, k.band, 229, 410);
-  style::AddBox(t, k.column, 256, 239, 512, 360);
+  style::AddBackdropAndBand(t, k.backdrop, k.band, kBandTop, 410);
+  style::AddBox(t, k.column, 256, kColumnTop, 512, 360);
   t.Add(EndSet(k.column));
   style::AddText(t, k.title, 0, 0, 512, 18);
   t.Add(EndSet(k.title));
   style::AddText(t, k.help, 0, 0, 512, 14);
   t.Add(EndSet(k.help));
   style::AddRule(t, k.rule);
-  t.Add(style::ListLook(k.list, 240)).Add(EndSet(k.list));
+  // The list is as high as its lines, up to ten of them.
+  t.Add(style::ListLook(k.list, 240)).Add(Attr(k.list, gui::attribute::kFitContent, 1)).Add(EndSet(k.list));
 }
 template <size_t N>
 constexpr void AddButtonSet(SetTable<N>& t, uint32_t key, uint32_t x) {
-  style::AddPopupButton(t, key, x, 594);
+  style::AddPopupButton(t, key, x, kButtonTop);
   t.Add(EndSet(key));
 }
 
@@ -132,6 +136,10 @@ class CChangeListDialog : public CModalDialog {
     CreateWidgets();
   }
   ChangeLog log;
+
+ protected:
+  // A short list stands with its title in the middle of the band, not at its top.
+  void OnFilled() override { CentreColumn(kColumn, kBandTop, kButtonTop, kColumnTop - kBandTop); }
 };
 
 CChangeListDialog* DialogOf(const GuiItemRecord& record) {

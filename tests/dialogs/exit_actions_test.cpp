@@ -27,9 +27,16 @@ class ExitActionsTest : public FormsBench {
     return value;
   }
   std::optional<Bytes> Stored() { return m.Variable(u"Timeout", efi::kGlobalVariableGuid); }
+  // The question comes up with nothing focused: Tab moves onto Ok, Right from there onto Cancel.
   void Answer(bool ok) {
+    script->Key(0, u'\t');
     if (!ok) script->Key(efi::scan::kRight);
     script->Enter();
+  }
+  // Asks and lets the main loop run the answer: the question does not wait for it.
+  void Ask(void (*confirm)()) {
+    confirm();
+    Settle();
   }
 };
 
@@ -83,7 +90,7 @@ TEST_P(EachAction, AsksAndActsOnlyOnOk) {
   SetValue(kWait, 5);
   script->Then([&] { EXPECT_TRUE(Shows(c.question)); });
   Answer(c.ok);
-  c.confirm();
+  Ask(c.confirm);
   EXPECT_TRUE(script->empty());
   EXPECT_EQ(Wait(), c.value);
   EXPECT_EQ(Stored(), c.stored);
@@ -97,10 +104,10 @@ TEST_F(ExitActionsTest, ADiscardKeepsTheResetThatASavedChangeNeeds) {
   SetValue(kWait, 5);
   engine::ResetRequiredFlag() = 1;
   Answer(true);
-  frontend::ConfirmSaveChanges();
+  Ask(frontend::ConfirmSaveChanges);
   EXPECT_EQ(engine::ChangesSavedFlag(), 1);
   Answer(true);
-  frontend::ConfirmExitWithoutSaving();
+  Ask(frontend::ConfirmExitWithoutSaving);
   EXPECT_EQ(engine::ResetRequiredFlag(), 1);
   EXPECT_EQ(engine::ChangesSavedFlag(), 0);
 }
@@ -108,7 +115,7 @@ TEST_F(ExitActionsTest, ADiscardKeepsTheResetThatASavedChangeNeeds) {
 TEST_F(ExitActionsTest, WithoutASavedChangeADiscardDropsTheReset) {
   engine::ResetRequiredFlag() = 1;
   Answer(true);
-  frontend::ConfirmExitWithoutSaving();
+  Ask(frontend::ConfirmExitWithoutSaving);
   EXPECT_EQ(engine::ResetRequiredFlag(), 0);
 }
 
@@ -122,7 +129,7 @@ TEST_F(ExitActionsTest, AFailedSaveSaysSoAndEndsNothing) {
     Shot("save_partly_failed");
   });
   script->Enter();
-  frontend::ConfirmSaveAndExit();
+  Ask(frontend::ConfirmSaveAndExit);
   EXPECT_FALSE(app().quitting());
   EXPECT_EQ(Wait(), 5);  // the change is still there for another try
   EXPECT_TRUE(script->empty());
@@ -174,10 +181,39 @@ TEST_F(ExitActionsTest, ARefusedSaveOfUserDefaultsKeepsTheSavedSetForRestore) {
 TEST_F(ExitActionsTest, ResetWithoutSavingResetsAndStoresNothing) {
   SetValue(kWait, 5);
   Answer(true);
-  frontend::ConfirmResetWithoutSaving();
+  Ask(frontend::ConfirmResetWithoutSaving);
   EXPECT_TRUE(app().quitting());
   EXPECT_EQ(engine::ResetRequiredFlag(), 1);
   EXPECT_EQ(Stored(), (Bytes{10, 0}));
+}
+
+// The questions are the session's one confirm dialog: it comes up over the page with nothing focused and the
+// call returns at once; Enter on nothing and Esc carry out nothing, and Ok carries out the action that the
+// buttons were filled with last.
+TEST_F(ExitActionsTest, TheQuestionIsTheSessionsOneDialogAndDoesNotWait) {
+  SetValue(kWait, 5);
+  frontend::ConfirmLoadPrevious();
+  frontend::CModalDialog* dialog = frontend::CModalDialog::Newest();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(Shows(u"Load Previous Values?"));
+  EXPECT_EQ(context->focus().current(), nullptr);
+  script->Enter();  // on nothing
+  script->Esc();
+  Settle();
+  EXPECT_FALSE(frontend::ModalDialogActive());
+  EXPECT_EQ(Wait(), 5);
+  // The next question is the same dialog with new texts and a new action; asked again while it is up, the
+  // newest question is the one answered.
+  frontend::ConfirmLoadDefaults();
+  frontend::ConfirmSaveChanges();
+  EXPECT_EQ(frontend::CModalDialog::Newest(), dialog);
+  EXPECT_TRUE(Shows(u"Save configuration?"));
+  Answer(true);
+  Settle();
+  EXPECT_EQ(frontend::CModalDialog::Newest(), nullptr);
+  EXPECT_EQ(Stored(), (Bytes{5, 0}));
+  EXPECT_EQ(engine::ChangesSavedFlag(), 1);
+  EXPECT_FALSE(app().quitting());
 }
 
 // The key legend is the confirm dialog as every question has it: Ok and Cancel, both back to the page.
@@ -188,8 +224,8 @@ TEST_F(ExitActionsTest, GeneralHelpShowsTheKeysWithOkAndCancel) {
     EXPECT_TRUE(Shows(u"Cancel"));
     Shot("general_help");
   });
-  script->Enter();
-  frontend::ShowGeneralHelp();
+  Answer(true);
+  Ask(frontend::ShowGeneralHelp);
   EXPECT_TRUE(script->empty());
 }
 
@@ -246,6 +282,7 @@ TEST_F(ExitActionsTest, HotKeysActOnlyOnTheirPages) {
     gui::KeyRecord key;
     key.scan_code = c.scan;
     EXPECT_FALSE(frontend::DispatchHotKey(key));
+    Settle();
     EXPECT_EQ(opened, c.opens) << c.scan << " on page " << int(c.page);
     EXPECT_TRUE(script->empty());
   }

@@ -3,6 +3,7 @@
 #include "boot/board/board_setup.h"
 #include "driver/wiring.h"
 #include "engine/hii/strings.h"
+#include "frontend/control_services.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/modal_dialog.h"
 #include "frontend/session.h"
@@ -153,6 +154,31 @@ TEST_F(ListTest, APlainListOfIdsWorksTheSame) {
   uint16_t index = 0;
   EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, ids, 2, &index), EFI_SUCCESS);
   EXPECT_EQ(index, 1);
+}
+
+// The session's control service hands a line chosen in an option list to the selection list on top, and to
+// nothing else: not with no list up, not to a list a box covers, not to a list that has its choice already.
+TEST_F(ListTest, TheModalChoiceGoesOnlyToTheListOnTop) {
+  frontend::CSessionControlServices services(frontend::ScreenGeometry{});
+  EXPECT_FALSE(services.TakeModalChoice(0));
+  textui::ListItem items[] = {Item(kA), Item(kB, ListItemKind::TrailingEnd), Item(kC)};
+  script->Then([&] {
+    // A message box over the list: the list does not take the line, and stays up under the box.
+    script->Then([&] {
+      EXPECT_FALSE(services.TakeModalChoice(1));
+      script->Enter();
+    });
+    EXPECT_EQ(frontend::GuiMessageBox({48, 49}, frontend::kBoxOk), frontend::kBoxConfirmed);
+    EXPECT_TRUE(Shows(kTextC));
+    // Back on top: the second shown line is the choice, and a second line after it is not taken.
+    EXPECT_TRUE(services.TakeModalChoice(1));
+    EXPECT_FALSE(services.TakeModalChoice(0));
+  });
+  uint16_t index = 0;
+  EXPECT_EQ(frontend::GuiSelectFromList(nullptr, 120, 0xFFFF, items, 3, &index), EFI_SUCCESS);
+  EXPECT_EQ(index, 2);  // the caller's index of the second shown line
+  EXPECT_FALSE(services.TakeModalChoice(0));
+  EXPECT_TRUE(script->empty());
 }
 
 TEST(ProgressLineTest, CapsAtNinetyNineAndCyclesItsDots) {

@@ -44,6 +44,42 @@ TEST_F(MessageBoxTest, ButtonsFollowTheType) {
   }
 }
 
+// The title and the message stand as one block in the middle of the band above the buttons: a one-line
+// question as far from the band's top as from the buttons; the key legend, which nearly fills the band, near
+// the table's place (the title 10 below the band's top) and never above it.
+TEST_F(MessageBoxTest, TheTextsStandInTheMiddleOfTheBandAboveTheButtons) {
+  constexpr int32_t kBandTop = 229, kButtonTop = 534, kTableTitleTop = 239;
+  struct Case {
+    frontend::ConfirmMessagePair pair;
+    const char16_t *title, *message;
+    bool centred;
+  };
+  const Case cases[] = {
+      {kSave, u"Save Setup Values", u"Save configuration?", true},
+      {{177, 178}, u"General Help", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pair.message);
+    script->Then([&] {
+      gui::CWidget* title = FindText(c.title);
+      ASSERT_NE(title, nullptr);
+      int32_t top = title->AbsoluteY();
+      EXPECT_GE(top, kTableTitleTop);
+      if (!c.centred) {
+        EXPECT_LT(top, kTableTitleTop + 20);
+        return;
+      }
+      gui::CWidget* message = FindText(c.message);
+      ASSERT_NE(message, nullptr);
+      int32_t bottom = message->AbsoluteY() + message->height();
+      EXPECT_GT(top, kTableTitleTop + 40);
+      EXPECT_NEAR(top - kBandTop, kButtonTop - bottom, 4);
+    });
+    script->Esc();
+    EXPECT_EQ(GuiMessageBox(c.pair, frontend::kBoxOkCancel), kBoxDeclined);
+  }
+}
+
 TEST_F(MessageBoxTest, AnswersByKeyAndPointer) {
   struct Case {
     const char* name;

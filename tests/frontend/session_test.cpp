@@ -270,6 +270,8 @@ TEST(FrontEndLaunch, TheLaunchRunsItsStepsInOrder) {
   HeardForms::log = &FakeImages::calls;
   FakePointer::Record(FakeImages::calls);
   bench.m.Schedule(frontend::test::kSessionTimeUs, [&] { bench.m.PressKey(efi::scan::kEsc); });
+  // Ok on the exit question: Tab onto it, then Enter.
+  bench.m.Schedule(frontend::test::kSessionTimeUs + 50'000, [&] { bench.m.PressKey(0, u'\t'); });
   bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
   host::Outcome outcome = bench.m.Run([] { return frontend::RunGraphicalSetup(); });
   FakePointer::calls = nullptr;
@@ -367,6 +369,7 @@ TEST(FrontEndLaunch, TheFirstSessionPreparesTheHardwareInformation) {
   std::u16string line;
   bool fan_table = false;
   // The wired exit asks before it leaves: Enter says yes.
+  bench.m.Schedule(frontend::test::kSessionTimeUs + 50'000, [&] { bench.m.PressKey(0, u'\t'); });
   bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
   host::Outcome outcome = bench.Session([&] {
     line = frontend::board::GetStorageLine(0);
@@ -406,6 +409,7 @@ TEST(FrontEndLaunch, TheFirstBoardFontFoundIsTheDefaultFace) {
     if (board_font)
       bench.m.AddFirmwareVolume(host::BuildFirmwareVolume(
           {{kThirdFontFile, efi::file_type::kRaw, {{efi::section_type::kRaw, face}}}}));
+    bench.m.Schedule(frontend::test::kSessionTimeUs + 50'000, [&] { bench.m.PressKey(0, u'\t'); });
     bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
     host::Outcome outcome = bench.Session([&] {
       drawn[board_font] = tab_bar(bench);
@@ -542,6 +546,7 @@ TEST(FrontEndStart, TheStartHookLiftsTheBoardsMainFormsAndTheTabsKeepTheirOrder)
   std::vector<uint16_t> tabs;
   std::map<uint16_t, uint16_t> parent_form;
   uint16_t form = 0;
+  bench.m.Schedule(frontend::test::kSessionTimeUs + 50'000, [&] { bench.m.PressKey(0, u'\t'); });
   bench.m.Schedule(frontend::test::kSessionTimeUs + 100'000, [&] { bench.m.PressKey(0, u'\r'); });
   host::Outcome outcome = bench.Session([&] {
     form = ShownFormId();
@@ -1120,30 +1125,31 @@ TEST(FrontEndSpecialItems, PreparingFunctionsLetThePageOpenAndAFileThatDoesNotSt
 // (the confirm box, not the list of changes), and Esc there leaves everything as it was.
 TEST(FrontEndSpecialItems, ABootItemWithAResetPendingAsksToSaveAndReset) {
   Bench bench;
-  bool handled = false;
-  std::string pointer_calls;
-  size_t list_logs = 0, popups = 0;
+  bool handled = false, asked = false;
+  std::string pointer_calls, before;
+  size_t list_logs = 0;
   host::Outcome outcome = bench.Session([&] {
     auto [exit, special] = FindExitWithoutSaving();
     ASSERT_TRUE(exit && special);
     const engine::SpecialControlRecord kept = *special;
     special->function_code = engine::forms::special_function::kBootListItem;
     frontend::SetResetRequired();
-    std::string before = bench.m.DebugLog();
-    bench.m.Schedule(frontend::test::kSessionTimeUs / 4, [&] { bench.m.PressKey(efi::scan::kEsc); });
+    before = bench.m.DebugLog();
     FakePointer::Record(pointer_calls);
     handled = frontend::ActivateSpecialItem(*exit);
+    // The question is up over the page and the main loop takes its answer: the first Esc leaves it unasked.
+    asked = frontend::CModalDialog::Newest() != nullptr;
+    bench.m.PressKey(efi::scan::kEsc);
     FakePointer::calls = nullptr;
     *special = kept;
-    std::string during = bench.m.DebugLog().substr(before.size());
-    for (size_t at = during.find("popup up"); at != std::string::npos; at = during.find("popup up", at + 1))
-      popups++;
-    list_logs = during.find("save and reset lists") != std::string::npos;
     engine::ResetRequiredFlag() = 0;
   });
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  std::string during = bench.m.DebugLog().substr(before.size());
+  list_logs = during.find("save and reset lists") != std::string::npos;
+  EXPECT_TRUE(asked);
+  EXPECT_NE(during.find("confirm dialog dismissed"), std::string::npos);
   EXPECT_TRUE(handled);
-  EXPECT_EQ(popups, 1u);
   EXPECT_EQ(list_logs, 0u);
   EXPECT_EQ(pointer_calls, "");  // nothing was started
 }

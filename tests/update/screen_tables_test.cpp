@@ -176,4 +176,80 @@ TEST(NetworkDialogTable, FivePagesAndTheirFieldsBindToTheSettings) {
         << id;
 }
 
+// The dialog's rows, each under its parent with its layout type and string (0: none), page by page.
+TEST(NetworkDialogTable, EveryRowStandsUnderItsParentWithItsTypeAndString) {
+  using L = frontend::LayoutType;
+  struct Row {
+    uint32_t id, parent;
+    L layout;
+    uint16_t string;
+  };
+  std::vector<Row> rows = {
+      {700466, 0, L::Popup, 0},
+      {700467, 700466, L::Picture, 0},
+      {700468, 700466, L::Picture, 0},
+      {700469, 700466, L::Page, 0},
+      {700470, 700469, L::Caption, 600},
+      {700471, 700469, L::Caption, 607},
+      {700472, 700469, L::Separator, 0},
+      {700473, 700469, L::Page, 0},
+      {700474, 700473, L::ImageButton, 608},
+      {700475, 700473, L::ImageButton, 609},
+      {700476, 700473, L::ImageButton, 610},
+      {700477, 700469, L::PushButton, 631},
+      {700478, 700469, L::PushButton, 633},
+      {700479, 700466, L::Page, 0},
+      {700480, 700479, L::Caption, 611},
+      {700481, 700479, L::Caption, 612},
+      {700482, 700479, L::Separator, 0},
+      {700483, 700479, L::Caption, 613},
+      {700484, 700479, L::EditBox, 0},
+      {700485, 700479, L::Caption, 614},
+      {700486, 700479, L::EditBox, 0},
+      {700487, 700479, L::PushButton, 630},
+      {700488, 700479, L::PushButton, 632},
+      {700489, 700466, L::Page, 0},
+      {700490, 700489, L::Caption, 615},
+      {700491, 700489, L::Caption, 616},
+      {700492, 700489, L::Separator, 0},
+      {700527, 700489, L::PushButton, 630},
+      {700528, 700489, L::PushButton, 632},
+      {700529, 700466, L::Page, 0},
+      {700530, 700529, L::Picture, 0},
+      {700531, 700529, L::Caption, 623},
+      {700532, 700529, L::Caption, 624},
+      {700533, 700529, L::Caption, 625},
+      {700534, 700529, L::Caption, 626},
+      {700535, 700529, L::Caption, 627},
+      {700536, 700529, L::PushButton, 634},
+      {700537, 700529, L::PushButton, 633},
+      {700538, 700466, L::Page, 0},
+      {700539, 700538, L::Caption, 628},
+      {700540, 700538, L::Caption, 629},
+      {700541, 700538, L::PushButton, 632},
+  };
+  // Four address lines of eight rows: the line's caption, then four octet boxes with a dot between each two.
+  for (uint32_t line = 0; line < 4; line++) {
+    uint32_t first = 700493 + 8 * line;
+    rows.push_back({first, 700489, L::Caption, uint16_t(617 + line)});
+    for (uint32_t i = 1; i < 8; i++)
+      rows.push_back({first + i, 700489, i % 2 ? L::EditBox : L::Caption, uint16_t(i % 2 ? 0 : 622)});
+  }
+  ASSERT_EQ(rows.size(), 74u);
+  auto root = BuiltDialog(update::NetworkDialogTable(), &update::CompleteNetworkDialogTree);
+  ASSERT_NE(root, nullptr);
+  std::set<uint32_t> expected;
+  for (const Row& row : rows) {
+    expected.insert(row.id);
+    GuiItemNode& node = Node(root.get(), row.id);
+    EXPECT_EQ(node.layout, row.layout) << row.id;
+    EXPECT_EQ(node.parent() ? node.parent()->id : 0, row.parent) << row.id;
+    const frontend::StaticItemPayload* payload = node.record ? node.record->static_payload() : nullptr;
+    uint16_t string =
+        payload && payload->string_id != frontend::StaticItemPayload::kNoString ? payload->string_id : 0;
+    EXPECT_EQ(string, row.string) << row.id;
+  }
+  EXPECT_EQ(Ids(root.get()), expected);
+}
+
 }  // namespace

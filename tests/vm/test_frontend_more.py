@@ -8,7 +8,7 @@ import time
 import unittest
 
 from harness import FIRMWARE, Machine, MachineError
-from test_main_road import (FORM_SHOWN, POPUP_UP, SETUP, START_FORM, TABS, TO_NUM_LOCK, click_until,
+from test_main_road import (FORM_SHOWN, POPUP_UP, SETUP, START_FORM, TABS, TO_NUM_LOCK, answer_ok, click_until,
                             enter_setup, step, to_boot_tab)
 
 PASSWORDS = ("OrlZulSetup", "c811fa38-42c8-4579-a9bb-60e94eddfb34")
@@ -156,7 +156,7 @@ class FrontEndMore(unittest.TestCase):
             self.assertEqual(save_and_reset(m), 1)
             enter_setup(m)
             step(m, "f5", POPUP_UP)
-            m.keys("ret")
+            answer_ok(m)
             # Num Lock back on, and the wait back at its default.
             self.assertGreaterEqual(save_and_reset(m), 1)
             m.wait_log("bootapp: last in the order, shutting down")
@@ -219,7 +219,7 @@ class FrontEndMore(unittest.TestCase):
             to_tab(m, EXIT_FORM)
             m.keys(*["down"] * SAVE_USER_DEFAULTS_ROW, "ret", gap=0.5)
             m.wait_log(POPUP_UP)
-            m.keys("ret")
+            answer_ok(m)
             m.wait_log("Setup: exit action ")
             saved = {k: v for k, v in m.variables().items() if k[0] == "UserDefaults"}
             self.assertTrue(saved, "no UserDefaults variable")
@@ -233,7 +233,7 @@ class FrontEndMore(unittest.TestCase):
             # Back on the Exit tab the focus is where it was left: Restore User Defaults is the next row.
             m.keys("down", "ret", gap=0.5)
             m.wait_log(POPUP_UP)
-            m.keys("ret")
+            answer_ok(m)
             m.wait_log("Setup: exit action ")
             save_and_reset(m)
             m.wait_log("bootapp: last in the order, shutting down")

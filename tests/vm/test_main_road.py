@@ -99,11 +99,16 @@ def front_tile(place):
     return (24 + 195 * place + 97, 105 + 450 + 61)
 
 
+def answer_ok(m):
+    """Ok on the confirm dialog, which comes up with nothing focused: Tab moves onto Ok, Enter presses it."""
+    m.keys("tab", "ret", gap=0.3)
+
+
 def to_front_page(m):
     """Esc on a tab's page and Ok on "Quit without saving?": the changes go and the front page is shown."""
     step(m, "esc", "Setup: exit question shown")
     m.wait_log(POPUP_UP)
-    m.keys("ret")
+    answer_ok(m)
     m.wait_log(FRONT_PAGE_SHOWN)
 
 
@@ -112,7 +117,7 @@ def leave_without_saving(m):
     page; its Exit tile (the second in table order) leaves setup."""
     if step(m, "esc", "Setup: exit ").startswith("question"):
         m.wait_log(POPUP_UP)
-        m.keys("ret")
+        answer_ok(m)
         m.wait_log(FRONT_PAGE_SHOWN)
         click_until(m, front_tile(1), "Setup: front page tile 1 chosen")
 
@@ -225,7 +230,7 @@ class MainRoad(unittest.TestCase):
             m.wait_log(POPUP_UP)
             m.keys("esc")
             step(m, "f5", POPUP_UP)
-            m.keys("ret")
+            answer_ok(m)
             # Num Lock is back at its default; what is left is the wait, whose default (10 s) is not the board's
             # first power-on value (3 s).
             listed = step(m, "f10", "Setup: save and reset lists ")
