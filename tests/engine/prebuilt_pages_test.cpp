@@ -282,6 +282,21 @@ TEST_F(PrebuiltPages, APromotedPageGetsTheRootEntryInPlaceOfItsFormSets) {
   EXPECT_EQ(page->record.parent_page, PageOf(handle, 10001)->record.page_index);
 }
 
+// While a session runs, a page number is the session's: a modal form is modal under its parsed number, which
+// the blob's pages do not reach.
+TEST_F(PrebuiltPages, AModalPageIsKnownByItsSessionNumber) {
+  ASSERT_EQ(engine::AdoptSetupDataBlob(Blob(uint32_t(forms.size()), {})), EFI_SUCCESS);
+  ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  efi::HiiHandle covered = AddForms(forms);
+  efi::HiiHandle modal =
+      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Other"),
+                        Form(7, Cat({Op_(Op::ModalTag), Numeric(9, kStore, 0)})), End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  ASSERT_TRUE(PageOf(covered, kForm) && PageOf(modal, 7));
+  EXPECT_FALSE(engine::IsModalPage(PageOf(covered, kForm)->record.page_index));
+  EXPECT_TRUE(engine::IsModalPage(PageOf(modal, 7)->record.page_index));
+}
+
 TEST_F(PrebuiltPages, AStalePageIsDroppedAndItsFormSetTakenAsParsed) {
   efi::HiiHandle handle = Parse(uint32_t(forms.size() + 8));
   EXPECT_TRUE(machine.LogContains("pre-built page 1"));
