@@ -134,13 +134,9 @@ std::vector<OptionListRowOption> OptionListRowOptions(const SetupControlRecord& 
   bool deleting = IsDeleteList(rows);
   if (deleting) {
     // The question's own first option names no option to delete.
-    engine::forms::OneOfOptions own;
-    if (!efi::IsError(engine::forms::GetOneOfOptions(&q, &own)) && own.count && own.ids && own.values) {
-      efi::HiiHandle own_package = own.handle ? own.handle : package;
-      options.push_back({PackageText(own_package, own.ids[0]), own.ids[0], own_package, own.values[0]});
-    }
-    engine::forms::FreeOneOfOptions(&own);
-    if (options.empty()) return options;
+    OrderOption own{};
+    if (!GetTemplateOption(&q, &own)) return options;
+    options.push_back({PackageText(package, own.text), own.text, package, own.value});
   }
   OrderOptionOpcodes built;
   efi::Status status = IsBootList(rows) ? BuildBootOrderOptions(&q, element, &built)

@@ -112,16 +112,17 @@ std::span<const uint8_t> OpcodeAt(std::span<const uint8_t> bytes, size_t at) {
   return bytes.subspan(at, length);
 }
 
-// The question's first ONE_OF_OPTION inside its scope: the pattern of every built option.
+// The question's first ONE_OF_OPTION inside its scope in the package: the pattern of every built option. Read
+// from the package, which outlives the control's copies, so that a build may replace the copy.
 std::span<const uint8_t> TemplateOption(const SetupControlRecord* control) {
   const engine::forms::ParsedControl* parsed = engine::forms::Parsed(control);
   std::span<const uint8_t> question = engine::forms::QuestionOpcode(control);
-  if (!parsed || !parsed->item || question.size() < kOpcodeHeader || !(question[1] & engine::ifr::kScopeBit))
+  size_t at = 0;
+  if (!parsed || !parsed->item || question.size() < kOpcodeHeader ||
+      !(question[1] & engine::ifr::kScopeBit) || !engine::forms::QuestionPackageOffset(control, &at))
     return {};
   std::span<const uint8_t> package = parsed->item->Package();
-  uintptr_t start = reinterpret_cast<uintptr_t>(package.data());
-  if (control->opcode < start || control->opcode - start >= package.size()) return {};
-  size_t at = size_t(control->opcode - start) + question.size();
+  at += question.size();
   for (size_t depth = 1; depth > 0;) {
     std::span<const uint8_t> op = OpcodeAt(package, at);
     if (op.empty()) return {};
@@ -188,9 +189,12 @@ efi::Status Build(ListKind kind, const SetupControlRecord* control, uint16_t def
   Remember(slots, package);
 
   uint8_t* at = nullptr;
+  size_t question_size = question.size();
   EFI_TRY(Assemble(control, question, pattern, entries + 1, &at));
+  // The new copy replaced the one `question` may have named: the question is read from the copy again.
+  question = {at - question_size, question_size};
   if (kind == ListKind::Bbs) {
-    // Taken from the pristine opcode each time, so that building again does not move it twice.
+    // The copy is made from the pristine opcode each time, so that building again does not move it twice.
     platform::ByteReader reader(question);
     uint16_t shifted = 0;
     if (!reader.Fits(engine::forms::question::kVarStoreInfo, sizeof(uint16_t)) ||
@@ -273,6 +277,11 @@ efi::Status BuildDriverOrderOptions(const SetupControlRecord* control, uint16_t 
 efi::Status BuildBbsOrderOptions(const SetupControlRecord* control, uint16_t default_index,
                                  OrderOptionOpcodes* out) {
   return Build(ListKind::Bbs, control, default_index, out);
+}
+
+bool GetTemplateOption(const SetupControlRecord* control, OrderOption* option) {
+  size_t at = 0;
+  return NextOrderOption(TemplateOption(control), &at, option);
 }
 
 efi::StringId GetBootOptionTextId(efi::HiiHandle package, size_t index) {

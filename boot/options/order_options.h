@@ -74,6 +74,9 @@ struct OrderOption {
 template <class F>
 void ForEachOrderOption(std::span<const uint8_t> opcodes, F&& visit);
 bool NextOrderOption(std::span<const uint8_t> opcodes, size_t* at, OrderOption* option);
+// The question's own first option, as its package holds it (built questions read their copy, which holds the
+// built options instead); false when it has none.
+bool GetTemplateOption(const engine::SetupControlRecord* control, OrderOption* option);
 
 // While set, hidden options are left out of the order questions. Nothing in this system sets it.
 void SetHideHiddenOptions(bool hide);

@@ -262,15 +262,28 @@ void EFIAPI PollPostKeysOnTimer(efi::Event, void*) {
   });
 }
 
+namespace {
+uint8_t g_color_set[engine::kColorSetSize] = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
+                                              0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10};
+// The places (from 1) of the plain colours a pane gives its controls.
+constexpr size_t kPlainBackgrounds[] = {1, 7}, kPlainForegrounds[] = {2, 8};
+}  // namespace
+
 uint64_t GetColorSetHook(void* pointers, uint64_t) {
-  static constexpr uint8_t kColorSet[engine::kColorSetSize] = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
-                                                               0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10};
   if (!pointers) return uint64_t(EFI_SUCCESS);
   auto* out = static_cast<uint8_t**>(pointers);
   for (size_t i = 0; i < engine::kColorSetSize; i++)
-    if (out[i]) *out[i] = kColorSet[i];
+    if (out[i]) *out[i] = g_color_set[i];
   return uint64_t(EFI_SUCCESS);
 }
+
+PaneColorSet::PaneColorSet(uint8_t foreground, uint8_t background) {
+  std::memcpy(saved_, g_color_set, sizeof(saved_));
+  for (size_t place : kPlainBackgrounds) g_color_set[place - 1] = background;
+  for (size_t place : kPlainForegrounds) g_color_set[place - 1] = foreground;
+}
+
+PaneColorSet::~PaneColorSet() { std::memcpy(g_color_set, saved_, sizeof(saved_)); }
 
 efi::Status ApplyOsIndications() {
   uint64_t supported = kBootToFirmwareUi;

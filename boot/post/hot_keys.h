@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/hooks.h"
 #include "platform/uefi/key_code.h"
 
 namespace boot {
@@ -51,6 +52,19 @@ ActionCode MapMouseToAction(uint32_t event_kind);
 // Hook 21's default: the text screens' colour set, written through each of the fifteen pointers that is not
 // null (`pointers` is the array of them).
 uint64_t GetColorSetHook(void* pointers, uint64_t value);
+// While it lives, the colour set's plain colours (the background and foreground a text control draws with
+// when it has no focus: entries 1 and 7, 2 and 8) are a pane's; the focused, current-tab, prompt and popup
+// colours stay the set's, so that the focus still shows. The set is put back as it was when it goes.
+class PaneColorSet {
+ public:
+  PaneColorSet(uint8_t foreground, uint8_t background);
+  ~PaneColorSet();
+  PaneColorSet(const PaneColorSet&) = delete;
+  PaneColorSet& operator=(const PaneColorSet&) = delete;
+
+ private:
+  uint8_t saved_[engine::kColorSetSize];
+};
 
 // The boot flows that the table knows by id.
 namespace boot_flow {

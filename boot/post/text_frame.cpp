@@ -111,6 +111,8 @@ bool PageClick(textui::ScreenApp* app, uint32_t index) {
 
 efi::Status PaneFillByType(textui::ControlPane* pane, const textui::ScreenPage* page) {
   using textui::PaneType;
+  // What the pane's controls read from the colour set as they are made is the pane's own colours.
+  PaneColorSet colors(pane->layout.foreground, pane->layout.background);
   switch (pane->layout.type) {
     case PaneType::PageControls:
       return page->page == textui::kCommandsPage ? AddCommandItems(pane) : textui::PaneFillControls(pane);

@@ -4,6 +4,7 @@
 
 #include "engine/context.h"
 #include "engine/core/pool.h"
+#include "engine/forms/forms.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
 #include "platform/uefi/device_path.h"
@@ -170,6 +171,11 @@ efi::Status GetPageRecord(uint32_t page_index, SetupPageRecord** page) {
 }
 
 bool IsModalPage(uint32_t page_index) {
+  // While a session's tables stand, page numbers are theirs: the blob's page of the same number is another.
+  if (forms::Page(0)) {
+    const forms::ParsedPage* parsed = forms::Page(page_index);
+    return parsed && (parsed->record.flags & page_flag::kModal);
+  }
   SetupPageRecord* page = nullptr;
   if (!Tables().blob || efi::IsError(GetPageRecord(page_index, &page))) return false;
   return page->flags & page_flag::kModal;

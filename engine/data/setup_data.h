@@ -217,6 +217,7 @@ const SetupTables& Tables();
 SetupTables& MutableTables();
 
 efi::Status GetPageRecord(uint32_t page_index, SetupPageRecord** page);
+// Whether the page (a session's page number while the parsed tables stand, else a pre-built one) is modal.
 bool IsModalPage(uint32_t page_index);
 // The variable that receives the reset flag at a save (store id kResetFlagStoreId).
 SetupVariableRecord* FindVariableByStoreId(uint32_t* variable_id);

@@ -66,7 +66,7 @@ class ControlHost final : public ifr::ExpressionHost {
     const SetupControlRecord* rule = FindRule(handle_, rule_id);
     const ParsedControl* parsed = Parsed(rule);
     if (!parsed || !parsed->item || !parsed->item->package || !parsed->condition_count) return {};
-    std::span<const uint8_t> package = parsed->item->Package();
+    std::span<const uint8_t> package = ControlBytes(*parsed);
     return package.subspan(parsed->conditions[0].offset);
   }
   efi::Status StringText(uint16_t string_id, ifr::Text& out) override {
@@ -248,7 +248,7 @@ Access ApplyAccessBits(const SetupControlRecord* control, Access code) {
 // Folds the chain: a holding suppress anywhere wins, then a gray-out, then the control's own
 // INCONSISTENT_IF or NO_SUBMIT_IF.
 Access EvaluateChain(const ParsedControl* parsed, const SetupControlRecord* control, int64_t extra_offset) {
-  std::span<const uint8_t> package = parsed->item ? parsed->item->Package() : std::span<const uint8_t>{};
+  std::span<const uint8_t> package = ControlBytes(*parsed);
   if (package.empty()) return Access::Normal;
   ControlHost host(control);
   Access result = Access::Normal;
@@ -293,7 +293,7 @@ void RunFormMapExpressions(const SetupControlRecord* control) {
   const ParsedControl* parsed = Parsed(control);
   std::span<const uint8_t> question = QuestionOpcode(control);
   if (!parsed || !parsed->item || !parsed->item->package || question.empty() || !OpensScope(question)) return;
-  std::span<const uint8_t> package = parsed->item->Package();
+  std::span<const uint8_t> package = ControlBytes(*parsed);
   ControlHost host(control);
   size_t at = size_t(question.data() - package.data()) + question.size();
   bool after_default = false;
@@ -338,8 +338,9 @@ Access EvaluateOptionAccess(const SetupControlRecord* control, uint32_t conditio
   const ParsedControl* parsed = Parsed(control);
   if (!parsed || !parsed->item || !parsed->item->package) return Access::Normal;
   ControlHost host(control);
-  return Holds(parsed->item->Package(), condition_offset, host)
-             ? CodeOf(Op(parsed->item->package[condition_offset]))
+  std::span<const uint8_t> bytes = ControlBytes(*parsed);
+  return condition_offset < bytes.size() && Holds(bytes, condition_offset, host)
+             ? CodeOf(Op(bytes[condition_offset]))
              : Access::Normal;
 }
 
@@ -347,7 +348,7 @@ bool FindQuestionWarning(const SetupControlRecord* control, QuestionWarning* war
   const ParsedControl* parsed = Parsed(control);
   std::span<const uint8_t> question = QuestionOpcode(control);
   if (!parsed || !parsed->item || !parsed->item->package || !OpensScope(question) || !warning) return false;
-  std::span<const uint8_t> package = parsed->item->Package();
+  std::span<const uint8_t> package = ControlBytes(*parsed);
   size_t at = size_t(question.data() - package.data()) + question.size();
   ControlHost host(control);
   for (size_t depth = 1; depth > 0;) {
@@ -370,7 +371,7 @@ uint16_t EvaluateDefaultValue(const SetupControlRecord* control, uint8_t* out, s
   const ParsedControl* parsed = Parsed(control);
   std::span<const uint8_t> question = QuestionOpcode(control);
   if (!parsed || !parsed->item || !parsed->item->package || question.empty() || !out) return 0;
-  std::span<const uint8_t> package = parsed->item->Package();
+  std::span<const uint8_t> package = ControlBytes(*parsed);
   size_t at = size_t(question.data() - package.data()) + question.size();
   // The question's first DEFAULT, within its scope: its VALUE holds the expression.
   for (size_t depth = 1; depth > 0;) {

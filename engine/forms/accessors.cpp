@@ -96,7 +96,7 @@ int32_t GetSuppressIfValue(const SetupControlRecord* control) {
   const ParsedControl* parsed = Parsed(control);
   std::span<const uint8_t> question = QuestionOpcode(control);
   if (!parsed || !parsed->item || question.empty()) return -1;
-  std::span<const uint8_t> package = parsed->item->Package();
+  std::span<const uint8_t> package = ControlBytes(*parsed);
   size_t at = size_t(question.data() - package.data());
   // The chain holds only the conditions open at the question, outermost first.
   for (uint32_t i = parsed->condition_count; i-- > 0;) {
@@ -351,7 +351,7 @@ efi::Status GetOneOfOptions(const SetupControlRecord* control, OneOfOptions* opt
   // The option texts are strings of the question's own package.
   options->handle = reinterpret_cast<efi::HiiHandle>(uintptr_t(control->hii_handle));
   // Walk the question's scope; an option under a SUPPRESS_IF that holds is left out.
-  std::span<const uint8_t> package = parsed->item->Package();
+  std::span<const uint8_t> package = ControlBytes(*parsed);
   size_t at = size_t(control->opcode - reinterpret_cast<uintptr_t>(package.data()));
   std::span<const uint8_t> question = OpcodeAt(package, at);
   if (!OpensScope(question)) return EFI_SUCCESS;
@@ -387,7 +387,7 @@ bool AnyOption(const SetupControlRecord* control, Fn&& fn) {
   const ParsedControl* parsed = Parsed(control);
   std::span<const uint8_t> question = QuestionOpcode(control);
   if (!parsed || !OpensScope(question)) return false;
-  std::span<const uint8_t> package = parsed->item->Package();
+  std::span<const uint8_t> package = ControlBytes(*parsed);
   size_t at = size_t(control->opcode - reinterpret_cast<uintptr_t>(package.data())) + question.size();
   for (size_t depth = 1; depth > 0;) {
     std::span<const uint8_t> op = OpcodeAt(package, at);
@@ -467,7 +467,7 @@ bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint1
   const ParsedControl* parsed = Parsed(control);
   std::span<const uint8_t> question = QuestionOpcode(control);
   if (!parsed || !OpensScope(question)) return false;
-  std::span<const uint8_t> package = parsed->item->Package();
+  std::span<const uint8_t> package = ControlBytes(*parsed);
   size_t at = size_t(control->opcode - reinterpret_cast<uintptr_t>(package.data())) + question.size();
   size_t depth = 1, suppress_depth = 0;
   uint32_t suppress_offset = 0;
@@ -504,25 +504,47 @@ bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint1
   return false;
 }
 
+bool QuestionPackageOffset(const SetupControlRecord* control, size_t* at) {
+  const ParsedControl* parsed = Parsed(control);
+  std::span<const uint8_t> question = QuestionOpcode(control);
+  if (!parsed || question.empty()) return false;
+  if (parsed->copy) {
+    *at = size_t(parsed->copy_from) + parsed->copy_question;
+  } else {
+    *at = size_t(question.data() - parsed->item->Package().data());
+  }
+  return *at + question.size() <= parsed->item->package_size;
+}
+
 uint8_t* CloneControlOpcodes(size_t count, const SetupControlRecord* control) {
   // The tables own their records; the copy is the control's as its defaults are.
   auto* parsed = const_cast<ParsedControl*>(Parsed(control));
-  std::span<const uint8_t> question = QuestionOpcode(control);
-  if (!parsed || question.empty()) return nullptr;
+  size_t at = 0;
+  if (!parsed || !QuestionPackageOffset(control, &at)) return nullptr;
   std::span<const uint8_t> package = parsed->item->Package();
-  size_t at = size_t(question.data() - package.data());
-  size_t from = parsed->condition_count ? parsed->conditions[0].offset : at;
-  if (from > at) return nullptr;
+  size_t length = parsed->question_length;
+  // The offsets of the conditions in the package, whichever bytes they are counted in now.
+  size_t shift = parsed->copy ? parsed->copy_from : 0;
+  size_t from = parsed->condition_count ? parsed->conditions[0].offset + shift : at;
+  for (uint32_t i = 0; i < parsed->condition_count; i++)
+    if (parsed->conditions[i].offset + shift < from || parsed->conditions[i].offset + shift >= at)
+      return nullptr;
   size_t conditions = at - from;
-  if (count > (SIZE_MAX - kClonedTailRoom - conditions - question.size()) / kClonedOptionRoom) return nullptr;
-  size_t size = conditions + question.size() + count * kClonedOptionRoom + kClonedTailRoom;
+  if (count > (SIZE_MAX - kClonedTailRoom - conditions - length) / kClonedOptionRoom) return nullptr;
+  size_t size = conditions + length + count * kClonedOptionRoom + kClonedTailRoom;
   auto* copy = static_cast<uint8_t*>(PoolAllocZero(size));
   if (!copy) return nullptr;
-  std::memcpy(copy, package.data() + from, conditions + question.size());
+  std::memcpy(copy, package.data() + from, conditions + length);
+  for (uint32_t i = 0; i < parsed->condition_count; i++)
+    parsed->conditions[i].offset = uint32_t(parsed->conditions[i].offset + shift - from);
   FreePool(parsed->copy);
   parsed->copy = copy;
   parsed->copy_size = size;
+  parsed->copy_from = uint32_t(from);
   parsed->copy_question = uint32_t(conditions);
+  // From here on the record names its copy: its conditions and the options written after the question.
+  parsed->record.opcode = reinterpret_cast<uintptr_t>(copy + conditions);
+  if (parsed->condition_count) parsed->record.condition = reinterpret_cast<uintptr_t>(copy);
   return copy + conditions;
 }
 

@@ -322,7 +322,7 @@ void EFIAPI RefreshNotify(efi::Event, void* context) {
 bool FindRefreshGroup(const SetupControlRecord* control, efi::Guid* group) {
   const ParsedControl* parsed = Parsed(control);
   if (!parsed || !parsed->item || !control->opcode) return false;
-  std::span<const uint8_t> package = parsed->item->Package();
+  std::span<const uint8_t> package = ControlBytes(*parsed);
   auto* at = reinterpret_cast<const uint8_t*>(uintptr_t(control->opcode));
   if (at < package.data() || at >= package.data() + package.size()) return false;
   size_t start = size_t(at - package.data());

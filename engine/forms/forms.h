@@ -73,10 +73,13 @@ struct HiiFormsetItem {
   uint16_t subclass = 0;
   bool counted = false;  // parsed successfully: one of "DynamicPageCount"
   bool covered = false;  // pre-built pages were made from this very package
+  // The item of the pre-built tables, after the database's: a FORM_SET of the setup data's root formset and
+  // the REF opcodes of the root page's entries for pre-built pages. Never parsed; it answers for no handle.
+  bool prebuilt_root = false;
   std::span<const uint8_t> Package() const { return {package, package ? package_size : 0}; }
 };
 
-// A condition that encloses a control: the opcode's offset in its package.
+// A condition that encloses a control: the opcode's offset in the control's bytes (ControlBytes).
 struct ConditionLink {
   uint32_t offset;
 };
@@ -91,6 +94,7 @@ struct ParsedControl {
   const HiiFormsetItem* item = nullptr;
   uint32_t question_length = 0;  // bytes of the question opcode, its scope excluded
   uint32_t copy_question = 0;    // where the question opcode lies in `copy`
+  uint32_t copy_from = 0;        // the package offset that `copy` begins at
   uint8_t* copy = nullptr;       // the control's own copy of its opcodes (CloneControlOpcodes), or null
   size_t copy_size = 0;
   alignas(8) SetupControlRecord record;
@@ -101,6 +105,9 @@ struct ParsedPage {
   SetupPageRecord record{};
   efi::HiiHandle previous_handle = nullptr;  // the handle of a removed page, for reuse of its number
   uint16_t own_parent = 0;  // the parent its formset gives it, before REFs from other formsets
+  // A pre-built page without controls: the record it adds, a copy of the first pre-built control's header and
+  // two defaults that names nothing and is on no page's list; null otherwise.
+  const SetupControlRecord* empty_page_record = nullptr;
   uint32_t capacity = 0;
   SetupControlRecord** controls = nullptr;  // record.control_count entries
 };
@@ -216,12 +223,18 @@ bool GetOptionValueWidth(const SetupControlRecord* control, uint8_t* type, uint1
 // A control's own copy of its opcodes, for a question whose options are built at run time: the condition
 // opcodes in force (from its outermost condition up to the question), the question opcode without its scope,
 // and room for `count` option opcodes of kClonedOptionRoom bytes and kClonedTailRoom bytes more, zeroed. The
-// copy belongs to the control: a new copy replaces the old one, and the tables free the last one. The
-// record's own opcode and condition keep naming its package, which the walks over its scope and conditions
-// count in. Returns the copy of the question opcode, after which the caller writes the options; null for a
-// record the parser did not make, a question whose conditions do not lie before it, or no memory.
+// copy belongs to the control: a new copy, always made from the package, replaces the old one, and the tables
+// free the last one. The record's opcode and condition then name the copy, so its conditions and options are
+// read from there (ControlBytes). Returns the copy of the question opcode, after which the caller writes the
+// options and their END; null for a record the parser did not make, a question whose conditions do not all
+// lie before it, or no memory (the record keeps what it had).
 inline constexpr size_t kClonedOptionRoom = 28, kClonedTailRoom = 40;
 uint8_t* CloneControlOpcodes(size_t count, const SetupControlRecord* control);
+// The bytes that a parsed control's opcode and condition offsets lie in: its own copy once it has one, else
+// its package; empty once its formset is gone.
+std::span<const uint8_t> ControlBytes(const ParsedControl& parsed);
+// Where the control's question opcode lies in its package, a copy or not; false for a record without one.
+bool QuestionPackageOffset(const SetupControlRecord* control, size_t* at);
 // The whole copy, conditions first; empty when the control has none.
 std::span<const uint8_t> ControlOpcodeCopy(const SetupControlRecord* control);
 // The position in the page's control list of the question with this id; EFI_NOT_FOUND when none.

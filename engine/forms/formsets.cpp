@@ -353,7 +353,9 @@ void UnmapStartPage() {
 // conditions are evaluated once here, so that a form the evaluator cannot take fails at parse time.
 void LogParseSummary(uint32_t taken) {
   const ParseTables& tables = Tables();
-  uint32_t questions = 0, conditions = 0;
+  uint32_t questions = 0, conditions = 0, lists = 0;
+  for (uint32_t i = 0; i < tables.item_count; i++)
+    if (!tables.items[i]->prebuilt_root) lists++;
   for (uint32_t p = 1; p < tables.page_count; p++) {
     const ParsedPage* page = tables.pages[p];
     if (!PageHasHandle(page->record)) continue;
@@ -370,7 +372,7 @@ void LogParseSummary(uint32_t taken) {
       "SetupCore: parsed %d form sets, %d questions, %d conditions (%d package lists with forms, %d form "
       "sets "
       "dynamic)\n",
-      int(taken), int(questions), int(conditions), int(tables.item_count), int(tables.dynamic_page_count));
+      int(taken), int(questions), int(conditions), int(lists), int(tables.dynamic_page_count));
 }
 
 }  // namespace
@@ -425,7 +427,8 @@ efi::Status ParseAllFormsets() {
   const ParseTables& tables = Tables();
   uint32_t taken = 0;
   for (uint32_t i = 0; i < tables.item_count; i++)
-    if (ParseItem(tables.items[i]) == EFI_SUCCESS) taken++;  // one formset's errors do not stop the others
+    if (!tables.items[i]->prebuilt_root && ParseItem(tables.items[i]) == EFI_SUCCESS)
+      taken++;  // one formset's errors do not stop the others
   EFI_TRY(ListPromotedPages());
   WriteDynamicPageCount();
   ResolveRefTargets();

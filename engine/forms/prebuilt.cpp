@@ -7,6 +7,8 @@
 // or hide at user level), and those reach the controls of the same opcode. A pre-built page whose recorded
 // package length is not that of the package in the database was made from other forms: it is dropped, and
 // its form set is parsed as any other.
+#include <cstring>
+
 #include "engine/core/debug_print.h"
 #include "engine/core/pool.h"
 #include "engine/data/setup_data.h"
@@ -93,8 +95,8 @@ HiiFormsetItem* MatchFormsetItem(const FormsetClassEntry& entry, uint16_t form_i
   const ParseTables& tables = Tables();
   for (uint32_t i = 0; i < tables.item_count; i++) {
     HiiFormsetItem* item = tables.items[i];
-    if (!item->package || !(FormsetGuidOf(*item) == entry.guid) || item->class_id != entry.class_id ||
-        item->subclass != entry.subclass)
+    if (!item->package || item->prebuilt_root || !(FormsetGuidOf(*item) == entry.guid) ||
+        item->class_id != entry.class_id || item->subclass != entry.subclass)
       continue;
     if (HoldsForm(*item, form_id)) return item;
   }
@@ -111,13 +113,78 @@ bool IsPromoted(const SetupPageRecord& page, const efi::Guid& formset) {
   return false;
 }
 
-// The root page's entry for a promoted page: a REF to it under the page's title.
+// The item of the pre-built tables: a FORM_SET of the setup data's root formset, then the REF opcodes that
+// the root page's entries for pre-built pages name, closed by an END. Room for two REFs a pre-built page
+// (one as a top page, one as a promoted page) is taken at once, so that the opcodes never move.
+constexpr size_t kRootRefSize = kRef1Size;                 // the question header and the form id
+constexpr size_t kRootFormsetSize = formset::kClassGuids;  // no class GUIDs: the item is never parsed
+constexpr size_t kEndSize = 2;
+constexpr uint32_t kFormsPackageType = uint32_t(efi::package_type::kForms) << 24;
+HiiFormsetItem* g_root_item = nullptr;
+size_t g_root_room = 0;
+
+template <class T>
+void PutField(uint8_t* opcode, size_t at, T value) {
+  std::memcpy(opcode + at, &value, sizeof(value));
+}
+
+// Ends the root item's package after its last opcode.
+void CloseRootItem(size_t end) {
+  uint8_t* package = g_root_item->package;
+  package[end] = uint8_t(ifr::Op::End);
+  package[end + 1] = kEndSize;
+  g_root_item->package_size = uint32_t(end + kEndSize);
+  PutField(package, 0, uint32_t(g_root_item->package_size | kFormsPackageType));
+}
+
+efi::Status MakeRootItem(uint32_t prebuilt_pages) {
+  const ParseTables& tables = Tables();
+  g_root_room =
+      sizeof(efi::HiiPackageHeader) + kRootFormsetSize + 2 * size_t(prebuilt_pages) * kRootRefSize + kEndSize;
+  PoolPtr<uint8_t> bytes(static_cast<uint8_t*>(PoolAllocZero(g_root_room)));
+  if (!bytes) return EFI_OUT_OF_RESOURCES;
+  uint8_t* formset = bytes.get() + sizeof(efi::HiiPackageHeader);
+  formset[0] = uint8_t(ifr::Op::FormSet);
+  formset[1] = uint8_t(kRootFormsetSize | ifr::kScopeBit);
+  SetupDataHeader header;
+  std::memcpy(&header, engine::Tables().blob, sizeof(header));  // a mapped blob holds its whole header
+  PutField(formset, formset::kGuid, header.root_formset);
+  g_root_item = AddItem(tables.item_count ? tables.items[0]->handle : nullptr, {bytes.get(), g_root_room});
+  if (!g_root_item) return EFI_OUT_OF_RESOURCES;
+  g_root_item->prebuilt_root = true;
+  CloseRootItem(sizeof(efi::HiiPackageHeader) + kRootFormsetSize);
+  return EFI_SUCCESS;
+}
+
+// A REF to `form` under `prompt` and `help` at the end of the root item; null without the item or room.
+const uint8_t* AddRootRef(efi::StringId prompt, efi::StringId help, uint16_t form) {
+  if (!g_root_item) return nullptr;
+  size_t at = g_root_item->package_size - kEndSize;
+  if (at + kRootRefSize + kEndSize > g_root_room) return nullptr;
+  uint8_t* ref = g_root_item->package + at;
+  std::memset(ref, 0, kRootRefSize);
+  ref[0] = uint8_t(ifr::Op::Ref);
+  ref[1] = uint8_t(kRootRefSize);
+  PutField(ref, question::kPrompt, prompt);
+  PutField(ref, question::kHelp, help);
+  PutField(ref, kRefFormId, form);
+  CloseRootItem(at + kRootRefSize);
+  return ref;
+}
+
+// The root page's entry for a promoted page: a REF to it under the page's title, whose opcode is the root
+// item's.
 efi::Status AddRootEntry(const HiiFormsetItem& item, const SetupPageRecord& page) {
   ParsedPage* root = Page(0);
   if (!root) return EFI_NOT_READY;
   ParsedControl* entry = NewControl(0);
   if (!entry) return EFI_OUT_OF_RESOURCES;
   entry->item = &item;
+  if (const uint8_t* ref = AddRootRef(page.title_string, 0, page.form_id)) {
+    entry->item = g_root_item;
+    entry->question_length = kRootRefSize;
+    entry->record.opcode = reinterpret_cast<uintptr_t>(ref);
+  }
   entry->record.hii_handle = page.hii_handle;
   entry->record.control_type = uint16_t(ControlType::Ref);
   entry->record.ref_page = page.page_index;
@@ -125,6 +192,34 @@ efi::Status AddRootEntry(const HiiFormsetItem& item, const SetupPageRecord& page
   entry->record.variable_id = kNoVariable;
   entry->record.prompt_string = page.title_string;
   return AppendRootEntry(&entry->record);
+}
+
+// The blob's first control: that of the first pre-built page that has one; null when none has.
+const SetupControlRecord* FirstPrebuiltControl() {
+  const SetupTables& t = engine::Tables();
+  for (uint32_t p = 0; t.control_table && p < t.blob_pages.Count(); p++) {
+    const SetupPageRecord* page = t.blob_pages.At(p);
+    if (page->control_count)
+      return reinterpret_cast<const SetupControlRecord*>(t.control_table +
+                                                         reinterpret_cast<const uint32_t*>(page + 1)[0]);
+  }
+  return nullptr;
+}
+
+// The record that a pre-built page without controls adds. The copy names no package and no store: the
+// offsets of the blob are not addresses, and only its two defaults come with it.
+efi::Status AddEmptyPageRecord(ParsedPage* page) {
+  const SetupControlRecord* first = FirstPrebuiltControl();
+  if (!first) return EFI_SUCCESS;
+  size_t defaults = 2 * size_t(first->default_width);
+  ParsedControl* copy = NewControl(defaults);
+  if (!copy) return EFI_OUT_OF_RESOURCES;
+  std::memcpy(&copy->record, first, sizeof(SetupControlRecord) + defaults);
+  copy->record.hii_handle = 0;
+  copy->record.opcode = copy->record.condition = 0;
+  copy->record.default_store_count = 0;
+  page->empty_page_record = &copy->record;
+  return EFI_SUCCESS;
 }
 
 // The slots that the covered pre-built pages hold in this parse.
@@ -165,11 +260,18 @@ efi::Status ReservePrebuiltPages() {
   if (!t.blob || pages.Count() < 2) return EFI_SUCCESS;
   g_covered = static_cast<CoveredPage*>(PoolAllocZero(pages.Count() * sizeof(CoveredPage)));
   if (!g_covered) return EFI_OUT_OF_RESOURCES;
+  EFI_TRY(MakeRootItem(pages.Count() - 1));
   for (uint32_t p = 1; p < pages.Count(); p++) {
     const SetupPageRecord* prebuilt = pages.At(p);
     const FormsetClassEntry* formset = GetFormsetClass(prebuilt->formset_index);
     if (!formset) continue;
     HiiFormsetItem* item = MatchFormsetItem(*formset, prebuilt->form_id);
+    // A top page that a form set of the database holds is reached from the root under the form set's title.
+    if (item && prebuilt->parent_page == 0) {
+      std::span<const uint8_t> formset_op = OpcodeAt(item->Package(), sizeof(efi::HiiPackageHeader));
+      (void)AddRootRef(Field<uint16_t>(formset_op, formset::kTitle),
+                       Field<uint16_t>(formset_op, formset::kHelp), prebuilt->form_id);
+    }
     uint32_t recorded = 0;
     if (!item || !RecordedLength(prebuilt->formset_index, &recorded) || recorded != item->package_size)
       continue;  // no such form in the database, or a stale page: ApplyPrebuiltPages says it is dropped
@@ -179,6 +281,7 @@ efi::Status ReservePrebuiltPages() {
     page->record.hii_handle = kRemovedPageHandle;
     page->record.form_id = prebuilt->form_id;
     page->previous_handle = item->handle;
+    if (!prebuilt->control_count) EFI_TRY(AddEmptyPageRecord(page));
     item->covered = true;
     g_covered[g_covered_count++] = {page->record.page_index, item};
   }
@@ -211,6 +314,9 @@ efi::Status ListPromotedPages() {
 void ForgetPrebuiltPages() {
   (void)FreePoolAndClear(&g_covered);
   g_covered_count = 0;
+  // The root item stays with the tables, which free it.
+  g_root_item = nullptr;
+  g_root_room = 0;
 }
 
 void ApplyPrebuiltPages(const HiiFormsetItem& item) {

@@ -41,7 +41,7 @@ struct Context {
 bool ContextOf(const SetupControlRecord& control, Context* c) {
   c->parsed = Parsed(&control);
   if (!c->parsed || !c->parsed->item || !c->parsed->conditions || !c->parsed->condition_count) return false;
-  c->package = c->parsed->item->Package();
+  c->package = ControlBytes(*c->parsed);
   uintptr_t start = reinterpret_cast<uintptr_t>(c->package.data());
   if (!start || control.opcode < start || control.opcode - start >= c->package.size()) return false;
   c->question = size_t(control.opcode - start);

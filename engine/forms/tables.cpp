@@ -165,6 +165,12 @@ const ParsedControl* Parsed(const SetupControlRecord* control) {
   return parsed->tag == ParsedControl::kTag ? parsed : nullptr;
 }
 
+std::span<const uint8_t> ControlBytes(const ParsedControl& parsed) {
+  if (!parsed.item || !parsed.item->package) return {};
+  if (parsed.copy) return {parsed.copy, parsed.copy_size};
+  return parsed.item->Package();
+}
+
 std::span<const uint8_t> QuestionOpcode(const SetupControlRecord* control) {
   const ParsedControl* parsed = Parsed(control);
   if (!parsed || !control->opcode || !parsed->item || !parsed->item->package) return {};
@@ -298,7 +304,7 @@ HiiFormsetItem* AddItem(efi::HiiHandle handle, std::span<const uint8_t> package)
 
 HiiFormsetItem* FindItem(efi::HiiHandle handle) {
   for (uint32_t i = 0; i < g_tables.item_count; i++)
-    if (g_tables.items[i]->handle == handle) return g_tables.items[i];
+    if (g_tables.items[i]->handle == handle && !g_tables.items[i]->prebuilt_root) return g_tables.items[i];
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -363,6 +364,45 @@ TEST_F(FormsTest, OptionsUnderAHoldingSuppressAreLeftOut) {
   EXPECT_EQ(options.ids[0], engine::forms::kDisabledString);
   EXPECT_EQ(options.values[1], 1u);
   engine::forms::FreeOneOfOptions(&options);
+}
+
+// A control's copy of its opcodes is what the control is from then on: its condition and its options are read
+// there, each copy is made afresh from the package, and the package's bytes no longer matter.
+TEST_F(FormsTest, AControlReadsItsOwnCopyOfItsOpcodesOnceItHasOne) {
+  efi::HiiHandle handle = AddForms(Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+       Form(1, Cat({CheckBox(1, kStore, 0),
+                    Condition(Op::SuppressIf, EqIdVal(1, 1), OneOf(2, kStore, 1, Cat({Option(10, 0)}))),
+                    Numeric(3, kStore, 2)})),
+       End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  SetupControlRecord* list = engine::forms::FindQuestion(handle, 2);
+  ASSERT_NE(list, nullptr);
+  storage.bytes[list->variable_id] = Bytes(16, 0);
+  Bytes question(engine::forms::QuestionOpcode(list).begin(), engine::forms::QuestionOpcode(list).end());
+  uint8_t* built = nullptr;
+  for (size_t count : {3u, 2u}) built = engine::forms::CloneControlOpcodes(count, list);
+  ASSERT_NE(built, nullptr);
+  const engine::forms::ParsedControl* parsed = engine::forms::Parsed(list);
+  std::span<const uint8_t> copy = engine::forms::ControlOpcodeCopy(list);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(uintptr_t(list->condition)), copy.data());
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(uintptr_t(list->opcode)), built);
+  EXPECT_EQ(Bytes(built, built + question.size()), question);
+  Bytes options = Cat({Option(20, 7), Option(21, 8), End()});
+  std::memcpy(built + question.size(), options.data(), options.size());
+  // The package's condition, question and options go; the control does not notice.
+  std::memset(parsed->item->package + parsed->copy_from, 0, parsed->item->package_size - parsed->copy_from);
+
+  engine::forms::OneOfOptions listed;
+  ASSERT_EQ(engine::forms::GetOneOfOptions(list, &listed), EFI_SUCCESS);
+  ASSERT_EQ(listed.count, 2u);
+  EXPECT_EQ(listed.ids[0], 20u);
+  EXPECT_EQ(listed.values[1], 8u);
+  engine::forms::FreeOneOfOptions(&listed);
+  EXPECT_EQ(engine::forms::GetSuppressIfValue(list), 1);
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(list), Access::Normal);
+  storage.bytes[list->variable_id][0] = 1;
+  EXPECT_EQ(engine::forms::EvaluateControlAccess(list), Access::Suppressed);
 }
 
 TEST_F(FormsTest, AccessBitsDecideAloneAtTheUserLevel) {

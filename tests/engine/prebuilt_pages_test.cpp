@@ -40,17 +40,20 @@ struct PrebuiltControl {
 
 constexpr efi::Guid kBoardFormsetGuid = efi::MakeGuid("7B59104A-C00D-4158-87FF-F04D6396A915");
 constexpr uint16_t kPromotedForm = 10003;
+constexpr efi::Guid kRootFormset = efi::MakeGuid("642C57F2-1A90-4DAE-9D0E-F41DF7C066D7");
 
 // A blob with the root page and one page of form `form` in the form set `formset`, whose controls carry
-// access bits; the form set's recorded package length is `recorded_length`.
+// access bits, and a page of form `bare_form` without controls when it is not 0; the form set's recorded
+// package length is `recorded_length`.
 Bytes Blob(uint32_t recorded_length, const std::vector<PrebuiltControl>& controls,
-           const efi::Guid& formset = kFormsetGuid, uint16_t form = kForm) {
+           const efi::Guid& formset = kFormsetGuid, uint16_t form = kForm, uint16_t bare_form = 0) {
   constexpr size_t kTitle = 72, kVariables = 88, kLengths = 92, kSpecials = 100, kClasses = 104,
                    kClassEntries = 120, kPages = 160, kRootPage = 176, kPage = 208;
-  const size_t control_table =
-      (kPage + sizeof(engine::SetupPageRecord) + 4 * controls.size() + 7) & ~size_t(7);
+  const size_t bare_page = (kPage + sizeof(engine::SetupPageRecord) + 4 * controls.size() + 7) & ~size_t(7);
+  const size_t control_table = bare_page + (bare_form ? sizeof(engine::SetupPageRecord) : 0);
   Bytes b(control_table + controls.size() * sizeof(SetupControlRecord), 0);
   engine::SetupDataHeader header{};
+  header.root_formset = kRootFormset;
   header.title_offset = kTitle;
   header.page_list_offset = kPages;
   header.control_table_offset = uint32_t(control_table);
@@ -64,7 +67,7 @@ Bytes Blob(uint32_t recorded_length, const std::vector<PrebuiltControl>& control
   Put(b, kClasses + 4, uint32_t(kClassEntries - kClasses));
   Put(b, kClasses + 8, uint32_t(kClassEntries - kClasses + sizeof(engine::FormsetClassEntry)));
   Put(b, kClassEntries + sizeof(engine::FormsetClassEntry), engine::FormsetClassEntry{formset, 0, 0});
-  Put(b, kPages, uint32_t(2));
+  Put(b, kPages, uint32_t(bare_form ? 3 : 2));
   Put(b, kPages + 4, uint32_t(kRootPage));
   Put(b, kPages + 8, uint32_t(kPage));
   engine::SetupPageRecord page{};
@@ -73,12 +76,21 @@ Bytes Blob(uint32_t recorded_length, const std::vector<PrebuiltControl>& control
   page.page_index = 1;
   page.control_count = uint32_t(controls.size());
   Put(b, kPage, page);
+  if (bare_form) {
+    Put(b, kPages + 12, uint32_t(bare_page));
+    engine::SetupPageRecord bare = page;
+    bare.form_id = bare_form;
+    bare.page_index = 2;
+    bare.control_count = 0;
+    Put(b, bare_page, bare);
+  }
   for (size_t i = 0; i < controls.size(); i++) {
     Put(b, kPage + sizeof page + 4 * i, uint32_t(i * sizeof(SetupControlRecord)));
     SetupControlRecord record{};
     record.question_id = controls[i].question_id;
     record.opcode = controls[i].opcode_offset;
     record.flags = engine::control_flag::kAlways | controls[i].access;
+    record.control_type = uint16_t(engine::forms::ControlType::Numeric);
     Put(b, control_table + i * sizeof(SetupControlRecord), record);
   }
   return b;
@@ -161,6 +173,51 @@ TEST_F(PrebuiltPages, AccessBitsReachTheParsedControlsOfTheSameOpcode) {
   EXPECT_EQ(DynamicPageCount(), 0u);
 }
 
+// A pre-built page without controls adds one record, copied from the blob's first control with its two
+// defaults, that names nothing and is on no page's list.
+TEST_F(PrebuiltPages, APageWithoutControlsAddsACopyOfTheFirstPrebuiltControl) {
+  const Bytes bare = Form(2, Numeric(5, kStore, 3));
+  const Bytes two_forms =
+      Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Cfg"),
+               Form(kForm, Cat({numeric2, numeric3})), bare, End()});
+  auto offset = [&](const Bytes& opcode) {
+    return uint32_t(std::search(two_forms.begin(), two_forms.end(), opcode.begin(), opcode.end()) -
+                    two_forms.begin());
+  };
+  for (bool controls : {true, false}) {
+    SCOPED_TRACE(controls ? "the blob has controls" : "the blob has none");
+    std::vector<PrebuiltControl> prebuilt;
+    if (controls) prebuilt = {{2, offset(numeric2), kHideAtUserLevel}, {3, offset(numeric3), 0}};
+    ASSERT_EQ(engine::AdoptSetupDataBlob(Blob(uint32_t(two_forms.size()), prebuilt, kFormsetGuid, kForm, 2)),
+              EFI_SUCCESS);
+    ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+    efi::HiiHandle handle = AddForms(two_forms);
+    ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+    const engine::forms::ParsedPage* with = PageOf(handle, kForm);
+    const engine::forms::ParsedPage* without = PageOf(handle, 2);
+    ASSERT_TRUE(with && without);
+    EXPECT_EQ(without->record.page_index, 2u);
+    EXPECT_EQ(with->empty_page_record, nullptr);
+    // The page itself is its form's, as parsed.
+    ASSERT_EQ(without->record.control_count, 1u);
+    EXPECT_NE(without->controls[0], without->empty_page_record);
+    if (!controls) {
+      EXPECT_EQ(without->empty_page_record, nullptr);
+    } else {
+      const SetupControlRecord* record = without->empty_page_record;
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->question_id, 2u);
+      EXPECT_EQ(record->control_type, uint16_t(engine::forms::ControlType::Numeric));
+      EXPECT_EQ(record->flags & kHideAtUserLevel, kHideAtUserLevel);
+      EXPECT_EQ(record->hii_handle, 0u);
+      EXPECT_EQ(record->opcode, 0u);
+    }
+    EXPECT_EQ(DynamicPageCount(), 0u);
+    engine::forms::ReleaseParseTables();
+    EXPECT_EQ(db->RemovePackageList(db, handle), EFI_SUCCESS);
+  }
+}
+
 TEST_F(PrebuiltPages, ACoveredFormSetKeepsThePrebuiltPagesAndOnlyOthersCount) {
   // A form set that the blob does not cover comes first in the database; it is parsed and counted, and its
   // pages come after the pre-built ones.
@@ -201,9 +258,43 @@ TEST_F(PrebuiltPages, APromotedPageGetsTheRootEntryInPlaceOfItsFormSets) {
   EXPECT_EQ(entry->ref_page, page->record.page_index);
   EXPECT_EQ(entry->prompt_string, page->record.title_string);
   EXPECT_EQ(entry->hii_handle, reinterpret_cast<uintptr_t>(handle));
+  // Its opcode is a REF of the pre-built tables' item, which is never parsed: a FORM_SET of the blob's root
+  // formset, the REF of the matched top page under its form set's title and help, then the entry's.
+  const engine::forms::HiiFormsetItem* root_item = nullptr;
+  for (uint32_t i = 0; i < engine::forms::Tables().item_count; i++)
+    if (engine::forms::Tables().items[i]->prebuilt_root) root_item = engine::forms::Tables().items[i];
+  ASSERT_NE(root_item, nullptr);
+  EXPECT_EQ(root_item->handle, handle);
+  EXPECT_FALSE(root_item->parsed);
+  Bytes top_ref = Op_(Op::Ref, Cat({U16(1), U16(1), U16(0), U16(0), U16(0), {0}, U16(kPromotedForm)}));
+  Bytes entry_ref =
+      Op_(Op::Ref,
+          Cat({U16(page->record.title_string), U16(0), U16(0), U16(0), U16(0), {0}, U16(kPromotedForm)}));
+  Bytes root_guid;
+  hii_test::PutGuid(root_guid, kRootFormset);
+  Bytes root_formset = Op_(Op::FormSet, Cat({root_guid, U16(0), U16(0), {0}}), true);
+  Bytes expected = hii_test::Forms({root_formset, top_ref, entry_ref, End()});
+  EXPECT_EQ(Bytes(root_item->package, root_item->package + root_item->package_size), expected);
+  std::span<const uint8_t> entry_opcode = engine::forms::QuestionOpcode(entry);
+  EXPECT_EQ(Bytes(entry_opcode.begin(), entry_opcode.end()), entry_ref);
   // The form set's other forms are parsed as ever, under it.
   ASSERT_NE(PageOf(handle, 10001), nullptr);
   EXPECT_EQ(page->record.parent_page, PageOf(handle, 10001)->record.page_index);
+}
+
+// While a session runs, a page number is the session's: a modal form is modal under its parsed number, which
+// the blob's pages do not reach.
+TEST_F(PrebuiltPages, AModalPageIsKnownByItsSessionNumber) {
+  ASSERT_EQ(engine::AdoptSetupDataBlob(Blob(uint32_t(forms.size()), {})), EFI_SUCCESS);
+  ASSERT_EQ(engine::MapSetupTables(), EFI_SUCCESS);
+  efi::HiiHandle covered = AddForms(forms);
+  efi::HiiHandle modal =
+      AddForms(Package({FormSet(engine::forms::kPlatformSetupClassGuid), VarStore(kStore, 16, "Other"),
+                        Form(7, Cat({Op_(Op::ModalTag), Numeric(9, kStore, 0)})), End()}));
+  ASSERT_EQ(engine::forms::ParseAllFormsets(), EFI_SUCCESS);
+  ASSERT_TRUE(PageOf(covered, kForm) && PageOf(modal, 7));
+  EXPECT_FALSE(engine::IsModalPage(PageOf(covered, kForm)->record.page_index));
+  EXPECT_TRUE(engine::IsModalPage(PageOf(modal, 7)->record.page_index));
 }
 
 TEST_F(PrebuiltPages, AStalePageIsDroppedAndItsFormSetTakenAsParsed) {

@@ -208,14 +208,14 @@ TEST(OptionLists, ExpandingAgainReusesTheOptionTexts) {
 }
 
 // The built question is the control's own copy: the conditions in force and the question opcode without its
-// scope, then the options; each build makes it anew with room for the list as it is now, and the record's
-// conditions and list kind still read from its package.
+// scope, then the options; each build makes it anew from the package with room for the list as it is now, and
+// the record's conditions and list kind read from the copy as they read from the package.
 TEST(OptionLists, TheBuiltQuestionIsTheControlsOwnCopyAndARebuildFollowsADeletion) {
   Bench bench;
   boxes.clear();
   struct Build {
     size_t conditions = 0, size = 0, built_at = 0;
-    bool copied = false, within = false;
+    bool copied = false, within = false, named = false;
     std::vector<uint64_t> values;
   };
   std::vector<Build> builds;
@@ -240,7 +240,9 @@ TEST(OptionLists, TheBuiltQuestionIsTheControlsOwnCopyAndARebuildFollowsADeletio
       b.conditions = size_t(q.opcode - q.condition);
       b.size = copy.size();
       b.built_at = size_t(built.bytes - copy.data());
-      auto* from = reinterpret_cast<const uint8_t*>(uintptr_t(q.condition));
+      const engine::forms::ParsedControl* parsed = engine::forms::Parsed(&q);
+      const uint8_t* from = parsed->item->package + parsed->copy_from;
+      b.named = q.condition == uintptr_t(copy.data()) && q.opcode == uintptr_t(built.bytes);
       b.copied = copy.size() > b.conditions + own.size() &&
                  Bytes(copy.begin(), copy.begin() + b.conditions + own.size()) ==
                      Bytes(from, from + b.conditions + own.size());
@@ -264,6 +266,7 @@ TEST(OptionLists, TheBuiltQuestionIsTheControlsOwnCopyAndARebuildFollowsADeletio
   for (const Build& b : builds) {
     EXPECT_TRUE(b.copied);
     EXPECT_TRUE(b.within);
+    EXPECT_TRUE(b.named);
     // The built question starts right after the copied conditions; then room for each entry and the tail.
     EXPECT_EQ(b.built_at, b.conditions);
     EXPECT_EQ(b.size, b.conditions + own_size + b.values.size() * engine::forms::kClonedOptionRoom +

@@ -18,6 +18,7 @@
 #include "textui/controls/numeric_control.h"
 #include "textui/controls/popup_select_control.h"
 #include "textui/controls/question_value.h"
+#include "textui/controls/submenu_control.h"
 #include "textui/screen/screen_app.h"
 
 namespace textui_test {
@@ -190,6 +191,34 @@ TEST_F(SetupScreenTest, TabsSubmenusAndValuesOverTheBoardsForms) {
   EXPECT_EQ(app->current_page, root);
   Key(0x17);
   EXPECT_EQ(last, EFI_ABORTED);
+}
+
+// The controls of a pane take its plain colours as they are made; their focus colours stay the colour set's,
+// and the set is the same again once the pane is filled.
+TEST_F(SetupScreenTest, APanesControlsTakeItsColoursAndKeepTheirFocusColours) {
+  engine::HookTableView colors{};
+  colors.fallbacks[size_t(engine::HookId::TextColors)] = boot::GetColorSetHook;
+  engine::BindHookTable(colors);
+  uint8_t before[engine::kColorSetSize] = {}, after[engine::kColorSetSize] = {};
+  auto read_set = [](uint8_t* set) {
+    engine::AskColors({{1, &set[0]}, {2, &set[1]}, {5, &set[4]}, {7, &set[6]}, {8, &set[7]}, {10, &set[9]}});
+  };
+  read_set(before);
+  Open(10001);
+  read_set(after);
+  EXPECT_EQ(std::vector<uint8_t>(after, after + sizeof(after)),
+            std::vector<uint8_t>(before, before + sizeof(before)));
+  const textui::ControlPane* pane = Pane();
+  ASSERT_NE(before[1], pane->layout.foreground);  // the set's plain foreground is not the pane's
+  const textui::SubmenuControl* link = nullptr;
+  for (uint32_t i = 0; i < pane->control_count && !link; i++)
+    if (textui::Obj(pane->controls[i])->table == &textui::SubmenuControlTable())
+      link = reinterpret_cast<const textui::SubmenuControl*>(pane->controls[i]);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->control.foreground, pane->layout.foreground);
+  EXPECT_EQ(link->control.background, pane->layout.background);
+  EXPECT_EQ(link->prompt_focused_colour, before[9]);
+  EXPECT_EQ(link->text_focused_colour, before[4]);
 }
 
 TEST_F(SetupScreenTest, DateAndTimeStepAndTakeTypedDigitsIntoTheClock) {
