@@ -12,7 +12,7 @@
 #include "frontend/palette.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
-#include "frontend/screens/language_choice.h"
+#include "frontend/screens/language_popup.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/tree/item_model.h"
 #include "frontend/tree/item_payloads.h"
@@ -78,7 +78,7 @@ void CAdvancedFrame::PressButton(FrameButton button) {
   engine::DebugLog("Setup: frame button %d pressed\n", int(button));
   switch (button) {
     case FrameButton::kLanguage:
-      if (ChooseSetupLanguage(ProgramString(uint16_t(StringId::PimLanguageTooltip)))) ApplyLanguage();
+      if (ShowLanguagePopup(button_widget(FrameButton::kLanguage))) ApplyLanguage();
       return;
     case FrameButton::kLastModified:
       engine::DebugLog("Setup: last modified shown\n");
