@@ -6,6 +6,7 @@
 
 #include "engine/core/debug_print.h"
 #include "engine/hii/strings.h"
+#include "frontend/faq_popup.h"
 #include "frontend/frame.h"
 #include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
@@ -47,10 +48,10 @@ constexpr ButtonLook kButtons[kFrameButtonCount] = {
 }  // namespace
 
 void CAdvancedFrame::BindButtons() {
-  faq_ = frame_table::BuildFaqPopup(geometry_, this);
+  faq_ = faq_popup::BuildFaqPopup(geometry_, this);
   if (!faq_) return;
   ShowTree(*host_, *faq_, WidgetOf(tree_.get()));
-  if (auto* text = static_cast<gui::CCaptionContainer*>(FindById(*faq_, frame_table::kFaqText)))
+  if (auto* text = static_cast<gui::CCaptionContainer*>(FindById(*faq_, faq_popup::kText)))
     text->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   if (gui::CWidget* popup = WidgetOf(faq_.get())) popup->SetVisible(false);
 }
