@@ -114,6 +114,10 @@ void CAdvancedFrame::HoverButton(FrameButton button, bool entered) {
     return;
   }
   if (hovered_ == size_t(button) || !shown() || ModalDialogActive()) return;
+  // A button that still counts itself under the pointer after a popup over it went (the language list) may
+  // report the pointer again where it no longer is: its tooltip would hang at the pointer far from it.
+  gui::CGuiApplication& app = gui_.application();
+  if (gui::CWidget* w = button_widget(button); w && !w->PointInside(app.PointerX(), app.PointerY())) return;
   ForgetHover();
   hovered_ = size_t(button);
   const ButtonLook& look = kButtons[hovered_];

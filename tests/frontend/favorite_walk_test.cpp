@@ -107,7 +107,7 @@ TEST(FavoriteWalk, AFavouriteLinkOpensItsPageUnderMyFavoriteAndComesBackThere) {
     in_again = Look();
     EnterBack(bench);
   });
-  bench.m.Schedule(t += kStepUs, [&] {
+  bench.m.Schedule(t + kStepUs, [&] {
     back_out = Look();
     frontend::CurrentSession()->gui().application().Quit();
   });
@@ -150,7 +150,7 @@ TEST(FavoriteWalk, EachStepOfALongerWalkShowsInThePathAndGoesBackOneStep) {
     back_one = Look();
     bench.m.PressKey(efi::scan::kEsc);
   });
-  bench.m.Schedule(t += kStepUs, [&] {
+  bench.m.Schedule(t + kStepUs, [&] {
     back_two = Look();
     frontend::CurrentSession()->gui().application().Quit();
   });

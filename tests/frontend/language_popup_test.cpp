@@ -13,6 +13,7 @@
 #include "frontend/session.h"
 #include "frontend/tree/item_tree.h"
 #include "gui/controls/choice/option_list_container.h"
+#include "gui/toolkit/render/compositor.h"
 #include "tests/frontend/bench.h"
 
 namespace {
@@ -44,6 +45,7 @@ TEST(LanguagePopup, ItHangsUnderItsButtonOnTheLanguageShownAndTurnsTheFrame) {
     int32_t lines = 0;
   } seen;
   std::string language;
+  bool tooltip_after = true;
   bench.m.Schedule(50'000, [&] {
     engine::BuildLanguageList();
     // The language shown is the cache's second one.
@@ -81,6 +83,7 @@ TEST(LanguagePopup, ItHangsUnderItsButtonOnTheLanguageShownAndTurnsTheFrame) {
   bench.m.Schedule(300'000, [&] {
     const char* code = engine::CurrentLanguage();
     language = code ? code : "";
+    tooltip_after = frontend::CurrentSession()->gui().compositor().tooltip()->visible();
     frontend::CurrentSession()->gui().application().Quit();
   });
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
@@ -97,6 +100,7 @@ TEST(LanguagePopup, ItHangsUnderItsButtonOnTheLanguageShownAndTurnsTheFrame) {
   EXPECT_EQ(seen.lines, 3);
   EXPECT_EQ(seen.selected, 1);
   EXPECT_EQ(language, "ja-JP");
+  EXPECT_FALSE(tooltip_after) << "the button's tooltip came back away from the pointer";
   std::optional<std::vector<uint8_t>> lang = bench.m.Variable(u"PlatformLang", efi::kGlobalVariableGuid);
   ASSERT_TRUE(lang.has_value());
   EXPECT_EQ(std::string(lang->begin(), lang->end()).c_str(), std::string("ja-JP"));
