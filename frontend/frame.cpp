@@ -14,6 +14,7 @@
 #include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
 #include "frontend/item_events.h"
+#include "frontend/my_favorite_tab.h"
 #include "frontend/page_rows.h"
 #include "frontend/pages/item_values.h"
 #include "frontend/pages/list_links.h"
@@ -61,9 +62,6 @@ inline constexpr int32_t kLeftArrowLeft =
 static_assert(kLeftArrowLeft >= 0 && kRightArrowLeft + kTabArrowWidth <= int32_t(frame_table::kPageAreaWidth),
               "the arrows stand on the strip, clear of the hardware monitor");
 
-// The board's form whose rows are the user's favourites: built anew when the list changes.
-inline constexpr uint16_t kMyFavoriteForm = 10003;
-
 int FormIdOf(uint16_t page) {
   const engine::forms::ParsedPage* parsed = engine::forms::Page(page);
   return parsed ? int(parsed->record.form_id) : -1;
@@ -84,6 +82,7 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
       geometry_(geometry),
       tabs_(std::move(tabs)),
       current_(first_tab < tabs_.size() ? first_tab : 0) {
+  ResetFavoriteWalk();
   host_ = std::make_unique<TreeHost>(CurrentTreeHost());
   host_->gui = &gui_;
   host_->geometry = geometry_;
@@ -140,7 +139,10 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   // A page sliding in stays inside the page area.
   WidgetOf(page_area_)->SetClipChildren(true);
   PrebuildPages();
-  if (current_ < tabs_.size()) BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+  if (current_ < tabs_.size()) {
+    (void)ChooseFavoriteTab(uint16_t(FormIdOf(tabs_[current_].page)));
+    BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+  }
 }
 
 void CAdvancedFrame::PrebuildPages() {
@@ -350,6 +352,11 @@ void CAdvancedFrame::SelectTab(size_t index, TabChoice choice) {
   uint64_t started = gui_.application().clock().NowMs();
   selecting_ = true;
   current_ = index;
+  // The favourites changed since the My Favorite tab's page was built: the tab shows its page anew.
+  if (ChooseFavoriteTab(uint16_t(FormIdOf(tabs_[index].page)))) {
+    ForgetPagesOfForm(kMyFavoriteForm);
+    tabs_[index].last_page = 0;
+  }
   // A page change ends every press in progress, and lets go of every listener but the dispatcher: the
   // frame, which lives as long as the session, takes the pointer again.
   gui::CGuiApplication& app = gui_.application();
@@ -486,6 +493,9 @@ void CAdvancedFrame::LeavePage() {
   // From a page opened inside a tab, Esc goes one page up, to the tab's page at the most; on a tab's own
   // page it asks whether to leave setup.
   if (current_ >= tabs_.size() || shown_page_ == tabs_[current_].page) return AskExitWithoutSaving();
+  // On a walk from My Favorite, the first page walked into goes back to the tab's page.
+  if (StepFavoriteWalk(FavoriteWalkStep::Back))
+    return BuildPageRows(tabs_[current_].page, tabs_[current_].title);
   std::u16string title, parent_title;
   uint16_t parent = 0, grandparent = 0;
   bool parent_live = PageInfo(shown_page_, title, parent) && PageInfo(parent, parent_title, grandparent);
@@ -500,7 +510,14 @@ void CAdvancedFrame::OpenPage(uint16_t page) {
   if (!PageInfo(page, title, parent)) return;
   gui_.application().CancelPointerInput();
   if (!gui_.application().HasPointerListener(this)) gui_.application().AddPointerListener(this);
+  (void)StepFavoriteWalk(FavoriteWalkStep::Forward);
   BuildPageRows(page, title);
+}
+
+void CAdvancedFrame::SubFormBack(uint16_t) {
+  gui_.application().CancelPointerInput();
+  if (!gui_.application().HasPointerListener(this)) gui_.application().AddPointerListener(this);
+  LeavePage();
 }
 
 namespace {

@@ -110,6 +110,8 @@ class CAdvancedFrame final : public gui::IKeyListener,
   // While a page slides: once a paint shows it at its place, the debug log says so.
   void OnHook(gui::EventHookType type, uint32_t value) override;
   void OpenLinkedPage(uint16_t page) override { OpenPage(page); }
+  // The back header goes the way Esc does: one page up, or to My Favorite on a walk that began there.
+  void SubFormBack(uint16_t parent) override;
   void RowFocused(size_t row, std::u16string_view help) override;
   // A question's button: a special item runs; a password opens its dialog.
   void QuestionButton(const ItemKey& key) override;

@@ -68,11 +68,6 @@ enum Set : uint32_t {
   kFaqSet = 30773,
   kTitleSet = 30779,
   kPageTitleSet = 30780,
-  kFaqRootSet = 30774,
-  kFaqGroundSet = 30775,
-  kFaqPanelSet = 30776,
-  kFaqEmblemSet = 30777,
-  kFaqTextSet = 30778,
 };
 
 // The frame's rows; the title and the page's title are the two captions the frame adds to them (the title
@@ -295,30 +290,6 @@ constexpr auto kSets = [] {
   return t;
 }();
 
-// The FAQ popup: the emblem beside the line that sends the user to the FAQ page, in an accent frame over the
-// FAQ button.
-constexpr LayoutRow kFaqRows[] = {
-    {nullptr, 0, 0, L::Picture, 0, kFaqRoot, kFaqRootSet},
-    {nullptr, 0, 0, L::Picture, kFaqRoot, kFaqGround, kFaqGroundSet},
-    {nullptr, 0, 0, L::Picture, kFaqRoot, kFaqPanel, kFaqPanelSet},
-    {nullptr, 0, 0, L::Picture, kFaqPanel, kFaqEmblem, kFaqEmblemSet},
-    {nullptr, S(StringId::PimFaqText), kText, L::Caption, kFaqPanel, kFaqText, kFaqTextSet},
-};
-constexpr uint32_t kFaqEmblemImage = 2573, kFaqButton = 0xFF1D2630;
-constexpr auto kFaqSets = [] {
-  SetTable<40> t;
-  AddPanel(t, kFaqRootSet, 700, 609, 300, 100, colour::kAccent);
-  AddPanel(t, kFaqGroundSet, 1, 1, 298, 98, kFaqButton);
-  AddBox(t, kFaqPanelSet, 0, 0, 300, 100);
-  t.Add(EndSet(kFaqPanelSet));
-  AddBox(t, kFaqEmblemSet, 10, 10, 81, 81);
-  AddPicture(t, kFaqEmblemSet, kFaqEmblemImage);
-  t.Add(EndSet(kFaqEmblemSet));
-  AddLine(t, kFaqTextSet, 101, 10, 189, 81, colour::kText, 13, 0);
-  t.Add(kEndOfSets);
-  return t;
-}();
-
 uint32_t ItemTypeOf(uint32_t id) {
   switch (id) {
     case kRoot:
@@ -335,12 +306,6 @@ uint32_t ItemTypeOf(uint32_t id) {
       return it::kTextItemToo;
     case kTabBar:
       return 0x1000F;
-    case kFaqRoot:
-      return it::kDialogRoot;
-    case kFaqEmblem:
-      return it::kTextButton;
-    case kFaqText:
-      return it::kText;
     case kPageArea:
       return it::kPage;
     case kSetupPage:
@@ -401,10 +366,6 @@ std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void
   if (GuiItemNode* monitor = FindNodeById(root.get(), kMonitor))
     monitor->record->static_payload()->second = &StepHardwareMonitor;
   return root;
-}
-
-std::unique_ptr<GuiItemNode> BuildFaqPopup(const ScreenGeometry& geometry, void* context) {
-  return BuildLayoutTree(kFaqRows, kFaqSets.sets(), geometry, &ItemTypeOf, context);
 }
 
 }  // namespace frontend::frame_table

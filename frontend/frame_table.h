@@ -55,12 +55,6 @@ enum Row : uint32_t {
   kTitle = 28724,
   kPageTitle = 28725,
   kTabMarker = 28734,
-  // The FAQ popup's rows.
-  kFaqRoot = 28719,
-  kFaqGround = 28720,
-  kFaqPanel = 28721,
-  kFaqEmblem = 28722,
-  kFaqText = 28723,
 };
 // The tab bar's tabs (design pixels): their width, the gap before each, their top and height in the bar, and
 // how many of them the bar's width shows; more than that scroll, with an arrow at each end of the bar.
@@ -107,9 +101,6 @@ std::span<const AttributeSetRow> Sets();
 enum class Logo : uint8_t { Shown, LeftOut };
 std::unique_ptr<GuiItemNode> BuildFrameTree(const ScreenGeometry& geometry, void* context,
                                             Logo logo = Logo::Shown);
-
-// The FAQ popup's tree (its own table, shown over the frame while the pointer is on its button).
-std::unique_ptr<GuiItemNode> BuildFaqPopup(const ScreenGeometry& geometry, void* context);
 
 // What the frame's buttons do (frame_tools.cpp), reached through the item event handler; each finds the
 // frame through its item's payload. A tool button (and the FAQ button) hears its activation without data and

@@ -6,13 +6,14 @@
 
 #include "engine/core/debug_print.h"
 #include "engine/hii/strings.h"
+#include "frontend/faq_popup.h"
 #include "frontend/frame.h"
 #include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
 #include "frontend/palette.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/screens/exit_actions.h"
-#include "frontend/screens/language_choice.h"
+#include "frontend/screens/language_popup.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/tree/item_model.h"
 #include "frontend/tree/item_payloads.h"
@@ -47,10 +48,10 @@ constexpr ButtonLook kButtons[kFrameButtonCount] = {
 }  // namespace
 
 void CAdvancedFrame::BindButtons() {
-  faq_ = frame_table::BuildFaqPopup(geometry_, this);
+  faq_ = faq_popup::BuildFaqPopup(geometry_, this);
   if (!faq_) return;
   ShowTree(*host_, *faq_, WidgetOf(tree_.get()));
-  if (auto* text = static_cast<gui::CCaptionContainer*>(FindById(*faq_, frame_table::kFaqText)))
+  if (auto* text = static_cast<gui::CCaptionContainer*>(FindById(*faq_, faq_popup::kText)))
     text->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
   if (gui::CWidget* popup = WidgetOf(faq_.get())) popup->SetVisible(false);
 }
@@ -78,7 +79,7 @@ void CAdvancedFrame::PressButton(FrameButton button) {
   engine::DebugLog("Setup: frame button %d pressed\n", int(button));
   switch (button) {
     case FrameButton::kLanguage:
-      if (ChooseSetupLanguage(ProgramString(uint16_t(StringId::PimLanguageTooltip)))) ApplyLanguage();
+      if (ShowLanguagePopup(button_widget(FrameButton::kLanguage))) ApplyLanguage();
       return;
     case FrameButton::kLastModified:
       engine::DebugLog("Setup: last modified shown\n");
@@ -113,6 +114,10 @@ void CAdvancedFrame::HoverButton(FrameButton button, bool entered) {
     return;
   }
   if (hovered_ == size_t(button) || !shown() || ModalDialogActive()) return;
+  // A button that still counts itself under the pointer after a popup over it went (the language list) may
+  // report the pointer again where it no longer is: its tooltip would hang at the pointer far from it.
+  gui::CGuiApplication& app = gui_.application();
+  if (gui::CWidget* w = button_widget(button); w && !w->PointInside(app.PointerX(), app.PointerY())) return;
   ForgetHover();
   hovered_ = size_t(button);
   const ButtonLook& look = kButtons[hovered_];

@@ -720,6 +720,15 @@ void CFormPage::Refresh() {
     }
     RegisterRowFocus(row);
   }
+  // The form path reads as the way that led here (from a tab's page, or from My Favorite).
+  if (back_button_) {
+    std::vector<uint8_t> before = back_button_->record->text;
+    back_button_->Raise(RedrawLevel::ValueText);
+    RefreshItemTree(*host_, *back_button_);
+    if (back_button_->record->text != before)
+      engine::DebugLog("Setup: form path of form %d now: %s\n", FormIdOf(page_),
+                       reinterpret_cast<const efi::Char16*>(BuildBreadcrumb(page_).c_str()));
+  }
   if (gui::CWidget* list = WidgetOf(list_)) list->Relayout();
 }
 
@@ -945,7 +954,7 @@ void CFormPage::OnControlEvent(uint64_t owner_value, uint32_t code, const void* 
   size_t index = size_t(uint32_t(owner_value)) - 1;
   auto part = Part(owner_value >> 32);
   if (part == Part::Back) {
-    if (code == gui::owner_event::kChosen && client_) client_->OpenLinkedPage(back_target_);
+    if (code == gui::owner_event::kChosen && client_) client_->SubFormBack(back_target_);
     return;
   }
   if (index >= rows_.size()) return;

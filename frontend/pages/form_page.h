@@ -32,6 +32,8 @@ class IFormPageClient {
  public:
   // A link row was activated.
   virtual void OpenLinkedPage(uint16_t page) = 0;
+  // The back header's button was activated: the page it came from (`parent`, as the forms link them) opens.
+  virtual void SubFormBack(uint16_t parent) { OpenLinkedPage(parent); }
   // A row took the focus; `help` is its question's help text.
   virtual void RowFocused(size_t row, std::u16string_view help) {}
   // A button of a question that the page has no use for itself (passwords and actions it serves).

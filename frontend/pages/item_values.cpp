@@ -10,7 +10,9 @@
 #include "engine/hii/strings.h"
 #include "engine/ifr/opcodes.h"
 #include "engine/vars/cache.h"
+#include "frontend/my_favorite_tab.h"
 #include "frontend/pages/question_map.h"
+#include "frontend/pages/setup_nodes.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "gui/controls/owner_events.h"
 #include "platform/byte_reader.h"
@@ -312,6 +314,16 @@ std::u16string BuildBreadcrumb(uint16_t page_number) {
     if (!hangs && (page->record.flags & engine::page_flag::kFormsetTop) && !path.empty()) break;
     path.push_back(at);
     at = parent;
+  }
+  // On a walk from the My Favorite tab the path starts at the tab's page and names only the pages walked
+  // through below it: the levels above them are where the question lives, not where the user came from.
+  if (const FavoriteWalk& walk = CurrentFavoriteWalk(); walk.on_tab && !path.empty()) {
+    uint16_t tab = 0;
+    if (FindPageByFormId(kMyFavoriteForm, &tab)) {
+      size_t below = std::min<size_t>(walk.depth, path.size() - 1);
+      path.resize(below);
+      path.push_back(tab);
+    }
   }
   std::u16string text;
   for (auto it = path.rbegin(); it != path.rend(); ++it) {

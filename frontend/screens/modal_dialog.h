@@ -55,6 +55,9 @@ struct DialogTable {
   std::span<const AttributeSetRow> sets;
   ItemTypeOf item_type_of = nullptr;
 };
+// A popup whose table needs a build of its own: the tree from its rows and sets, its items' payloads holding
+// `context` (the popup).
+using DialogTreeBuilder = std::unique_ptr<GuiItemNode> (*)(const ScreenGeometry& geometry, void* context);
 
 class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
  public:
@@ -62,6 +65,7 @@ class CModalDialog : public gui::IControlOwner, public gui::IKeyListener {
   // The popup of a table: its tree is built here; the subclass adjusts its nodes and then calls
   // CreateWidgets.
   CModalDialog(const DialogContext& context, const DialogTable& table);
+  CModalDialog(const DialogContext& context, DialogTreeBuilder build);
   virtual ~CModalDialog();
   CModalDialog(const CModalDialog&) = delete;
   CModalDialog& operator=(const CModalDialog&) = delete;

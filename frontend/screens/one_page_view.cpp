@@ -13,7 +13,7 @@
 #include "frontend/board/fan_pixels.h"
 #include "frontend/board/hardware_info.h"
 #include "frontend/screens/date_time_dialog.h"
-#include "frontend/screens/language_choice.h"
+#include "frontend/screens/language_popup.h"
 #include "frontend/screens/one_page_table.h"
 #include "frontend/screens/ventra_tooltip.h"
 #include "frontend/tree/item_event_handler.h"
@@ -578,7 +578,8 @@ void COnePageView::RunDecorations(bool running) {
 
 void COnePageView::ChooseLanguage() {
   if (engine::Languages().count < 2) return;
-  bool chosen = ChooseSetupLanguage(ProgramString(uint16_t(StringId::PimLanguageTooltip)));
+  gui::CPushButtonContainer* button = language_button();
+  bool chosen = ShowLanguagePopup(button ? button->widget() : nullptr);
   if (!chosen) return;
   ShowLanguage();
   engine::DebugLog("Setup: one-page view in language %a\n", engine::CurrentLanguage());

@@ -60,6 +60,13 @@ CModalDialog::CModalDialog(const DialogContext& context, const DialogTable& tabl
   Built().push_back(this);
 }
 
+CModalDialog::CModalDialog(const DialogContext& context, DialogTreeBuilder build) : context_(context) {
+  if (!context_.gui || !build) return;
+  tree_ = build(context_.geometry, this);
+  if (tree_) tree_->has_callback = true;
+  Built().push_back(this);
+}
+
 void CModalDialog::CreateWidgets() {
   if (!context_.gui || !tree_ || hold_) return;
   host_ = std::make_unique<TreeHost>(DialogTreeHost(context_));

@@ -239,6 +239,11 @@ TEST(FrameTable, TheButtonsArePushButtonsWhoseItemsReportToTheFrame) {
                {ft::kLastModified, kButtonItem, nullptr},
                {ft::kPimMode, kButtonItem, &ItemCalls::one_page}};
   bool checked = false, tip_shown = false, tip_hidden = false, faq_shown = false;
+  // The pointer rests on My Favorite: its item's reports of the pointer are the pointer's own.
+  bench.m.Schedule(30'000, [] {
+    gui::CWidget* w = Frame()->button_widget(FrameButton::kMyFavorite);
+    FakePointer::x = w->AbsoluteX() + w->width() / 2, FakePointer::y = w->AbsoluteY() + w->height() / 2;
+  });
   bench.m.Schedule(60'000, [&] {
     const GuiItemNode& root = Frame()->root();
     frontend::CItemEventHandler& events = frontend::CurrentItemEvents();
@@ -264,6 +269,7 @@ TEST(FrameTable, TheButtonsArePushButtonsWhoseItemsReportToTheFrame) {
   });
   host::Outcome outcome = bench.Session();
   frontend::BindHotKeyScreens({});
+  FakePointer::x = FakePointer::y = 10;
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
   EXPECT_TRUE(checked);
   for (const auto& c : cases) {

@@ -1,6 +1,6 @@
-"""The popups in the firmware, each looked at as it comes up: the selection list, the Save & reset list, the exit
+"""The popups in the firmware, each looked at as it comes up: the language list, the Save & reset list, the exit
 question and the password dialog as it sets, changes and clears a password. Each screenshot is taken as soon as the log says
-that the popup's first pass is over, and its band must already lie behind it.
+that the popup's first pass is over, and its band (where it has one) must already lie behind it.
 
 Each step waits for the debug-log line that proves it, never for a fixed time."""
 import time
@@ -16,7 +16,7 @@ BAND = (0x2B, 0x2C, 0x2D)
 # Left of every popup's column, inside the band (from y 229, 350 high) of the exit question and the password
 # dialog; the password dialog's third row lies at the band's lower part.
 BAND_SPOT, LOW_BAND_SPOT = (20, 240), (20, 560)
-# Level with the selection list's buttons, left of its column.
+# Where a selection list's band would lie, left of its column and level with its buttons.
 LIST_BUTTONS_SPOT = (20, 599)
 PASSWORD_LINE = "Setup: password dialog of question "
 
@@ -40,11 +40,11 @@ def popup_shot(m, name, seen):
 class PopupsWhole(unittest.TestCase):
     def test_each_popup_comes_up_with_its_band_behind_it(self):
         with setup_pointer_away() as m:
-            # The one-page view's language list, its band behind its buttons; Esc leaves it unchosen.
+            # The one-page view's language list hangs under its button, on no band; Esc leaves it unchosen.
             press_until(m, "f7", "Setup: one-page view shown")
             click_until(m, LANGUAGE_BUTTON, POPUP_UP)
-            shot = m.screenshot(SHOTS / "popup_selection_list.png")
-            self.assertTrue(near(pixel(shot, LIST_BUTTONS_SPOT), BAND), pixel(shot, LIST_BUTTONS_SPOT))
+            shot = m.screenshot(SHOTS / "popup_language_list.png")
+            self.assertFalse(near(pixel(shot, LIST_BUTTONS_SPOT), BAND), pixel(shot, LIST_BUTTONS_SPOT))
             m.move(*AWAY)
             m.keys("esc")
             step(m, "f7", "Setup: one-page view left")
