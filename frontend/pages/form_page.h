@@ -70,6 +70,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
  public:
   // The page timer's tick: refresh intervals count in these.
   static constexpr uint32_t kTickMs = 1000;
+  // The live readouts beside the memory questions are read again every this many page ticks.
+  static constexpr uint8_t kReadoutRefreshTicks = 3;
 
   // Builds page `page_number` under `parent` (the frame's page area: the page takes its place there from its
   // set) and registers its controls for the focus in row order. The page shows nothing when the engine has
@@ -147,6 +149,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void RaiseValue(Row& row);
   void RaisePrompt(Row& row);
   void RaiseReadouts(Row& row);
+  // Counts the row's readouts down a page tick; true when they are due to be read again.
+  bool CountReadoutsDown(Row& row);
   void ShowRaised(Row& row);
   void ApplyAccess(Row& row, AccessState state, bool force = false);
   // A choice or an entry of the row (not of a list's row) gets the level that fills it anew.

@@ -509,8 +509,8 @@ TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
 }
 
 // The Hardware Monitor's CPU Fan Mode, a choice whose driver asked for callbacks, is polled every three
-// ticks: its driver hears the current value as a change in progress, and the value is not read from its
-// store. While a pointer button is held over the page, nothing is sent.
+// ticks: its driver hears the current value as a change in progress (CHANGING alone: nothing was changed),
+// and the value is not read from its store. While a pointer button is held over the page, nothing is sent.
 TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
   Bench bench;
   constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
@@ -545,9 +545,10 @@ TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
   std::string log = testing::internal::GetCapturedStderr();
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  char changing[80], retrieve[80];
+  char changing[80], retrieve[80], changed[80];
   std::snprintf(changing, sizeof changing, "callback changing question 0x%x type 0 value 0x2", fan_mode);
   std::snprintf(retrieve, sizeof retrieve, "callback retrieve question 0x%x", fan_mode);
+  std::snprintf(changed, sizeof changed, "callback changed question 0x%x", fan_mode);
   size_t shown = log.find("-- monitor shown"), held_from = log.find("-- pointer held");
   ASSERT_NE(held_from, std::string::npos);
   ASSERT_NE(shown, std::string::npos);
@@ -555,6 +556,7 @@ TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
   EXPECT_LT(first, held_from) << log;
   EXPECT_EQ(log.find(changing, held_from), std::string::npos);
   EXPECT_EQ(log.find(retrieve, shown), std::string::npos);
+  EXPECT_EQ(log.find(changed, shown), std::string::npos) << log;
 }
 
 // While a popup stands over the page the polled choice waits: its driver hears nothing until the popup has
@@ -681,7 +683,7 @@ std::u16string TextOfValue(const std::vector<uint8_t>& bytes) {
 
 // A timing question shows a box per channel and a voltage one box, between the prompt and the value: each a
 // picture with its reading as its caption, the prompt narrowed to leave them room. The boxes follow the
-// hardware at the page's next tick.
+// hardware at their own period of page ticks.
 TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   Bench bench;
   Generation generation;
@@ -726,14 +728,16 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
     efi::Status Poll(gui::PointerState&) override { return EFI_NOT_READY; }
     bool ButtonHeld() override { return true; }
   } held;
-  std::vector<std::u16string> while_held;
-  bench.m.Schedule(50'000 + CFormPage::kTickMs * 1000 + 100'000, [&] {
+  std::vector<std::u16string> while_held, one_tick;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000, kPeriodUs = CFormPage::kReadoutRefreshTicks * kTickUs;
+  bench.m.Schedule(50'000 + kTickUs + 100'000, [&] { one_tick = texts(); });
+  bench.m.Schedule(50'000 + kPeriodUs + 100'000, [&] {
     later = texts();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_readouts.png"));
     Volts::millivolts = 1100;
     frontend::CurrentSession()->gui().application().SetPointerProvider(&held);
   });
-  bench.m.Schedule(50'000 + 2 * CFormPage::kTickMs * 1000 + 200'000, [&] {
+  bench.m.Schedule(50'000 + 2 * kPeriodUs + 200'000, [&] {
     while_held = texts();
     frontend::CurrentSession()->gui().application().SetPointerProvider(nullptr);
     page.reset();
@@ -749,6 +753,9 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   EXPECT_EQ(prompt_keys, (std::vector<uint32_t>{0x10019, 0x1001C}));
   EXPECT_EQ(first[0], u"2");
   EXPECT_EQ(first[2], u"1.350V");
+  // The readouts are read again at their own period, not at every page tick.
+  ASSERT_EQ(one_tick.size(), 3u);
+  EXPECT_EQ(one_tick[2], u"1.350V");
   ASSERT_EQ(later.size(), 3u);
   EXPECT_EQ(later[2], u"1.200V");
   ASSERT_EQ(while_held.size(), 3u);
