@@ -57,6 +57,9 @@ class CFormPageRoot : public gui::CPageContainer {
       if (code == message && page_) page_->Unhandled(action);
     if (code == kLeftRequest || code == kRightRequest) widget()->MessageToContainerAncestor(code);
   }
+  void OnTimer(int32_t id) override {
+    if (id == CPageTimer::kTimerId && page_) page_->RefreshTimedValues();
+  }
 
  private:
   // The container messages of those requests (gui::CControlContainer's key table).
@@ -310,15 +313,13 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   BuildRows();
   Refresh();
   // The page timer: the periodic refresh of the rows whose questions ask for one.
-  host_->tick = this;
-  gui_.application().AddPeriodicTimer(host_->tick, kTickMs);
+  TakePageTimer();
   engine::DebugLog("Setup: form %d built with %d rows in %d ms\n", page ? int(page->record.form_id) : -1,
                    int(rows_.size()), int(gui_.application().clock().NowMs() - started));
 }
 
 CFormPage::~CFormPage() {
   if (gone_) *gone_ = true;
-  gui_.application().RemovePeriodicTimer(this);
   std::erase(LivePages(), this);
   events_->UnregisterTree(root_.get());
   // The controls may outlive the page inside the widget tree for a moment: they must not call it.
@@ -1013,7 +1014,11 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
   if (gui::CWidget* list = WidgetOf(list_)) list->Relayout();
 }
 
-void CFormPage::Tick() {
+void CFormPage::TakePageTimer() {
+  if (CPageTimer* timer = CurrentPageTimer()) timer->MoveTo(root_widget());
+}
+
+void CFormPage::RefreshTimedValues() {
   bool changed = false;
   // A held pointer button (a drag) keeps the readouts and the polled form's choices still under it.
   bool held = gui_.application().PointerButtonHeld();

@@ -14,6 +14,7 @@
 #include "engine/forms/forms.h"
 #include "frontend/geometry.h"
 #include "frontend/pages/dram_readouts.h"
+#include "frontend/pages/page_timer.h"
 #include "frontend/tree/item_key.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/control/control_container.h"
@@ -66,10 +67,10 @@ struct RowMark {
 // page it came from.
 enum class BackHeader { None, Shown };
 
-class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
+class CFormPage final : public gui::IControlOwner {
  public:
   // The page timer's tick: refresh intervals count in these.
-  static constexpr uint32_t kTickMs = 1000;
+  static constexpr uint32_t kTickMs = CPageTimer::kPeriodMs;
   // The live readouts beside the memory questions are read again every this many page ticks.
   static constexpr uint8_t kReadoutRefreshTicks = 3;
 
@@ -120,8 +121,11 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   // itself only when it is built: whoever shows a kept page again calls it first.
   bool RebuildDynamicNodes();
 
+  // The page is the one shown: the session's page timer ticks on it from now on (a page takes it when it
+  // is built; whoever shows a kept page again gives it back).
+  void TakePageTimer();
+
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
-  void Tick() override;
 
   // What the item event handler does with an event of a setup item: the page that holds the item takes it.
   static void OnSetupItemEvent(GuiItemRecord& record, uint32_t code, const void* data);
@@ -161,6 +165,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void PressButton(size_t row);
   void OpenLink(size_t row);
   void Unhandled(gui::ActionCode action);
+  // A tick of the page timer: counts the rows' refresh intervals down and refreshes the rows that are due.
+  void RefreshTimedValues();
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);
   // The texts of the elements the page's lists stand for now, each question's ended by an empty text.
   std::vector<std::u16string> DynamicElements() const;

@@ -8,7 +8,9 @@
 #include "engine/data/setup_data.h"
 #include "engine/vars/password_field.h"
 #include "frontend/pages/dram_readouts.h"
+#include "frontend/pages/page_timer.h"
 #include "frontend/tree/item_payloads.h"
+#include "gui/toolkit/core/container.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
@@ -55,15 +57,19 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRu
   Bench bench;
   uint64_t shown_before = 0, restored = 0;
   std::u16string text_after, time_before, time_after;
-  std::unique_ptr<CFormPage> main;
+  // The page timer ticks on the page shown: first Main, with its clock, then the monitor page.
   auto time_text = [&] {
-    return ControlOf<gui::CDateTimeContainer>(main->value_node(RowOf(*main, u"System Time")))
+    return ControlOf<gui::CDateTimeContainer>(Shown()->value_node(RowOf(*Shown(), u"System Time")))
         ->valueLabel()
         ->text();
   };
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
   bench.m.Schedule(50'000, [&] {
-    main = Build(kMainForm);
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMainForm));
     time_before = time_text();
+  });
+  bench.m.Schedule(50'000 + 2 * kTickUs + 100'000, [&] {
+    time_after = time_text();
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
     CFormPage* monitor = Shown();
     const auto& q = QuestionOf(*monitor, RowOf(*monitor, u"CPU Temperature (°C)"));
@@ -74,13 +80,11 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRu
         engine::SetCachedVariableBytesQuiet(q.variable_id, engine::forms::GetQuestionOffset(&q), 2, &stale),
         EFI_SUCCESS);
   });
-  bench.m.Schedule(50'000 + 2 * CFormPage::kTickMs * 1000 + 100'000, [&] {
+  bench.m.Schedule(50'000 + 4 * kTickUs + 200'000, [&] {
     CFormPage* monitor = Shown();
     size_t row = RowOf(*monitor, u"CPU Temperature (°C)");
     restored = CachedNumber(QuestionOf(*monitor, row));
     text_after = ControlOf<gui::CEditBoxContainer>(monitor->value_node(row))->CommittedText();
-    time_after = time_text();
-    main.reset();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_monitor.png"));
     frontend::CurrentSession()->gui().application().Quit();
   });
@@ -476,6 +480,94 @@ TEST(FormPage, AFormSetAddedDuringTheSessionAppearsAtTheNextMainPass) {
 }  // namespace
 
 namespace {
+
+// A widget that counts the timer ticks it is given.
+struct TickCounter : gui::CContainer {
+  explicit TickCounter(gui::CWidget* parent) : CContainer(parent) {}
+  void OnTimer(int32_t id) override { ticks += id == frontend::pages::CPageTimer::kTimerId; }
+  int ticks = 0;
+};
+
+// The session has one page timer: it follows the page shown and takes no slot of its own per page. When
+// its page went, the next page takes a slot anew and leaves alone the widget that took the freed one; when
+// no slot was free at the first show, no page timer runs at all.
+TEST(FormPage, OnePageTimerFollowsThePageShown) {
+  using frontend::pages::CPageTimer;
+  Bench bench;
+  struct {
+    gui::TimerId first = gui::kNoTimer;
+    std::vector<gui::TimerId> after;
+    std::vector<size_t> active;
+    bool on_shown = false;
+    int a = 0, b = 0, c = 0, starved = 0;
+    gui::TimerId starved_slot = 0;
+    bool starved_registered = false;
+  } seen;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    gui::CTimerManager& timers = session->gui().timers();
+    seen.first = session->page_timer().slot();
+    for (uint16_t form : {kOverclockingForm, kMonitorForm, kMainForm, kMonitorForm}) {
+      session->frame()->OpenLinkedPage(PageOfForm(form));
+      seen.after.push_back(session->page_timer().slot());
+      seen.active.push_back(timers.active());
+    }
+    seen.on_shown = session->page_timer().On(Shown()->root_widget());
+
+    gui::CWidget* layer = session->gui().ContentLayer();
+    auto* a = new TickCounter(layer);
+    auto* b = new TickCounter(layer);
+    auto* c = new TickCounter(layer);
+    {
+      CPageTimer timer(timers);
+      timer.MoveTo(a->widget());
+      for (int i = 0; i < CPageTimer::kPeriodTicks; i++) timers.Tick();
+      timer.MoveTo(b->widget());
+      for (int i = 0; i < CPageTimer::kPeriodTicks; i++) timers.Tick();
+      seen.a = a->ticks;
+      // Its page goes; the freed slot is taken by another widget's timer, which the next page leaves alone.
+      b->widget()->RemoveFromParent();
+      timers.Tick();
+      gui::TimerId other = timers.AddWidgetTimer(c->widget(), CPageTimer::kPeriodTicks, CPageTimer::kTimerId);
+      timer.MoveTo(a->widget());
+      for (int i = 0; i < CPageTimer::kPeriodTicks; i++) timers.Tick();
+      seen.b = a->ticks;
+      seen.c = c->ticks;
+      timers.Cancel(other);
+    }
+    {
+      // Every widget-timer slot in use at the first show.
+      std::vector<gui::TimerId> fillers;
+      for (gui::TimerId id; (id = timers.AddWidgetTimer(c->widget(), 1000, 0)) != gui::kNoTimer;)
+        fillers.push_back(id);
+      CPageTimer timer(timers);
+      timer.MoveTo(a->widget());
+      seen.starved_slot = timer.slot();
+      seen.starved_registered = timer.registered();
+      timers.Cancel(fillers.front());
+      timer.MoveTo(c->widget());
+      int before = a->ticks + c->ticks;
+      for (int i = 0; i < CPageTimer::kPeriodTicks; i++) timers.Tick();
+      seen.starved = a->ticks + c->ticks - before;
+      for (gui::TimerId id : fillers) timers.Cancel(id);
+    }
+    a->widget()->RemoveFromParent();
+    c->widget()->RemoveFromParent();
+    session->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_NE(seen.first, gui::kNoTimer);
+  EXPECT_EQ(seen.after, std::vector<gui::TimerId>(4, seen.first));
+  EXPECT_EQ(seen.active, std::vector<size_t>(4, seen.active.front()));
+  EXPECT_TRUE(seen.on_shown);
+  EXPECT_EQ(seen.a, 1);  // once on the first page, then not once it moved on
+  EXPECT_EQ(seen.b, 2);  // and once again on the page shown after the one that went
+  EXPECT_EQ(seen.c, 1);  // the other widget's own timer still fires
+  EXPECT_EQ(seen.starved_slot, gui::kNoTimer);
+  EXPECT_TRUE(seen.starved_registered);
+  EXPECT_EQ(seen.starved, 0);
+}
 
 // The Hardware Monitor's "Refresh Readings" action is polled: while its page is shown, the board's driver
 // hears it at the action's own interval (a tick per unit: 10 ticks), without a key; another page stops it.
