@@ -821,7 +821,8 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
     bool ButtonHeld() override { return true; }
   } held;
   std::vector<std::u16string> while_held, one_tick;
-  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000, kPeriodUs = CFormPage::kReadoutRefreshTicks * kTickUs;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000,
+                     kPeriodUs = CFormPage::kReadoutRefreshTicks * kTickUs;
   bench.m.Schedule(50'000 + kTickUs + 100'000, [&] { one_tick = texts(); });
   bench.m.Schedule(50'000 + kPeriodUs + 100'000, [&] {
     later = texts();

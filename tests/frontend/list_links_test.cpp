@@ -328,7 +328,8 @@ TEST(ListLinks, ALinkWithACallbackOpensItsPageOnlyWhenItsDriverLetsItThrough) {
   const struct {
     efi::Status answer;
     bool opens;
-  } kCases[] = {{EFI_SUCCESS, true}, {EFI_UNSUPPORTED, true}, {EFI_NOT_FOUND, false}, {EFI_ACCESS_DENIED, false}};
+  } kCases[] = {
+      {EFI_SUCCESS, true}, {EFI_UNSUPPORTED, true}, {EFI_NOT_FOUND, false}, {EFI_ACCESS_DENIED, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "answer " << std::hex << uint64_t(c.answer));
     Bench bench;
