@@ -939,8 +939,9 @@ void CFormPage::OpenLink(size_t index) {
     return Refresh();
   }
   // A link whose driver asked for callbacks is the driver's to let through, after its special function
-  // too: the target opens when the driver took the change or did not handle it, and any other answer
-  // (EFI_NOT_FOUND among them) keeps this page.
+  // too: the target opens when the driver took the change or did not handle it, and any other error keeps
+  // this page. EFI_NOT_FOUND counts as not handled: the platform's iSCSI forms answer it for the links to
+  // their attempt pages, which would be out of reach otherwise.
   if (q->flags & engine::control_flag::kCallback) {
     auto* link = const_cast<SetupControlRecord*>(q);
     engine::forms::SaveOldCallbackValue(nullptr);
@@ -949,7 +950,7 @@ void CFormPage::OpenLink(size_t index) {
     engine::DebugLog("Setup: link %d of form %d: %r\n", int(key.question), FormIdOf(key.page), status);
     if (gone) return;
     gone_ = nullptr;
-    if (status != EFI_SUCCESS && status != EFI_UNSUPPORTED) return Refresh();
+    if (status != EFI_SUCCESS && status != EFI_UNSUPPORTED && status != EFI_NOT_FOUND) return Refresh();
   } else {
     gone_ = nullptr;
     if (handled) return Refresh();

@@ -301,7 +301,8 @@ TEST(ListLinks, APageShownAgainFollowsAListThatGrew) {
 }
 
 // A driver's link that asks for callbacks: the driver hears CHANGING alone, and its answer decides whether
-// the link's page opens. EFI_NOT_FOUND, like any error, keeps the page the link is on.
+// the link's page opens. An error keeps the page the link is on, but for EFI_NOT_FOUND, which drivers answer
+// for a link they leave to the browser (the platform's iSCSI forms do, for their attempt pages).
 constexpr uint16_t kLinkForm = 1, kLinkTarget = 2, kCallbackLink = 0x50;
 std::vector<uint64_t> link_actions;
 efi::Status link_answer = EFI_SUCCESS;
@@ -315,7 +316,7 @@ efi::Status AnswerLink(const efi::HiiConfigAccess*, uint64_t action, efi::Questi
 efi::HiiConfigAccess link_access{efi::kPublished<&NoConfig>, efi::kPublished<&NoRoute>,
                                  efi::kPublished<&AnswerLink>};
 
-TEST(ListLinks, ALinkWithACallbackOpensItsPageOnlyWhenItsDriverLetsItThrough) {
+TEST(ListLinks, ALinkWithACallbackHearsChangingAndOpensItsPageUnlessItsDriverRefuses) {
   constexpr uint8_t kCallbackFlag = 0x04;
   hii_test::Bytes strings = hii_test::Strings(
       "en-US", {hii_test::Ucs2(u"Links"), hii_test::Ucs2(u"Links"), hii_test::Ucs2(u"Go on"),
@@ -329,7 +330,7 @@ TEST(ListLinks, ALinkWithACallbackOpensItsPageOnlyWhenItsDriverLetsItThrough) {
     efi::Status answer;
     bool opens;
   } kCases[] = {
-      {EFI_SUCCESS, true}, {EFI_UNSUPPORTED, true}, {EFI_NOT_FOUND, false}, {EFI_ACCESS_DENIED, false}};
+      {EFI_SUCCESS, true}, {EFI_UNSUPPORTED, true}, {EFI_NOT_FOUND, true}, {EFI_ACCESS_DENIED, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "answer " << std::hex << uint64_t(c.answer));
     Bench bench;
