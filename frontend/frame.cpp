@@ -19,6 +19,7 @@
 #include "frontend/pages/list_links.h"
 #include "frontend/pages/order_rows.h"
 #include "frontend/pages/question_map.h"
+#include "frontend/pages/setup_nodes.h"
 #include "frontend/palette.h"
 #include "frontend/screens/date_time_dialog.h"
 #include "frontend/screens/dialogs.h"
@@ -119,7 +120,6 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
     help->label()->SetWrap(gui::Lines::Multiple, gui::BreakAt::Words);
     help->label()->SetAlignment(gui::HorizontalAlign::Left, gui::VerticalAlign::Top);
   }
-  for (size_t i = 0; i < tab_nodes_.size(); i++) SetCaption(tab_nodes_[i], tabs_[i].title);
   BindButtons();
   HoldButtonsOffTheChain();
   // Esc on the frame is a cancel from its root: the item event handler takes it through the back rule.
@@ -139,7 +139,32 @@ CAdvancedFrame::CAdvancedFrame(gui::CGuiContext& gui, const ScreenGeometry& geom
   PaintTabs();
   // A page sliding in stays inside the page area.
   WidgetOf(page_area_)->SetClipChildren(true);
+  PrebuildPages();
   if (current_ < tabs_.size()) BuildPageRows(tabs_[current_].page, tabs_[current_].title);
+}
+
+void CAdvancedFrame::PrebuildPages() {
+  // The board's root form, the start form, then the tabs' forms in the order of their table.
+  constexpr uint16_t kPrebuiltForms[] = {10001, 10004, 10009, 10010, 10003, 10013, 10015, 10017, 10018};
+  for (uint16_t form_id : kPrebuiltForms) {
+    uint16_t page = 0;
+    if (!pages::FindPageByFormId(form_id, &page)) continue;
+    // A tab's own page is shown without the way back; any other page with it.
+    bool own = std::any_of(tabs_.begin(), tabs_.end(), [&](const FrameTab& tab) { return tab.page == page; });
+    pages::BackHeader header = own ? pages::BackHeader::None : pages::BackHeader::Shown;
+    if (std::any_of(kept_.begin(), kept_.end(), [&](const std::unique_ptr<KeptPage>& k) {
+          return k->page == page && k->header == header;
+        }))
+      continue;
+    auto made = std::make_unique<KeptPage>();
+    made->page = page;
+    made->header = header;
+    made->form =
+        std::make_unique<pages::CFormPage>(gui_, geometry_, WidgetOf(page_area_), page, this, header);
+    HidePage(*made);
+    engine::DebugLog("Setup: form %d built ahead with %d rows\n", int(form_id), int(made->form->row_count()));
+    kept_.push_back(std::move(made));
+  }
 }
 
 CAdvancedFrame::~CAdvancedFrame() {
@@ -199,9 +224,24 @@ void CAdvancedFrame::AddTabs() {
     auto tab = make(LayoutType::PushButton, frame_table::kTabSet, frame_table::kTab);
     tab->value_type = uint32_t(gui::ValueType::Text);
     tab->has_callback = true;
+    tab->record->item_type = frame_table::kTabItem;
     tab->record->key = ItemKey{tabs_[i].page};
-    tab->record->payload->handler = &OnFrameTab;
-    tab->record->payload->context = this;
+    // The tab's text is its form's page title, read through the item tree in the language shown.
+    auto payload = std::make_unique<frame_table::FormTabPayload>();
+    if (const engine::forms::ParsedPage* page = engine::forms::Page(tabs_[i].page)) {
+      payload->form_id = page->record.form_id;
+      payload->form = page->record.form_id;
+      payload->parent_page = page->record.parent_page;
+      const engine::forms::ParseTables& tables = engine::forms::Tables();
+      if (page->record.formset_index < tables.class_count)
+        payload->formset = tables.classes[page->record.formset_index].guid;
+    }
+    payload->own_page = tabs_[i].page;
+    payload->open_page = tabs_[i].page;
+    payload->second = &OnFrameTab;
+    payload->context = this;
+    tab->record->payload = std::move(payload);
+    tab->Raise(RedrawLevel::All);
     AppendChildNode(*tab, make(LayoutType::Picture, frame_table::kTabMarkerSet, frame_table::kTabMarker));
     tab_nodes_.push_back(tab.get());
     AppendChildNode(*tab_bar_, std::move(tab));
@@ -532,6 +572,9 @@ void CAdvancedFrame::BuildPageRows(uint16_t page, std::u16string_view title, Pag
                                  : pages::BackHeader::None;
   shown_page_ = page;
   if (current_ < tabs_.size()) tabs_[current_].last_page = page;
+  if (current_ < tab_nodes_.size())
+    if (auto* tab = PayloadOf<frame_table::FormTabPayload>(*tab_nodes_[current_]->record))
+      tab->open_page = page;
   SetCaption(page_title_, title);
   // The help is the focused row's: a page without a row to focus shows none.
   SetCaption(help_text_, {});
@@ -661,7 +704,7 @@ void CAdvancedFrame::ApplyLanguage() {
   std::u16string title;
   uint16_t parent = 0;
   for (size_t i = 0; i < tabs_.size() && i < tab_nodes_.size(); i++)
-    if (PageInfo(tabs_[i].page, title, parent)) SetCaption(tab_nodes_[i], tabs_[i].title = title);
+    if (PageInfo(tabs_[i].page, title, parent)) tabs_[i].title = title;
   PaintTabs(false);
   if (PageInfo(shown_page_, title, parent)) SetCaption(page_title_, title);
   if (pages::CFormPage* form = form_page()) {

@@ -182,6 +182,9 @@ class CAdvancedFrame final : public gui::IKeyListener,
   // The page shown slides in from the right through its page container while the one it replaces fades out.
   void SlideFormPages(gui::CWidget* previous, gui::CWidget* current);
   void ReportSlideOver();
+  // Builds the pages of the forms the user reaches first, hidden and kept, so that their first visit shows a
+  // kept page.
+  void PrebuildPages();
 
   gui::CGuiContext& gui_;
   ScreenGeometry geometry_;

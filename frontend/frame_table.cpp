@@ -12,6 +12,8 @@
 #include "frontend/tree/item_types.h"
 #include "gui/controls/display/caption_container.h"
 #include "gui/controls/entry/push_button_container.h"
+#include "gui/toolkit/containers/control_row_container.h"
+#include "gui/toolkit/containers/horizontal_list_container.h"
 #include "gui/toolkit/containers/page_container.h"
 #include "gui/toolkit/control/value_types.h"
 #include "resources/string_ids.h"
@@ -28,65 +30,85 @@ constexpr uint32_t S(StringId id) { return uint32_t(id); }
 
 // The board's small logo, before the title; the hardware monitor's mark and the rule between its groups.
 constexpr uint32_t kSmallLogoImage = 4, kMonitorMarkImage = 769, kMonitorRuleImage = 12;
+// The screen's ground, the frame's bands over it, the title's plate, the upright rule, the tool row's ground
+// and the help line's mark.
+constexpr uint32_t kBackdropImage = 16384, kBandsImage = 1, kTitlePlateImage = 5, kRuleImage = 768,
+                   kToolGroundImage = 2563, kHelpMarkImage = 6;
 
 // The clock opens the date and time dialog.
 void OnFrameClock(GuiItemRecord&, const void*) { ShowDateTimeDialog(); }
 
 enum Set : uint32_t {
   kRootSet = 30720,
-  kVersionLineSet = 30726,
+  kLayerSet = 30721,
+  kBackdropSet = 30722,
+  kBandsSet = 30723,
   kSmallLogoSet = 30724,
+  kTitlePlateSet = 30725,
+  kVersionLineSet = 30726,
   kHeaderSet = 30727,
+  kClockBoxSet = 30728,
   kClockSet = 30729,
+  kHeaderRuleSet = 30730,
+  kToolGroundSet = 30731,
+  kToolRowSet = 30732,
   kHotKeysSet = 30733,
   kMyFavoriteSet = 30735,
   kLanguageSet = 30738,
   kFanPageSet = 30739,
   kSetupPageSet = 30743,
-  kTabStripSet = 30748,
   kTabBarSet = 30744,
   kPageAreaSet = 30747,
+  kHelpMarkSet = 30752,
   kHelpTextSet = 30753,
   kBottomBarSet = 30767,
   kLastModifiedSet = 30770,
-  kFirstRuleSet = 30771,
+  kRuleSet = 30771,
   kPimModeSet = 30772,
   kFaqSet = 30773,
   kTitleSet = 30779,
   kPageTitleSet = 30780,
-  kSecondRuleSet = 30789,
   kFaqRootSet = 30774,
   kFaqGroundSet = 30775,
   kFaqPanelSet = 30776,
   kFaqEmblemSet = 30777,
   kFaqTextSet = 30778,
 };
-static_assert(kSecondRuleSet < kTabMarkerSet);
 
+// The frame's rows; the title and the page's title are the two captions the frame adds to them (the title
+// reads in the language shown, so it is a caption over its plate, not a picture).
 constexpr LayoutRow kRows[] = {
     {nullptr, 0, 0, L::Page, 0, kRoot, kRootSet},
-    {nullptr, 0, 0, L::Picture, kRoot, kHeader, kHeaderSet},
-    {nullptr, 0, 0, L::Picture, kHeader, kSmallLogo, kSmallLogoSet},
-    {nullptr, S(StringId::FrameTitle), kText, L::Caption, kHeader, kTitle, kTitleSet},
-    {nullptr, S(StringId::LanguageName), kText, L::PushButton, kHeader, kLanguage, kLanguageSet},
-    {nullptr, S(StringId::FrameMyFavorite), kText, L::PushButton, kHeader, kMyFavorite, kMyFavoriteSet},
-    {nullptr, S(StringId::PimVentraControl), kText, L::PushButton, kHeader, kFanPage, kFanPageSet},
-    {nullptr, S(StringId::FrameHotKeys), kText, L::PushButton, kHeader, kHotKeys, kHotKeysSet},
-    {&OnFrameClock, 0, 0, L::Clock, kHeader, kClock, kClockSet},
+    {nullptr, 0, 0, L::Page, kRoot, kLayer, kLayerSet},
+    {nullptr, 0, 0, L::Picture, kRoot, kBackdrop, kBackdropSet},
+    {nullptr, 0, 0, L::Picture, kRoot, kBands, kBandsSet},
+    {nullptr, 0, 0, L::Picture, kRoot, kSmallLogo, kSmallLogoSet},
+    {nullptr, 0, 0, L::Picture, kRoot, kTitlePlate, kTitlePlateSet},
+    {nullptr, uint32_t(engine::kVersionLineString), kText, L::Caption, kRoot, kVersionLine, kVersionLineSet},
     {nullptr, 0, 0, L::SetupPage, kRoot, kSetupPage, kSetupPageSet},
-    {nullptr, 0, 0, L::Picture, kSetupPage, kTabStrip, kTabStripSet},
     {nullptr, 0, 0, L::HorizontalList, kSetupPage, kTabBar, kTabBarSet},
     {nullptr, 0, 0, L::Page, kSetupPage, kPageArea, kPageAreaSet},
     {nullptr, 0, kText, L::Caption, kPageArea, kPageTitle, kPageTitleSet},
+    {nullptr, 0, 0, L::Picture, kSetupPage, kHelpMark, kHelpMarkSet},
     {nullptr, 0, kText, L::Caption, kSetupPage, kHelpText, kHelpTextSet},
-    {nullptr, 0, 0, L::Picture, kRoot, kBottomBar, kBottomBarSet},
+    {nullptr, 0, 0, L::Page, kRoot, kHeader, kHeaderSet},
+    {nullptr, S(StringId::FrameTitle), kText, L::Caption, kHeader, kTitle, kTitleSet},
+    {nullptr, 0, 0, L::Page, kHeader, kClockBox, kClockBoxSet},
+    {&OnFrameClock, 0, 0, L::Clock, kClockBox, kClock, kClockSet},
+    {nullptr, 0, 0, L::Picture, kHeader, kHeaderRule, kHeaderRuleSet},
+    {nullptr, 0, 0, L::Picture, kHeader, kToolGround, kToolGroundSet},
+    {nullptr, 0, 0, L::HorizontalList, kHeader, kToolRow, kToolRowSet},
+    {nullptr, S(StringId::LanguageName), kText, L::PushButton, kToolRow, kLanguage, kLanguageSet},
+    {nullptr, S(StringId::FrameMyFavorite), kText, L::PushButton, kToolRow, kMyFavorite, kMyFavoriteSet},
+    {nullptr, S(StringId::PimVentraControl), kText, L::PushButton, kToolRow, kFanPage, kFanPageSet},
+    {nullptr, S(StringId::FrameHotKeys), kText, L::PushButton, kToolRow, kHotKeys, kHotKeysSet},
+    {nullptr, 0, 0, L::ControlRow, kRoot, kBottomBar, kBottomBarSet},
     {&OnLastModifiedButton, S(StringId::LastModified), kText, L::PushButton, kBottomBar, kLastModified,
      kLastModifiedSet},
-    {nullptr, 0, 0, L::Picture, kBottomBar, kRule, kFirstRuleSet},
+    {nullptr, 0, 0, L::Picture, kBottomBar, kRule, kRuleSet},
     {&OnPimModeButton, S(StringId::FramePimMode), kText, L::PushButton, kBottomBar, kPimMode, kPimModeSet},
-    {nullptr, 0, 0, L::Picture, kBottomBar, kRule, kSecondRuleSet},
+    {nullptr, 0, 0, L::Picture, kBottomBar, kRule, kRuleSet},
     {nullptr, S(StringId::PimSearchFaq), kText, L::PushButton, kBottomBar, kFaq, kFaqSet},
-    {nullptr, uint32_t(engine::kVersionLineString), kText, L::Caption, kRoot, kVersionLine, kVersionLineSet},
     {&StepHardwareMonitor, 0, 0, L::Page, kRoot, kMonitor, kMonitorSet},
     {nullptr, 0, 0, L::ControlRow, kMonitor, kMonitorList, kMonitorListSet},
     {nullptr, 0, 0, L::ControlRow, kMonitorList, kMonitorTitleRow, kMonitorHeaderRowSet},
@@ -94,7 +116,7 @@ constexpr LayoutRow kRows[] = {
     {nullptr, S(StringId::HwMonitorTitle), kText, L::Caption, kMonitorTitleRow, kMonitorTitle,
      kMonitorTitleSet},
 };
-static_assert(std::size(kRows) == 27);
+static_assert(std::size(kRows) == 35);
 
 // A plain panel in one colour (the set is ended).
 template <size_t N>
@@ -125,14 +147,14 @@ constexpr void AddGaps(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uin
       .Add(Attr(key, code::kFirstLayoutParameter + 5, down))
       .Add(EndSet(key));
 }
-// A button of the header or the bottom bar: dim text on the bar's colour, centred, lit under the pointer;
+// A button of the header or the bottom bar: dim text on the bar, centred, lit under the pointer;
 // one that says what it does under the pointer reports the pointer coming and going.
 enum class Hover : uint8_t { Quiet, Reported };
 template <size_t N>
 constexpr void AddTool(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
                        uint32_t size, Hover hover = Hover::Reported) {
   AddBox(t, key, x, y, w, h);
-  t.Add(Attr(key, code::kBackground, colour::kTabBar))
+  t.Add(Attr(key, code::kBackground, kClear))
       .Add(Attr(key, code::kTextColour, colour::kDimText))
       .Add(Attr(key, code::kFocusedText, colour::kDimText))
       .Add(Attr(key, code::kHoverText, colour::kAccent))
@@ -154,47 +176,67 @@ constexpr void AddTabText(SetTable<N>& t, uint32_t key, uint32_t ink) {
       .Add(Attr(key, gui::attribute::kCaptionVerticalAlign, 1))
       .Add(EndSet(key));
 }
+// A picture in its box (the set is ended).
+template <size_t N>
+constexpr void AddImage(SetTable<N>& t, uint32_t key, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                        uint32_t image) {
+  AddBox(t, key, x, y, w, h);
+  AddPicture(t, key, image);
+  t.Add(EndSet(key));
+}
 // The tool buttons stand in a row right of the clock, each wide enough for its longest language; the bottom
-// bar's three buttons, as wide, end at its right edge, a rule between each two.
-constexpr uint32_t kToolLeft = 208, kToolTop = 46, kToolWidth = 180, kToolHeight = 20, kToolGap = 16,
-                   kToolText = 13;
-constexpr uint32_t kBarButtonWidth = 200, kBarButtonHeight = 26, kRuleWidth = 3, kBarText = 14,
-                   kBarHeight = 29, kBarLeft = 1024 - 3 * kBarButtonWidth - 2 * kRuleWidth;
-constexpr uint32_t Tool(uint32_t i) { return kToolLeft + i * (kToolWidth + kToolGap); }
-constexpr uint32_t BarButton(uint32_t i) { return kBarLeft + i * (kBarButtonWidth + kRuleWidth); }
-// The help line: under the page area, up to the setup page's end.
+// bar places its three buttons from its right end, a rule between each two.
+constexpr uint32_t kToolRowLeft = 208, kToolTop = 46, kToolRowWidth = 816, kToolWidth = 180, kToolHeight = 20,
+                   kToolGap = 16, kToolText = 13;
+constexpr uint32_t kBarButtonWidth = 200, kBarButtonHeight = 26, kRuleWidth = 3, kRuleHeight = 24,
+                   kBarText = 14, kBarHeight = 29;
+// The help line: under the page area, up to the setup page's end, its mark left of it.
 constexpr uint32_t kHelpLeft = 50, kHelpTop = 514, kHelpWidth = 777, kHelpHeight = 90;
 static_assert(kSetupPageTop + kHelpTop + kHelpHeight <= kBottomBarTop, "the help line ends above the bar");
 static_assert(kSetupPageTop + kPageAreaTop + kPageAreaHeight <= kSetupPageTop + kHelpTop,
               "the help line starts under the page area");
 static_assert(kPageAreaWidth < kMonitorLeft && kTabBarLeft + kTabBarWidth < kPageAreaWidth,
               "the page area and the tab bar end left of the hardware monitor");
-static_assert(Tool(3) + kToolWidth <= 1024 && BarButton(2) + kBarButtonWidth == 1024);
+static_assert(4 * kToolWidth + 3 * kToolGap <= 1024 - kToolRowLeft, "the tool buttons fit on the screen");
 
 constexpr auto kSets = [] {
   SetTable<448> t;
   // The frame leaves every key its page does not take to its owner.
   t.Add(Attr(kRootSet, gui::CPageContainer::kNavigationAttribute, 8));
-  AddPanel(t, kRootSet, 0, 0, 1024, 768, colour::kBackdrop);
-  AddPanel(t, kHeaderSet, 0, 0, 1024, 75, colour::kBand);
-  AddBox(t, kSmallLogoSet, 19, 15, 67, 14);
-  AddPicture(t, kSmallLogoSet, kSmallLogoImage);
-  t.Add(EndSet(kSmallLogoSet));
-  AddLine(t, kTitleSet, 105, 8, 360, 30, colour::kText, 22, 0);
-  AddTool(t, kLanguageSet, Tool(0), kToolTop, kToolWidth, kToolHeight, kToolText);
-  AddTool(t, kMyFavoriteSet, Tool(1), kToolTop, kToolWidth, kToolHeight, kToolText);
-  AddTool(t, kFanPageSet, Tool(2), kToolTop, kToolWidth, kToolHeight, kToolText);
-  AddTool(t, kHotKeysSet, Tool(3), kToolTop, kToolWidth, kToolHeight, kToolText);
-  AddBox(t, kClockSet, 18, 39, 170, 36);
+  AddBox(t, kRootSet, 0, 0, 1024, 768);
+  t.Add(EndSet(kRootSet));
+  AddBox(t, kLayerSet, 0, 0, 1024, 768);
+  t.Add(EndSet(kLayerSet));
+  // The screen's ground, and the header, the strip behind the tabs and the bottom bar drawn over it.
+  AddImage(t, kBackdropSet, 0, 0, 1024, 768, kBackdropImage);
+  AddImage(t, kBandsSet, 0, 0, 1024, 768, kBandsImage);
+  AddImage(t, kSmallLogoSet, 19, 15, 67, 14, kSmallLogoImage);
+  AddImage(t, kTitlePlateSet, 105, 14, 360, 19, kTitlePlateImage);
+  AddBox(t, kHeaderSet, 0, 0, 1024, 75);
+  t.Add(EndSet(kHeaderSet));
+  AddLine(t, kTitleSet, 115, 6, 350, 30, colour::kText, 22, 0);
+  AddBox(t, kClockBoxSet, 18, 43, 170, 36);
+  t.Add(EndSet(kClockBoxSet));
+  AddBox(t, kClockSet, 0, 0, 170, 36);
   t.Add(Attr(kClockSet, code::kTextColour, colour::kText))
       .Add(Attr(kClockSet, code::kHoverText, colour::kAccent))
       .Add(Attr(kClockSet, code::kFocusedText, colour::kAccent))
       .Add(EndSet(kClockSet));
+  AddImage(t, kHeaderRuleSet, 198, 45, kRuleWidth, kRuleHeight, kRuleImage);
+  AddImage(t, kToolGroundSet, 202, 41, 828, 30, kToolGroundImage);
+  // The tool row lays its buttons out side by side; it does not wrap round at its ends.
+  AddBox(t, kToolRowSet, kToolRowLeft, kToolTop, kToolRowWidth, kToolHeight);
+  t.Add(Attr(kToolRowSet, code::kFirstLayoutParameter + 7, kToolGap))
+      .Add(Attr(kToolRowSet, gui::CHorizontalListContainer::kStopAttribute, 1))
+      .Add(EndSet(kToolRowSet));
+  AddTool(t, kLanguageSet, 0, 0, kToolWidth, kToolHeight, kToolText);
+  AddTool(t, kMyFavoriteSet, 0, 0, kToolWidth, kToolHeight, kToolText);
+  AddTool(t, kFanPageSet, 0, 0, kToolWidth, kToolHeight, kToolText);
+  AddTool(t, kHotKeysSet, 0, 0, kToolWidth, kToolHeight, kToolText);
   // The setup page holds the tab bar and the page area: Left and Right that the page's controls pass up go
   // to the tab bar, which moves to the next tab and opens it.
   AddBox(t, kSetupPageSet, 0, kSetupPageTop, 1024, kBottomBarTop - kSetupPageTop);
   t.Add(Attr(kSetupPageSet, gui::CPageContainer::kNavigationAttribute, 0)).Add(EndSet(kSetupPageSet));
-  AddPanel(t, kTabStripSet, 0, 0, kPageAreaWidth, kTabHeight, colour::kTabBar);
   t.Add(Attr(kTabBarSet, code::kFirstLayoutParameter + 6, kTabGap))
       .Add(Attr(kTabBarSet, code::kFirstLayoutParameter + 7, kTabGap));
   AddPanel(t, kTabBarSet, kTabBarLeft, 0, kTabBarWidth, kTabHeight, colour::kTabBar);
@@ -203,18 +245,20 @@ constexpr auto kSets = [] {
       .Add(Attr(kPageAreaSet, gui::CPageContainer::kClipAttribute, 1));
   AddPanel(t, kPageAreaSet, 0, kPageAreaTop, kPageAreaWidth, kPageAreaHeight, colour::kPanel);
   AddLine(t, kPageTitleSet, 20, 12, kPageAreaWidth - 40, 32, colour::kText, 20, 0);
+  AddImage(t, kHelpMarkSet, 11, 518, 26, 26, kHelpMarkImage);
   AddBox(t, kHelpTextSet, kHelpLeft, kHelpTop, kHelpWidth, kHelpHeight);
   t.Add(Attr(kHelpTextSet, code::kTextColour, colour::kText))
       .Add(Attr(kHelpTextSet, code::kFontSize, 13))
       .Add(EndSet(kHelpTextSet));
-  AddPanel(t, kBottomBarSet, 0, kBottomBarTop, 1024, kBarHeight, colour::kBand);
-  constexpr uint32_t kBarTop = (kBarHeight - kBarButtonHeight) / 2, kRuleTop = (kBarHeight - 24) / 2;
-  AddTool(t, kLastModifiedSet, BarButton(0), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText,
-          Hover::Quiet);
-  AddPanel(t, kFirstRuleSet, BarButton(1) - kRuleWidth, kRuleTop, kRuleWidth, 24, colour::kTabBar);
-  AddTool(t, kPimModeSet, BarButton(1), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText, Hover::Quiet);
-  AddPanel(t, kSecondRuleSet, BarButton(2) - kRuleWidth, kRuleTop, kRuleWidth, 24, colour::kTabBar);
-  AddTool(t, kFaqSet, BarButton(2), kBarTop, kBarButtonWidth, kBarButtonHeight, kBarText);
+  // The bottom bar places its buttons and rules from its bottom right corner, the last row rightmost.
+  AddBox(t, kBottomBarSet, 0, kBottomBarTop, 1024, kBarHeight);
+  t.Add(Attr(kBottomBarSet, gui::CControlRowContainer::kPlacementAttribute,
+             uint32_t(gui::PlacementOrigin::BottomRight)))
+      .Add(EndSet(kBottomBarSet));
+  AddTool(t, kLastModifiedSet, 0, 0, kBarButtonWidth, kBarButtonHeight, kBarText, Hover::Quiet);
+  AddImage(t, kRuleSet, 0, 0, kRuleWidth, kRuleHeight, kRuleImage);
+  AddTool(t, kPimModeSet, 0, 0, kBarButtonWidth, kBarButtonHeight, kBarText, Hover::Quiet);
+  AddTool(t, kFaqSet, 0, 0, kBarButtonWidth, kBarButtonHeight, kBarText);
   AddLine(t, kVersionLineSet, 0, 738, 1024, 30, colour::kText, 14, 1);
   // The hardware monitor's column right of the page area; its page timer steps every two ticks (200 ms).
   // Its list places the rows left to right, two cells to a line, from (8, 5) with gaps of 5 and 15.

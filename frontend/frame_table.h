@@ -9,6 +9,7 @@
 #include <span>
 
 #include "frontend/geometry.h"
+#include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_tree.h"
 #include "frontend/tree/layout_table.h"
 
@@ -17,19 +18,27 @@ namespace frontend::frame_table {
 // Row ids of the frame's nodes.
 enum Row : uint32_t {
   kRoot = 28672,
-  kVersionLine = 28678,
+  kLayer = 28673,
+  kBackdrop = 28674,
+  kBands = 28675,
   kSmallLogo = 28676,
+  kTitlePlate = 28677,
+  kVersionLine = 28678,
   kHeader = 28679,
+  kClockBox = 28680,
   kClock = 28681,
+  kHeaderRule = 28682,
+  kToolGround = 28683,
+  kToolRow = 28684,
   kHotKeys = 28685,
   kMyFavorite = 28687,
   kLanguage = 28690,
   kFanPage = 28691,
   kSetupPage = 28695,
-  kTabStrip = 28699,
   kTabBar = 28696,
   kTab = 28697,
   kPageArea = 28698,
+  kHelpMark = 28702,
   kHelpText = 28703,
   kBottomBar = 28712,
   kLastModified = 28715,
@@ -42,7 +51,7 @@ enum Row : uint32_t {
   kMonitorTitleRow = 28706,
   kMonitorMark = 28707,
   kMonitorTitle = 28708,
-  // The frame's own parts beside them: its title, the page's title, the strip behind the tabs.
+  // The frame's own parts beside them: its title (in the language shown, over its plate), the page's title.
   kTitle = 28724,
   kPageTitle = 28725,
   kTabMarker = 28734,
@@ -62,6 +71,17 @@ inline constexpr uint32_t kTabsInView = (kTabBarWidth - kTabGap) / (kTabWidth + 
 // hardware monitor's column, right of the page area; the bottom bar (design pixels).
 inline constexpr uint32_t kSetupPageTop = 81, kPageAreaTop = 30, kPageAreaWidth = 837, kPageAreaHeight = 466;
 inline constexpr uint32_t kMonitorLeft = 844, kMonitorTop = 80, kBottomBarTop = 708;
+
+// A tab of the tab bar (item type 0x10004, a link to its form): the form id and form set name the page
+// whose title is the tab's text; its activation calls `second`. It keeps the page it opens when chosen (its
+// own, or the one last shown under it), its own page, its form id and its own page's parent.
+struct FormTabPayload : FormLinkPayload {
+  uint64_t open_page = 0;
+  uint16_t own_page = 0;
+  uint16_t form = 0;
+  uint16_t parent_page = 0;
+};
+inline constexpr uint32_t kTabItem = 0x10004;
 
 // Attribute-set keys of the nodes the frame adds at run time: a tab, the selected tab, its marker.
 inline constexpr uint32_t kTabSet = 30745, kSelectedTabSet = 30746, kTabMarkerSet = 30790;

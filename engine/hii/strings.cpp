@@ -17,6 +17,7 @@ namespace {
 constexpr char16_t kPlatformLangName[] = u"PlatformLang";
 constexpr char16_t kPlatformLangCodesName[] = u"PlatformLangCodes";
 constexpr efi::StringId kLanguageNameString = 1;
+constexpr efi::StringId kLanguageNameInEnglishString = 2;
 constexpr size_t kLanguageCodeMax = 40;
 constexpr size_t kGlyphWidthEntries = 0x10000;
 
@@ -244,6 +245,18 @@ efi::Char16* ReadHiiString(efi::HiiHandle package, efi::StringId id, const efi::
 
 void SetConsoleTextFallback(bool on) { State().console_fallback = on; }
 
+namespace {
+// The English name of the language whose own name is `text`, or null.
+const efi::Char16* EnglishLanguageName(const efi::Char16* text) {
+  const LanguageList& list = Languages();
+  for (size_t i = 0; i < list.count; i++) {
+    const LanguageRecord& r = list.records[i];
+    if (r.display_name && r.english_name && StrCmp(r.display_name, text) == 0) return r.english_name;
+  }
+  return nullptr;
+}
+}  // namespace
+
 efi::Char16* GetHiiString(efi::HiiHandle package, efi::StringId id, const efi::Char16* language) {
   efi::Char16* text = ReadHiiString(package, id, language);
   if (!text || language || !State().console_fallback) return text;
@@ -251,8 +264,15 @@ efi::Char16* GetHiiString(efi::HiiHandle package, efi::StringId id, const efi::C
   efi::SimpleTextOutput* out = table ? table->con_out : nullptr;
   if (!out || !efi::IsError(out->TestString(out, text))) return text;
   // The console has no glyphs for some of it (a CJK text on the display's console): its English text
-  // reads where blanks would stand.
+  // reads where blanks would stand, and a language's own name (the same in every language) its name in
+  // English.
   efi::Char16* english = ReadHiiString(package, id, kFallbackLanguageWide);
+  if (english && efi::IsError(out->TestString(out, english))) {
+    if (const efi::Char16* name = EnglishLanguageName(english)) {
+      FreePool(english);
+      english = DuplicateString(name);
+    }
+  }
   if (!english) return text;
   FreePool(text);
   return english;
@@ -427,6 +447,47 @@ bool NamedWithRegion(const char* codes, const char* code) {
   return false;
 }
 
+// Whether the list names the code: in full, or a bare code by its language.
+bool ListNames(const char* codes, std::string_view code) {
+  char entry[kLanguageCodeMax];
+  for (size_t i = 0; ListEntry(codes, i, entry, sizeof entry); i++)
+    if (code == entry || (code.find('-') == std::string_view::npos && PrimaryTag(entry) == code)) return true;
+  return false;
+}
+
+// `codes` (taken), and when it does not name the platform's language, the languages of setup's own package
+// that it lacks after it, in the package's order: a board may present a language of setup's that its
+// firmware's menus leave out. System Language numbers its options in the package's order, so the language
+// shown is then the option shown.
+char* WithOwnLanguages(char* codes) {
+  size_t size = 0;
+  PoolPtr<char> shown(
+      static_cast<char*>(GetVariableBuffer(kPlatformLangName, efi::kGlobalVariableGuid, nullptr, &size)));
+  if (!shown || !size) return codes;
+  std::string_view current(shown.get(), size);
+  current = current.substr(0, current.find('\0'));
+  const char* own = PackageLanguages(Resolve(kOwnPackage));
+  if (current.empty() || !own || ListNames(codes, current) || !ListNames(own, current)) return codes;
+  char entry[kLanguageCodeMax];
+  size_t listed = std::strlen(codes), length = listed;
+  for (size_t i = 0; ListEntry(own, i, entry, sizeof entry); i++)
+    if (!ListNames(codes, entry)) length += 1 + std::strlen(entry);
+  auto* joined = static_cast<char*>(PoolAlloc(length + 1));
+  if (!joined) return codes;
+  std::memcpy(joined, codes, listed);
+  size_t at = listed;
+  for (size_t i = 0; ListEntry(own, i, entry, sizeof entry); i++) {
+    if (ListNames(codes, entry)) continue;
+    size_t n = std::strlen(entry);
+    joined[at++] = ';';
+    std::memcpy(joined + at, entry, n);
+    at += n;
+  }
+  joined[at] = 0;
+  FreePool(codes);
+  return joined;
+}
+
 }  // namespace
 
 void BuildLanguageList() {
@@ -444,6 +505,7 @@ void BuildLanguageList() {
     codes = DuplicateAsciiString(kFallbackLanguage);
   }
   if (!codes) return;
+  codes = WithOwnLanguages(codes);
   char code[kLanguageCodeMax];
   size_t count = 0;
   while (ListEntry(codes, count, code, sizeof code)) count++;
@@ -461,6 +523,7 @@ void BuildLanguageList() {
     r.wide_code = AsciiToWide(code);
     r.display_name = GetHiiString(kOwnPackage, kLanguageNameString, r.wide_code);
     r.name_id = r.display_name ? NewTokenAllLanguages(kOwnPackage, r.display_name) : kNoString;
+    r.english_name = GetHiiString(kOwnPackage, kLanguageNameInEnglishString, r.wide_code);
   }
   FreePool(codes);
 }
@@ -488,6 +551,7 @@ void FreeLanguageList() {
     FreePool(list.records[i].code);
     FreePool(list.records[i].wide_code);
     FreePool(list.records[i].display_name);
+    FreePool(list.records[i].english_name);
   }
   FreePool(list.records);
   list = {};

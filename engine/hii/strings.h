@@ -76,6 +76,7 @@ struct LanguageRecord {
   efi::Char16* wide_code;
   efi::Char16* display_name;
   efi::StringId name_id;
+  efi::Char16* english_name;  // for a console without the glyphs of `display_name`
 };
 void BuildLanguageList();
 struct LanguageList {

@@ -523,7 +523,9 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
   ItemKey key = KeyOf(page_number, position, q);
   size_t index = rows_.size();
   Row row;
-  ControlNodes nodes = AddControlNodes(*list_, key, q);
+  // A list's elements are its question's copies: their rows are made as any element's.
+  ControlNodes nodes =
+      element != kNoListElement ? AddControlNodes(*list_, key, q) : AddFormRowNodes(*list_, key, q);
   row.node = nodes.row;
   row.prompt = nodes.prompt;
   row.value = nodes.value;
@@ -597,12 +599,14 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
       row.prompt_enabled = prompt.look == PromptLook::Button && PromptIsButton(q);
       control->Enable(row.prompt_enabled);
     } else if (child == row.value) {
-      row.control = MapControlToNode(q);
+      row.control = FormRowValueControl(q);
       Bind(*child, OwnerValueOf(index, Part::Value));
       // An action's value line, as wide as its button, goes under it; while it has nothing to show it
       // takes no room, or every action row would be two lines high.
       if (type == ControlType::Action && GetItemText(*child->record).empty()) control->widget()->SetWidth(0);
-      row.value_enabled = ValueEditable(q) && row.control.reports;
+      // A date or a time tells the page of its editing itself.
+      row.value_enabled =
+          ValueEditable(q) && (row.control.reports || type == ControlType::Date || type == ControlType::Time);
       control->Enable(row.value_enabled);
     } else {
       // The link arrow and the readout boxes show what their pictures and their items give them.

@@ -256,10 +256,11 @@ constexpr auto kSets = [] {
   AddLine(t, set::kOrderValue, kValueWidth, 2 * kControlHeight, colour::kText, kTextSize, GrayedInk::Grey,
           Fits::Fixed);
   t.Add(EndSet(set::kOrderValue));
-  // A date or a time is a box like the others; its editor opens inside it, and it grows to hold it.
+  // A date or a time is a box like the others; its editor opens inside it, and it grows to hold it. No frame
+  // shows round its value, which starts where the texts' values do.
   for (uint32_t key : {set::kDate, set::kTime}) {
     AddValueBox(t, key, kValueWidth);
-    t.Add(Attr(key, code::kCaptionLeft, 8))
+    t.Add(Attr(key, code::kCaptionLeft, 0))
         .Add(Attr(key, code::kTextAlignment, kLeftAligned))
         .Add(Attr(key, code::kFieldWidth, 64))
         .Add(Attr(key, code::kFieldHeight, 32))

@@ -62,12 +62,10 @@ ValueControl MapControlToNode(const engine::SetupControlRecord& q) {
       return {LayoutType::Caption, ValueType::Text, ValueKind::TextLength, set_key::kActionValue, true};
     case ControlType::Text:
       return {LayoutType::Caption, ValueType::Text, ValueKind{}, set_key::kTextValue, false};
-    case ControlType::OrderedList:  // an order is shown, not edited, on a form page
-      return {LayoutType::Caption, ValueType::Text, ValueKind{}, set_key::kOrderValue, false};
-    case ControlType::Date:
-      return {LayoutType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, true};
+    case ControlType::Date:  // a date or a time edits in its own control, which tells the page itself
+      return {LayoutType::Date, ValueType::Date, ValueKind::TextLength, set_key::kDate, false};
     case ControlType::Time:
-      return {LayoutType::Time, ValueType::Time, ValueKind::TextLength, set_key::kTime, true};
+      return {LayoutType::Time, ValueType::Time, ValueKind::TextLength, set_key::kTime, false};
     case ControlType::OneOf:
       return {LayoutType::OneOf, ValueType::OneOfText, ValueKind::OneOf, set_key::kOneOf, true};
     case ControlType::CheckBox:
@@ -93,6 +91,13 @@ ValueControl MapControlToNode(const engine::SetupControlRecord& q) {
     default:
       return {};
   }
+}
+
+ValueControl FormRowValueControl(const engine::SetupControlRecord& q) {
+  // A form page shows an order in words beside the button that reorders it.
+  if (TypeOf(q) == ControlType::OrderedList)
+    return {LayoutType::Caption, ValueType::Text, ValueKind{}, set_key::kOrderValue, false};
+  return MapControlToNode(q);
 }
 
 bool IsSubtitle(const engine::SetupControlRecord& q) {
@@ -161,6 +166,22 @@ PromptControl PromptOf(const engine::SetupControlRecord& q, bool is_separator) {
       return {PromptLook::Caption, set_key::kOneOfPrompt};
     default:
       return {};
+  }
+}
+
+uint32_t ElementPromptKeyOf(const engine::SetupControlRecord& q) {
+  if (OpcodeOf(q) == engine::ifr::Op::Subtitle) return set_key::kSubtitlePrompt;
+  switch (TypeOf(q)) {
+    case ControlType::Ref:
+      return set_key::kButtonPrompt;
+    case ControlType::Text:
+      return set_key::kTextPrompt;
+    case ControlType::CheckBox:
+      return set_key::kCheckBoxPrompt;
+    case ControlType::OneOf:
+      return set_key::kOneOfPrompt;
+    default:
+      return set_key::kPrompt;
   }
 }
 

@@ -52,8 +52,12 @@ struct ValueControl {
   bool reports = false;  // the control's events go to the page
 };
 
-// The value control of a question by its control type; layout None for types that show no value.
+// The value control of a question by its control type; layout None for types that show no value (an order
+// among them).
 ValueControl MapControlToNode(const engine::SetupControlRecord& question);
+// The value control of a question's row on a form page: as MapControlToNode, but an order is shown as its
+// entries' texts.
+ValueControl FormRowValueControl(const engine::SetupControlRecord& question);
 
 // The display of a NUMERIC question: bits 4-5 of its flags byte (signed, unsigned or hexadecimal).
 gui::DisplayFlag NumericDisplay(std::span<const uint8_t> opcode);
@@ -68,6 +72,9 @@ struct PromptControl {
 // The prompt of a row; `is_separator` says that the TEXT statement's prompt is the separator text.
 PromptControl PromptOf(const engine::SetupControlRecord& question, bool is_separator);
 uint32_t RowKeyOf(const engine::SetupControlRecord& question);
+// The prompt's key in a row of a list's element: a link's button, a subtitle's, a text's, a checkbox's or a
+// one-of's, and the plain prompt's for any other.
+uint32_t ElementPromptKeyOf(const engine::SetupControlRecord& question);
 
 // Whether the statement is a SUBTITLE opcode (whose row has only its prompt).
 bool IsSubtitle(const engine::SetupControlRecord& question);

@@ -58,10 +58,7 @@ bool OnSmallPrintForm(const ItemKey& key) {
   return page && IsBoardForm(page->record, kSmallPrintForm);
 }
 
-}  // namespace
-
-void MapControlToNode(GuiItemNode& node, const SetupControlRecord& q) {
-  ValueControl control = MapControlToNode(q);
+void FillValueNode(GuiItemNode& node, const ValueControl& control, const SetupControlRecord& q) {
   node.layout = control.layout;
   node.value_type = control.layout == LayoutType::None ? 0 : uint32_t(control.type);
   node.value_kind = uint32_t(control.kind);
@@ -71,6 +68,12 @@ void MapControlToNode(GuiItemNode& node, const SetupControlRecord& q) {
     node.Raise(RedrawLevel::All);
     BuildOptionVector(*node.record, q);
   }
+}
+
+}  // namespace
+
+void MapControlToNode(GuiItemNode& node, const SetupControlRecord& q) {
+  FillValueNode(node, MapControlToNode(q), q);
 }
 
 void BuildOptionVector(GuiItemRecord& record, const SetupControlRecord& q) {
@@ -87,6 +90,38 @@ void BuildOptionVector(GuiItemRecord& record, const SetupControlRecord& q) {
 }
 
 ControlNodes AddControlNodes(GuiItemNode& page, const ItemKey& key, const SetupControlRecord& q,
+                             RowCallback row_callback) {
+  ControlNodes made;
+  std::unique_ptr<GuiItemNode> row = SetupNode(item_type::kControlRow, key);
+  row->layout = LayoutType::ControlRow;
+  row->set_key = set_key::kRow;
+  row->has_callback = true;
+  row->record->row_callback = row_callback;
+  made.row = row.get();
+  AppendChildNode(page, std::move(row));
+
+  // The prompt is a caption, or the button of a link.
+  bool link = TypeOf(q) == ControlType::Ref;
+  std::unique_ptr<GuiItemNode> prompt = SetupNode(item_type::kPrompt, key);
+  prompt->layout = link ? LayoutType::PushButton : LayoutType::Caption;
+  prompt->value_type = uint32_t(gui::ValueType::Text);
+  prompt->value_kind = uint32_t(gui::ValueKind::TextLength);
+  prompt->set_key = ElementPromptKeyOf(q);
+  prompt->has_callback = link;
+  made.prompt = prompt.get();
+  AppendChildNode(*made.row, std::move(prompt));
+
+  // A subtitle is its prompt; a link's prompt is its button. Any other question gets its value node, which
+  // has no widget where its control type shows no value.
+  if (IsSubtitleOpcode(q) || link) return made;
+  std::unique_ptr<GuiItemNode> value = SetupNode(item_type::kValue, key);
+  MapControlToNode(*value, q);
+  made.value = value.get();
+  AppendChildNode(*made.row, std::move(value));
+  return made;
+}
+
+ControlNodes AddFormRowNodes(GuiItemNode& page, const ItemKey& key, const SetupControlRecord& q,
                              RowCallback row_callback) {
   ControlNodes made;
   bool small_print = OnSmallPrintForm(key);
@@ -119,7 +154,7 @@ ControlNodes AddControlNodes(GuiItemNode& page, const ItemKey& key, const SetupC
   ControlType type = TypeOf(q);
   if (IsSubtitle(q) || separator || type == ControlType::Ref || type == ControlType::Password) return made;
   std::unique_ptr<GuiItemNode> value = SetupNode(item_type::kValue, key);
-  MapControlToNode(*value, q);
+  FillValueNode(*value, FormRowValueControl(q), q);
   if (value->layout == LayoutType::None) return made;
   if (small_print && type == ControlType::Text) value->set_key = set_key::kSmallTextValue;
   made.value = value.get();

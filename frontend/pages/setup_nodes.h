@@ -28,10 +28,17 @@ struct ControlNodes {
   GuiItemNode* prompt = nullptr;
   GuiItemNode* value = nullptr;  // null for a subtitle, a link and any statement without a value
 };
-// Appends a control row for the question named by `key` to `page`: the row (layout 2004), its prompt
-// (a caption, or a push button for a link) and, unless the question is a subtitle or a link, its value.
-// Every record is a setup record with the key; the row's record carries `row_callback`.
+// Appends a control row for the question named by `key` to `page`, as a list's element gets it: the row
+// (layout 2004, the plain row's key), its prompt (a caption, or a push button for a link) and, unless the
+// question is a SUBTITLE or a link, its value node (MapControlToNode; no widget for a type that shows no
+// value). Every record is a setup record with the key; the row's record carries `row_callback`.
 ControlNodes AddControlNodes(GuiItemNode& page, const ItemKey& key,
+                             const engine::SetupControlRecord& question, RowCallback row_callback = nullptr);
+// Appends the row of one of a form page's own questions: its row key by kind (statements, clocks, links,
+// orders), a push button prompt for a link, a password, an action, an order and a reset button, the board's
+// small print on its form 10082, and a value unless the question is a subtitle, a separator, a link or a
+// password (whose prompt opens its dialog). `value` is null where there is none.
+ControlNodes AddFormRowNodes(GuiItemNode& page, const ItemKey& key,
                              const engine::SetupControlRecord& question, RowCallback row_callback = nullptr);
 
 // The first page with a live package whose form id is `form_id` and whose form set is the board's own (a

@@ -314,7 +314,9 @@ constexpr void WriteSets(SetWriter& w) {
   // The tuning profile.
   w.Set(47190).At(727, 78, 297, 608).End();
   w.Set(47192).At(0, 0, 297, 228).End();
-  w.Set(47199).At(11, 94, 50, 50).Image(1800).End();
+  // The profile's small picture stands right of the large one: at the left it lay under the column of the
+  // three profile words.
+  w.Set(47199).At(212, 94, 50, 50).Image(1800).End();
   w.Set(47195).At(100, 87, 90, 80).Image(1796).End();
   w.Set(47193).At(13, 7).Caption(275, kCyan, kTitle).End();
   w.Set(47194).At(13, 29).Caption(275, kDim, 13).End();

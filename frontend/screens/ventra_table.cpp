@@ -158,6 +158,8 @@ constexpr void AddDial(SetTable<N>& t, uint32_t key, int32_t x, int32_t y) {
   t.Add(Attr(key, a::kStartAngle, kDialStart)).Add(Attr(key, a::kEndAngle, kDialEnd)).Add(EndSet(key));
 }
 
+constexpr uint32_t kBandTop = 81, kBandBottom = 704;
+
 constexpr auto kSets = [] {
   SetTable<560> t;
   AddPanel(t, 43008, 0, 0, 1024, 768);
@@ -165,7 +167,9 @@ constexpr auto kSets = [] {
   // not blended again).
   AddBox(t, 43009, 0, 0, 1024, 768);
   t.Add(Attr(43009, code::kBackground, style::kBackdrop)).Add(EndSet(43009));
-  AddBox(t, 43010, 0, 94, 1024, 610);
+  // The band reaches up over the frame's whole tab bar (from 81): begun inside it, at 94, it cut the dimmed
+  // tab labels along its edge.
+  AddBox(t, 43010, 0, kBandTop, 1024, kBandBottom - kBandTop);
   t.Add(Attr(43010, code::kBackground, palette::kPanel)).Add(EndSet(43010));
   AddBox(t, 43011, 304, 233, 546, 289);
   AddPicture(t, 43011, kGridPicture);

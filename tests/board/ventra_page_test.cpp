@@ -446,7 +446,8 @@ TEST_F(VentraPage, ThePicturesAndImageControlsAreTheTablesOwn) {
   display_.SavePng("board/ventra_page_pictures.png");
 }
 
-// The page stands where its table places it: the band from 94 to 704, the parts at their design places.
+// The page stands where its table places it: the band from 81 (over the frame's whole tab bar) to 704, the
+// parts at their design places.
 TEST_F(VentraPage, ThePartsStandAtTheirTablesPlaces) {
   namespace v = frontend::ventra;
   keys_.Press(efi::scan::kF6);
@@ -477,7 +478,7 @@ TEST_F(VentraPage, ThePartsStandAtTheirTablesPlaces) {
   for (const auto& child : page().Control(v::kGrid)->widget()->parent()->children())
     if (child->width() == 1024 && child->height() < 768) band = child.get();
   ASSERT_TRUE(band);
-  EXPECT_EQ(std::tuple(band->AbsoluteY(), band->height()), std::tuple(94, 610));
+  EXPECT_EQ(std::tuple(band->AbsoluteY(), band->height()), std::tuple(81, 623));
   // One set for both fan buttons: the list stacks them.
   gui::CWidget* cpu = page().fan_button(0)->widget();
   gui::CWidget* chassis = page().fan_button(1)->widget();

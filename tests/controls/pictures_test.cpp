@@ -45,7 +45,7 @@ TEST(Pictures, EveryPackagePictureDecodes) {
     cairo_paint(canvas);
     cairo_surface_destroy(picture);
   }
-  EXPECT_EQ(resources::EmbeddedPicture(1).size, 0u);
+  EXPECT_EQ(resources::EmbeddedPicture(3).size, 0u);  // no picture has id 3
   cairo_destroy(canvas);
   cairo_surface_write_to_png(sheet, "pictures_sheet.png");
   cairo_surface_destroy(sheet);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/context.h"
 #include "engine/core/pool.h"
@@ -140,6 +141,67 @@ TEST_F(OwnStrings, ALanguageNamedBareAndWithItsRegionIsListedOnce) {
       EXPECT_EQ(index, s.index) << s.bytes;
     }
   }
+}
+
+// A board may present a language of setup's own that the firmware's list leaves out: the list then goes on
+// with setup's languages in the order of its package, so that System Language's option of that number is
+// the language shown. A listed language, bare or in full, or one setup lacks, leaves the list as it is.
+TEST_F(OwnStrings, AShownLanguageTheFirmwareDoesNotListBringsSetupsLanguagesInTheirOrder) {
+  const std::vector<std::string> platform = {"en-US", "fr-FR"};
+  const std::vector<std::string> own = {"en-US", "fr-FR", "zh-cht", "chs",  "ja-JP",
+                                        "de-DE", "es-ES", "ru-RU",  "ko-KR"};
+  struct Case {
+    std::string shown;
+    const std::vector<std::string>& listed;
+    size_t index;  // of the language shown; the list's count where it is not found
+  };
+  const Case cases[] = {
+      {"ja-JP", own, 4},      {"ko-KR", own, 8},      {"fr", platform, 1},
+      {"fr-FR", platform, 1}, {"xx-YY", platform, 2},
+  };
+  const std::string codes = "en;fr;en-US;fr-FR";
+  for (const Case& c : cases) {
+    fake::Get().variables[{u"PlatformLangCodes", fake::GuidKey(efi::kGlobalVariableGuid)}] = {
+        7, std::vector<uint8_t>(codes.begin(), codes.end() + 1)};
+    fake::Get().variables[{u"PlatformLang", fake::GuidKey(efi::kGlobalVariableGuid)}] = {
+        7, std::vector<uint8_t>(c.shown.begin(), c.shown.end() + 1)};
+    engine::BuildLanguageList();
+    const engine::LanguageList& list = engine::Languages();
+    std::vector<std::string> listed;
+    for (size_t i = 0; i < list.count; i++) listed.push_back(list.records[i].code);
+    EXPECT_EQ(listed, c.listed) << c.shown;
+    size_t index = list.count;
+    engine::FindLanguage(c.shown.data(), c.shown.size() + 1, &index);
+    EXPECT_EQ(index, c.index) << c.shown;
+  }
+}
+
+// A console without the glyphs of a language's own name (the same text in every language, as in a
+// language choice's options) shows it under its English name; other texts read in English as before.
+efi::Status NoGlyphsPastKana(efi::SimpleTextOutput*, const efi::Char16* text) {
+  for (; *text; text++)
+    if (*text >= u'\u3000') return EFI_UNSUPPORTED;
+  return EFI_SUCCESS;
+}
+
+TEST_F(OwnStrings, ALanguagesOwnNameTheConsoleCannotDrawReadsInEnglish) {
+  const std::string codes = "en-US;fr-FR", shown = "ja-JP";
+  fake::Get().variables[{u"PlatformLangCodes", fake::GuidKey(efi::kGlobalVariableGuid)}] = {
+      7, std::vector<uint8_t>(codes.begin(), codes.end() + 1)};
+  fake::Get().variables[{u"PlatformLang", fake::GuidKey(efi::kGlobalVariableGuid)}] = {
+      7, std::vector<uint8_t>(shown.begin(), shown.end() + 1)};
+  engine::BuildLanguageList();
+  const engine::LanguageList& list = engine::Languages();
+  ASSERT_EQ(list.count, 9u);
+  const efi::StringId japanese = list.records[4].name_id;  // 日本語 in every language
+  engine::SetCurrentLanguage("ja-JP");
+  EXPECT_EQ(Get(japanese, nullptr), u"\u65E5\u672C\u8A9E");
+  fake::Get().con_out.TestString = efi::kPublished<&NoGlyphsPastKana>;
+  engine::SetConsoleTextFallback(true);
+  EXPECT_EQ(Get(japanese, nullptr), u"Japanese");
+  EXPECT_EQ(Get(kLanguageName, nullptr), u"English");  // a text with an English of its own takes that
+  EXPECT_EQ(Get(list.records[1].name_id, nullptr), u"Fran\u00E7ais");
+  engine::SetConsoleTextFallback(false);
 }
 
 TEST_F(OwnStrings, TextWidthInCellUnits) {

@@ -69,6 +69,16 @@ inline uint16_t PageOfForm(uint16_t form) {
   return 0;
 }
 
+// The page of a form of one package (a driver's form set beside the board's).
+inline uint16_t PageOfPackageForm(efi::HiiHandle package, uint16_t form) {
+  for (uint32_t i = 1; i < engine::forms::PageCount(); i++)
+    if (const engine::forms::ParsedPage* page = engine::forms::Page(i);
+        page && page->record.form_id == form && page->record.hii_handle == uint64_t(uintptr_t(package)))
+      return uint16_t(i);
+  ADD_FAILURE() << "no page of form " << form;
+  return 0;
+}
+
 // The row whose question has this prompt.
 inline size_t RowOf(const CFormPage& page, std::u16string_view prompt) {
   for (size_t i = 0; i < page.row_count(); i++)

@@ -11,6 +11,7 @@
 #include "frontend/pages/page_timer.h"
 #include "frontend/tree/item_payloads.h"
 #include "gui/toolkit/core/container.h"
+#include "gui/controls/entry/date_time_container.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
@@ -569,12 +570,34 @@ TEST(FormPage, OnePageTimerFollowsThePageShown) {
   EXPECT_EQ(seen.starved, 0);
 }
 
+// Runs the session with the debug log captured and hands back the log.
+std::string RunCapturingTheLog(Bench& bench) {
+  testing::internal::CaptureStderr();
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  return log;
+}
+
+// The polled question's driver hears no change in progress between the two marks of the log, and hears one
+// again after the second.
+void ExpectNoPollBetween(const std::string& log, unsigned question, const char* from_mark,
+                         const char* to_mark) {
+  char changing[80];
+  std::snprintf(changing, sizeof changing, "callback changing question 0x%x", question);
+  size_t from = log.find(from_mark), to = log.find(to_mark);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  size_t during = log.find(changing, from);
+  EXPECT_TRUE(during == std::string::npos || during > to) << log.substr(from, to - from);
+  EXPECT_NE(log.find(changing, to), std::string::npos) << log;
+}
+
 // The Hardware Monitor's "Refresh Readings" action is polled: while its page is shown, the board's driver
 // hears it at the action's own interval (a tick per unit: 10 ticks), without a key; another page stops it.
 TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
   Bench bench;
   constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
-  testing::internal::CaptureStderr();
   bench.m.Schedule(50'000,
                    [&] { frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm)); });
   bench.m.Schedule(50'000 + 30 * kTickUs + 100'000, [&] {
@@ -582,9 +605,7 @@ TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMainForm));
   });
   bench.m.Schedule(50'000 + 45 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
-  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
-  std::string log = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  std::string log = RunCapturingTheLog(bench);
   char line[64];
   std::snprintf(line, sizeof line, "callback changing question 0x%x",
                 unsigned(board_forms::question::kMonitorTick));
@@ -611,7 +632,6 @@ TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
     bool ButtonHeld() override { return true; }
   } held;
   unsigned fan_mode = 0;
-  testing::internal::CaptureStderr();
   bench.m.Schedule(50'000, [&] {
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
     CFormPage* monitor = Shown();
@@ -634,9 +654,7 @@ TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
     EXPECT_EQ(CachedNumber(QuestionOf(*monitor, RowOf(*monitor, u"CPU Fan Mode"))), 2u);
     frontend::CurrentSession()->gui().application().Quit();
   });
-  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
-  std::string log = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  std::string log = RunCapturingTheLog(bench);
   char changing[80], retrieve[80], changed[80];
   std::snprintf(changing, sizeof changing, "callback changing question 0x%x type 0 value 0x2", fan_mode);
   std::snprintf(retrieve, sizeof retrieve, "callback retrieve question 0x%x", fan_mode);
@@ -658,7 +676,6 @@ TEST(FormPage, APolledChoiceWaitsWhileAPopupStandsOverItsPage) {
   constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
   constexpr uint32_t kPopupSeconds = 7;
   unsigned fan_mode = 0;
-  testing::internal::CaptureStderr();
   bench.m.Schedule(50'000, [&] {
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
     CFormPage* monitor = Shown();
@@ -669,16 +686,8 @@ TEST(FormPage, APolledChoiceWaitsWhileAPopupStandsOverItsPage) {
   });
   bench.m.Schedule(50'000 + (kPopupSeconds + 8) * kTickUs,
                    [&] { frontend::CurrentSession()->gui().application().Quit(); });
-  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
-  std::string log = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  char changing[80];
-  std::snprintf(changing, sizeof changing, "callback changing question 0x%x", fan_mode);
-  size_t up = log.find("-- popup up"), gone = log.find("-- popup gone");
-  ASSERT_NE(up, std::string::npos);
-  ASSERT_NE(gone, std::string::npos);
-  EXPECT_GT(log.find(changing, up), gone) << log;
-  EXPECT_NE(log.find(changing, gone), std::string::npos) << log;
+  std::string log = RunCapturingTheLog(bench);
+  ExpectNoPollBetween(log, fan_mode, "-- popup up", "-- popup gone");
 }
 
 // While a drop-down list is open over the page, the polled choice is left alone: its driver hears nothing
@@ -688,7 +697,6 @@ TEST(FormPage, APolledChoiceWaitsWhileADropDownListIsOpen) {
   constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
   unsigned fan_mode = 0;
   gui::COneOfContainer* list = nullptr;
-  testing::internal::CaptureStderr();
   bench.m.Schedule(50'000, [&] {
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
     CFormPage* monitor = Shown();
@@ -704,17 +712,8 @@ TEST(FormPage, APolledChoiceWaitsWhileADropDownListIsOpen) {
     list->CloseList();
   });
   bench.m.Schedule(50'000 + 16 * kTickUs, [&] { frontend::CurrentSession()->gui().application().Quit(); });
-  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
-  std::string log = testing::internal::GetCapturedStderr();
-  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
-  char changing[80];
-  std::snprintf(changing, sizeof changing, "callback changing question 0x%x", fan_mode);
-  size_t open = log.find("-- list open"), closed = log.find("-- list closed");
-  ASSERT_NE(open, std::string::npos);
-  ASSERT_NE(closed, std::string::npos);
-  size_t during = log.find(changing, open);
-  EXPECT_TRUE(during == std::string::npos || during > closed) << log.substr(open, closed - open);
-  EXPECT_NE(log.find(changing, closed), std::string::npos);
+  std::string log = RunCapturingTheLog(bench);
+  ExpectNoPollBetween(log, fan_mode, "-- list open", "-- list closed");
 }
 }  // namespace
 
@@ -913,6 +912,13 @@ TEST(FormPage, ThePageTakesItsTablesPlacesAndColours) {
     EXPECT_EQ(NodeWidget(prompt)->left(), g.X(50));
     EXPECT_EQ(NodeWidget(prompt)->width(), g.X(500));
     EXPECT_EQ(NodeWidget(main->value_node(row))->left(), g.X(550));
+    // The date's and the time's values start where the texts' values do: no box shows round them.
+    const int32_t value_x = NodeWidget(main->value_node(RowOf(*main, u"BIOS Version")))->AbsoluteX();
+    for (const char16_t* clock : {u"System Date", u"System Time"}) {
+      auto* field = ControlOf<gui::CDateTimeContainer>(main->value_node(RowOf(*main, clock)));
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->valueLabel()->widget()->AbsoluteX(), value_x);
+    }
     auto* caption = ControlOf<gui::CControlContainer>(prompt);
     EXPECT_EQ(caption->TextColour(gui::Look::Normal), 0xFFFFFFFFu);
     EXPECT_EQ(caption->TextColour(gui::Look::Disabled), 0xFF727271u);

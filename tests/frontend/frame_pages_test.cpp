@@ -65,13 +65,14 @@ size_t SecondFocusableRow(CFormPage& page) {
 
 TEST(FramePages, ATabShownAgainIsItsKeptPageWithTheControlThatHadTheFocus) {
   Bench bench;
-  size_t row = 0, row_after = 0, kept = 0;
+  size_t row = 0, row_after = 0, kept = 0, kept_at_start = 0;
   CFormPage* page = nullptr;
   gui::CWeakPtr<gui::CWidget> row_widget, focused, other_page;
   bool same_page = false, same_focus = false, chain_away = false, chain_back = false, hidden_away = false;
   uint64_t t = kStartUs;
   bench.m.Schedule(t, [&] {
     page = Shown();
+    kept_at_start = Frame().kept_page_count();
     row = SecondFocusableRow(*page);
     row_widget = WidgetOf(page->row_node(row));
     focused = frontend::CurrentSession()->gui().focus().current();
@@ -98,7 +99,33 @@ TEST(FramePages, ATabShownAgainIsItsKeptPageWithTheControlThatHadTheFocus) {
   EXPECT_EQ(row_after, row);
   EXPECT_TRUE(chain_away) << "a hidden page's controls are in the focus chain";
   EXPECT_TRUE(chain_back);
-  EXPECT_EQ(kept, 2u);
+  EXPECT_EQ(kept, kept_at_start) << "a page was built for a tab visited";
+}
+
+// The pages of the forms the user reaches first are built with the frame, hidden: the first visit of such a
+// tab shows the page built then, and no other page is in sight or in the focus chain meanwhile.
+TEST(FramePages, TheFirstFormsAreBuiltAheadAndTheirFirstVisitShowsThatPage) {
+  Bench bench;
+  CFormPage *ahead = nullptr, *shown_then = nullptr;
+  size_t kept_at_start = 0;
+  bool hidden_ahead = false, chain_outside = false, others_kept = false;
+  bench.m.Schedule(kStartUs, [&] {
+    kept_at_start = Frame().kept_page_count();
+    others_kept = Frame().kept_page(PageOfForm(kMainForm)) && Frame().kept_page(PageOfForm(kBootForm));
+    ahead = Frame().kept_page(PageOfForm(kOverclockingForm));
+    hidden_ahead = ahead && !ahead->root_widget()->visible();
+    chain_outside = ahead && ChainOutside(ahead->root_widget());
+    ASSERT_TRUE(Frame().SelectFormTab(kOverclockingForm));
+  });
+  host::Outcome outcome = SessionUntil(bench, kStartUs + kAfterSlideUs, [&] { shown_then = Shown(); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  // The board's root form, the start form and the tabs' forms of the board's form set.
+  EXPECT_GE(kept_at_start, 8u);
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_TRUE(hidden_ahead);
+  EXPECT_TRUE(chain_outside) << "a page built ahead is in the focus chain";
+  EXPECT_EQ(shown_then, ahead) << "the tab's first visit built its page again";
+  EXPECT_TRUE(others_kept);
 }
 
 // What a hidden page shows is read again when it is shown: a value changed elsewhere meanwhile is there.

@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/forms/forms.h"
 #include "frontend/frame.h"
 #include "frontend/frame_table.h"
 #include "frontend/hot_keys.h"
 #include "frontend/launch.h"
+#include "frontend/page_rows.h"
 #include "frontend/screens/dialogs.h"
 #include "frontend/session.h"
 #include "frontend/tree/item_event_handler.h"
 #include "frontend/tree/item_model.h"
 #include "gui/controls/display/caption_container.h"
+#include "gui/controls/display/picture_container.h"
 #include "gui/toolkit/render/compositor.h"
 #include "gui/toolkit/text/label_box.h"
 #include "resources/string_ids.h"
@@ -339,6 +342,101 @@ TEST(FrameTable, ItsPartsStandInTheirPlacesAndNoneCoversAnother) {
       EXPECT_EQ(WidgetOf(tab)->width(), g.X(120));
       EXPECT_EQ(WidgetOf(tab)->height(), g.Y(29));
     }
+    checked = true;
+  });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(checked);
+}
+
+// The frame's pictures are its table's rows, drawn from the image cache: the screen's ground and the bands
+// over it, the title's plate, the header's rule and the tool row's ground, the help line's mark and the
+// bottom bar's two rules. The tool buttons are the tool row's, side by side from its left end; the bottom
+// bar places its buttons and rules from its right end in table order.
+TEST(FrameTable, ThePicturesAndBarsAreTheTablesRows) {
+  Bench bench;
+  bool checked = false;
+  bench.m.Schedule(60'000, [&] {
+    const GuiItemNode& root = Frame()->root();
+    const frontend::ScreenGeometry& g = frontend::CurrentSession()->geometry();
+    gui::CImageCache& images = frontend::CurrentSession()->gui().images();
+    auto shows = [&](const GuiItemNode* node, uint16_t id) {
+      auto* picture = node ? static_cast<gui::CPictureContainer*>(node->container.get()) : nullptr;
+      gui::CImage* image = images.ById(gui::kImagePackageGuid, id);
+      gui::CWidget* layer = picture ? picture->imageLayer() : nullptr;
+      return image && image->width() > 0 && layer && layer->DrawsImage() && layer->image() == image;
+    };
+    for (auto [row, id] : {std::pair{ft::kBackdrop, 16384},
+                           {ft::kBands, 1},
+                           {ft::kTitlePlate, 5},
+                           {ft::kHeaderRule, 768},
+                           {ft::kToolGround, 2563},
+                           {ft::kHelpMark, 6}}) {
+      EXPECT_EQ(FindRow(root, row)->layout, frontend::LayoutType::Picture) << row;
+      EXPECT_TRUE(shows(FindRow(root, row), uint16_t(id))) << row;
+    }
+    const GuiItemNode* tools = FindRow(root, ft::kToolRow);
+    ASSERT_TRUE(tools && tools->container->IsKind(gui::CHorizontalListContainer::kKind));
+    int32_t i = 0;
+    for (uint32_t row : {ft::kLanguage, ft::kMyFavorite, ft::kFanPage, ft::kHotKeys}) {
+      const GuiItemNode* tool = FindRow(root, row);
+      EXPECT_EQ(tool->parent(), tools) << row;
+      EXPECT_EQ(std::pair(WidgetOf(tool)->AbsoluteX(), WidgetOf(tool)->AbsoluteY()),
+                std::pair(g.X(208 + i++ * 196), g.Y(46)))
+          << row;
+    }
+    const GuiItemNode* bar = FindRow(root, ft::kBottomBar);
+    ASSERT_TRUE(bar && bar->layout == frontend::LayoutType::ControlRow);
+    std::vector<const GuiItemNode*> parts;
+    for (const GuiItemNode* part = bar->first_child(); part; part = part->next()) parts.push_back(part);
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(parts[4]->id, ft::kFaq);
+    EXPECT_TRUE(shows(parts[1], 768) && shows(parts[3], 768));
+    gui::CWidget* faq = WidgetOf(parts[4]);
+    EXPECT_LE(faq->AbsoluteX() + faq->width(), g.X(1024));
+    EXPECT_GT(faq->AbsoluteX() + faq->width(), g.X(1000));
+    for (size_t p = 1; p < parts.size(); p++) {
+      gui::CWidget *left = WidgetOf(parts[p - 1]), *right = WidgetOf(parts[p]);
+      EXPECT_LE(left->AbsoluteX() + left->width(), right->AbsoluteX()) << p;
+      EXPECT_LE(right->AbsoluteY() + right->height(), g.Y(708 + 29)) << p;
+    }
+    checked = true;
+  });
+  host::Outcome outcome = bench.Session();
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_TRUE(checked);
+}
+
+// Each tab is a link to its form (item type 0x10004 with the tab's payload): its text is its form's page
+// title, read through the item tree, in the language shown after a change too; choosing it opens its page.
+TEST(FrameTable, TheTabsAreLinksToTheirFormsWhoseTitlesComeThroughTheTree) {
+  Bench bench;
+  bool checked = false;
+  bench.m.Schedule(60'000, [&] {
+    frontend::CAdvancedFrame& frame = *Frame();
+    const GuiItemNode* bar = FindRow(frame.root(), ft::kTabBar);
+    size_t i = 0;
+    for (const GuiItemNode* tab = bar->first_child(); tab; tab = tab->next(), i++) {
+      EXPECT_EQ(tab->record->item_type, ft::kTabItem) << i;
+      auto* payload = frontend::PayloadOf<ft::FormTabPayload>(*tab->record);
+      ASSERT_NE(payload, nullptr) << i;
+      EXPECT_EQ(payload->own_page, frame.tab_page(i)) << i;
+      const engine::forms::ParsedPage* page = engine::forms::Page(frame.tab_page(i));
+      ASSERT_NE(page, nullptr) << i;
+      EXPECT_EQ(payload->form_id, page->record.form_id) << i;
+      std::u16string title;
+      uint16_t parent = 0;
+      ASSERT_TRUE(frontend::PageInfo(frame.tab_page(i), title, parent));
+      auto* button = static_cast<gui::CPushButtonContainer*>(tab->container.get());
+      EXPECT_EQ(button->caption(), title) << i;
+      EXPECT_FALSE(title.empty()) << i;
+    }
+    ASSERT_GT(i, 1u);
+    // The second tab's item, chosen, opens its page; the tab remembers it as the page it opens.
+    const GuiItemNode* second = bar->first_child()->next();
+    frontend::CurrentItemEvents().OnControlEvent(frontend::OwnerValueOf(*second->record), 9, nullptr);
+    EXPECT_EQ(frame.current_tab(), 1u);
+    EXPECT_EQ(frontend::PayloadOf<ft::FormTabPayload>(*second->record)->open_page, frame.tab_page(1));
     checked = true;
   });
   host::Outcome outcome = bench.Session();

@@ -118,15 +118,6 @@ void AnnounceDynamicPages() {
       special->flags |= engine::special_flag::kAnnounceList;
 }
 
-uint16_t PageOfDriverForm(efi::HiiHandle package, uint16_t form) {
-  for (uint32_t i = 1; i < engine::forms::PageCount(); i++)
-    if (const engine::forms::ParsedPage* page = engine::forms::Page(i);
-        page && page->record.form_id == form && page->record.hii_handle == uint64_t(uintptr_t(package)))
-      return uint16_t(i);
-  ADD_FAILURE() << "no page of form " << form;
-  return 0;
-}
-
 // The rows of the list question `qid`: their prompts and helps.
 struct ListRow {
   size_t row;
@@ -158,8 +149,8 @@ TEST(ListLinks, HealthDriversAreListedByTheirLinesAndARowCountsItsControllers) {
   uint16_t opened = 0, health_page = 0;
   host::Outcome outcome = bench.Session([&] {
     frontend::CFrontEndSession* session = frontend::CurrentSession();
-    health_page = PageOfDriverForm(bench.package, kHealthForm);
-    session->frame()->OpenLinkedPage(PageOfDriverForm(bench.package, kListForm));
+    health_page = PageOfPackageForm(bench.package, kHealthForm);
+    session->frame()->OpenLinkedPage(PageOfPackageForm(bench.package, kListForm));
     CFormPage* page = session->frame()->form_page();
     rows = RowsOfList(*page, kHealthLinks);
     EXPECT_TRUE(bench.m.SavePng("frontend/list_links.png"));
@@ -187,9 +178,9 @@ TEST(ListLinks, DynamicPagesShowTheirOwnTextsAndTheirDriverHearsTheChoice) {
   host::Outcome outcome = bench.Session([&] {
     bench.ListDynamicPages();
     AnnounceDynamicPages();
-    dynamic_page = PageOfDriverForm(bench.package, kDynamicForm);
+    dynamic_page = PageOfPackageForm(bench.package, kDynamicForm);
     frontend::CFrontEndSession* session = frontend::CurrentSession();
-    session->frame()->OpenLinkedPage(PageOfDriverForm(bench.package, kListForm));
+    session->frame()->OpenLinkedPage(PageOfPackageForm(bench.package, kListForm));
     CFormPage* page = session->frame()->form_page();
     rows = RowsOfList(*page, kDynamicLinks);
     ASSERT_EQ(rows.size(), 2u);
@@ -252,8 +243,8 @@ TEST(ListLinks, AControllerThatAsksToBeConfiguredOpensItsDriversForm) {
   uint16_t opened = 0, config_page = 0, list_page = 0, parent = 0;
   host::Outcome outcome = bench.Session([&] {
     frontend::CFrontEndSession* session = frontend::CurrentSession();
-    config_page = PageOfDriverForm(config_forms, kConfigForm);
-    list_page = PageOfDriverForm(bench.package, kListForm);
+    config_page = PageOfPackageForm(config_forms, kConfigForm);
+    list_page = PageOfPackageForm(bench.package, kListForm);
     // The third health driver is the one whose controllers are listed.
     ASSERT_EQ(engine::UpdateDrvHealthCtrlCnt(2), EFI_SUCCESS);
     session->frame()->OpenLinkedPage(list_page);
@@ -279,7 +270,7 @@ TEST(ListLinks, APageShownAgainFollowsAListThatGrew) {
   size_t before = 0, after = 0;
   host::Outcome outcome = bench.Session([&] {
     frontend::CFrontEndSession* session = frontend::CurrentSession();
-    uint16_t list_page = PageOfDriverForm(bench.package, kListForm);
+    uint16_t list_page = PageOfPackageForm(bench.package, kListForm);
     session->frame()->OpenLinkedPage(list_page);
     CFormPage* page = session->frame()->form_page();
     std::vector<ListRow> rows = RowsOfList(*page, kHealthLinks);
@@ -343,7 +334,7 @@ TEST(ListLinks, ALinkWithACallbackHearsChangingAndOpensItsPageUnlessItsDriverRef
     uint16_t from = 0, shown = 0;
     bench.m.Schedule(50'000, [&] {
       frontend::CFrontEndSession* session = frontend::CurrentSession();
-      from = PageOfDriverForm(package, kLinkForm);
+      from = PageOfPackageForm(package, kLinkForm);
       session->frame()->OpenLinkedPage(from);
       CFormPage* page = session->frame()->form_page();
       std::vector<ListRow> rows = RowsOfList(*page, kCallbackLink);

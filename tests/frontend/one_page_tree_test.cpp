@@ -128,6 +128,24 @@ TEST(OnePageTable, GeometryIsScaledToTheScreen) {
   EXPECT_EQ(face->value.size(), 16u);
 }
 
+// The tuning profile's small picture stands clear of the column of its three words and of the large picture.
+TEST(OnePageTable, TheTuningPicturesStandClearOfTheProfileWords) {
+  std::unique_ptr<GuiItemNode> root = BuildPimModeTree(MakeGeometry(1024, 768), {}, nullptr);
+  ASSERT_TRUE(root);
+  GuiItemNode* small = FindNodeById(root.get(), 45155);
+  GuiItemNode* large = FindNodeById(root.get(), 45151);
+  ASSERT_TRUE(small && large);
+  for (uint32_t word : {45160u, 45162u, 45164u}) {
+    GuiItemNode* caption = FindNodeById(root.get(), word);
+    ASSERT_TRUE(caption);
+    EXPECT_GE(Value(*small, gui::attribute::kLeft),
+              Value(*caption, gui::attribute::kLeft) + Value(*caption, gui::attribute::kWidth))
+        << word;
+  }
+  EXPECT_GE(Value(*small, gui::attribute::kLeft),
+            Value(*large, gui::attribute::kLeft) + Value(*large, gui::attribute::kWidth));
+}
+
 TEST(OnePageTable, TheFanListHasARowPerFan) {
   std::unique_ptr<GuiItemNode> root = BuildPimModeTree(ScreenGeometry{}, {}, nullptr);
   GuiItemNode* list = FindItemNode(root.get(), key::kFanList);

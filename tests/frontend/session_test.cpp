@@ -65,6 +65,25 @@ using frontend::test::SameOperations;
 constexpr uint16_t kArrowCursorId = 2560;
 constexpr int32_t kCursorSide = 32;
 
+// The Exit page's "Exit Without Saving" control and its special record, which tests turn into other kinds.
+struct ExitWithoutSaving {
+  const engine::SetupControlRecord* control = nullptr;
+  engine::SpecialControlRecord* special = nullptr;
+};
+
+ExitWithoutSaving FindExitWithoutSaving() {
+  for (uint32_t n = 0; n < engine::forms::PageCount(); n++) {
+    const engine::forms::ParsedPage* page = engine::forms::Page(n);
+    for (uint32_t i = 0; page && page->controls && i < page->record.control_count; i++) {
+      const engine::SpecialControlRecord* record = nullptr;
+      if (page->record.form_id == 10018 && frontend::GetSpecialControlIndex(*page->controls[i], &record) ==
+                                               engine::action_id::kExitWithoutSaving)
+        return {page->controls[i], const_cast<engine::SpecialControlRecord*>(record)};
+    }
+  }
+  return {};
+}
+
 // Without the pointer nothing of the front end is built and nothing is drawn; the mode switch, which comes
 // before the pointer is looked for, is all that happens to the screen.
 TEST(FrontEndLaunch, WithoutPointerProtocolSetupIsNotEntered) {
@@ -1023,17 +1042,7 @@ TEST(FrontEndSpecialItems, PreparingFunctionsLetThePageOpenAndAFileThatDoesNotSt
   uint16_t group_count = 0;
   std::string pointer_calls;
   host::Outcome outcome = bench.Session([&] {
-    const engine::SetupControlRecord* exit = nullptr;
-    engine::SpecialControlRecord* special = nullptr;
-    for (uint32_t n = 0; n < engine::forms::PageCount() && !exit; n++) {
-      const engine::forms::ParsedPage* page = engine::forms::Page(n);
-      for (uint32_t i = 0; page && page->controls && i < page->record.control_count; i++) {
-        const engine::SpecialControlRecord* record = nullptr;
-        if (page->record.form_id == 10018 && frontend::GetSpecialControlIndex(*page->controls[i], &record) ==
-                                                 engine::action_id::kExitWithoutSaving)
-          exit = page->controls[i], special = const_cast<engine::SpecialControlRecord*>(record);
-      }
-    }
+    auto [exit, special] = FindExitWithoutSaving();
     ASSERT_TRUE(exit && special);
     const engine::SpecialControlRecord kept = *special;
     constexpr uint16_t kStale = 0xAAAA;
@@ -1075,17 +1084,7 @@ TEST(FrontEndSpecialItems, ABootItemWithAResetPendingAsksToSaveAndReset) {
   std::string pointer_calls;
   size_t list_logs = 0, popups = 0;
   host::Outcome outcome = bench.Session([&] {
-    const engine::SetupControlRecord* exit = nullptr;
-    engine::SpecialControlRecord* special = nullptr;
-    for (uint32_t n = 0; n < engine::forms::PageCount() && !exit; n++) {
-      const engine::forms::ParsedPage* page = engine::forms::Page(n);
-      for (uint32_t i = 0; page && page->controls && i < page->record.control_count; i++) {
-        const engine::SpecialControlRecord* record = nullptr;
-        if (page->record.form_id == 10018 && frontend::GetSpecialControlIndex(*page->controls[i], &record) ==
-                                                 engine::action_id::kExitWithoutSaving)
-          exit = page->controls[i], special = const_cast<engine::SpecialControlRecord*>(record);
-      }
-    }
+    auto [exit, special] = FindExitWithoutSaving();
     ASSERT_TRUE(exit && special);
     const engine::SpecialControlRecord kept = *special;
     special->function_code = engine::forms::special_function::kBootListItem;

@@ -203,6 +203,43 @@ TEST(WidgetFactory, EachLayoutTypeMakesItsClassOrNone) {
   });
 }
 
+// The curve chart and the setup page share the page's tick interface: registered with the timer manager, the
+// container reports owner event 23 at each of its ticks.
+TEST(WidgetFactory, TheCurveChartAndTheSetupPageTickAsThePageDoes) {
+  InSession([] {
+    TreeHost& host = CurrentTreeHost();
+    struct Owner final : gui::IControlOwner {
+      std::vector<uint32_t> events;
+      void OnControlEvent(uint64_t, uint32_t code, const void*) override { events.push_back(code); }
+    } owner;
+    auto chart_node = Node(LayoutType::CurveChart);
+    auto page_node = Node(LayoutType::SetupPage);
+    gui::CRefPtr<gui::CContainer> chart(CreateContainerForNode(host, *chart_node, host.content_layer));
+    gui::CRefPtr<gui::CContainer> page(CreateContainerForNode(host, *page_node, host.content_layer));
+    ASSERT_NE(chart.get(), nullptr);
+    ASSERT_NE(page.get(), nullptr);
+    auto* chart_control = static_cast<gui::CCurveChartContainer*>(chart.get());
+    auto* page_control = static_cast<gui::CVornSetupPageContainer*>(page.get());
+    for (gui::CControlContainer* c : {static_cast<gui::CControlContainer*>(chart_control),
+                                      static_cast<gui::CControlContainer*>(page_control)}) {
+      c->SetOwner(&owner);
+      c->SetOwnerValue(1);
+      c->Enable(true);
+    }
+    gui::CTimerManager& timers = host.gui->timers();
+    gui::TimerId chart_timer = timers.AddCallbackTimer(chart_control, 1);
+    gui::TimerId page_timer = timers.AddCallbackTimer(page_control, 1);
+    ASSERT_NE(chart_timer, gui::kNoTimer);
+    timers.Tick();
+    EXPECT_EQ(owner.events,
+              (std::vector<uint32_t>{gui::CPageContainer::kTimerEvent, gui::CPageContainer::kTimerEvent}));
+    timers.Cancel(chart_timer);
+    timers.Cancel(page_timer);
+    chart->widget()->RemoveFromParent();
+    page->widget()->RemoveFromParent();
+  });
+}
+
 TEST(WidgetFactory, ABareRootTakesItsCaptionsDirectlyAndPagesAreTaggedWithTheirRecord) {
   InSession([] {
     TreeHost& host = CurrentTreeHost();

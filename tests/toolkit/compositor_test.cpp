@@ -15,6 +15,14 @@ using CompositorTest = Session;
 
 constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kHalfGreen = 0x8000FF00;
 
+// A plain widget at its place in the parent: the holder of a case's probes.
+CWidget* Box(CWidget* parent, int32_t x, int32_t y, int32_t width, int32_t height) {
+  auto* box = new CWidget(parent);
+  box->SetPosition(x, y);
+  box->SetSize(width, height);
+  return box;
+}
+
 TEST_F(CompositorTest, OverlappingInvalidationsMergeAndOffScreenAddsNothing) {
   CCompositor& c = context->compositor();
   c.InvalidateArea(Rect{10, 10, 50, 50});
@@ -33,9 +41,7 @@ TEST_F(CompositorTest, TooManySeparateAreasRepaintTheWholeScreen) {
 }
 
 TEST_F(CompositorTest, RotatedAndGlowingWidgetsWidenTheirArea) {
-  CWidget* w = new CWidget(content());
-  w->SetPosition(100, 100);
-  w->SetSize(40, 20);
+  CWidget* w = Box(content(), 100, 100, 40, 20);
   Passes(1);
   w->SetGlow(true, 6);
   ASSERT_EQ(context->compositor().DirtyRects().size(), 1u);
@@ -105,9 +111,7 @@ TEST_F(CompositorTest, HidingOrRemovingAWidgetClearsItsPixels) {
 
 TEST_F(CompositorTest, ChildrenOutsideAClippingParentAreNotPainted) {
   Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
-  CWidget* clip = new CWidget(content());
-  clip->SetPosition(100, 100);
-  clip->SetSize(20, 20);
+  CWidget* clip = Box(content(), 100, 100, 20, 20);
   clip->SetClipChildren(true);
   Probe(0, 0, 60, 60, kRed, clip);
   Passes(1);
@@ -118,9 +122,7 @@ TEST_F(CompositorTest, ChildrenOutsideAClippingParentAreNotPainted) {
 // Switching the clip on or off repaints what the children cover outside the parent, grandchildren too.
 TEST_F(CompositorTest, SwitchingTheClipRepaintsWhatSticksOut) {
   Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
-  CWidget* clip = new CWidget(content());
-  clip->SetPosition(100, 100);
-  clip->SetSize(20, 20);
+  CWidget* clip = Box(content(), 100, 100, 20, 20);
   ProbeContainer* child = Probe(0, 0, 10, 10, kRed, clip);
   Probe(0, 0, 60, 60, kRed, child->widget());
   Passes(1);
@@ -154,9 +156,7 @@ TEST_F(CompositorTest, ATranslucentColourLayerIsPaintedAsAFillWithoutASurface) {
   dim->SetSize(int32_t(kWidth), int32_t(kHeight));
   dim->SetBackground(0xFF000000);
   dim->SetAlpha(70);
-  auto* half = new CWidget(content());
-  half->SetPosition(10, 10);
-  half->SetSize(20, 20);
+  CWidget* half = Box(content(), 10, 10, 20, 20);
   half->SetBackground(kHalfGreen);
   Passes(1);
   EXPECT_EQ(dim->surface(), nullptr);
@@ -179,9 +179,7 @@ TEST_F(CompositorTest, ATranslucentColourLayerIsPaintedAsAFillWithoutASurface) {
 // when something in the subtree is drawn anew, moves or goes.
 TEST_F(CompositorTest, FlattenedSubtreeIsPaintedFromOneImageKeptUpToDate) {
   Probe(0, 0, int32_t(kWidth), int32_t(kHeight), kBlue);
-  CWidget* group = new CWidget(content());
-  group->SetPosition(100, 100);
-  group->SetSize(60, 60);
+  CWidget* group = Box(content(), 100, 100, 60, 60);
   group->SetFlattenChildren(true);
   ProbeContainer* child = Probe(10, 10, 20, 20, kRed, group);
   Probe(50, 50, 30, 30, kRed, group);  // sticks out of the group by 20 pixels each way

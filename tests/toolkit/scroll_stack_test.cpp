@@ -11,12 +11,13 @@ namespace {
 
 constexpr int32_t kItemHeight = 20, kStackWidth = 200, kStackTop = 20;
 constexpr uint64_t kOwnerValue = 7;
+constexpr uint32_t kItemColour = 0xFF204060;
 
 class Item : public CControlContainer {
  public:
   explicit Item(CWidget* parent) : CControlContainer(parent) {
     widget()->SetSize(kStackWidth, kItemHeight);
-    widget()->SetBackground(0xFF204060);
+    widget()->SetBackground(kItemColour);
     Enable(true);
     widget()->SetFocusCandidate(true);
   }
@@ -140,6 +141,23 @@ TEST_F(ScrollStackTest, ArrowsMoveTheFocusAndHandOnAtTheEnds) {
   Passes(3);
   EXPECT_EQ(context->focus().current(), items[0]);
   EXPECT_EQ(items[0]->AbsoluteY(), kStackTop);
+}
+
+// A column with more items than its view shows says so with the thumb, over its items; one whose items
+// fit shows none.
+TEST_F(ScrollStackTest, AColumnTallerThanItsViewShowsTheThumb) {
+  int32_t top = 0, length = 0;
+  Build(12, StackDirection::Vertical, 5 * kItemHeight);
+  ASSERT_TRUE(stack->view()->Thumb(&top, &length));
+  EXPECT_EQ(top, 0);
+  EXPECT_EQ(length, 5 * kItemHeight * 5 / 12 + 1);  // the view's share of the column, rounded up
+  // It stands over the items, which fill the view's width.
+  constexpr int32_t kThumbX = kStackWidth - CScrollViewContainer::kThumbFromRight + 1;
+  EXPECT_EQ(display.Pixel(kThumbX, kStackTop + 5), CScrollViewContainer::kThumbColour);
+  EXPECT_EQ(display.Pixel(kThumbX, kStackTop + length + 5), kItemColour);
+  enclosing->widget()->RemoveFromParent();
+  Build(3, StackDirection::Vertical, 5 * kItemHeight);
+  EXPECT_FALSE(stack->view()->Thumb(&top, &length));
 }
 
 TEST_F(ScrollStackTest, NoFocusedItemMovesNothing) {

@@ -1,9 +1,11 @@
 // CCurveChartContainer: a read-only chart. In curve mode it draws the active profile's curve of a fan record;
-// in graph mode a scrolling history of samples, the area under the line filled with the graph picture.
+// in graph mode a scrolling history of samples, the area under the line filled with the graph picture. It
+// has the setup page's tick interface: a timer it is registered with reports owner event 23 at each tick.
 #pragma once
 #include <vector>
 
 #include "gui/controls/graph/fan_curve_set.h"
+#include "gui/toolkit/app/timer_manager.h"
 #include "gui/toolkit/control/control_container.h"
 
 namespace gui {
@@ -15,8 +17,9 @@ inline constexpr uint32_t kFanCurves = 361, kOriginX = 364, kOriginY = 365, kCha
 
 enum class ChartMode : uint8_t { Graph = 0, Curve = 1 };
 
-class CCurveChartContainer : public CControlContainer {
+class CCurveChartContainer : public CControlContainer, public ITimerCallback {
  public:
+  static constexpr uint32_t kTimerEvent = 23;
   static constexpr uint16_t kGraphFill = 1838;
   static constexpr uint32_t kDefaultCurveColour = 0xFFF2B700, kGraphLine = 0x77FFFFFF;
   static constexpr size_t kParameterBytes = 16, kFullScaleOffset = 6;
@@ -36,6 +39,7 @@ class CCurveChartContainer : public CControlContainer {
   void ApplyAttributes(std::span<const AttributeEntry> attributes) override;
   void SetState(ControlState state) override;
   void Draw(cairo_t* canvas) override;
+  void OnTimerTick() override { Report(kTimerEvent); }
 
  protected:
   ~CCurveChartContainer() override = default;

@@ -59,6 +59,8 @@ void CScrollStackContainer::ApplyAttributes(std::span<const AttributeEntry> attr
     CGuiContext* context = w->context();
     watch_ = new ContentWatch(context ? &context->updates() : nullptr, *this);
   }
+  // A column that holds more than it shows says so with the thumb at its right edge.
+  view->ShowVerticalThumb(Direction() == StackDirection::Vertical);
   switch (Direction()) {
     case StackDirection::Vertical:
       layout_->SetVertical(true);

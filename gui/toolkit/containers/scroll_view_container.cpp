@@ -5,12 +5,19 @@
 
 namespace gui {
 
-CScrollViewContainer::CScrollViewContainer(CWidget* parent, DragAxis axis) : CContainer(parent), axis_(axis) {
+CScrollViewContainer::CScrollViewContainer(CWidget* parent, DragAxis axis)
+    : CContainer(parent), vertical_thumb_(axis == DragAxis::Vertical) {
   CWidget* view = widget();
   view->SetClipChildren(true);
   view->SetAcceptsPointer(true);
   view->SetNeedsRender(true);
   fling_.SetAxis(axis);
+}
+
+void CScrollViewContainer::ShowVerticalThumb(bool shown) {
+  if (vertical_thumb_ == shown) return;
+  vertical_thumb_ = shown;
+  PlaceThumb();
 }
 
 CScrollViewContainer::~CScrollViewContainer() {
@@ -58,12 +65,35 @@ void CScrollViewContainer::UpdateBounds() {
   limits.min_x = view->width() - content->width(), limits.max_x = 0;
   limits.min_y = view->height() - content->height(), limits.max_y = 0;
   fling_.SetLimits(limits);
+  PlaceThumb();
+}
+
+void CScrollViewContainer::PlaceThumb() {
+  CWidget* view = widget();
+  int32_t top = 0, length = 0;
+  if (!Thumb(&top, &length)) {
+    if (CWidget* thumb = thumb_.get()) thumb->SetVisible(false);
+    return;
+  }
+  CWidget* thumb = thumb_.get();
+  if (!thumb) {
+    // A widget of its own, so that it stands over rows that fill the view's width; the pointer goes through
+    // it to the row or the view below.
+    thumb = new CWidget(view);
+    thumb->SetBackground(kThumbColour);
+    thumb->SetAcceptsPointer(false);
+    thumb_ = thumb;
+  }
+  if (thumb->NextSibling()) thumb->BringToFront();
+  thumb->SetPosition(view->width() - kThumbFromRight, top);
+  thumb->SetSize(kThumbWidth, length);
+  thumb->SetVisible(true);
 }
 
 bool CScrollViewContainer::Thumb(int32_t* top, int32_t* length) const {
   CWidget* content = content_.get();
   CWidget* view = widget();
-  if (axis_ != DragAxis::Vertical || !content || !view) return false;
+  if (!vertical_thumb_ || !content || !view) return false;
   int64_t v = view->height(), c = content->height();
   if (c <= v || v <= 0) return false;
   int64_t l = v - ((c - v) * v) / c;
@@ -72,14 +102,6 @@ bool CScrollViewContainer::Thumb(int32_t* top, int32_t* length) const {
   if (t + l > v) t = v - l;
   *top = int32_t(t), *length = int32_t(l);
   return true;
-}
-
-void CScrollViewContainer::Draw(cairo_t* canvas) {
-  int32_t top = 0, length = 0;
-  if (!Thumb(&top, &length)) return;
-  cairo_set_source_rgba(canvas, 1, 1, 1, 1);
-  cairo_rectangle(canvas, widget()->width() - kThumbFromRight, top, kThumbWidth, length);
-  cairo_fill(canvas);
 }
 
 void CScrollViewContainer::OnPress(const PointerArgs& at) {

@@ -1,6 +1,6 @@
 // CScrollViewContainer: the viewport of the scrolling containers. It clips its content, lets the user drag or
-// fling it between the bounds that keep it covering the view, and in vertical mode draws a thin thumb at its
-// right edge.
+// fling it between the bounds that keep it covering the view, and in vertical mode shows a thin thumb at its
+// right edge, over the content.
 #pragma once
 #include "gui/toolkit/behaviour/fling_scroller.h"
 #include "gui/toolkit/core/container.h"
@@ -21,11 +21,12 @@ class CScrollViewContainer : public CContainer {
   CWidget* content() const { return content_.get(); }
   // The thumb's top and length in view pixels; false when the content fits and there is no thumb.
   bool Thumb(int32_t* top, int32_t* length) const;
+  // A view that drags both ways shows the thumb when its owner scrolls it as a column.
+  void ShowVerticalThumb(bool shown);
   void UpdateBounds();
   // Whether the pointer is on the thumb: a press there drags the thumb, and the content moves against it.
   bool OnThumb() const;
 
-  void Draw(cairo_t* canvas) override;
   void OnPress(const PointerArgs& at) override;
   void OnRelease(const PointerArgs& at) override;
   void OnWidthChanged() override { UpdateBounds(); }
@@ -43,9 +44,13 @@ class CScrollViewContainer : public CContainer {
     CScrollViewContainer* view_;
   };
 
-  DragAxis axis_;
+  // Places the thumb's widget from the content's height and place, or hides it when the content fits.
+  void PlaceThumb();
+
+  bool vertical_thumb_ = false;
   CFlingScroller fling_;
   CWeakPtr<CWidget> content_;
+  CWeakPtr<CWidget> thumb_;
   CRefPtr<ContentWatch> watch_;
 };
 
