@@ -638,7 +638,6 @@ void CAdvancedFrame::HidePage(KeptPage& kept) {
       focused && kept.form->root_widget() && !focused->IsInside(kept.form->root_widget()))
     focus.DropFocus(focused);
   kept.focus.Take(focus);
-  gui_.application().RemovePeriodicTimer(kept.form.get());
   if (gui::CWidget* w = kept.form->root_widget()) w->SetVisible(false);
 }
 
@@ -648,7 +647,7 @@ void CAdvancedFrame::ShowKeptPage(KeptPage& kept) {
     w->SetVisible(true);
     w->BringToFront();
   }
-  gui_.application().AddPeriodicTimer(&form, pages::CFormPage::kTickMs);
+  form.TakePageTimer();
   kept.focus.GiveBack(gui_.focus());
   // What changed while the page was away (defaults loaded, a language chosen, conditions) shows now; the
   // rows of its lists are built again when the lists' elements changed.

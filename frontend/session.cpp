@@ -69,6 +69,9 @@ efi::Status ProgressBarStep() { return EFI_SUCCESS; }
 }  // namespace
 
 CFrontEndSession* CurrentSession() { return current_session; }
+pages::CPageTimer* pages::CurrentPageTimer() {
+  return current_session ? &current_session->page_timer() : nullptr;
+}
 CBlankPage* SessionBlankPage() { return current_session ? current_session->blank_page() : nullptr; }
 
 void LeaveToFrontPage() {
@@ -155,6 +158,7 @@ CFrontEndSession::CFrontEndSession(efi::GraphicsOutput* gop, efi::PointerProtoco
   tree_host_ = std::make_unique<TreeHost>();
   item_events_ = std::make_unique<CItemEventHandler>();
   dialog_values_ = std::make_unique<DialogValues>();
+  page_timer_ = std::make_unique<pages::CPageTimer>(gui_->timers());
   tree_host_->gui = gui_.get();
   tree_host_->geometry = geometry_;
   tree_host_->owner = item_events_.get();
@@ -177,6 +181,7 @@ CFrontEndSession::~CFrontEndSession() {
   bbs_page_.reset();
   boot_page_.reset();
   front_page_.reset();
+  page_timer_.reset();
   gui::CGuiApplication& app = gui_->application();
   app.SetKeySource(nullptr);
   app.SetPointerProvider(nullptr);

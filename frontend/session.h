@@ -10,6 +10,7 @@
 #include "frontend/frame.h"
 #include "frontend/geometry.h"
 #include "frontend/key_map.h"
+#include "frontend/pages/page_timer.h"
 #include "frontend/pointer_provider.h"
 #include "frontend/program_pictures.h"
 #include "frontend/screens/board_screens.h"
@@ -87,6 +88,7 @@ class CFrontEndSession : public IFrontPageClient,
   CBlankPage* blank_page() { return blank_page_.get(); }
   CBoardScreens* board_screens() { return board_screens_.get(); }
   gui::CSoftKeyboardBridge* keyboard() { return keyboard_.get(); }
+  pages::CPageTimer& page_timer() { return *page_timer_; }
 
  private:
   void BuildRoots();
@@ -113,6 +115,8 @@ class CFrontEndSession : public IFrontPageClient,
   std::unique_ptr<TreeHost> tree_host_;
   std::unique_ptr<CItemEventHandler> item_events_;
   std::unique_ptr<DialogValues> dialog_values_;
+  // The one timer of the page shown; it goes before the toolkit's timers.
+  std::unique_ptr<pages::CPageTimer> page_timer_;
   std::unique_ptr<CFrontPage> front_page_;
   std::unique_ptr<CBootPage> boot_page_;
   std::unique_ptr<CBbsPage> bbs_page_;

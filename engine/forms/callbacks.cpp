@@ -253,6 +253,7 @@ void WriteBack(const SetupControlRecord* control, Op op, const CallbackValue& va
 uint64_t ActionOf(CallbackKind kind) {
   switch (kind) {
     case CallbackKind::Changed:
+    case CallbackKind::Changing:
       return efi::browser_action::kChanging;
     case CallbackKind::Retrieve:
       return efi::browser_action::kRetrieve;
@@ -421,8 +422,9 @@ efi::Status InvokeQuestionCallback(SetupControlRecord* control, efi::QuestionId 
   status = CallDriverCallback(handle, question, value.type, value.get(), action);
   // A driver answers CHANGING with EFI_UNSUPPORTED for a change it does not handle: the change stands and
   // CHANGED follows, as after a success. Any other error but EFI_NOT_FOUND refuses it.
-  bool not_handled = status == EFI_UNSUPPORTED && kind == CallbackKind::Changed;
-  if (kind == CallbackKind::Changed && status != EFI_SUCCESS)
+  bool changing = kind == CallbackKind::Changed || kind == CallbackKind::Changing;
+  bool not_handled = status == EFI_UNSUPPORTED && changing;
+  if (changing && status != EFI_SUCCESS)
     DebugLog("SetupCore: the driver of question %d answered the change with %r\n", int(question), status);
   if (not_handled) status = EFI_SUCCESS;
   bool kept = status == EFI_SUCCESS || status == EFI_NOT_FOUND;

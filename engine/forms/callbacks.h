@@ -17,6 +17,9 @@ namespace engine::forms {
 // What a callback request sends (the UEFI browser actions).
 enum class CallbackKind : uint32_t {
   Changed = 1,  // CHANGING, then CHANGED when CHANGING succeeded
+  // CHANGING alone: the current value handed to the driver, which puts what it reads now into the cache
+  // (a polled question, a link).
+  Changing = 6,
   Retrieve = 2,
   FormOpen = 3,
   FormClose = 4,

@@ -57,6 +57,9 @@ class CFormPageRoot : public gui::CPageContainer {
       if (code == message && page_) page_->Unhandled(action);
     if (code == kLeftRequest || code == kRightRequest) widget()->MessageToContainerAncestor(code);
   }
+  void OnTimer(int32_t id) override {
+    if (id == CPageTimer::kTimerId && page_) page_->RefreshTimedValues();
+  }
 
  private:
   // The container messages of those requests (gui::CControlContainer's key table).
@@ -310,15 +313,13 @@ CFormPage::CFormPage(gui::CGuiContext& gui, const ScreenGeometry& geometry, gui:
   BuildRows();
   Refresh();
   // The page timer: the periodic refresh of the rows whose questions ask for one.
-  host_->tick = this;
-  gui_.application().AddPeriodicTimer(host_->tick, kTickMs);
+  TakePageTimer();
   engine::DebugLog("Setup: form %d built with %d rows in %d ms\n", page ? int(page->record.form_id) : -1,
                    int(rows_.size()), int(gui_.application().clock().NowMs() - started));
 }
 
 CFormPage::~CFormPage() {
   if (gone_) *gone_ = true;
-  gui_.application().RemovePeriodicTimer(this);
   std::erase(LivePages(), this);
   events_->UnregisterTree(root_.get());
   // The controls may outlive the page inside the widget tree for a moment: they must not call it.
@@ -563,6 +564,7 @@ void CFormPage::AddRow(uint16_t page_number, uint32_t position, const SetupContr
     box->layout = LayoutType::CaptionPicture;
     box->value_type = uint32_t(gui::ValueType::Text);
     box->set_key = readouts.box_keys[k];
+    box->record->refresh_countdown = box->record->refresh_period = kReadoutRefreshTicks;
     box->Raise(RedrawLevel::All);
     row.readouts[k] = box.get();
     InsertChildNodeAfter(*row.node, after, std::move(box));
@@ -637,6 +639,16 @@ void CFormPage::RaisePrompt(Row& row) {
   gui::CControlContainer* prompt = ControlOf(row.prompt);
   if (!prompt || prompt->AsStyled() == nullptr) return;
   if (GetItemText(*row.prompt->record) != prompt->value()) row.prompt->Raise(RedrawLevel::ValueText);
+}
+
+bool CFormPage::CountReadoutsDown(Row& row) {
+  bool due = false;
+  for (GuiItemNode* box : row.readouts) {
+    if (!box || !box->record->refresh_countdown || --box->record->refresh_countdown) continue;
+    box->record->refresh_countdown = box->record->refresh_period;
+    due = true;
+  }
+  return due;
 }
 
 void CFormPage::RaiseReadouts(Row& row) {
@@ -934,19 +946,28 @@ void CFormPage::OpenLink(size_t index) {
   }
   bool handled = ActivateSpecialItem(*q);
   if (gone) return;
-  efi::Status status = EFI_SUCCESS;
   q = FindQuestion(key);
-  if (!handled && q && (q->flags & engine::control_flag::kCallback)) {
+  if (!q || target == engine::forms::kNoPage) {
+    gone_ = nullptr;
+    return Refresh();
+  }
+  // A link whose driver asked for callbacks is the driver's to let through, after its special function
+  // too: the target opens when the driver took the change or did not handle it, and any other error keeps
+  // this page. EFI_NOT_FOUND counts as not handled: the platform's iSCSI forms answer it for the links to
+  // their attempt pages, which would be out of reach otherwise.
+  if (q->flags & engine::control_flag::kCallback) {
     auto* link = const_cast<SetupControlRecord*>(q);
     engine::forms::SaveOldCallbackValue(nullptr);
-    status =
-        engine::forms::InvokeQuestionCallback(link, link->question_id, engine::forms::CallbackKind::Changed);
+    efi::Status status =
+        engine::forms::InvokeQuestionCallback(link, link->question_id, engine::forms::CallbackKind::Changing);
     engine::DebugLog("Setup: link %d of form %d: %r\n", int(key.question), FormIdOf(key.page), status);
     if (gone) return;
+    gone_ = nullptr;
+    if (status != EFI_SUCCESS && status != EFI_UNSUPPORTED && status != EFI_NOT_FOUND) return Refresh();
+  } else {
+    gone_ = nullptr;
+    if (handled) return Refresh();
   }
-  gone_ = nullptr;
-  bool refused = efi::IsError(status) && status != EFI_UNSUPPORTED && status != EFI_NOT_FOUND;
-  if (handled || refused) return Refresh();
   if (client_) client_->OpenLinkedPage(target);
 }
 
@@ -1007,20 +1028,23 @@ void CFormPage::EditorState(size_t index, uint32_t state) {
   if (gui::CWidget* list = WidgetOf(list_)) list->Relayout();
 }
 
-void CFormPage::Tick() {
+void CFormPage::TakePageTimer() {
+  if (CPageTimer* timer = CurrentPageTimer()) timer->MoveTo(root_widget());
+}
+
+void CFormPage::RefreshTimedValues() {
   bool changed = false;
   // A held pointer button (a drag) keeps the readouts and the polled form's choices still under it.
   bool held = gui_.application().PointerButtonHeld();
   // The page is at rest when it does not move and no drop-down list is open over it.
   const bool at_rest = !(client_ && client_->PageMoving()) && TimedRefreshOn();
-  // The readouts follow the hardware at every tick, whatever their question's interval, while the page is at
-  // rest.
-  if (!held && at_rest)
-    for (Row& row : rows_)
-      if (row.readout_plan.count) {
-        RaiseReadouts(row);
-        RefreshItemTree(*host_, *row.node);
-      }
+  // The readouts follow the hardware at their own period, whatever their question's interval, while the
+  // page is at rest.
+  for (Row& row : rows_)
+    if (row.readout_plan.count && CountReadoutsDown(row) && !held && at_rest) {
+      RaiseReadouts(row);
+      RefreshItemTree(*host_, *row.node);
+    }
   for (Row& row : rows_) {
     if (!row.period || --row.countdown) continue;
     row.countdown = row.period;
@@ -1056,7 +1080,7 @@ void CFormPage::Tick() {
         auto* polled = const_cast<SetupControlRecord*>(q);
         engine::forms::SaveOldCallbackValue(polled);
         efi::Ignore(engine::forms::InvokeQuestionCallback(polled, polled->question_id,
-                                                          engine::forms::CallbackKind::Changed));
+                                                          engine::forms::CallbackKind::Changing));
         if (gone) return;
         gone_ = nullptr;
       }

@@ -14,6 +14,7 @@
 #include "engine/forms/forms.h"
 #include "frontend/geometry.h"
 #include "frontend/pages/dram_readouts.h"
+#include "frontend/pages/page_timer.h"
 #include "frontend/tree/item_key.h"
 #include "gui/toolkit/app/listeners.h"
 #include "gui/toolkit/control/control_container.h"
@@ -68,10 +69,12 @@ struct RowMark {
 // page it came from.
 enum class BackHeader { None, Shown };
 
-class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
+class CFormPage final : public gui::IControlOwner {
  public:
   // The page timer's tick: refresh intervals count in these.
-  static constexpr uint32_t kTickMs = 1000;
+  static constexpr uint32_t kTickMs = CPageTimer::kPeriodMs;
+  // The live readouts beside the memory questions are read again every this many page ticks.
+  static constexpr uint8_t kReadoutRefreshTicks = 3;
 
   // Builds page `page_number` under `parent` (the frame's page area: the page takes its place there from its
   // set) and registers its controls for the focus in row order. The page shows nothing when the engine has
@@ -120,8 +123,11 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   // itself only when it is built: whoever shows a kept page again calls it first.
   bool RebuildDynamicNodes();
 
+  // The page is the one shown: the session's page timer ticks on it from now on (a page takes it when it
+  // is built; whoever shows a kept page again gives it back).
+  void TakePageTimer();
+
   void OnControlEvent(uint64_t owner_value, uint32_t code, const void* data) override;
-  void Tick() override;
 
   // What the item event handler does with an event of a setup item: the page that holds the item takes it.
   static void OnSetupItemEvent(GuiItemRecord& record, uint32_t code, const void* data);
@@ -149,6 +155,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void RaiseValue(Row& row);
   void RaisePrompt(Row& row);
   void RaiseReadouts(Row& row);
+  // Counts the row's readouts down a page tick; true when they are due to be read again.
+  bool CountReadoutsDown(Row& row);
   void ShowRaised(Row& row);
   void ApplyAccess(Row& row, AccessState state, bool force = false);
   // A choice or an entry of the row (not of a list's row) gets the level that fills it anew.
@@ -159,6 +167,8 @@ class CFormPage final : public gui::IControlOwner, public gui::IPeriodicTimer {
   void PressButton(size_t row);
   void OpenLink(size_t row);
   void Unhandled(gui::ActionCode action);
+  // A tick of the page timer: counts the rows' refresh intervals down and refreshes the rows that are due.
+  void RefreshTimedValues();
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);
   // The texts of the elements the page's lists stand for now, each question's ended by an empty text.
   std::vector<std::u16string> DynamicElements() const;

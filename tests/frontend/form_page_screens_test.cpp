@@ -8,7 +8,9 @@
 #include "engine/data/setup_data.h"
 #include "engine/vars/password_field.h"
 #include "frontend/pages/dram_readouts.h"
+#include "frontend/pages/page_timer.h"
 #include "frontend/tree/item_payloads.h"
+#include "gui/toolkit/core/container.h"
 #include "gui/controls/entry/date_time_container.h"
 #include "tests/frontend/form_page_fixture.h"
 
@@ -56,15 +58,19 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRu
   Bench bench;
   uint64_t shown_before = 0, restored = 0;
   std::u16string text_after, time_before, time_after;
-  std::unique_ptr<CFormPage> main;
+  // The page timer ticks on the page shown: first Main, with its clock, then the monitor page.
   auto time_text = [&] {
-    return ControlOf<gui::CDateTimeContainer>(main->value_node(RowOf(*main, u"System Time")))
+    return ControlOf<gui::CDateTimeContainer>(Shown()->value_node(RowOf(*Shown(), u"System Time")))
         ->valueLabel()
         ->text();
   };
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
   bench.m.Schedule(50'000, [&] {
-    main = Build(kMainForm);
+    frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMainForm));
     time_before = time_text();
+  });
+  bench.m.Schedule(50'000 + 2 * kTickUs + 100'000, [&] {
+    time_after = time_text();
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kMonitorForm));
     CFormPage* monitor = Shown();
     const auto& q = QuestionOf(*monitor, RowOf(*monitor, u"CPU Temperature (°C)"));
@@ -75,13 +81,11 @@ TEST(FormPage, AReadingWithAOneSecondIntervalIsReadAgainEverySecondAndTheClockRu
         engine::SetCachedVariableBytesQuiet(q.variable_id, engine::forms::GetQuestionOffset(&q), 2, &stale),
         EFI_SUCCESS);
   });
-  bench.m.Schedule(50'000 + 2 * CFormPage::kTickMs * 1000 + 100'000, [&] {
+  bench.m.Schedule(50'000 + 4 * kTickUs + 200'000, [&] {
     CFormPage* monitor = Shown();
     size_t row = RowOf(*monitor, u"CPU Temperature (°C)");
     restored = CachedNumber(QuestionOf(*monitor, row));
     text_after = ControlOf<gui::CEditBoxContainer>(monitor->value_node(row))->CommittedText();
-    time_after = time_text();
-    main.reset();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_monitor.png"));
     frontend::CurrentSession()->gui().application().Quit();
   });
@@ -478,6 +482,94 @@ TEST(FormPage, AFormSetAddedDuringTheSessionAppearsAtTheNextMainPass) {
 
 namespace {
 
+// A widget that counts the timer ticks it is given.
+struct TickCounter : gui::CContainer {
+  explicit TickCounter(gui::CWidget* parent) : CContainer(parent) {}
+  void OnTimer(int32_t id) override { ticks += id == frontend::pages::CPageTimer::kTimerId; }
+  int ticks = 0;
+};
+
+// The session has one page timer: it follows the page shown and takes no slot of its own per page. When
+// its page went, the next page takes a slot anew and leaves alone the widget that took the freed one; when
+// no slot was free at the first show, no page timer runs at all.
+TEST(FormPage, OnePageTimerFollowsThePageShown) {
+  using frontend::pages::CPageTimer;
+  Bench bench;
+  struct {
+    gui::TimerId first = gui::kNoTimer;
+    std::vector<gui::TimerId> after;
+    std::vector<size_t> active;
+    bool on_shown = false;
+    int a = 0, b = 0, c = 0, starved = 0;
+    gui::TimerId starved_slot = 0;
+    bool starved_registered = false;
+  } seen;
+  bench.m.Schedule(50'000, [&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    gui::CTimerManager& timers = session->gui().timers();
+    seen.first = session->page_timer().slot();
+    for (uint16_t form : {kOverclockingForm, kMonitorForm, kMainForm, kMonitorForm}) {
+      session->frame()->OpenLinkedPage(PageOfForm(form));
+      seen.after.push_back(session->page_timer().slot());
+      seen.active.push_back(timers.active());
+    }
+    seen.on_shown = session->page_timer().On(Shown()->root_widget());
+
+    gui::CWidget* layer = session->gui().ContentLayer();
+    auto* a = new TickCounter(layer);
+    auto* b = new TickCounter(layer);
+    auto* c = new TickCounter(layer);
+    {
+      CPageTimer timer(timers);
+      timer.MoveTo(a->widget());
+      for (int i = 0; i < CPageTimer::kPeriodTicks; i++) timers.Tick();
+      timer.MoveTo(b->widget());
+      for (int i = 0; i < CPageTimer::kPeriodTicks; i++) timers.Tick();
+      seen.a = a->ticks;
+      // Its page goes; the freed slot is taken by another widget's timer, which the next page leaves alone.
+      b->widget()->RemoveFromParent();
+      timers.Tick();
+      gui::TimerId other = timers.AddWidgetTimer(c->widget(), CPageTimer::kPeriodTicks, CPageTimer::kTimerId);
+      timer.MoveTo(a->widget());
+      for (int i = 0; i < CPageTimer::kPeriodTicks; i++) timers.Tick();
+      seen.b = a->ticks;
+      seen.c = c->ticks;
+      timers.Cancel(other);
+    }
+    {
+      // Every widget-timer slot in use at the first show.
+      std::vector<gui::TimerId> fillers;
+      for (gui::TimerId id; (id = timers.AddWidgetTimer(c->widget(), 1000, 0)) != gui::kNoTimer;)
+        fillers.push_back(id);
+      CPageTimer timer(timers);
+      timer.MoveTo(a->widget());
+      seen.starved_slot = timer.slot();
+      seen.starved_registered = timer.registered();
+      timers.Cancel(fillers.front());
+      timer.MoveTo(c->widget());
+      int before = a->ticks + c->ticks;
+      for (int i = 0; i < CPageTimer::kPeriodTicks; i++) timers.Tick();
+      seen.starved = a->ticks + c->ticks - before;
+      for (gui::TimerId id : fillers) timers.Cancel(id);
+    }
+    a->widget()->RemoveFromParent();
+    c->widget()->RemoveFromParent();
+    session->gui().application().Quit();
+  });
+  host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+  EXPECT_NE(seen.first, gui::kNoTimer);
+  EXPECT_EQ(seen.after, std::vector<gui::TimerId>(4, seen.first));
+  EXPECT_EQ(seen.active, std::vector<size_t>(4, seen.active.front()));
+  EXPECT_TRUE(seen.on_shown);
+  EXPECT_EQ(seen.a, 1);  // once on the first page, then not once it moved on
+  EXPECT_EQ(seen.b, 2);  // and once again on the page shown after the one that went
+  EXPECT_EQ(seen.c, 1);  // the other widget's own timer still fires
+  EXPECT_EQ(seen.starved_slot, gui::kNoTimer);
+  EXPECT_TRUE(seen.starved_registered);
+  EXPECT_EQ(seen.starved, 0);
+}
+
 // Runs the session with the debug log captured and hands back the log.
 std::string RunCapturingTheLog(Bench& bench) {
   testing::internal::CaptureStderr();
@@ -530,8 +622,8 @@ TEST(FormPage, APolledActionIsSentToItsDriverAtItsInterval) {
 }
 
 // The Hardware Monitor's CPU Fan Mode, a choice whose driver asked for callbacks, is polled every three
-// ticks: its driver hears the current value as a change in progress, and the value is not read from its
-// store. While a pointer button is held over the page, nothing is sent.
+// ticks: its driver hears the current value as a change in progress (CHANGING alone: nothing was changed),
+// and the value is not read from its store. While a pointer button is held over the page, nothing is sent.
 TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
   Bench bench;
   constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000;
@@ -563,9 +655,10 @@ TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
     frontend::CurrentSession()->gui().application().Quit();
   });
   std::string log = RunCapturingTheLog(bench);
-  char changing[80], retrieve[80];
+  char changing[80], retrieve[80], changed[80];
   std::snprintf(changing, sizeof changing, "callback changing question 0x%x type 0 value 0x2", fan_mode);
   std::snprintf(retrieve, sizeof retrieve, "callback retrieve question 0x%x", fan_mode);
+  std::snprintf(changed, sizeof changed, "callback changed question 0x%x", fan_mode);
   size_t shown = log.find("-- monitor shown"), held_from = log.find("-- pointer held");
   ASSERT_NE(held_from, std::string::npos);
   ASSERT_NE(shown, std::string::npos);
@@ -573,6 +666,7 @@ TEST(FormPage, APolledChoiceSendsItsCurrentValueToItsDriverAsAChange) {
   EXPECT_LT(first, held_from) << log;
   EXPECT_EQ(log.find(changing, held_from), std::string::npos);
   EXPECT_EQ(log.find(retrieve, shown), std::string::npos);
+  EXPECT_EQ(log.find(changed, shown), std::string::npos) << log;
 }
 
 // While a popup stands over the page the polled choice waits: its driver hears nothing until the popup has
@@ -680,7 +774,7 @@ std::u16string TextOfValue(const std::vector<uint8_t>& bytes) {
 
 // A timing question shows a box per channel and a voltage one box, between the prompt and the value: each a
 // picture with its reading as its caption, the prompt narrowed to leave them room. The boxes follow the
-// hardware at the page's next tick.
+// hardware at their own period of page ticks.
 TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   Bench bench;
   Generation generation;
@@ -725,14 +819,17 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
     efi::Status Poll(gui::PointerState&) override { return EFI_NOT_READY; }
     bool ButtonHeld() override { return true; }
   } held;
-  std::vector<std::u16string> while_held;
-  bench.m.Schedule(50'000 + CFormPage::kTickMs * 1000 + 100'000, [&] {
+  std::vector<std::u16string> while_held, one_tick;
+  constexpr uint64_t kTickUs = CFormPage::kTickMs * 1000,
+                     kPeriodUs = CFormPage::kReadoutRefreshTicks * kTickUs;
+  bench.m.Schedule(50'000 + kTickUs + 100'000, [&] { one_tick = texts(); });
+  bench.m.Schedule(50'000 + kPeriodUs + 100'000, [&] {
     later = texts();
     EXPECT_TRUE(bench.m.SavePng("frontend/form_page_readouts.png"));
     Volts::millivolts = 1100;
     frontend::CurrentSession()->gui().application().SetPointerProvider(&held);
   });
-  bench.m.Schedule(50'000 + 2 * CFormPage::kTickMs * 1000 + 200'000, [&] {
+  bench.m.Schedule(50'000 + 2 * kPeriodUs + 200'000, [&] {
     while_held = texts();
     frontend::CurrentSession()->gui().application().SetPointerProvider(nullptr);
     page.reset();
@@ -748,6 +845,9 @@ TEST(FormPage, MemoryQuestionsShowLiveReadoutsBesideTheirValues) {
   EXPECT_EQ(prompt_keys, (std::vector<uint32_t>{0x10019, 0x1001C}));
   EXPECT_EQ(first[0], u"2");
   EXPECT_EQ(first[2], u"1.350V");
+  // The readouts are read again at their own period, not at every page tick.
+  ASSERT_EQ(one_tick.size(), 3u);
+  EXPECT_EQ(one_tick[2], u"1.350V");
   ASSERT_EQ(later.size(), 3u);
   EXPECT_EQ(later[2], u"1.200V");
   ASSERT_EQ(while_held.size(), 3u);

@@ -291,5 +291,65 @@ TEST(ListLinks, APageShownAgainFollowsAListThatGrew) {
   EXPECT_EQ(after, 3u);
 }
 
+// A driver's link that asks for callbacks: the driver hears CHANGING alone, and its answer decides whether
+// the link's page opens. An error keeps the page the link is on, but for EFI_NOT_FOUND, which drivers answer
+// for a link they leave to the browser (the platform's iSCSI forms do, for their attempt pages).
+constexpr uint16_t kLinkForm = 1, kLinkTarget = 2, kCallbackLink = 0x50;
+std::vector<uint64_t> link_actions;
+efi::Status link_answer = EFI_SUCCESS;
+efi::Status AnswerLink(const efi::HiiConfigAccess*, uint64_t action, efi::QuestionId question, uint8_t,
+                       efi::IfrTypeValue*, uint64_t*) {
+  if (question != kCallbackLink) return EFI_UNSUPPORTED;
+  if (action == efi::browser_action::kChanging || action == efi::browser_action::kChanged)
+    link_actions.push_back(action);
+  return action == efi::browser_action::kChanging ? link_answer : EFI_SUCCESS;
+}
+efi::HiiConfigAccess link_access{efi::kPublished<&NoConfig>, efi::kPublished<&NoRoute>,
+                                 efi::kPublished<&AnswerLink>};
+
+TEST(ListLinks, ALinkWithACallbackHearsChangingAndOpensItsPageUnlessItsDriverRefuses) {
+  constexpr uint8_t kCallbackFlag = 0x04;
+  hii_test::Bytes strings = hii_test::Strings(
+      "en-US", {hii_test::Ucs2(u"Links"), hii_test::Ucs2(u"Links"), hii_test::Ucs2(u"Go on"),
+                hii_test::Ucs2(u"Go on help"), hii_test::EndBlock()});
+  hii_test::Bytes forms = Package(
+      {FormSet(engine::forms::kPlatformSetupClassGuid),
+       Form(kLinkForm, Op_(Op::Ref, Cat({Header(kCallbackLink, 0, 0, kCallbackFlag), U16(kLinkTarget)}))),
+       Form(kLinkTarget, Numeric(0x51, 0, 0)), End()});
+  hii_test::Bytes list = hii_test::List({strings, forms});
+  const struct {
+    efi::Status answer;
+    bool opens;
+  } kCases[] = {
+      {EFI_SUCCESS, true}, {EFI_UNSUPPORTED, true}, {EFI_NOT_FOUND, true}, {EFI_ACCESS_DENIED, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "answer " << std::hex << uint64_t(c.answer));
+    Bench bench;
+    link_actions.clear();
+    link_answer = c.answer;
+    efi::Handle owner = bench.m.Install(nullptr, efi::kHiiConfigAccessProtocolGuid, &link_access);
+    efi::HiiDatabase* db = engine::Hii().database;
+    efi::HiiHandle package = nullptr;
+    ASSERT_EQ(db->NewPackageList(db, hii_test::AsList(list), owner, &package), EFI_SUCCESS);
+    uint16_t from = 0, shown = 0;
+    bench.m.Schedule(50'000, [&] {
+      frontend::CFrontEndSession* session = frontend::CurrentSession();
+      from = PageOfPackageForm(package, kLinkForm);
+      session->frame()->OpenLinkedPage(from);
+      CFormPage* page = session->frame()->form_page();
+      std::vector<ListRow> rows = RowsOfList(*page, kCallbackLink);
+      ASSERT_EQ(rows.size(), 1u);
+      page->OnControlEvent(PromptOwner(rows[0].row), gui::owner_event::kChosen, nullptr);
+      shown = session->frame()->form_page()->page();
+      session->gui().application().Quit();
+    });
+    host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
+    ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_EQ(link_actions, std::vector<uint64_t>{efi::browser_action::kChanging});
+    EXPECT_EQ(shown == from, !c.opens);
+    EXPECT_NE(shown, 0);
+  }
+}
+
 }  // namespace
 }  // namespace form_page_test

@@ -17,6 +17,19 @@ BUILT = "Setup: form {} built with "
 FOCUS = "Setup: focus on row {} of form {}"
 # A row of Main's below the first one that takes the focus.
 MAIN_FOCUSED_ROW = 2
+# The page's rows: the first one's top, and a row's height with the gap below it; the focused row is lit
+# across its whole width, the others stay dark at the page's left edge.
+FIRST_ROW_TOP, ROW_STEP, PAGE_BOTTOM = 172, 37, 577
+FOCUS_LIGHT = 80
+
+
+def lit_rows(shot):
+    """The rows of the page that are lit as the focused one, on a screenshot."""
+    from PIL import Image
+    with Image.open(shot) as image:
+        page = image.convert("RGB")
+        return sorted({(y - FIRST_ROW_TOP) // ROW_STEP for y in range(FIRST_ROW_TOP, PAGE_BOTTOM)
+                       if min(page.getpixel((4, y))) >= FOCUS_LIGHT})
 
 
 def timed_step(m, key, text):
@@ -60,6 +73,8 @@ class FramePages(unittest.TestCase):
             self.assertNotIn(" of form {}".format(START_FORM), log.replace(
                 FOCUS.format(MAIN_FOCUSED_ROW, START_FORM), ""))
             self.assertIn(f"Setup: form {START_FORM} focus kept on row {MAIN_FOCUSED_ROW}", log)
+            # And the screen shows it there: the kept page comes back lit on that row alone.
+            self.assertEqual(lit_rows(shot), [MAIN_FOCUSED_ROW], shot)
 
     def test_a_tab_chosen_by_the_user_slides_its_page_in(self):
         with Machine() as m:

@@ -37,6 +37,16 @@ TimerId CTimerManager::AddCallbackTimer(ITimerCallback* callback, int32_t period
   return kCallbackBit | TimerId(callback_timers_.size() - 1);
 }
 
+bool CTimerManager::MoveWidgetTimer(TimerId id, const CWidget* from, CWidget* to) {
+  if (id < 0 || (id & kCallbackBit) || !from || !to) return false;
+  size_t index = size_t(id);
+  if (index >= widget_timers_.size()) return false;
+  WidgetTimer& timer = widget_timers_[index];
+  if (!timer.active || timer.widget.get() != from) return false;
+  timer.widget = to;
+  return true;
+}
+
 void CTimerManager::Cancel(TimerId id) {
   if (id < 0) return;
   size_t index = size_t(id & ~kCallbackBit);

@@ -38,6 +38,9 @@ class CTimerManager : public IPeriodicTimer {
   // Calls widget->Timer(id) every `period_ticks` ticks.
   TimerId AddWidgetTimer(CWidget* widget, int32_t period_ticks, int32_t id);
   TimerId AddCallbackTimer(ITimerCallback* callback, int32_t period_ticks);
+  // Points the widget timer `id` that calls `from` at `to`, keeping its period and count; false (nothing
+  // moved) when that timer no longer calls `from` (its widget went and the entry may serve another).
+  bool MoveWidgetTimer(TimerId id, const CWidget* from, CWidget* to);
   // Cancelling kNoTimer or an unknown id does nothing.
   void Cancel(TimerId id);
   void CancelCallback(ITimerCallback* callback);
