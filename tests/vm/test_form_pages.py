@@ -15,13 +15,14 @@ def to_overclocking_manual(test, m):
     # To the Overclocking tab, wherever the session starts; keys count from the first page on. The first key
     # after the front end came up is now and then not seen: a tab that does not come within a few seconds is
     # asked for again, and the tabs wrap round.
-    shown = m.wait_log("Setup: form ").startswith("10009 built")
+    # The first forms are built ahead of their first visit: a tab's page is there once it is shown.
+    shown = False
     for _ in range(16):
         if shown:
             break
         m.keys("right")
         try:
-            m.wait_log("Setup: form 10009 built", timeout=5)
+            m.wait_log("Setup: form 10009 shown", timeout=5)
             shown = True
         except MachineError:
             pass
