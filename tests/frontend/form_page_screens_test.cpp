@@ -10,8 +10,8 @@
 #include "frontend/pages/dram_readouts.h"
 #include "frontend/pages/page_timer.h"
 #include "frontend/tree/item_payloads.h"
-#include "gui/toolkit/core/container.h"
 #include "gui/controls/entry/date_time_container.h"
+#include "gui/toolkit/core/container.h"
 #include "tests/frontend/form_page_fixture.h"
 
 namespace {
