@@ -444,8 +444,9 @@ void CFormPage::ExpandSpecialControl(uint32_t position, const SetupControlRecord
     return row.node->record->key.page == page_ && row.node->record->key.position == position;
   };
   size_t first = 0;
-  while (first < rows_.size() && !in_run(rows_[first]) &&
-         !(rows_[first].node->record->key.page == page_ && rows_[first].node->record->key.position > position))
+  while (
+      first < rows_.size() && !in_run(rows_[first]) &&
+      !(rows_[first].node->record->key.page == page_ && rows_[first].node->record->key.position > position))
     first++;
   size_t end = first;
   while (end < rows_.size() && in_run(rows_[end])) end++;

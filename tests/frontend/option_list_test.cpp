@@ -723,7 +723,6 @@ TEST(OptionLists, AKeptPageBuildsItsListRowsAgainWhenItsOptionsChanged) {
   ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
 }
 
-
 // Only the rows of the list that changed are built again: every other row keeps its nodes and widgets, in
 // their places on the screen, and the focus stays on the kept row that held it, which still reports as its
 // own row.
