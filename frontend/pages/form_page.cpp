@@ -1,5 +1,6 @@
 #include "frontend/pages/form_page.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/debug_print.h"
@@ -362,25 +363,28 @@ void CFormPage::BuildRows() {
   dynamic_ = DynamicElements();
 }
 
-std::vector<std::u16string> CFormPage::DynamicElements() const {
-  std::vector<std::u16string> elements;
+std::vector<CFormPage::ListElements> CFormPage::DynamicElements() const {
+  std::vector<ListElements> lists;
   const engine::forms::ParsedPage* page = engine::forms::Page(page_);
   for (uint32_t i = 0; page && page->controls && i < page->record.control_count; i++) {
     const SetupControlRecord* q = page->controls[i];
     if (!q || !HasRow(*q)) continue;
+    ListElements list{i};
     if (IsListLinkTemplate(*q)) {
       // An element is its prompt and the page it leads to.
       for (const ListLink& link : ListLinksOf(page_, *q)) {
-        elements.push_back(link.prompt);
-        elements.push_back(std::u16string(1, char16_t(link.target)));
+        list.texts.push_back(link.prompt);
+        list.texts.push_back(std::u16string(1, char16_t(link.target)));
       }
     } else if (OptionListRowsOf(*q) != OptionListRows::None) {
       uint16_t count = OptionListRowCount(*q);
-      for (uint16_t e = 0; e < count; e++) elements.push_back(OptionListRowPrompt(*q, e));
+      for (uint16_t e = 0; e < count; e++) list.texts.push_back(OptionListRowPrompt(*q, e));
+    } else {
+      continue;
     }
-    elements.emplace_back();  // the end of a question's elements
+    lists.push_back(std::move(list));
   }
-  return elements;
+  return lists;
 }
 
 bool CFormPage::RebuildDynamicNodes() {
@@ -394,25 +398,144 @@ bool CFormPage::RebuildDynamicNodes() {
       if (const SetupControlRecord* q = page->controls[i]; q && HasRow(*q))
         engine::forms::AnnounceListRows(*q);
     }
-  if (DynamicElements() == dynamic_) return false;
+  std::vector<ListElements> now = DynamicElements();
+  if (now == dynamic_) return false;
   // The row that had the focus keeps it when it is still there.
   RowMark focused = row_mark(focused_);
   gui::CWidget* had_focus = gui_.focus().current();
   bool focus_on_page = false;
   for (gui::CWidget* w = had_focus; w && !focus_on_page; w = w->parent()) focus_on_page = w == root_widget();
-  // The rows go with their widgets; the header stays.
-  for (Row& row : rows_) {
-    for (GuiItemNode* node : {row.node, row.prompt, row.value})
-      if (gui::CControlContainer* c = ControlOf(node)) c->SetOwner(nullptr);
-    std::unique_ptr<GuiItemNode> gone = RemoveChildNode(*list_, row.node);
+  bool same_lists = now.size() == dynamic_.size();
+  for (size_t l = 0; same_lists && l < now.size(); l++) same_lists = now[l].position == dynamic_[l].position;
+  if (same_lists) {
+    // Only the lists whose elements changed are expanded again; every other row keeps its nodes.
+    const engine::forms::ParsedPage* page = engine::forms::Page(page_);
+    for (size_t l = 0; page && page->controls && l < now.size(); l++)
+      if (now[l].texts != dynamic_[l].texts && now[l].position < page->record.control_count)
+        if (const SetupControlRecord* q = page->controls[now[l].position])
+          ExpandSpecialControl(now[l].position, *q);
+    dynamic_ = std::move(now);
+  } else {
+    // The page's questions are others than its rows': every row goes with its widgets; the header stays.
+    for (Row& row : rows_) {
+      for (GuiItemNode* node : {row.node, row.prompt, row.value})
+        if (gui::CControlContainer* c = ControlOf(node)) c->SetOwner(nullptr);
+      std::unique_ptr<GuiItemNode> gone = RemoveChildNode(*list_, row.node);
+    }
+    rows_.clear();
+    BuildRows();
   }
-  rows_.clear();
   focused_ = 0;
-  BuildRows();
   Refresh();
   engine::DebugLog("Setup: rows of form %d built again: %d rows\n", FormIdOf(page_), int(rows_.size()));
-  if (focus_on_page && !FocusMarkedRow(focused)) FocusFirst();
+  if (!focus_on_page) return true;
+  // A kept row still holds its widget, and the focus stays on it.
+  for (size_t i = 0; had_focus && gui_.focus().current() == had_focus && i < rows_.size(); i++)
+    for (GuiItemNode* node : {rows_[i].prompt, rows_[i].value})
+      if (ControlOf(node) && ControlOf(node)->widget() == had_focus) {
+        focused_ = i;
+        return true;
+      }
+  if (!FocusMarkedRow(focused)) FocusFirst();
   return true;
+}
+
+void CFormPage::ExpandSpecialControl(uint32_t position, const SetupControlRecord& list_question) {
+  auto in_run = [&](const Row& row) {
+    return row.node->record->key.page == page_ && row.node->record->key.position == position;
+  };
+  size_t first = 0;
+  while (
+      first < rows_.size() && !in_run(rows_[first]) &&
+      !(rows_[first].node->record->key.page == page_ && rows_[first].node->record->key.position > position))
+    first++;
+  size_t end = first;
+  while (end < rows_.size() && in_run(rows_[end])) end++;
+
+  bool links = IsListLinkTemplate(list_question);
+  std::vector<ListLink> elements = links ? ListLinksOf(page_, list_question) : std::vector<ListLink>{};
+  size_t count = links ? elements.size() : OptionListRowCount(list_question);
+  if (count == end - first) {
+    // Mode 0: each row takes its element, in place.
+    for (size_t e = 0; e < count; e++) {
+      Row& row = rows_[first + e];
+      auto* shown = PayloadOf<ListElementPayload>(*row.prompt->record);
+      if (!shown) {
+        row.prompt->record->payload = std::make_unique<ListElementPayload>();
+        shown = PayloadOf<ListElementPayload>(*row.prompt->record);
+      }
+      if (links) {
+        shown->prompt = std::move(elements[e].prompt);
+        row.link = elements[e].target;
+        row.list_link = elements[e].element;
+        row.link_driver = elements[e].driver;
+        row.element_help = std::move(elements[e].help);
+      } else {
+        shown->prompt = OptionListRowPrompt(list_question, uint16_t(e));
+      }
+    }
+    engine::DebugLog("Setup: %d rows of list question %d bound to their elements again\n", int(count),
+                     int(list_question.question_id));
+    return;
+  }
+
+  // Mode 1: the run goes with its widgets, and the list's new rows take its place.
+  GuiItemNode* anchor = first < rows_.size() ? rows_[first].node->previous()
+                        : rows_.empty()      ? nullptr
+                                             : rows_.back().node;
+  if (first == rows_.size() && first > 0) anchor = rows_[first - 1].node;
+  if (!anchor && back_button_) anchor = back_button_->parent();
+  for (size_t i = first; i < end; i++) {
+    for (GuiItemNode* node : {rows_[i].node, rows_[i].prompt, rows_[i].value})
+      if (gui::CControlContainer* c = ControlOf(node)) c->SetOwner(nullptr);
+    std::unique_ptr<GuiItemNode> gone = RemoveChildNode(*list_, rows_[i].node);
+  }
+  rows_.erase(rows_.begin() + ptrdiff_t(first), rows_.begin() + ptrdiff_t(end));
+  size_t made = rows_.size();
+  if (links)
+    AddListLinks(position, list_question);
+  else
+    AddOptionListRows(position, list_question);
+  // The new rows were appended: their nodes, widgets and entries move to the run's place.
+  for (size_t i = made; i < rows_.size(); i++) {
+    GuiItemNode* node = rows_[i].node;
+    InsertChildNodeAfter(*list_, anchor, RemoveChildNode(*list_, node));
+    anchor = node;
+  }
+  std::rotate(rows_.begin() + ptrdiff_t(first), rows_.begin() + ptrdiff_t(made), rows_.end());
+  // The rows' widgets stand in the list's own order too (a list may hold them in an inner container).
+  gui::CWidget* row_widget = rows_.empty() ? nullptr : WidgetOf(rows_[0].node);
+  if (gui::CWidget* list = row_widget ? row_widget->parent() : nullptr) {
+    std::vector<gui::CWidget*> order;
+    for (GuiItemNode* node = list_->first_child(); node; node = node->next())
+      if (gui::CWidget* w = WidgetOf(node); w && w->parent() == list) order.push_back(w);
+    for (const gui::CRefPtr<gui::CWidget>& child : list->children())
+      if (std::find(order.begin(), order.end(), child.get()) == order.end()) order.push_back(child.get());
+    list->ReorderChildren(order);
+    list->Relayout();
+  }
+  RenumberRows(first);
+}
+
+void CFormPage::RenumberRows(size_t first) {
+  // Records name the rows of their events; what reports to the page itself names its row by place.
+  for (size_t i = first; i < rows_.size(); i++) {
+    Row& row = rows_[i];
+    for (auto [node, part] : {std::pair{row.node, Part::Row}, std::pair{row.prompt, Part::Prompt},
+                              std::pair{row.value, Part::Value}}) {
+      gui::CControlContainer* c = ControlOf(node);
+      if (!c || !node->record) continue;
+      bool by_record = node->record->tag == ItemTag::Setup && node->layout != LayoutType::Date &&
+                       node->layout != LayoutType::Time;
+      if (!by_record) c->SetOwnerValue(OwnerValueOf(i, part));
+    }
+  }
+  std::vector<gui::CWidget*> chain;
+  if (gui::CControlContainer* c = ControlOf(back_button_)) chain.push_back(c->widget());
+  for (Row& row : rows_)
+    for (GuiItemNode* node : {row.prompt, row.value})
+      if (gui::CControlContainer* c = ControlOf(node)) chain.push_back(c->widget());
+  gui_.focus().Reorder(chain);
 }
 
 void CFormPage::AddListLinks(uint32_t position, const SetupControlRecord& list_question) {

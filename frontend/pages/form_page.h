@@ -170,8 +170,20 @@ class CFormPage final : public gui::IControlOwner {
   // A tick of the page timer: counts the rows' refresh intervals down and refreshes the rows that are due.
   void RefreshTimedValues();
   static gui::CControlContainer* ControlOf(const GuiItemNode* node);
-  // The texts of the elements the page's lists stand for now, each question's ended by an empty text.
-  std::vector<std::u16string> DynamicElements() const;
+  // What one list question's rows stand for: the question's place in the page and its elements' texts.
+  struct ListElements {
+    uint32_t position = 0;
+    std::vector<std::u16string> texts;
+    bool operator==(const ListElements&) const = default;
+  };
+  // The elements the page's lists stand for now, one entry per list question in page order.
+  std::vector<ListElements> DynamicElements() const;
+  // Expands the list question at `position` anew: with as many elements as its rows, the rows take their
+  // elements' texts and targets in place (mode 0); otherwise its rows go and new ones take their place
+  // (mode 1). The page's other rows, their widgets and the focus on them stay.
+  void ExpandSpecialControl(uint32_t position, const engine::SetupControlRecord& list_question);
+  // Gives the rows from `first` on the owner values of their places, and the focus chain the rows' order.
+  void RenumberRows(size_t first);
   // The page's own owner value of a row's record (kNoOwner for a record of no row of the page).
   uint64_t OwnerValueOfRecord(const GuiItemRecord& record) const;
 
@@ -186,7 +198,7 @@ class CFormPage final : public gui::IControlOwner {
   std::vector<Row> rows_;
   GuiItemNode* back_button_ = nullptr;  // null without a header
   uint16_t back_target_ = 0;
-  std::vector<std::u16string> dynamic_;  // the list elements the rows were built for
+  std::vector<ListElements> dynamic_;  // the list elements the rows were built for
   size_t focused_ = 0;
   gui::ActionCode unhandled_ = gui::action::kNone;
   bool has_unhandled_ = false;

@@ -3,6 +3,7 @@
 // choice in the delete row removes the option at once and the page is shown afresh without it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -718,6 +719,64 @@ TEST(OptionLists, AKeptPageBuildsItsListRowsAgainWhenItsOptionsChanged) {
     bench.post.PostMessageBox = session_box;
     EXPECT_TRUE(page->RebuildDynamicNodes());
     EXPECT_EQ(ListRows(*page, OptionListRows::BootOrder).size(), 2u);
+    EXPECT_FALSE(page->RebuildDynamicNodes());
+    page.reset();
+    session->gui().application().Quit();
+  });
+  ASSERT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+}
+
+// Only the rows of the list that changed are built again: every other row keeps its nodes and widgets, in
+// their places on the screen, and the focus stays on the kept row that held it, which still reports as its
+// own row.
+TEST(OptionLists, AChangedListRebuildsOnlyItsOwnRows) {
+  Bench bench;
+  host::Outcome outcome = bench.Session([&] {
+    frontend::CFrontEndSession* session = frontend::CurrentSession();
+    auto page = std::make_unique<CFormPage>(session->gui(), session->geometry(),
+                                            session->gui().ContentLayer(), PageOfForm(kBootForm), nullptr);
+    std::vector<size_t> order = ListRows(*page, OptionListRows::BootOrder);
+    ASSERT_EQ(order.size(), 3u);
+    std::vector<const frontend::GuiItemNode*> kept;
+    for (size_t i = 0; i < page->row_count(); i++)
+      if (std::find(order.begin(), order.end(), i) == order.end()) kept.push_back(page->row_node(i));
+    // The focus goes to a row after the list's, whose place in the page moves up.
+    size_t focus = order.back() + 1;
+    while (focus < page->row_count() && !page->FocusRow(focus)) focus++;
+    ASSERT_LT(focus, page->row_count());
+    const frontend::GuiItemNode* focused_node = page->row_node(focus);
+    gui::CWidget* focused_widget = session->gui().focus().current();
+    ASSERT_NE(focused_widget, nullptr);
+
+    std::vector<size_t> rows = ListRows(*page, OptionListRows::BootDelete);
+    ASSERT_EQ(rows.size(), 1u);
+    efi::Function<efi::Status(const efi::Char16*, const efi::Char16*, uint8_t, uint8_t*)> session_box =
+        bench.post.PostMessageBox;
+    bench.post.PostMessageBox = efi::kPublished<&NoteMessageBox>;
+    EXPECT_EQ(frontend::pages::CommitOptionListRow(*QuestionOf(*page, rows[0]), 0, Index(2)), EFI_SUCCESS);
+    bench.post.PostMessageBox = session_box;
+    ASSERT_TRUE(page->RebuildDynamicNodes());
+
+    std::vector<size_t> after = ListRows(*page, OptionListRows::BootOrder);
+    EXPECT_EQ(after, (std::vector<size_t>{order[0], order[0] + 1}));
+    std::vector<const frontend::GuiItemNode*> still;
+    for (size_t i = 0; i < page->row_count(); i++)
+      if (std::find(after.begin(), after.end(), i) == after.end()) still.push_back(page->row_node(i));
+    EXPECT_EQ(still, kept);
+    // The rows stand in the page's order, as nodes and on the screen.
+    for (size_t i = 0; i + 1 < page->row_count(); i++) {
+      EXPECT_EQ(page->row_node(i)->next(), page->row_node(i + 1)) << "row " << i;
+      const gui::CWidget* a = page->row_node(i)->container->widget();
+      const gui::CWidget* b = page->row_node(i + 1)->container->widget();
+      if (a->visible() && b->visible()) {
+        EXPECT_LE(a->top(), b->top()) << "row " << i;
+      }
+    }
+    EXPECT_EQ(session->gui().focus().current(), focused_widget);
+    EXPECT_EQ(page->row_node(page->focused_row()), focused_node);
+    // A key on the kept row reaches that row, in its new place.
+    page->FocusRow(page->focused_row());
+    EXPECT_EQ(page->row_node(page->focused_row()), focused_node);
     EXPECT_FALSE(page->RebuildDynamicNodes());
     page.reset();
     session->gui().application().Quit();
