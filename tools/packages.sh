@@ -16,6 +16,8 @@ SETUP_MACHINE_PACKAGES=(qemu-system-x86 qemu-system-gui ovmf mtools)
 # libjpeg-turbo and stb_image are the independent decoders that the JPEG tests and the benchmark compare with;
 # dosfstools checks the USB stick's file system after the scenarios that write to it.
 SETUP_TEST_PACKAGES=(libgtest-dev googletest libjpeg62-turbo-dev libstb-dev dosfstools "${SETUP_MACHINE_PACKAGES[@]}")
+# The benchmarks: the JPEG decoders their figures stand beside (never linked into the driver).
+SETUP_BENCH_PACKAGES=(libjpeg62-turbo-dev libstb-dev)
 # The fuzzers: Clang with its runtimes (libFuzzer and the sanitizers are only a recommendation of Clang's,
 # which the install leaves out); their build configures the test programs as well, which need GoogleTest.
 SETUP_FUZZ_PACKAGES=(clang libclang-rt-14-dev cmake ninja-build libgtest-dev googletest)
