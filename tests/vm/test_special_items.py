@@ -78,11 +78,11 @@ class BootsFromSetup(unittest.TestCase):
             m.wait_log(f"of form {CHIPSET_FORM} stored")
             self.assertIn("above 4G decoding takes effect after a reset", m.log()[since:])
             step(m, "esc", FORM_SHOWN.format(ADVANCED_FORM))
-            since = len(m.log())
             for form in TABS[TABS.index(ADVANCED_FORM) + 1:]:
                 step(m, "right", FORM_SHOWN.format(form))
+            # The Exit page may have been built before its first visit: its rows are read from the whole log.
             rows = [int(r) for r in re.findall(r"^Setup: element \d+ of list question 7947 shown as row (\d+): ",
-                                               m.log()[since:], re.M)]
+                                               m.log(), re.M)]
             self.assertTrue(rows, "no Boot Override rows on the Exit page")
             self.assertEqual(focus_row(m, rows[0]), rows[0])
             exit_page = settled_screenshot(m, b"").read_bytes()
