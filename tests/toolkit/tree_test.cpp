@@ -133,6 +133,19 @@ TEST_F(TreeTest, CollapseKeepsTheSubtreeAndTheLayoutRecordsExtentAndFocus) {
   EXPECT_EQ(root->widget()->height(), 4 * kHeader + 2 * 5);
 }
 
+// A node's state set again while it is open clears its expanded flag but leaves its children shown; Left
+// still closes it.
+TEST_F(TreeTest, LeftClosesANodeWhoseStateWasSetWhileOpen) {
+  Key(efi::scan::kRight);
+  ASSERT_TRUE(first->widget()->visible());
+  root->SetState(ControlState::Normal);
+  Passes(1);
+  ASSERT_TRUE(first->widget()->visible());
+  Key(efi::scan::kLeft);
+  EXPECT_FALSE(first->widget()->visible());
+  EXPECT_EQ(root->widget()->height(), CTreeNodeContainer::kHeaderHeight);
+}
+
 TEST_F(TreeTest, ClicksOnTheLeftToggleAndOnTheRightActivate) {
   pointer.Left(20, 10);
   pointer.Move(20, 10);

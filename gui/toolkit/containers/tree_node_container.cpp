@@ -144,9 +144,8 @@ void CTreeNodeContainer::Expand() {
   if (expandable_) ShowChildren(true);
 }
 
-void CTreeNodeContainer::Collapse() {
-  if (expanded_) ShowChildren(false);
-}
+// Children left shown after the state was set again (which clears the flag) are hidden as well.
+void CTreeNodeContainer::Collapse() { ShowChildren(false); }
 
 void CTreeNodeContainer::SetState(ControlState state) {
   CControlContainer::SetState(state);
