@@ -54,10 +54,11 @@ class BootOrderPage(unittest.TestCase):
             for form in TABS[TABS.index(10004) + 1:TABS.index(10015)]:
                 step(m, "right", FORM_SHOWN.format(form))
             before = settled_screenshot(m, b"").read_bytes()
-            since = len(m.log())
             step(m, "right", FORM_SHOWN.format(10015))
-            # The rows are built before the page is shown.
-            built = m.log()[since:]
+            # The rows are built before the page is shown, and the page may be built before its first visit:
+            # its last build is read.
+            log = m.log()
+            built = log[max(log.rfind("Setup: Boot Option #1: "), 0):]
             places = re.findall(r"^Setup: Boot Option #(\d+): (.*)$", built, re.M)
             # Each name carries the size of the disk that holds the application.
             self.assertEqual([(n, re.sub(r" \(\d+MB\) $", "", name)) for n, name in places[:2]],

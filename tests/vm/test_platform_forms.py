@@ -19,9 +19,9 @@ PLATFORM_CONFIG = "PlatformConfig"
 def open_platform_page(m):
     """From the start form to the platform form set's page; the page's log line."""
     enter_setup(m)
-    since = len(m.log())
     to_tab(m, ADVANCED_FORM)
-    rows = listed_form_sets(m.log()[since:])
+    # The Advanced page may have been built before its first visit: its rows are read from the whole log.
+    rows = listed_form_sets(m.log())
     titles = [t for t in rows if PLATFORM in t]
     assert titles, f"no {PLATFORM} among {sorted(rows)}"
     m.keys(*(["down"] * rows[titles[0]]), gap=0.3)
