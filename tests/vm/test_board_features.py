@@ -309,9 +309,9 @@ class FanPageUnderView(unittest.TestCase):
             self.assertTrue(box_differs(view, after, VIEW_FAN_GRAPH), "the fan graph stayed")
 
 
-# The Advanced frame's tab bar ends at 110, the selected tab's marker just above; the fan page's band, of the
-# panel colour, runs from 94 to 704.
-TAB_MARKER_ROW, BAND_TOP, BAND_ROW, BAND_COLOUR = 108, 94, 116, (0x15, 0x1B, 0x22)
+# The Advanced frame's tab bar runs from 81 to 110, the selected tab's marker just above its end; the fan page's
+# band, of the panel colour, covers it from 81 to 704.
+TAB_MARKER_ROW, BAND_TOP, BAND_ROW, BAND_COLOUR = 108, 81, 116, (0x15, 0x1B, 0x22)
 # The Standard button's caption, under its stop on the slider; the curve editor's area.
 STANDARD_CAPTION = (292, 596, 366, 617)
 CURVE_AREA = (325, 244, 840, 510)
