@@ -95,7 +95,11 @@ def main(out_hii, out_header, sources):
              "#include <cstdint>", "", "enum class StringId : uint16_t {"]
     lines += [f"  {name} = {sid}," for name, (sid, _, _) in sorted(english.items(), key=lambda e: e[1][0])]
     lines += ["};", ""]
-    Path(out_header).write_text("\n".join(lines))
+    # The header changes only when an id does: a new text alone rebuilds no code.
+    header = Path(out_header)
+    text = "\n".join(lines)
+    if not header.exists() or header.read_text() != text:
+        header.write_text(text)
 
 
 if __name__ == "__main__":

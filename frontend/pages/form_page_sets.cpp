@@ -209,6 +209,11 @@ constexpr auto kSets = [] {
   AddBox(t, set::kOrderPrompt, kPromptWidth, 2 * kControlHeight);
   AddButtonText(t, set::kOrderPrompt);
   t.Add(Attr(set::kOrderPrompt, code::kDisabledText, colour::kGrayedOut)).Add(EndSet(set::kOrderPrompt));
+  // A password's button keeps to the prompt column: whether one is set shows beside it.
+  AddBox(t, set::kPasswordPrompt, kPromptWidth, kControlHeight);
+  AddButtonText(t, set::kPasswordPrompt);
+  t.Add(Attr(set::kPasswordPrompt, code::kDisabledText, colour::kGrayedOut))
+      .Add(EndSet(set::kPasswordPrompt));
   AddBox(t, set::kSeparator, kSeparatorWidth, kSeparatorHeight);
   t.Add(Attr(set::kSeparator, code::kTextColour, colour::kSubtitle))
       .Add(Attr(set::kSeparator, code::kAutoHeight, kOff))

@@ -14,9 +14,12 @@
 #include "frontend/pages/question_map.h"
 #include "frontend/pages/setup_nodes.h"
 #include "frontend/screens/date_time_dialog.h"
+#include "frontend/screens/modal_dialog.h"
+#include "frontend/screens/password_dialog.h"
 #include "gui/controls/owner_events.h"
 #include "platform/byte_reader.h"
 #include "platform/system.h"
+#include "resources/string_ids.h"
 
 namespace frontend::pages {
 namespace {
@@ -234,7 +237,8 @@ std::vector<uint8_t> GetItemText(const SetupControlRecord& q) {
       return gui::TextValue(CharactersOf(stored));
     }
     case ControlType::Password:
-      return std::vector<uint8_t>(engine::forms::GetControlValueWidth(&q), 0);
+      return gui::TextValue(OwnText(
+          uint16_t(PasswordIsSet(q) ? ::StringId::PasswordInstalled : ::StringId::PasswordNotInstalled)));
     case ControlType::OrderedList:
       return gui::TextValue(OrderText(q));
     default:

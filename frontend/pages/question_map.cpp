@@ -97,6 +97,9 @@ ValueControl FormRowValueControl(const engine::SetupControlRecord& q) {
   // A form page shows an order in words beside the button that reorders it.
   if (TypeOf(q) == ControlType::OrderedList)
     return {LayoutType::Caption, ValueType::Text, ValueKind{}, set_key::kOrderValue, false};
+  // A password shows whether one is set beside the button that opens its dialog; never what it holds.
+  if (TypeOf(q) == ControlType::Password)
+    return {LayoutType::Caption, ValueType::Text, ValueKind{}, set_key::kTextValue, false};
   return MapControlToNode(q);
 }
 
@@ -144,10 +147,11 @@ uint32_t RowKeyOf(const engine::SetupControlRecord& q) {
 PromptControl PromptOf(const engine::SetupControlRecord& q, bool is_separator) {
   switch (TypeOf(q)) {
     case ControlType::Ref:
-    case ControlType::Password:
     case ControlType::Action:
     case ControlType::ResetButton:
       return {PromptLook::Button, set_key::kButtonPrompt};
+    case ControlType::Password:  // its state shows beside it
+      return {PromptLook::Button, set_key::kPasswordPrompt};
     case ControlType::OrderedList:  // its prompt opens the list that reorders it
       return {PromptLook::Button, set_key::kOrderPrompt};
     case ControlType::Subtitle:

@@ -20,7 +20,8 @@ inline constexpr uint32_t kRow = 0x10000, kStatementRow = 0x10020, kClockRow = 0
 inline constexpr uint32_t kPrompt = 0x10001, kButtonPrompt = 0x10002, kSubtitlePrompt = 0x10005,
                           kTextPrompt = 0x10006, kCheckBoxPrompt = 0x10009, kOneOfPrompt = 0x1000B,
                           kTitlePrompt = 0x1000D, kSeparator = 30789,
-                          kOrderPrompt = 0x10024;  // the button of an order, as tall as its row
+                          kOrderPrompt = 0x10024,  // the button of an order, as tall as its row
+    kPasswordPrompt = 0x10027;                     // a password's button, beside its state
 // The board's form of small print: its subtitles, texts and the texts' values in the small font.
 inline constexpr uint32_t kSmallSubtitlePrompt = 0x1001D, kSmallTextPrompt = 0x1001E,
                           kSmallTextValue = 0x1001F;

@@ -150,9 +150,9 @@ ControlNodes AddFormRowNodes(GuiItemNode& page, const ItemKey& key, const SetupC
   made.prompt = prompt.get();
   AppendChildNode(*made.row, std::move(prompt));
 
-  // A subtitle and a separator are their prompt; a link's and a password's prompt is their button.
+  // A subtitle and a separator are their prompt; a link's prompt is its button.
   ControlType type = TypeOf(q);
-  if (IsSubtitle(q) || separator || type == ControlType::Ref || type == ControlType::Password) return made;
+  if (IsSubtitle(q) || separator || type == ControlType::Ref) return made;
   std::unique_ptr<GuiItemNode> value = SetupNode(item_type::kValue, key);
   FillValueNode(*value, FormRowValueControl(q), q);
   if (value->layout == LayoutType::None) return made;

@@ -212,13 +212,22 @@ TEST(FormPage, AClickOnASwitchOrAnOptionStoresItAndTheHeaderGoesBack) {
 
 namespace {
 
+// The row's state beside the button reads what the dialog left.
+std::u16string PasswordState() {
+  auto* state =
+      ControlOf<gui::CCaptionContainer>(Shown()->value_node(RowOf(*Shown(), u"Administrator Password")));
+  return state ? state->text() : u"<none>";
+}
+
 TEST(FormPage, APasswordButtonOpensItsDialogAndThePageGoesOn) {
   Bench bench;
   std::vector<uint8_t> stored;
   size_t rows_after = 0;
+  std::u16string before, after;
   bench.m.Schedule(50'000, [&] {
     frontend::CurrentSession()->frame()->OpenLinkedPage(PageOfForm(kSecurityForm));
     Shown()->FocusRow(RowOf(*Shown(), u"Administrator Password"));
+    before = PasswordState();
   });
   constexpr std::pair<uint16_t, char16_t> kTab{0, u'\t'};
   uint64_t t = Keys(
@@ -228,6 +237,8 @@ TEST(FormPage, APasswordButtonOpensItsDialogAndThePageGoesOn) {
     const auto& pq = QuestionOf(*Shown(), RowOf(*Shown(), u"Administrator Password"));
     stored = Cached(pq);
     rows_after = Shown()->row_count();
+    after = PasswordState();
+    EXPECT_TRUE(bench.m.SavePng("frontend/form_page_password_set.png"));
     frontend::CurrentSession()->gui().application().Quit();
   });
   host::Outcome outcome = bench.m.Run([] { return frontend::LaunchGraphicalSetup(nullptr, nullptr); });
@@ -237,6 +248,8 @@ TEST(FormPage, APasswordButtonOpensItsDialogAndThePageGoesOn) {
   EXPECT_TRUE(engine::SealedPasswordMatches(stored, u"ABC", 20));
   EXPECT_NE(stored[0], 'A');
   EXPECT_GT(rows_after, 0u);
+  EXPECT_EQ(before, u"Not Installed");
+  EXPECT_EQ(after, u"Installed");
 }
 
 }  // namespace

@@ -124,7 +124,8 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     ASSERT_NE(offset, nullptr);
     EXPECT_EQ(offset->constraints()->min, -200);
 
-    // A checkbox is a switch; a string shows its text; a password and a link show only their button.
+    // A checkbox is a switch; a string shows its text; a password shows whether one is set, never what it
+    // holds; a link shows only its button.
     auto boot = Build(kBootForm);
     auto* fast = ControlOf<gui::CToggleSwitchContainer>(boot->value_node(RowOf(*boot, u"Fast Boot")));
     ASSERT_NE(fast, nullptr);
@@ -139,7 +140,9 @@ TEST(FormPage, EveryKindOfRowShowsItsQuestion) {
     EXPECT_EQ(host_name->CommittedText(), u"refboard");
     auto security = Build(kSecurityForm);
     size_t password = RowOf(*security, u"Administrator Password");
-    EXPECT_EQ(security->value_node(password), nullptr);
+    auto* state = ControlOf<gui::CCaptionContainer>(security->value_node(password));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->text(), u"Not Installed");
     EXPECT_EQ(security->row_node(password)->first_child()->layout, frontend::LayoutType::PushButton);
     auto advanced = Build(kAdvancedForm);
     size_t link = RowOf(*advanced, u"CPU Configuration");

@@ -112,7 +112,7 @@ TEST(SetupNodes, AnElementsRowTakesItsNodesByItsQuestionsKind) {
 }
 
 // A form page keeps its own rows: the statement, clock and link rows have their keys, a password's, an
-// action's and an order's prompt are buttons, a password has no value beside its button, and a date reports
+// action's and an order's prompt are buttons, a password's state stands beside its button, and a date reports
 // to nobody through its node (its control tells the page itself) but is still edited in the row.
 TEST(SetupNodes, AFormPagesOwnRowsKeepTheirKindsKeysAndButtons) {
   Bench bench;
@@ -126,7 +126,7 @@ TEST(SetupNodes, AFormPagesOwnRowsKeepTheirKindsKeysAndButtons) {
     const Case cases[] = {
         {ControlType::Ref, set_key::kLinkRow, LayoutType::PushButton, false},
         {ControlType::Date, set_key::kClockRow, LayoutType::Caption, true},
-        {ControlType::Password, set_key::kRow, LayoutType::PushButton, false},
+        {ControlType::Password, set_key::kRow, LayoutType::PushButton, true},
         {ControlType::Action, set_key::kRow, LayoutType::PushButton, true},
         {ControlType::OrderedList, set_key::kTallRow, LayoutType::PushButton, true},
     };

@@ -396,7 +396,7 @@ TEST(WidgetFactory, StaticAndSetupItemsAreEnabledByTheirTypes) {
 
 TEST(ItemModel, SetupItemsAnswerThroughTheirQuestion) {
   InSession([] {
-    // A password shows zeros of its width, and its prompt carries the password's lengths.
+    // A password shows whether one is set, never its bytes, and its prompt carries the password's lengths.
     ItemKey key = FindKey(OfType(ControlType::Password));
     const engine::SetupControlRecord* q = pages::FindQuestion(key);
     ASSERT_NE(q, nullptr);
@@ -407,7 +407,7 @@ TEST(ItemModel, SetupItemsAnswerThroughTheirQuestion) {
     value.record->key = key;
     value.value_kind = 201;
     std::vector<uint8_t> text = GetItemText(*value.record);
-    EXPECT_EQ(text, std::vector<uint8_t>(engine::forms::GetControlValueWidth(q), 0));
+    EXPECT_EQ(text, gui::TextValue(u"Not Installed"));
     prompt.record = std::make_unique<GuiItemRecord>();
     prompt.record->tag = ItemTag::Setup;
     prompt.record->item_type = it::kPrompt;

@@ -21,6 +21,7 @@
 #include "frontend/tree/item_payloads.h"
 #include "frontend/tree/item_tree.h"
 #include "frontend/tree/item_types.h"
+#include "gui/controls/display/caption_container.h"
 #include "platform/uefi/flash_protocol.h"
 #include "platform/uefi/simple_text.h"
 #include "resources/embedded.h"
@@ -227,6 +228,37 @@ TEST_F(FlashPage, TextsFollowTheChosenLanguage) {
     EXPECT_EQ(RunUtility().kind, host::Outcome::Kind::Returned);
     ASSERT_EQ(ScriptedBoxes::boxes.size(), 1u);
     EXPECT_EQ(ScriptedBoxes::boxes[0], c.leave_box);
+    page_.reset();
+  }
+}
+
+// The help line tells in every language which keys go between the folder list and the drive list.
+TEST_F(FlashPage, HelpLineNamesTheKeysToTheDriveList) {
+  machine_.AddVolume({.label = "STICK"}).WriteFile("\\A.CAP", Bytes(3, 1));
+  for (const char* language :
+       {"en-US", "fr-FR", "zh-cht", "chs", "ja-JP", "de-DE", "es-ES", "ru-RU", "ko-KR"}) {
+    SCOPED_TRACE(language);
+    engine::SetCurrentLanguage(language);
+    std::u16string help;
+    bool to_drives = false;
+    ScriptedBoxes::on_box = [&](const std::u16string&) {
+      frontend::GuiItemNode* node = frontend::FindNodeById(page_->tree(), update::flash_row::kHelpKeys);
+      auto* caption =
+          node && node->control() ? static_cast<gui::CCaptionContainer*>(node->control()) : nullptr;
+      if (caption) help = caption->text();
+      to_drives = page_->drives_active();
+    };
+    Press(efi::scan::kLeft);
+    Press(efi::scan::kEsc);
+    host::Outcome outcome = machine_.Run([&] {
+      efi::Ignore(update::ScanFileSystems(folder_->volumes));
+      page_ = std::make_unique<update::CFlashPage>(*gui_, frontend::ScreenGeometry{}, *folder_,
+                                                   update::FlashPageOptions{}, ScriptedBoxes::kServices);
+      return update::RunFlashUtility(*folder_, *page_);
+    });
+    EXPECT_EQ(outcome.kind, host::Outcome::Kind::Returned);
+    EXPECT_NE(help.find(u"[\u2190/\u2192]"), std::u16string::npos) << Narrow(help);
+    EXPECT_TRUE(to_drives);
     page_.reset();
   }
 }
