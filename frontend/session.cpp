@@ -271,7 +271,10 @@ efi::Status CFrontEndSession::Run() {
     AddSaveAndResetStep(&SaveTileOrder);
     if (start_screen.open) efi::Ignore(start_screen.open());
     // The frame is sent to the screen before the screens kept for later are built (the one-page view, the
-    // fan page and the tree map, none of which is shown yet): they take a third of the start.
+    // fan page and the tree map, none of which is shown yet): they take a third of the start. The keys typed
+    // before the frame showed (the power-on key, pressed again and again) go first, so that a key typed on
+    // the frame while those screens are built is the first one the event loop reads and counts.
+    gui_->application().DropPendingKeys();
     gui_->application().RunPaintPass();
     board_screens_ =
         std::make_unique<CBoardScreens>(*gui_, geometry_, frame_.get(), frame_.get(), frame_.get());

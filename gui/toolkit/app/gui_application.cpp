@@ -133,6 +133,12 @@ bool CGuiApplication::ReadOneKey(KeyRecord& key) {
            key.character == 0);
 }
 
+void CGuiApplication::DropPendingKeys() {
+  KeyRecord dropped;
+  while (keys_ && ReadOneKey(dropped)) {
+  }
+}
+
 bool CGuiApplication::PollKeys() {
   if (!keys_) return false;
   KeyRecord key;

@@ -53,6 +53,8 @@ class CGuiApplication {
   bool FlushPendingLayout();
 
   bool PollKeys();
+  // Reads and forgets every key waiting in the key source.
+  void DropPendingKeys();
   bool PollPointer();
   void RunPeriodicTimers();
   void DispatchKey();
