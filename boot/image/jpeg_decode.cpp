@@ -36,41 +36,12 @@ inline uint32_t Clamp(int32_t v) {
 
 // The colour conversion for the decoder's own 16-bit samples: every sum fits 32 bits, so it gives what
 // JpegYCbCrToRgb gives without the wrapping steps.
-// A chrominance pair's share of the three sums, worked out once for the luminance samples that share it.
-struct ChromaTerms {
-  int32_t r, g, b;
-  ChromaTerms(int16_t cb, int16_t cr)
-      : r(cr * kCrToR), g(-cb * kCbToG - cr * kCrToG), b(((cb * kCbToG) >> 3) + cb * kCbToB) {}
-};
-inline uint32_t ConvertSample(int16_t y, const ChromaTerms& c) {
+inline uint32_t ConvertSample(int16_t y, int16_t cb, int16_t cr) {
   int32_t base = int32_t(y) * kOne;
-  return Clamp((base + c.r) >> kFixedShift) << 16 | Clamp((base + c.g) >> kFixedShift) << 8 |
-         Clamp((base + c.b) >> kFixedShift);
-}
-
-// One MCU's pixels, `w` x `ht` of them from its top left: luminance blocks `h` across and `v` down, each
-// chrominance sample shared by h x v of them.
-template <uint32_t h, uint32_t v>
-void WriteMcu(const int16_t (*luma)[kJpegBlock], const int16_t* cb, const int16_t* cr, uint32_t* pixels,
-              size_t stride, uint32_t w, uint32_t ht, uint32_t opaque) {
-  constexpr uint32_t kMcuWidth = 8 * h;
-  for (uint32_t py = 0; py < ht; py++) {
-    uint32_t* out = pixels + size_t(py) * stride;
-    const int16_t* chroma_b = cb + (py / v) * 8;
-    const int16_t* chroma_r = cr + (py / v) * 8;
-    const int16_t* left = luma[(py / 8) * h] + (py % 8) * 8;
-    // Luminance sample x of the MCU's row: the left block's, then (two across) the right one's.
-    auto luma_at = [&](uint32_t x) { return x < 8 ? left[x] : left[kJpegBlock + x - 8]; };
-    if (w == kMcuWidth) {
-      for (uint32_t c = 0; c < 8; c++) {
-        ChromaTerms terms(chroma_b[c], chroma_r[c]);
-        for (uint32_t i = 0; i < h; i++) out[c * h + i] = opaque | ConvertSample(luma_at(c * h + i), terms);
-      }
-    } else {
-      for (uint32_t px = 0; px < w; px++)
-        out[px] = opaque | ConvertSample(luma_at(px), ChromaTerms(chroma_b[px / h], chroma_r[px / h]));
-    }
-  }
+  uint32_t r = Clamp((base + cr * kCrToR) >> kFixedShift);
+  uint32_t g = Clamp((base - cb * kCbToG - cr * kCrToG) >> kFixedShift);
+  uint32_t b = Clamp((base + ((cb * kCbToG) >> 3) + cb * kCbToB) >> kFixedShift);
+  return r << 16 | g << 8 | b;
 }
 
 // Entropy-coded bits, most significant first, with the stuffed zero after 0xFF taken out. A marker ends the
@@ -107,21 +78,6 @@ class BitReader {
 
  private:
   void Fill() {
-    // Eight bytes at hand holding no 0xFF (so neither a stuffed byte nor a marker): the bytes needed at once.
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
-    if (!at_marker_ && end_ - at_ >= 8) {
-      uint64_t word;
-      std::memcpy(&word, at_, sizeof word);
-      uint64_t inverse = ~word;
-      if (!((inverse - kOnes) & ~inverse & kHighBits)) {
-        int taken = (56 - count_) / 8 + 1;
-        uint64_t first = __builtin_bswap64(word) >> (64 - 8 * taken);
-        buffer_ |= first << (64 - count_ - 8 * taken);
-        count_ += 8 * taken;
-        at_ += taken;
-        return;
-      }
-    }
     while (count_ <= 56) {
       uint64_t byte = 0;
       bool data = false;
@@ -318,20 +274,16 @@ bool DecodeJpegFrame(const JpegFrame& f, uint32_t* pixels, size_t stride, uint8_
       uint32_t x0 = mx * mcu_w, y0 = my * mcu_h;
       uint32_t w = f.width - x0 < mcu_w ? f.width - x0 : mcu_w;
       uint32_t ht = f.height - y0 < mcu_h ? f.height - y0 : mcu_h;
-      uint32_t* out = pixels + size_t(y0) * stride + x0;
-      switch (sampling) {
-        case 0x11:
-          WriteMcu<1, 1>(luma, cb, cr, out, stride, w, ht, opaque);
-          break;
-        case 0x21:
-          WriteMcu<2, 1>(luma, cb, cr, out, stride, w, ht, opaque);
-          break;
-        case 0x12:
-          WriteMcu<1, 2>(luma, cb, cr, out, stride, w, ht, opaque);
-          break;
-        default:
-          WriteMcu<2, 2>(luma, cb, cr, out, stride, w, ht, opaque);
-          break;
+      const uint32_t h_shift = h - 1, v_shift = v - 1;
+      for (uint32_t py = 0; py < ht; py++) {
+        uint32_t* out = pixels + size_t(y0 + py) * stride + x0;
+        const int16_t* chroma_b = cb + (py >> v_shift) * 8;
+        const int16_t* chroma_r = cr + (py >> v_shift) * 8;
+        const int16_t* luma_row = luma[(py / 8) * h] + (py % 8) * 8;
+        for (uint32_t px = 0; px < w; px++) {
+          int16_t y = px < 8 ? luma_row[px] : luma_row[kJpegBlock + px - 8];
+          out[px] = opaque | ConvertSample(y, chroma_b[px >> h_shift], chroma_r[px >> h_shift]);
+        }
       }
     }
   }
