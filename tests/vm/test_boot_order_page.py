@@ -72,11 +72,12 @@ class BootOrderPage(unittest.TestCase):
 
             # The Exit page's Boot Override rows name the options in the same order; the first boots the
             # board's first application, which comes back to setup.
-            since = len(m.log())
             for form in TABS[TABS.index(10015) + 1:]:
                 step(m, "right", FORM_SHOWN.format(form))
-            links = re.findall(r"^Setup: element \d+ of list question 7947 shown as row (\d+): (.*)$",
-                               m.log()[since:], re.M)
+            # The Exit page may have been built before its first visit: its last build is read.
+            log = m.log()
+            log = log[max(log.rfind("Setup: element 0 of list question 7947 shown as row "), 0):]
+            links = re.findall(r"^Setup: element \d+ of list question 7947 shown as row (\d+): (.*)$", log, re.M)
             self.assertEqual([re.sub(r" \(\d+MB\) $", "", name) for _, name in links[:2]],
                              ["Board first", "Board second"])
             self.assertEqual(len(links), len(places))
